@@ -1,0 +1,70 @@
+// Cost of copying, assigning and walking large ways.
+#include "geo/MetaItem.h"
+#include "geo/MetaIterator.h"
+#include "geo/ProjectContent.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+Track MakeTrack(std::size_t points, std::size_t segments)
+{
+    Track track;
+    for (std::size_t s = 0; s < segments; ++s) {
+        auto seg = std::make_unique<TrkSeg>();
+        seg->SetSize(points / segments);
+        for (std::size_t i = 0; i < seg->size(); ++i) {
+            Waypoint* p = (*seg)[i];
+            p->lat = 47.0 + 1e-5 * static_cast<double>(i);
+            p->lon = 8.0;
+            p->elevation = 400.0;
+            p->time = 1'500'000'000 + static_cast<std::int64_t>(i);
+        }
+        track.Append(std::move(seg));
+    }
+    return track;
+}
+
+void TrackCopy(benchmark::State& state)
+{
+    const Track track = MakeTrack(static_cast<std::size_t>(state.range(0)), 10);
+    for (auto _ : state) {
+        Track copy(track);
+        benchmark::DoNotOptimize(copy.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(TrackCopy)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Same shape: assigns in place, no allocation.
+void TrackAssignSameShape(benchmark::State& state)
+{
+    const Track track = MakeTrack(static_cast<std::size_t>(state.range(0)), 10);
+    Track target = MakeTrack(static_cast<std::size_t>(state.range(0)), 10);
+    for (auto _ : state) {
+        target = track;
+        benchmark::DoNotOptimize(target.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(TrackAssignSameShape)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void WalkProject(benchmark::State& state)
+{
+    ProjectContent project;
+    for (int t = 0; t < 10; ++t)
+        project.tracks.Append(std::make_unique<Track>(MakeTrack(static_cast<std::size_t>(state.range(0)) / 10, 4)));
+    for (auto _ : state) {
+        MetaItemIterator it(MetaItem::Project(&project));
+        double sum = 0;
+        while (it.Next())
+            sum += it.GetWaypoint()->lat;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(WalkProject)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

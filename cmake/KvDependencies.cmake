@@ -1,0 +1,58 @@
+# Every third-party library the program uses, all from Debian packages.
+# Each one is offered as an imported target named kv::<name> so that areas link
+# what they call and nothing more.
+
+find_package(PkgConfig REQUIRED)
+
+# Qt 6 for windows, views, dialogs and drawing.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+
+# HTTP and HTTPS requests.
+find_package(CURL REQUIRED)
+add_library(kv::curl ALIAS CURL::libcurl)
+
+# CRC-32 and compressed data.
+find_package(ZLIB REQUIRED)
+add_library(kv::zlib ALIAS ZLIB::ZLIB)
+
+# Regular expressions.
+find_package(Boost REQUIRED COMPONENTS regex)
+add_library(kv::regex ALIAS Boost::regex)
+
+# Cartographic projections.
+find_package(PROJ CONFIG REQUIRED)
+add_library(kv::proj ALIAS PROJ::proj)
+
+# Least-squares fits and splines. Debian's config file only sets two variables.
+find_package(ALGLIB REQUIRED)
+add_library(kv_alglib INTERFACE)
+add_library(kv::alglib ALIAS kv_alglib)
+target_include_directories(kv_alglib SYSTEM INTERFACE ${ALGLIB_INCLUDE_DIRS})
+target_link_libraries(kv_alglib INTERFACE ${ALGLIB_LIB})
+
+# Markdown to HTML for the help pages, and USB access to GPS devices.
+pkg_check_modules(KV_MARKDOWN REQUIRED IMPORTED_TARGET libmarkdown)
+add_library(kv::markdown ALIAS PkgConfig::KV_MARKDOWN)
+pkg_check_modules(KV_USB REQUIRED IMPORTED_TARGET libusb-1.0)
+add_library(kv::usb ALIAS PkgConfig::KV_USB)
+
+# Raster images.
+find_path(KV_FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
+find_library(KV_FREEIMAGE_LIBRARY freeimage REQUIRED)
+find_library(KV_FREEIMAGEPLUS_LIBRARY freeimageplus REQUIRED)
+add_library(kv_freeimage INTERFACE)
+add_library(kv::freeimage ALIAS kv_freeimage)
+target_include_directories(kv_freeimage SYSTEM INTERFACE ${KV_FREEIMAGE_INCLUDE_DIR})
+target_link_libraries(kv_freeimage INTERFACE ${KV_FREEIMAGEPLUS_LIBRARY} ${KV_FREEIMAGE_LIBRARY})
+
+# Threads for workers.
+find_package(Threads REQUIRED)
+
+if(KV_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+
+if(KV_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

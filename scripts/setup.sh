@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building and testing Korvalinde needs on Debian 12, when missing.
+# Runs as root, or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache git
+    qt6-base-dev libgl-dev
+    libfreeimage-dev libfreeimageplus-dev libmarkdown2-dev libalglib-dev
+    libproj-dev proj-data libboost-regex-dev libcurl4-openssl-dev zlib1g-dev
+    libusb-1.0-0-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core locales
+    xvfb xauth
+    geographiclib-tools
+    gpsbabel
+)
+
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=()
+else
+    SUDO=(sudo)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The tests also run under a German locale (decimal comma).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Generating the locale de_DE.UTF-8"
+    "${SUDO[@]}" sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+    "${SUDO[@]}" locale-gen >/dev/null
+fi

@@ -1,0 +1,13 @@
+#include "app/ExView.h"
+
+#include "app/UpdateBroadcaster.h"
+
+CExView::~CExView()
+{
+    if (m_broadcaster != nullptr)
+        m_broadcaster->RemoveListener(this);
+}
+
+void CExView::OnUpdate(UpdateReceiver* /*sender*/, HintCode /*code*/, CUpdateHint* /*hint*/) {}
+
+void CExView::OnInitialUpdate() {}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Numbers as text, always with a decimal point: these never look at the C
+// locale, so "%.2f"-style output reads the same under every LC_NUMERIC.
+
+// The value as printf's "%.*f" in the C locale would write it. A negative
+// number of decimals means 6, as in printf.
+std::wstring FormatFixed(double value, int decimals);
+
+// The value as printf's "%.*g" in the C locale would write it (default "%g").
+std::wstring FormatGeneral(double value, int precision = 6);
+
+// Reads the whole text as one decimal number: leading white space is skipped,
+// then an optional sign, digits with an optional decimal point and exponent
+// (or "inf"/"infinity"). Fails on an empty text, on anything after the number
+// (a trailing blank included), on "nan" and on values out of the double range;
+// the value is stored only on success.
+bool ParseDoubleC(std::wstring_view text, double& value);

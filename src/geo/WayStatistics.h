@@ -1,0 +1,138 @@
+#pragma once
+
+#include "geo/Geodesy.h"
+#include "geo/MetaItem.h"
+#include "geo/Waypoint.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+// The quantities of a way statistics row. The diagrams use the value 26 for
+// the time of day, which the table does not compute.
+enum class WayQuantity : int {
+    LegDistance = 0,       // m, from the previous point (0 at the first row)
+    Distance = 1,          // m, cumulative
+    ElapsedTime = 2,       // s since the first point
+    Speed = 3,             // m/s, of the leg into the point
+    AverageSpeed = 4,      // m/s from the start
+    AverageSpeed100m = 5,  // m/s over a trailing window of 100 m
+    AverageSpeed1km = 6,   // 1000 m
+    AverageSpeed100yd = 7, // 91.44 m
+    AverageSpeed1mi = 8,   // 1609.344 m
+    SplitSpeed100m = 9,    // m/s of the split of 100 m
+    SplitSpeed1km = 10,
+    SplitSpeed100yd = 11,
+    SplitSpeed1mi = 12,
+    AutosplitSpeed = 13,   // m/s, average of the current segment
+    Course = 14,           // degrees from the previous point (0 at the first row)
+    Ascent = 15,           // m, cumulative
+    Descent = 16,          // m, cumulative, negative
+    Elevation = 17,        // m, smoothed when a radius is set
+    ProfileElevation = 18, // m, of the simplified profile
+    Gradient = 19,         // % of the simplified profile
+    HeartRate = 20,        // bpm
+    AverageHeartRate = 21, // bpm averaged over distance
+    Power = 22,            // W
+    AveragePower = 23,     // W averaged over distance
+    Cadence = 24,          // rpm (0 is a value)
+    Temperature = 25,      // °C
+};
+
+inline constexpr std::size_t WayQuantityCount = 26;
+
+// One row per point. Values that cannot be given hold NoValue.
+struct WayStatisticsRow {
+    Waypoint* point = nullptr;     // not owned
+    std::uint64_t segment = 0;     // segment index within a track, else 0
+    std::uint64_t index = 0;       // index of the point within its segment or list
+    std::array<double, WayQuantityCount> values;
+
+    WayStatisticsRow() { values.fill(NoValue); }
+    double& operator[](WayQuantity q) { return values[static_cast<std::size_t>(q)]; }
+    double operator[](WayQuantity q) const { return values[static_cast<std::size_t>(q)]; }
+};
+
+// A per-point table of one way (waypoint list, route, track segment or whole
+// track) whose quantities are computed on demand: each once, together with
+// what it depends on, and kept until the options change or the table is
+// rebuilt. The rows refer to the points; the table becomes invalid when the
+// way changes.
+class WayStatistics : public MetaItem {
+public:
+    WayStatistics();
+
+    // Forgets the way, the rows and everything computed.
+    void Reset();
+
+    // A table of the way with one row per point (a track: every segment's
+    // points in order). Any other kind of item gives an empty table.
+    // joinSegments: a track's legs between segments get speeds.
+    // ascentThreshold: the hysteresis of ascent and descent, metres.
+    // smoothingRadius: elevations are smoothed within it; 0 = not smoothed.
+    // Returns the number of rows.
+    std::size_t Build(const MetaItem& item, GeodesyMethod method, bool joinSegments, double ascentThreshold,
+                      double smoothingRadius);
+
+    // Stores the options and forgets everything computed. Returns the number of rows.
+    std::size_t SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold, double smoothingRadius);
+
+    // Computes the quantity and what it depends on, unless done already.
+    // Values outside the table's quantities are ignored.
+    void Compute(WayQuantity quantity);
+    void ComputeList(std::initializer_list<WayQuantity> quantities);
+    bool IsComputed(WayQuantity quantity) const;
+
+    const std::vector<WayStatisticsRow>& GetRows() const { return m_rows; }
+    std::size_t GetRowCount() const { return m_rows.size(); }
+    double GetValue(std::size_t row, WayQuantity quantity) const { return m_rows[row][quantity]; }
+
+    // The row nearest to the distance along the way (the lower one on a tie);
+    // -1 with no rows or before the start, the last row beyond the end.
+    std::ptrdiff_t FindRowByDistance(double metres);
+    // The first row of the point; -1 when absent or null.
+    std::ptrdiff_t FindRowOfPoint(const Waypoint* point) const;
+    // Seconds since the first point at that distance, interpolated between the
+    // rows around it; -1 with no rows; NoValue when the times do not tell it
+    // or the distance lies outside the way.
+    double GetElapsedTimeAtDistance(double metres);
+    // The list or segment that holds the row's point, and the point's index there.
+    bool GetPointItem(std::size_t row, MetaItem& item, std::size_t& index) const;
+
+    // Lowest and highest gradient in percent; NoValue until the gradient has
+    // been computed, and when it has no value.
+    double GetMinGradient() const { return m_minGradient; }
+    double GetMaxGradient() const { return m_maxGradient; }
+
+    GeodesyMethod GetMethod() const { return m_method; }
+    bool GetJoinSegments() const { return m_joinSegments != 0; }
+    double GetAscentThreshold() const { return m_ascentThreshold; }
+    double GetSmoothingRadius() const { return m_smoothingRadius; }
+
+private:
+    void ComputeDistanceAndCourse();
+    void ComputeElapsedTime();
+    void ComputeSpeed();
+    void ComputeTrailingSpeed(WayQuantity quantity, double window);
+    void ComputeSplitSpeed(WayQuantity quantity, double split);
+    void ComputeAutosplitSpeed();
+    void ComputeElevation();
+    void ComputeAscentDescent();
+    void ComputeProfile();
+    void ComputePointValues(WayQuantity quantity);
+    void ComputeAverage(WayQuantity quantity, WayQuantity source);
+
+    double LegTime(std::size_t row) const;
+    void SetComputed(WayQuantity quantity) { m_computed[static_cast<std::size_t>(quantity)] = 1; }
+
+    GeodesyMethod m_method = GeodesyMethod::Ellipsoid;
+    std::uint8_t m_joinSegments = 0;
+    double m_ascentThreshold = 0.0;
+    double m_smoothingRadius = 0.0;
+    std::vector<WayStatisticsRow> m_rows;
+    std::array<std::uint8_t, WayQuantityCount> m_computed{};
+    double m_minGradient = NoValue;
+    double m_maxGradient = NoValue;
+};

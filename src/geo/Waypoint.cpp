@@ -1,0 +1,60 @@
+#include "geo/Waypoint.h"
+
+namespace {
+
+// White space as the C locale knows it, whatever the user's locale.
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
+}
+
+} // namespace
+
+void Waypoint::MergeCommon(const Waypoint& other)
+{
+    if (name != other.name)
+        name.clear();
+    if (comment != other.comment)
+        comment.clear();
+    if (lat != other.lat || lon != other.lon) {
+        lat = 0.0;
+        lon = 0.0;
+    }
+    if (elevation != other.elevation)
+        elevation = NoValue;
+    if (time != other.time)
+        time = 0;
+    if (symbol != other.symbol)
+        symbol = -1;
+    if (displayMode != other.displayMode)
+        displayMode = -1;
+    if (heartRate != other.heartRate)
+        heartRate = 0;
+    if (cadence != other.cadence)
+        cadence = -1;
+    if (power != other.power)
+        power = -1;
+    if (temperature != other.temperature)
+        temperature = NoValue;
+}
+
+bool Waypoint::GetLink(std::wstring* link) const
+{
+    std::size_t pos = 0;
+    while ((pos = comment.find(L'<', pos)) != std::wstring::npos) {
+        std::size_t start = pos + 1;
+        if (start >= comment.size())
+            return false;
+        if (IsBlank(comment[start])) {
+            pos = start;
+            continue;
+        }
+        std::size_t close = comment.find(L'>', start);
+        if (close == std::wstring::npos || close == start)
+            return false;
+        if (link != nullptr)
+            link->assign(comment, start, close - start);
+        return true;
+    }
+    return false;
+}

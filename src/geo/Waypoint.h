@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <string>
+
+// The "none" marker of optional doubles (elevation, temperature, ...): compared exactly.
+inline constexpr double NoValue = DBL_EPSILON;
+
+inline constexpr bool HasValue(double value) { return value != NoValue; }
+
+// One point: a waypoint of the project, a route point or a track point.
+class Waypoint {
+public:
+    std::wstring name;
+    std::wstring comment;              // may carry a link written as <target>
+    double lat = 0.0;                  // degrees
+    double lon = 0.0;                  // degrees
+    double elevation = NoValue;        // metres
+    std::int64_t time = 0;             // seconds since 1970-01-01 UTC; 0 = none
+    std::int16_t symbol = -1;          // index into the device symbol table; -1 = none
+    std::int16_t displayMode = -1;     // 0 symbol and name, 1 symbol only; -1 = none
+    std::int16_t heartRate = 0;        // beats per minute; 0 = none
+    std::int16_t cadence = -1;         // revolutions per minute; -1 (stored 0xFFFF) = none
+    std::int16_t power = -1;           // watts; -1 (stored 0xFFFF) = none
+    double temperature = NoValue;      // degrees Celsius
+
+    bool HasElevation() const { return HasValue(elevation); }
+    bool HasTime() const { return time != 0; }
+    bool HasTemperature() const { return HasValue(temperature); }
+
+    // Keeps the fields this point shares with the other one and resets every
+    // other field to its none value (position: both coordinates to 0 when
+    // either differs). Used to show what several selected points have in common.
+    void MergeCommon(const Waypoint& other);
+
+    // Finds a link written in the comment as <target>. A '<' followed by white
+    // space does not open a link. With link null the call only tests.
+    bool GetLink(std::wstring* link) const;
+
+    friend bool operator==(const Waypoint&, const Waypoint&) = default;
+};

@@ -1,0 +1,215 @@
+#include "platform/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// An output buffer over a file descriptor that remembers the first write error.
+class AtomicFile::FdBuffer : public std::streambuf {
+public:
+    explicit FdBuffer(int fd) : fd_(fd), buffer_(BufferSize)
+    {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+    FdBuffer(const FdBuffer&) = delete;
+    FdBuffer& operator=(const FdBuffer&) = delete;
+    ~FdBuffer() override { CloseFd(); }
+
+    int GetFd() const { return fd_; }
+    int GetErrno() const { return errno_; }
+
+    // Closes without flushing; false when close reports an error.
+    bool CloseFd()
+    {
+        if (fd_ < 0)
+            return true;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            errno_ = errno;
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!FlushBuffer())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        // Large pieces go straight to the file once the buffer is empty.
+        if (count >= static_cast<std::streamsize>(buffer_.size())) {
+            if (!FlushBuffer() || !WriteAll(data, static_cast<std::size_t>(count)))
+                return 0;
+            return count;
+        }
+        return std::streambuf::xsputn(data, count);
+    }
+
+    int sync() override { return FlushBuffer() ? 0 : -1; }
+
+private:
+    static constexpr std::size_t BufferSize = 1 << 16;
+
+    bool FlushBuffer()
+    {
+        const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        const bool ok = WriteAll(pbase(), n);
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return ok;
+    }
+
+    bool WriteAll(const char* data, std::size_t count)
+    {
+        if (errno_ != 0 || fd_ < 0)
+            return count == 0 && errno_ == 0;
+        while (count > 0) {
+            const ssize_t written = ::write(fd_, data, count);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                errno_ = errno;
+                return false;
+            }
+            data += written;
+            count -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    int fd_;
+    int errno_ = 0;
+    std::vector<char> buffer_;
+};
+
+namespace {
+
+// A name for the temporary file beside the target that no other save uses.
+std::string TempName(const std::string& path, unsigned attempt)
+{
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string((ticks ^ (ticks >> 20)) % 1000000u) + "-" + std::to_string(attempt);
+}
+
+} // namespace
+
+AtomicFile::AtomicFile() : stream_(nullptr) {}
+
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
+
+bool AtomicFile::Open(const std::string& path, mode_t mode)
+{
+    Discard();
+    lastErrno_ = 0;
+    if (path.empty() || path.back() == '/') {
+        lastErrno_ = EISDIR;
+        return false;
+    }
+
+    // Keep the permission bits of the file we replace.
+    struct stat target {};
+    const bool replaces = ::stat(path.c_str(), &target) == 0;
+    if (replaces && S_ISDIR(target.st_mode)) {
+        lastErrno_ = EISDIR;
+        return false;
+    }
+
+    int fd = -1;
+    std::string temp;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TempName(path, attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) {
+            lastErrno_ = errno;
+            return false;
+        }
+    }
+    if (fd < 0) {
+        lastErrno_ = EEXIST;
+        return false;
+    }
+    if (replaces)
+        (void)::fchmod(fd, target.st_mode & 07777);
+
+    buffer_ = std::make_unique<FdBuffer>(fd);
+    stream_.rdbuf(buffer_.get());
+    stream_.clear();
+    path_ = path;
+    tempPath_ = std::move(temp);
+    return true;
+}
+
+std::ostream& AtomicFile::Stream()
+{
+    return stream_;
+}
+
+bool AtomicFile::IsOpen() const
+{
+    return buffer_ != nullptr;
+}
+
+bool AtomicFile::Commit()
+{
+    if (!buffer_) {
+        lastErrno_ = EBADF;
+        return false;
+    }
+    stream_.flush();
+    bool ok = stream_.good() && buffer_->GetErrno() == 0;
+    if (ok && ::fdatasync(buffer_->GetFd()) != 0) {
+        lastErrno_ = errno;
+        ok = false;
+    }
+    if (!buffer_->CloseFd())
+        ok = false;
+    if (!ok) {
+        if (lastErrno_ == 0)
+            lastErrno_ = buffer_->GetErrno() != 0 ? buffer_->GetErrno() : EIO;
+        Discard();
+        return false;
+    }
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        lastErrno_ = errno;
+        Discard();
+        return false;
+    }
+    stream_.rdbuf(nullptr);
+    buffer_.reset();
+    tempPath_.clear();
+    path_.clear();
+    return true;
+}
+
+void AtomicFile::Discard()
+{
+    if (!buffer_)
+        return;
+    stream_.rdbuf(nullptr);
+    buffer_->CloseFd();
+    buffer_.reset();
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    path_.clear();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/types.h>
+
+// Saves a file so that a failure never harms the file it replaces: the text
+// goes to a temporary file in the target's folder, which is renamed over the
+// target only when everything was written and its data synced to the disk
+// (so that after a crash the target is either the old or the whole new
+// file). Until Commit succeeds the target stays as it was; a discarded or
+// failed save removes the temporary file.
+class AtomicFile {
+public:
+    AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    // Discards an uncommitted save.
+    ~AtomicFile();
+
+    // Creates the temporary file next to the target (UTF-8 path). A new file
+    // gets the mode (less the umask); a file that replaces another keeps the
+    // permission bits of the one it replaces. False when the temporary file
+    // cannot be created (see GetLastErrno).
+    bool Open(const std::string& path, mode_t mode = 0666);
+
+    // The stream into the temporary file. Write errors set its badbit.
+    std::ostream& Stream();
+
+    // Flushes, syncs and closes the temporary file and renames it over the
+    // target. False (the temporary file removed, the target untouched) when
+    // the stream has failed or any of these steps fails.
+    bool Commit();
+
+    // Closes and removes the temporary file; the target stays untouched.
+    void Discard();
+
+    bool IsOpen() const;
+    const std::string& GetTempPath() const { return tempPath_; }
+    // errno of the last failing step; 0 when none failed.
+    int GetLastErrno() const { return lastErrno_; }
+
+private:
+    class FdBuffer;
+
+    std::unique_ptr<FdBuffer> buffer_;
+    std::ostream stream_;
+    std::string path_;
+    std::string tempPath_;
+    int lastErrno_ = 0;
+};

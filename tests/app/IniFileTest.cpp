@@ -1,0 +1,177 @@
+#include "app/IniFile.h"
+
+#include "ProfileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using profiletest::ReadBytes;
+using profiletest::TempFolder;
+
+namespace {
+
+TEST(IniFileTest, SetKeepsForeignLinesAndAddsWhereTheyBelong)
+{
+    IniFile ini;
+    ini.Parse(L"; written by hand\n"
+              L"[Settings]\n"
+              L"Method = 1\n"
+              L"\n"
+              L"[Appearance\\MainWnd]\n"
+              L"WindowPos=1,2,3\n");
+    EXPECT_FALSE(ini.IsModified());
+
+    // Names compare without regard to case; the stored spelling stays.
+    EXPECT_TRUE(ini.Set(L"settings", L"METHOD", L"2"));
+    EXPECT_TRUE(ini.Set(L"Settings", L"HomeLat", L"47.5"));
+    EXPECT_TRUE(ini.Set(L"New", L"Key", L"v"));
+    EXPECT_TRUE(ini.IsModified());
+
+    EXPECT_EQ(ini.Format(), L"; written by hand\r\n"
+                            L"[Settings]\r\n"
+                            L"Method=2\r\n"
+                            L"HomeLat=47.5\r\n"
+                            L"\r\n"
+                            L"[Appearance\\MainWnd]\r\n"
+                            L"WindowPos=1,2,3\r\n"
+                            L"[New]\r\n"
+                            L"Key=v\r\n");
+}
+
+TEST(IniFileTest, SettingTheSameValueChangesNothing)
+{
+    IniFile ini;
+    ini.Parse(L"[S]\r\nA=1\r\n");
+    ASSERT_TRUE(ini.Set(L"S", L"A", L"1"));
+    EXPECT_FALSE(ini.IsModified());
+}
+
+TEST(IniFileTest, ReadingFollowsThePlatform)
+{
+    IniFile ini;
+    ini.Parse(L"top=outside any section\r\n"
+              L"[S]\r\n"
+              L"  Padded  =  some value  \r\n"
+              L"Quoted=\" keep blanks \"\r\n"
+              L"Single='x'\r\n"
+              L"Half=\"open\r\n"
+              L"Twice=first\r\n"
+              L"Twice=second\r\n"
+              L"Empty=\r\n"
+              L"; Comment=not a key\r\n"
+              L"[S]\r\n"
+              L"Later=hidden by the first section\r\n");
+    const struct {
+        const wchar_t* key;
+        const wchar_t* value;
+    } cases[] = {
+        {L"padded", L"some value"}, {L"Quoted", L" keep blanks "}, {L"Single", L"x"},
+        {L"Half", L"\"open"},       {L"Twice", L"first"},          {L"Empty", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring value;
+        EXPECT_TRUE(ini.Get(L"S", c.key, value)) << c.key;
+        EXPECT_EQ(value, c.value) << c.key;
+    }
+    std::wstring value;
+    EXPECT_FALSE(ini.Get(L"S", L"; Comment", value));
+    EXPECT_FALSE(ini.Get(L"S", L"Later", value));
+    EXPECT_FALSE(ini.Get(L"S", L"top", value));
+    EXPECT_EQ(ini.GetEntries(L"S").size(), 6u);
+}
+
+TEST(IniFileTest, ValuesThatNeedQuotesReadBackUnchanged)
+{
+    for (const std::wstring value : {L" lead", L"trail\t", L"\"quoted\"", L"'single'", L"\"", L"a \"b\" c", L""}) {
+        IniFile ini;
+        ASSERT_TRUE(ini.Set(L"S", L"K", value));
+        IniFile reread;
+        reread.Parse(ini.Format());
+        std::wstring back;
+        ASSERT_TRUE(reread.Get(L"S", L"K", back));
+        EXPECT_EQ(back, value);
+    }
+}
+
+TEST(IniFileTest, RefusesWhatALineCannotHold)
+{
+    IniFile ini;
+    ini.Parse(L"[S]\r\nA=1\r\n");
+    // A line break in a value would forge lines, even a section.
+    EXPECT_FALSE(ini.Set(L"S", L"A", L"x\r\n[Settings]\r\nMethod=2"));
+    EXPECT_FALSE(ini.Set(L"S", L"B", L"line\nbreak"));
+    EXPECT_FALSE(ini.Set(L"S", L"a=b", L"1"));
+    EXPECT_FALSE(ini.Set(L"S", L"", L"1"));
+    EXPECT_FALSE(ini.Set(L"S", L"[K]", L"1"));
+    EXPECT_FALSE(ini.Set(L"S", L";K", L"1"));
+    EXPECT_FALSE(ini.Set(L"S]", L"K", L"1"));
+    EXPECT_FALSE(ini.Set(L"", L"K", L"1"));
+    EXPECT_FALSE(ini.IsModified());
+    EXPECT_EQ(ini.Format(), L"[S]\r\nA=1\r\n");
+}
+
+TEST(IniFileTest, DetectsTheEncodingOfTheBytes)
+{
+    using E = IniFile::Encoding;
+    const struct {
+        std::string bytes;
+        E encoding;
+        std::size_t signature;
+    } cases[] = {
+        {std::string("\xFF\xFE[\0S\0]\0", 8), E::Utf16LE, 2},
+        {std::string("\xFE\xFF\0[\0S\0]", 8), E::Utf16BE, 2},
+        {std::string("A\0=\0" "1\0", 6), E::Utf16LE, 0},
+        {std::string("\0A\0=\0" "1", 6), E::Utf16BE, 0},
+        {"\xEF\xBB\xBF[S]\r\nK=M\xC3\xBCller\r\n", E::Utf8, 3},
+        {"[S]\r\nK=M\xC3\xBCller\r\n", E::Utf8, 0},
+        {"[S]\r\nK=M\xFCller\r\n", E::Ansi, 0},
+        {"[S]\r\nK=plain\r\n", E::Ansi, 0},
+        {"K=\xE2\x82", E::Ansi, 0},        // cut-off sequence
+        {"K=\xC0\xAF", E::Ansi, 0},        // overlong form
+        {"K=\xED\xA0\x80", E::Ansi, 0},    // encoded surrogate
+    };
+    for (const auto& c : cases) {
+        std::size_t signature = 99;
+        EXPECT_EQ(IniFile::DetectEncoding(c.bytes, signature), c.encoding) << c.bytes;
+        EXPECT_EQ(signature, c.signature) << c.bytes;
+    }
+}
+
+TEST(IniFileTest, DecodesEveryEncodingToTheSameText)
+{
+    const std::wstring expected = L"[S]\r\nK=M\u00FCller \u20AC\r\n";
+    const std::string inputs[] = {
+        IniFile::Encode(expected),
+        "\xEF\xBB\xBF[S]\r\nK=M\xC3\xBCller \xE2\x82\xAC\r\n",
+        "[S]\r\nK=M\xFCller \x80\r\n",
+    };
+    for (const std::string& bytes : inputs) {
+        std::wstring text;
+        ASSERT_TRUE(IniFile::Decode(bytes, text));
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST(IniFileTest, SavesAsUtf16WithSignature)
+{
+    TempFolder folder;
+    const std::string path = folder.File("x.ini");
+    IniFile ini;
+    ASSERT_TRUE(ini.Set(L"S", L"K", L"\u00FC"));
+    ASSERT_TRUE(ini.Save(path));
+    EXPECT_EQ(ReadBytes(path), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xFC\0\r\0\n\0", 22));
+
+    IniFile reread;
+    ASSERT_TRUE(reread.Load(path));
+    std::wstring value;
+    ASSERT_TRUE(reread.Get(L"S", L"K", value));
+    EXPECT_EQ(value, L"\u00FC");
+
+    IniFile missing;
+    EXPECT_TRUE(missing.Load(folder.File("none.ini")));
+    EXPECT_TRUE(missing.GetSectionNames().empty());
+    EXPECT_FALSE(missing.Load(folder.Path())); // a folder is no file
+}
+
+} // namespace

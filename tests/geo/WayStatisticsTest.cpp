@@ -1,0 +1,351 @@
+#include "WayFixtures.h"
+#include "geo/ProjectContent.h"
+#include "geo/WayStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace waytest;
+
+namespace {
+
+using Q = WayQuantity;
+
+std::size_t BuildFor(WayStatistics& stats, Route& route, double radius = 0.0)
+{
+    return stats.Build(MetaItem::OfRoute(&route), Sphere, false, 5.0, radius);
+}
+
+std::vector<double> Column(WayStatistics& stats, WayQuantity q)
+{
+    stats.Compute(q);
+    std::vector<double> values;
+    for (const WayStatisticsRow& row : stats.GetRows())
+        values.push_back(row[q]);
+    return values;
+}
+
+void ExpectColumn(WayStatistics& stats, WayQuantity q, const std::vector<double>& expected)
+{
+    const std::vector<double> actual = Column(stats, q);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (expected[i] == NoValue)
+            EXPECT_EQ(actual[i], NoValue) << "row " << i;
+        else
+            EXPECT_NEAR(actual[i], expected[i], 1e-6) << "row " << i;
+    }
+}
+
+void ComputeAll(WayStatistics& stats)
+{
+    for (std::size_t q = 0; q < WayQuantityCount; ++q)
+        stats.Compute(static_cast<WayQuantity>(q));
+}
+
+constexpr double N = NoValue;
+
+} // namespace
+
+TEST(WayStatistics, OtherKindsGiveAnEmptyTable)
+{
+    ProjectContent project;
+    auto point = MakeWayPoint({0, T0});
+    const MetaItem items[] = {MetaItem::OfPoint(point.get()), MetaItem::Project(&project), MetaItem()};
+    for (const MetaItem& item : items) {
+        WayStatistics stats;
+        EXPECT_EQ(stats.Build(item, Sphere, true, 5.0, 100.0), 0u);
+        EXPECT_EQ(stats.kind, MetaItemKind::None);
+        ComputeAll(stats);
+        EXPECT_EQ(stats.FindRowByDistance(0.0), -1);
+        EXPECT_EQ(stats.FindRowOfPoint(point.get()), -1);
+        EXPECT_EQ(stats.GetElapsedTimeAtDistance(0.0), -1.0);
+        MetaItem pointItem;
+        std::size_t index = 0;
+        EXPECT_FALSE(stats.GetPointItem(0, pointItem, index));
+        EXPECT_EQ(stats.GetMinGradient(), NoValue);
+    }
+}
+
+TEST(WayStatistics, SpeedOfOneLeg)
+{
+    Route route = MakeWay({{0, T0}, {1000, T0 + 250}, {500, T0 + 300}});
+    WayStatistics stats;
+    ASSERT_EQ(BuildFor(stats, route), 3u);
+    ExpectColumn(stats, Q::LegDistance, {0, 1000, 500});
+    ExpectColumn(stats, Q::Distance, {0, 1000, 1500});
+    ExpectColumn(stats, Q::ElapsedTime, {0, 250, 300});
+    ExpectColumn(stats, Q::Speed, {N, 4, 10});
+    ExpectColumn(stats, Q::AverageSpeed, {N, 4, 5});
+    ExpectColumn(stats, Q::Course, {0, 0, 180});
+}
+
+TEST(WayStatistics, LegsWithoutDistanceOrTime)
+{
+    Route route = MakeWay({
+        {0, T0},        // first row: no speed
+        {100, T0 + 10}, // 10 m/s
+        {100, T0 + 10}, // 0 m in 0 s: the previous speed again
+        {100, T0 + 30}, // 0 m in 20 s: standing, left out of the average
+        {300, T0 + 40}, // 20 m/s; average (100 + 200) / (10 + 10)
+        {400, T0 + 40}, // 100 m in 0 s: none
+        {500, T0 + 30}, // time runs backwards: none
+        {600, 0},       // no time: none
+    });
+    WayStatistics stats;
+    BuildFor(stats, route);
+    ExpectColumn(stats, Q::Speed, {N, 10, 10, 0, 20, N, N, N});
+    ExpectColumn(stats, Q::AverageSpeed, {N, 10, 10, 10, 15, 15, 15, 15});
+    ExpectColumn(stats, Q::ElapsedTime, {0, 10, 10, 30, 40, 40, 30, N});
+}
+
+TEST(WayStatistics, TrailingAndSplitSpeeds)
+{
+    // Legs of 50 m at 5, 5, 2.5 and 2.5 m/s.
+    Route route = MakeWay({{0, T0}, {50, T0 + 10}, {100, T0 + 20}, {150, T0 + 40}, {200, T0 + 60}});
+    WayStatistics stats;
+    BuildFor(stats, route);
+    struct Case {
+        WayQuantity quantity;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {Q::AverageSpeed100m, {N, 5, 5, 150.0 / 40, 150.0 / 50}},
+        {Q::AverageSpeed100yd, {N, 5, 5, 100.0 / 30, 100.0 / 40}},
+        {Q::AverageSpeed1km, {N, 5, 5, 150.0 / 40, 200.0 / 60}},
+        {Q::AverageSpeed1mi, {N, 5, 5, 150.0 / 40, 200.0 / 60}},
+        {Q::SplitSpeed100m, {5, 5, 5, 2.5, 2.5}},
+        {Q::SplitSpeed100yd, {5, 5, 5, 2.5, 2.5}},
+        {Q::SplitSpeed1km, {200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60}},
+        {Q::SplitSpeed1mi, {200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60}},
+        // One segment: the average speed of the whole route on every row.
+        {Q::AutosplitSpeed, {200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60, 200.0 / 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.quantity));
+        ExpectColumn(stats, c.quantity, c.expected);
+    }
+}
+
+TEST(WayStatistics, JoinFlagGivesSpeedBetweenSegments)
+{
+    Track track = MakeWayTrack({{{0, T0}, {100, T0 + 10}}, {{200, T0 + 30}, {300, T0 + 50}}});
+    struct Case {
+        bool join;
+        std::vector<double> speed;
+        std::vector<double> autosplit;
+    };
+    const Case cases[] = {
+        // The row that starts the second segment still belongs to the first split.
+        {false, {N, 10, N, 5}, {10, 10, 10, 5}},
+        {true, {N, 10, 5, 5}, {200.0 / 30, 200.0 / 30, 200.0 / 30, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.join);
+        WayStatistics stats;
+        ASSERT_EQ(stats.Build(MetaItem::OfTrack(&track), Sphere, c.join, 5.0, 0.0), 4u);
+        ExpectColumn(stats, Q::Speed, c.speed);
+        ExpectColumn(stats, Q::AutosplitSpeed, c.autosplit);
+        ExpectColumn(stats, Q::Distance, {0, 100, 200, 300});
+    }
+}
+
+TEST(WayStatistics, FindRowByDistance)
+{
+    Route route = MakeWay({{0, T0}, {100, T0 + 100}, {300, T0 + 200}});
+    WayStatistics stats;
+    BuildFor(stats, route);
+    const std::pair<double, std::ptrdiff_t> cases[] = {
+        {150, 1}, {200, 1}, {201, 2}, {400, 2}, {-1, -1}, {0, 0}, {49, 0}, {51, 1}, {300, 2}, {NAN, -1},
+    };
+    for (auto [metres, row] : cases)
+        EXPECT_EQ(stats.FindRowByDistance(metres), row) << metres;
+}
+
+TEST(WayStatistics, ElapsedTimeAtDistance)
+{
+    struct Case {
+        const char* name;
+        Route route;
+        std::vector<std::pair<double, double>> queries; // metres, seconds
+    };
+    const Case cases[] = {
+        {"all timed",
+         MakeWay({{0, T0}, {100, T0 + 100}, {300, T0 + 200}}),
+         {{200, 150}, {100, 100}, {0, 0}, {300, 200}, {-1, N}, {301, N}}},
+        {"third point untimed",
+         MakeWay({{0, T0}, {100, T0 + 100}, {300, 0}}),
+         {{200, N}, {300, N}, {100, 100}, {50, 50}}},
+        {"first point untimed", MakeWay({{0, 0}, {100, T0 + 100}, {300, T0 + 200}}), {{200, N}, {100, N}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Route route = c.route;
+        WayStatistics stats;
+        BuildFor(stats, route);
+        for (auto [metres, seconds] : c.queries) {
+            const double t = stats.GetElapsedTimeAtDistance(metres);
+            if (seconds == N)
+                EXPECT_EQ(t, N) << metres;
+            else
+                EXPECT_NEAR(t, seconds, 1e-6) << metres;
+        }
+    }
+}
+
+TEST(WayStatistics, WayWithoutElevationsHasNoProfile)
+{
+    Route route = MakeWay({{0, T0}, {100, T0 + 60}, {250, T0 + 120}, {400, T0 + 200}});
+    WayStatistics stats;
+    BuildFor(stats, route, 100.0);
+    ComputeAll(stats);
+    for (const WayStatisticsRow& row : stats.GetRows()) {
+        for (double v : row.values)
+            EXPECT_FALSE(std::isnan(v));
+        for (WayQuantity q : {Q::Elevation, Q::Ascent, Q::Descent, Q::ProfileElevation, Q::Gradient,
+                              Q::HeartRate, Q::AverageHeartRate, Q::Power, Q::AveragePower})
+            EXPECT_EQ(row[q], NoValue) << static_cast<int>(q);
+    }
+    EXPECT_EQ(stats.GetMinGradient(), NoValue);
+    EXPECT_EQ(stats.GetMaxGradient(), NoValue);
+}
+
+TEST(WayStatistics, AscentAndDescentPerRow)
+{
+    Route route = MakeWay({{0, 0, N}, {10, 0, 100}, {20, 0, 103}, {30, 0, 98}, {40, 0, 104}, {50, 0, 110},
+                           {60, 0, 104}});
+    WayStatistics stats;
+    BuildFor(stats, route);
+    ExpectColumn(stats, Q::Ascent, {N, 0, 0, 0, 0, 10, 10});
+    ExpectColumn(stats, Q::Descent, {N, 0, 0, 0, 0, 0, -6});
+}
+
+TEST(WayStatistics, GradientOfTheSimplifiedProfile)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> elevations; // every 100 m
+        std::vector<double> gradient;
+        double minimum, maximum;
+    };
+    const Case cases[] = {
+        {"only descending", {100, 90, 80, 70}, {-10, -10, -10, -10}, -10, -10},
+        // Up 10 % for 300 m, down 5 % for 300 m; the knot takes the piece before it.
+        {"hill", {0, 10, 20, 30, 25, 20, 15}, {10, 10, 10, 10, -5, -5, -5}, -5, 10},
+        // 2 m of noise stays below the tolerance of 4 m.
+        {"noise", {100, 102, 100, 98, 100}, {0, 0, 0, 0, 0}, 0, 0},
+        // A single-row spike of the raw gradient is taken out by the median.
+        {"one steep leg", {0, 0, 0, 30, 30, 30}, {0, 0, 0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Route route;
+        for (std::size_t i = 0; i < c.elevations.size(); ++i)
+            route.Append(MakeWayPoint({100.0 * static_cast<double>(i), 0, c.elevations[i]}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        ExpectColumn(stats, Q::Gradient, c.gradient);
+        EXPECT_NEAR(stats.GetMinGradient(), c.minimum, 1e-6);
+        EXPECT_NEAR(stats.GetMaxGradient(), c.maximum, 1e-6);
+    }
+}
+
+TEST(WayStatistics, ProfileFillsRowsWithoutElevation)
+{
+    Route route = MakeWay({{0, 0, N}, {100, 0, 100}, {200, 0, N}, {300, 0, 120}});
+    WayStatistics stats;
+    BuildFor(stats, route);
+    // The line through the kept points, extended before the first one.
+    ExpectColumn(stats, Q::ProfileElevation, {90, 100, 110, 120});
+    ExpectColumn(stats, Q::Gradient, {10, 10, 10, 10});
+}
+
+TEST(WayStatistics, SmoothingRadiusAndOptions)
+{
+    Route route = MakeWay({{0, 0, 500}, {30, 0, 500}, {60, 0, 500}, {90, 0, 500}});
+    WayStatistics stats;
+    BuildFor(stats, route, 100.0);
+    ExpectColumn(stats, Q::Elevation, {499.9995, 499.9995, 499.9995, 499.9995});
+
+    EXPECT_EQ(stats.SetOptions(Sphere, false, 5.0, 0.0), 4u);
+    EXPECT_FALSE(stats.IsComputed(Q::Elevation));
+    ExpectColumn(stats, Q::Elevation, {500, 500, 500, 500});
+}
+
+TEST(WayStatistics, ComputesOnlyWhatIsAskedFor)
+{
+    Route route = MakeWay({{0, T0, 400, 120}, {100, T0 + 30, 410, 130}});
+    WayStatistics stats;
+    BuildFor(stats, route);
+    stats.Compute(Q::AverageHeartRate);
+    stats.Compute(static_cast<WayQuantity>(26)); // the time of day: not a column here
+    for (WayQuantity q : {Q::AverageHeartRate, Q::HeartRate, Q::Distance, Q::LegDistance, Q::Course})
+        EXPECT_TRUE(stats.IsComputed(q)) << static_cast<int>(q);
+    for (WayQuantity q : {Q::Speed, Q::Elevation, Q::Gradient, Q::Power, Q::ElapsedTime})
+        EXPECT_FALSE(stats.IsComputed(q)) << static_cast<int>(q);
+}
+
+TEST(WayStatistics, PointValuesAndTheirNoneRules)
+{
+    Route route = MakeWay({{0, T0, 400, 0, -1, -1}, {100, T0 + 30, 410, 130, 0, 0}, {200, T0 + 60, 420, 140, 85, 250}});
+    route[1]->temperature = 21.5;
+    WayStatistics stats;
+    BuildFor(stats, route);
+    ExpectColumn(stats, Q::HeartRate, {N, 130, 140});
+    ExpectColumn(stats, Q::Cadence, {N, 0, 85});
+    ExpectColumn(stats, Q::Power, {N, 0, 250});
+    ExpectColumn(stats, Q::Temperature, {N, 21.5, N});
+    // Too few values to average over 100 m: the raw values.
+    Route single = MakeWay({{0, T0, 400, 0}, {100, T0 + 30, 410, 130}, {200, T0 + 60}});
+    BuildFor(stats, single);
+    ExpectColumn(stats, Q::AverageHeartRate, {N, 130, N});
+}
+
+TEST(WayStatistics, AveragesOfCloseAndDistantPoints)
+{
+    // 100 km with points every 500 m, and one point 1 mm (or 1 µm) after the
+    // first: the averaging must stay on a grid of sensible size.
+    for (double gap : {1e-3, 1e-6}) {
+        SCOPED_TRACE(gap);
+        Route route;
+        route.Append(MakeWayPoint({0, T0, 400, 140, -1, 200}));
+        route.Append(MakeWayPoint({gap, T0 + 1, 400, 140, -1, 200}));
+        for (int i = 1; i <= 200; ++i)
+            route.Append(MakeWayPoint({500.0 * i, T0 + 100 * i, 400, 140, -1, 200}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        for (double v : Column(stats, Q::AverageHeartRate))
+            ASSERT_NEAR(v, 140.0, 1e-6);
+        for (double v : Column(stats, Q::AveragePower))
+            ASSERT_NEAR(v, 200.0, 1e-6);
+    }
+}
+
+TEST(WayStatistics, RowsOfATrackNameTheirSegments)
+{
+    Track track = MakeWayTrack({{{0}, {10}}, {}, {{20}, {30}, {40}}});
+    WayStatistics stats;
+    ASSERT_EQ(stats.Build(MetaItem::OfTrack(&track), Sphere, false, 5.0, 0.0), 5u);
+    const WayStatisticsRow& row = stats.GetRows()[3];
+    EXPECT_EQ(row.segment, 2u);
+    EXPECT_EQ(row.index, 1u);
+    EXPECT_EQ(row.point, (*track[2])[1]);
+
+    MetaItem item;
+    std::size_t index = 0;
+    ASSERT_TRUE(stats.GetPointItem(3, item, index));
+    EXPECT_EQ(item, MetaItem::TrackSegment(track[2], &track));
+    EXPECT_EQ(index, 1u);
+    EXPECT_FALSE(stats.GetPointItem(5, item, index));
+    EXPECT_EQ(stats.FindRowOfPoint((*track[2])[2]), 4);
+    EXPECT_EQ(stats.FindRowOfPoint(nullptr), -1);
+
+    Route route = MakeWay({{0}, {10}});
+    BuildFor(stats, route);
+    ASSERT_TRUE(stats.GetPointItem(1, item, index));
+    EXPECT_EQ(item, MetaItem::OfRoute(&route));
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(stats.FindRowOfPoint((*track[2])[2]), -1);
+}
