@@ -5,7 +5,7 @@
 find_package(PkgConfig REQUIRED)
 
 # Qt 6 for windows, views, dialogs and drawing.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
 
 # HTTP and HTTPS requests.
 find_package(CURL REQUIRED)

@@ -11,7 +11,7 @@ CMemMapFile::~CMemMapFile()
     Close();
 }
 
-bool CMemMapFile::Open(const std::string& path)
+bool CMemMapFile::Open(const std::string& path, Access access)
 {
     Close();
     lastErrno_ = 0;
@@ -32,7 +32,8 @@ bool CMemMapFile::Open(const std::string& path)
     if (info.st_size <= 0)
         return fail(EINVAL); // nothing to map
     size_ = static_cast<std::size_t>(info.st_size);
-    void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    const int populate = access == Access::WholeFile ? MAP_POPULATE : 0;
+    void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, fd_, 0);
     if (view == MAP_FAILED)
         return fail(errno);
     view_ = view;

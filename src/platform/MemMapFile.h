@@ -14,11 +14,17 @@ public:
     CMemMapFile& operator=(const CMemMapFile&) = delete;
     virtual ~CMemMapFile();
 
+    // How the caller will read the bytes.
+    enum class Access {
+        OnDemand,   // pages are read when first touched
+        WholeFile,  // all pages are read in up front (for readers of every byte)
+    };
+
     // Opens an existing file (UTF-8 path) for reading and maps all of it.
     // Fails for a missing or unreadable file, for a directory and for an
     // empty file (which cannot be mapped); the object is then empty again and
     // GetLastErrno tells the reason of the failing step.
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, Access access = Access::OnDemand);
 
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();

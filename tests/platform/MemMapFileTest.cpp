@@ -43,7 +43,7 @@ TEST_F(MemMapFileTest, MapsTheWholeFile)
     EXPECT_EQ(file.GetLastErrno(), 0);
 
     // Opening again replaces the mapping.
-    ASSERT_TRUE(file.Open(Make("g.bin", "second")));
+    ASSERT_TRUE(file.Open(Make("g.bin", "second"), CMemMapFile::Access::WholeFile));
     EXPECT_EQ(std::string(file.GetData(), file.GetSize()), "second");
     file.Close();
     file.Close();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "filters/Filter.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+class Route;
+class Track;
+class TrkSeg;
+class Waypoint;
+class XmlIndent;
+class XmlNode;
+
+// One row of the GPX name tables: a name as it stands in the file and its value.
+struct GpxNamedValue {
+    const char* name;
+    std::uint32_t value;
+};
+
+// Garmin display colours by name, as COLORREF values; looked up by value from
+// the first row, so 0 is always "Black".
+extern const std::array<GpxNamedValue, 17> GpxDisplayColors;
+// Waypoint display modes: "SymbolAndName" 0, "SymbolOnly" 1.
+extern const std::array<GpxNamedValue, 2> GpxDisplayModes;
+// Track line types: "Solid" 1, "Dot" 2.
+extern const std::array<GpxNamedValue, 2> GpxLineTypes;
+
+// The namespace of the system's own GPX extensions (prefix gpxkv).
+inline constexpr const char* GpxOwnNamespace = "http://www.korvalinde.org/Korvalinde/xmlschemas/gpx/v1";
+
+// True when the bytes, after an optional UTF-8 signature and white space, end
+// or go on with '<'. False for null pointers.
+bool LooksLikeXml(const char* begin, const char* end);
+
+// GPX 1.0 and 1.1 in, GPX 1.1 out: the system's native project format, with
+// colours, line types, hidden items, display modes, heart rate, cadence, power
+// and temperature in the gpx_style, Garmin and own extension elements.
+class FilterGPX : public Filter {
+public:
+    explicit FilterGPX(DeviceTraits* traits = nullptr);
+
+    void Reset() override {}
+    // Reads the file (any failure to open or map it: 2; any parse failure:
+    // 4). Without a name in the file the project is named after the file.
+    bool Import(const wchar_t* path, ProjectContent* content) override;
+    // Writes the project. The file is replaced only when the whole document
+    // was written: a failure leaves a file that was there untouched (cannot
+    // create: 2; failure while writing or replacing: 5).
+    bool Export(const wchar_t* path, ProjectContent* content) override;
+    std::wstring GetFileFilter() const override;
+    // An XML file that declares the GPX 1.0 or 1.1 namespace as default namespace.
+    bool Probe(const wchar_t* path) override;
+    std::unique_ptr<Filter> Clone() const override;
+
+    // Writes the project as a GPX 1.1 document with CR LF line ends, indented
+    // two blanks per level from the indentation's level on. False as soon as
+    // the stream fails.
+    static bool WriteGpx(const ProjectContent* content, std::ostream& out, XmlIndent& indent);
+
+    // Reads GPX text (UTF-8, or Windows-1252 when the declaration names
+    // another encoding) and appends its items to the content; the name and
+    // description are set when the text has them. False when the text does
+    // not parse, has no gpx root of version 1.0 or 1.1, or holds a point
+    // without a usable position or with an elevation that is not a number.
+    static bool ParseGpx(ProjectContent* content, const char* begin, const char* end);
+
+private:
+    class Output;
+    class TextDecoder;
+
+    static bool WriteMetadata(Output& out, const ProjectContent& content);
+    static bool WriteProjectExtension(Output& out, const ProjectContent& content);
+    static bool WritePoint(Output& out, const Waypoint& point, const char* tag);
+    static bool WriteWaypointExtensions(Output& out, const Waypoint& point);
+    static bool WriteTrackPointExtensions(Output& out, const Waypoint& point);
+    static bool WriteRoute(Output& out, const Route& route);
+    static bool WriteRouteExtensions(Output& out, const Route& route);
+    static bool WriteTrack(Output& out, const Track& track);
+    static bool WriteTrackExtensions(Output& out, const Track& track);
+    static bool WriteTrackSegment(Output& out, const TrkSeg& segment);
+
+    class Scanner;
+    class Batch;
+    struct ReadState;
+
+    // Reading walks the markup of the document and hands runs of sibling
+    // elements in batches to the XML tree reader, so a large track never
+    // becomes one large tree.
+    static bool ReadRootChildren(Scanner& scanner, const TextDecoder& text, ReadState& state);
+    static bool ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state);
+    static void ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state);
+    static void ReadProjectExtension(const XmlNode& extensions, ReadState& state);
+    static bool ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route);
+    static void ReadRouteExtensions(const XmlNode& element, Route& route);
+    static bool ReadTrack(Scanner& scanner, const TextDecoder& text, Track& track);
+    static void ReadTrackExtensions(const XmlNode& extensions, Track& track);
+    static bool ReadTrackSegment(Scanner& scanner, const TextDecoder& text, TrkSeg& segment);
+    static bool ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag);
+    static void ReadWaypointExtensions(const XmlNode& element, Waypoint& point);
+    static void ReadTrackPointExtensions(const XmlNode& element, Waypoint& point);
+};

@@ -1,0 +1,997 @@
+#include "filters/FilterGPX.h"
+
+#include "devices/GarminTables.h"
+#include "filters/FilterTime.h"
+#include "geo/ProjectContent.h"
+#include "geo/TextConvert.h"
+#include "geo/XmlReader.h"
+#include "geo/XmlWriter.h"
+#include "platform/MemMapFile.h"
+
+#include <boost/regex.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+const XmlTextCodec Codec{};
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool HasUtf8Signature(const char* begin, const char* end)
+{
+    return end - begin >= 3 && static_cast<unsigned char>(begin[0]) == 0xEF &&
+           static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string_view LocalName(std::string_view name)
+{
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool IsElement(const XmlNode* node, std::string_view name)
+{
+    return node->IsElement() && node->Name() == name;
+}
+
+bool IsLocalElement(const XmlNode* node, std::string_view localName)
+{
+    return node->IsElement() && LocalName(node->Name()) == localName;
+}
+
+// The raw text of the element's first text child; empty without one.
+std::string_view TextOf(const XmlNode* element)
+{
+    if (!element)
+        return {};
+    for (const XmlNode* child : element->children) {
+        if (child->IsText())
+            return child->Text();
+    }
+    return {};
+}
+
+std::string_view ChildText(const XmlNode& element, std::string_view name, bool localNames = false)
+{
+    return TextOf(element.GetChild(name, localNames));
+}
+
+// Reads a number as "%lf" does: white space, then the longest number at the
+// start; what follows it is ignored. Values that are no finite number count
+// as no number.
+bool ScanDouble(std::string_view text, double& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size() || text[i] == '+' || text[i] == '-')
+        return false;
+    double parsed = 0.0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || !std::isfinite(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+// The value of an attribute in a start tag's attribute text, split as
+// parseXmlAttributes splits it (a repeated name keeps the last value, the
+// list ends at the first malformed pair) but without building the list.
+// The value is decoded into scratch when it holds a reference.
+bool FindAttribute(std::string_view text, std::string_view name, std::string& scratch, std::string_view& value)
+{
+    bool found = false;
+    std::string_view raw;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        const std::size_t nameBegin = i;
+        while (i < text.size() && !IsSpace(text[i]) && text[i] != '=')
+            ++i;
+        const std::string_view attributeName = text.substr(nameBegin, i - nameBegin);
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (attributeName.empty() || i >= text.size() || text[i] != '=')
+            break;
+        ++i;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            break;
+        const char quote = text[i++];
+        const std::size_t close = text.find(quote, i);
+        if (close == std::string_view::npos)
+            break;
+        if (attributeName == name) {
+            raw = text.substr(i, close - i);
+            found = true;
+        }
+        i = close + 1;
+    }
+    if (!found)
+        return false;
+    if (raw.find('&') == std::string_view::npos) {
+        value = raw;
+    } else {
+        scratch = Codec.Decode(raw);
+        value = scratch;
+    }
+    return true;
+}
+
+bool ReadCoordinate(const XmlNode& element, std::string_view name, std::string& scratch, double& value)
+{
+    std::string_view text;
+    return FindAttribute(element.AttributeText(), name, scratch, text) && !text.empty() && ScanDouble(text, value);
+}
+
+// The "rrggbb" text of a gpx_style color as COLORREF.
+bool ParseLineColour(std::string_view text, COLORREF& colour)
+{
+    if (text.size() != 6)
+        return false;
+    std::uint32_t rgb = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), rgb, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    colour = MakeColour(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                        static_cast<std::uint8_t>(rgb));
+    return true;
+}
+
+template <std::size_t N>
+const GpxNamedValue* FindRow(const std::array<GpxNamedValue, N>& table, std::string_view name)
+{
+    for (const auto& row : table) {
+        if (name == row.name)
+            return &row;
+    }
+    return nullptr;
+}
+
+// Colour from the line element, else from the Garmin DisplayColor of the
+// extension element with that local name.
+bool ReadItemColour(const XmlNode& extensions, std::string_view garminExtension, COLORREF& colour)
+{
+    for (const XmlNode* child : extensions.children) {
+        if (IsElement(child, "line") && ParseLineColour(ChildText(*child, "color"), colour))
+            return true;
+    }
+    for (const XmlNode* child : extensions.children) {
+        if (!IsLocalElement(child, garminExtension))
+            continue;
+        if (const GpxNamedValue* row = FindRow(GpxDisplayColors, ChildText(*child, "DisplayColor", true))) {
+            colour = row->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const GarminSymbolTable& Symbols()
+{
+    static const GarminSymbolTable table;
+    return table;
+}
+
+const boost::regex& DeclarationPattern()
+{
+    static const boost::regex pattern("<\\?xml([^?]+)\\?>", boost::regex::icase);
+    return pattern;
+}
+
+// The default namespace of GPX 1.0 or 1.1 (the dots match any character).
+const boost::regex& GpxNamespacePattern()
+{
+    static const boost::regex pattern("xmlns=\"http://www.topografix.com/GPX/1/[01]\"", boost::regex::icase);
+    return pattern;
+}
+
+// The file's base name without folder and extension, at most 255 characters.
+std::wstring BaseName(std::wstring_view path)
+{
+    const std::size_t slash = path.rfind(L'/');
+    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind(L'.');
+    if (dot != std::wstring_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::wstring(name.substr(0, 255));
+}
+
+const char* FindByte(const char* p, const char* end, char c)
+{
+    if (p >= end)
+        return end;
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
+}
+
+bool StartsWith(const char* p, const char* end, std::string_view what)
+{
+    return static_cast<std::size_t>(end - p) >= what.size() && std::memcmp(p, what.data(), what.size()) == 0;
+}
+
+// The first occurrence of what in [p, end), or null.
+const char* FindText(const char* p, const char* end, std::string_view what)
+{
+    if (p >= end)
+        return nullptr;
+    return static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), what.data(), what.size()));
+}
+
+// The last occurrence of what in [p, end), or null.
+const char* FindLastText(const char* p, const char* end, std::string_view what)
+{
+    if (p >= end)
+        return nullptr;
+    const std::string_view hay(p, static_cast<std::size_t>(end - p));
+    const std::size_t at = hay.rfind(what);
+    return at == std::string_view::npos ? nullptr : p + at;
+}
+
+} // namespace
+
+// Converts element text to system text: references and CDATA decoded, then
+// from UTF-8 or from the ANSI code page.
+class FilterGPX::TextDecoder {
+public:
+    explicit TextDecoder(bool ansi) : ansi_(ansi) {}
+
+    std::wstring operator()(std::string_view raw) const
+    {
+        if (ansi_) {
+            // To UTF-8 first, so that references decode alongside the text.
+            return Utf8ToWide(Codec.Decode(WideToUtf8(AnsiToWideString(raw))));
+        }
+        if (raw.find_first_of("&<") == std::string_view::npos)
+            return Utf8ToWide(raw);
+        return Utf8ToWide(Codec.Decode(raw));
+    }
+
+private:
+    bool ansi_;
+};
+
+bool FilterGPX::Probe(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    CMemMapFile file;
+    if (!file.Open(WideToUtf8(path)))
+        return false;
+    const char* begin = file.GetData();
+    const char* end = begin + file.GetSize();
+    if (!LooksLikeXml(begin, end))
+        return false;
+    // One search for both versions stops at the declaration near the start.
+    return boost::regex_search(begin, end, GpxNamespacePattern());
+}
+
+bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
+{
+    if (!path || !content)
+        return false;
+    if (!*path) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    content->Clear();
+    CMemMapFile file;
+    if (!file.Open(WideToUtf8(path), CMemMapFile::Access::WholeFile)) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    if (!ParseGpx(content, file.GetData(), file.GetData() + file.GetSize())) {
+        SetLastError(FilterError::ParseFailed);
+        return false;
+    }
+    if (content->name.empty())
+        content->name = BaseName(path);
+    return true;
+}
+
+// Walks the markup of a document as the XML tree reader reads it (same
+// rules for text, CDATA sections, comments, processing instructions and
+// tags, same errors) and reports start tags, end tags and text runs instead
+// of building nodes.
+class FilterGPX::Scanner {
+public:
+    enum Kind { StartTag, EndTag, Text, Finished, Error };
+
+    struct Event {
+        Kind kind = Error;
+        std::string_view name;        // tags
+        std::string_view attributes;  // start tags; empty without attributes
+        std::string_view text;        // text runs, without surrounding white space
+        const char* begin = nullptr;  // the tag's '<'
+        const char* end = nullptr;    // past the tag's '>'
+        bool selfClosing = false;
+        std::size_t depth = 0;        // elements open around the tag or text
+    };
+
+    Scanner(const char* begin, const char* end) : p_(begin), end_(end) { open_.reserve(16); }
+
+    // Elements open now.
+    std::size_t Depth() const { return open_.size(); }
+
+    Event Next()
+    {
+        static constexpr std::string_view CdataOpen = "<![CDATA[";
+        Event event;
+        for (;;) {
+            const char* runBegin = p_;
+            const char* lt = FindByte(p_, end_, '<');
+            while (lt != end_ && StartsWith(lt, end_, CdataOpen)) {
+                const char* close = FindText(lt + CdataOpen.size(), end_, "]]>");
+                if (!close)
+                    return event;
+                lt = FindByte(close + 3, end_, '<');
+            }
+            const char* textBegin = runBegin;
+            while (textBegin < lt && IsSpace(*textBegin))
+                ++textBegin;
+            if (textBegin < lt) {
+                if (open_.empty())
+                    return event;  // text outside the root
+                const char* textEnd = lt;
+                while (IsSpace(textEnd[-1]))
+                    --textEnd;
+                p_ = lt;
+                event.kind = Text;
+                event.text = std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin));
+                event.depth = open_.size();
+                return event;
+            }
+            if (lt == end_) {
+                p_ = end_;
+                if (open_.empty())
+                    event.kind = Finished;  // else an element was left open
+                return event;
+            }
+            if (StartsWith(lt, end_, "<!--")) {
+                const char* close = FindText(lt + 4, end_, "-->");
+                if (!close)
+                    return event;
+                p_ = close + 3;
+                continue;
+            }
+            if (StartsWith(lt, end_, "<?")) {
+                const char* close = FindText(lt + 2, end_, "?>");
+                if (!close)
+                    return event;
+                p_ = close + 2;
+                continue;
+            }
+
+            const char* gt = FindByte(lt + 1, end_, '>');
+            if (gt == end_)
+                return event;
+            const char* tag = lt + 1;
+            if (tag == gt)
+                return event;
+            p_ = gt + 1;
+            event.begin = lt;
+            event.end = p_;
+
+            if (*tag == '/') {
+                const std::string_view name(tag + 1, static_cast<std::size_t>(gt - tag - 1));
+                if (name.empty() || open_.empty() || name != open_.back())
+                    return event;
+                open_.pop_back();
+                event.kind = EndTag;
+                event.name = name;
+                event.depth = open_.size();
+                return event;
+            }
+
+            if (IsSpace(*tag))
+                return event;
+            const bool selfClosing = gt[-1] == '/';
+            const char* tagEnd = selfClosing ? gt - 1 : gt;
+            const char* nameEnd = tag;
+            while (nameEnd < tagEnd && !IsSpace(*nameEnd))
+                ++nameEnd;
+            const char* attributes = nameEnd;
+            while (attributes < tagEnd && IsSpace(*attributes))
+                ++attributes;
+            event.kind = StartTag;
+            event.name = std::string_view(tag, static_cast<std::size_t>(nameEnd - tag));
+            if (attributes < tagEnd)
+                event.attributes = std::string_view(attributes, static_cast<std::size_t>(tagEnd - attributes));
+            event.selfClosing = selfClosing;
+            event.depth = open_.size();
+            if (!selfClosing)
+                open_.push_back(event.name);
+            return event;
+        }
+    }
+
+    // Where the next event starts.
+    const char* GetPosition() const { return p_; }
+    const char* GetEnd() const { return end_; }
+    // Goes on at position, which must follow whole nodes of the current element.
+    void SetPosition(const char* position) { p_ = position; }
+
+    // After the start tag of an element that is not self-closing: reads up to
+    // and including its end tag and sets end past it. False on a markup error.
+    bool SkipElement(const char*& end)
+    {
+        const std::size_t outside = open_.size() - 1;
+        for (;;) {
+            const Event event = Next();
+            if (event.kind == Error || event.kind == Finished)
+                return false;
+            if (event.kind == EndTag && open_.size() == outside) {
+                end = event.end;
+                return true;
+            }
+        }
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+    std::vector<std::string_view> open_;
+};
+
+// A run of whole sibling elements, read into one small tree at a time; the
+// tree's storage is reused from run to run.
+class FilterGPX::Batch {
+public:
+    static constexpr std::size_t Limit = 128 * 1024;
+
+    void Add(const char* begin, const char* end)
+    {
+        if (!begin_)
+            begin_ = begin;
+        end_ = end;
+    }
+    bool IsFull() const { return begin_ && static_cast<std::size_t>(end_ - begin_) >= Limit; }
+
+    // Parses the run and hands each of its elements, in order, to handle
+    // (which answers false to stop). Empties the batch.
+    template <class Handler>
+    bool Flush(Handler&& handle)
+    {
+        if (!begin_)
+            return true;
+        const char* begin = begin_;
+        const char* end = end_;
+        begin_ = end_ = nullptr;
+        return Parse(begin, end) && Hand(handle);
+    }
+
+    // Reads a run of text that should hold whole sibling nodes. False when
+    // it does not parse as such; nothing is handed on then.
+    bool Parse(const char* begin, const char* end)
+    {
+        XmlParseResult result;
+        return Parse(begin, end, result);
+    }
+    bool Parse(const char* begin, const char* end, XmlParseResult& result)
+    {
+        return parseXmlTree(result, tree_, begin, end);
+    }
+
+    // Hands the elements of the last parsed run on.
+    template <class Handler>
+    bool Hand(Handler&& handle)
+    {
+        for (const XmlNode* child : tree_.children) {
+            if (child->IsElement() && !handle(*child))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    XmlNode tree_;
+    const char* begin_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+// What reading collects before it goes into the project.
+struct FilterGPX::ReadState {
+    Wpts waypoints;
+    SmartArray<Route> routes;
+    SmartArray<Track> tracks;
+    bool metadataSeen = false;
+    bool rootNameSeen = false;
+    bool rootDescriptionSeen = false;
+    bool extensionsSeen = false;
+    std::wstring metadataName;
+    std::wstring metadataDescription;
+    std::wstring rootName;
+    std::wstring rootDescription;
+    bool waypointsHidden = false;
+};
+
+bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char* end)
+{
+    if (!content || !begin || !end || end < begin)
+        return false;
+    if (HasUtf8Signature(begin, end))
+        begin += 3;
+
+    bool ansi = false;
+    boost::cmatch declaration;
+    if (boost::regex_search(begin, end, declaration, DeclarationPattern())) {
+        const XmlAttributes attributes = parseXmlAttributes(
+            std::string_view(declaration[1].first, static_cast<std::size_t>(declaration[1].length())));
+        const std::string& encoding = GetXmlAttribute(attributes, "encoding");
+        if (!encoding.empty())
+            ansi = !EqualsIgnoreCase(encoding, "UTF-8");
+    }
+    const TextDecoder text(ansi);
+
+    // The root is the first top-level gpx element; the whole document must
+    // be well-formed all the same.
+    ReadState state;
+    Scanner scanner(begin, end);
+    bool rootSeen = false;
+    for (;;) {
+        const Scanner::Event event = scanner.Next();
+        if (event.kind == Scanner::Error)
+            return false;
+        if (event.kind == Scanner::Finished)
+            break;
+        if (event.kind != Scanner::StartTag || event.depth != 0 || rootSeen || event.name != "gpx")
+            continue;
+        rootSeen = true;
+        std::string scratch;
+        std::string_view version;
+        if (!FindAttribute(event.attributes, "version", scratch, version) || (version != "1.1" && version != "1.0"))
+            return false;
+        if (!event.selfClosing && !ReadRootChildren(scanner, text, state))
+            return false;
+    }
+    if (!rootSeen)
+        return false;
+
+    if (!state.metadataName.empty())
+        content->name = std::move(state.metadataName);
+    else if (!state.rootName.empty())
+        content->name = std::move(state.rootName);
+    if (!state.metadataDescription.empty())
+        content->description = std::move(state.metadataDescription);
+    else if (!state.rootDescription.empty())
+        content->description = std::move(state.rootDescription);
+    if (state.waypointsHidden)
+        content->waypoints.visible = 0;
+    content->waypoints.MoveAllFrom(state.waypoints);
+    content->routes.MoveAllFrom(state.routes);
+    content->tracks.MoveAllFrom(state.tracks);
+    return true;
+}
+
+bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, ReadState& state)
+{
+    Batch batch;
+    auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
+    for (;;) {
+        const Scanner::Event event = scanner.Next();
+        switch (event.kind) {
+        case Scanner::Error:
+        case Scanner::Finished:
+            return false;
+        case Scanner::EndTag:  // of the root
+            return batch.Flush(handle);
+        case Scanner::Text:
+            if (!batch.Flush(handle))
+                return false;
+            break;
+        case Scanner::StartTag:
+            if (event.name == "trk") {
+                if (!batch.Flush(handle))
+                    return false;
+                auto track = std::make_unique<Track>();
+                if (!event.selfClosing && !ReadTrack(scanner, text, *track))
+                    return false;
+                state.tracks.Append(std::move(track));
+            } else {
+                const char* elementEnd = event.end;
+                if (!event.selfClosing && !scanner.SkipElement(elementEnd))
+                    return false;
+                batch.Add(event.begin, elementEnd);
+                if (batch.IsFull() && !batch.Flush(handle))
+                    return false;
+            }
+            break;
+        }
+    }
+}
+
+bool FilterGPX::ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state)
+{
+    const std::string_view name = element.Name();
+    if (name == "wpt") {
+        auto point = std::make_unique<Waypoint>();
+        if (!ReadPoint(element, text, *point, "wpt"))
+            return false;
+        state.waypoints.Append(std::move(point));
+    } else if (name == "rte") {
+        auto route = std::make_unique<Route>();
+        if (!ReadRoute(element, text, *route))
+            return false;
+        state.routes.Append(std::move(route));
+    } else if (name == "metadata") {
+        if (!state.metadataSeen) {
+            state.metadataSeen = true;
+            ReadMetadata(element, text, state);
+        }
+    } else if (name == "name") {
+        // GPX 1.0 keeps name and description directly below the root.
+        if (!state.rootNameSeen) {
+            state.rootNameSeen = true;
+            if (const std::string_view value = TextOf(&element); !value.empty())
+                state.rootName = text(value);
+        }
+    } else if (name == "desc") {
+        if (!state.rootDescriptionSeen) {
+            state.rootDescriptionSeen = true;
+            if (const std::string_view value = TextOf(&element); !value.empty())
+                state.rootDescription = text(value);
+        }
+    } else if (name == "extensions") {
+        if (!state.extensionsSeen) {
+            state.extensionsSeen = true;
+            ReadProjectExtension(element, state);
+        }
+    }
+    return true;
+}
+
+void FilterGPX::ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state)
+{
+    if (const std::string_view name = ChildText(metadata, "name"); !name.empty())
+        state.metadataName = text(name);
+    if (const std::string_view description = ChildText(metadata, "desc"); !description.empty())
+        state.metadataDescription = text(description);
+}
+
+void FilterGPX::ReadProjectExtension(const XmlNode& extensions, ReadState& state)
+{
+    for (const XmlNode* child : extensions.children) {
+        if (IsLocalElement(child, "ProjectExtension") && ChildText(*child, "WaypointsVisible", true) == "0")
+            state.waypointsHidden = true;
+    }
+}
+
+bool FilterGPX::ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag)
+{
+    const std::string_view kind(tag);
+    const bool isWaypoint = kind == "wpt";
+    const bool isTrackPoint = kind == "trkpt";
+
+    std::string scratch;
+    if (!ReadCoordinate(element, "lon", scratch, point.lon) || !ReadCoordinate(element, "lat", scratch, point.lat))
+        return false;
+
+    // One pass over the children, taking the first of each name.
+    const XmlNode* name = nullptr;
+    const XmlNode* comment = nullptr;
+    const XmlNode* description = nullptr;
+    const XmlNode* elevation = nullptr;
+    const XmlNode* time = nullptr;
+    const XmlNode* symbol = nullptr;
+    for (const XmlNode* child : element.children) {
+        if (!child->IsElement())
+            continue;
+        const std::string_view childName = child->Name();
+        if (childName == "ele") {
+            if (!elevation)
+                elevation = child;
+        } else if (childName == "time") {
+            if (!time)
+                time = child;
+        } else if (childName == "name") {
+            if (!name)
+                name = child;
+        } else if (childName == "cmt") {
+            if (!comment)
+                comment = child;
+        } else if (childName == "desc") {
+            if (!description)
+                description = child;
+        } else if (childName == "sym") {
+            if (!symbol)
+                symbol = child;
+        }
+    }
+
+    if (const std::string_view nameText = TextOf(name); !nameText.empty())
+        point.name = text(nameText);
+    // Track points keep no comment or symbol.
+    if (!isTrackPoint) {
+        std::string_view commentText = TextOf(comment);
+        if (commentText.empty())
+            commentText = TextOf(description);
+        if (!commentText.empty())
+            point.comment = text(commentText);
+    }
+
+    const std::string_view elevationText = TextOf(elevation);
+    if (!elevationText.empty()) {
+        if (!ScanDouble(elevationText, point.elevation))
+            return false;
+    } else {
+        point.elevation = NoValue;
+    }
+
+    point.time = ParseIso8601Time(TextOf(time));
+
+    if (!isTrackPoint) {
+        if (const std::string_view symbolText = TextOf(symbol); !symbolText.empty())
+            point.symbol = static_cast<std::int16_t>(Symbols().FindByName(symbolText));
+    }
+
+    if (isWaypoint)
+        ReadWaypointExtensions(element, point);
+    else if (isTrackPoint)
+        ReadTrackPointExtensions(element, point);
+    return true;
+}
+
+void FilterGPX::ReadWaypointExtensions(const XmlNode& element, Waypoint& point)
+{
+    for (const XmlNode* extensions : element.children) {
+        if (!IsElement(extensions, "extensions"))
+            continue;
+        for (const XmlNode* child : extensions->children) {
+            if (!IsLocalElement(child, "WaypointExtension"))
+                continue;
+            if (const GpxNamedValue* row = FindRow(GpxDisplayModes, ChildText(*child, "DisplayMode", true)))
+                point.displayMode = static_cast<std::int16_t>(row->value);
+        }
+    }
+}
+
+void FilterGPX::ReadTrackPointExtensions(const XmlNode& element, Waypoint& point)
+{
+    for (const XmlNode* extensions : element.children) {
+        if (!IsElement(extensions, "extensions"))
+            continue;
+        const int power = extensions->GetChildInt("PowerInWatts", -1, true);
+        if (power >= 0 && power <= 65535)
+            point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(power));
+        for (const XmlNode* child : extensions->children) {
+            if (!IsLocalElement(child, "TrackPointExtension"))
+                continue;
+            const int heartRate = child->GetChildInt("hr", 0, true);
+            if (heartRate >= 1 && heartRate <= 255)
+                point.heartRate = static_cast<std::int16_t>(heartRate);
+            const int cadence = child->GetChildInt("cad", -1, true);
+            if (cadence >= 0 && cadence <= 254)
+                point.cadence = static_cast<std::int16_t>(cadence);
+            double temperature = 0.0;
+            if (ScanDouble(ChildText(*child, "Temperature", true), temperature))
+                point.temperature = temperature;
+        }
+    }
+}
+
+bool FilterGPX::ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route)
+{
+    if (const std::string_view name = ChildText(element, "name"); !name.empty())
+        route.name = text(name);
+    if (const std::string_view comment = ChildText(element, "cmt"); !comment.empty())
+        route.comment = text(comment);
+    ReadRouteExtensions(element, route);
+    for (const XmlNode* child : element.children) {
+        if (!IsElement(child, "rtept"))
+            continue;
+        auto point = std::make_unique<Waypoint>();
+        if (!ReadPoint(*child, text, *point, "rtept"))
+            return false;
+        route.Append(std::move(point));
+    }
+    return true;
+}
+
+void FilterGPX::ReadRouteExtensions(const XmlNode& element, Route& route)
+{
+    const XmlNode* extensions = element.GetChild("extensions");
+    if (!extensions)
+        return;
+    ReadItemColour(*extensions, "RouteExtension", route.colour);
+    for (const XmlNode* child : extensions->children) {
+        if (IsLocalElement(child, "RouteExtension") && ChildText(*child, "Visible", true) == "0")
+            route.visible = 0;
+    }
+}
+
+bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, Track& track)
+{
+    // The first name, cmt and extensions count, wherever they stand.
+    bool nameSeen = false;
+    bool commentSeen = false;
+    bool extensionsSeen = false;
+    Batch batch;
+    auto handle = [&](const XmlNode& element) {
+        const std::string_view name = element.Name();
+        if (name == "name" && !nameSeen) {
+            nameSeen = true;
+            if (const std::string_view value = TextOf(&element); !value.empty())
+                track.name = text(value);
+        } else if (name == "cmt" && !commentSeen) {
+            commentSeen = true;
+            if (const std::string_view value = TextOf(&element); !value.empty())
+                track.comment = text(value);
+        } else if (name == "extensions" && !extensionsSeen) {
+            extensionsSeen = true;
+            ReadTrackExtensions(element, track);
+        }
+        return true;
+    };
+    for (;;) {
+        const Scanner::Event event = scanner.Next();
+        switch (event.kind) {
+        case Scanner::Error:
+        case Scanner::Finished:
+            return false;
+        case Scanner::EndTag:  // of the track
+            return batch.Flush(handle);
+        case Scanner::Text:
+            if (!batch.Flush(handle))
+                return false;
+            break;
+        case Scanner::StartTag:
+            if (event.name == "trkseg") {
+                if (!batch.Flush(handle))
+                    return false;
+                auto segment = std::make_unique<TrkSeg>();
+                if (!event.selfClosing && !ReadTrackSegment(scanner, text, *segment))
+                    return false;
+                track.Append(std::move(segment));  // empty ones too
+            } else {
+                const char* elementEnd = event.end;
+                if (!event.selfClosing && !scanner.SkipElement(elementEnd))
+                    return false;
+                batch.Add(event.begin, elementEnd);
+                if (batch.IsFull() && !batch.Flush(handle))
+                    return false;
+            }
+            break;
+        }
+    }
+}
+
+void FilterGPX::ReadTrackExtensions(const XmlNode& extensions, Track& track)
+{
+    ReadItemColour(extensions, "TrackExtension", track.colour);
+    for (const XmlNode* child : extensions.children) {
+        if (!IsLocalElement(child, "TrackExtension"))
+            continue;
+        if (const GpxNamedValue* row = FindRow(GpxLineTypes, ChildText(*child, "LineType", true)))
+            track.lineType = static_cast<std::int32_t>(row->value);
+        if (ChildText(*child, "Visible", true) == "0")
+            track.visible = 0;
+    }
+}
+
+namespace {
+
+// The end of a run of track points that starts at begin: past the first
+// "</trkpt>" that reaches the batch limit, else past the last one before
+// end; null when there is none.
+const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t limit)
+{
+    static constexpr std::string_view Close = "</trkpt>";
+    if (static_cast<std::size_t>(end - begin) > limit) {
+        if (const char* hit = FindText(begin + (limit - Close.size()), end, Close))
+            return hit + Close.size();
+    }
+    const char* last = FindLastText(begin, end, Close);
+    return last ? last + Close.size() : nullptr;
+}
+
+} // namespace
+
+bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, TrkSeg& segment)
+{
+    Batch batch;
+    auto handle = [&](const XmlNode& element) {
+        if (element.Name() != "trkpt")
+            return true;
+        auto point = std::make_unique<Waypoint>();
+        if (!ReadPoint(element, text, *point, "trkpt"))
+            return false;
+        // Track points keep no comment, symbol or display mode.
+        point->comment.clear();
+        point->symbol = -1;
+        point->displayMode = -1;
+        segment.Append(std::move(point));
+        return true;
+    };
+
+    // Runs of points go to the tree reader directly. A run that parses ends
+    // after whole sibling nodes: a cut inside a comment, a CDATA section, a
+    // tag or a nested element would not parse, nor would text between the
+    // points. A run that reaches past the segment's end tag fails there, and
+    // what lies before that tag is read on its own. Whatever does not parse
+    // is walked by the scanner below.
+    static constexpr std::string_view SegmentEnd = "</trkseg>";
+    static constexpr std::size_t NearEnd = 4096;
+    for (;;) {
+        const char* runBegin = scanner.GetPosition();
+        // A short segment ends close by: its run stops there.
+        const char* end = scanner.GetEnd();
+        if (static_cast<std::size_t>(end - runBegin) > NearEnd) {
+            if (const char* close = FindText(runBegin, runBegin + NearEnd, SegmentEnd))
+                end = close;
+        }
+        const char* runEnd = FindTrackPointRunEnd(runBegin, end, Batch::Limit);
+        if (!runEnd)
+            break;
+        XmlParseResult result;
+        if (!batch.Parse(runBegin, runEnd, result)) {
+            const char* stop = result.position;
+            if (result.error == XmlErrorMismatchedTag && stop && StartsWith(stop, runEnd, SegmentEnd) &&
+                batch.Parse(runBegin, stop)) {
+                if (!batch.Hand(handle))
+                    return false;
+                scanner.SetPosition(stop);
+            }
+            break;
+        }
+        if (!batch.Hand(handle))
+            return false;
+        scanner.SetPosition(runEnd);
+    }
+
+    for (;;) {
+        const Scanner::Event event = scanner.Next();
+        switch (event.kind) {
+        case Scanner::Error:
+        case Scanner::Finished:
+            return false;
+        case Scanner::EndTag:  // of the segment
+            return batch.Flush(handle);
+        case Scanner::Text:
+            if (!batch.Flush(handle))
+                return false;
+            break;
+        case Scanner::StartTag: {
+            const char* elementEnd = event.end;
+            if (!event.selfClosing && !scanner.SkipElement(elementEnd))
+                return false;
+            batch.Add(event.begin, elementEnd);
+            if (batch.IsFull() && !batch.Flush(handle))
+                return false;
+            break;
+        }
+        }
+    }
+}

@@ -1,0 +1,527 @@
+#include "filters/FilterGPX.h"
+
+#include "devices/GarminTables.h"
+#include "filters/FilterTime.h"
+#include "geo/ProjectContent.h"
+#include "geo/TextConvert.h"
+#include "geo/XmlWriter.h"
+#include "platform/AtomicFile.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr const char* Gpx11Namespace = "http://www.topografix.com/GPX/1/1";
+constexpr const char* GpxStyleNamespace = "http://www.topografix.com/GPX/gpx_style/0/2";
+
+struct Declaration {
+    const char* prefix;  // empty for the default namespace
+    const char* uri;
+};
+
+constexpr Declaration Namespaces[] = {
+    {"", Gpx11Namespace},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+    {"gpxx", "http://www.garmin.com/xmlschemas/GpxExtensions/v3"},
+    {"gpxtpx", "http://www.garmin.com/xmlschemas/TrackPointExtension/v2"},
+    {"gpxpx", "http://www.garmin.com/xmlschemas/PowerExtension/v1"},
+    {"gpxkv", GpxOwnNamespace},
+};
+
+// Pairs of namespace and schema document.
+constexpr const char* SchemaLocations[] = {
+    Gpx11Namespace,
+    "http://www.topografix.com/GPX/1/1/gpx.xsd",
+    GpxStyleNamespace,
+    "http://www.topografix.com/GPX/gpx_style/0/2/gpx_style.xsd",
+    "http://www.garmin.com/xmlschemas/GpxExtensions/v3",
+    "http://www8.garmin.com/xmlschemas/GpxExtensionsv3.xsd",
+    "http://www.garmin.com/xmlschemas/TrackPointExtension/v2",
+    "http://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd",
+    "http://www.garmin.com/xmlschemas/PowerExtension/v1",
+    "http://www8.garmin.com/xmlschemas/PowerExtensionv1.xsd",
+    GpxOwnNamespace,
+    "http://www.korvalinde.org/Korvalinde/xmlschemas/gpx/v1/KorvalindeGpxExtensionsV1.xsd",
+};
+
+constexpr std::uint16_t NoneMarker16 = 0xFFFF;
+
+const char* FindColorName(COLORREF colour)
+{
+    for (const auto& row : GpxDisplayColors) {
+        if (row.value == colour)
+            return row.name;
+    }
+    return nullptr;
+}
+
+const char* FindName(const std::array<GpxNamedValue, 2>& table, int value)
+{
+    for (const auto& row : table) {
+        if (static_cast<int>(row.value) == value)
+            return row.name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Builds the lines of the document and hands them to the stream in blocks.
+// Every line is the current indentation, its text and CR LF.
+class FilterGPX::Output {
+public:
+    Output(std::ostream& stream, XmlIndent& indent) : stream_(stream), indent_(indent), base_(indent.GetLevel())
+    {
+        buffer_.reserve(FlushSize + 4096);
+    }
+
+    // Sets the indentation relative to the level the document started at.
+    void SetLevel(unsigned level) { indent_.SetLevel(base_ + level); }
+    unsigned GetLevel() const { return indent_.GetLevel() - base_; }
+
+    // One line with a literal text.
+    void Line(std::string_view text)
+    {
+        buffer_ += indent_;
+        buffer_ += text;
+        buffer_ += "\r\n";
+    }
+    // "<name>" and one level deeper.
+    void Open(std::string_view name)
+    {
+        buffer_ += indent_;
+        buffer_ += '<';
+        buffer_ += name;
+        buffer_ += ">\r\n";
+        indent_.SetLevel(indent_.GetLevel() + 1);
+    }
+    // One level back and "</name>".
+    void Close(std::string_view name)
+    {
+        indent_.SetLevel(indent_.GetLevel() - 1);
+        buffer_ += indent_;
+        buffer_ += "</";
+        buffer_ += name;
+        buffer_ += ">\r\n";
+    }
+
+    // A simple element whose value is already XML text; BeginSimple and
+    // EndSimple enclose a value appended in between.
+    void Simple(std::string_view name, std::string_view value)
+    {
+        BeginSimple(name);
+        buffer_ += value;
+        EndSimple(name);
+    }
+    void BeginSimple(std::string_view name)
+    {
+        buffer_ += indent_;
+        buffer_ += '<';
+        buffer_ += name;
+        buffer_ += '>';
+    }
+    void EndSimple(std::string_view name)
+    {
+        buffer_ += "</";
+        buffer_ += name;
+        buffer_ += ">\r\n";
+    }
+    // A simple element with a text of the project, converted and encoded.
+    void SimpleText(std::string_view name, const std::wstring& text)
+    {
+        Simple(name, codec_.Encode(WideToUtf8(text)));
+    }
+
+    // Parts of a line.
+    void Indent() { buffer_ += indent_; }
+    void Append(std::string_view text) { buffer_ += text; }
+    void AppendFixed(double value, int decimals)
+    {
+        char digits[400];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+        if (result.ec == std::errc())
+            buffer_.append(digits, result.ptr);
+    }
+    void AppendGeneral(double value)
+    {
+        char digits[64];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+        if (result.ec == std::errc())
+            buffer_.append(digits, result.ptr);
+    }
+    void AppendUnsigned(unsigned value)
+    {
+        char digits[16];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        buffer_.append(digits, result.ptr);
+    }
+    void AppendHex2(unsigned value)
+    {
+        static constexpr char Hex[] = "0123456789abcdef";
+        buffer_ += Hex[(value >> 4) & 0xF];
+        buffer_ += Hex[value & 0xF];
+    }
+    void EndLine() { buffer_ += "\r\n"; }
+    // The time element, or no line at all when the time has no text.
+    void AppendTimeElement(std::int64_t time)
+    {
+        const std::size_t lineStart = buffer_.size();
+        BeginSimple("time");
+        if (AppendIso8601Time(buffer_, time))
+            EndSimple("time");
+        else
+            buffer_.resize(lineStart);
+    }
+
+    // Called after each element: passes full blocks on and answers whether
+    // the stream is still good.
+    bool Check()
+    {
+        if (buffer_.size() >= FlushSize)
+            Flush();
+        return stream_.good();
+    }
+    bool Finish()
+    {
+        Flush();
+        return stream_.good();
+    }
+
+private:
+    static constexpr std::size_t FlushSize = 1 << 16;
+
+    void Flush()
+    {
+        if (!buffer_.empty() && stream_.good())
+            stream_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    std::ostream& stream_;
+    XmlIndent& indent_;
+    unsigned base_;
+    std::string buffer_;
+    XmlTextCodec codec_;
+};
+
+bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
+{
+    if (!path || !content)
+        return false;
+    if (!*path) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    XmlIndent indent(0, 2);
+    AtomicFile file;
+    if (!file.Open(WideToUtf8(path))) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    if (!WriteGpx(content, file.Stream(), indent) || !file.Commit()) {
+        file.Discard();
+        SetLastError(FilterError::WriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool FilterGPX::WriteGpx(const ProjectContent* content, std::ostream& stream, XmlIndent& indent)
+{
+    if (!content)
+        return false;
+    Output out(stream, indent);
+
+    out.SetLevel(0);
+    out.Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>");
+    out.Line("<gpx version=\"1.1\" creator=\"Korvalinde\"");
+    out.SetLevel(1);
+    for (const auto& ns : Namespaces) {
+        out.Indent();
+        out.Append(*ns.prefix ? "xmlns:" : "xmlns");
+        out.Append(ns.prefix);
+        out.Append("=\"");
+        out.Append(ns.uri);
+        out.Append("\"");
+        out.EndLine();
+    }
+    out.Line("xsi:schemaLocation=\"");
+    out.SetLevel(2);
+    for (const char* location : SchemaLocations)
+        out.Line(location);
+    out.Line("\">");
+    out.SetLevel(1);
+    if (!out.Check() || !WriteMetadata(out, *content))
+        return false;
+
+    for (const Waypoint* point : content->waypoints) {
+        if (!WritePoint(out, *point, "wpt"))
+            return false;
+    }
+    for (const Route* route : content->routes) {
+        if (!WriteRoute(out, *route))
+            return false;
+    }
+    for (const Track* track : content->tracks) {
+        if (!WriteTrack(out, *track))
+            return false;
+    }
+    if (!WriteProjectExtension(out, *content))
+        return false;
+
+    out.SetLevel(0);
+    out.Line("</gpx>");
+    return out.Finish();
+}
+
+bool FilterGPX::WriteMetadata(Output& out, const ProjectContent& content)
+{
+    if (content.name.empty() && content.description.empty())
+        return out.Check();
+    out.Open("metadata");
+    if (!content.name.empty())
+        out.SimpleText("name", content.name);
+    if (!content.description.empty())
+        out.SimpleText("desc", content.description);
+    out.Close("metadata");
+    return out.Check();
+}
+
+bool FilterGPX::WriteProjectExtension(Output& out, const ProjectContent& content)
+{
+    if (content.waypoints.visible != 0)
+        return out.Check();
+    out.SetLevel(1);
+    out.Open("extensions");
+    out.Open("gpxkv:ProjectExtension");
+    out.Simple("gpxkv:WaypointsVisible", "0");
+    out.Close("gpxkv:ProjectExtension");
+    out.Close("extensions");
+    return out.Check();
+}
+
+bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
+{
+    const std::string_view name(tag);
+    const bool isWaypoint = name == "wpt";
+    const bool isTrackPoint = name == "trkpt";
+
+    out.Indent();
+    out.Append("<");
+    out.Append(name);
+    out.Append(" lat=\"");
+    out.AppendFixed(point.lat, 8);
+    out.Append("\" lon=\"");
+    out.AppendFixed(point.lon, 8);
+    out.Append("\">");
+    out.EndLine();
+    out.SetLevel(out.GetLevel() + 1);
+
+    if (point.HasElevation()) {
+        out.BeginSimple("ele");
+        out.AppendFixed(point.elevation, 8);
+        out.EndSimple("ele");
+    }
+    if (point.HasTime()) {
+        // Times before 1970 are written like any other; a time no four-digit
+        // year can hold is left out rather than written empty.
+        out.AppendTimeElement(point.time);
+    }
+    if (!point.name.empty())
+        out.SimpleText("name", point.name);
+    if (!point.comment.empty())
+        out.SimpleText("cmt", point.comment);
+    if (!isTrackPoint && point.symbol != -1) {
+        if (const char* symbol = GarminSymbolTable::GetName(point.symbol))
+            out.Simple("sym", symbol);
+    }
+    bool ok = true;
+    if (isWaypoint)
+        ok = WriteWaypointExtensions(out, point);
+    else if (isTrackPoint)
+        ok = WriteTrackPointExtensions(out, point);
+
+    out.SetLevel(out.GetLevel() - 1);
+    out.Indent();
+    out.Append("</");
+    out.Append(name);
+    out.Append(">");
+    out.EndLine();
+    return out.Check() && ok;
+}
+
+bool FilterGPX::WriteWaypointExtensions(Output& out, const Waypoint& point)
+{
+    if (point.displayMode == -1)
+        return out.Check();
+    out.Open("extensions");
+    out.Open("gpxx:WaypointExtension");
+    if (const char* mode = FindName(GpxDisplayModes, point.displayMode))
+        out.Simple("gpxx:DisplayMode", mode);
+    out.Close("gpxx:WaypointExtension");
+    out.Close("extensions");
+    return out.Check();
+}
+
+bool FilterGPX::WriteTrackPointExtensions(Output& out, const Waypoint& point)
+{
+    // Heart rate, cadence and power are 16-bit values without sign in the file.
+    const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
+    const auto cadence = static_cast<std::uint16_t>(point.cadence);
+    const auto power = static_cast<std::uint16_t>(point.power);
+    const bool hasHeartRate = heartRate != 0;
+    const bool hasCadence = cadence != NoneMarker16;
+    const bool hasPower = power != NoneMarker16;
+    if (!hasHeartRate && !hasCadence && !hasPower && !point.HasTemperature())
+        return out.Check();
+
+    out.Open("extensions");
+    if (hasHeartRate || hasCadence) {
+        out.Open("gpxtpx:TrackPointExtension");
+        if (hasHeartRate) {
+            out.BeginSimple("gpxtpx:hr");
+            out.AppendUnsigned(heartRate);
+            out.EndSimple("gpxtpx:hr");
+        }
+        if (hasCadence) {
+            out.BeginSimple("gpxtpx:cad");
+            out.AppendUnsigned(cadence);
+            out.EndSimple("gpxtpx:cad");
+        }
+        out.Close("gpxtpx:TrackPointExtension");
+    }
+    if (hasPower) {
+        out.BeginSimple("gpxpx:PowerInWatts");
+        out.AppendUnsigned(power);
+        out.EndSimple("gpxpx:PowerInWatts");
+    }
+    if (point.HasTemperature()) {
+        out.Open("gpxx:TrackPointExtension");
+        out.BeginSimple("gpxx:Temperature");
+        out.AppendGeneral(point.temperature);
+        out.EndSimple("gpxx:Temperature");
+        out.Close("gpxx:TrackPointExtension");
+    }
+    out.Close("extensions");
+    return out.Check();
+}
+
+bool FilterGPX::WriteRoute(Output& out, const Route& route)
+{
+    out.Open("rte");
+    if (!route.name.empty())
+        out.SimpleText("name", route.name);
+    if (!route.comment.empty())
+        out.SimpleText("cmt", route.comment);
+    if (!WriteRouteExtensions(out, route))
+        return false;
+    for (const Waypoint* point : route) {
+        if (!WritePoint(out, *point, "rtept"))
+            return false;
+    }
+    out.Close("rte");
+    return out.Check();
+}
+
+namespace {
+
+// The gpx_style line element with the colour as "rrggbb".
+template <class Out>
+void WriteLineColour(Out& out, COLORREF colour)
+{
+    out.Indent();
+    out.Append("<line xmlns=\"");
+    out.Append(GpxStyleNamespace);
+    out.Append("\">");
+    out.EndLine();
+    out.SetLevel(out.GetLevel() + 1);
+    out.BeginSimple("color");
+    out.AppendHex2(RedOf(colour));
+    out.AppendHex2(GreenOf(colour));
+    out.AppendHex2(BlueOf(colour));
+    out.EndSimple("color");
+    out.Close("line");
+}
+
+} // namespace
+
+bool FilterGPX::WriteRouteExtensions(Output& out, const Route& route)
+{
+    const bool hasColour = route.colour != DefaultItemColour;
+    if (!hasColour && route.visible != 0)
+        return out.Check();
+    out.Open("extensions");
+    if (hasColour) {
+        WriteLineColour(out, route.colour);
+        if (const char* name = FindColorName(route.colour)) {
+            out.Open("gpxx:RouteExtension");
+            out.Simple("gpxx:IsAutoNamed", "false");
+            out.Simple("gpxx:DisplayColor", name);
+            out.Close("gpxx:RouteExtension");
+        }
+    }
+    if (route.visible == 0) {
+        out.Open("gpxkv:RouteExtension");
+        out.Simple("gpxkv:Visible", "0");
+        out.Close("gpxkv:RouteExtension");
+    }
+    out.Close("extensions");
+    return out.Check();
+}
+
+bool FilterGPX::WriteTrack(Output& out, const Track& track)
+{
+    out.Open("trk");
+    if (!track.name.empty())
+        out.SimpleText("name", track.name);
+    if (!track.comment.empty())
+        out.SimpleText("cmt", track.comment);
+    if (!WriteTrackExtensions(out, track))
+        return false;
+    for (const TrkSeg* segment : track) {
+        if (!segment->empty() && !WriteTrackSegment(out, *segment))
+            return false;
+    }
+    out.Close("trk");
+    return out.Check();
+}
+
+bool FilterGPX::WriteTrackExtensions(Output& out, const Track& track)
+{
+    const bool hasColour = track.colour != DefaultItemColour;
+    if (!hasColour && track.lineType == 0 && track.visible != 0)
+        return out.Check();
+    out.Open("extensions");
+    if (hasColour) {
+        WriteLineColour(out, track.colour);
+        if (const char* name = FindColorName(track.colour)) {
+            out.Open("gpxx:TrackExtension");
+            out.Simple("gpxx:DisplayColor", name);
+            out.Close("gpxx:TrackExtension");
+        }
+    }
+    if (track.lineType != 0 || track.visible == 0) {
+        out.Open("gpxkv:TrackExtension");
+        if (const char* lineType = FindName(GpxLineTypes, track.lineType))
+            out.Simple("gpxkv:LineType", lineType);
+        if (track.visible == 0)
+            out.Simple("gpxkv:Visible", "0");
+        out.Close("gpxkv:TrackExtension");
+    }
+    out.Close("extensions");
+    return out.Check();
+}
+
+bool FilterGPX::WriteTrackSegment(Output& out, const TrkSeg& segment)
+{
+    out.Open("trkseg");
+    for (const Waypoint* point : segment) {
+        if (!WritePoint(out, *point, "trkpt"))
+            return false;
+    }
+    out.Close("trkseg");
+    return out.Check();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Time conversions and notes shared by the filters. Times are seconds since
+// 1970-01-01 UTC; 0 stands for "no time".
+
+// The UTC calendar fields of a time (times before 1970 included; no leap
+// seconds, as everywhere in POSIX time). False for a null pointer or a time
+// the calendar fields cannot hold.
+bool UtcTimeToTm(std::tm* fields, const std::int64_t* seconds);
+
+// The time of UTC calendar fields (tm_year counts from 1900, tm_mon 0-11).
+// The day and time fields are taken as they are, without normalising. False
+// for a null pointer or a month outside 0-11.
+bool MakeUtcTime(std::int64_t* seconds, const std::tm* fields);
+
+// "YYYY-MM-DDThh:mm:ssZ"; the empty string when the year lies outside 0-9999.
+std::string FormatIso8601Time(std::int64_t seconds);
+// The same text appended to text; false (nothing appended) where the above is empty.
+bool AppendIso8601Time(std::string& text, std::int64_t seconds);
+
+// The first ISO 8601 date and time found in the text ("2015-06-01T10:00:00"
+// with optional fraction and zone "Z", "+hh:mm", "+hhmm" or "+hh"; no zone
+// means UTC). The fraction is ignored. 0 when there is none or when a field is
+// out of range (month 13, day 31 of April, hour 24, minute 60, ...).
+std::int64_t ParseIso8601Time(std::string_view text);
+
+// Appends "Distance: <m>m" (no decimals), after a line feed when the note is not empty.
+void AppendDistanceNote(std::wstring& note, double metres);
+
+// Appends "<label>: <s>s = hh:mm:ss.mmm" (seconds with three decimals), after
+// a line feed when the note is not empty.
+void AppendDurationNote(std::wstring& note, double seconds, std::wstring_view label);

@@ -1,0 +1,175 @@
+#include "filters/FilterTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    std::int64_t t = 0;
+    EXPECT_TRUE(MakeUtcTime(&t, &fields));
+    return t;
+}
+
+} // namespace
+
+TEST(MakeUtcTime, KnownDates)
+{
+    EXPECT_EQ(Utc(1970, 1, 1), 0);
+    EXPECT_EQ(Utc(2000, 1, 1), 946684800);
+    EXPECT_EQ(Utc(2000, 3, 1), 951868800);
+    EXPECT_EQ(Utc(2015, 6, 1, 10, 0, 0), 1433152800);
+    EXPECT_EQ(Utc(1969, 12, 31, 23, 59, 59), -1);
+    EXPECT_EQ(Utc(1900, 3, 1), -2203891200);  // 1900 is no leap year
+}
+
+TEST(MakeUtcTime, RejectsNullAndMonthsOutsideTheTable)
+{
+    std::tm fields{};
+    std::int64_t t = 7;
+    EXPECT_FALSE(MakeUtcTime(nullptr, &fields));
+    EXPECT_FALSE(MakeUtcTime(&t, nullptr));
+    fields.tm_year = 115;
+    for (int month : {-1, 12, 1000}) {
+        fields.tm_mon = month;
+        EXPECT_FALSE(MakeUtcTime(&t, &fields)) << month;
+    }
+    EXPECT_EQ(t, 7);
+}
+
+TEST(UtcTimeToTm, AgreesWithTheCLibraryBeforeAndAfter1970)
+{
+    const std::int64_t samples[] = {0,          -1,          1,           59,          86399,       86400,
+                                    -86400,     -86401,      951782400,   951868799,   946684800,
+                                    1433152800, -2203891200, -2208988800, 4102444800,  253402300799,
+                                    -62167219200, 1709164800 /* 2024-02-29 */, -14182940 /* 1969-07-20 */};
+    for (const std::int64_t t : samples) {
+        std::tm ours{};
+        ASSERT_TRUE(UtcTimeToTm(&ours, &t)) << t;
+        const std::time_t tt = static_cast<std::time_t>(t);
+        std::tm theirs{};
+        ASSERT_NE(gmtime_r(&tt, &theirs), nullptr);
+        EXPECT_EQ(ours.tm_year, theirs.tm_year) << t;
+        EXPECT_EQ(ours.tm_mon, theirs.tm_mon) << t;
+        EXPECT_EQ(ours.tm_mday, theirs.tm_mday) << t;
+        EXPECT_EQ(ours.tm_hour, theirs.tm_hour) << t;
+        EXPECT_EQ(ours.tm_min, theirs.tm_min) << t;
+        EXPECT_EQ(ours.tm_sec, theirs.tm_sec) << t;
+        EXPECT_EQ(ours.tm_wday, theirs.tm_wday) << t;
+        EXPECT_EQ(ours.tm_yday, theirs.tm_yday) << t;
+    }
+    const std::int64_t t = 0;
+    std::tm fields{};
+    EXPECT_FALSE(UtcTimeToTm(nullptr, &t));
+    EXPECT_FALSE(UtcTimeToTm(&fields, nullptr));
+}
+
+TEST(FormatIso8601Time, WritesEveryTimeFourDigitYearsCanHold)
+{
+    EXPECT_EQ(FormatIso8601Time(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(FormatIso8601Time(1433152800), "2015-06-01T10:00:00Z");
+    EXPECT_EQ(FormatIso8601Time(951868799), "2000-02-29T23:59:59Z");
+    // Before 1970 too: these are valid times, not "no time".
+    EXPECT_EQ(FormatIso8601Time(-1), "1969-12-31T23:59:59Z");
+    EXPECT_EQ(FormatIso8601Time(-14182940), "1969-07-20T20:17:40Z");
+    EXPECT_EQ(FormatIso8601Time(-62167219200), "0000-01-01T00:00:00Z");
+    EXPECT_EQ(FormatIso8601Time(253402300799), "9999-12-31T23:59:59Z");
+    // Beyond what the text form holds.
+    EXPECT_EQ(FormatIso8601Time(253402300800), "");
+    EXPECT_EQ(FormatIso8601Time(-62167219201), "");
+    EXPECT_EQ(FormatIso8601Time(INT64_MAX), "");
+    EXPECT_EQ(FormatIso8601Time(INT64_MIN), "");
+
+    std::string text = "x";
+    EXPECT_TRUE(AppendIso8601Time(text, 1433152800));
+    EXPECT_EQ(text, "x2015-06-01T10:00:00Z");
+    EXPECT_FALSE(AppendIso8601Time(text, INT64_MAX));
+    EXPECT_EQ(text, "x2015-06-01T10:00:00Z");
+}
+
+TEST(ParseIso8601Time, ReadsZonesFractionsAndSurroundingText)
+{
+    const std::int64_t ten = 1433152800;  // 2015-06-01T10:00:00Z
+    const struct {
+        const char* text;
+        std::int64_t expected;
+    } cases[] = {
+        {"2015-06-01T10:00:00Z", ten},
+        {"2015-06-01T10:00:00", ten},
+        {"2015-06-01T10:00:00.750Z", ten},
+        {"2015-06-01T10:00:00.", ten},
+        {"2015-06-01T12:00:00+02:00", ten},
+        {"2015-06-01T08:00:00-02:00", ten},
+        {"2015-06-01T12:00:00+0200", ten},
+        {"2015-06-01T12:00:00+02", ten},
+        {"2015-06-01T08:00:00-0200", ten},
+        {"2015-06-01T12:30:00+02:30", ten},
+        {"2015-06-01T12:00:00.5+02:00", ten},
+        {"2015-06-01T12:00:00+02:3", ten},   // the minutes need two digits
+        {"2015-06-01T10:00:00+2", ten},      // so do the hours: no zone
+        {"  2015-06-01T10:00:00Z", ten},
+        {"at 2015-06-01T12:00:00+0200 sharp", ten},
+        {"2015-06-01T10:00:00Z and more", ten},
+        {"1969-07-20T20:17:40Z", -14182940},
+        {"2016-02-29T00:00:00Z", 1456704000},
+        {"2015-06-01T23:59:60Z", ten + 14 * 3600},  // a leap second
+        {"", 0},
+        {"1.6.2015", 0},
+        {"2015-06-01 10:00:00Z", 0},
+        {"2015-6-01T10:00:00Z", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseIso8601Time(c.text), c.expected) << c.text;
+        // The same with text in front, which takes the other path of the reader.
+        const std::string prefixed = std::string("x ") + c.text;
+        EXPECT_EQ(ParseIso8601Time(prefixed), c.expected) << prefixed;
+    }
+}
+
+TEST(ParseIso8601Time, FieldsOutOfRangeGiveNoTime)
+{
+    for (const char* text : {"2015-13-01T10:00:00Z", "2015-00-01T10:00:00Z", "2015-99-01T10:00:00Z",
+                             "2015-06-00T10:00:00Z", "2015-06-31T10:00:00Z", "2015-02-29T10:00:00Z",
+                             "1900-02-29T10:00:00Z", "2015-06-01T24:00:00Z", "2015-06-01T10:60:00Z",
+                             "2015-06-01T10:00:61Z", "2015-06-01T10:00:00+24:00", "2015-06-01T10:00:00+02:60"}) {
+        EXPECT_EQ(ParseIso8601Time(text), 0) << text;
+        EXPECT_EQ(ParseIso8601Time(std::string("x") + text), 0) << text;
+    }
+}
+
+TEST(ParseIso8601Time, ReadsWhatFormatWrites)
+{
+    for (const std::int64_t t : {std::int64_t{1}, std::int64_t{-1}, std::int64_t{1433152800},
+                                 std::int64_t{-2203891200}, std::int64_t{253402300799}}) {
+        EXPECT_EQ(ParseIso8601Time(FormatIso8601Time(t)), t) << t;
+    }
+}
+
+TEST(LapNotes, DistanceAndDurationLines)
+{
+    std::wstring note;
+    AppendDistanceNote(note, 1234.4);
+    EXPECT_EQ(note, L"Distance: 1234m");
+    AppendDistanceNote(note, 0.5);
+    EXPECT_EQ(note, L"Distance: 1234m\nDistance: 0m");
+
+    std::wstring duration;
+    AppendDurationNote(duration, 3725.5, L"TotalTime");
+    EXPECT_EQ(duration, L"TotalTime: 3725.500s = 01:02:05.500");
+    AppendDurationNote(duration, 59.999, L"Lap");
+    EXPECT_EQ(duration, L"TotalTime: 3725.500s = 01:02:05.500\nLap: 59.999s = 00:00:59.999");
+    std::wstring longOne;
+    AppendDurationNote(longOne, 360000.25, L"T");
+    EXPECT_EQ(longOne, L"T: 360000.250s = 100:00:00.250");
+}

@@ -1,0 +1,191 @@
+// Large documents are read in runs of sibling elements; these cases put
+// markup that could mislead the cutting of runs into long tracks.
+#include "GpxTestData.h"
+
+#include "filters/FilterGPX.h"
+#include "filters/FilterTime.h"
+#include "geo/ProjectContent.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+
+using kvtest::ParseGpxText;
+
+namespace {
+
+constexpr std::int64_t T0 = 1433152800;
+
+double LatOf(int i) { return 40.0 + i * 1e-5; }
+
+// Numbers as the writer writes them, whatever the locale of the test.
+std::string Number(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 8);
+    return std::string(text, result.ptr);
+}
+
+double ParseNumber(const std::string& text)
+{
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+std::string Point(int i, std::string_view inside = {})
+{
+    return "<trkpt lat=\"" + Number(LatOf(i)) + "\" lon=\"8.5\">\n  <ele>" + std::to_string(i) + "</ele>\n  <time>" +
+           FormatIso8601Time(T0 + i) + "</time>\n" + std::string(inside) +
+           "  <extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>" + std::to_string(60 + i % 190) +
+           "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions>\n</trkpt>\n";
+}
+
+// A segment of count points from first on; extra is put in front of the
+// point numbered at (a negative at puts nothing anywhere).
+std::string Segment(int first, int count, int at = -1, std::string_view extra = {}, std::string_view inside = {})
+{
+    std::string text = "<trkseg>\n";
+    for (int i = first; i < first + count; ++i) {
+        if (i == at)
+            text += extra;
+        text += Point(i, i == at ? inside : std::string_view());
+    }
+    return text + "</trkseg>\n";
+}
+
+std::string Document(std::string_view body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
+           std::string(body) + "</gpx>\n";
+}
+
+void ExpectPoints(const TrkSeg& segment, int first, int count)
+{
+    ASSERT_EQ(segment.size(), static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const Waypoint& p = *segment[static_cast<std::size_t>(k)];
+        const int i = first + k;
+        ASSERT_EQ(p.lat, ParseNumber(Number(LatOf(i)))) << i;
+        ASSERT_EQ(p.elevation, i) << i;
+        ASSERT_EQ(p.time, T0 + i) << i;
+        ASSERT_EQ(p.heartRate, 60 + i % 190) << i;
+    }
+}
+
+} // namespace
+
+TEST(GpxStreaming, MarkupThatLooksLikeTheEndOfAPoint)
+{
+    constexpr int N = 3000;  // about 600 kB per segment: several runs each
+    const struct {
+        const char* name;
+        std::string extra;   // before the point
+        std::string inside;  // inside the point
+    } cases[] = {
+        {"comment", "<!-- </trkpt> -->\n", ""},
+        {"text between points", "stray text\n", ""},
+        {"processing instruction", "<?pi </trkpt> ?>\n", ""},
+        {"CDATA name", "", "  <name><![CDATA[a</trkpt>b]]></name>\n"},
+        {"nested trkpt", "", "  <extensions><trkpt lat=\"0\" lon=\"0\"></trkpt></extensions>\n"},
+        {"other element", "<extensions><x>1</x></extensions>\n", ""},
+        {"comment in a point", "", "  <!-- </trkpt></trkseg> -->\n"},
+    };
+    for (const int at : {1, 1500, N - 1}) {
+        std::string body = "<trk><name>T</name>\n";
+        for (const auto& c : cases)
+            body += Segment(0, N, at, c.extra, c.inside);
+        body += "<extensions><gpxkv:TrackExtension><gpxkv:LineType>Dot</gpxkv:LineType></gpxkv:TrackExtension>"
+                "</extensions>\n" +
+                Segment(0, 2) + "</trk>\n<wpt lat=\"1\" lon=\"2\"/>\n";
+        ProjectContent content;
+        ASSERT_TRUE(ParseGpxText(content, Document(body))) << at;
+        ASSERT_EQ(content.tracks.size(), 1u);
+        const Track& track = *content.tracks[0];
+        EXPECT_EQ(track.name, L"T");
+        EXPECT_EQ(track.lineType, 2);
+        ASSERT_EQ(track.size(), std::size(cases) + 1);
+        for (std::size_t s = 0; s < std::size(cases); ++s) {
+            SCOPED_TRACE(cases[s].name);
+            ExpectPoints(*track[s], 0, N);
+        }
+        ExpectPoints(*track[std::size(cases)], 0, 2);
+        EXPECT_EQ((*track[3])[static_cast<std::size_t>(at)]->name, L"a</trkpt>b");
+        EXPECT_EQ(content.waypoints.size(), 1u);
+    }
+}
+
+TEST(GpxStreaming, ManySmallSegmentsAndTracks)
+{
+    std::string body;
+    for (int t = 0; t < 3; ++t) {
+        body += "<trk>\n";
+        for (int s = 0; s < 800; ++s)
+            body += Segment(s, 2);
+        body += "</trk>\n";
+    }
+    ProjectContent content;
+    ASSERT_TRUE(ParseGpxText(content, Document(body)));
+    ASSERT_EQ(content.tracks.size(), 3u);
+    for (const Track* track : content.tracks) {
+        ASSERT_EQ(track->size(), 800u);
+        for (int s = 0; s < 800; ++s)
+            ExpectPoints(*(*track)[static_cast<std::size_t>(s)], s, 2);
+    }
+}
+
+TEST(GpxStreaming, ManyWaypointsAroundATrack)
+{
+    std::string body;
+    for (int i = 0; i < 6000; ++i) {
+        body += "<wpt lat=\"" + Number(LatOf(i)) + "\" lon=\"1\"><name>W" + std::to_string(i) + "</name></wpt>\n";
+        if (i == 3000)
+            body += "<trk>" + Segment(0, 10) + "</trk>\ntext in the root\n<rte><rtept lat=\"1\" lon=\"2\"/></rte>\n";
+    }
+    ProjectContent content;
+    ASSERT_TRUE(ParseGpxText(content, Document(body)));
+    ASSERT_EQ(content.waypoints.size(), 6000u);
+    for (int i = 0; i < 6000; ++i)
+        ASSERT_EQ(content.waypoints[static_cast<std::size_t>(i)]->name, L"W" + std::to_wstring(i));
+    ASSERT_EQ(content.tracks.size(), 1u);
+    ExpectPoints(*(*content.tracks[0])[0], 0, 10);
+    EXPECT_EQ(content.routes.size(), 1u);
+}
+
+TEST(GpxStreaming, ErrorsDeepInsideALongSegment)
+{
+    constexpr int N = 3000;
+    const std::string good = Document("<trk>" + Segment(0, N) + "</trk>");
+    ProjectContent content;
+    ASSERT_TRUE(ParseGpxText(content, good));
+    ExpectPoints(*(*content.tracks[0])[0], 0, N);
+
+    const struct {
+        const char* name;
+        std::string extra;
+        std::string inside;
+    } cases[] = {
+        {"mismatched end tag", "", "  <a></b>\n"},
+        {"unclosed element", "", "  <a>\n"},
+        {"unterminated comment", "<!-- ", ""},
+        {"bad latitude", "<trkpt lat=\"x\" lon=\"1\"></trkpt>\n", ""},
+        {"bad elevation", "<trkpt lat=\"1\" lon=\"1\"><ele>high</ele></trkpt>\n", ""},
+        {"stray end tag", "</trkpt>\n", ""},
+        {"end of segment inside a point", "", "</trkseg>"},
+    };
+    for (const int at : {1, 2000}) {
+        for (const auto& c : cases) {
+            ProjectContent bad;
+            EXPECT_FALSE(ParseGpxText(bad, Document("<trk>" + Segment(0, N, at, c.extra, c.inside) + "</trk>")))
+                << c.name << " at " << at;
+            EXPECT_TRUE(bad.IsEmpty()) << c.name;
+        }
+    }
+    // Cut off at any of these places.
+    for (const std::size_t cut : {good.size() / 3, good.size() / 2, good.size() - 20}) {
+        ProjectContent cutOff;
+        EXPECT_FALSE(ParseGpxText(cutOff, std::string_view(good).substr(0, cut))) << cut;
+    }
+}

@@ -1,0 +1,379 @@
+#include "FilterTestSupport.h"
+#include "GpxTestData.h"
+
+#include "devices/GarminTables.h"
+#include "filters/FilterGPX.h"
+#include "geo/ProjectContent.h"
+#include "geo/XmlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kvtest::GpxHeader;
+using kvtest::Lines;
+using kvtest::WriteGpxText;
+
+namespace {
+
+// The document without its fixed header; the header must be there.
+std::string Body(const ProjectContent& content)
+{
+    const std::string text = WriteGpxText(content);
+    EXPECT_EQ(text.substr(0, GpxHeader.size()), GpxHeader);
+    return text.substr(GpxHeader.size());
+}
+
+} // namespace
+
+TEST(GpxWrite, EmptyProjectIsHeaderAndEndTag)
+{
+    ProjectContent content;
+    EXPECT_EQ(WriteGpxText(content), std::string(GpxHeader) + "</gpx>\r\n");
+}
+
+TEST(GpxWrite, WaypointWithNothingButAPosition)
+{
+    ProjectContent content;
+    kvtest::AddPoint(content.waypoints, 47.5, 8.25);
+    EXPECT_EQ(Body(content), Lines({"  <wpt lat=\"47.50000000\" lon=\"8.25000000\">", "  </wpt>", "</gpx>"}));
+}
+
+TEST(GpxWrite, WaypointWithEveryField)
+{
+    ProjectContent content;
+    content.name = L"Alps";
+    Waypoint* w = kvtest::AddPoint(content.waypoints, -0.5, 179.123456789);
+    w->elevation = 1234.5;
+    w->time = 1433152800;
+    w->name = L"A & B <x>";
+    w->comment = L"line\r\nbreak \"q\" \u00e9";
+    w->symbol = 3;
+    w->displayMode = 0;
+    // Track-point values are not written for waypoints.
+    w->heartRate = 100;
+    w->temperature = 20;
+    const std::string sym = std::string("      <sym>") + GarminSymbolTable::GetName(3) + "</sym>";
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <metadata>",
+                                 "    <name>Alps</name>",
+                                 "  </metadata>",
+                                 "  <wpt lat=\"-0.50000000\" lon=\"179.12345679\">",
+                                 "    <ele>1234.50000000</ele>",
+                                 "    <time>2015-06-01T10:00:00Z</time>",
+                                 "    <name>A &#38; B &lt;x&gt;</name>",
+                                 "    <cmt>line&#13;&#10;break &#34;q&#34; \xc3\xa9</cmt>",
+                                 sym.substr(2),
+                                 "    <extensions>",
+                                 "      <gpxx:WaypointExtension>",
+                                 "        <gpxx:DisplayMode>SymbolAndName</gpxx:DisplayMode>",
+                                 "      </gpxx:WaypointExtension>",
+                                 "    </extensions>",
+                                 "  </wpt>",
+                                 "</gpx>",
+                             }));
+}
+
+TEST(GpxWrite, TimesBefore1970AreWrittenAndUnwritableOnesLeftOut)
+{
+    ProjectContent content;
+    kvtest::AddPoint(content.waypoints, 1, 2)->time = -14182940;
+    kvtest::AddPoint(content.waypoints, 1, 2)->time = 253402300800;  // year 10000
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <wpt lat=\"1.00000000\" lon=\"2.00000000\">",
+                                 "    <time>1969-07-20T20:17:40Z</time>",
+                                 "  </wpt>",
+                                 "  <wpt lat=\"1.00000000\" lon=\"2.00000000\">",
+                                 "  </wpt>",
+                                 "</gpx>",
+                             }));
+}
+
+TEST(GpxWrite, DisplayModeOutsideTheTableWritesEmptyContainers)
+{
+    ProjectContent content;
+    kvtest::AddPoint(content.waypoints, 0, 0)->displayMode = 5;
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <wpt lat=\"0.00000000\" lon=\"0.00000000\">",
+                                 "    <extensions>",
+                                 "      <gpxx:WaypointExtension>",
+                                 "      </gpxx:WaypointExtension>",
+                                 "    </extensions>",
+                                 "  </wpt>",
+                                 "</gpx>",
+                             }));
+}
+
+TEST(GpxWrite, TrackWithPointExtensionsColourLineTypeAndHiddenFlag)
+{
+    ProjectContent content;
+    auto track = std::make_unique<Track>();
+    track->name = L"Ride";
+    track->colour = 0x0000FF;
+    track->lineType = 2;
+    track->visible = 0;
+    track->Append(std::make_unique<TrkSeg>());  // left out
+    auto segment = std::make_unique<TrkSeg>();
+    Waypoint* p = kvtest::AddPoint(*segment, 47, 8);
+    p->time = 1433152800;
+    p->comment = L"kept in the file";
+    p->symbol = 3;  // never written for track points
+    p->heartRate = 120;
+    p->cadence = 85;
+    p->power = static_cast<std::int16_t>(static_cast<std::uint16_t>(65534));
+    p->temperature = 21.25;
+    Waypoint* q = kvtest::AddPoint(*segment, 47.1, 8.1);
+    q->temperature = 0.000123456789;
+    track->Append(std::move(segment));
+    content.tracks.Append(std::move(track));
+
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <trk>",
+                                 "    <name>Ride</name>",
+                                 "    <extensions>",
+                                 "      <line xmlns=\"http://www.topografix.com/GPX/gpx_style/0/2\">",
+                                 "        <color>ff0000</color>",
+                                 "      </line>",
+                                 "      <gpxx:TrackExtension>",
+                                 "        <gpxx:DisplayColor>Red</gpxx:DisplayColor>",
+                                 "      </gpxx:TrackExtension>",
+                                 "      <gpxkv:TrackExtension>",
+                                 "        <gpxkv:LineType>Dot</gpxkv:LineType>",
+                                 "        <gpxkv:Visible>0</gpxkv:Visible>",
+                                 "      </gpxkv:TrackExtension>",
+                                 "    </extensions>",
+                                 "    <trkseg>",
+                                 "      <trkpt lat=\"47.00000000\" lon=\"8.00000000\">",
+                                 "        <time>2015-06-01T10:00:00Z</time>",
+                                 "        <cmt>kept in the file</cmt>",
+                                 "        <extensions>",
+                                 "          <gpxtpx:TrackPointExtension>",
+                                 "            <gpxtpx:hr>120</gpxtpx:hr>",
+                                 "            <gpxtpx:cad>85</gpxtpx:cad>",
+                                 "          </gpxtpx:TrackPointExtension>",
+                                 "          <gpxpx:PowerInWatts>65534</gpxpx:PowerInWatts>",
+                                 "          <gpxx:TrackPointExtension>",
+                                 "            <gpxx:Temperature>21.25</gpxx:Temperature>",
+                                 "          </gpxx:TrackPointExtension>",
+                                 "        </extensions>",
+                                 "      </trkpt>",
+                                 "      <trkpt lat=\"47.10000000\" lon=\"8.10000000\">",
+                                 "        <extensions>",
+                                 "          <gpxx:TrackPointExtension>",
+                                 "            <gpxx:Temperature>0.000123457</gpxx:Temperature>",
+                                 "          </gpxx:TrackPointExtension>",
+                                 "        </extensions>",
+                                 "      </trkpt>",
+                                 "    </trkseg>",
+                                 "  </trk>",
+                                 "</gpx>",
+                             }));
+}
+
+TEST(GpxWrite, RouteColoursAndHiddenRoutes)
+{
+    ProjectContent content;
+    auto custom = std::make_unique<Route>();
+    custom->colour = 0x123456;
+    Waypoint* r = kvtest::AddPoint(*custom, 1, 2);
+    r->symbol = 3;
+    r->heartRate = 99;  // route points carry no extensions
+    content.routes.Append(std::move(custom));
+    auto black = std::make_unique<Route>();
+    black->colour = 0x000000;
+    black->visible = 0;
+    content.routes.Append(std::move(black));
+    const std::string sym = std::string("      <sym>") + GarminSymbolTable::GetName(3) + "</sym>";
+
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <rte>",
+                                 "    <extensions>",
+                                 "      <line xmlns=\"http://www.topografix.com/GPX/gpx_style/0/2\">",
+                                 "        <color>563412</color>",
+                                 "      </line>",
+                                 "    </extensions>",
+                                 "    <rtept lat=\"1.00000000\" lon=\"2.00000000\">",
+                                 sym,
+                                 "    </rtept>",
+                                 "  </rte>",
+                                 "  <rte>",
+                                 "    <extensions>",
+                                 "      <line xmlns=\"http://www.topografix.com/GPX/gpx_style/0/2\">",
+                                 "        <color>000000</color>",
+                                 "      </line>",
+                                 "      <gpxx:RouteExtension>",
+                                 "        <gpxx:IsAutoNamed>false</gpxx:IsAutoNamed>",
+                                 "        <gpxx:DisplayColor>Black</gpxx:DisplayColor>",
+                                 "      </gpxx:RouteExtension>",
+                                 "      <gpxkv:RouteExtension>",
+                                 "        <gpxkv:Visible>0</gpxkv:Visible>",
+                                 "      </gpxkv:RouteExtension>",
+                                 "    </extensions>",
+                                 "  </rte>",
+                                 "</gpx>",
+                             }));
+}
+
+TEST(GpxWrite, TracksWithoutPointsAndLineTypeOnly)
+{
+    ProjectContent content;
+    auto empty = std::make_unique<Track>();
+    empty->name = L"Nothing";
+    empty->Append(std::make_unique<TrkSeg>());
+    content.tracks.Append(std::move(empty));
+    auto dotted = std::make_unique<Track>();
+    dotted->lineType = 2;
+    content.tracks.Append(std::move(dotted));
+    content.description = L"only a description";
+    content.waypoints.visible = 0;
+
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <metadata>",
+                                 "    <desc>only a description</desc>",
+                                 "  </metadata>",
+                                 "  <trk>",
+                                 "    <name>Nothing</name>",
+                                 "  </trk>",
+                                 "  <trk>",
+                                 "    <extensions>",
+                                 "      <gpxkv:TrackExtension>",
+                                 "        <gpxkv:LineType>Dot</gpxkv:LineType>",
+                                 "      </gpxkv:TrackExtension>",
+                                 "    </extensions>",
+                                 "  </trk>",
+                                 "  <extensions>",
+                                 "    <gpxkv:ProjectExtension>",
+                                 "      <gpxkv:WaypointsVisible>0</gpxkv:WaypointsVisible>",
+                                 "    </gpxkv:ProjectExtension>",
+                                 "  </extensions>",
+                                 "</gpx>",
+                             }));
+}
+
+namespace {
+
+// Accepts a number of bytes, then fails every write.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::size_t capacity) : capacity_(capacity) {}
+    std::size_t written = 0;
+    int calls = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        ++calls;
+        if (written + static_cast<std::size_t>(n) > capacity_)
+            return 0;
+        written += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+
+private:
+    std::size_t capacity_;
+};
+
+} // namespace
+
+TEST(GpxWrite, StopsWhenTheStreamFails)
+{
+    ProjectContent content;
+    for (int i = 0; i < 20000; ++i)
+        kvtest::AddPoint(content.waypoints, i * 0.001, 1);
+    const std::size_t full = WriteGpxText(content).size();
+    ASSERT_GT(full, 500000u);
+
+    FailingBuffer buffer(100000);
+    std::ostream out(&buffer);
+    XmlIndent indent(0, 2);
+    EXPECT_FALSE(FilterGPX::WriteGpx(&content, out, indent));
+    EXPECT_LE(buffer.written, 100000u);
+    // Nothing more is attempted once the stream has failed.
+    EXPECT_EQ(buffer.calls, static_cast<int>(buffer.written / 65536) + 1);
+
+    std::ostringstream good;
+    EXPECT_FALSE(FilterGPX::WriteGpx(nullptr, good, indent));
+}
+
+TEST(GpxExport, WritesTheDocumentWithCrLf)
+{
+    kvtest::TempDir dir;
+    ProjectContent content;
+    kvtest::MakeFullProject(content);
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Export(dir.WideFile("out.gpx").c_str(), &content));
+    EXPECT_EQ(filter.GetLastError(), 0);
+    const std::string bytes = kvtest::ReadFile(dir.File("out.gpx"));
+    EXPECT_EQ(bytes, WriteGpxText(content));
+    EXPECT_EQ(bytes.substr(0, 57), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n");
+    EXPECT_NE(bytes.find("\r\n  <wpt lat=\"47.50000000\" lon=\"8.25000000\">\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("<color>563412</color>\r\n"), std::string::npos);
+    // Every line ends with CR LF.
+    for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+        ASSERT_EQ(bytes[at - 1], '\r') << at;
+    // Only the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(GpxExport, ArgumentAndOpenFailures)
+{
+    kvtest::TempDir dir;
+    ProjectContent content;
+    FilterGPX filter;
+    EXPECT_FALSE(filter.Export(nullptr, &content));
+    EXPECT_FALSE(filter.Export(dir.WideFile("a.gpx").c_str(), nullptr));
+    EXPECT_EQ(filter.GetLastError(), 0);
+    EXPECT_FALSE(filter.Export(L"", &content));
+    EXPECT_EQ(filter.GetLastError(), 2);
+
+    FilterGPX other;
+    EXPECT_FALSE(other.Export(dir.WideFile("missing/a.gpx").c_str(), &content));
+    EXPECT_EQ(other.GetLastError(), 2);
+    FilterGPX third;
+    EXPECT_FALSE(third.Export(Utf8ToWide(dir.Path()).c_str(), &content));
+    EXPECT_EQ(third.GetLastError(), 2);
+}
+
+// A save that fails half-way leaves the file it would replace as it was.
+TEST(GpxExport, FailedWriteKeepsTheOldFile)
+{
+    kvtest::TempDir dir;
+    const std::string target = dir.File("keep.gpx");
+    const std::string old = "old content\r\n";
+    kvtest::WriteFile(target, old);
+
+    ProjectContent content;
+    for (int i = 0; i < 5000; ++i)
+        kvtest::AddPoint(content.waypoints, i * 0.001, 1)->name = L"a fairly long waypoint name";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit makes the writes fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FilterGPX filter;
+        const bool ok = filter.Export(Utf8ToWide(target).c_str(), &content);
+        _exit(!ok && filter.GetLastError() == 5 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
+    EXPECT_EQ(kvtest::ReadFile(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file was left";
+
+    // Without the limit the same save replaces the file.
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Export(Utf8ToWide(target).c_str(), &content));
+    EXPECT_EQ(kvtest::ReadFile(target), WriteGpxText(content));
+}
