@@ -1,0 +1,206 @@
+#include "DialogTestKit.h"
+
+#include "controls/DlgPumpProgress.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr wchar_t kSection[] = L"Appearance\\DlgProgress";
+
+class PumpProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main.setGeometry(40, 40, 640, 480);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    }
+
+    void TearDown() override
+    {
+        // No test may leave the wait cursor or a blocked window behind.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+
+    static bool HasWaitCursor()
+    {
+        return QApplication::overrideCursor() != nullptr &&
+               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    }
+
+    QMainWindow main;
+};
+
+} // namespace
+
+TEST_F(PumpProgressTest, StaysHiddenDuringItsDelay)
+{
+    CDlgPumpProgressResizable progress(60000);
+    ASSERT_TRUE(progress.Open(&main, L"Import Folder", nullptr, nullptr, 0));
+    EXPECT_FALSE(progress.Open(&main, L"Import Folder", nullptr, nullptr, 0)); // already open
+    QPointer<QDialog> window = progress.GetWindow();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Import Folder"));
+
+    for (int i = 0; i < 20; ++i) {
+        progress.SetProgress(L"track.gpx", i * 5);
+        EXPECT_FALSE(progress.PumpMessages());
+    }
+    // Nothing shows the window before its time, and the parent stays usable.
+    window->show();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(progress.IsShown());
+    EXPECT_FALSE(progress.IsParentDisabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(HasWaitCursor());
+
+    // Even a cancel cannot end the work while the window is hidden.
+    window->reject();
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_FALSE(progress.PumpMessages());
+
+    progress.Close();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(progress.PumpMessages()); // no window: nothing, false
+    progress.SetProgress(L"ignored", 50);
+}
+
+TEST_F(PumpProgressTest, ShowsAfterItsDelayAndReportsCancel)
+{
+    CDlgPumpProgressResizable progress(20);
+    ASSERT_TRUE(progress.Open(&main, L"Route All Legs", nullptr, nullptr, 0));
+    QPointer<QDialog> window = progress.GetWindow();
+    // The work loop alone brings the window up: it pumps until the delay is over.
+    QElapsedTimer clock;
+    clock.start();
+    while (!progress.IsShown() && clock.elapsed() < 10000)
+        EXPECT_FALSE(progress.PumpMessages());
+    ASSERT_TRUE(progress.IsShown());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(progress.IsParentDisabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), window.data());
+    EXPECT_FALSE(HasWaitCursor());
+
+    progress.SetProgress(L"Leg 3\n3 of 12, invalid: 0", 25);
+    EXPECT_EQ(progress.GetStatusText()->text(), QStringLiteral("Leg 3\n3 of 12, invalid: 0"));
+    EXPECT_EQ(progress.GetProgressBar()->value(), 25);
+    EXPECT_EQ(progress.GetCancelButton()->text(), QStringLiteral("&Cancel"));
+    EXPECT_FALSE(progress.PumpMessages());
+
+    QTest::mouseClick(progress.GetCancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(progress.PumpMessages());
+    EXPECT_TRUE(window->isVisible()); // the loop decides; the window stays
+    // In normal mode the bar stays where it was.
+    QTest::qWait(50);
+    EXPECT_EQ(progress.GetProgressBar()->value(), 25);
+
+    progress.Close();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(progress.IsParentDisabled());
+
+    // The next Open clears the flag.
+    ASSERT_TRUE(progress.Open(&main, nullptr, nullptr, nullptr, 0));
+    EXPECT_FALSE(progress.IsCancelled());
+    progress.Close();
+}
+
+TEST_F(PumpProgressTest, TheDelayTimerShowsTheWindowToo)
+{
+    CDlgPumpProgress progress(20);
+    ASSERT_TRUE(progress.Open(&main, L"Download Map", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(progress.IsShown(), 10000);
+    EXPECT_TRUE(progress.GetWindow()->isVisible());
+    // The plain window keeps its designed size.
+    EXPECT_EQ(progress.GetWindow()->minimumSize(), progress.GetWindow()->maximumSize());
+    progress.Close();
+}
+
+TEST_F(PumpProgressTest, CancelledMarqueeRunsBackwards)
+{
+    CDlgPumpProgressResizable progress(0);
+    ASSERT_TRUE(progress.Open(&main, L"Analyse", nullptr, nullptr, 1000));
+    ASSERT_TRUE(progress.IsShown());
+    QProgressBar* bar = progress.GetProgressBar();
+    EXPECT_EQ(bar->maximum(), 0); // activity only
+    progress.SetProgress(L"Level 2", 40);
+    EXPECT_EQ(progress.GetStatusText()->text(), QStringLiteral("Level 2"));
+
+    progress.GetWindow()->reject(); // Esc
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_LE(bar->value(), 100);
+    EXPECT_GE(bar->value(), 90);
+    EXPECT_TRUE(progress.PumpMessages());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() < 90, 10000);
+    progress.Close();
+}
+
+TEST_F(PumpProgressTest, DestroyingWithoutCloseUnblocksTheParent)
+{
+    QPointer<QDialog> window;
+    {
+        CDlgPumpProgressResizable progress(0);
+        ASSERT_TRUE(progress.Open(&main, L"Write Raster Map", nullptr, nullptr, 0));
+        window = progress.GetWindow();
+        ASSERT_EQ(QApplication::activeModalWidget(), window.data());
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    {
+        // Still in its delay: the wait cursor goes with it.
+        CDlgPumpProgress progress(60000);
+        ASSERT_TRUE(progress.Open(&main, L"Write Raster Map", 0));
+        window = progress.GetWindow();
+        ASSERT_TRUE(HasWaitCursor());
+    }
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(PumpProgressTest, SavedPlacementMakesItWiderNeverTaller)
+{
+    dialogtest::TempProfile temp;
+    ASSERT_TRUE(temp.ok);
+    QSize designed;
+    {
+        CDlgPumpProgressResizable progress(0);
+        ASSERT_TRUE(progress.Open(&main, L"Elevations", &temp.profile, kSection, 0));
+        QDialog* window = progress.GetWindow();
+        designed = window->size();
+        QPushButton* cancel = progress.GetCancelButton();
+        const int rightMargin = designed.width() - (cancel->x() + cancel->width());
+        EXPECT_EQ(window->minimumSize(), designed);
+        EXPECT_EQ(window->maximumHeight(), designed.height());
+        ASSERT_NE(progress.GetSizeGrip(), nullptr);
+        EXPECT_TRUE(progress.GetSizeGrip()->isVisible());
+
+        window->resize(designed.width() + 200, designed.height() + 100);
+        QTRY_COMPARE(window->width(), designed.width() + 200);
+        EXPECT_EQ(window->height(), designed.height());
+        // The bar and the text grow, Cancel keeps to the right edge.
+        EXPECT_EQ(window->width() - (cancel->x() + cancel->width()), rightMargin);
+        progress.Close();
+    }
+    const std::wstring saved = temp.Get(kSection, L"WindowPlacement");
+    ASSERT_NE(saved, L"<none>");
+
+    // A placement saved taller than designed still opens at the designed height.
+    ProfileWriteString(temp.profile, kSection, L"WindowPlacement", L"10,10,510,810,1,0");
+    CDlgPumpProgressResizable progress(0);
+    ASSERT_TRUE(progress.Open(&main, L"Elevations", &temp.profile, kSection, 0));
+    EXPECT_EQ(progress.GetWindow()->size(), QSize(500, designed.height()));
+    // Centred on the main window: of the placement only the size counts.
+    const QPoint centre = progress.GetWindow()->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - main.frameGeometry().center().x()), 10); // the frame may come later
+    EXPECT_GT(progress.GetProgressBar()->width(), 400);
+    progress.Close();
+}

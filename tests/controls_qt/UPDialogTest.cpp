@@ -1,0 +1,307 @@
+#include "controls/UPDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a test worker reads and writes; the user data of the dialog.
+struct Job {
+    bool succeed = true;
+    // Set by the test to let a waiting worker return.
+    std::atomic<bool> release{false};
+    // How long the worker goes on after it saw the cancelled flag.
+    std::chrono::milliseconds overrun{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawCancelAtStart{false};
+    std::atomic<bool> sentAfterCancel{false};
+    std::atomic<bool> returned{false};
+    std::vector<int> written; // touched by the worker until it returns
+};
+
+Job& JobOf(UPDialogProgress& progress)
+{
+    return *static_cast<Job*>(progress.GetUserData());
+}
+
+// Returns at once with the job's result.
+bool ImmediateWorker(UPDialogProgress& progress)
+{
+    Job& job = JobOf(progress);
+    job.sawCancelAtStart = progress.IsCancelled();
+    job.returned = true;
+    return job.succeed;
+}
+
+// Reports, then waits until it is released or cancelled. After a cancel it
+// tries one more report, overruns as the job says, writes into the job and
+// returns false.
+bool WaitingWorker(UPDialogProgress& progress)
+{
+    Job& job = JobOf(progress);
+    job.sawCancelAtStart = progress.IsCancelled();
+    job.started = true;
+    progress.SendText(L"Open device...\r\nRecords: 1 of 2");
+    progress.SendProgress(40);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!job.release && !progress.IsCancelled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    if (progress.IsCancelled()) {
+        job.sentAfterCancel = progress.SendText(L"too late") || progress.SendProgress(90);
+        std::this_thread::sleep_for(job.overrun);
+        job.written.assign(1000, 7);
+        job.returned = true;
+        return false;
+    }
+    job.returned = true;
+    return job.succeed;
+}
+
+// The progress dialog while it is shown, else null.
+QDialog* ShownProgressDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("UPDialog") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    }
+    return nullptr;
+}
+
+// Runs the action once the progress dialog is shown (polled from the event
+// loop of the dialog). The action returns false to be called again.
+void WhenShown(std::function<bool(QDialog*)> action)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
+        QDialog* dialog = ShownProgressDialog();
+        const bool done = (dialog != nullptr && action(dialog)) || clock->elapsed() > 30000;
+        if (done) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start();
+}
+
+// Collects the warnings written while it lives.
+class WarningCapture {
+public:
+    WarningCapture()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&WarningCapture::Handler);
+    }
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtWarningMsg)
+            return;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines.push_back(text.toStdString());
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QPushButton* CancelButton(QDialog* dialog)
+{
+    return dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+}
+
+} // namespace
+
+TEST(UPDialog, ResultFollowsTheWorker)
+{
+    for (const bool succeed : {true, false}) {
+        Job job;
+        job.succeed = succeed;
+        CUPDialog dialog(nullptr, &ImmediateWorker, &job, L"Test Data Transfer", true);
+        EXPECT_EQ(dialog.DoModal(), succeed ? 1 : 2) << "succeed " << succeed;
+        EXPECT_TRUE(job.returned);
+        EXPECT_FALSE(job.sawCancelAtStart);
+    }
+}
+
+TEST(UPDialog, ReportsReachTheDialog)
+{
+    Job job;
+    CUPDialog dialog(nullptr, &WaitingWorker, &job, L"Test Data Transfer", true);
+    QString title, status;
+    int position = -1;
+    bool cancelEnabled = false;
+    WhenShown([&](QDialog* shown) {
+        auto* label = shown->findChild<QLabel*>(QStringLiteral("status"));
+        auto* bar = shown->findChild<QProgressBar*>(QStringLiteral("progress"));
+        if (label == nullptr || bar == nullptr)
+            return false;
+        title = shown->windowTitle();
+        status = label->text();
+        position = bar->value();
+        cancelEnabled = CancelButton(shown) != nullptr && CancelButton(shown)->isEnabled();
+        if (status.isEmpty() || position != 40)
+            return false;
+        job.release = true;
+        return true;
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
+    EXPECT_EQ(title, QStringLiteral("Test Data Transfer"));
+    EXPECT_EQ(status, QStringLiteral("Open device...\nRecords: 1 of 2"));
+    EXPECT_EQ(position, 40);
+    EXPECT_TRUE(cancelEnabled);
+}
+
+TEST(UPDialog, CancelButtonEscAndCloseEndWithCancelled)
+{
+    const std::vector<std::pair<const char*, std::function<void(QDialog*)>>> ways = {
+        {"button", [](QDialog* d) { QTest::mouseClick(CancelButton(d), Qt::LeftButton); }},
+        {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"close", [](QDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        Job job;
+        CUPDialog dialog(nullptr, &WaitingWorker, &job, L"Search Device", true);
+        bool cancelDisabled = false;
+        WhenShown([&, cancel = cancel](QDialog* shown) {
+            if (!job.started)
+                return false;
+            QPointer<QDialog> guard(shown);
+            cancel(shown);
+            cancelDisabled = guard.isNull() || !CancelButton(guard)->isEnabled();
+            return true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << name;
+        EXPECT_TRUE(job.returned) << name;
+        EXPECT_FALSE(job.sentAfterCancel) << name;
+        EXPECT_TRUE(cancelDisabled) << name;
+    }
+}
+
+TEST(UPDialog, WithoutCancelNothingEndsTheDialogButTheWorker)
+{
+    Job job;
+    CUPDialog dialog(nullptr, &WaitingWorker, &job, L"Send Data", false);
+    bool buttonEnabled = true;
+    bool closeHint = true;
+    bool stillShown = false;
+    WhenShown([&](QDialog* shown) {
+        buttonEnabled = CancelButton(shown)->isEnabled();
+        closeHint = shown->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        QTest::keyClick(shown, Qt::Key_Escape);
+        shown->close();
+        stillShown = shown->isVisible();
+        job.release = true;
+        return true;
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
+    EXPECT_FALSE(buttonEnabled);
+    EXPECT_FALSE(closeHint);
+    EXPECT_TRUE(stillShown);
+}
+
+// The fault this guards against: the dialog ending on Cancel while the
+// worker still runs, and the owner then freeing the data it writes. Job and
+// dialog live on the heap and are freed the moment DoModal returns, so any
+// late write of the worker is a use after free.
+TEST(UPDialog, OverrunningWorkerIsWaitedForAndReported)
+{
+    WarningCapture warnings;
+    auto job = std::make_unique<Job>();
+    job->overrun = 1600ms;
+    auto dialog = std::make_unique<CUPDialog>(nullptr, &WaitingWorker, job.get(), L"Test Data Transfer", true);
+    bool shownAfterWait = false;
+    WhenShown([&](QDialog* shown) {
+        if (!job->started)
+            return false;
+        QPointer<QDialog> guard(shown);
+        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
+        // Both waits of 500 ms are over; the late worker keeps the dialog up.
+        shownAfterWait = !guard.isNull() && guard->isVisible();
+        return true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int result = dialog->DoModal();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const bool returned = job->returned;
+    const std::size_t written = job->written.size();
+    dialog.reset();
+    job.reset();
+
+    EXPECT_EQ(result, CUPDialog::kResultCancelled);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(written, 1000u);
+    EXPECT_GE(elapsed, 1600ms);
+    EXPECT_TRUE(shownAfterWait);
+    bool reported = false;
+    for (const std::string& line : warnings.Lines())
+        reported = reported || line.find("Test Data Transfer: the worker has not returned") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(UPDialog, RunsAgainWithClearFlags)
+{
+    Job first;
+    CUPDialog dialog(nullptr, &WaitingWorker, &first, L"Test Data Transfer", true);
+    WhenShown([](QDialog* shown) {
+        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
+        return true;
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled);
+
+    // The same object, the same worker and data: the second run starts clear.
+    first.release = true;
+    first.returned = false;
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
+    EXPECT_TRUE(first.returned);
+    EXPECT_FALSE(first.sawCancelAtStart);
+}
+
+TEST(UPDialog, LongCaptionIsCut)
+{
+    Job job;
+    const std::wstring caption(300, L'c');
+    CUPDialog dialog(nullptr, &WaitingWorker, &job, caption, true);
+    QString title;
+    WhenShown([&](QDialog* shown) {
+        title = shown->windowTitle();
+        job.release = true;
+        return true;
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
+    EXPECT_EQ(title, QString(255, QLatin1Char('c')));
+}
