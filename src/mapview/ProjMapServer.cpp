@@ -1,0 +1,518 @@
+#include "mapview/ProjMapServer.h"
+
+#include "geo/TextConvert.h"
+#include "mapview/ProjArgs.h"
+#include "platform/QtBridge.h"
+
+#include <QPainter>
+#include <QPen>
+#include <proj.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr double DegToRad = 0.017453292519943295;
+constexpr double RadToDeg = 57.29577951308232;
+
+// The scale ladder, ascending.
+constexpr int ScaleTable[] = {2500,    5000,    12500,   25000,    50000,    100000,   200000,
+                              500000,  1000000, 2000000, 5000000, 10000000, 50000000};
+constexpr int SmallestScale = ScaleTable[0];
+constexpr int LargestScale = ScaleTable[std::size(ScaleTable) - 1];
+
+// Pixel coordinates are kept within this range along the ray from the client origin.
+constexpr double PixelMin = -16777216.0;
+constexpr double PixelMax = 16777215.0;
+
+// The first line of PROJ's description of the projection kind ("eqc" ->
+// "Equidistant Cylindrical (Plate Carree)"); empty when PROJ has none.
+std::wstring DescribeProjection(PJ* projection)
+{
+    const PJ_PROJ_INFO info = proj_pj_info(projection);
+    if (info.id == nullptr)
+        return std::wstring();
+    for (const PJ_OPERATIONS* op = proj_list_operations(); op != nullptr && op->id != nullptr; ++op) {
+        if (std::strcmp(op->id, info.id) != 0 || op->descr == nullptr || *op->descr == nullptr)
+            continue;
+        const char* text = *op->descr;
+        return Utf8ToWide(std::string_view(text, std::strcspn(text, "\r\n\t")));
+    }
+    return std::wstring();
+}
+
+} // namespace
+
+ProjMapServer::ProjMapServer()
+{
+    m_context = proj_context_create();
+    if (m_context != nullptr)
+        proj_log_level(m_context, PJ_LOG_NONE); // refusals are reported through results
+    SetProjection(nullptr, -180.0, 180.0, -90.0, 90.0);
+}
+
+ProjMapServer::~ProjMapServer()
+{
+    if (m_projection != nullptr)
+        proj_destroy(m_projection);
+    if (m_context != nullptr)
+        proj_context_destroy(m_context);
+}
+
+const std::wstring& ProjMapServer::GetTypeId() const
+{
+    static const std::wstring typeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
+    return typeId;
+}
+
+bool ProjMapServer::SetProjection(const wchar_t* initText, double lonMin, double lonMax, double latMin,
+                                  double latMax)
+{
+    // The drawing walks every world copy the range reaches: a range must be
+    // finite, and its copies countable.
+    constexpr double LongestLongitude = 1e9;
+    if (m_context == nullptr || !(std::fabs(lonMin) <= LongestLongitude) || !(std::fabs(lonMax) <= LongestLongitude) ||
+        !std::isfinite(latMin) || !std::isfinite(latMax))
+        return false;
+    const std::wstring text = initText != nullptr ? initText : DefaultProjection;
+    std::vector<std::string> args = SplitProjArgs(text);
+    if (args.empty())
+        return false;
+    std::vector<char*> argv;
+    argv.reserve(args.size());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    PJ* projection = proj_create_argv(m_context, static_cast<int>(argv.size()), argv.data());
+    if (projection == nullptr)
+        return false;
+    if (!proj_pj_info(projection).has_inverse) {
+        proj_destroy(projection);
+        return false;
+    }
+
+    m_initText = text;
+    if (m_projection != nullptr)
+        proj_destroy(m_projection);
+    m_projection = projection;
+    m_description = DescribeProjection(projection);
+    m_lonMin = lonMin;
+    m_lonMax = lonMax;
+    m_latMin = latMin;
+    m_latMax = latMax;
+
+    // Whole world copies reached west and east of -180..180.
+    m_westCopies = 0;
+    if (lonMin + 180.0 < 0.0)
+        m_westCopies = static_cast<int>(std::floor((lonMin + 180.0) / 360.0));
+    m_eastCopies = 0;
+    if (lonMax + 180.0 > 360.0)
+        m_eastCopies = static_cast<int>(std::ceil((lonMax + 180.0) / 360.0)) - 1;
+
+    SetCenter(m_centerLon, m_centerLat);
+    return true;
+}
+
+void ProjMapServer::AddOutlineLayer(std::unique_ptr<Outline> source, double smallestMetresPerPixel,
+                                    double largestMetresPerPixel, COLORREF colour)
+{
+    m_layers.push_back(OutlineLayer{std::move(source), smallestMetresPerPixel, largestMetresPerPixel, colour});
+}
+
+void ProjMapServer::ClearOutlineLayers() { m_layers.clear(); }
+
+bool ProjMapServer::Forward(double longitude, double latitude, double* x, double* y) const
+{
+    if (latitude > m_latMax || latitude < m_latMin)
+        return false;
+    if (longitude > m_lonMax)
+        longitude += m_westCopies * 360.0;
+    if (longitude < m_lonMin) {
+        longitude += m_eastCopies * 360.0;
+        if (longitude < m_lonMin)
+            return false;
+    }
+    if (longitude > m_lonMax || m_projection == nullptr)
+        return false;
+    const PJ_COORD out = proj_trans(m_projection, PJ_FWD, proj_coord(longitude * DegToRad, latitude * DegToRad, 0, 0));
+    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+        return false;
+    *x = out.xy.x;
+    *y = out.xy.y;
+    return true;
+}
+
+bool ProjMapServer::Inverse(double x, double y, double* longitude, double* latitude) const
+{
+    if (m_projection == nullptr)
+        return false;
+    const PJ_COORD out = proj_trans(m_projection, PJ_INV, proj_coord(x, y, 0, 0));
+    if (!std::isfinite(out.lp.lam) || !std::isfinite(out.lp.phi))
+        return false;
+    double lon = out.lp.lam * RadToDeg;
+    double lat = out.lp.phi * RadToDeg;
+    if (lat < m_latMin || lat > m_latMax || lon < m_lonMin || lon > m_lonMax)
+        return false;
+    // Beyond a pole the latitude comes back from the other side.
+    if (lat < -90.0 || lat > 90.0) {
+        const double r = (lat + 90.0) - std::trunc((lat + 90.0) / 180.0) * 180.0;
+        lat = lat < -90.0 ? -90.0 - r : 90.0 - r;
+    }
+    const double h = lon + 180.0;
+    if (lon < -180.0)
+        lon = h - std::trunc(h / 360.0) * 360.0 + 180.0;
+    else if (lon >= 180.0)
+        lon = h - std::trunc(h / 360.0) * 360.0 - 180.0;
+    *longitude = lon;
+    *latitude = lat;
+    return true;
+}
+
+void ProjMapServer::NormalizeZoom(double* factor, int* scale) const
+{
+    if (*factor >= 1.0 && *factor <= 10.0)
+        return;
+    const double product = *scale * *factor;
+    if (product < GetMinZoomFactor() * SmallestScale) {
+        *scale = SmallestScale;
+        *factor = product / SmallestScale;
+    } else if (product > GetMaxZoomFactor() * LargestScale) {
+        *scale = LargestScale;
+        *factor = product / LargestScale;
+    } else {
+        for (int s : ScaleTable) {
+            const double f = product / s;
+            if (f >= 1.0 && f <= 10.0) {
+                *scale = s;
+                *factor = f;
+                return;
+            }
+        }
+    }
+}
+
+bool ProjMapServer::GetName(std::wstring& name) const
+{
+    if (m_projection == nullptr)
+        return false;
+    name = L"World (" + (m_description.empty() ? std::wstring(L"unknown projection") : m_description) + L")";
+    return true;
+}
+
+bool ProjMapServer::GetInfo(MapInfo& info) const
+{
+    if (!GetName(info.name))
+        return false;
+    info.path = L"built in";
+    info.width = 0;
+    info.height = 0;
+    info.scale = m_scale;
+    info.bitsPerPixel = 24;
+    return true;
+}
+
+bool ProjMapServer::SetCenter(double longitude, double latitude)
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (!Forward(longitude, latitude, &x, &y))
+        return false;
+    m_centerX = x;
+    m_centerY = y;
+    m_centerLon = longitude;
+    m_centerLat = latitude;
+    return true;
+}
+
+bool ProjMapServer::GetCenter(double* longitude, double* latitude) const
+{
+    *longitude = m_centerLon;
+    *latitude = m_centerLat;
+    return true;
+}
+
+bool ProjMapServer::ZoomToRect(const Rect& rect)
+{
+    if (m_clientRect.IsEmpty())
+        return false;
+    const long long width = static_cast<long long>(rect.right) - rect.left;
+    const long long height = static_cast<long long>(rect.bottom) - rect.top;
+    // An empty rectangle gives no ratio to zoom by.
+    if (width == 0 || height == 0)
+        return false;
+    const Point middle{static_cast<int>((static_cast<long long>(rect.left) + rect.right) / 2),
+                       static_cast<int>((static_cast<long long>(rect.top) + rect.bottom) / 2)};
+    double lon = 0.0;
+    double lat = 0.0;
+    if (!PixelToGeoPt(middle, &lon, &lat, false) || !SetCenter(lon, lat))
+        return false;
+    const double rx = std::fabs(static_cast<double>(width) / m_clientRect.Width());
+    const double ry = std::fabs(static_cast<double>(height) / m_clientRect.Height());
+    const double m = std::max(rx, ry);
+    double factor = rect.right > rect.left ? m_zoomFactor * m : m_zoomFactor / m;
+    NormalizeZoom(&factor, &m_scale);
+    m_zoomFactor = std::clamp(factor, GetMinZoomFactor(), GetMaxZoomFactor());
+    return true;
+}
+
+bool ProjMapServer::SetZoomFactor(double factor)
+{
+    int scale = m_scale;
+    NormalizeZoom(&factor, &scale);
+    if (!(factor >= GetMinZoomFactor() && factor <= GetMaxZoomFactor()))
+        return false;
+    m_zoomFactor = factor;
+    m_scale = scale;
+    return true;
+}
+
+bool ProjMapServer::SetScale(int scale, double factor)
+{
+    if (scale < 1)
+        return false;
+    const int previous = m_scale;
+    m_scale = scale;
+    if (!SetZoomFactor(factor)) {
+        m_scale = previous;
+        return false;
+    }
+    return true;
+}
+
+bool ProjMapServer::GetNextScale(int scale, bool up, int* next) const
+{
+    if (up) {
+        for (int s : ScaleTable) {
+            if (s > scale) {
+                if (next != nullptr)
+                    *next = s;
+                return true;
+            }
+        }
+    } else {
+        for (auto it = std::rbegin(ScaleTable); it != std::rend(ScaleTable); ++it) {
+            if (*it < scale) {
+                if (next != nullptr)
+                    *next = *it;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ProjMapServer::SetViewState(const MapViewState& state)
+{
+    const double lon = m_centerLon, lat = m_centerLat, x = m_centerX, y = m_centerY, zoom = m_zoomFactor;
+    const int scale = m_scale;
+    if (SetCenter(state.longitude, state.latitude) && SetScale(state.scale, state.zoomFactor))
+        return true;
+    m_centerLon = lon;
+    m_centerLat = lat;
+    m_centerX = x;
+    m_centerY = y;
+    m_zoomFactor = zoom;
+    m_scale = scale;
+    return false;
+}
+
+bool ProjMapServer::GetViewState(MapViewState& state) const
+{
+    state.latitude = m_centerLat;
+    state.longitude = m_centerLon;
+    state.zoomFactor = m_zoomFactor;
+    state.scale = m_scale;
+    state.serverWord = 0;
+    return true;
+}
+
+bool ProjMapServer::PixelToGeo(double px, double py, double* longitude, double* latitude, bool) const
+{
+    const double x =
+        (px - (static_cast<double>(m_clientRect.left) + m_clientRect.right) * 0.5) * MetresPerPixelX() + m_centerX;
+    const double y =
+        m_centerY - (py - (static_cast<double>(m_clientRect.top) + m_clientRect.bottom) * 0.5) * MetresPerPixelY();
+    return Inverse(x, y, longitude, latitude);
+}
+
+bool ProjMapServer::GeoToPixel(double longitude, double latitude, double* px, double* py, bool) const
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (!Forward(longitude, latitude, &x, &y))
+        return false;
+    const double middleX = (static_cast<double>(m_clientRect.left) + m_clientRect.right) * 0.5;
+    const double middleY = (static_cast<double>(m_clientRect.top) + m_clientRect.bottom) * 0.5;
+    double pixelX = (x - m_centerX) / MetresPerPixelX() + middleX;
+    double pixelY = middleY + (m_centerY - y) / MetresPerPixelY();
+    // Far-away points are pulled in along the ray from the client origin.
+    if (pixelX < PixelMin) {
+        pixelY *= PixelMin / pixelX;
+        pixelX = PixelMin;
+    } else if (pixelX > PixelMax) {
+        pixelY *= PixelMax / pixelX;
+        pixelX = PixelMax;
+    }
+    if (pixelY < PixelMin) {
+        pixelX *= PixelMin / pixelY;
+        pixelY = PixelMin;
+    } else if (pixelY > PixelMax) {
+        pixelX *= PixelMax / pixelY;
+        pixelY = PixelMax;
+    }
+    *px = pixelX;
+    *py = pixelY;
+    return true;
+}
+
+bool ProjMapServer::ScrollBy(int dx, int dy)
+{
+    const double x = m_centerX + MetresPerPixelX() * dx;
+    const double y = m_centerY - MetresPerPixelY() * dy;
+    double lon = 0.0;
+    double lat = 0.0;
+    if (!Inverse(x, y, &lon, &lat))
+        return false;
+    return SetCenter(lon, lat);
+}
+
+void ProjMapServer::FlushPolyline(QPainter* painter)
+{
+    if (m_pointCount == 0)
+        return;
+    for (std::size_t i = 0; i < m_pointCount; ++i) {
+        const QPoint& p = m_points[i];
+        m_drawnExtent.left = std::min(m_drawnExtent.left, p.x());
+        m_drawnExtent.top = std::min(m_drawnExtent.top, p.y());
+        m_drawnExtent.right = std::max(m_drawnExtent.right, p.x());
+        m_drawnExtent.bottom = std::max(m_drawnExtent.bottom, p.y());
+    }
+    if (painter != nullptr && m_pointCount >= 2)
+        painter->drawPolyline(m_points.data(), static_cast<int>(m_pointCount));
+}
+
+void ProjMapServer::AddPolylinePoint(QPainter* painter, double longitude, double latitude)
+{
+    Point p;
+    if (longitude < m_lonMin || longitude > m_lonMax || !GeoToPixelPt(longitude, latitude, &p, false)) {
+        // The line breaks here.
+        FlushPolyline(painter);
+        m_pointCount = 0;
+        return;
+    }
+    if (m_pointCount == BufferSize) {
+        // A full buffer is drawn; its last point starts the next piece.
+        FlushPolyline(painter);
+        m_points[0] = m_points[BufferSize - 1];
+        m_pointCount = 1;
+    }
+    m_points[m_pointCount++] = QPoint(p.x, p.y);
+}
+
+void ProjMapServer::DrawOutlines(QPainter* painter)
+{
+    const double metresPerPixel = MetresPerPixelX();
+    bool penSaved = false;
+    QPen previousPen;
+    for (int copy = m_westCopies; copy <= m_eastCopies; ++copy) {
+        for (const OutlineLayer& layer : m_layers) {
+            if (!(layer.smallestMetresPerPixel <= metresPerPixel && metresPerPixel <= layer.largestMetresPerPixel))
+                continue;
+            if (painter != nullptr) {
+                if (!penSaved) {
+                    previousPen = painter->pen();
+                    penSaved = true;
+                }
+                painter->setPen(QPen(QBrush(ToQColor(layer.colour)), 1.0, Qt::SolidLine));
+            }
+            const Outline& outline = *layer.source;
+            const std::size_t parts = outline.GetPartCount();
+            for (std::size_t part = 0; part < parts; ++part) {
+                const std::size_t count = outline.GetPointCount(part);
+                m_pointCount = 0;
+                for (std::size_t i = 0; i < count; ++i) {
+                    double lon = 0.0;
+                    double lat = 0.0;
+                    outline.GetPoint(part, i, &lon, &lat);
+                    AddPolylinePoint(painter, lon + copy * 360.0, lat);
+                }
+                FlushPolyline(painter);
+                m_pointCount = 0;
+            }
+        }
+    }
+    if (penSaved)
+        painter->setPen(previousPen);
+}
+
+void ProjMapServer::DrawGraticule(QPainter* painter)
+{
+    QPen previousPen;
+    if (painter != nullptr) {
+        previousPen = painter->pen();
+        painter->setPen(QPen(QBrush(ToQColor(GraticuleColour)), 1.0, Qt::SolidLine));
+    }
+    const double west = std::floor(m_lonMin / 30.0) * 30.0;
+    const double east = std::ceil(m_lonMax / 30.0) * 30.0;
+    // Meridians: only those at multiples of 90 degrees reach the poles.
+    for (double lon = west; lon <= east; lon += 30.0) {
+        const double limit = std::fmod(std::trunc(lon), 90.0) == 0.0 ? 90.0 : 60.0;
+        m_pointCount = 0;
+        for (double lat = -limit; lat <= limit; lat += 5.0)
+            AddPolylinePoint(painter, lon, lat);
+        FlushPolyline(painter);
+    }
+    for (double lat = -90.0; lat <= 90.0; lat += 30.0) {
+        m_pointCount = 0;
+        for (double lon = west; lon <= east; lon += 5.0)
+            AddPolylinePoint(painter, lon, lat);
+        FlushPolyline(painter);
+    }
+    m_pointCount = 0;
+    if (painter != nullptr)
+        painter->setPen(previousPen);
+}
+
+bool ProjMapServer::Draw(QPainter* painter, bool*)
+{
+    m_drawnExtent = Rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    if (m_outlinesShown)
+        DrawOutlines(painter);
+    if (m_graticuleShown)
+        DrawGraticule(painter);
+    return true;
+}
+
+bool ProjMapServer::ZoomToOutlines()
+{
+    for (int round = 0; round < 10; ++round) {
+        Draw(nullptr, nullptr);
+        const Rect& extent = m_drawnExtent;
+        if (m_clientRect.IsEmpty() || extent.right <= extent.left || extent.bottom <= extent.top)
+            return false;
+        // The extent is in client pixels already.
+        const Point middle{static_cast<int>((static_cast<long long>(extent.left) + extent.right) / 2),
+                           static_cast<int>((static_cast<long long>(extent.top) + extent.bottom) / 2)};
+        double lon = 0.0;
+        double lat = 0.0;
+        double x = 0.0;
+        double y = 0.0;
+        if (!PixelToGeoPt(middle, &lon, &lat, false) || !Forward(lon, lat, &x, &y))
+            return false;
+        m_centerLon = lon;
+        m_centerLat = lat;
+        m_centerX = x;
+        m_centerY = y;
+        const double ratio =
+            std::max(static_cast<double>(extent.Width()) / m_clientRect.Width() / 0.9,
+                     static_cast<double>(extent.Height()) / m_clientRect.Height() / 0.9);
+        if (std::fabs(1.0 - ratio) <= 0.01)
+            return true;
+        if (!SetZoomFactor(m_zoomFactor * ratio))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "mapview/IMapServer.h"
+#include "mapview/Outline.h"
+#include "platform/Colour.h"
+
+#include <QPoint>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PJconsts;
+struct pj_ctx;
+
+// The built-in world map: a cartographic projection made by PROJ from an init
+// text, a longitude/latitude range that may reach over several 360-degree
+// copies of the world, a ladder of 13 scale steps, a zoom factor, outline
+// layers (the coastlines) drawn as polylines, and a 30-degree graticule.
+//
+// Each server owns its projection and its own PROJ context, so servers on
+// different threads share no PROJ state. Used on one thread at a time.
+class ProjMapServer : public IMapServer {
+public:
+    static constexpr const wchar_t* DefaultProjection = L"+proj=eqc +ellps=WGS84 +over +lat_0=0 +lon_0=-90";
+    static constexpr COLORREF GraticuleColour = 0xBFBFBF;
+
+    // One outline source drawn between two metres-per-pixel values (inclusive).
+    struct OutlineLayer {
+        std::unique_ptr<Outline> source;
+        double smallestMetresPerPixel = 0.0;
+        double largestMetresPerPixel = 0.0;
+        COLORREF colour = 0;
+    };
+
+    // Scale 1:50,000,000, zoom factor 3, centre 0/0, the default projection
+    // over the whole world, outlines and graticule shown.
+    ProjMapServer();
+    ~ProjMapServer() override;
+    ProjMapServer(const ProjMapServer&) = delete;
+    ProjMapServer& operator=(const ProjMapServer&) = delete;
+
+    // Makes the projection from the init text (null: the default text) and
+    // sets the range. False, with the previous projection, range and centre
+    // kept, when PROJ refuses the text or offers only one direction, or when a
+    // range value is not finite (longitudes: beyond +-1e9 degrees).
+    bool SetProjection(const wchar_t* initText, double lonMin, double lonMax, double latMin, double latMax);
+
+    // Appends a layer; the server owns the source.
+    void AddOutlineLayer(std::unique_ptr<Outline> source, double smallestMetresPerPixel,
+                         double largestMetresPerPixel, COLORREF colour);
+    void ClearOutlineLayers();
+
+    void SetOutlinesShown(bool shown) { m_outlinesShown = shown; }
+    bool AreOutlinesShown() const { return m_outlinesShown; }
+    void SetGraticuleShown(bool shown) { m_graticuleShown = shown; }
+    bool IsGraticuleShown() const { return m_graticuleShown; }
+
+    // Zooms and centres so that what Draw would draw fills about 90% of the
+    // client rectangle (at most 10 rounds). False when nothing is drawn, a
+    // conversion fails or the needed zoom factor is refused; a refused factor
+    // leaves the previous one in force.
+    bool ZoomToOutlines();
+
+    // Position (degrees) to projected metres and back, with the range rules:
+    // longitudes beyond the range are moved by whole world copies, positions
+    // outside the range or PROJ's domain give false. Inverse folds latitudes
+    // beyond the poles and wraps longitudes into -180..180.
+    bool Forward(double longitude, double latitude, double* x, double* y) const;
+    bool Inverse(double x, double y, double* longitude, double* latitude) const;
+
+    // Brings a factor outside 1..10 back into that span by moving to another
+    // scale step of the ladder, where one fits (see the scale table).
+    void NormalizeZoom(double* factor, int* scale) const;
+
+    // The area covered by the last Draw: left/top the smallest and right/
+    // bottom the largest pixel coordinates drawn or measured.
+    const Rect& GetDrawnExtent() const { return m_drawnExtent; }
+    int GetWestCopies() const { return m_westCopies; }
+    int GetEastCopies() const { return m_eastCopies; }
+
+    // IMapServer
+    const std::wstring& GetTypeId() const override;
+    void Close() override {}
+    bool GetName(std::wstring& name) const override;
+    bool GetInfo(MapInfo& info) const override;
+    bool GetToolTip(const Point&, std::wstring&) override { return false; }
+    bool SetCenter(double longitude, double latitude) override;
+    bool GetCenter(double* longitude, double* latitude) const override;
+    bool MoveTo(double longitude, double latitude) override { return SetCenter(longitude, latitude); }
+    void SetClientRect(const Rect& rect) override { m_clientRect = rect; }
+    const Rect& GetClientRect() const override { return m_clientRect; }
+    bool ZoomToRect(const Rect& rect) override;
+    bool SetZoomFactor(double factor) override;
+    double GetZoomFactor() const override { return m_zoomFactor; }
+    double GetMaxZoomFactor() const override { return 100.0; }
+    double GetMinZoomFactor() const override { return 0.1; }
+    bool SetScale(int scale, double factor) override;
+    int GetScale() const override { return m_scale; }
+    bool GetNextScale(int scale, bool up, int* next) const override;
+    bool GetNextScaleAt(double, double, int scale, bool up, int* next) const override
+    {
+        return GetNextScale(scale, up, next);
+    }
+    bool SetViewState(const MapViewState& state) override;
+    bool GetViewState(MapViewState& state) const override;
+    bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool unbounded) const override;
+    bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override;
+    void Refresh() override {}
+    // Draws outlines and graticule; with a null painter it only measures the
+    // drawn extent. Never incomplete.
+    bool Draw(QPainter* painter, bool* incomplete) override;
+    bool ScrollBy(int dx, int dy) override;
+    bool CanExportBitmap() const override { return false; }
+    void BeginPixelAccess() override {}
+    bool GetImageRect(Rect*) const override { return false; }
+    bool GetVisibleImageRect(Rect*) const override { return false; }
+    int GetPalette(std::uint32_t*, int) override { return 0; }
+    bool GetPixelIndex(unsigned, unsigned, std::uint8_t*) override { return false; }
+    bool GetPixelColor(unsigned, unsigned, std::uint32_t*) override { return false; }
+    void EndPixelAccess() override {}
+    int GetSheetlines(std::vector<std::unique_ptr<Sheetline>>&) override { return 0; }
+    bool ShowSheet(const Top50Header*) override { return false; }
+    RouteResult Route(const double[2], const double[2], IPathProfile*, RouteContinueCallback, void*) override
+    {
+        return RouteResult(RouteStatus::NoRouting);
+    }
+
+private:
+    static constexpr std::size_t BufferSize = 1024;
+
+    double MetresPerPixelX() const { return m_zoomFactor / 1000.0 / m_pixelsPerMmX * m_scale; }
+    double MetresPerPixelY() const { return m_zoomFactor / 1000.0 / m_pixelsPerMmY * m_scale; }
+
+    // Polyline collection into the fixed point buffer.
+    void AddPolylinePoint(QPainter* painter, double longitude, double latitude);
+    void FlushPolyline(QPainter* painter);
+    void DrawOutlines(QPainter* painter);
+    void DrawGraticule(QPainter* painter);
+
+    Rect m_clientRect;
+    int m_scale = 50000000;
+    double m_zoomFactor = 3.0;
+    double m_pixelsPerMmX = 3.0;
+    double m_pixelsPerMmY = 3.0;
+    double m_centerLon = 0.0;
+    double m_centerLat = 0.0;
+    double m_centerX = 0.0; // projection of the centre, metres
+    double m_centerY = 0.0;
+    pj_ctx* m_context = nullptr;
+    PJconsts* m_projection = nullptr;
+    std::wstring m_initText;
+    std::wstring m_description; // first line of PROJ's description of the projection kind
+    double m_lonMin = -180.0;
+    double m_lonMax = 180.0;
+    double m_latMin = -90.0;
+    double m_latMax = 90.0;
+    bool m_outlinesShown = true;
+    bool m_graticuleShown = true;
+    std::array<QPoint, BufferSize> m_points;
+    std::size_t m_pointCount = 0;
+    Rect m_drawnExtent;
+    int m_westCopies = 0;
+    int m_eastCopies = 0;
+    std::vector<OutlineLayer> m_layers;
+};
