@@ -1,9 +1,15 @@
 // The program's entry point.
+#include "app/App.h"
+#include "platform/QtBridge.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,9 +41,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korvalinde"));
     QApplication::setOrganizationName(QStringLiteral("Quarbel"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvalinde"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    // The command line without the program's name.
+    std::vector<std::wstring> arguments;
+    const QStringList given = QApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i)
+        arguments.push_back(FromQString(given[i]));
+
+    CApp korvalinde(std::move(arguments));
+    if (!korvalinde.InitInstance())
+        return korvalinde.ExitInstance(0);
+    return korvalinde.ExitInstance(app.exec());
 }

@@ -1,0 +1,257 @@
+#include "app/App.h"
+
+#include "app/AppDoc.h"
+#include "app/MainFrameStub.h"
+#include "app/QtDocUi.h"
+#include "controls/DlgInfo.h"
+#include "controls/PathHelpers.h"
+#include "controls/ProgramInfo.h"
+#include "controls/SplashScreen.h"
+#include "controls/WindowPlacement.h"
+#include "controls/WindowServices.h"
+#include "geo/TextConvert.h"
+
+#include <FreeImage.h>
+#include <QCoreApplication>
+#include <QDialog>
+#include <curl/curl.h>
+#include <cwchar>
+#include <utility>
+
+namespace {
+
+CApp* g_app = nullptr;
+
+constexpr const wchar_t* SettingsSection = L"Settings";
+constexpr const wchar_t* EulaConfirmedKey = L"EulaConfirmed";
+constexpr const wchar_t* EulaCaption = L"Korvalinde End-User License Agreement";
+constexpr unsigned EulaTextId = 311;
+constexpr const wchar_t* EulaPlacementSection = L"Appearance\\DlgEula";
+constexpr const wchar_t* MainWndSection = L"Appearance\\MainWnd";
+constexpr unsigned SplashPictureId = 257;
+constexpr std::uint32_t SplashCloseDelayMs = 2000;
+
+// The splash's version line: "major.minor.build · year-month-day", each part
+// only when known.
+std::wstring FormatSplashVersion(std::uint32_t version, std::uint32_t buildDate)
+{
+    wchar_t buffer[64] = {};
+    std::wstring text;
+    if (version != 0) {
+        std::swprintf(buffer, 64, L"%u.%u.%u%ls", version >> 24, (version >> 16) & 0xFFu, version & 0xFFFFu,
+                      buildDate != 0 ? L" \u00B7 " : L"");
+        text = buffer;
+    }
+    if (buildDate != 0) {
+        std::swprintf(buffer, 64, L"%04u-%02u-%02u", buildDate >> 16, (buildDate >> 8) & 0xFFu, buildDate & 0xFFu);
+        text += buffer;
+    }
+    return text;
+}
+
+} // namespace
+
+CApp* GetApp()
+{
+    return g_app;
+}
+
+CApp::CApp(std::vector<std::wstring> arguments, ProfileLocations locations)
+    : m_arguments(std::move(arguments)), m_locations(std::move(locations))
+{
+    g_app = this;
+}
+
+CApp::~CApp()
+{
+    ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+QMainWindow* CApp::GetMainWindow() const
+{
+    return m_frame.get();
+}
+
+bool CApp::InitInstance()
+{
+    // Message boxes pass here from now on, so that the splash never covers one.
+    m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) { return DoMessageBox(request); });
+    m_hookInstalled = true;
+
+    // The image and HTTP libraries, with all their formats and protocols.
+    FreeImage_Initialise(FALSE);
+    curl_global_init(CURL_GLOBAL_ALL);
+    m_librariesReady = true;
+
+    m_cmdInfo.ParseCommandLine(m_arguments);
+    SetupProfile(m_profile, WideToUtf8(m_cmdInfo.iniPath), m_locations);
+    m_recentFiles.ReadList(m_profile);
+    m_profileReady = true;
+
+    // The agreement, once per profile. Refused: the program ends and nothing is stored.
+    if (ProfileGetInt(m_profile, SettingsSection, EulaConfirmedKey, 0) == 0) {
+        if (!ShowEula())
+            return false;
+        ProfileWriteInt(m_profile, SettingsSection, EulaConfirmedKey, 1);
+    }
+
+    m_splash = ShowSplash();
+
+    // The document and its main window, built while the window stays hidden.
+    CreateDocumentAndFrame();
+    if (!ProcessShellCommand()) {
+        DestroySplash();
+        return false;
+    }
+
+    m_frame->UpdateTitle();
+    m_frame->show();
+
+    if (m_splash != nullptr) {
+        // Shown after the splash, the main window must not hide it.
+        m_splash->raise();
+        m_closingSplash = m_splash;
+        m_splash->CloseAfter(SplashCloseDelayMs);
+        m_splash = nullptr;
+    }
+    return true;
+}
+
+int CApp::ExitInstance(int exitCode)
+{
+    if (m_exited)
+        return exitCode;
+    m_exited = true;
+
+    // The views go before the document; the document stores the settings.
+    m_frame.reset();
+    m_document.reset();
+    m_ui.reset();
+    DestroySplash();
+    delete m_closingSplash.data();
+
+    if (m_librariesReady) {
+        curl_global_cleanup();
+        FreeImage_DeInitialise();
+        m_librariesReady = false;
+    }
+    if (m_profileReady) {
+        m_recentFiles.WriteList(m_profile);
+        m_profile.Flush();
+    }
+    if (m_hookInstalled) {
+        SetMessageBoxHook(std::move(m_previousHook));
+        m_hookInstalled = false;
+    }
+    return exitCode;
+}
+
+MessageResult CApp::DoMessageBox(const MessageBoxRequest& request)
+{
+    DestroySplash();
+    if (m_previousHook)
+        return m_previousHook(request);
+    // No one else answers: show the box itself, with this hook out of the way meanwhile.
+    MessageBoxHook self = SetMessageBoxHook({});
+    const MessageResult result =
+        ShowMessageBox(request.owner, request.text, request.caption, request.icon, request.buttons);
+    SetMessageBoxHook(std::move(self));
+    return result;
+}
+
+void CApp::DestroySplash()
+{
+    if (m_splash == nullptr)
+        return;
+    CSplashScreen* splash = m_splash.data();
+    m_splash = nullptr;
+    delete splash;
+}
+
+CSplashScreen* CApp::ShowSplash()
+{
+    // Centred on the monitor that last held the main window, else on the screen.
+    Point centre;
+    bool haveCentre = false;
+    WindowPlacement placement;
+    if (ParseWindowPlacement(ProfileGetString(m_profile, MainWndSection, L"WindowPos", L""), placement)) {
+        Rect monitor;
+        CMonitor::FromRect(placement.normalPosition).GetMonitorRect(monitor);
+        if (!monitor.IsEmpty()) {
+            centre = monitor.Centre();
+            haveCentre = true;
+        }
+    }
+
+    std::wstring text;
+    std::uint32_t version = 0;
+    std::uint32_t buildDate = 0;
+    ReadVersionInfo(text, &version, &buildDate, nullptr, nullptr);
+    const std::wstring versionLine = FormatSplashVersion(version, buildDate);
+
+    auto* splash = new CSplashScreen;
+    if (!splash->CreateSplash(nullptr, SplashPictureId, 0, SplashFadeIn | SplashFadeOut | SplashHideOnInput)) {
+        delete splash;
+        return nullptr;
+    }
+    splash->AddTextLine(Rect{35, 321, 600, 421}, versionLine.c_str(), 0, 0xFFFFFF, nullptr, -14, -1);
+    splash->ShowCentered(haveCentre ? &centre : nullptr);
+    return splash;
+}
+
+void CApp::CreateDocumentAndFrame()
+{
+    m_ui = std::make_unique<QtDocUi>(m_profile);
+    m_ui->onAddToRecentFileList = [this](const std::wstring& path) { m_recentFiles.Add(path); };
+    m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
+    m_frame = std::make_unique<MainFrameStub>(*m_document);
+    m_frame->onQueryClose = [this]() { return m_document->CanCloseFrame(); };
+    m_frame->onClosed = []() { QCoreApplication::quit(); };
+    m_frame->onDropFiles = [this](const std::vector<std::wstring>& paths) {
+        for (const std::wstring& path : paths)
+            OpenDocumentFile(path);
+    };
+    m_ui->SetMainWindow(m_frame.get());
+    m_ui->SetDocument(m_document.get());
+}
+
+bool CApp::ProcessShellCommand()
+{
+    if (m_cmdInfo.shellCommand == CAppCmdLineInfo::ShellCommand::FileOpen)
+        return OpenDocumentFile(m_cmdInfo.fileName);
+    return m_document->OnNewDocument();
+}
+
+bool CApp::OpenDocumentFile(const std::wstring& path)
+{
+    if (m_document == nullptr)
+        return false;
+    std::wstring full;
+    GetFullPath(full, path);
+    return m_document->OpenDocumentFile(full);
+}
+
+bool CApp::ShowEula()
+{
+    CDlgInfo dialog(nullptr, EulaCaption, EulaTextId, &m_profile, EulaPlacementSection);
+    dialog.SetWordWrap(true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CApp::OnHelpEula()
+{
+    ShowEula();
+}
+
+void CApp::OnClearRecentFiles()
+{
+    for (int i = 0; i < m_recentFiles.GetSize(); ++i)
+        m_recentFiles.Remove(0);
+}
+
+bool CApp::OnUpdateClearRecentFiles() const
+{
+    return m_recentFiles.GetSize() > 0 && !m_recentFiles[0].empty();
+}

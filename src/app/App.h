@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/AppCmdLineInfo.h"
+#include "app/Profile.h"
+#include "app/ProfileSetup.h"
+#include "app/RecentFileList.h"
+#include "controls/SplashScreen.h"
+#include "platform/MessageBox.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAppDoc;
+class MainFrameStub;
+class QMainWindow;
+class QtDocUi;
+
+// The application: prepares the process, reads the command line, chooses the
+// profile, asks for the end-user agreement on first start, shows the splash,
+// creates the document and the main window and opens the file named on the
+// command line. There is one at a time; the QApplication must exist first.
+//
+//   CApp app(arguments);
+//   if (!app.InitInstance()) return app.ExitInstance(0);
+//   return app.ExitInstance(qapp.exec());
+class CApp : public QObject {
+    Q_OBJECT
+
+public:
+    // The application's name: window titles, captions, the profile's name.
+    static constexpr const wchar_t* AppName = L"Korvalinde";
+
+    // arguments: the command line without the program's name. locations:
+    // where the profile may live.
+    explicit CApp(std::vector<std::wstring> arguments,
+                  ProfileLocations locations = ProfileLocations::FromEnvironment());
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+    // Runs ExitInstance when it has not run.
+    ~CApp() override;
+
+    // Start-up. False ends the program before the event loop: the agreement
+    // was refused, or the file named on the command line could not be opened.
+    bool InitInstance();
+    // Shut-down: main window and document (which stores the settings), the
+    // splash, the HTTP and image libraries, the recent-file list. Returns
+    // exitCode. Runs once; later calls only return exitCode.
+    int ExitInstance(int exitCode = 0);
+
+    // Opens a file as the project (recent-file list, dropped files, command
+    // line); its first item is selected. False when refused or failed.
+    bool OpenDocumentFile(const std::wstring& path);
+
+    // The end-user agreement in the text viewer; true when the user accepts it (OK).
+    bool ShowEula();
+    // Help/EULA: the agreement for reading; the answer does not matter.
+    void OnHelpEula();
+    // File/Recent Documents/Clear: empties the recent-file list.
+    void OnClearRecentFiles();
+    // Whether Clear is enabled: the list's first entry is not empty.
+    bool OnUpdateClearRecentFiles() const;
+
+    Profile& GetProfile() { return m_profile; }
+    const CAppCmdLineInfo& GetCmdLineInfo() const { return m_cmdInfo; }
+    RecentFileList& GetRecentFiles() { return m_recentFiles; }
+    // Null before start-up created them and after shut-down.
+    CAppDoc* GetDocument() const { return m_document.get(); }
+    MainFrameStub* GetMainFrame() const { return m_frame.get(); }
+    QMainWindow* GetMainWindow() const;
+    // The splash window while start-up still holds it (null once it was
+    // asked to close, or was destroyed for a message box).
+    CSplashScreen* GetSplash() const { return m_splash.data(); }
+    // The splash window until it has closed (also after start-up let it go).
+    CSplashScreen* GetClosingSplash() const { return m_closingSplash.data(); }
+
+private:
+    // Every message box passes here first: a splash window still showing is
+    // destroyed, so that it never covers the box.
+    MessageResult DoMessageBox(const MessageBoxRequest& request);
+    // Creates and shows the splash window with the version line; null when
+    // the picture is missing.
+    CSplashScreen* ShowSplash();
+    void DestroySplash();
+    // Creates the document and the (hidden) main window.
+    void CreateDocumentAndFrame();
+    // A new project, or the file named on the command line.
+    bool ProcessShellCommand();
+
+    std::vector<std::wstring> m_arguments;
+    ProfileLocations m_locations;
+    CAppCmdLineInfo m_cmdInfo;
+    Profile m_profile;
+    RecentFileList m_recentFiles;
+    std::unique_ptr<QtDocUi> m_ui;
+    std::unique_ptr<CAppDoc> m_document;
+    std::unique_ptr<MainFrameStub> m_frame;
+    QPointer<CSplashScreen> m_splash;
+    QPointer<CSplashScreen> m_closingSplash;
+    MessageBoxHook m_previousHook;
+    bool m_hookInstalled = false;
+    bool m_librariesReady = false;
+    bool m_profileReady = false;
+    bool m_exited = false;
+};
+
+// The one application object; null when none exists.
+CApp* GetApp();

@@ -1,0 +1,294 @@
+#include "app/AppDoc.h"
+
+#include "app/CommandIds.h"
+#include "app/DocUi.h"
+#include "app/ExView.h"
+#include "app/Profile.h"
+#include "controls/ProgramInfo.h"
+#include "filters/DeviceTraits.h"
+#include "filters/Filter.h"
+
+#include <utility>
+
+CAppDoc::CAppDoc(Profile& profile, IDocUi& ui)
+    : m_profile(profile), m_ui(ui), m_broadcaster(this), m_catalog(0, L" - "), m_title(NewProjectName)
+{
+    SettingsBlobDefaults blobDefaults;
+    blobDefaults.makeDefaultShortcutBlob = [](ByteString& blob) { MakeDefaultShortcutBlob(blob); };
+    m_settings.Load(m_profile, blobDefaults);
+    m_deviceTraits = std::make_unique<Geko201>();
+    RebuildElevationModels();
+    RegisterFilters();
+}
+
+CAppDoc::~CAppDoc()
+{
+    m_currentFilter = nullptr;
+    m_filters.clear();
+    m_deviceTraits.reset();
+    m_settings.Save(m_profile);
+}
+
+// --- document life ------------------------------------------------------------
+
+void CAppDoc::DeleteContents()
+{
+    m_project.Clear();
+    for (const auto& module : m_filters)
+        module->Reset();
+    m_currentFilter = nullptr;
+    m_filterPicked = false;
+}
+
+bool CAppDoc::OnNewDocument()
+{
+    DeleteContents();
+    m_path.clear();
+    m_title = NewProjectName;
+    SetModifiedFlag(false);
+
+    ApplyShortcuts();
+    m_project.name = NewProjectName;
+    m_currentFilter = nullptr;
+    m_filterPicked = false;
+    UpdateAllViews(nullptr, HintCode::All, nullptr);
+    m_cmdProcessor.Clear();
+    return true;
+}
+
+bool CAppDoc::OnFileNew()
+{
+    if (!SaveModified())
+        return false;
+    return OnNewDocument();
+}
+
+bool CAppDoc::OpenDocumentFile(const std::wstring& path)
+{
+    // The path may be the document's own (Reload): keep a copy.
+    const std::wstring file = path;
+    if (!SaveModified())
+        return false;
+    if (!OnOpenDocument(file))
+        return false;
+    SelectFirstItem();
+    return true;
+}
+
+bool CAppDoc::SaveModified()
+{
+    CUpdateHint query(nullptr, 1);
+    UpdateAllViews(nullptr, HintCode::QueryClose, &query);
+    if (query.value == 0)
+        return false;
+    if (!IsModified())
+        return true;
+
+    const std::wstring& name = m_path.empty() ? m_title : m_path;
+    switch (m_ui.ShowMessage(L"Save changes to " + name + L"?", GetApplicationName(), MessageIcon::Warning,
+                             MessageButtons::YesNoCancel)) {
+    case MessageResult::Yes:
+        return OnFileSave();
+    case MessageResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAppDoc::CanCloseFrame()
+{
+    if (m_mapUpdateRunning && m_ui.HasMapImportWindow()) {
+        m_ui.ShowMessage(L"Map update is in progress.", GetApplicationName(), MessageIcon::Warning,
+                         MessageButtons::Ok);
+        m_ui.ShowMapImportWindow();
+        return false;
+    }
+    return SaveModified();
+}
+
+bool CAppDoc::SelectFirstItem()
+{
+    if (!m_project.waypoints.empty())
+        SelectItem(MetaItem::WaypointList(&m_project.waypoints), nullptr);
+    else if (!m_project.routes.empty())
+        SelectItem(MetaItem::OfRoute(m_project.routes[0]), nullptr);
+    else if (!m_project.tracks.empty())
+        SelectItem(MetaItem::OfTrack(m_project.tracks[0]), nullptr);
+    return true;
+}
+
+// --- title, path, modified flag -------------------------------------------------
+
+void CAppDoc::SetModifiedFlag(bool modified)
+{
+    m_modified = modified;
+    m_ui.UpdateFrameTitle();
+}
+
+void CAppDoc::SetTitle(const std::wstring& title)
+{
+    m_title = title;
+    m_ui.UpdateFrameTitle();
+}
+
+void CAppDoc::SetPathName(const std::wstring& path, bool addToRecent)
+{
+    m_path = path;
+    const std::size_t slash = path.find_last_of(L'/');
+    m_title = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (addToRecent)
+        m_ui.AddToRecentFileList(path);
+    m_ui.UpdateFrameTitle();
+}
+
+std::wstring CAppDoc::GetFrameTitle() const
+{
+    return m_title + (m_modified ? L"*" : L"") + L" - " + GetApplicationName();
+}
+
+// --- views, listeners, broadcasts -------------------------------------------------
+
+void CAppDoc::AddView(UpdateReceiver* view) { m_broadcaster.AddView(view); }
+
+void CAppDoc::RemoveView(UpdateReceiver* view) { m_broadcaster.RemoveView(view); }
+
+void CAppDoc::AddListener(CExView* listener) { m_broadcaster.AddListener(listener); }
+
+void CAppDoc::RemoveListener(CExView* listener) { m_broadcaster.RemoveListener(listener); }
+
+void CAppDoc::UpdateAllViews(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
+{
+    m_broadcaster.UpdateAllViews(sender, code, hint);
+}
+
+void CAppDoc::UpdateAllViews(HintCode code, CUpdateHint* hint) { m_broadcaster.UpdateAllViews(nullptr, code, hint); }
+
+void CAppDoc::SetModified() { SetModifiedFlag(true); }
+
+bool CAppDoc::BeginMapUpdate(void* map)
+{
+    m_mapUpdateRunning = true;
+    CUpdateHint hint(map, 0);
+    UpdateAllViews(nullptr, HintCode::MapUpdateBegin, &hint);
+    return hint.value != 0;
+}
+
+bool CAppDoc::EndMapUpdate(void* map, int value)
+{
+    CUpdateHint hint(map, value);
+    UpdateAllViews(nullptr, HintCode::MapUpdateEnd, &hint);
+    m_mapUpdateRunning = false;
+    return hint.value != 0;
+}
+
+// --- commands ---------------------------------------------------------------------
+
+bool CAppDoc::ExecuteCmd(std::unique_ptr<Cmd> cmd, const HistoryMarker* marker, bool silent)
+{
+    bool done;
+    {
+        DocWaitCursor wait(m_ui);
+        done = m_cmdProcessor.Execute(std::move(cmd), marker);
+    }
+    if (!done && !silent) {
+        const Cmd* failed = m_cmdProcessor.GetFailedCmd();
+        const std::wstring name = failed != nullptr ? failed->GetName() : std::wstring();
+        m_ui.ShowMessage(L"Error in command <" + name + L">.", GetApplicationName(), MessageIcon::Warning,
+                         MessageButtons::Ok);
+    }
+    return done;
+}
+
+void CAppDoc::SelectItem(const MetaItem& item, UpdateReceiver* sender)
+{
+    CUpdateHint hint(item);
+    UpdateAllViews(sender, HintCode::SelectItem, &hint);
+}
+
+void CAppDoc::OnEditUndo() { m_cmdProcessor.Undo(); }
+
+void CAppDoc::OnEditRedo() { m_cmdProcessor.Redo(); }
+
+bool CAppDoc::OnCommand(unsigned id)
+{
+    switch (id) {
+    case CmdId::FileNew:
+        OnFileNew();
+        return true;
+    case CmdId::FileOpen:
+        OnFileOpen();
+        return true;
+    case CmdId::FileReload:
+        OnFileReload();
+        return true;
+    case CmdId::FileSave:
+        OnFileSave();
+        return true;
+    case CmdId::FileSaveAs:
+        OnFileSaveAs();
+        return true;
+    case CmdId::FileImport:
+        OnFileImport();
+        return true;
+    case CmdId::FileExport:
+        OnFileExport();
+        return true;
+    case CmdId::EditUndo:
+        OnEditUndo();
+        return true;
+    case CmdId::EditRedo:
+        OnEditRedo();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
+{
+    state = DocCommandState();
+    switch (id) {
+    case CmdId::FileNew:
+    case CmdId::FileOpen:
+    case CmdId::FileSave:
+    case CmdId::FileSaveAs:
+    case CmdId::FileImport:
+    case CmdId::FileExport:
+        return true;
+    case CmdId::FileReload:
+        state.enabled = !m_path.empty();
+        return true;
+    case CmdId::EditUndo:
+        state.enabled = m_cmdProcessor.CanUndo();
+        return true;
+    case CmdId::EditRedo:
+        state.enabled = m_cmdProcessor.CanRedo();
+        return true;
+    case CmdId::OptionsHideTrackSegments:
+        state.checked = m_settings.ConcatTrkSeg;
+        return true;
+    case CmdId::OptionsAvoidTracks:
+        state.checked = (m_settings.RoutingProfileFlags & 4) != 0;
+        return true;
+    case CmdId::OptionsAvoidFerry:
+        state.checked = (m_settings.RoutingProfileFlags & 1) != 0;
+        return true;
+    case CmdId::OptionsAvoidTollRoads:
+        state.checked = (m_settings.RoutingProfileFlags & 2) != 0;
+        return true;
+    default:
+        break;
+    }
+    if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
+        state.radio = true;
+        state.checked = id == CmdId::OptionsRoutingNone + static_cast<unsigned>(m_settings.RoutingProfileType);
+        return true;
+    }
+    if (id == CmdId::OptionsMetric || id == CmdId::OptionsImperial) {
+        state.radio = true;
+        state.checked = id == CmdId::OptionsMetric + static_cast<unsigned>(m_settings.SystemOfMeasurement);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+// The project document: the one document of the program. It owns the project,
+// the undo history, the current settings, the filter modules, the device
+// traits, the keyboard shortcuts and the menu command catalogue, and it is
+// the hub of the update broadcasts. No toolkit here: the shell reaches the
+// user through the IDocUi it hands to the constructor (QtDocUi in kv_app_qt).
+//
+// Library: kv::app_doc (plain C++; kv::app_qt links it).
+//
+// How the application object drives it:
+//   Profile profile; SetupProfile(...);
+//   QtDocUi ui(profile);                       // or a test fake
+//   CAppDoc doc(profile, ui);                  // reads the settings, registers the filters
+//   ui.SetDocument(&doc); ui.SetMainWindow(&frame);
+//   doc.OnNewDocument();                       // shell command "new", or:
+//   doc.OpenDocumentFile(path);                // shell command "open": the file named on the command line
+//   ... frame title: doc.GetFrameTitle() whenever IDocUi::UpdateFrameTitle is called
+//   closing the main window: if (!doc.CanCloseFrame()) keep running (it asks SaveModified itself)
+//   ... ~CAppDoc writes the settings to the profile (the profile must outlive it).
+//
+// Menu commands reach the document through OnCommand and their menu state
+// through UpdateCommandState; the handlers are public as well.
+//
+// Everything runs on the user-interface thread.
+
+#include "app/AppSettings.h"
+#include "app/CmdProcessor.h"
+#include "app/DocView.h"
+#include "app/MapUpdate.h"
+#include "app/MenuCommandCatalog.h"
+#include "app/ShortcutTable.h"
+#include "app/UpdateBroadcaster.h"
+#include "geo/MetaItem.h"
+#include "geo/ProjectContent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CExView;
+class DeviceTraits;
+class Filter;
+class IDocUi;
+class Profile;
+
+// The state of a menu command as the document sees it.
+struct DocCommandState {
+    bool enabled = true;
+    bool checked = false; // a tick, or the chosen entry of a radio group
+    bool radio = false;   // checked shows as a radio entry
+};
+
+class CAppDoc : public IDocView, public IMapUpdate {
+public:
+    // The name of a new project, and the title of a new document.
+    static constexpr const wchar_t* NewProjectName = L"Project";
+
+    // Reads the settings from the profile, creates the device traits, the
+    // elevation models and the filter modules. Profile and ui must outlive
+    // the document.
+    CAppDoc(Profile& profile, IDocUi& ui);
+    CAppDoc(const CAppDoc&) = delete;
+    CAppDoc& operator=(const CAppDoc&) = delete;
+    // Lets the listeners go, deletes modules and traits, writes the settings
+    // to the profile.
+    ~CAppDoc() override;
+
+    // --- document life ---------------------------------------------------
+
+    // Empties the project ("Project", no path, not modified), applies the
+    // shortcuts, broadcasts All and clears the undo history. Always true.
+    bool OnNewDocument();
+    // File/New: SaveModified, then OnNewDocument. False when refused.
+    bool OnFileNew();
+    // Reads a file into the project, replacing it (the open override):
+    // reports failures itself and keeps the project as it was then.
+    bool OnOpenDocument(const std::wstring& path);
+    // What the application does to open a file (command line, recent-file
+    // list, dropped file, File/Open): SaveModified, OnOpenDocument, and on
+    // success the first item is selected. False when refused or failed.
+    bool OpenDocumentFile(const std::wstring& path);
+    // Before the project is given up: broadcasts QueryClose; a receiver's
+    // veto gives false without a prompt. Otherwise a modified document asks
+    // "Save changes to <title>?" (Yes saves, No discards, Cancel gives false).
+    bool SaveModified();
+    // Closing the main window: false (with "Map update is in progress.")
+    // while a raster-map update runs with the import window open; otherwise
+    // SaveModified decides.
+    bool CanCloseFrame();
+    // Selects the waypoint list when it has points, else the first route,
+    // else the first track (hint SelectItem). Always true.
+    bool SelectFirstItem();
+
+    // --- title, path, modified flag -----------------------------------------
+
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified);
+    // "Project" for a new document, the file's name once it has a path.
+    const std::wstring& GetTitle() const { return m_title; }
+    void SetTitle(const std::wstring& title);
+    const std::wstring& GetPathName() const { return m_path; }
+    // Sets the path and the title (the file's name) and puts the path on the
+    // recent-file list.
+    void SetPathName(const std::wstring& path, bool addToRecent = true);
+    // The main window's title: "<title>* - Korvalinde" when modified,
+    // "<title> - Korvalinde" otherwise.
+    std::wstring GetFrameTitle() const;
+
+    // --- views, listeners, broadcasts ---------------------------------------
+
+    void AddView(UpdateReceiver* view);
+    void RemoveView(UpdateReceiver* view);
+    void AddListener(CExView* listener);
+    void RemoveListener(CExView* listener);
+    // Views first, then listeners; never the sender.
+    void UpdateAllViews(UpdateReceiver* sender, HintCode code, CUpdateHint* hint);
+
+    // IDocView: what commands report through.
+    void UpdateAllViews(HintCode code, CUpdateHint* hint) override;
+    void SetModified() override;
+
+    // IMapUpdate.
+    bool BeginMapUpdate(void* map) override;
+    bool EndMapUpdate(void* map, int value) override;
+    bool IsMapUpdateRunning() const { return m_mapUpdateRunning; }
+
+    // --- commands --------------------------------------------------------------
+
+    // The one way to run a command: under a wait cursor; a failure shows
+    // "Error in command <name>." unless silent. Returns the processor's result.
+    bool ExecuteCmd(std::unique_ptr<Cmd> cmd, const HistoryMarker* marker = nullptr, bool silent = false);
+    // Broadcasts SelectItem (item) to everybody but the sender.
+    void SelectItem(const MetaItem& item, UpdateReceiver* sender);
+
+    // Runs a menu command of the document; false when it is not one.
+    bool OnCommand(unsigned id);
+    // The menu state of a document command; false when it is not one.
+    bool UpdateCommandState(unsigned id, DocCommandState& state) const;
+
+    void OnEditUndo();
+    void OnEditRedo();
+
+    // --- settings --------------------------------------------------------------
+
+    // Takes an edited copy of the settings: does the document's work of each
+    // changed category, stores the record and broadcasts each changed
+    // category once, in ascending order. The record is only read.
+    virtual void ApplySettings(const AppSettings& settings);
+    // Loads the shortcut table from the settings and hands it to the shell.
+    void ApplyShortcuts();
+    // Rebuilds the elevation sources from the settings; broadcasts ElevationModels.
+    void RebuildElevationModels();
+
+    // --- files -------------------------------------------------------------------
+
+    // Deletes the filter modules and creates them anew, in their fixed order.
+    void RegisterFilters();
+    void OnFileOpen();
+    void OnFileReload();
+    // The class library's File/Save: in place when the file exists and is
+    // writable, else as Save As.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnFileImport();
+    void OnFileExport();
+    // Save to the path with the current module, or (null path, or a module
+    // that cannot write) ask for module and path first. With replace the
+    // document takes the path.
+    bool DoSave(const std::wstring* path, bool replace);
+    // Writes the project with the current module; false without one (silent).
+    bool OnSaveDocument(const std::wstring& path);
+    // Adds a file to the project as one undo step "Import". Without a module
+    // the first one whose probe accepts the file reads it.
+    virtual bool ImportFile(const std::wstring& path, Filter* module);
+    // Imports files and (with descend) whole folder trees as one undo step
+    // "Import", with progress, and lists what could not be read.
+    virtual bool ImportPaths(const std::vector<std::wstring>& paths, bool descend);
+
+    // --- access --------------------------------------------------------------------
+
+    ProjectContent& GetProject() { return m_project; }
+    const ProjectContent& GetProject() const { return m_project; }
+    CmdProcessor& GetCmdProcessor() { return m_cmdProcessor; }
+    const AppSettings& GetSettings() const { return m_settings; }
+    // The live record, for the few commands that change one value in place.
+    AppSettings& GetSettingsForUpdate() { return m_settings; }
+    const ShortcutTable& GetShortcuts() const { return m_shortcuts; }
+    const MenuCommandCatalog& GetCommandCatalog() const { return m_catalog; }
+    DeviceTraits* GetDeviceTraits() const { return m_deviceTraits.get(); }
+    const std::vector<std::unique_ptr<Filter>>& GetFilters() const { return m_filters; }
+    Filter* GetCurrentFilter() const { return m_currentFilter; }
+    bool IsFilterPicked() const { return m_filterPicked; }
+    Profile& GetProfile() const { return m_profile; }
+    IDocUi& GetUi() const { return m_ui; }
+
+private:
+    // Empties the project and forgets the current module.
+    void DeleteContents();
+    // The registered module that accepts the file, in registration order.
+    Filter* FindProbingFilter(const std::wstring& path) const;
+    // The modules that can import (or export), in registration order, and
+    // their filter list.
+    void CollectFilters(bool importing, std::vector<Filter*>& modules, std::wstring& list) const;
+
+    // Members in the order of their construction.
+    Profile& m_profile;
+    IDocUi& m_ui;
+    UpdateBroadcaster m_broadcaster;
+    CmdProcessor m_cmdProcessor;
+    ProjectContent m_project;
+    AppSettings m_settings;
+    ShortcutTable m_shortcuts;
+    MenuCommandCatalog m_catalog;
+    std::vector<std::unique_ptr<Filter>> m_filters;
+    Filter* m_currentFilter = nullptr; // one of m_filters, or null
+    std::unique_ptr<DeviceTraits> m_deviceTraits;
+    bool m_filterPicked = false;
+    bool m_mapUpdateRunning = false;
+
+    std::wstring m_path;
+    std::wstring m_title;
+    bool m_modified = false;
+};
+
+// The one message of a failed file operation: "<path>\n\n<text of the code>",
+// captioned "Korvalinde - <caption string>", exclamation icon, OK.
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path);
+
+// The summary of an import of several paths: "One or more files cannot be
+// processed:\n", then "  <path>\n" for each of the first 12 failures and
+// "  ...\n" when there are more.
+std::wstring ComposeImportFailureText(const std::vector<std::wstring>& failures);

@@ -1,0 +1,427 @@
+#include "app/AppDoc.h"
+
+#include "app/CmdImportProj.h"
+#include "app/CmdMacro.h"
+#include "app/DocUi.h"
+#include "controls/ProgramInfo.h"
+#include "controls/StringTable.h"
+#include "controls/TextHelpers.h"
+#include "filters/Filter.h"
+#include "filters/FilterGPX.h"
+#include "geo/FolderWalk.h"
+#include "geo/TextConvert.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+// Every module writes its file through a temporary file beside the target
+// that replaces the target only when the whole file was written (AtomicFile):
+// a failed Save, Save As or Export leaves an existing file as it was, so the
+// document never removes a file after a failed write.
+
+namespace {
+
+// Flags and help context ids of the file prompts.
+constexpr std::uint32_t kOpenPromptFlags = 0x81004; // explorer, file must exist, hide read-only
+constexpr std::uint32_t kSavePromptFlags = 0x80806; // explorer, path must exist, hide read-only, overwrite prompt
+constexpr std::uint32_t kHelpIdFileOpenPrompt = 0x27004;
+constexpr std::uint32_t kHelpIdFileSavePrompt = 0x27005;
+
+// The filter line that opens every open and import list.
+constexpr const wchar_t* kAllFilesFilter = L"all files(*.*)|*.*|";
+
+// The summary of a multi-path import names this many failures.
+constexpr std::size_t kListedImportFailures = 12;
+
+bool StatPath(const std::wstring& path, struct stat& info)
+{
+    return !path.empty() && ::stat(WideToUtf8(path).c_str(), &info) == 0;
+}
+
+bool PathExists(const std::wstring& path)
+{
+    struct stat info {};
+    return StatPath(path, info);
+}
+
+bool IsWritableFile(const std::wstring& path)
+{
+    struct stat info {};
+    return StatPath(path, info) && S_ISREG(info.st_mode) && ::access(WideToUtf8(path).c_str(), W_OK) == 0;
+}
+
+// The module of a 1-based list entry; null when there is none.
+Filter* ModuleAt(const std::vector<Filter*>& modules, int entry)
+{
+    if (entry < 1 || static_cast<std::size_t>(entry) > modules.size())
+        return nullptr;
+    return modules[static_cast<std::size_t>(entry) - 1];
+}
+
+} // namespace
+
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path)
+{
+    ui.ShowMessage(path + L"\n\n" + FilterError::GetText(code), ComposeCaptionWithId(GetApplicationName(), captionId),
+                   MessageIcon::Warning, MessageButtons::Ok);
+}
+
+std::wstring ComposeImportFailureText(const std::vector<std::wstring>& failures)
+{
+    std::wstring text = L"One or more files cannot be processed:\n";
+    for (std::size_t i = 0; i < failures.size() && i < kListedImportFailures; ++i)
+        text += L"  " + failures[i] + L"\n";
+    if (failures.size() > kListedImportFailures)
+        text += L"  ...\n";
+    return text;
+}
+
+void CAppDoc::RegisterFilters()
+{
+    // The current module must stay one of the registered ones: it becomes the
+    // module at its place in the new list.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t currentPlace = none;
+    for (std::size_t i = 0; i < m_filters.size(); ++i) {
+        if (m_filters[i].get() == m_currentFilter)
+            currentPlace = i;
+    }
+    m_currentFilter = nullptr;
+    m_filters.clear();
+
+    DeviceTraits* traits = m_deviceTraits.get();
+    // The registration order decides which module reads a file that several
+    // accept, and the order of the file dialogs' lists:
+    //   1 GPX
+    //   2 Top50 ASCII overlay
+    //   3 Top50 overlay 2.0
+    //   4 Top50 overlay 3.0
+    //   5 Top50 overlay 4.0
+    //   6 NMEA log
+    //   7 Training Center XML
+    //   8 FIT (with the FIT import options of the settings)
+    //   9 photos (JPEG)
+    // Each module joins at its place as soon as it exists.
+    m_filters.push_back(std::make_unique<FilterGPX>(traits));
+
+    if (currentPlace != none && currentPlace < m_filters.size())
+        m_currentFilter = m_filters[currentPlace].get();
+}
+
+Filter* CAppDoc::FindProbingFilter(const std::wstring& path) const
+{
+    for (const auto& module : m_filters) {
+        if (module->Probe(path.c_str()))
+            return module.get();
+    }
+    return nullptr;
+}
+
+void CAppDoc::CollectFilters(bool importing, std::vector<Filter*>& modules, std::wstring& list) const
+{
+    modules.clear();
+    list.clear();
+    for (const auto& module : m_filters) {
+        if (importing ? module->CanImport() : module->CanExport()) {
+            modules.push_back(module.get());
+            list += module->GetFileFilter();
+        }
+    }
+}
+
+// --- open, reload -------------------------------------------------------------
+
+void CAppDoc::OnFileOpen()
+{
+    std::vector<Filter*> modules;
+    std::wstring lines;
+    CollectFilters(true, modules, lines);
+    const std::wstring list = kAllFilesFilter + lines + L"|";
+
+    int entry = 0;
+    const std::wstring path = m_ui.PromptForFileName(true, IDS_OPEN_FILE, nullptr, nullptr, kOpenPromptFlags, list,
+                                                     &entry, L"InitialOpenDir", kHelpIdFileOpenPrompt);
+    if (path.empty())
+        return;
+    if (!SaveModified() || !OnNewDocument())
+        return;
+
+    m_ui.RepaintMainWindow();
+    // Entry 1 is "all files"; the modules follow.
+    if (Filter* picked = ModuleAt(modules, entry - 1)) {
+        m_currentFilter = picked;
+        m_filterPicked = true;
+    }
+    DocWaitCursor wait(m_ui);
+    OpenDocumentFile(path);
+}
+
+bool CAppDoc::OnOpenDocument(const std::wstring& path)
+{
+    ApplyShortcuts();
+    if (!PathExists(path)) {
+        ReportFileError(m_ui, IDS_OPEN_FILE, FilterError::FileNotFound, path);
+        return false;
+    }
+
+    Filter* module = nullptr;
+    if (m_currentFilter != nullptr && m_filterPicked && m_currentFilter->Probe(path.c_str()))
+        module = m_currentFilter;
+    else
+        module = FindProbingFilter(path);
+    // No module knows the file: the one that read or wrote the last file (or
+    // was picked) tries it all the same.
+    if (module == nullptr)
+        module = m_currentFilter;
+    if (module == nullptr) {
+        ReportFileError(m_ui, IDS_OPEN_FILE, FilterError::NotSupported, path);
+        return false;
+    }
+
+    auto content = std::make_unique<ProjectContent>();
+    if (!module->Import(path.c_str(), content.get())) {
+        ReportFileError(m_ui, IDS_OPEN_FILE, module->GetLastError(), path);
+        return false;
+    }
+    m_project.TakeFrom(*content);
+    content.reset();
+    m_currentFilter = module;
+
+    UpdateAllViews(nullptr, HintCode::All, nullptr);
+    m_cmdProcessor.Clear();
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CAppDoc::OnFileReload()
+{
+    if (m_path.empty())
+        return;
+    const std::wstring path = m_path;
+    if (!SaveModified())
+        return;
+    Filter* module = m_currentFilter;
+    if (!OnNewDocument())
+        return;
+    m_currentFilter = module;
+    m_filterPicked = true;
+    DocWaitCursor wait(m_ui);
+    OpenDocumentFile(path);
+}
+
+// --- save ----------------------------------------------------------------------
+
+bool CAppDoc::OnFileSave()
+{
+    if (IsWritableFile(m_path)) {
+        const std::wstring path = m_path;
+        return DoSave(&path, true);
+    }
+    return DoSave(nullptr, true);
+}
+
+bool CAppDoc::OnFileSaveAs() { return DoSave(nullptr, true); }
+
+bool CAppDoc::DoSave(const std::wstring* path, bool replace)
+{
+    std::wstring target;
+    if (m_currentFilter != nullptr && path != nullptr && !path->empty() && m_currentFilter->CanExport()) {
+        target = *path;
+    } else {
+        std::vector<Filter*> modules;
+        std::wstring lines;
+        CollectFilters(false, modules, lines);
+        int entry = 0;
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            if (modules[i] == m_currentFilter)
+                entry = static_cast<int>(i) + 1;
+        }
+        target = m_ui.PromptForFileName(false, IDS_SAVE_FILE, nullptr, L"", kSavePromptFlags, lines + L"|", &entry,
+                                        L"InitialSaveDir", kHelpIdFileSavePrompt);
+        if (target.empty())
+            return false;
+        if (Filter* chosen = ModuleAt(modules, entry))
+            m_currentFilter = chosen;
+    }
+
+    bool saved;
+    {
+        DocWaitCursor wait(m_ui);
+        saved = OnSaveDocument(target);
+    }
+    // A failed write has left any existing file as it was (see above); there
+    // is nothing to remove.
+    if (!saved)
+        return false;
+    if (replace)
+        SetPathName(target);
+    return true;
+}
+
+bool CAppDoc::OnSaveDocument(const std::wstring& path)
+{
+    if (m_currentFilter == nullptr)
+        return false;
+    if (!m_currentFilter->Export(path.c_str(), &m_project)) {
+        ReportFileError(m_ui, IDS_SAVE_FILE, m_currentFilter->GetLastError(), path);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+// --- import ----------------------------------------------------------------------
+
+void CAppDoc::OnFileImport()
+{
+    std::vector<Filter*> modules;
+    std::wstring lines;
+    CollectFilters(true, modules, lines);
+    const std::wstring list = kAllFilesFilter + lines + L"|";
+
+    int entry = m_settings.FileImportFilterIndex;
+    const std::wstring path = m_ui.PromptForFileName(true, IDS_IMPORT, nullptr, nullptr, kOpenPromptFlags, list,
+                                                     &entry, L"FileImportDir", kHelpIdFileOpenPrompt);
+    if (path.empty())
+        return;
+    m_settings.FileImportFilterIndex = entry;
+
+    m_ui.RepaintMainWindow();
+    DocWaitCursor wait(m_ui);
+    // A module picked in the dialog is used only when it knows the file.
+    Filter* module = ModuleAt(modules, entry - 1);
+    if (module != nullptr && !module->Probe(path.c_str()))
+        module = nullptr;
+    ImportFile(path, module);
+}
+
+bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
+{
+    if (path.empty())
+        return false;
+    if (!PathExists(path)) {
+        ReportFileError(m_ui, IDS_IMPORT, FilterError::FileNotFound, path);
+        return false;
+    }
+    if (module == nullptr)
+        module = FindProbingFilter(path);
+    if (module == nullptr) {
+        ReportFileError(m_ui, IDS_IMPORT, FilterError::NotSupported, path);
+        return false;
+    }
+    std::unique_ptr<Filter> reader = module->Clone();
+    if (reader == nullptr) {
+        m_ui.ShowMessage(L"Unavailable filter module.", GetApplicationName(), MessageIcon::Warning,
+                         MessageButtons::Ok);
+        return false;
+    }
+    auto content = std::make_unique<ProjectContent>();
+    if (!reader->Import(path.c_str(), content.get())) {
+        ReportFileError(m_ui, IDS_IMPORT, reader->GetLastError(), path);
+        return false;
+    }
+    return ExecuteCmd(
+        std::make_unique<CmdImportProj>(LoadStringResource(IDS_IMPORT), this, &m_project, std::move(content)));
+}
+
+bool CAppDoc::ImportPaths(const std::vector<std::wstring>& paths, bool descend)
+{
+    if (paths.empty())
+        return false;
+
+    const std::wstring name = LoadStringResource(IDS_IMPORT);
+    auto macro = std::make_unique<CmdMacro>(name);
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(name, 1000, L"Appearance\\DlgProgress");
+
+    // Folders add their files to the end of the queue.
+    std::vector<std::wstring> queue(paths);
+    std::vector<std::wstring> failures;
+    for (std::size_t m = 0; m < queue.size(); ++m) {
+        const std::wstring path = queue[m];
+        if (progress != nullptr) {
+            progress->SetProgress(path + L"\n" + std::to_wstring(m) + L" of " + std::to_wstring(queue.size()) +
+                                      L", invalid: " + std::to_wstring(failures.size()),
+                                  static_cast<int>(m * 100 / queue.size()));
+            if (progress->PumpMessages()) {
+                macro = std::make_unique<CmdMacro>(name);
+                failures.clear();
+                break;
+            }
+        }
+
+        struct stat info {};
+        if (!StatPath(path, info)) {
+            failures.push_back(path);
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (descend)
+                CollectFilesRecursive(queue, path);
+            continue;
+        }
+        // A pipe or device would block the reader: it is no file to import.
+        if (!S_ISREG(info.st_mode)) {
+            failures.push_back(path);
+            continue;
+        }
+        Filter* module = FindProbingFilter(path);
+        std::unique_ptr<Filter> reader = module != nullptr ? module->Clone() : nullptr;
+        auto content = std::make_unique<ProjectContent>();
+        if (reader == nullptr || !reader->Import(path.c_str(), content.get())) {
+            failures.push_back(path);
+            continue;
+        }
+        macro->Add(std::make_unique<CmdImportProj>(EmptyCmdName(), this, &m_project, std::move(content)));
+    }
+    if (progress != nullptr)
+        progress->Close();
+    progress.reset();
+
+    if (!failures.empty()) {
+        std::wstring text = ComposeImportFailureText(failures);
+        const std::wstring caption = ComposeCaption(GetApplicationName(), name);
+        if (failures.size() < paths.size()) {
+            text += L"\nContinue anyway?";
+            if (m_ui.ShowMessage(text, caption, MessageIcon::Warning, MessageButtons::OkCancel) != MessageResult::Ok)
+                macro = std::make_unique<CmdMacro>(name);
+        } else {
+            m_ui.ShowMessage(text, caption, MessageIcon::None, MessageButtons::Ok);
+        }
+    }
+    return ExecuteCmd(std::move(macro));
+}
+
+// --- export ----------------------------------------------------------------------
+
+void CAppDoc::OnFileExport()
+{
+    std::vector<Filter*> modules;
+    std::wstring lines;
+    CollectFilters(false, modules, lines);
+    if (m_settings.FileExportFilterIndex > static_cast<int>(modules.size()))
+        m_settings.FileExportFilterIndex = 1;
+
+    int entry = m_settings.FileExportFilterIndex;
+    const std::wstring path = m_ui.PromptForFileName(false, IDS_EXPORT, nullptr, L"", kSavePromptFlags,
+                                                     lines + L"|", &entry, L"FileExportDir", kHelpIdFileSavePrompt);
+    if (path.empty())
+        return;
+    m_settings.FileExportFilterIndex = entry;
+
+    m_ui.RepaintMainWindow();
+    DocWaitCursor wait(m_ui);
+    if (entry == 0)
+        return;
+    Filter* module = ModuleAt(modules, entry);
+    std::unique_ptr<Filter> writer = module != nullptr ? module->Clone() : nullptr;
+    if (writer == nullptr) {
+        m_ui.ShowMessage(L"Unavailable filter module.", GetApplicationName(), MessageIcon::Warning,
+                         MessageButtons::Ok);
+        return;
+    }
+    if (!writer->Export(path.c_str(), &m_project))
+        ReportFileError(m_ui, IDS_EXPORT, writer->GetLastError(), path);
+}

@@ -1,0 +1,52 @@
+#include "app/AppDoc.h"
+
+#include "app/DocUi.h"
+
+#include <vector>
+
+void CAppDoc::ApplySettings(const AppSettings& settings)
+{
+    // What changed is found before the record is replaced; settings may be
+    // the document's own record.
+    const std::vector<HintCode> changed = ChangedSettingsCategories(m_settings, settings);
+    const bool visualStylesChanged = m_settings.VisualStyles != settings.VisualStyles;
+    if (visualStylesChanged)
+        m_ui.SwitchVisualStyles(settings.VisualStyles);
+
+    m_settings = settings;
+
+    for (HintCode code : changed) {
+        switch (code) {
+        case HintCode::ElevationSources:
+            RebuildElevationModels();
+            break;
+        case HintCode::ImportOptions:
+            RegisterFilters();
+            break;
+        case HintCode::Shortcuts:
+            ApplyShortcuts();
+            break;
+        default:
+            break;
+        }
+        UpdateAllViews(nullptr, code, nullptr);
+    }
+}
+
+void CAppDoc::ApplyShortcuts()
+{
+    if (!m_settings.ShortcutsEnable)
+        m_shortcuts.Clear();
+    else if (m_settings.UsesBuiltInShortcuts())
+        m_shortcuts.LoadFromResource(ShortcutTable::kDefaultAcceleratorResource);
+    else
+        m_shortcuts.Load(m_settings.ShortcutsV2);
+    m_ui.ApplyShortcuts(m_shortcuts);
+}
+
+void CAppDoc::RebuildElevationModels()
+{
+    // The program has no elevation source yet: the list stays empty, but the
+    // receivers are still told to fetch the offline model again.
+    UpdateAllViews(nullptr, HintCode::ElevationModels, nullptr);
+}

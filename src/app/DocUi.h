@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/MessageBox.h" // the message enums only; nothing of it is called here
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class ShortcutTable;
+
+// The pumping progress window of long work on the user-interface thread.
+// Closing it (or destroying the object) removes the window.
+class IDocProgress {
+public:
+    virtual ~IDocProgress() = default;
+    // The status text and the bar position in percent.
+    virtual void SetProgress(const std::wstring& text, int percent) = 0;
+    // Processes pending events; true when the user cancelled.
+    virtual bool PumpMessages() = 0;
+    virtual void Close() = 0;
+};
+
+// Everything the document needs from the user interface. The document holds
+// no toolkit object: the Qt shell implements this (QtDocUi), tests use a fake.
+// Every call happens on the user-interface thread.
+class IDocUi {
+public:
+    virtual ~IDocUi() = default;
+
+    // A message box owned by the main window. The caption is final (already
+    // "Korvalinde - ..." or the application name).
+    virtual MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
+
+    // The file prompt: open or save, caption string id, default extension and
+    // file name (may be null), OFN_* flags, the filter list
+    // ("description|pattern|...||"), the 1-based filter index in and out, the
+    // profile key of the remembered folder and the help context id. Returns
+    // the chosen path; empty when the user cancelled.
+    virtual std::wstring PromptForFileName(bool open, unsigned titleId, const wchar_t* defaultExt,
+                                           const wchar_t* initialFileName, std::uint32_t flags,
+                                           const std::wstring& filter, int* filterIndex, const wchar_t* folderKey,
+                                           std::uint32_t helpId) = 0;
+
+    // Opens the pumping progress window: it shows itself after the delay,
+    // with the caption, its placement kept in the profile section. Null when
+    // no window can be made (the work then runs without one).
+    virtual std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
+                                                       const wchar_t* placementSection) = 0;
+
+    // The wait cursor; calls nest.
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // Erases and repaints the main window at once (after a file dialog closed).
+    virtual void RepaintMainWindow() = 0;
+
+    // The document's title or modified flag changed: frames showing the
+    // document rebuild their titles (CAppDoc::GetFrameTitle).
+    virtual void UpdateFrameTitle() = 0;
+
+    // A file was opened or saved under a new name: it goes to the top of the
+    // recent-file list.
+    virtual void AddToRecentFileList(const std::wstring& path) = 0;
+
+    // The document's shortcut table was (re)loaded: the menu's shortcut
+    // texts, the accelerator table and the "HELP_MENU_FUNCTIONS" page follow it.
+    virtual void ApplyShortcuts(const ShortcutTable& shortcuts) = 0;
+
+    // The "VisualStyles" setting changed.
+    virtual void SwitchVisualStyles(bool on) = 0;
+
+    // Whether the raster-map import window is open.
+    virtual bool HasMapImportWindow() = 0;
+    // Brings the raster-map import window to the front.
+    virtual void ShowMapImportWindow() = 0;
+};
+
+// Shows the wait cursor for its lifetime.
+class DocWaitCursor {
+public:
+    explicit DocWaitCursor(IDocUi& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
+    DocWaitCursor(const DocWaitCursor&) = delete;
+    DocWaitCursor& operator=(const DocWaitCursor&) = delete;
+    ~DocWaitCursor() { m_ui.EndWaitCursor(); }
+
+private:
+    IDocUi& m_ui;
+};

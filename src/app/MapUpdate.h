@@ -1,0 +1,12 @@
+#pragma once
+
+// What the raster-map import and calibration code tells the document while it
+// changes a map that the views may be drawing.
+class IMapUpdate {
+public:
+    virtual ~IMapUpdate() = default;
+    // Broadcasts MapUpdateBegin (map, 0) and returns the value the receivers left.
+    virtual bool BeginMapUpdate(void* map) = 0;
+    // Broadcasts MapUpdateEnd (map, value) and returns the value the receivers left.
+    virtual bool EndMapUpdate(void* map, int value) = 0;
+};

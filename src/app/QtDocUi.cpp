@@ -1,0 +1,116 @@
+#include "app/QtDocUi.h"
+
+#include "app/AppDoc.h"
+#include "controls/DlgPumpProgress.h"
+#include "controls/FilePrompt.h"
+#include "platform/MessageBox.h"
+#include "platform/QtBridge.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+class QtDocProgress : public IDocProgress {
+public:
+    explicit QtDocProgress(unsigned showDelayMs) : m_window(showDelayMs) {}
+
+    bool Open(QWidget* owner, const std::wstring& caption, Profile& profile, const wchar_t* section)
+    {
+        return m_window.Open(owner, caption.c_str(), &profile, section, 0);
+    }
+    void SetProgress(const std::wstring& text, int percent) override { m_window.SetProgress(text, percent); }
+    bool PumpMessages() override { return m_window.PumpMessages(); }
+    void Close() override { m_window.Close(); }
+
+private:
+    CDlgPumpProgressResizable m_window;
+};
+
+} // namespace
+
+QtDocUi::QtDocUi(Profile& profile) : m_profile(profile) {}
+
+QtDocUi::~QtDocUi()
+{
+    while (m_waitCursors > 0)
+        EndWaitCursor();
+}
+
+void QtDocUi::SetMainWindow(QWidget* window) { m_mainWindow = window; }
+
+MessageResult QtDocUi::ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
+                                   MessageButtons buttons)
+{
+    return ShowMessageBox(m_mainWindow.data(), text, caption, icon, buttons);
+}
+
+std::wstring QtDocUi::PromptForFileName(bool open, unsigned titleId, const wchar_t* defaultExt,
+                                        const wchar_t* initialFileName, std::uint32_t flags,
+                                        const std::wstring& filter, int* filterIndex, const wchar_t* folderKey,
+                                        std::uint32_t helpId)
+{
+    return ::PromptForFileName(m_profile, open, titleId, defaultExt, initialFileName, flags, filter.c_str(),
+                               filterIndex, m_mainWindow.data(), folderKey, helpId);
+}
+
+std::unique_ptr<IDocProgress> QtDocUi::OpenProgress(const std::wstring& caption, unsigned showDelayMs,
+                                                    const wchar_t* placementSection)
+{
+    auto progress = std::make_unique<QtDocProgress>(showDelayMs);
+    if (!progress->Open(m_mainWindow.data(), caption, m_profile, placementSection))
+        return nullptr;
+    return progress;
+}
+
+void QtDocUi::BeginWaitCursor()
+{
+    ++m_waitCursors;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void QtDocUi::EndWaitCursor()
+{
+    if (m_waitCursors == 0)
+        return;
+    --m_waitCursors;
+    QApplication::restoreOverrideCursor();
+}
+
+void QtDocUi::RepaintMainWindow()
+{
+    if (m_mainWindow != nullptr)
+        m_mainWindow->repaint();
+}
+
+void QtDocUi::UpdateFrameTitle()
+{
+    if (m_mainWindow != nullptr && m_document != nullptr)
+        m_mainWindow->setWindowTitle(ToQString(m_document->GetFrameTitle()));
+}
+
+void QtDocUi::AddToRecentFileList(const std::wstring& path)
+{
+    if (onAddToRecentFileList)
+        onAddToRecentFileList(path);
+}
+
+void QtDocUi::ApplyShortcuts(const ShortcutTable& shortcuts)
+{
+    if (onApplyShortcuts)
+        onApplyShortcuts(shortcuts);
+}
+
+void QtDocUi::SwitchVisualStyles(bool on)
+{
+    if (onSwitchVisualStyles)
+        onSwitchVisualStyles(on);
+}
+
+bool QtDocUi::HasMapImportWindow() { return onHasMapImportWindow ? onHasMapImportWindow() : false; }
+
+void QtDocUi::ShowMapImportWindow()
+{
+    if (onShowMapImportWindow)
+        onShowMapImportWindow();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/DocUi.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class CAppDoc;
+class Profile;
+
+// The document's user interface in the Qt shell: message boxes through
+// ShowMessageBox, the file prompt, the pumping progress window and the wait
+// cursor, all owned by the main window. The application fills in what only
+// it knows (recent-file list, shortcut targets, visual styles, the map
+// import window) through the handlers; an unset handler does nothing.
+class QtDocUi : public IDocUi {
+public:
+    // The profile keeps the prompts' folders and the progress placement; it
+    // must outlive this object.
+    explicit QtDocUi(Profile& profile);
+    ~QtDocUi() override;
+
+    // The owner of every box, prompt and progress window, and the window
+    // whose title shows the document's (CAppDoc::GetFrameTitle). May be null.
+    void SetMainWindow(QWidget* window);
+    QWidget* GetMainWindow() const { return m_mainWindow.data(); }
+    // The document whose title the main window shows; may be null.
+    void SetDocument(const CAppDoc* document) { m_document = document; }
+
+    std::function<void(const std::wstring& path)> onAddToRecentFileList;
+    std::function<void(const ShortcutTable& shortcuts)> onApplyShortcuts;
+    std::function<void(bool on)> onSwitchVisualStyles;
+    std::function<bool()> onHasMapImportWindow;
+    std::function<void()> onShowMapImportWindow;
+
+    MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
+                              MessageButtons buttons) override;
+    std::wstring PromptForFileName(bool open, unsigned titleId, const wchar_t* defaultExt,
+                                   const wchar_t* initialFileName, std::uint32_t flags, const std::wstring& filter,
+                                   int* filterIndex, const wchar_t* folderKey, std::uint32_t helpId) override;
+    std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
+                                               const wchar_t* placementSection) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void RepaintMainWindow() override;
+    void UpdateFrameTitle() override;
+    void AddToRecentFileList(const std::wstring& path) override;
+    void ApplyShortcuts(const ShortcutTable& shortcuts) override;
+    void SwitchVisualStyles(bool on) override;
+    bool HasMapImportWindow() override;
+    void ShowMapImportWindow() override;
+
+private:
+    Profile& m_profile;
+    QPointer<QWidget> m_mainWindow;
+    const CAppDoc* m_document = nullptr;
+    int m_waitCursors = 0;
+};

@@ -1,0 +1,592 @@
+// The document's file operations: open, reload, save, import and export.
+#include "DocTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "filters/Filter.h"
+#include "filters/FilterGPX.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+using kvtest::DocTest;
+using kvtest::GpxText;
+using kvtest::PromptAnswer;
+using kvtest::RandomBytes;
+using kvtest::ReadBytes;
+
+namespace {
+
+const std::wstring kNotSupported = L"\n\nThe selected file type is not yet supported.";
+const std::wstring kParseError = L"\n\nError on parsing file.";
+
+// While it lives, files cannot grow beyond the limit: writes fail with EFBIG
+// (SIGXFSZ is ignored). Only the soft limit is lowered, so it can be restored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
+
+} // namespace
+
+class DocFileTest : public DocTest {};
+
+// --- open ----------------------------------------------------------------------
+
+TEST_F(DocFileTest, UnknownFileInFreshDocumentIsNotSupported)
+{
+    const std::wstring noise = Put("noise.bin", RandomBytes(1));
+    EXPECT_FALSE(doc->OpenDocumentFile(noise));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, noise + kNotSupported);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(doc->GetTitle(), L"Project");
+    EXPECT_TRUE(doc->GetPathName().empty());
+    EXPECT_EQ(doc->GetCurrentFilter(), nullptr);
+}
+
+TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
+{
+    const std::wstring gpx = Put("a.gpx", GpxText("a", 2, 1, 0));
+    const std::wstring noise = Put("noise.bin", RandomBytes(2));
+    ASSERT_TRUE(doc->OpenDocumentFile(gpx));
+    ASSERT_TRUE(ui.messages.empty());
+
+    EXPECT_FALSE(doc->OpenDocumentFile(noise));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, noise + kParseError);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
+    // The document keeps what it had.
+    EXPECT_EQ(doc->GetPathName(), gpx);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_EQ(doc->GetProject().routes.size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// File/Open starts a new document first, so only a module picked in the
+// dialog reads a file that no module recognises.
+TEST_F(DocFileTest, FileOpenUsesThePickedModule)
+{
+    struct Case {
+        int entry;
+        std::wstring expected;
+    };
+    const Case cases[] = {{1, kNotSupported}, {2, kParseError}};
+    const std::wstring gpx = Put("a.gpx", GpxText("a", 1, 0, 0));
+    const std::wstring noise = Put("noise.bin", RandomBytes(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(doc->OpenDocumentFile(gpx));
+        ui.messages.clear();
+        ui.prompts.clear();
+        ui.promptAnswers.push_back(PromptAnswer{noise, c.entry});
+        doc->OnCommand(CmdId::FileOpen);
+
+        ASSERT_EQ(ui.prompts.size(), 1u);
+        EXPECT_TRUE(ui.prompts[0].open);
+        EXPECT_EQ(ui.prompts[0].titleId, 129u);
+        EXPECT_EQ(ui.prompts[0].flags, 0x81004u);
+        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+        EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
+        EXPECT_EQ(ui.prompts[0].folderKey, L"InitialOpenDir");
+        EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, noise + c.expected);
+        // The failed open leaves the new document of File/Open.
+        EXPECT_EQ(Items(), 0u);
+        EXPECT_TRUE(doc->GetPathName().empty());
+        EXPECT_EQ(ui.waitCursors, 0);
+    }
+}
+
+TEST_F(DocFileTest, MissingFileIsReported)
+{
+    const std::wstring missing = WFile("missing.gpx");
+    EXPECT_FALSE(doc->OpenDocumentFile(missing));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, missing + L"\n\nFile not found.");
+}
+
+TEST_F(DocFileTest, OpeningSelectsTheFirstItemAndClearsModified)
+{
+    struct Case {
+        int waypoints, routes, tracks;
+        MetaItemKind selected; // None: no selection
+    };
+    const Case cases[] = {
+        {2, 2, 1, MetaItemKind::WaypointList},
+        {0, 2, 1, MetaItemKind::Route},
+        {0, 0, 2, MetaItemKind::Track},
+        {0, 0, 0, MetaItemKind::None},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::wstring path = Put("f" + std::to_string(n++) + ".gpx", GpxText("f", c.waypoints, c.routes, c.tracks));
+        doc->SetModified();
+        ui.answers.push_back(MessageResult::No); // do not save the changes
+        view.received.clear();
+        ui.recentFiles.clear();
+
+        ASSERT_TRUE(doc->OpenDocumentFile(path));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTitle(), path.substr(path.rfind(L'/') + 1));
+        EXPECT_EQ(doc->GetFrameTitle(), doc->GetTitle() + L" - Korvalinde");
+        EXPECT_EQ(ui.recentFiles, std::vector<std::wstring>{path});
+
+        const auto all = view.Of(HintCode::All);
+        const auto selections = view.Of(HintCode::SelectItem);
+        EXPECT_EQ(all.size(), 1u);
+        if (c.selected == MetaItemKind::None) {
+            EXPECT_TRUE(selections.empty());
+            continue;
+        }
+        ASSERT_EQ(selections.size(), 1u);
+        ProjectContent& p = doc->GetProject();
+        MetaItem expected;
+        if (c.selected == MetaItemKind::WaypointList)
+            expected = MetaItem::WaypointList(&p.waypoints);
+        else if (c.selected == MetaItemKind::Route)
+            expected = MetaItem::OfRoute(p.routes[0]);
+        else
+            expected = MetaItem::OfTrack(p.tracks[0]);
+        EXPECT_TRUE(selections[0].item == expected);
+        // Everything changed first, then the selection.
+        const std::vector<int> codes = view.Codes();
+        EXPECT_EQ(codes.back(), 27);
+    }
+}
+
+TEST_F(DocFileTest, OpenReplacesTheProjectAndForgetsTheHistory)
+{
+    ASSERT_TRUE(doc->ImportFile(Put("x.gpx", GpxText("x", 3, 0, 0)), nullptr));
+    ASSERT_TRUE(doc->GetCmdProcessor().CanUndo());
+    ui.answers.push_back(MessageResult::No);
+    ASSERT_TRUE(doc->OpenDocumentFile(Put("y.gpx", GpxText("y", 1, 0, 0))));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 1u);
+    EXPECT_EQ(doc->GetProject().waypoints[0]->name.substr(0, 4), L"y-W0");
+    EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+    EXPECT_FALSE(doc->GetCmdProcessor().CanRedo());
+}
+
+TEST_F(DocFileTest, ReloadReadsTheFileAgainWithItsModule)
+{
+    const std::wstring path = Put("a.gpx", GpxText("a", 2, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 3, 0, 0)), nullptr));
+    ASSERT_EQ(doc->GetProject().waypoints.size(), 5u);
+
+    DocCommandState state;
+    ASSERT_TRUE(doc->UpdateCommandState(CmdId::FileReload, state));
+    EXPECT_TRUE(state.enabled);
+    ui.answers.push_back(MessageResult::No);
+    doc->OnCommand(CmdId::FileReload);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, L"Save changes to " + path + L"?");
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->IsFilterPicked());
+    EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters().front().get());
+
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->UpdateCommandState(CmdId::FileReload, state));
+    EXPECT_FALSE(state.enabled);
+}
+
+// --- save -----------------------------------------------------------------------
+
+TEST_F(DocFileTest, SaveWritesInPlaceWithTheReadingModule)
+{
+    const std::wstring path = Put("a.gpx", GpxText("a", 1, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 1, 1, 1)), nullptr));
+    ASSERT_TRUE(doc->IsModified());
+
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_TRUE(ui.prompts.empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFrameTitle(), L"a.gpx - Korvalinde");
+
+    ProjectContent reread;
+    FilterGPX gpx;
+    ASSERT_TRUE(gpx.Import(path.c_str(), &reread));
+    EXPECT_EQ(reread.waypoints.size(), 2u);
+    EXPECT_EQ(reread.routes.size(), 1u);
+    EXPECT_EQ(reread.tracks.size(), 1u);
+}
+
+TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
+{
+    const std::wstring path = Put("saved.gpx", GpxText("s", 1, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    const std::string before = ReadBytes(File("saved.gpx"));
+    ASSERT_TRUE(doc->ImportFile(Put("big.gpx", GpxText("big", 3000, 0, 0)), nullptr));
+    std::filesystem::remove(File("big.gpx"));
+
+    bool saved;
+    {
+        FileSizeLimit limit(20000);
+        saved = doc->OnFileSave();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(File("saved.gpx")), before);
+    EXPECT_EQ(CountEntries(m_dir), 1u) << "a temporary file was left behind";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.");
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetFrameTitle(), L"saved.gpx* - Korvalinde");
+
+    // Without the limit the same save succeeds.
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_NE(ReadBytes(File("saved.gpx")), before);
+}
+
+// A failed Save As must not remove the file the user chose, which may be one
+// of the user's files that existed before.
+TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
+{
+    const std::string theirs = "their own file\n";
+    const std::wstring existing = Put("theirs.gpx", theirs);
+    Put("blocker", "a file, not a folder");
+    ASSERT_TRUE(doc->ImportFile(Put("big.gpx", GpxText("big", 3000, 0, 0)), nullptr));
+    std::filesystem::remove(File("big.gpx"));
+
+    struct Case {
+        std::wstring target;
+        std::wstring error;
+        bool limited;
+    };
+    const Case cases[] = {
+        {existing, L"Error on writing file.", true},
+        {WFile("blocker/new.gpx"), L"Error on open file.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.target));
+        ui.messages.clear();
+        ui.promptAnswers.push_back(PromptAnswer{c.target, 1});
+        bool saved;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.limited)
+                limit = std::make_unique<FileSizeLimit>(20000);
+            saved = doc->OnFileSaveAs();
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ReadBytes(File("theirs.gpx")), theirs);
+        EXPECT_EQ(CountEntries(m_dir), 2u);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.target + L"\n\n" + c.error);
+        EXPECT_TRUE(doc->GetPathName().empty());
+        EXPECT_EQ(doc->GetTitle(), L"Project");
+        EXPECT_TRUE(doc->IsModified());
+    }
+}
+
+TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
+{
+    ASSERT_TRUE(doc->ImportFile(Put("a.gpx", GpxText("a", 1, 0, 0)), nullptr));
+    ASSERT_EQ(doc->GetCurrentFilter(), nullptr);
+
+    doc->OnCommand(CmdId::FileSave); // cancelled
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    EXPECT_FALSE(ui.prompts[0].open);
+    EXPECT_EQ(ui.prompts[0].titleId, 130u);
+    EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
+    EXPECT_EQ(ui.prompts[0].filter, GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
+    EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
+    EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
+    EXPECT_TRUE(doc->IsModified());
+
+    const std::wstring target = WFile("new.gpx");
+    ui.promptAnswers.push_back(PromptAnswer{target, 1});
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(doc->GetPathName(), target);
+    EXPECT_EQ(doc->GetTitle(), L"new.gpx");
+    EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters().front().get());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ui.recentFiles.back(), target);
+
+    // The next Save writes in place; Save As preselects the module.
+    EXPECT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(ui.prompts.size(), 2u);
+    EXPECT_FALSE(doc->OnFileSaveAs());
+    ASSERT_EQ(ui.prompts.size(), 3u);
+    EXPECT_EQ(ui.prompts[2].filterIndexIn, 1);
+    EXPECT_EQ(ui.waitCursors, 0);
+}
+
+// --- import ------------------------------------------------------------------------
+
+TEST_F(DocFileTest, ImportFileIsOneUndoStep)
+{
+    ASSERT_TRUE(doc->OpenDocumentFile(Put("a.gpx", GpxText("a", 1, 0, 0))));
+    EXPECT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 2, 1, 1)), nullptr));
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_EQ(UndoName(), L"Import");
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetProject().name, L"a") << "the imported name is not used";
+
+    doc->OnCommand(CmdId::EditUndo);
+    EXPECT_EQ(Items(), 1u);
+    EXPECT_TRUE(doc->IsModified()) << "undoing does not clear the modified flag";
+    doc->OnCommand(CmdId::EditRedo);
+    EXPECT_EQ(Items(), 5u);
+}
+
+TEST_F(DocFileTest, ImportFailuresAreReported)
+{
+    struct Case {
+        std::wstring path;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {WFile("missing.gpx"), L"File not found."},
+        {Put("noise.bin", RandomBytes(4)), L"The selected file type is not yet supported."},
+        {Put("bad.gpx", "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"><wpt lat=\"x\"/></gpx>"),
+         L"Error on parsing file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        ui.messages.clear();
+        EXPECT_FALSE(doc->ImportFile(c.path, nullptr));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.path + L"\n\n" + c.error);
+        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Import");
+        EXPECT_EQ(Items(), 0u);
+        EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+    }
+}
+
+TEST_F(DocFileTest, FileImportRemembersTheChosenEntry)
+{
+    const std::wstring path = Put("a.gpx", GpxText("a", 1, 0, 0));
+    ui.promptAnswers.push_back(PromptAnswer{path, 2});
+    doc->OnCommand(CmdId::FileImport);
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    EXPECT_EQ(ui.prompts[0].titleId, 139u);
+    EXPECT_EQ(ui.prompts[0].folderKey, L"FileImportDir");
+    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+    EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
+    EXPECT_EQ(Items(), 1u);
+    EXPECT_EQ(UndoName(), L"Import");
+
+    doc->OnCommand(CmdId::FileImport); // cancelled: the entry stays
+    EXPECT_EQ(ui.prompts.back().filterIndexIn, 2);
+    EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
+}
+
+class DocImportPathsTest : public DocTest {
+protected:
+    // A folder "in" with good GPX files and broken files; returns the broken paths.
+    std::vector<std::wstring> MakeFolder(int good, int broken)
+    {
+        for (int i = 0; i < good; ++i)
+            Put("in/good" + std::to_string(i) + ".gpx", GpxText("g" + std::to_string(i), 1, 1, 0));
+        std::vector<std::wstring> brokenPaths;
+        for (int i = 0; i < broken; ++i) {
+            brokenPaths.push_back(i % 2 == 0 ? Put("in/noise" + std::to_string(i) + ".bin", RandomBytes(10 + i))
+                                             : Put("in/bad" + std::to_string(i) + ".gpx", "<gpx><oops"));
+        }
+        return brokenPaths;
+    }
+};
+
+TEST_F(DocImportPathsTest, FolderWithBrokenFilesImportsAsOneStep)
+{
+    ASSERT_TRUE(doc->OpenDocumentFile(Put("base.gpx", GpxText("base", 1, 0, 0))));
+    const std::vector<std::wstring> broken = MakeFolder(3, 2);
+
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, true));
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_EQ(UndoName(), L"Import");
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 4u);
+    EXPECT_EQ(doc->GetProject().routes.size(), 3u);
+    EXPECT_EQ(ui.progressWindowsOpened, 1);
+    EXPECT_EQ(ui.progressWindowsOpen, 0);
+    EXPECT_EQ(ui.progressCaption, L"Import");
+    ASSERT_FALSE(ui.progressTexts.empty());
+    EXPECT_EQ(ui.progressTexts[0], WFile("in") + L"\n0 of 1, invalid: 0");
+    EXPECT_EQ(ui.progressTexts.size(), 6u) << "the folder and its five files";
+
+    // Two failures from one given path: the summary is shown with OK alone.
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const kvtest::ShownMessage& summary = ui.messages[0];
+    EXPECT_EQ(summary.caption, L"Korvalinde - Import");
+    EXPECT_EQ(summary.buttons, MessageButtons::Ok);
+    EXPECT_EQ(summary.text.rfind(L"One or more files cannot be processed:\n", 0), 0u);
+    for (const std::wstring& path : broken)
+        EXPECT_NE(summary.text.find(L"  " + path + L"\n"), std::wstring::npos) << WideToUtf8(path);
+    EXPECT_EQ(summary.text.find(L"Continue anyway?"), std::wstring::npos);
+    EXPECT_EQ(summary.text.find(L"good"), std::wstring::npos);
+
+    // One undo takes the whole import back.
+    doc->OnEditUndo();
+    EXPECT_EQ(Items(), 1u);
+}
+
+TEST_F(DocImportPathsTest, SummaryListsTwelveFailures)
+{
+    const std::vector<std::wstring> broken = MakeFolder(1, 14);
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, true));
+    EXPECT_EQ(Items(), 2u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::wstring& text = ui.messages[0].text;
+    std::size_t listed = 0;
+    for (const std::wstring& path : broken)
+        listed += text.find(L"  " + path + L"\n") != std::wstring::npos ? 1 : 0;
+    EXPECT_EQ(listed, 12u);
+    EXPECT_EQ(text.substr(text.size() - 6), L"  ...\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 14);
+}
+
+TEST(ImportFailureText, TheThirteenthFailureIsOnlyDots)
+{
+    struct Case {
+        std::size_t failures;
+        bool dots;
+    };
+    for (const Case& c : {Case{1, false}, Case{12, false}, Case{13, true}}) {
+        std::vector<std::wstring> failures;
+        for (std::size_t i = 0; i < c.failures; ++i)
+            failures.push_back(L"/f" + std::to_wstring(i));
+        const std::wstring text = ComposeImportFailureText(failures);
+        EXPECT_EQ(text.find(L"  /f12\n"), std::wstring::npos);
+        EXPECT_EQ(text.find(L"  ...\n") != std::wstring::npos, c.dots) << c.failures;
+        EXPECT_NE(text.find(L"  /f" + std::to_wstring(std::min<std::size_t>(c.failures, 12) - 1) + L"\n"),
+                  std::wstring::npos);
+    }
+}
+
+TEST_F(DocImportPathsTest, FolderWithLinkToItsParentFinishes)
+{
+    MakeFolder(2, 0);
+    std::filesystem::create_directory_symlink("..", File("in/up"));
+    std::filesystem::create_directory_symlink(".", File("in/self"));
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, true));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(DocImportPathsTest, SomeFailuresAskWhetherToContinue)
+{
+    const std::vector<std::wstring> paths = {Put("a.gpx", GpxText("a", 1, 0, 0)), Put("b.gpx", GpxText("b", 1, 0, 0)),
+                                             Put("c.bin", RandomBytes(5)), WFile("gone.gpx")};
+    struct Case {
+        MessageResult answer;
+        std::size_t items;
+    };
+    for (const Case& c : {Case{MessageResult::Cancel, 0}, Case{MessageResult::Ok, 2}}) {
+        ui.messages.clear();
+        ui.answers.push_back(c.answer);
+        doc->ImportPaths(paths, true);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::OkCancel);
+        EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(ui.messages[0].text, L"One or more files cannot be processed:\n  " + paths[2] + L"\n  " +
+                                           paths[3] + L"\n\nContinue anyway?");
+        EXPECT_EQ(Items(), c.items);
+        EXPECT_EQ(UndoCount(), c.items == 0 ? 0u : 1u);
+    }
+}
+
+// A dropped pipe is not read (reading it would wait for a writer forever).
+TEST_F(DocImportPathsTest, PipeIsAFailureNotAWait)
+{
+    const std::wstring good = Put("a.gpx", GpxText("a", 1, 0, 0));
+    ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
+    ui.answers.push_back(MessageResult::Ok);
+    EXPECT_TRUE(doc->ImportPaths({good, WFile("pipe")}, true));
+    EXPECT_EQ(Items(), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(L"  " + WFile("pipe") + L"\n"), std::wstring::npos);
+}
+
+TEST_F(DocImportPathsTest, CancelOrNoDescentImportsNothing)
+{
+    MakeFolder(3, 2);
+    ui.cancelAfterPumps = 2;
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, true));
+    EXPECT_EQ(Items(), 0u);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ui.progressWindowsOpen, 0);
+
+    ui.cancelAfterPumps = -1;
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, false));
+    EXPECT_EQ(Items(), 0u);
+    EXPECT_TRUE(ui.messages.empty());
+
+    EXPECT_FALSE(doc->ImportPaths({}, true));
+    EXPECT_EQ(ui.progressWindowsOpened, 2);
+}
+
+// --- export -----------------------------------------------------------------------
+
+TEST_F(DocFileTest, ExportChangesNothingInTheDocument)
+{
+    const std::wstring path = Put("a.gpx", GpxText("a", 2, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 1, 0, 0)), nullptr));
+    doc->GetSettingsForUpdate().FileExportFilterIndex = 7; // beyond the list: back to 1
+
+    const std::wstring target = WFile("out.gpx");
+    ui.promptAnswers.push_back(PromptAnswer{target, -1});
+    doc->OnCommand(CmdId::FileExport);
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    EXPECT_FALSE(ui.prompts[0].open);
+    EXPECT_EQ(ui.prompts[0].titleId, 138u);
+    EXPECT_EQ(ui.prompts[0].filterIndexIn, 1);
+    EXPECT_EQ(ui.prompts[0].folderKey, L"FileExportDir");
+    EXPECT_TRUE(ui.messages.empty());
+
+    ProjectContent written;
+    FilterGPX gpx;
+    ASSERT_TRUE(gpx.Import(target.c_str(), &written));
+    EXPECT_EQ(written.waypoints.size(), 3u);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetTitle(), L"a.gpx");
+    EXPECT_TRUE(doc->IsModified());
+
+    // A failing export is reported with its own caption.
+    Put("blocker", "a file");
+    ui.promptAnswers.push_back(PromptAnswer{WFile("blocker/out.gpx"), 1});
+    doc->OnFileExport();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Export");
+    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.");
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// A stand-in for the document's user interface: it records what the document
+// shows and answers boxes, prompts and progress windows from a script.
+
+#include "app/AppDoc.h"
+#include "app/DocUi.h"
+#include "app/UpdateHint.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+struct ShownMessage {
+    std::wstring text;
+    std::wstring caption;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+struct PromptCall {
+    bool open = false;
+    unsigned titleId = 0;
+    std::uint32_t flags = 0;
+    std::wstring filter;
+    int filterIndexIn = 0;
+    std::wstring folderKey;
+    std::uint32_t helpId = 0;
+};
+
+// The answer to one file prompt: a path (empty: cancelled) and the filter
+// entry the user left chosen (-1: the one given in).
+struct PromptAnswer {
+    std::wstring path;
+    int filterIndex = -1;
+};
+
+class FakeDocUi : public IDocUi {
+public:
+    // Progress texts shown, and after how many pumps the user cancels (-1 never).
+    std::vector<std::wstring> progressTexts;
+    int cancelAfterPumps = -1;
+    int progressWindowsOpen = 0;
+    int progressWindowsOpened = 0;
+
+    std::vector<ShownMessage> messages;
+    std::deque<MessageResult> answers; // default answer when empty: Ok / Yes
+    std::vector<PromptCall> prompts;
+    std::deque<PromptAnswer> promptAnswers; // none left: cancelled
+    std::vector<std::wstring> recentFiles;
+    int waitCursors = 0;
+    int maxWaitCursors = 0;
+    int repaints = 0;
+    int titleUpdates = 0;
+    int shortcutApplications = 0;
+    std::vector<bool> visualStyles;
+    bool mapImportWindow = false;
+    int mapImportWindowShown = 0;
+
+    MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
+                              MessageButtons buttons) override
+    {
+        messages.push_back({text, caption, icon, buttons});
+        if (!answers.empty()) {
+            MessageResult answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
+        return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageResult::Yes
+                                                                                           : MessageResult::Ok;
+    }
+
+    std::wstring PromptForFileName(bool open, unsigned titleId, const wchar_t*, const wchar_t*, std::uint32_t flags,
+                                   const std::wstring& filter, int* filterIndex, const wchar_t* folderKey,
+                                   std::uint32_t helpId) override
+    {
+        prompts.push_back({open, titleId, flags, filter, filterIndex != nullptr ? *filterIndex : -2,
+                           folderKey != nullptr ? folderKey : L"", helpId});
+        if (promptAnswers.empty())
+            return {};
+        PromptAnswer answer = promptAnswers.front();
+        promptAnswers.pop_front();
+        if (!answer.path.empty() && answer.filterIndex >= 0 && filterIndex != nullptr)
+            *filterIndex = answer.filterIndex;
+        return answer.path;
+    }
+
+    std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
+                                               const wchar_t* placementSection) override
+    {
+        EXPECT_EQ(showDelayMs, 1000u);
+        EXPECT_EQ(std::wstring(placementSection), L"Appearance\\DlgProgress");
+        progressCaption = caption;
+        ++progressWindowsOpened;
+        return std::make_unique<Progress>(*this);
+    }
+
+    void BeginWaitCursor() override
+    {
+        ++waitCursors;
+        if (waitCursors > maxWaitCursors)
+            maxWaitCursors = waitCursors;
+    }
+    void EndWaitCursor() override
+    {
+        EXPECT_GT(waitCursors, 0);
+        --waitCursors;
+    }
+    void RepaintMainWindow() override { ++repaints; }
+    void UpdateFrameTitle() override { ++titleUpdates; }
+    void AddToRecentFileList(const std::wstring& path) override { recentFiles.push_back(path); }
+    void ApplyShortcuts(const ShortcutTable&) override { ++shortcutApplications; }
+    void SwitchVisualStyles(bool on) override { visualStyles.push_back(on); }
+    bool HasMapImportWindow() override { return mapImportWindow; }
+    void ShowMapImportWindow() override { ++mapImportWindowShown; }
+
+    std::wstring progressCaption;
+
+private:
+    class Progress : public IDocProgress {
+    public:
+        explicit Progress(FakeDocUi& ui) : m_ui(ui) { ++m_ui.progressWindowsOpen; }
+        ~Progress() override { Close(); }
+        void SetProgress(const std::wstring& text, int) override { m_ui.progressTexts.push_back(text); }
+        bool PumpMessages() override
+        {
+            ++m_pumps;
+            return m_ui.cancelAfterPumps >= 0 && m_pumps > m_ui.cancelAfterPumps;
+        }
+        void Close() override
+        {
+            if (!m_closed)
+                --m_ui.progressWindowsOpen;
+            m_closed = true;
+        }
+
+    private:
+        FakeDocUi& m_ui;
+        int m_pumps = 0;
+        bool m_closed = false;
+    };
+};
+
+// A view that records the broadcasts it receives and may veto closing.
+class RecordingView : public UpdateReceiver {
+public:
+    struct Received {
+        HintCode code;
+        MetaItem item;
+        IndexSet children;
+    };
+
+    std::vector<Received> received;
+    bool vetoClose = false;
+
+    void OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint) override
+    {
+        received.push_back({code, hint != nullptr ? hint->item : MetaItem(),
+                            hint != nullptr ? hint->children : IndexSet()});
+        if (code == HintCode::QueryClose && vetoClose && hint != nullptr)
+            hint->value = 0;
+    }
+
+    std::vector<int> Codes() const
+    {
+        std::vector<int> codes;
+        for (const Received& r : received)
+            codes.push_back(static_cast<int>(r.code));
+        return codes;
+    }
+    // The broadcasts of one code.
+    std::vector<Received> Of(HintCode code) const
+    {
+        std::vector<Received> of;
+        for (const Received& r : received) {
+            if (r.code == code)
+                of.push_back(r);
+        }
+        return of;
+    }
+};
+
+} // namespace kvtest

@@ -1,0 +1,121 @@
+// The document driven through its Qt user interface.
+#include "app/AppDoc.h"
+#include "app/Profile.h"
+#include "app/QtDocUi.h"
+#include "geo/TextConvert.h"
+#include "platform/MessageBox.h"
+#include "platform/QtBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+class QtDocUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kv-qtdoc-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return MessageResult::Ok;
+        });
+        ui = std::make_unique<QtDocUi>(profile);
+        ui->SetMainWindow(&window);
+        ui->onAddToRecentFileList = [this](const std::wstring& path) { recent.push_back(path); };
+        doc = std::make_unique<CAppDoc>(profile, *ui);
+        ui->SetDocument(doc.get());
+        doc->OnNewDocument();
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        ui.reset();
+        SetMessageBoxHook(m_previousHook);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::wstring Put(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return Utf8ToWide(path);
+    }
+    static std::string Gpx(int waypoints)
+    {
+        std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+        for (int i = 0; i < waypoints; ++i)
+            text += "<wpt lat=\"47.5\" lon=\"8.25\"><name>W" + std::to_string(i) + "</name></wpt>\n";
+        return text + "</gpx>\n";
+    }
+
+    Profile profile;
+    QMainWindow window;
+    std::unique_ptr<QtDocUi> ui;
+    std::unique_ptr<CAppDoc> doc;
+    std::vector<MessageBoxRequest> boxes;
+    std::vector<std::wstring> recent;
+    std::string m_dir;
+
+private:
+    MessageBoxHook m_previousHook;
+};
+
+} // namespace
+
+TEST_F(QtDocUiTest, FileErrorsAreMessageBoxesOfTheMainWindow)
+{
+    const std::wstring noise = Put("noise.bin", "\x01\x02\x03 no known format");
+    EXPECT_FALSE(doc->OpenDocumentFile(noise));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, &window);
+    EXPECT_EQ(boxes[0].caption, L"Korvalinde - Open File");
+    EXPECT_EQ(boxes[0].text, noise + L"\n\nThe selected file type is not yet supported.");
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no wait cursor is left";
+}
+
+TEST_F(QtDocUiTest, TheMainWindowTitleFollowsTheDocument)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Project - Korvalinde"));
+    const std::wstring path = Put("tour.gpx", Gpx(2));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("tour.gpx - Korvalinde"));
+    EXPECT_EQ(recent, std::vector<std::wstring>{path});
+    doc->SetModified();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("tour.gpx* - Korvalinde"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QtDocUiTest, FolderImportRunsWithTheProgressWindow)
+{
+    Put("in/a.gpx", Gpx(1));
+    Put("in/b.gpx", Gpx(2));
+    const std::wstring broken = Put("in/c.bin", "\x01 nothing");
+    window.show();
+    EXPECT_TRUE(doc->ImportPaths({Utf8ToWide(m_dir + "/in")}, true));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Korvalinde - Import");
+    EXPECT_EQ(boxes[0].text, L"One or more files cannot be processed:\n  " + broken + L"\n");
+    EXPECT_TRUE(window.isEnabled()) << "the progress window let its owner go";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(top == &window || !top->isVisible()) << "a progress window is still shown";
+}

@@ -1,0 +1,316 @@
+// The program's start-up and shut-down, run in this process: the command
+// line, the profile, the agreement, the splash, the project opened from the
+// command line, the main window.
+#include "app/App.h"
+
+#include "app/AppDoc.h"
+#include "app/MainFrameStub.h"
+#include "app/ProfileFixtures.h"
+#include "geo/TextConvert.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using profiletest::ScopedEnv;
+using profiletest::TempFolder;
+
+// Answers the first modal dialog that comes up, and records it.
+class ModalDialogAnswer {
+public:
+    explicit ModalDialogAnswer(bool accept) : m_accept(accept)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    bool seen = false;
+    std::wstring title;
+    std::wstring text;
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        m_timer.stop();
+        seen = true;
+        title = dialog->windowTitle().toStdWString();
+        if (const auto* edit = dialog->findChild<QTextEdit*>())
+            text = edit->toPlainText().toStdWString();
+        if (m_accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    }
+
+    bool m_accept;
+    QTimer m_timer;
+};
+
+class AppStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_folder.Path().empty());
+        std::filesystem::create_directories(m_folder.File("profile"));
+        m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
+        m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
+        m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            // Whatever raised the box, no splash may cover it.
+            splashShownAtBox = splashShownAtBox || AnySplashVisible();
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageBoxHook(m_previousHook); }
+
+    static bool AnySplashVisible()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CSplashScreen*>(widget) != nullptr && widget->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    std::string IniPath() const { return m_folder.File("profile/Korvalinde.ini"); }
+
+    // The profile as a user's editor would leave it: plain text.
+    void WriteProfile(const std::string& text) const { profiletest::WriteBytes(IniPath(), text); }
+
+    std::wstring ReadProfileValue(const wchar_t* section, const wchar_t* key) const
+    {
+        Profile profile;
+        EXPECT_TRUE(profile.UseIniFile(IniPath()));
+        return ProfileGetString(profile, section, key, L"<none>");
+    }
+
+    std::vector<std::wstring> Arguments(const std::vector<std::wstring>& more) const
+    {
+        std::vector<std::wstring> arguments = {L"-IniFile", Utf8ToWide(IniPath())};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+
+    // A GPX file made by gpsbabel from three named points; the filter turns
+    // them into a route or a track when asked.
+    std::wstring MakeGpx(const std::string& name, const QStringList& filter) const
+    {
+        const std::string csv = m_folder.File("points.csv");
+        profiletest::WriteBytes(csv, "Latitude,Longitude,Name\n47.50,11.00,Hut\n47.51,11.02,Summit\n"
+                                     "47.52,11.05,Lake\n");
+        const std::string gpx = m_folder.File(name);
+        QStringList arguments = {QStringLiteral("-i"), QStringLiteral("unicsv"), QStringLiteral("-f"),
+                                 QString::fromStdString(csv)};
+        arguments += filter;
+        arguments += {QStringLiteral("-o"), QStringLiteral("gpx"), QStringLiteral("-F"), QString::fromStdString(gpx)};
+        const int exitCode = QProcess::execute(QStringLiteral("gpsbabel"), arguments);
+        EXPECT_EQ(exitCode, 0) << "gpsbabel is needed (scripts/setup.sh installs it)";
+        return Utf8ToWide(gpx);
+    }
+
+    std::vector<MessageBoxRequest> boxes;
+    bool splashShownAtBox = false;
+    MessageResult answer = MessageResult::Ok;
+
+private:
+    TempFolder m_folder;
+    std::optional<ScopedEnv> m_config;
+    std::optional<ScopedEnv> m_data;
+    MessageBoxHook m_previousHook;
+};
+
+struct OpenCase {
+    const char* what;
+    QStringList filter;
+    MetaItemKind selected;
+};
+
+TEST_F(AppStartupTest, FileOnTheCommandLineIsOpenedAndItsFirstItemSelected)
+{
+    const std::vector<OpenCase> cases = {
+        {"waypoints", {}, MetaItemKind::WaypointList},
+        {"route", {QStringLiteral("-x"), QStringLiteral("transform,rte=wpt,del")}, MetaItemKind::Route},
+        {"track", {QStringLiteral("-x"), QStringLiteral("transform,trk=wpt,del")}, MetaItemKind::Track},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProfile("[Settings]\nEulaConfirmed=1\n");
+        const std::wstring gpx = MakeGpx(std::string(c.what) + ".gpx", c.filter);
+        {
+            ModalDialogAnswer agreement(false);
+            CApp app(Arguments({gpx}));
+            ASSERT_TRUE(app.InitInstance());
+            EXPECT_FALSE(agreement.seen);
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WideToUtf8(boxes[0].text));
+
+            CAppDoc* doc = app.GetDocument();
+            ASSERT_NE(doc, nullptr);
+            const ProjectContent& project = doc->GetProject();
+            std::size_t points = project.waypoints.size();
+            if (c.selected == MetaItemKind::Route) {
+                ASSERT_EQ(project.routes.size(), 1u);
+                points = project.routes[0]->size();
+            } else if (c.selected == MetaItemKind::Track) {
+                ASSERT_EQ(project.tracks.size(), 1u);
+                points = 0;
+                for (std::size_t s = 0; s < project.tracks[0]->size(); ++s)
+                    points += (*project.tracks[0])[s]->size();
+            }
+            EXPECT_EQ(points, 3u);
+
+            MainFrameStub* frame = app.GetMainFrame();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->GetSelectedItem().kind, c.selected);
+            EXPECT_TRUE(frame->isVisible());
+            const std::wstring fileName = std::filesystem::path(gpx).filename().wstring();
+            EXPECT_EQ(frame->windowTitle().toStdWString(), fileName + L" - Korvalinde");
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_EQ(app.GetRecentFiles()[0], gpx);
+
+            // The splash was asked to close after 2 s and carries the version line.
+            EXPECT_EQ(app.GetSplash(), nullptr);
+            CSplashScreen* splash = app.GetClosingSplash();
+            ASSERT_NE(splash, nullptr);
+            ASSERT_EQ(splash->GetTextLines().size(), 1u);
+            const CSplashScreen::TextItem& line = splash->GetTextLines().front();
+            EXPECT_EQ(line.rect, (Rect{35, 321, 600, 421}));
+            EXPECT_EQ(line.colour, 0xFFFFFFu);
+            EXPECT_EQ(line.text.rfind(L"0.1.0 \u00B7 20", 0), 0u) << WideToUtf8(line.text);
+            EXPECT_EQ(line.text.size(), std::wstring(L"0.1.0 \u00B7 2024-01-01").size());
+            EXPECT_TRUE(splash->IsCloseTimerActive());
+
+            EXPECT_EQ(app.ExitInstance(0), 0);
+            EXPECT_EQ(app.GetDocument(), nullptr);
+        }
+        // Shut-down stored the recent-file list; the agreement stays accepted.
+        EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File1"), gpx);
+        EXPECT_EQ(ReadProfileValue(L"Settings", L"EulaConfirmed"), L"1");
+    }
+}
+
+TEST_F(AppStartupTest, WithoutFileANewProjectIsShownAndOnlyZeroAsksForTheAgreement)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=7\n");
+    ModalDialogAnswer agreement(false);
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(agreement.seen);
+    ASSERT_NE(app.GetDocument(), nullptr);
+    EXPECT_EQ(app.GetDocument()->GetProject().name, L"Project");
+    EXPECT_EQ(app.GetMainFrame()->GetSelectedItem().kind, MetaItemKind::None);
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Project - Korvalinde"));
+    EXPECT_EQ(GetApp(), &app);
+}
+
+TEST_F(AppStartupTest, RefusingTheAgreementEndsStartUpAndLeavesItUnconfirmed)
+{
+    for (const char* profile : {"", "[Settings]\nEulaConfirmed=0\n"}) {
+        SCOPED_TRACE(profile);
+        WriteProfile(profile);
+        ModalDialogAnswer agreement(false);
+        {
+            CApp app(Arguments({}));
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_TRUE(agreement.seen);
+            EXPECT_EQ(agreement.title, L"Korvalinde End-User License Agreement");
+            EXPECT_EQ(agreement.text.rfind(L"KORVALINDE END-USER LICENSE AGREEMENT", 0), 0u);
+            EXPECT_EQ(app.GetDocument(), nullptr);
+            EXPECT_EQ(app.GetMainWindow(), nullptr);
+            app.ExitInstance(0);
+        }
+        Profile stored;
+        ASSERT_TRUE(stored.UseIniFile(IniPath()));
+        EXPECT_EQ(ProfileGetInt(stored, L"Settings", L"EulaConfirmed", -1), profile[0] == '\0' ? -1 : 0);
+    }
+}
+
+TEST_F(AppStartupTest, AcceptedAgreementIsStoredAndNotAskedAgain)
+{
+    {
+        ModalDialogAnswer agreement(true);
+        CApp app(Arguments({}));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_TRUE(agreement.seen);
+        EXPECT_NE(app.GetDocument(), nullptr);
+    }
+    EXPECT_EQ(ReadProfileValue(L"Settings", L"EulaConfirmed"), L"1");
+
+    ModalDialogAnswer agreement(false);
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(agreement.seen);
+}
+
+TEST_F(AppStartupTest, FileThatCannotBeOpenedEndsStartUpWithAnUncoveredMessage)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    const std::string junk = std::filesystem::path(IniPath()).parent_path().string() + "/junk.bin";
+    profiletest::WriteBytes(junk, std::string("\x13\x9b\x00\xfe random bytes \x7f\x01", 20));
+    CApp app(Arguments({Utf8ToWide(junk)}));
+    EXPECT_FALSE(app.InitInstance());
+    // The document tells why (its own words); the box is the only one.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"The selected file type is not yet supported."), std::wstring::npos)
+        << WideToUtf8(boxes[0].text);
+    EXPECT_FALSE(splashShownAtBox);
+    EXPECT_EQ(app.GetSplash(), nullptr);
+    EXPECT_FALSE(AnySplashVisible());
+}
+
+TEST_F(AppStartupTest, ClosingTheMainWindowAsksToSaveAModifiedProject)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    CAppDoc* doc = app.GetDocument();
+    doc->SetModifiedFlag(true);
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Project* - Korvalinde"));
+
+    answer = MessageResult::Cancel;
+    EXPECT_FALSE(app.GetMainFrame()->close());
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
+
+    // Discarding the changes closes the window, which ends the event loop.
+    answer = MessageResult::No;
+    QTimer::singleShot(0, app.GetMainFrame(), [&app] { app.GetMainFrame()->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(app.GetMainFrame()->isVisible());
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(AppStartupTest, ClearRecentDocumentsEmptiesTheListAndDisablesItself)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n[Recent File List]\nFile1=/tours/a.gpx\nFile2=/tours/b.gpx\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.GetRecentFiles()[1], L"/tours/b.gpx");
+    EXPECT_TRUE(app.OnUpdateClearRecentFiles());
+    app.OnClearRecentFiles();
+    EXPECT_FALSE(app.OnUpdateClearRecentFiles());
+    app.OnClearRecentFiles();
+    app.ExitInstance(0);
+    EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File1"), L"");
+    EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File2"), L"");
+}
+
+} // namespace
