@@ -25,9 +25,9 @@ function(kv_add_library name)
 endfunction()
 
 # kv_add_tests(<area> [LIBS ...] [QT])
-# Builds tests/<area>/*.cpp into one GoogleTest program test_<area> and registers
-# every test case twice: once in the C locale and once under a German locale,
-# where the decimal separator is a comma, so no engine may lean on the locale.
+# Builds tests/<area>/*.cpp into one GoogleTest program test_<area> and runs it
+# twice: once in the C locale and once under a German locale, where the decimal
+# separator is a comma, so no engine may lean on the locale.
 function(kv_add_tests area)
     cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp")
@@ -41,16 +41,13 @@ function(kv_add_tests area)
     if(ARG_QT)
         set_target_properties(test_${area} PROPERTIES AUTOMOC ON)
     endif()
-    gtest_discover_tests(test_${area}
-        TEST_PREFIX "${area}."
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=C.UTF-8" TIMEOUT 300)
-    gtest_discover_tests(test_${area}
-        TEST_PREFIX "de_DE.${area}."
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=de_DE.UTF-8" TIMEOUT 300)
+    # One run per program and locale: a test program starts Qt and the
+    # sanitizer runtimes once for all its cases, which costs far less than
+    # one process per case. A failing run prints the failing cases.
+    add_test(NAME ${area} COMMAND test_${area})
+    add_test(NAME de_DE.${area} COMMAND test_${area})
+    set_tests_properties(${area} PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=C.UTF-8" TIMEOUT 600)
+    set_tests_properties(de_DE.${area} PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=de_DE.UTF-8" TIMEOUT 600)
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES ... [LIBS ...])
