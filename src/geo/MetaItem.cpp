@@ -208,6 +208,31 @@ std::size_t MetaItem::CountPoints() const
     }
 }
 
+bool MetaItem::MoveChildren(const MetaItem& source, const IndexSet& children, std::int64_t position) const
+{
+    if (kind != source.kind || item == nullptr || source.item == nullptr)
+        return false;
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    switch (kind) {
+    case MetaItemKind::WaypointList:
+    case MetaItemKind::Route:
+    case MetaItemKind::TrackSegment:
+        GetPoints()->MoveFrom(*source.GetPoints(), children, at);
+        return true;
+    case MetaItemKind::RouteList:
+        GetRouteList()->MoveFrom(*source.GetRouteList(), children, at);
+        return true;
+    case MetaItemKind::TrackList:
+        GetTrackList()->MoveFrom(*source.GetTrackList(), children, at);
+        return true;
+    case MetaItemKind::Track:
+        GetTrack()->MoveFrom(*source.GetTrack(), children, at);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool MetaItem::GetDisplayName(std::wstring& text) const
 {
     switch (kind) {

@@ -90,6 +90,15 @@ public:
     // All points below the element.
     std::size_t CountPoints() const;
 
+    // Moves the chosen children of the source (not copies) into this element at
+    // the position, as one run in ascending index order; the source's other
+    // children close up. A position that is negative or not below this
+    // element's child count appends. False when the two references differ in
+    // kind or name no element with children (waypoint list to track segment);
+    // true otherwise, also when nothing moves because an index does not name a
+    // child of the source or both name the same element.
+    bool MoveChildren(const MetaItem& source, const IndexSet& children, std::int64_t position) const;
+
     bool GetDisplayName(std::wstring& text) const;
     bool GetComment(std::wstring& text) const;
     bool GetPointLink(std::wstring& text) const;
