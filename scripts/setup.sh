@@ -14,6 +14,7 @@ PACKAGES=(
     xvfb xauth
     geographiclib-tools
     gpsbabel
+    libxml2-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -22,10 +22,15 @@
 // Menu commands reach the document through OnCommand and their menu state
 // through UpdateCommandState; the handlers are public as well.
 //
+// Views, panes and dialogs change the project only through IDocCtrl
+// (AppDocEdit.cpp); copy and paste go through the clipboard that
+// IDocUi::GetClipboard supplies (none: they fail).
+//
 // Everything runs on the user-interface thread.
 
 #include "app/AppSettings.h"
 #include "app/CmdProcessor.h"
+#include "app/DocCtrl.h"
 #include "app/DocView.h"
 #include "app/MapUpdate.h"
 #include "app/MenuCommandCatalog.h"
@@ -51,7 +56,7 @@ struct DocCommandState {
     bool radio = false;   // checked shows as a radio entry
 };
 
-class CAppDoc : public IDocView, public IMapUpdate {
+class CAppDoc : public IDocCtrl, public IDocView, public IMapUpdate {
 public:
     // The name of a new project, and the title of a new document.
     static constexpr const wchar_t* NewProjectName = L"Project";
@@ -131,7 +136,7 @@ public:
     // "Error in command <name>." unless silent. Returns the processor's result.
     bool ExecuteCmd(std::unique_ptr<Cmd> cmd, const HistoryMarker* marker = nullptr, bool silent = false);
     // Broadcasts SelectItem (item) to everybody but the sender.
-    void SelectItem(const MetaItem& item, UpdateReceiver* sender);
+    void SelectItem(const MetaItem& item, UpdateReceiver* sender) override;
 
     // Runs a menu command of the document; false when it is not one.
     bool OnCommand(unsigned id);
@@ -151,6 +156,15 @@ public:
     void ApplyShortcuts();
     // Rebuilds the elevation sources from the settings; broadcasts ElevationModels.
     void RebuildElevationModels();
+
+    // --- conversions ---------------------------------------------------------------
+
+    // The chosen children of the source become routes (tracks) appended to the
+    // project's route (track) list, as one step named like the menu command;
+    // with remove they leave the source in the same step. Refused (false, no
+    // command) when the source is the target list itself or nothing is chosen.
+    virtual bool ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove);
+    virtual bool ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove);
 
     // --- files -------------------------------------------------------------------
 
@@ -177,9 +191,59 @@ public:
     // "Import", with progress, and lists what could not be read.
     virtual bool ImportPaths(const std::vector<std::wstring>& paths, bool descend);
 
+    // --- IDocCtrl: the editing interface (AppDocEdit.cpp) ----------------------------
+
+    bool DeleteItem(const MetaItem& item, const IndexSet& children, bool cut) override;
+    bool DeleteItems(const ItemPointSelections& selection, bool cut) override;
+    bool CopyItem(const MetaItem& item, const IndexSet& children) override;
+    bool CopyItems(const ItemPointSelections& selection) override;
+    bool Paste(const MetaItem& target, std::int64_t index) override;
+    bool InsertItems(const MetaItem& target, const MetaItem& source, std::int64_t index) override;
+    bool MergeItems(const MetaItem& container, const IndexSet& children) override;
+    bool ShiftItems(const MetaItem& item, const IndexSet& children, std::int64_t target) override;
+    bool InvertOrder(const MetaItem& item) override;
+    bool ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order) override;
+    bool InvertOrderMulti(const ItemPointSelections& selection) override;
+    bool SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields) override;
+    bool SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children) override;
+    bool SetItem(const MetaItem& container, std::int64_t index, const MetaItem& source,
+                 std::int64_t sourceIndex) override;
+    bool LinkPoints(const MetaItem& item, const IndexSet& children, const MetaItem& source) override;
+    bool SplitItem(const MetaItem& item, std::int64_t index, const MetaItem& parts) override;
+    bool ReplaceRange(const MetaItem& item, std::int64_t first, std::int64_t last, const MetaItem& source) override;
+    bool BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
+                      const IndexSet& sourceChildren) override;
+    bool SelectPoint(const MetaItem& item, int index) override;
+    // Device transfer, elevations and straightening have no commands yet:
+    // they refuse (false, no command, nothing changes).
+    bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) override;
+    bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) override;
+    bool ObtainElevationMulti(const ItemPointSelections& selection) override;
+    bool ObtainElevation(const MetaItem& item, const IndexSet& children) override;
+    bool ClearElevationMulti(const ItemPointSelections& selection) override;
+    bool ClearElevation(const MetaItem& item, const IndexSet& children) override;
+    bool StraightenMulti(const ItemPointSelections& selection) override;
+    bool Straighten(const MetaItem& item) override;
+    bool SetVisibleState(const MetaItem& item, bool visible) override;
+    bool ShowExclusively(const ItemPointSelections& selection) override;
+    bool GetLabelsShow() const override;
+    bool GetDirectionalArrowsShow() const override;
+    bool GetTrackSegmentsHidden() const override;
+    bool MakeUniqueWaypointName(std::wstring& name) override;
+    bool MakeUniqueRouteName(std::wstring& name) override;
+    bool MakeUniqueTrackName(std::wstring& name) override;
+    bool MakeUniquePointName(const Wpts& points, std::wstring& name) override;
+    bool SetProjectProperties(ProjectContent* project, std::unique_ptr<ProjectContent> header, int unused) override;
+    int GetDistanceMethod() const override;
+    COLORREF GetDefaultWptColor() const override;
+    COLORREF GetDefaultRouteColor() const override;
+    COLORREF GetDefaultTrackColor() const override;
+    int GetDefaultTrackLine() const override;
+    int GetSystemOfMeasurement() const override;
+
     // --- access --------------------------------------------------------------------
 
-    ProjectContent& GetProject() { return m_project; }
+    ProjectContent& GetProject() override { return m_project; }
     const ProjectContent& GetProject() const { return m_project; }
     CmdProcessor& GetCmdProcessor() { return m_cmdProcessor; }
     const AppSettings& GetSettings() const { return m_settings; }
@@ -187,7 +251,7 @@ public:
     AppSettings& GetSettingsForUpdate() { return m_settings; }
     const ShortcutTable& GetShortcuts() const { return m_shortcuts; }
     const MenuCommandCatalog& GetCommandCatalog() const { return m_catalog; }
-    DeviceTraits* GetDeviceTraits() const { return m_deviceTraits.get(); }
+    DeviceTraits* GetDeviceTraits() const override { return m_deviceTraits.get(); }
     const std::vector<std::unique_ptr<Filter>>& GetFilters() const { return m_filters; }
     Filter* GetCurrentFilter() const { return m_currentFilter; }
     bool IsFilterPicked() const { return m_filterPicked; }
@@ -197,6 +261,11 @@ public:
 private:
     // Empties the project and forgets the current module.
     void DeleteContents();
+    // The display name of a menu command, as undo name.
+    std::wstring CommandName(unsigned id) const;
+    // Hands a command to ExecuteCmd.
+    bool Run(std::unique_ptr<Cmd> cmd, bool silent = false);
+
     // The registered module that accepts the file, in registration order.
     Filter* FindProbingFilter(const std::wstring& path) const;
     // The modules that can import (or export), in registration order, and

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class IDocClipboard;
 class ShortcutTable;
 
 // The pumping progress window of long work on the user-interface thread.
@@ -74,6 +75,9 @@ public:
     virtual bool HasMapImportWindow() = 0;
     // Brings the raster-map import window to the front.
     virtual void ShowMapImportWindow() = 0;
+
+    // The system clipboard; null when there is none (copy and paste then fail).
+    virtual IDocClipboard* GetClipboard() { return nullptr; }
 };
 
 // Shows the wait cursor for its lifetime.

@@ -85,6 +85,10 @@ void QtDocUi::RepaintMainWindow()
 
 void QtDocUi::UpdateFrameTitle()
 {
+    if (onUpdateFrameTitle) {
+        onUpdateFrameTitle();
+        return;
+    }
     if (m_mainWindow != nullptr && m_document != nullptr)
         m_mainWindow->setWindowTitle(ToQString(m_document->GetFrameTitle()));
 }

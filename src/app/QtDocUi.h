@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DocUi.h"
+#include "app/QtClipboard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     void SetDocument(const CAppDoc* document) { m_document = document; }
 
     std::function<void(const std::wstring& path)> onAddToRecentFileList;
+    // Set: builds the main window's title instead of the plain document title.
+    std::function<void()> onUpdateFrameTitle;
     std::function<void(const ShortcutTable& shortcuts)> onApplyShortcuts;
     std::function<void(bool on)> onSwitchVisualStyles;
     std::function<bool()> onHasMapImportWindow;
@@ -51,10 +54,13 @@ public:
     void SwitchVisualStyles(bool on) override;
     bool HasMapImportWindow() override;
     void ShowMapImportWindow() override;
+    // The system clipboard.
+    IDocClipboard* GetClipboard() override { return &m_clipboard; }
 
 private:
     Profile& m_profile;
     QPointer<QWidget> m_mainWindow;
     const CAppDoc* m_document = nullptr;
     int m_waitCursors = 0;
+    QtClipboard m_clipboard;
 };

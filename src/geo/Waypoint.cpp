@@ -10,6 +10,34 @@ bool IsBlank(wchar_t c)
 
 } // namespace
 
+void Waypoint::AssignFields(const Waypoint& values, unsigned fields)
+{
+    if ((fields & PointField::Name) != 0)
+        name = values.name;
+    if ((fields & PointField::Comment) != 0)
+        comment = values.comment;
+    if ((fields & PointField::Position) != 0) {
+        lat = values.lat;
+        lon = values.lon;
+    }
+    if ((fields & PointField::Elevation) != 0)
+        elevation = values.elevation;
+    if ((fields & PointField::Symbol) != 0)
+        symbol = values.symbol;
+    if ((fields & PointField::DisplayMode) != 0)
+        displayMode = values.displayMode;
+    if ((fields & PointField::Time) != 0)
+        time = values.time;
+    if ((fields & PointField::HeartRate) != 0)
+        heartRate = values.heartRate;
+    if ((fields & PointField::Cadence) != 0)
+        cadence = values.cadence;
+    if ((fields & PointField::Power) != 0)
+        power = values.power;
+    if ((fields & PointField::Temperature) != 0)
+        temperature = values.temperature;
+}
+
 void Waypoint::MergeCommon(const Waypoint& other)
 {
     if (name != other.name)

@@ -9,6 +9,22 @@ inline constexpr double NoValue = DBL_EPSILON;
 
 inline constexpr bool HasValue(double value) { return value != NoValue; }
 
+// Flag bits that choose the fields of a point in edits of several points at
+// once (Waypoint::AssignFields). Bits above Temperature have no meaning.
+namespace PointField {
+inline constexpr unsigned Name = 0x001;
+inline constexpr unsigned Comment = 0x002;
+inline constexpr unsigned Position = 0x004; // latitude and longitude
+inline constexpr unsigned Elevation = 0x008;
+inline constexpr unsigned Symbol = 0x010;
+inline constexpr unsigned DisplayMode = 0x020;
+inline constexpr unsigned Time = 0x040;
+inline constexpr unsigned HeartRate = 0x080;
+inline constexpr unsigned Cadence = 0x100;
+inline constexpr unsigned Power = 0x200;
+inline constexpr unsigned Temperature = 0x400;
+} // namespace PointField
+
 // One point: a waypoint of the project, a route point or a track point.
 class Waypoint {
 public:
@@ -33,6 +49,9 @@ public:
     // other field to its none value (position: both coordinates to 0 when
     // either differs). Used to show what several selected points have in common.
     void MergeCommon(const Waypoint& other);
+
+    // Copies exactly the fields of the values whose PointField bits are set.
+    void AssignFields(const Waypoint& values, unsigned fields);
 
     // Finds a link written in the comment as <target>. A '<' followed by white
     // space does not open a link. With link null the call only tests.

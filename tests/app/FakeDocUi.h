@@ -4,6 +4,7 @@
 // shows and answers boxes, prompts and progress windows from a script.
 
 #include "app/AppDoc.h"
+#include "app/Clipboard.h"
 #include "app/DocUi.h"
 #include "app/UpdateHint.h"
 
@@ -61,6 +62,7 @@ public:
     std::vector<bool> visualStyles;
     bool mapImportWindow = false;
     int mapImportWindowShown = 0;
+    IDocClipboard* clipboard = nullptr; // none: copy and paste fail
 
     MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
                               MessageButtons buttons) override
@@ -118,6 +120,7 @@ public:
     void SwitchVisualStyles(bool on) override { visualStyles.push_back(on); }
     bool HasMapImportWindow() override { return mapImportWindow; }
     void ShowMapImportWindow() override { ++mapImportWindowShown; }
+    IDocClipboard* GetClipboard() override { return clipboard; }
 
     std::wstring progressCaption;
 

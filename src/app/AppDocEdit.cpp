@@ -1,0 +1,358 @@
+// The document's editing interface: every change a view, pane or dialog asks
+// for becomes one named command run through ExecuteCmd.
+
+#include "app/AppDoc.h"
+
+#include "app/Clipboard.h"
+#include "app/CmdMacro.h"
+#include "app/CmdSetItem.h"
+#include "app/CmdSetItemVisibleState.h"
+#include "app/CmdSetItems.h"
+#include "app/CmdSetProj.h"
+#include "app/CmdSplitConvert.h"
+#include "app/CmdStructural.h"
+#include "app/CommandIds.h"
+#include "app/DocUi.h"
+#include "filters/DeviceTraits.h"
+
+#include <cwctype>
+#include <utility>
+
+const std::array<const wchar_t*, 9> ChildKindNouns = {
+    L"Item",          // none
+    L"Item",          // project
+    L"Waypoint",      // waypoint list
+    L"Route",         // route list
+    L"Routepoint",    // route
+    L"Track",         // track list
+    L"Track Segment", // track
+    L"Trackpoint",    // track segment
+    L"Item",          // point
+};
+
+namespace {
+
+std::wstring Noun(const MetaItem& item)
+{
+    const auto kind = static_cast<std::size_t>(item.kind);
+    return kind < ChildKindNouns.size() ? ChildKindNouns[kind] : L"Item";
+}
+
+// The plural suffix for a count.
+const wchar_t* Plural(std::uint64_t count) { return count >= 2 ? L"s" : L""; }
+
+// "<verb> <noun><s>".
+std::wstring Name(const wchar_t* verb, const MetaItem& item, std::uint64_t count)
+{
+    return std::wstring(verb) + L" " + Noun(item) + Plural(count);
+}
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(static_cast<std::wint_t>(a[i])) != std::towlower(static_cast<std::wint_t>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// The default name for n, counted up until no element of the array has it.
+template <class Array, class MakeName>
+std::wstring UniqueName(const Array& elements, MakeName makeName)
+{
+    std::size_t n = elements.size();
+    for (;;) {
+        std::wstring candidate;
+        makeName(candidate, static_cast<int>(n));
+        bool taken = false;
+        for (const auto* e : elements) {
+            if (EqualNoCase(e->name, candidate)) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return candidate;
+        ++n;
+    }
+}
+
+} // namespace
+
+std::wstring CAppDoc::CommandName(unsigned id) const { return m_catalog.GetCommandName(static_cast<int>(id)); }
+
+bool CAppDoc::Run(std::unique_ptr<Cmd> cmd, bool silent) { return ExecuteCmd(std::move(cmd), nullptr, silent); }
+
+// --- structure ----------------------------------------------------------------------
+
+bool CAppDoc::DeleteItem(const MetaItem& item, const IndexSet& children, bool cut)
+{
+    if (cut)
+        CopyItem(item, children);
+    return Run(std::make_unique<CmdDeleteItems>(Name(cut ? L"Cut" : L"Delete", item, children.size()), this, item,
+                                                children));
+}
+
+bool CAppDoc::DeleteItems(const ItemPointSelections& selection, bool cut)
+{
+    if (cut)
+        CopyItems(selection);
+    if (selection.empty())
+        return true;
+    if (selection.size() == 1)
+        return DeleteItem(selection[0].item, selection[0].indices, cut);
+    auto macro = std::make_unique<CmdMacro>(cut ? L"Cut Multiple Items" : L"Delete Multiple Items");
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, entry.item, entry.indices));
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::CopyItem(const MetaItem& item, const IndexSet& children)
+{
+    DocWaitCursor wait(m_ui);
+    return CopyItemToClipboard(m_ui.GetClipboard(), item, children, false);
+}
+
+bool CAppDoc::CopyItems(const ItemPointSelections& selection)
+{
+    DocWaitCursor wait(m_ui);
+    return CopyItemsToClipboard(m_ui.GetClipboard(), selection, false);
+}
+
+bool CAppDoc::Paste(const MetaItem& target, std::int64_t index)
+{
+    DocWaitCursor wait(m_ui);
+    return PasteFromClipboard(*this, target, index);
+}
+
+bool CAppDoc::InsertItems(const MetaItem& target, const MetaItem& source, std::int64_t index)
+{
+    return Run(std::make_unique<CmdInsertItems>(Name(L"Insert", source, source.GetChildCount()), this,
+                                                target, source, index));
+}
+
+bool CAppDoc::MergeItems(const MetaItem& container, const IndexSet& children)
+{
+    return Run(std::make_unique<CmdMergeItems>(L"Merge " + Noun(container) + L"s", this, container, children));
+}
+
+bool CAppDoc::ShiftItems(const MetaItem& item, const IndexSet& children, std::int64_t target)
+{
+    return Run(std::make_unique<CmdShiftItems>(Name(L"Shift", item, children.size()), this, item, children, target));
+}
+
+bool CAppDoc::InvertOrder(const MetaItem& item)
+{
+    return Run(std::make_unique<CmdInvertOrder>(CommandName(CmdId::ProjectInvert), this, item));
+}
+
+bool CAppDoc::ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order)
+{
+    return Run(
+        std::make_unique<CmdReorderItems>(Name(L"Reorder", item, item.GetChildCount()), this, item, order));
+}
+
+bool CAppDoc::InvertOrderMulti(const ItemPointSelections& selection)
+{
+    auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectInvert));
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdInvertOrder>(EmptyCmdName(), this, entry.item));
+    return Run(std::move(macro));
+}
+
+// --- properties ----------------------------------------------------------------------
+
+bool CAppDoc::SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields)
+{
+    if ((fields & 0xFFF) == 0)
+        return false;
+    const std::wstring name = selection.size() == 1
+                                  ? Name(L"Change", selection[0].item, selection[0].indices.size())
+                                  : std::wstring(L"Change multiple items");
+    auto macro = std::make_unique<CmdMacro>(name);
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdSetItems>(EmptyCmdName(), this, entry.item, entry.indices, values, fields));
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children)
+{
+    return Run(
+        std::make_unique<CmdSetItems>(Name(L"Change", item, children.size()), this, item, source, children));
+}
+
+bool CAppDoc::SetItem(const MetaItem& container, std::int64_t index, const MetaItem& source,
+                      std::int64_t sourceIndex)
+{
+    // A negative index names no child: the command then holds nothing and fails.
+    return Run(std::make_unique<CmdSetItem>(L"Change " + Noun(container), this, container,
+                                            static_cast<std::uint64_t>(index), source,
+                                            static_cast<std::uint64_t>(sourceIndex)));
+}
+
+// --- composite edits -------------------------------------------------------------------
+
+bool CAppDoc::LinkPoints(const MetaItem& item, const IndexSet& children, const MetaItem& source)
+{
+    // The insertion starts at the first chosen child: without one there is
+    // no place to link at.
+    if (children.empty())
+        return false;
+    auto macro = std::make_unique<CmdMacro>(Name(L"Link", item, children.size()));
+    macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, item, children));
+    macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, source,
+                                                static_cast<std::int64_t>(*children.begin())));
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::SplitItem(const MetaItem& item, std::int64_t index, const MetaItem& parts)
+{
+    auto macro = std::make_unique<CmdMacro>(L"Split " + Noun(item));
+    macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, parts, index));
+    const auto split = static_cast<IndexSet::Index>(index) + parts.GetChildCount();
+    macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, item, IndexSet{split}));
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::ReplaceRange(const MetaItem& item, std::int64_t first, std::int64_t last, const MetaItem& source)
+{
+    auto macro = std::make_unique<CmdMacro>(
+        Name(L"Change", item, static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first)));
+    macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, source, first));
+    // The old children [first, last) stand n places further on after the
+    // insertion. An empty range only inserts.
+    const std::int64_t n = static_cast<std::int64_t>(source.GetChildCount());
+    if (first >= 0 && last > first) {
+        macro->Add(std::make_unique<CmdDeleteItems>(
+            EmptyCmdName(), this, item,
+            IndexSet::FromRange(static_cast<IndexSet::Index>(first + n), static_cast<IndexSet::Index>(last + n))));
+    }
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
+                           const IndexSet& sourceChildren)
+{
+    if (targetChildren.size() != sourceChildren.size())
+        return false;
+    auto macro = std::make_unique<CmdMacro>(Name(L"Branch", target, targetChildren.size()));
+    auto s = sourceChildren.begin();
+    for (IndexSet::Index t : targetChildren) {
+        macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, target, IndexSet{t}));
+        macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, target, source, IndexSet{*s},
+                                                    static_cast<std::int64_t>(t)));
+        ++s;
+    }
+    return Run(std::move(macro));
+}
+
+bool CAppDoc::SelectPoint(const MetaItem& item, int index)
+{
+    CUpdateHint hint(item, index);
+    UpdateAllViews(nullptr, HintCode::SelectPoint, &hint);
+    return true;
+}
+
+// --- operations whose commands do not exist yet -------------------------------------------
+
+bool CAppDoc::SendToDevice(const MetaItem&, const IndexSet&, bool) { return false; }
+
+bool CAppDoc::ReceiveFromDevice(const MetaItem&, bool) { return false; }
+
+bool CAppDoc::ObtainElevationMulti(const ItemPointSelections&) { return false; }
+
+bool CAppDoc::ObtainElevation(const MetaItem&, const IndexSet&) { return false; }
+
+bool CAppDoc::ClearElevationMulti(const ItemPointSelections&) { return false; }
+
+bool CAppDoc::ClearElevation(const MetaItem&, const IndexSet&) { return false; }
+
+bool CAppDoc::StraightenMulti(const ItemPointSelections&) { return false; }
+
+bool CAppDoc::Straighten(const MetaItem&) { return false; }
+
+// --- visibility ------------------------------------------------------------------------------
+
+bool CAppDoc::SetVisibleState(const MetaItem& item, bool visible)
+{
+    return Run(std::make_unique<CmdSetItemVisibleState>(L"Change Visible State", this, &m_project, item, visible));
+}
+
+bool CAppDoc::ShowExclusively(const ItemPointSelections& selection)
+{
+    auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectShowExclusively));
+    macro->Add(std::make_unique<CmdSetItemVisibleState>(EmptyCmdName(), this, &m_project,
+                                                        MetaItem::Project(&m_project), false));
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdSetItemVisibleState>(EmptyCmdName(), this, &m_project, entry.item, true));
+    return Run(std::move(macro));
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+bool CAppDoc::GetLabelsShow() const { return m_settings.LabelsShow; }
+
+bool CAppDoc::GetDirectionalArrowsShow() const { return m_settings.DirectionalArrowsShow; }
+
+bool CAppDoc::GetTrackSegmentsHidden() const { return m_settings.ConcatTrkSeg; }
+
+int CAppDoc::GetDistanceMethod() const { return m_settings.Method; }
+
+COLORREF CAppDoc::GetDefaultWptColor() const { return m_settings.DefaultWptColor; }
+
+COLORREF CAppDoc::GetDefaultRouteColor() const { return m_settings.DefaultRouteColor; }
+
+COLORREF CAppDoc::GetDefaultTrackColor() const { return m_settings.DefaultTrackColor; }
+
+int CAppDoc::GetDefaultTrackLine() const { return m_settings.DefaultTrackLine; }
+
+int CAppDoc::GetSystemOfMeasurement() const { return m_settings.SystemOfMeasurement; }
+
+// --- names -------------------------------------------------------------------------------------
+
+bool CAppDoc::MakeUniqueWaypointName(std::wstring& name) { return MakeUniquePointName(m_project.waypoints, name); }
+
+bool CAppDoc::MakeUniqueRouteName(std::wstring& name)
+{
+    name = UniqueName(m_project.routes,
+                      [this](std::wstring& n, int i) { m_deviceTraits->GetDefaultRouteName(n, i); });
+    return true;
+}
+
+bool CAppDoc::MakeUniqueTrackName(std::wstring& name)
+{
+    name = UniqueName(m_project.tracks,
+                      [this](std::wstring& n, int i) { m_deviceTraits->GetDefaultTrackName(n, i); });
+    return true;
+}
+
+bool CAppDoc::MakeUniquePointName(const Wpts& points, std::wstring& name)
+{
+    name = UniqueName(points, [this](std::wstring& n, int i) { m_deviceTraits->GetDefaultWaypointName(n, i); });
+    return true;
+}
+
+// --- project header and conversions ---------------------------------------------------------------
+
+bool CAppDoc::SetProjectProperties(ProjectContent* project, std::unique_ptr<ProjectContent> header, int unused)
+{
+    return Run(std::make_unique<CmdSetProj>(L"Edit Project", this, project, std::move(header), unused));
+}
+
+bool CAppDoc::ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove)
+{
+    if (source.kind == MetaItemKind::RouteList || children.empty())
+        return false;
+    return Run(std::make_unique<CmdConvert>(CommandName(CmdId::ProjectConvertToRoute), this,
+                                            MetaItem::RouteList(&m_project.routes), source, children, remove));
+}
+
+bool CAppDoc::ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove)
+{
+    if (source.kind == MetaItemKind::TrackList || children.empty())
+        return false;
+    return Run(std::make_unique<CmdConvert>(CommandName(CmdId::ProjectConvertToTrack), this,
+                                            MetaItem::TrackList(&m_project.tracks), source, children, remove));
+}

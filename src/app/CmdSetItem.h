@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Cmd.h"
+#include "geo/MetaItem.h"
+#include "geo/MetaItemCopy.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class IDocView;
+
+// Gives the container's child at the index the contents of the stored child:
+// a route (points, visible flag, name, comment, colour), a track (segments,
+// name, comment, colour, visible flag, line type), a segment (points, visible
+// flag) or a point (every field). The element object stays the same; so do
+// its points or segments when the counts agree. False, and nothing changes,
+// when the container has no such child or the stored child is of another kind.
+bool OverwriteChild(const MetaItem& container, std::size_t index, const MetaItem& value);
+
+// Overwrites one route, track, segment or point with an edited copy. The
+// command keeps deep copies of the old and the new value, so Do and Undo
+// both write stored values.
+class CmdSetItem : public Cmd {
+public:
+    // Copies the container's child at the index (old value) and the source's
+    // child at the source index (new value). When the two items differ in
+    // kind or an index names no child, it holds nothing and fails when run.
+    // view may be null.
+    CmdSetItem(const std::wstring& name, IDocView* view, const MetaItem& container, std::uint64_t index,
+               const MetaItem& source, std::uint64_t sourceIndex);
+    ~CmdSetItem() override;
+
+    // Writes the new value; broadcasts PointsChanged (container, {index}).
+    bool Do() override;
+    // Writes the old value, with the same broadcast.
+    bool Undo() override;
+
+private:
+    bool Apply(const MetaItemCopy& value, int state);
+
+    IDocView* m_view;
+    MetaItem m_container;
+    MetaItem m_source;
+    std::uint64_t m_index;
+    std::uint64_t m_sourceIndex;
+    MetaItemCopy m_newValue;
+    MetaItemCopy m_oldValue;
+};
