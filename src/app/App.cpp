@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppDoc.h"
-#include "app/MainFrameStub.h"
+#include "app/CommandIds.h"
 #include "app/QtDocUi.h"
 #include "controls/DlgInfo.h"
 #include "controls/PathHelpers.h"
@@ -10,6 +10,7 @@
 #include "controls/WindowPlacement.h"
 #include "controls/WindowServices.h"
 #include "geo/TextConvert.h"
+#include "ui/MainFrame.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ bool CApp::InitInstance()
         return false;
     }
 
-    m_frame->UpdateTitle();
+    m_frame->OnUpdateFrameTitle();
     m_frame->show();
 
     if (m_splash != nullptr) {
@@ -206,13 +207,26 @@ void CApp::CreateDocumentAndFrame()
     m_ui = std::make_unique<QtDocUi>(m_profile);
     m_ui->onAddToRecentFileList = [this](const std::wstring& path) { m_recentFiles.Add(path); };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
-    m_frame = std::make_unique<MainFrameStub>(*m_document);
-    m_frame->onQueryClose = [this]() { return m_document->CanCloseFrame(); };
+    m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
     m_frame->onClosed = []() { QCoreApplication::quit(); };
-    m_frame->onDropFiles = [this](const std::vector<std::wstring>& paths) {
-        for (const std::wstring& path : paths)
-            OpenDocumentFile(path);
+    m_frame->openDocumentFile = [this](const std::wstring& path) { return OpenDocumentFile(path); };
+    m_frame->appCommand = [this](unsigned id) {
+        switch (id) {
+        case CmdId::HelpEula: OnHelpEula(); return true;
+        case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
+        default: return false;
+        }
     };
+    m_frame->appUpdateCommand = [this](unsigned id, DocCommandState& state) {
+        switch (id) {
+        case CmdId::HelpEula: return true;
+        case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
+        default: return false;
+        }
+    };
+    m_frame->Create();
+    m_ui->onUpdateFrameTitle = [this]() { m_frame->OnUpdateFrameTitle(); };
+    m_ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { m_frame->ApplyShortcuts(shortcuts); };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
 }

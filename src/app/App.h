@@ -14,7 +14,7 @@
 #include <vector>
 
 class CAppDoc;
-class MainFrameStub;
+class CMainFrame;
 class QMainWindow;
 class QtDocUi;
 
@@ -68,7 +68,7 @@ public:
     RecentFileList& GetRecentFiles() { return m_recentFiles; }
     // Null before start-up created them and after shut-down.
     CAppDoc* GetDocument() const { return m_document.get(); }
-    MainFrameStub* GetMainFrame() const { return m_frame.get(); }
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
     QMainWindow* GetMainWindow() const;
     // The splash window while start-up still holds it (null once it was
     // asked to close, or was destroyed for a message box).
@@ -96,7 +96,7 @@ private:
     RecentFileList m_recentFiles;
     std::unique_ptr<QtDocUi> m_ui;
     std::unique_ptr<CAppDoc> m_document;
-    std::unique_ptr<MainFrameStub> m_frame;
+    std::unique_ptr<CMainFrame> m_frame;
     QPointer<CSplashScreen> m_splash;
     QPointer<CSplashScreen> m_closingSplash;
     MessageBoxHook m_previousHook;

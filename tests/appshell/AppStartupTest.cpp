@@ -4,9 +4,9 @@
 #include "app/App.h"
 
 #include "app/AppDoc.h"
-#include "app/MainFrameStub.h"
 #include "app/ProfileFixtures.h"
 #include "geo/TextConvert.h"
+#include "ui/MainFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,7 +173,7 @@ TEST_F(AppStartupTest, FileOnTheCommandLineIsOpenedAndItsFirstItemSelected)
             }
             EXPECT_EQ(points, 3u);
 
-            MainFrameStub* frame = app.GetMainFrame();
+            CMainFrame* frame = app.GetMainFrame();
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(frame->GetSelectedItem().kind, c.selected);
             EXPECT_TRUE(frame->isVisible());
@@ -279,7 +279,7 @@ TEST_F(AppStartupTest, ClosingTheMainWindowAsksToSaveAModifiedProject)
     ASSERT_TRUE(app.InitInstance());
     CAppDoc* doc = app.GetDocument();
     doc->SetModifiedFlag(true);
-    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Project* - Korvalinde"));
+    EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("* Project - Korvalinde"));
 
     answer = MessageResult::Cancel;
     EXPECT_FALSE(app.GetMainFrame()->close());

@@ -1,0 +1,36 @@
+#include "ui/FrameView.h"
+
+CFrameView::CFrameView(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(0, 0);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+CFrameView::~CFrameView() = default;
+
+bool CFrameView::OnCmdMsg(unsigned)
+{
+    return false;
+}
+
+bool CFrameView::OnUpdateCmdUI(unsigned, DocCommandState&) const
+{
+    return false;
+}
+
+CProjectView::CProjectView(QWidget* parent) : CFrameView(parent)
+{
+    setObjectName(QStringLiteral("ProjectView"));
+}
+
+CPtsView::CPtsView(QWidget* parent) : CFrameView(parent)
+{
+    setObjectName(QStringLiteral("PtsView"));
+}
+
+CRouteMapView::CRouteMapView(QWidget* parent) : CFrameView(parent)
+{
+    setObjectName(QStringLiteral("RouteMapView"));
+}

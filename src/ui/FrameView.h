@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/AppDoc.h"
+
+#include <QWidget>
+
+// Base of the views the main window lays out: a widget that takes the
+// keyboard focus and may answer menu commands. A view that does not know a
+// command returns false, so that the next receiver in the routing is asked.
+class CFrameView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CFrameView(QWidget* parent = nullptr);
+    ~CFrameView() override;
+
+    // Runs a command; false when the view has no handler for it.
+    virtual bool OnCmdMsg(unsigned id);
+    // The menu state of a command; false when the view has no handler for it.
+    virtual bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
+};
+
+// The project tree (upper left). Its rows come with the tree itself.
+class CProjectView : public CFrameView {
+    Q_OBJECT
+
+public:
+    explicit CProjectView(QWidget* parent = nullptr);
+};
+
+// The points list (upper right). Its columns come with the list itself.
+class CPtsView : public CFrameView {
+    Q_OBJECT
+
+public:
+    explicit CPtsView(QWidget* parent = nullptr);
+};
+
+// The document's map view (lower row). The map commands are routed to it
+// whichever view is active.
+class CRouteMapView : public CFrameView {
+    Q_OBJECT
+
+public:
+    explicit CRouteMapView(QWidget* parent = nullptr);
+};

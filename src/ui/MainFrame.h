@@ -1,0 +1,217 @@
+#pragma once
+
+#include "app/AppDoc.h"
+#include "app/UpdateHint.h"
+#include "controls/WindowPlacement.h"
+#include "geo/MetaItem.h"
+#include "ui/FrameView.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AcceleratorTable;
+class CSizingControlBarG;
+class CSplitterWndEx2;
+class CTooltipStatusBar;
+class Menu;
+class Profile;
+class QAction;
+class QMenu;
+class QShortcut;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+// The disabled image of a toolbar button: every pixel grey
+// ((green * 587 + red * 299 + blue * 114) / 1000) at half its alpha.
+QImage MakeDisabledToolbarImage(const QImage& image);
+
+// Whether the frame hands the command to the map view whatever view is active.
+bool IsMapViewCommand(unsigned id);
+
+// The main window: the project tree and the points list above, the map view
+// below (two splitters), six toolbars, the main and the map status bar and
+// three docking panes. Placement, splitter position, bar layout and full
+// screen live in "Appearance\MainWnd" and "Appearance\BarState".
+//
+// Menu commands are routed: the map commands to the map view, every other one
+// to the active view, the document, the frame and the application in turn; a
+// command nobody handles is disabled.
+//
+//   CMainFrame frame(document, profile);
+//   frame.appCommand = ...;            // optional: application commands
+//   if (!frame.Create()) ...;          // builds views, bars, panes, restores the layout
+//   frame.show();
+class CMainFrame : public QMainWindow, public UpdateReceiver {
+    Q_OBJECT
+
+public:
+    // Toolbar ids in table order.
+    static constexpr std::array<unsigned, 6> ToolbarIds{218, 213, 214, 216, 217, 215};
+    static constexpr int ToolbarCount = 6;
+    // Pane ids of the map status bar, left to right.
+    static constexpr std::array<unsigned, 6> MapStatusPanes{35000, 35001, 35002, 35004, 35003, 35005};
+    // Bar ids of the docking panes.
+    static constexpr unsigned ElevationBarId = 131;
+    static constexpr unsigned GeoSearchBarId = 132;
+    static constexpr unsigned DiagramsBarId = 260;
+
+    static constexpr const wchar_t* MainWndSection = L"Appearance\\MainWnd";
+    static constexpr const wchar_t* BarStateSection = L"Appearance\\BarState";
+
+    // The document and the profile must outlive the frame.
+    CMainFrame(CAppDoc& document, Profile& profile, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the window: placement, client area, toolbars, status bars,
+    // panes, the saved layout and splitter position. False when some part
+    // could not be made.
+    bool Create();
+
+    // --- what the application fills in -----------------------------------------
+
+    // Application commands (Help/About, recent files, ...): false when not one.
+    std::function<bool(unsigned id)> appCommand;
+    std::function<bool(unsigned id, DocCommandState& state)> appUpdateCommand;
+    // Opens a file as the project (dropped files); default: the document's.
+    std::function<bool(const std::wstring& path)> openDocumentFile;
+    // Closes the help window (before the frame closes).
+    std::function<void()> closeHelp;
+    // The window has closed.
+    std::function<void()> onClosed;
+    // Whether a printer is installed; default: Qt's list of printers.
+    std::function<bool()> hasPrinter;
+
+    // --- routing -----------------------------------------------------------------
+
+    // Runs a command through the routing; false when nobody handled it.
+    bool OnCmdMsg(unsigned id);
+    // The state of a command through the routing; false (disabled) when
+    // nobody handles it.
+    bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
+    // Brings every action's enabled and checked state up to date.
+    void UpdateCommandUi();
+    // The action of a command; null when the frame has none.
+    QAction* GetAction(unsigned id) const;
+    // The shortcut table changed: shortcuts and tooltips of the actions.
+    void ApplyShortcuts(const ShortcutTable& shortcuts);
+    // The tooltip of a command or status pane id with its first shortcut;
+    // empty when the id has no tooltip text. At most 79 characters.
+    std::wstring GetToolTipText(unsigned id) const;
+
+    // --- layout ----------------------------------------------------------------------
+
+    CSplitterWndEx2* GetOuterSplitter() const { return m_outer; }
+    CSplitterWndEx2* GetInnerSplitter() const { return m_inner; }
+    CProjectView* GetProjectView() const { return m_projectView; }
+    CPtsView* GetPtsView() const { return m_ptsView; }
+    CRouteMapView* GetMapView() const { return m_mapView; }
+    CFrameView* GetActiveView() const { return m_activeView; }
+    void SetActiveView(CFrameView* view);
+    QToolBar* GetToolbar(int index) const;
+    QStatusBar* GetMainStatusBar() const;
+    CTooltipStatusBar* GetMapStatusBar() const { return m_mapStatus; }
+    QToolBar* GetMapStatusHost() const { return m_mapStatusHost; }
+    CSizingControlBarG* GetElevationBar() const { return m_panes[0]; }
+    CSizingControlBarG* GetGeoSearchBar() const { return m_panes[1]; }
+    CSizingControlBarG* GetDiagramsBar() const { return m_panes[2]; }
+    bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
+    bool IsFullScreen() const { return m_fullScreen; }
+
+    // The title: the document title, "* " in front while it is modified.
+    void OnUpdateFrameTitle();
+    // Runs the full-screen state change of View/Full Screen.
+    void OnViewFullScreen();
+    // Dropped paths with the Ctrl key state.
+    void OnDropFiles(const std::vector<std::wstring>& paths, bool ctrl);
+
+    // The item of the last SelectItem broadcast; none after a new or opened project.
+    const MetaItem& GetSelectedItem() const { return m_selected; }
+    void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+protected:
+    // The views of the client area; tests may give their own.
+    virtual CProjectView* CreateProjectView();
+    virtual CPtsView* CreatePtsView();
+    virtual CRouteMapView* CreateMapView();
+
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // Placement before the window is shown.
+    void RestorePlacement();
+    bool CreateClient();
+    void CreateMenus();
+    void BuildMenu(QMenu* target, const Menu& menu);
+    QAction* MakeAction(unsigned id, const std::wstring& text);
+    bool CreateToolbars();
+    void CreateStatusBars();
+    void CreatePanes();
+    void RestoreBarState();
+    void RestoreSplitters();
+
+    // The frame's own commands.
+    bool OnFrameCommand(unsigned id);
+    bool OnFrameUpdate(unsigned id, DocCommandState& state) const;
+
+    void ShowPane(CSizingControlBarG* pane);
+    void TogglePane(QWidget* bar);
+    void OnViewPaneProject();
+    void OnToggleLayout();
+    void OnNextPane();
+    void OnSplitterMoved();
+    void SetFullScreen(bool on);
+    void FitToPaper(bool expand);
+    void OnMapStatusClick(QPoint position);
+    void OnFocusChanged(QWidget* now);
+
+    CAppDoc& m_document;
+    Profile& m_profile;
+
+    CSplitterWndEx2* m_outer = nullptr;
+    CSplitterWndEx2* m_inner = nullptr;
+    CProjectView* m_projectView = nullptr;
+    CPtsView* m_ptsView = nullptr;
+    CRouteMapView* m_mapView = nullptr;
+    QPointer<CFrameView> m_activeView;
+
+    std::array<QToolBar*, ToolbarCount> m_toolbars{};
+    CTooltipStatusBar* m_mapStatus = nullptr;
+    QToolBar* m_mapStatusHost = nullptr;
+    std::array<CSizingControlBarG*, 3> m_panes{};
+
+    std::map<unsigned, QAction*> m_actions;
+    std::vector<QShortcut*> m_copyCoordinateKeys;
+    QMenu* m_routingMenu = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    QMetaObject::Connection m_focusConnection;
+
+    MetaItem m_selected;
+    bool m_crossbarPending = false;
+    QPoint m_crossbar;
+    bool m_topRowCollapsed = false;
+    int m_topRowHeight = 0;
+    bool m_fullScreen = false;
+    bool m_deferredFullScreen = false;
+    bool m_closing = false;
+    // Saved while full screen is on.
+    QRect m_savedGeometry;
+    bool m_savedMaximized = false;
+    std::array<bool, ToolbarCount> m_savedToolbarVisible{};
+    std::array<bool, ToolbarCount> m_savedToolbarFloating{};
+};

@@ -1,0 +1,462 @@
+// The main window: layout on first start, command routing, the profile
+// round trip of placement, splitters, panes and full screen, title and drops.
+#include "app/AppDoc.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/Menu.h"
+#include "app/Profile.h"
+#include "app/QtDocUi.h"
+#include "controls/SizingControlBar.h"
+#include "controls/SplitterWndEx2.h"
+#include "controls/TooltipStatusBar.h"
+#include "geo/TextConvert.h"
+#include "platform/MessageBox.h"
+#include "ui/FrameView.h"
+#include "ui/MainFrame.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="47.5" lon="8.5"><name>A</name></wpt>
+<wpt lat="47.6" lon="8.6"><name>B</name></wpt>
+</gpx>
+)";
+
+// A map view that records the commands it is given and claims the map commands.
+class RecordingMapView : public CRouteMapView {
+public:
+    bool OnCmdMsg(unsigned id) override
+    {
+        received.push_back(id);
+        return IsMapViewCommand(id);
+    }
+    bool OnUpdateCmdUI(unsigned id, DocCommandState&) const override { return IsMapViewCommand(id); }
+    std::vector<unsigned> received;
+};
+
+// A project tree that records what reaches it.
+class RecordingProjectView : public CProjectView {
+public:
+    bool OnCmdMsg(unsigned id) override
+    {
+        received.push_back(id);
+        return false;
+    }
+    std::vector<unsigned> received;
+};
+
+class TestFrame : public CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+    RecordingMapView* map = nullptr;
+    RecordingProjectView* tree = nullptr;
+
+protected:
+    CRouteMapView* CreateMapView() override { return map = new RecordingMapView; }
+    CProjectView* CreateProjectView() override { return tree = new RecordingProjectView; }
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
+        previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return MessageResult::No;
+        });
+        OpenProfile();
+    }
+    void TearDown() override
+    {
+        CloseAll();
+        SetMessageBoxHook(previousHook);
+    }
+
+    void OpenProfile()
+    {
+        profile = std::make_unique<Profile>();
+        ASSERT_TRUE(profile->UseIniFile(iniPath));
+        ui = std::make_unique<QtDocUi>(*profile);
+        doc = std::make_unique<CAppDoc>(*profile, *ui);
+        ui->SetDocument(doc.get());
+    }
+
+    // A frame over the document, created and shown.
+    TestFrame& MakeFrame()
+    {
+        frame = std::make_unique<TestFrame>(*doc, *profile);
+        EXPECT_TRUE(frame->Create());
+        ui->SetMainWindow(frame.get());
+        ui->onUpdateFrameTitle = [this]() { frame->OnUpdateFrameTitle(); };
+        ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { frame->ApplyShortcuts(shortcuts); };
+        doc->OnNewDocument();
+        frame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->UpdateCommandUi();
+        return *frame;
+    }
+
+    void CloseAll()
+    {
+        if (frame) {
+            frame->close();
+            frame.reset();
+        }
+        doc.reset();
+        ui.reset();
+        profile.reset();
+    }
+
+    std::string WriteGpx(const QString& name)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kGpx);
+        return path.toStdString();
+    }
+
+    bool Enabled(unsigned id) { return frame->GetAction(id) != nullptr && frame->GetAction(id)->isEnabled(); }
+    bool Checked(unsigned id) { return frame->GetAction(id) != nullptr && frame->GetAction(id)->isChecked(); }
+    void Trigger(unsigned id)
+    {
+        QAction* action = frame->GetAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        frame->UpdateCommandUi();
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        frame->UpdateCommandUi();
+    }
+
+    QTemporaryDir dir;
+    std::string iniPath;
+    std::unique_ptr<Profile> profile;
+    std::unique_ptr<QtDocUi> ui;
+    std::unique_ptr<CAppDoc> doc;
+    std::unique_ptr<TestFrame> frame;
+    std::vector<MessageBoxRequest> boxes;
+    MessageBoxHook previousHook;
+};
+
+TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
+{
+    TestFrame& f = MakeFrame();
+
+    // The menu bar is the command table's main menu.
+    Menu menu;
+    ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
+    const QList<QAction*> top = f.menuBar()->actions();
+    ASSERT_EQ(top.size(), menu.GetItemCount());
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        EXPECT_EQ(top[i]->text().toStdWString(), menu.GetItem(i).text);
+
+    // Toolbars: titles, default visibility, Navigation right of Main, Draw at the left.
+    const char* titles[] = {"Main", "Draw", "Zoom", "Navigation", "Management", "Relief Shading"};
+    const bool shown[] = {true, true, false, true, false, false};
+    for (int i = 0; i < CMainFrame::ToolbarCount; ++i) {
+        QToolBar* bar = f.GetToolbar(i);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->windowTitle(), QString::fromLatin1(titles[i]));
+        EXPECT_EQ(bar->isVisible(), shown[i]) << titles[i];
+        EXPECT_EQ(Checked(CmdId::ViewToolbarFirst + static_cast<unsigned>(i)), shown[i]) << titles[i];
+    }
+    EXPECT_EQ(f.toolBarArea(f.GetToolbar(1)), Qt::LeftToolBarArea);
+    EXPECT_EQ(f.toolBarArea(f.GetToolbar(3)), Qt::TopToolBarArea);
+    EXPECT_EQ(f.GetToolbar(3)->y(), f.GetToolbar(0)->y());
+    EXPECT_GT(f.GetToolbar(3)->x(), f.GetToolbar(0)->x());
+    EXPECT_FALSE(f.GetToolbar(0)->actions().isEmpty());
+    EXPECT_FALSE(f.GetAction(CmdId::FileOpen)->icon().isNull());
+
+    // Both status bars; the map status bar has its six panes.
+    EXPECT_TRUE(f.GetMainStatusBar()->isVisible());
+    CTooltipStatusBar* status = f.GetMapStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    ASSERT_EQ(status->GetPaneCount(), 6);
+    const unsigned ids[] = {35000, 35001, 35002, 35004, 35003, 35005};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(status->GetItemID(i), ids[i]);
+    EXPECT_EQ(status->GetPane(3)->text(), QStringLiteral(" MAP LOCKED"));
+    EXPECT_TRUE(status->GetPane(0)->text().isEmpty());
+    EXPECT_GT(status->GetPane(1)->width(), status->GetPane(5)->width());
+
+    // The three panes exist, hidden.
+    const std::pair<CSizingControlBarG*, const char*> panes[] = {
+        {f.GetElevationBar(), "Elevation"}, {f.GetGeoSearchBar(), "Geo Search"}, {f.GetDiagramsBar(), "Diagrams"}};
+    for (const auto& [pane, title] : panes) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->windowTitle(), QString::fromLatin1(title));
+        EXPECT_FALSE(pane->isVisible()) << title;
+        EXPECT_EQ(f.dockWidgetArea(pane), Qt::BottomDockWidgetArea);
+    }
+
+    // The views: tree and list above, the map below and active; a third each way.
+    EXPECT_EQ(f.GetOuterSplitter()->widget(1), f.GetMapView());
+    EXPECT_EQ(f.GetInnerSplitter()->widget(0), f.GetProjectView());
+    EXPECT_EQ(f.GetInnerSplitter()->widget(1), f.GetPtsView());
+    EXPECT_EQ(f.GetActiveView(), f.GetMapView());
+    EXPECT_TRUE(Checked(CmdId::ViewPaneMap));
+    EXPECT_NEAR(f.GetInnerSplitter()->GetFirstPaneSize(), f.width() / 3, 8);
+    EXPECT_NEAR(f.GetOuterSplitter()->GetFirstPaneSize(), f.height() / 3, 8);
+    EXPECT_FALSE(f.IsTopRowCollapsed());
+
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Project - Korvalinde"));
+
+    // For anyone who wants to look at it.
+    const QString shot = QDir::current().absoluteFilePath(QStringLiteral("MainFrame.png"));
+    EXPECT_TRUE(f.grab().save(shot));
+    RecordProperty("screenshot", shot.toStdString());
+}
+
+TEST_F(MainFrameTest, MapCommandsReachTheMapViewWhateverViewIsActive)
+{
+    TestFrame& f = MakeFrame();
+    Trigger(CmdId::ViewPaneProject);
+    EXPECT_EQ(f.GetActiveView(), f.GetProjectView());
+    EXPECT_TRUE(Checked(CmdId::ViewPaneProject));
+    f.map->received.clear();
+
+    // Goto Home (33342) goes to the map view; Goto Selected Map (33341) to the active view.
+    f.OnCmdMsg(33342);
+    f.OnCmdMsg(33341);
+    f.OnCmdMsg(CmdId::MapInfo);
+    EXPECT_EQ(f.map->received, (std::vector<unsigned>{33342, CmdId::MapInfo}));
+    EXPECT_EQ(f.tree->received, (std::vector<unsigned>{33341}));
+
+    // With the map view active, other commands are offered to it first.
+    Trigger(CmdId::ViewPaneMap);
+    f.tree->received.clear();
+    f.OnCmdMsg(33341);
+    EXPECT_EQ(f.map->received.back(), 33341u);
+    EXPECT_TRUE(f.tree->received.empty());
+    EXPECT_TRUE(IsMapViewCommand(35005));
+    EXPECT_FALSE(IsMapViewCommand(CmdId::EditUndo));
+    EXPECT_FALSE(IsMapViewCommand(33355));
+    EXPECT_FALSE(IsMapViewCommand(33332));
+}
+
+TEST_F(MainFrameTest, UndoFollowsTheDocument)
+{
+    MakeFrame();
+    EXPECT_FALSE(Enabled(CmdId::EditUndo));
+    EXPECT_FALSE(Enabled(CmdId::EditRedo));
+    ASSERT_TRUE(doc->ImportFile(Utf8ToWide(WriteGpx(QStringLiteral("a.gpx"))), nullptr));
+    frame->UpdateCommandUi();
+    EXPECT_TRUE(Enabled(CmdId::EditUndo));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    Trigger(CmdId::EditUndo);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+    EXPECT_FALSE(Enabled(CmdId::EditUndo));
+    EXPECT_TRUE(Enabled(CmdId::EditRedo));
+    // Commands without a handler yet are there, disabled.
+    ASSERT_NE(frame->GetAction(CmdId::FilePrint), nullptr);
+    EXPECT_FALSE(Enabled(CmdId::FilePrint));
+}
+
+TEST_F(MainFrameTest, TooltipsCarryTheShortcutAndStatusPanesTheirTexts)
+{
+    TestFrame& f = MakeFrame();
+    const std::wstring print = f.GetToolTipText(CmdId::FilePrint);
+    EXPECT_EQ(print.rfind(L"Print (", 0), 0u);
+    EXPECT_EQ(print.back(), L')');
+    EXPECT_EQ(f.GetAction(CmdId::FilePrint)->toolTip().toStdWString(), print);
+    EXPECT_EQ(f.GetToolTipText(35000), L"Map info (click)");
+    EXPECT_EQ(f.GetToolTipText(35003), L"Route/track length");
+    EXPECT_EQ(f.GetToolTipText(35004), L"Map lock indicator");
+    EXPECT_EQ(f.GetToolTipText(1), L"");
+    for (const CommandInfo& command : GetCommandTable())
+        EXPECT_LE(f.GetToolTipText(command.id).size(), 79u);
+}
+
+TEST_F(MainFrameTest, LayoutAndFullScreenSurviveARestart)
+{
+    {
+        TestFrame& f = MakeFrame();
+        f.setGeometry(40, 50, 700, 500);
+        QTest::qWait(20);
+        f.GetOuterSplitter()->StopTracking(1, 60);
+        f.GetInnerSplitter()->StopTracking(1, 150);
+        EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
+        Trigger(CmdId::ToolsElevation);
+        EXPECT_TRUE(f.GetElevationBar()->isVisible());
+        QTest::qWait(20);
+        EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60) << "showing a pane keeps the upper row";
+        Trigger(CmdId::ViewToolbarZoom);
+        QTest::qWait(20);
+        EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
+        EXPECT_TRUE(f.GetToolbar(2)->isVisible());
+        Trigger(CmdId::ViewFullScreen);
+        EXPECT_TRUE(f.IsFullScreen());
+        EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
+        EXPECT_FALSE(f.GetToolbar(0)->isVisible());
+        EXPECT_FALSE(f.menuBar()->isVisible());
+        QTest::keyRelease(&f, Qt::Key_Alt);
+        EXPECT_TRUE(f.menuBar()->isVisible()) << "the menu key shows the menu bar";
+        EXPECT_NE(f.menuBar()->activeAction(), nullptr);
+        f.menuBar()->setActiveAction(nullptr);
+        f.menuBar()->hide();
+        EXPECT_FALSE(Enabled(CmdId::ViewToolbarMain));
+        EXPECT_TRUE(Checked(CmdId::ViewFullScreen));
+        EXPECT_TRUE(f.close());
+    }
+    frame.reset();
+    EXPECT_EQ(ProfileGetInt(*profile, CMainFrame::MainWndSection, L"FullScreen", -1), 1);
+    EXPECT_EQ(ProfileGetString(*profile, CMainFrame::MainWndSection, L"CrossbarPos", L""), L"150,60");
+    EXPECT_EQ(ProfileGetString(*profile, CMainFrame::MainWndSection, L"WindowPos", L""),
+              L"0,1,0,0,0,0,40,50,740,550");
+    EXPECT_NE(ProfileGetInt(*profile, L"Appearance\\BarState-SCBar-131", L"sizeHorzCX", -1), -1);
+    CloseAll();
+
+    OpenProfile();
+    TestFrame& f = MakeFrame();
+    // Full screen comes back at the first idle moment.
+    EXPECT_TRUE(QTest::qWaitFor([&f]() { return (f.windowState() & Qt::WindowFullScreen) != 0; }, 3000));
+    EXPECT_TRUE(f.IsFullScreen());
+    EXPECT_TRUE(f.GetElevationBar()->isVisible());
+    Trigger(CmdId::ViewFullScreen);
+    EXPECT_FALSE(f.IsFullScreen());
+    EXPECT_TRUE(f.menuBar()->isVisible());
+    EXPECT_TRUE(f.GetToolbar(0)->isVisible());
+    EXPECT_TRUE(f.GetToolbar(2)->isVisible());
+    EXPECT_FALSE(f.GetToolbar(4)->isVisible());
+    EXPECT_EQ(f.geometry(), QRect(40, 50, 700, 500));
+    EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
+    EXPECT_EQ(f.GetInnerSplitter()->GetFirstPaneSize(), 150);
+}
+
+TEST_F(MainFrameTest, CollapsedUpperRowAndTheLayoutToggle)
+{
+    ProfileWriteString(*profile, CMainFrame::MainWndSection, L"CrossbarPos", L"300,0");
+    TestFrame& f = MakeFrame();
+    EXPECT_TRUE(f.IsTopRowCollapsed());
+    EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 0);
+    EXPECT_EQ(f.GetInnerSplitter()->GetFirstPaneSize(), 300);
+    EXPECT_FALSE(Enabled(CmdId::ViewNextPane));
+    EXPECT_FALSE(Enabled(CmdId::ViewPaneWaypoints));
+
+    // Project brings the row back with a third of the splitter's height.
+    const int height = f.GetOuterSplitter()->height();
+    Trigger(CmdId::ViewPaneProject);
+    EXPECT_FALSE(f.IsTopRowCollapsed());
+    EXPECT_NEAR(f.GetOuterSplitter()->GetFirstPaneSize(), height < 153 ? 50 : height / 3, 2);
+    EXPECT_EQ(f.GetActiveView(), f.GetProjectView());
+
+    // Next Pane: tree, list, map, tree.
+    Trigger(CmdId::ViewNextPane);
+    EXPECT_EQ(f.GetActiveView(), f.GetPtsView());
+    Trigger(CmdId::ViewNextPane);
+    EXPECT_EQ(f.GetActiveView(), f.GetMapView());
+    Trigger(CmdId::ViewNextPane);
+    EXPECT_EQ(f.GetActiveView(), f.GetProjectView());
+
+    // Toggle Layout collapses the row; the focus moves to the map view.
+    Trigger(CmdId::ViewToggleLayout);
+    EXPECT_TRUE(f.IsTopRowCollapsed());
+    EXPECT_EQ(f.GetActiveView(), f.GetMapView());
+    Trigger(CmdId::ViewToggleLayout);
+    EXPECT_FALSE(f.IsTopRowCollapsed());
+}
+
+TEST_F(MainFrameTest, TitleShowsTheModifiedMark)
+{
+    TestFrame& f = MakeFrame();
+    const std::wstring path = Utf8ToWide(WriteGpx(QStringLiteral("tour.gpx")));
+    f.OnDropFiles({path}, false);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("tour.gpx - Korvalinde"));
+    doc->SetModifiedFlag(true);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("* tour.gpx - Korvalinde"));
+    ASSERT_TRUE(doc->DoSave(&path, true));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("tour.gpx - Korvalinde"));
+}
+
+TEST_F(MainFrameTest, DroppedFolderIsImportedAsOneStep)
+{
+    TestFrame& f = MakeFrame();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("drop")));
+    WriteGpx(QStringLiteral("drop/one.gpx"));
+    WriteGpx(QStringLiteral("drop/two.gpx"));
+    const std::wstring folder = (dir.path() + QStringLiteral("/drop")).toStdWString();
+    f.OnDropFiles({folder}, false);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 4u);
+    EXPECT_EQ(doc->GetPathName(), L"");
+    std::vector<Cmd*> steps;
+    EXPECT_EQ(doc->GetCmdProcessor().GetUndoCmds(steps), 1u);
+
+    // One file with Ctrl held is imported as well, not opened.
+    const std::wstring file = Utf8ToWide(WriteGpx(QStringLiteral("three.gpx")));
+    f.OnDropFiles({file}, true);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 6u);
+    EXPECT_EQ(doc->GetCmdProcessor().GetUndoCmds(steps), 2u);
+}
+
+TEST_F(MainFrameTest, StatusPaneClickAndTheCopyCoordinatesShortcut)
+{
+    TestFrame& f = MakeFrame();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    // A click on the map-name pane asks the map view for Map Info.
+    QLabel* mapName = f.GetMapStatusBar()->GetPane(0);
+    QTest::mouseClick(f.GetMapStatusBar(), Qt::LeftButton, Qt::NoModifier, mapName->geometry().center());
+    EXPECT_TRUE(QTest::qWaitFor([&f]() { return !f.map->received.empty(); }, 2000));
+    EXPECT_EQ(f.map->received, (std::vector<unsigned>{CmdId::MapInfo}));
+
+    // Typed, Copy Coordinates becomes the copy of the position under the cursor;
+    // chosen from the menu it stays what it is.
+    f.map->received.clear();
+    QTest::keyClick(&f, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.map->received, (std::vector<unsigned>{CmdId::EditCopyCoordinatesAtCursor}));
+    EXPECT_TRUE(f.GetAction(CmdId::EditCopyCoordinates)->shortcuts().isEmpty());
+}
+
+TEST_F(MainFrameTest, FitToPaperNeedsAPrinterAndANormalWindow)
+{
+    TestFrame& f = MakeFrame();
+    bool printer = false;
+    f.hasPrinter = [&printer]() { return printer; };
+    f.UpdateCommandUi();
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperExpand));
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperShrink));
+    printer = true;
+    f.UpdateCommandUi();
+    EXPECT_TRUE(Enabled(CmdId::ViewFitToPaperExpand));
+    EXPECT_TRUE(Enabled(CmdId::ViewFitToPaperShrink));
+    f.showMaximized();
+    f.UpdateCommandUi();
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperExpand));
+}
+
+TEST(MainFrameImages, DisabledImageIsGreyAtHalfAlpha)
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 255, 0, 101));
+    image.setPixel(2, 0, qRgba(10, 20, 30, 0));
+    const QImage grey = MakeDisabledToolbarImage(image);
+    EXPECT_EQ(grey.pixel(0, 0), qRgba(76, 76, 76, 128));
+    EXPECT_EQ(qRed(grey.pixel(1, 0)), 149);
+    EXPECT_EQ(qAlpha(grey.pixel(1, 0)), 51);
+    EXPECT_EQ(qAlpha(grey.pixel(2, 0)), 0);
+}
+
+} // namespace
