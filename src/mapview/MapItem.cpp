@@ -1,0 +1,503 @@
+#include "mapview/MapItem.h"
+
+#include "geo/Waypoint.h"
+#include "geo/Wpts.h"
+#include "mapview/HitTest.h"
+#include "mapview/IMapServer.h"
+#include "mapview/MapItemDrawing.h"
+#include "platform/QtBridge.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygon>
+
+#include <array>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// The pen position that a continuing path starts from.
+const QPainter* s_positionPainter = nullptr;
+Point s_position;
+
+// Distances to the next arrow and the next dot, carried from one path to the
+// one that continues it. Drawing happens on one thread only.
+double s_arrowDistance = 0.0;
+double s_dotDistance = 0.0;
+
+constexpr double ArrowSpacing = 175.0;
+constexpr double DotSpacing = 10.0;
+
+int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+QPoint Q(int x, int y) { return {x, y}; }
+
+} // namespace
+
+void MapPathMoveTo(QPainter* painter, Point p)
+{
+    s_positionPainter = painter;
+    s_position = p;
+}
+
+bool MapPathCurrentPosition(const QPainter* painter, Point* p)
+{
+    if (painter == nullptr || painter != s_positionPainter)
+        return false;
+    if (p != nullptr)
+        *p = s_position;
+    return true;
+}
+
+void MapPathForgetPosition() { s_positionPainter = nullptr; }
+
+bool IsPrinting(const QPainter* painter)
+{
+    if (painter == nullptr || painter->device() == nullptr)
+        return false;
+    if (painter->device()->devType() == QInternal::Printer)
+        return true;
+    const QPaintEngine* engine = painter->paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+}
+
+QPen MapSolidPen(COLORREF colour, int width)
+{
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width < 1 ? 1 : width);
+    pen.setStyle(Qt::SolidLine);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void MapEllipse(QPainter* painter, int left, int top, int right, int bottom)
+{
+    // The pixels left..right-1 and top..bottom-1, outline included.
+    painter->drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+}
+
+// ---------------------------------------------------------------------------
+// CMapItem
+
+bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* pixels, std::size_t n,
+                        bool continuing)
+{
+    if (n == 0 || pixels == nullptr)
+        return false;
+    Point from;
+    if (continuing && MapPathCurrentPosition(painter, &from)) {
+        QPolygon poly(static_cast<int>(n + 1));
+        poly.setPoint(0, from.x, from.y);
+        for (std::size_t i = 0; i < n; ++i)
+            poly.setPoint(static_cast<int>(i + 1), pixels[i].x, pixels[i].y);
+        painter->drawPolyline(poly);
+    } else if (n == 1) {
+        painter->drawPoint(ToQPoint(pixels[0]));
+    } else {
+        QPolygon poly(static_cast<int>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            poly.setPoint(static_cast<int>(i), pixels[i].x, pixels[i].y);
+        painter->drawPolyline(poly);
+    }
+    MapPathMoveTo(painter, pixels[n - 1]);
+    return true;
+}
+
+std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
+                                    std::vector<Point>* pixelsOut)
+{
+    if (pixelsOut != nullptr)
+        pixelsOut->clear();
+    if (points.empty())
+        return 0;
+    std::size_t total = 0;
+    for (Waypoint* p : points)
+        total += ProjectPoint(server, p, nullptr, 0);
+    std::vector<Point> pixels(total);
+    std::size_t n = 0;
+    for (Waypoint* p : points) {
+        if (n >= total)
+            break;
+        n += ProjectPoint(server, p, pixels.data() + n, total - n);
+    }
+    // Drop consecutive duplicates.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kept == 0 || pixels[i].x != pixels[kept - 1].x || pixels[i].y != pixels[kept - 1].y)
+            pixels[kept++] = pixels[i];
+    }
+    pixels.resize(kept);
+    DrawPath(painter, server, pixels.data(), kept, continuing);
+    if (pixelsOut != nullptr)
+        *pixelsOut = std::move(pixels);
+    return kept;
+}
+
+std::size_t CMapItem::DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points,
+                                       MapSymbolServer* symbols)
+{
+    std::vector<Point> pixels;
+    std::vector<int> symbolOf;
+    for (Waypoint* p : points) {
+        const unsigned count = ProjectPoint(server, p, nullptr, 0);
+        if (count == 0)
+            continue;
+        const std::size_t at = pixels.size();
+        pixels.resize(at + count);
+        const unsigned written = ProjectPoint(server, p, pixels.data() + at, count);
+        pixels.resize(at + written);
+        for (unsigned i = 0; i < written; ++i)
+            symbolOf.push_back(i + 1 == written ? p->symbol : -1);
+    }
+    std::size_t drawn = 0;
+    Point last;
+    int lastSymbol = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const Point& q = pixels[i];
+        if (drawn > 0 && std::abs(q.x - last.x) <= 2 && std::abs(q.y - last.y) <= 2 && symbolOf[i] == lastSymbol)
+            continue;
+        last = q;
+        lastSymbol = symbolOf[i];
+        ++drawn;
+        DrawPointMarker(painter, &q, symbols, symbolOf[i]);
+    }
+    return drawn;
+}
+
+// ---------------------------------------------------------------------------
+// Arrows and dots
+
+bool DrawArrowhead(QPainter* painter, double x, double y, double sine, double cosine)
+{
+    static constexpr std::array<std::array<int, 2>, 6> Corners{
+        {{-7, -7}, {0, -7}, {7, 0}, {0, 7}, {-7, 7}, {0, 0}}};
+    QPolygon poly(6);
+    for (int i = 0; i < 6; ++i) {
+        const double cx = Corners[static_cast<std::size_t>(i)][0];
+        const double cy = Corners[static_cast<std::size_t>(i)][1];
+        poly.setPoint(i, Round(cx * cosine - cy * sine + x), Round(cx * sine + cy * cosine + y));
+    }
+    painter->drawPolygon(poly);
+    return true;
+}
+
+namespace {
+
+// Walks the polyline and calls mark at every spacing pixels, carrying the
+// distance in carried. Segments that miss the client rectangle reset it.
+template <class Mark>
+bool WalkPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, std::size_t start,
+              Point prev, double& carried, double spacing, Mark mark)
+{
+    const Rect client = server != nullptr ? server->GetClientRect() : Rect{};
+    bool drawn = false;
+    for (std::size_t i = start; i < n; ++i) {
+        const Point q = pixels[i];
+        if (!SegmentTouchesRect(prev, q, client)) {
+            carried = 0.0;
+        } else {
+            const double dx = q.x - prev.x;
+            const double dy = q.y - prev.y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (carried >= length) {
+                carried -= length;
+            } else {
+                const double a = std::atan2(dy, dx);
+                const double c = std::cos(a);
+                const double s = std::sin(a);
+                while (carried < length) {
+                    const Point at{prev.x + Round(carried * c), prev.y + Round(carried * s)};
+                    if (client.Contains(at) && mark(at, s, c))
+                        drawn = true;
+                    carried += spacing;
+                }
+                carried -= length;
+            }
+        }
+        prev = q;
+    }
+    MapPathMoveTo(painter, pixels[n - 1]);
+    return drawn;
+}
+
+} // namespace
+
+bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+{
+    if (n == 0 || pixels == nullptr)
+        return false;
+    Point prev;
+    std::size_t start = 0;
+    if (!continuing || !MapPathCurrentPosition(painter, &prev)) {
+        s_arrowDistance = 0.0;
+        prev = pixels[0];
+        start = 1;
+    }
+    return WalkPath(painter, server, pixels, n, start, prev, s_arrowDistance, ArrowSpacing,
+                    [painter](Point at, double s, double c) { return DrawArrowhead(painter, at.x, at.y, s, c); });
+}
+
+bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+{
+    if (n == 0 || pixels == nullptr)
+        return false;
+    auto dot = [painter](Point at, double, double) {
+        MapEllipse(painter, at.x - 2, at.y - 2, at.x + 3, at.y + 3);
+        return true;
+    };
+    Point prev;
+    std::size_t start = 0;
+    bool drawn = false;
+    if (!continuing || !MapPathCurrentPosition(painter, &prev)) {
+        drawn = dot(pixels[0], 0.0, 0.0);
+        s_dotDistance = DotSpacing;
+        prev = pixels[0];
+        start = 1;
+    }
+    if (WalkPath(painter, server, pixels, n, start, prev, s_dotDistance, DotSpacing, dot))
+        drawn = true;
+    return drawn;
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+
+int LabelDirection(const Point& p, const Point* first, const Point* end)
+{
+    static constexpr std::array<int, 16> Table{7, 8, 6, 7, 2, 5, 8, 8, 0, 2, 3, 6, 1, 2, 0, 7};
+    unsigned mask = 0;
+    for (const Point* q = first; q != nullptr && q < end; ++q) {
+        if (q == &p)
+            continue;
+        unsigned v = q->x > p.x ? 10u : q->x < p.x ? 5u : 15u;
+        if (q->y > p.y)
+            v &= 12u;
+        else if (q->y < p.y)
+            v &= 3u;
+        if (v == 15u)
+            continue;
+        mask |= v;
+    }
+    return Table[mask & 15u];
+}
+
+void PathLabel::Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const
+{
+    const QFontMetrics metrics(painter->font());
+    const QRect measured =
+        metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+    const int w = frameWidth;
+    const int g = gap;
+    Rect textRect{0, 0, measured.width(), measured.height()};
+    Rect frame{textRect.left - (margin + (w - 1) / 2), textRect.top - (margin + (w - 1) / 2),
+               textRect.right + margin + w / 2, textRect.bottom + margin + w / 2 + (link ? 1 : 0)};
+    Rect bounds{frame.left - w / 2, frame.top - w / 2, frame.right + (w - 1) / 2, frame.bottom + (w - 1) / 2};
+    const int width = bounds.Width();
+    const int height = bounds.Height();
+    const Rect& a = anchor;
+    const int centreLeft = (a.left + a.right - width) / 2;
+    const int centreTop = (a.top + a.bottom - height) / 2;
+    int left = 0;
+    int top = 0;
+    switch (position) {
+    case 0: left = a.left - g / 2 - width; top = a.top - g / 2 - height; break;
+    case 1: left = centreLeft; top = a.top - g - height; break;
+    case 2: left = a.right + g / 2; top = a.top - g / 2 - height; break;
+    case 3: left = a.left - g - width; top = centreTop; break;
+    case 5: left = a.right + g; top = centreTop; break;
+    case 6: left = a.left - g / 2 - width; top = a.bottom + g / 2; break;
+    case 7: left = centreLeft; top = a.bottom + g; break;
+    case 8: left = a.right + g / 2; top = a.bottom + g / 2; break;
+    default: position = 4; left = centreLeft; top = centreTop; break;
+    }
+    const int dx = left - bounds.left;
+    const int dy = top - bounds.top;
+    textRect.Offset(dx, dy);
+    frame.Offset(dx, dy);
+    bounds.Offset(dx, dy);
+    geometry->position = position;
+    geometry->bounds = bounds;
+    geometry->frame = frame;
+    geometry->text = textRect;
+}
+
+bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
+{
+    painter->save();
+    const COLORREF textColour = link ? 0xFF0000 : colour;
+
+    QPen framePen(ToQColor(colour));
+    framePen.setWidth(frameWidth);
+    framePen.setCapStyle(Qt::SquareCap);
+    framePen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(framePen);
+    painter->setBrush(Qt::white);
+    const Rect& f = geometry->frame;
+    QPolygon frame;
+    // The outline's centre runs on the frame's last column and row (right and
+    // bottom are exclusive), so a pen of any width stays inside the bounds.
+    frame << Q(f.left, f.top) << Q(f.right - 1, f.top) << Q(f.right - 1, f.bottom - 1) << Q(f.left, f.bottom - 1);
+    painter->drawPolygon(frame);
+
+    painter->setPen(ToQColor(textColour));
+    painter->drawText(ToQRect(geometry->text), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+
+    if (link) {
+        painter->setPen(MapSolidPen(0xFF0000, 1));
+        painter->drawLine(Q(geometry->text.left, geometry->text.bottom),
+                          Q(geometry->text.right - 1, geometry->text.bottom));
+    }
+    const int g = gap;
+    const Rect& b = geometry->bounds;
+    const int cx = (b.left + b.right) / 2;
+    const int cy = (b.top + b.bottom) / 2;
+    QPolygon pointer;
+    switch (geometry->position) {
+    case 0: {
+        const int x = b.right + g / 2, y = b.bottom + g / 2;
+        pointer << Q(x, y) << Q(x - g, y) << Q(x, y - g);
+        break;
+    }
+    case 2: {
+        const int x = b.left - g / 2, y = b.bottom + g / 2;
+        pointer << Q(x, y) << Q(x + g, y) << Q(x, y - g);
+        break;
+    }
+    case 6: {
+        const int x = b.right + g / 2, y = b.top - g / 2;
+        pointer << Q(x, y) << Q(x - g, y) << Q(x, y + g);
+        break;
+    }
+    case 8: {
+        const int x = b.left - g / 2, y = b.top - g / 2;
+        pointer << Q(x, y) << Q(x + g, y) << Q(x, y + g);
+        break;
+    }
+    case 1: pointer << Q(cx - g, b.bottom) << Q(cx, b.bottom + g) << Q(cx + g, b.bottom); break;
+    case 7: pointer << Q(cx - g, b.top) << Q(cx, b.top - g) << Q(cx + g, b.top); break;
+    case 3: pointer << Q(b.right, cy - g) << Q(b.right + g, cy) << Q(b.right, cy + g); break;
+    case 5: pointer << Q(b.left, cy - g) << Q(b.left - g, cy) << Q(b.left, cy + g); break;
+    default: break;
+    }
+    if (!pointer.isEmpty()) {
+        QPen pen(ToQColor(textColour));
+        pen.setWidth(1);
+        painter->setPen(pen);
+        painter->setBrush(ToQColor(colour));
+        painter->drawPolygon(pointer);
+    }
+    painter->restore();
+    return true;
+}
+
+void PlacePathLabel(const PathLabel& label, QPainter* painter, int preferred, const Rect* client,
+                    const LabelRectList* placed, PathLabelGeometry* geometry)
+{
+    const std::array<int, 9> order{preferred, 2, 8, 0, 6, 1, 3, 5, 7};
+    PathLabelGeometry best;
+    int bestScore = INT_MAX;
+    bool haveBest = false;
+    for (int position : order) {
+        PathLabelGeometry tryGeometry;
+        label.Layout(painter, position, &tryGeometry);
+        Rect grown = tryGeometry.bounds;
+        grown.Inflate(label.gap, label.gap);
+        int score = 0;
+        if (client != nullptr && (grown.left < client->left || grown.top < client->top ||
+                                  grown.right > client->right || grown.bottom > client->bottom)) {
+            score = INT_MAX;
+        } else if (placed != nullptr) {
+            for (const Rect& r : *placed) {
+                if (!grown.Intersected(r).IsEmpty())
+                    ++score;
+            }
+        }
+        if (score == 0) {
+            *geometry = tryGeometry;
+            return;
+        }
+        if (!haveBest || score < bestScore) {
+            best = tryGeometry;
+            bestScore = score;
+            haveBest = true;
+        }
+    }
+    *geometry = best;
+}
+
+bool DrawPathNameLabel(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
+                       const std::wstring& name, COLORREF colour, bool selected, const LabelRectList* placed,
+                       Rect* labelRect)
+{
+    const Rect client = server->GetClientRect();
+    std::size_t k = 0;
+    while (k < n && !client.Contains(pixels[k]))
+        ++k;
+    if (k >= n)
+        return false;
+    std::array<Point, 6> neighbours{};
+    std::size_t count = 0;
+    const std::size_t first = k >= 3 ? k - 3 : 0;
+    const std::size_t last = std::min(n - 1, k + 3);
+    for (std::size_t i = first; i <= last; ++i) {
+        if (i != k)
+            neighbours[count++] = pixels[i];
+    }
+    const Point p = pixels[k];
+    const int preferred = LabelDirection(p, neighbours.data(), neighbours.data() + count);
+    PathLabel label;
+    label.anchor = Rect{p.x - 7, p.y - 7, p.x + 7, p.y + 7};
+    label.frameWidth = selected && !IsPrinting(painter) ? 2 : 1;
+    label.text = name;
+    label.colour = colour;
+    label.link = false;
+    PathLabelGeometry geometry;
+    PlacePathLabel(label, painter, preferred, &client, placed, &geometry);
+    const bool drawn = label.Draw(painter, &geometry);
+    *labelRect = geometry.bounds;
+    return drawn;
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests
+
+bool HitWaypoint(IMapServer* server, const Waypoint* point, Point pt, int radius)
+{
+    if (server == nullptr || point == nullptr)
+        return false;
+    Point p;
+    if (!server->GeoToPixelPt(point->lon, point->lat, &p, true))
+        return false;
+    return HitTestPoint(p, pt, radius);
+}
+
+bool HitPointList(IMapServer* server, Point pt, const Wpts& points, int radius, const Waypoint* joinedFrom)
+{
+    if (server == nullptr)
+        return false;
+    if (joinedFrom == nullptr) {
+        if (points.empty())
+            return false;
+        if (points.size() == 1)
+            return HitWaypoint(server, points[0], pt, radius);
+    } else if (points.empty()) {
+        return HitWaypoint(server, joinedFrom, pt, radius);
+    }
+    const Waypoint* prev = joinedFrom != nullptr ? joinedFrom : points[0];
+    for (std::size_t i = joinedFrom != nullptr ? 0 : 1; i < points.size(); ++i) {
+        const Waypoint* cur = points[i];
+        Point a;
+        Point b;
+        if (server->GeoToPixelPt(prev->lon, prev->lat, &a, true) &&
+            server->GeoToPixelPt(cur->lon, cur->lat, &b, true)) {
+            if (HitTestPoint(a, pt, radius) || HitTestPoint(b, pt, radius) ||
+                HitTestSegment(pt, a, b, radius, nullptr))
+                return true;
+        }
+        prev = cur;
+    }
+    return false;
+}

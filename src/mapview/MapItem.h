@@ -1,0 +1,188 @@
+#pragma once
+
+#include "geo/MetaItem.h"
+#include "platform/Colour.h"
+#include "platform/Geometry.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IDocCtrl;
+class IMapServer;
+class MapSymbolServer;
+class QPainter;
+class Waypoint;
+class Wpts;
+class CMapStencil;
+
+// The map view's routing context (routing profile and the cursors of the
+// routing states). Whoever receives one owns it; the view derives its own.
+struct RoutingContext {
+    virtual ~RoutingContext() = default;
+};
+
+// One route point under the cursor.
+struct PointHit {
+    std::size_t index = 0;
+    Waypoint* point = nullptr;
+};
+
+// One track point under the cursor.
+struct TrackPointHit {
+    std::size_t segment = 0;
+    std::size_t index = 0;
+    Waypoint* point = nullptr;
+};
+
+// The label rectangles drawn so far in one paint of the view.
+using LabelRectList = std::vector<Rect>;
+
+// The on-map presentation of one project object (route, track, waypoint).
+//
+// The view owns its items, draws them, hit-tests them and runs its edit tools
+// on them through these operations. Items never change the project: every
+// change goes through the document (IDocCtrl) as one undoable command.
+// Pixels are client pixels of the view. Everything runs on the user-interface
+// thread.
+class CMapItem {
+public:
+    virtual ~CMapItem() = default;
+
+    virtual MetaItem GetMetaItem() const = 0;
+    // Stores the flag and returns the old one; false also cancels a drag.
+    virtual bool SetSelected(bool selected) = 0;
+    virtual bool IsSelected() const = 0;
+    virtual int SetHitRadius(int radius) = 0;
+    virtual int GetHitRadius() const = 0;
+    // Line and text colour: the object's own, else the document's default,
+    // else 0xFF0000.
+    virtual COLORREF GetColor() const = 0;
+    virtual COLORREF GetHaloColor() const = 0;
+    // Longitude, latitude of the first point; false when there is none.
+    virtual bool GetFirstPosition(double position[2]) const = 0;
+    virtual Waypoint* GetFirstPoint() const = 0;
+    virtual Waypoint* GetLastPoint() const = 0;
+    // Status text; false when there is none.
+    virtual bool GetCaption(std::wstring* caption) const = 0;
+
+    // The selection halo into the view's overlay; true when anything was drawn.
+    virtual bool DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* symbols, bool* incomplete) = 0;
+    // Draws the item. symbols is null when symbols are hidden, incomplete null
+    // when printing; labels collects the label rectangles of this paint.
+    virtual bool Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* incomplete,
+                      LabelRectList* labels) = 0;
+    // pt lies on the item's label or on its drawing.
+    virtual bool HitTest(IMapServer* server, Point pt) = 0;
+    // Every point's pixel lies in the rectangle.
+    virtual bool IsInsideRect(IMapServer* server, const Rect* rect) = 0;
+    // The object's link text; false when it has none. link may be null.
+    virtual bool GetLink(std::wstring* link) const = 0;
+    virtual void OnClickSelected(IMapServer* server, Point pt) = 0;
+
+    // Dragging. BeginDrag takes the context (moves it out) when it answers true.
+    virtual bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) = 0;
+    virtual bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) = 0;
+    virtual void DragTo(IMapServer* server, Point pt, bool ctrl) = 0;
+    virtual void EndDrag(IMapServer* server, Point pt) = 0;
+    virtual void CancelDrag() = 0;
+
+    // Inserting a point; BeginInsert takes the context as BeginDrag does.
+    virtual bool CanInsertAt(IMapServer* server, Point pt) = 0;
+    virtual bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) = 0;
+    virtual void InsertDragTo(IMapServer* server, Point pt, bool ctrl) = 0;
+    virtual void EndInsert(IMapServer* server, Point pt) = 0;
+    virtual void CancelInsert() = 0;
+
+    virtual bool ReturnFalse() = 0;
+    virtual bool EraseInRect(IMapServer* server, const Rect* rect) = 0;
+    virtual bool EraseAt(IMapServer* server, const Point* pt) = 0;
+    virtual bool DeleteObject() = 0;
+    virtual bool CanInsertAt2(IMapServer* server, Point pt) = 0;
+    virtual bool SplitAt(IMapServer* server, Point pt) = 0;
+    virtual bool HitTestEnd(IMapServer* server, Point pt, Waypoint** end) = 0;
+    virtual bool CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) = 0;
+    virtual bool LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) = 0;
+    virtual bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) = 0;
+    virtual bool CanBranchTo(IMapServer* server, Point pt, CMapItem* source) = 0;
+    virtual bool BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) = 0;
+    virtual bool CanSyncAt(IMapServer* server, Point pt) = 0;
+    virtual bool SyncAt(IMapServer* server, Point pt) = 0;
+    virtual bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) = 0;
+    // Whether snapping may snap to GetFirstPosition.
+    virtual bool IsSnapTarget() const = 0;
+
+    // The marker of one point.
+    virtual bool DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol) = 0;
+    // Pixels of one point: with a null buffer how many it contributes, else
+    // how many it wrote (0 when the capacity is too small).
+    virtual unsigned ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity) = 0;
+    // Draws a pixel polyline; continuing goes on from the end of the previous one.
+    virtual bool DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
+
+    // Projects and draws the list (consecutive duplicate pixels dropped).
+    // With pixelsOut the kept pixels are handed out. Returns how many were drawn.
+    std::size_t DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
+                              std::vector<Point>* pixelsOut = nullptr);
+    // Point markers of the list, thinned to at least 3 pixels apart; returns how many.
+    std::size_t DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points, MapSymbolServer* symbols);
+};
+
+// Positions of a label around its anchor: 0 up-left, 1 above, 2 up-right,
+// 3 left, 4 centred, 5 right, 6 down-left, 7 below, 8 down-right.
+struct PathLabelGeometry {
+    int position = 0;
+    Rect bounds;
+    Rect frame;
+    Rect text;
+};
+
+// A framed text label with a pointer towards its anchor.
+struct PathLabel {
+    Rect anchor;
+    std::wstring text;
+    COLORREF colour = 0;
+    int frameWidth = 1;
+    bool link = false;
+    int gap = 4;
+    int margin = 3;
+
+    void Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const;
+    bool Draw(QPainter* painter, const PathLabelGeometry* geometry) const;
+};
+
+// Places the label at the first of its positions that overlaps none of the
+// placed rectangles and lies inside the client rectangle (when given).
+void PlacePathLabel(const PathLabel& label, QPainter* painter, int preferred, const Rect* client,
+                    const LabelRectList* placed, PathLabelGeometry* geometry);
+
+// The name label of a path at its first pixel inside the client rectangle,
+// placed among the labels of this paint. Its bounds go to labelRect (left
+// empty when there is no label). True when a label was drawn.
+bool DrawPathNameLabel(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
+                       const std::wstring& name, COLORREF colour, bool selected, const LabelRectList* placed,
+                       Rect* labelRect);
+
+// The label position on the side of p where its neighbours are not.
+int LabelDirection(const Point& p, const Point* first, const Point* end);
+
+// Chevrons every 175 pixels along the polyline, with the current pen and brush.
+bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
+bool DrawArrowhead(QPainter* painter, double x, double y, double sine, double cosine);
+// Dots every 10 pixels along the polyline, with the current pen and brush.
+bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
+
+bool HitWaypoint(IMapServer* server, const Waypoint* point, Point pt, int radius);
+// joinedFrom is the point in front of the list (joined track segments) or null.
+bool HitPointList(IMapServer* server, Point pt, const Wpts& points, int radius, const Waypoint* joinedFrom);
+
+// The pen position that continuing paths start from. A painter without one
+// (or another painter than the last one moved) has none: paths then start at
+// their own first pixel.
+void MapPathMoveTo(QPainter* painter, Point p);
+bool MapPathCurrentPosition(const QPainter* painter, Point* p);
+void MapPathForgetPosition();
+
+// Whether the painter draws on a printer.
+bool IsPrinting(const QPainter* painter);

@@ -1,0 +1,315 @@
+#include "mapview/MapRouteItem.h"
+
+#include "app/DocCtrl.h"
+#include "geo/Geodesy.h"
+#include "geo/Route.h"
+#include "geo/Units.h"
+#include "mapview/HitTest.h"
+#include "mapview/IMapServer.h"
+#include "mapview/MapItemDrawing.h"
+#include "mapview/SymbolServer.h"
+#include "platform/QtBridge.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <cstdio>
+
+CMapRouteItem::CMapRouteItem(IDocCtrl* document, Route* route) : m_document(document), m_route(route)
+{
+    m_item.SetRoute(route);
+}
+
+MetaItem CMapRouteItem::GetMetaItem() const { return m_item; }
+
+bool CMapRouteItem::SetSelected(bool selected)
+{
+    const bool old = m_selected;
+    m_selected = selected;
+    if (!selected)
+        CancelDrag();
+    return old;
+}
+
+int CMapRouteItem::SetHitRadius(int radius)
+{
+    const int old = m_hitRadius;
+    m_hitRadius = radius;
+    return old;
+}
+
+COLORREF CMapRouteItem::GetColor() const
+{
+    if (m_route != nullptr && m_route->colour != DefaultItemColour)
+        return m_route->colour;
+    if (m_document != nullptr) {
+        const COLORREF c = m_document->GetDefaultRouteColor();
+        if (c != DefaultItemColour)
+            return c;
+    }
+    return 0xFF0000;
+}
+
+COLORREF CMapRouteItem::GetHaloColor() const { return 0x7FFF7F; }
+
+bool CMapRouteItem::GetFirstPosition(double position[2]) const
+{
+    const Waypoint* p = GetFirstPoint();
+    if (p == nullptr)
+        return false;
+    position[0] = p->lon;
+    position[1] = p->lat;
+    return true;
+}
+
+Waypoint* CMapRouteItem::GetFirstPoint() const
+{
+    return m_route == nullptr || m_route->empty() ? nullptr : m_route->front();
+}
+
+Waypoint* CMapRouteItem::GetLastPoint() const
+{
+    return m_route == nullptr || m_route->empty() ? nullptr : m_route->back();
+}
+
+bool CMapRouteItem::GetCaption(std::wstring* caption) const
+{
+    if (m_document == nullptr || m_route == nullptr || caption == nullptr)
+        return false;
+    const double length = m_route->GetLength(static_cast<GeodesyMethod>(m_document->GetDistanceMethod()));
+    const UnitSystem units(m_document->GetSystemOfMeasurement());
+    const std::wstring distance = units.FormatDistance(length, 3);
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L" (%i)", static_cast<int>(m_route->size()));
+    *caption = distance + buffer;
+    return true;
+}
+
+bool CMapRouteItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* /*symbols*/,
+                             bool* /*incomplete*/)
+{
+    m_labelPending = false;
+    m_labelRect = Rect{};
+    if (!m_selected || m_route == nullptr)
+        return false;
+    overlay->save();
+    overlay->setPen(MapSolidPen(GetHaloColor(), m_penWidth + 10));
+    MapPathForgetPosition();
+    const std::size_t n = DrawPointList(overlay, server, *m_route, false);
+    overlay->restore();
+    return n > 0;
+}
+
+bool CMapRouteItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/,
+                         LabelRectList* labels)
+{
+    m_labelPending = false;
+    m_labelRect = Rect{};
+    if (m_route == nullptr)
+        return false;
+    m_labels = labels;
+    const COLORREF colour = GetColor();
+
+    painter->save();
+    painter->setPen(MapSolidPen(colour, m_penWidth));
+    painter->setBrush(Qt::NoBrush);
+    m_labelPending = m_document != nullptr && m_document->GetLabelsShow() && !m_route->name.empty();
+    std::vector<Point> pixels;
+    MapPathForgetPosition();
+    const bool path = DrawPointList(painter, server, *m_route, false, &pixels) > 0;
+    painter->restore();
+    m_labelPending = false;
+    if (!m_labelRect.IsEmpty() && m_labels != nullptr)
+        m_labels->push_back(m_labelRect);
+    m_labels = nullptr;
+
+    bool arrows = false;
+    if (m_document != nullptr && m_document->GetDirectionalArrowsShow()) {
+        painter->save();
+        painter->setPen(MapSolidPen(colour, 1));
+        painter->setBrush(Qt::white);
+        arrows = DrawDirectionArrows(painter, server, pixels.data(), pixels.size(), false);
+        painter->restore();
+    }
+    if (symbols != nullptr || (m_selected && !IsPrinting(painter))) {
+        painter->save();
+        painter->setPen(MapSolidPen(colour, 1));
+        painter->setBrush(Qt::white);
+        DrawPointMarkers(painter, server, *m_route, symbols);
+        painter->restore();
+    }
+    return path || arrows;
+}
+
+bool CMapRouteItem::HitTest(IMapServer* server, Point pt)
+{
+    if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
+        return true;
+    return m_route != nullptr && HitPointList(server, pt, *m_route, m_hitRadius, nullptr);
+}
+
+bool CMapRouteItem::IsInsideRect(IMapServer* server, const Rect* rect)
+{
+    if (m_route == nullptr || rect == nullptr)
+        return false;
+    for (const Waypoint* p : *m_route) {
+        Point q;
+        if (!server->GeoToPixelPt(p->lon, p->lat, &q, true) || !rect->Contains(q))
+            return false;
+    }
+    return true;
+}
+
+bool CMapRouteItem::GetLink(std::wstring* /*link*/) const { return false; }
+
+void CMapRouteItem::OnClickSelected(IMapServer* /*server*/, Point /*pt*/) {}
+
+bool CMapRouteItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
+{
+    if (!m_selected)
+        return false;
+    std::vector<PointHit> hits;
+    if (!HitPoints(server, pt, hits))
+        return false;
+    if (exclusive != nullptr)
+        *exclusive = true;
+    return true;
+}
+
+bool CMapRouteItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapRouteItem::DragTo(IMapServer*, Point, bool) {}
+void CMapRouteItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+void CMapRouteItem::CancelDrag() { m_editState = 0; }
+bool CMapRouteItem::CanInsertAt(IMapServer*, Point) { return false; }
+bool CMapRouteItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapRouteItem::InsertDragTo(IMapServer*, Point, bool) {}
+void CMapRouteItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
+void CMapRouteItem::CancelInsert() { m_editState = 0; }
+bool CMapRouteItem::EraseInRect(IMapServer*, const Rect*) { return false; }
+bool CMapRouteItem::EraseAt(IMapServer*, const Point*) { return false; }
+bool CMapRouteItem::DeleteObject() { return false; }
+bool CMapRouteItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
+bool CMapRouteItem::SplitAt(IMapServer*, Point) { return false; }
+bool CMapRouteItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapRouteItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapRouteItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapRouteItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)
+{
+    return HitTestEnd(server, pt, end);
+}
+bool CMapRouteItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
+bool CMapRouteItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapRouteItem::CanSyncAt(IMapServer*, Point) { return false; }
+bool CMapRouteItem::SyncAt(IMapServer*, Point) { return false; }
+bool CMapRouteItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
+
+bool CMapRouteItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol)
+{
+    bool drawn = false;
+    if (symbols != nullptr && symbol != -1)
+        drawn = symbols->DrawSymbol(painter, *pixel, symbol);
+    if (m_selected && !IsPrinting(painter)) {
+        const int x = pixel->x;
+        const int y = pixel->y;
+        QPolygon triangle;
+        triangle << QPoint(x - 6, y + 4) << QPoint(x, y - 5) << QPoint(x + 6, y + 4);
+        painter->drawPolygon(triangle);
+        drawn = true;
+    }
+    return drawn;
+}
+
+unsigned CMapRouteItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity)
+{
+    auto convert = [server](double lon, double lat) {
+        Point p;
+        if (!server->GeoToPixelPt(lon, lat, &p, true))
+            p = Point{};
+        return p;
+    };
+    if (m_editState == 2 && point == m_insert.end) {
+        if (out == nullptr)
+            return 2;
+        if (capacity < 2)
+            return 0;
+        out[0] = convert(m_insert.longitude, m_insert.latitude);
+        out[1] = convert(point->lon, point->lat);
+        return 2;
+    }
+    if (out == nullptr)
+        return 1;
+    if (capacity < 1)
+        return 0;
+    if (m_editState == 1 && point == m_dragged.point)
+        out[0] = convert(m_dragPosition[0], m_dragPosition[1]);
+    else
+        out[0] = convert(point->lon, point->lat);
+    return 1;
+}
+
+bool CMapRouteItem::DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
+                             bool continuing)
+{
+    if (m_labelPending && m_route != nullptr) {
+        if (DrawPathNameLabel(painter, server, pixels, n, m_route->name, GetColor(), m_selected, m_labels,
+                              &m_labelRect))
+            m_labelPending = false;
+    }
+    return CMapItem::DrawPath(painter, server, pixels, n, continuing);
+}
+
+bool CMapRouteItem::HitPoints(IMapServer* server, Point pt, std::vector<PointHit>& hits)
+{
+    if (m_route == nullptr || !server->GetClientRect().Contains(pt))
+        return false;
+    bool found = false;
+    for (std::size_t i = 0; i < m_route->size(); ++i) {
+        if (HitWaypoint(server, (*m_route)[i], pt, m_hitRadius)) {
+            hits.push_back(PointHit{i, (*m_route)[i]});
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool CMapRouteItem::PointsInRect(IMapServer* server, const Rect* rect, std::vector<PointHit>& hits)
+{
+    if (m_route == nullptr || rect == nullptr)
+        return false;
+    const Rect area = rect->Intersected(server->GetClientRect());
+    if (area.IsEmpty())
+        return false;
+    bool found = false;
+    for (std::size_t i = 0; i < m_route->size(); ++i) {
+        const Waypoint* p = (*m_route)[i];
+        Point q;
+        if (server->GeoToPixelPt(p->lon, p->lat, &q, false) && area.Contains(q)) {
+            hits.push_back(PointHit{i, (*m_route)[i]});
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool CMapRouteItem::HitSegment(IMapServer* server, Point pt, RouteSegmentHit* hit)
+{
+    if (m_route == nullptr || m_route->empty())
+        return false;
+    for (std::size_t i = 1; i < m_route->size(); ++i) {
+        const Waypoint* a = (*m_route)[i - 1];
+        const Waypoint* b = (*m_route)[i];
+        double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;
+        if (!server->GeoToPixel(a->lon, a->lat, &ax, &ay, true) || !server->GeoToPixel(b->lon, b->lat, &bx, &by, true))
+            continue;
+        double fx = 0.0, fy = 0.0;
+        if (!HitTestSegmentD(pt, ax, ay, bx, by, m_hitRadius, &fx, &fy))
+            continue;
+        double lon = 0.0, lat = 0.0;
+        if (!server->PixelToGeo(fx, fy, &lon, &lat, true))
+            return false;
+        if (hit != nullptr)
+            *hit = RouteSegmentHit{i - 1, (*m_route)[i - 1], i, (*m_route)[i], lon, lat};
+        return true;
+    }
+    return false;
+}

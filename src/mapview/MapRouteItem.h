@@ -1,0 +1,111 @@
+#pragma once
+
+#include "mapview/MapItem.h"
+
+#include <vector>
+
+class Route;
+
+// The route segment under the cursor: its two points and the position of the
+// foot of the perpendicular from the cursor.
+struct RouteSegmentHit {
+    std::size_t startIndex = 0;
+    Waypoint* start = nullptr;
+    std::size_t endIndex = 0;
+    Waypoint* end = nullptr;
+    double longitude = 0.0;
+    double latitude = 0.0;
+};
+
+// The map item of one route: a polyline with its name label, direction
+// arrows and point markers.
+class CMapRouteItem : public CMapItem {
+public:
+    CMapRouteItem(IDocCtrl* document, Route* route);
+
+    MetaItem GetMetaItem() const override;
+    bool SetSelected(bool selected) override;
+    bool IsSelected() const override { return m_selected; }
+    int SetHitRadius(int radius) override;
+    int GetHitRadius() const override { return m_hitRadius; }
+    COLORREF GetColor() const override;
+    COLORREF GetHaloColor() const override;
+    bool GetFirstPosition(double position[2]) const override;
+    Waypoint* GetFirstPoint() const override;
+    Waypoint* GetLastPoint() const override;
+    // Length and number of points as "%s (%i)"; false without a document.
+    bool GetCaption(std::wstring* caption) const override;
+
+    bool DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* symbols, bool* incomplete) override;
+    bool Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* incomplete,
+              LabelRectList* labels) override;
+    bool HitTest(IMapServer* server, Point pt) override;
+    bool IsInsideRect(IMapServer* server, const Rect* rect) override;
+    bool GetLink(std::wstring* link) const override;
+    void OnClickSelected(IMapServer* server, Point pt) override;
+
+    // The editing operations below refuse (and the Cancel operations return
+    // to idle) until the route editing tools are in place.
+    bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) override;
+    bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
+    void DragTo(IMapServer* server, Point pt, bool ctrl) override;
+    void EndDrag(IMapServer* server, Point pt) override;
+    void CancelDrag() override;
+    bool CanInsertAt(IMapServer* server, Point pt) override;
+    bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
+    void InsertDragTo(IMapServer* server, Point pt, bool ctrl) override;
+    void EndInsert(IMapServer* server, Point pt) override;
+    void CancelInsert() override;
+    bool ReturnFalse() override { return false; }
+    bool EraseInRect(IMapServer* server, const Rect* rect) override;
+    bool EraseAt(IMapServer* server, const Point* pt) override;
+    bool DeleteObject() override;
+    bool CanInsertAt2(IMapServer* server, Point pt) override;
+    bool SplitAt(IMapServer* server, Point pt) override;
+    bool HitTestEnd(IMapServer* server, Point pt, Waypoint** end) override;
+    bool CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
+    bool LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
+    bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
+    bool CanBranchTo(IMapServer* server, Point pt, CMapItem* source) override;
+    bool BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
+    bool CanSyncAt(IMapServer* server, Point pt) override;
+    bool SyncAt(IMapServer* server, Point pt) override;
+    bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) override;
+    bool IsSnapTarget() const override { return false; }
+
+    // The point's symbol (when a symbol server is given), and a small
+    // triangle while the route is selected on screen.
+    bool DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol) override;
+    unsigned ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity) override;
+    // The name label (once per paint), then the path.
+    bool DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
+                  bool continuing) override;
+
+    // Appends, in point order, every point within the hit radius of pt;
+    // nothing when pt lies outside the client rectangle.
+    virtual bool HitPoints(IMapServer* server, Point pt, std::vector<PointHit>& hits);
+    // Appends every point whose pixel lies in the part of the rectangle inside
+    // the client rectangle.
+    virtual bool PointsInRect(IMapServer* server, const Rect* rect, std::vector<PointHit>& hits);
+    // The first segment that passes within the hit radius of pt.
+    virtual bool HitSegment(IMapServer* server, Point pt, RouteSegmentHit* hit);
+
+    const Rect& GetLabelRect() const { return m_labelRect; }
+    int GetEditState() const { return m_editState; }
+
+private:
+    IDocCtrl* m_document;
+    Route* m_route;
+    MetaItem m_item;
+    bool m_selected = false;
+    int m_hitRadius = 5;
+    int m_penWidth = 3;
+    int m_editState = 0;
+    bool m_labelPending = false;
+    Rect m_labelRect;
+    LabelRectList* m_labels = nullptr;
+
+    double m_dragPosition[2] = {0.0, 0.0};
+    PointHit m_dragged;
+    RouteSegmentHit m_insert;
+};

@@ -1,0 +1,479 @@
+#include "mapview/MapTrackItem.h"
+
+#include "app/DocCtrl.h"
+#include "geo/Track.h"
+#include "mapview/HitTest.h"
+#include "mapview/IMapServer.h"
+#include "mapview/MapItemDrawing.h"
+#include "platform/QtBridge.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// TrackPointCursor
+
+TrackPointCursor::TrackPointCursor(Track* track) : m_track(track)
+{
+    if (track == nullptr)
+        return;
+    for (std::size_t s = 0; s < track->size(); ++s) {
+        if (!(*track)[s]->empty()) {
+            m_segment = s;
+            m_point = (*(*track)[s])[0];
+            return;
+        }
+    }
+}
+
+TrackPointCursor::TrackPointCursor(Track* track, std::size_t segment, std::size_t index) : m_track(track)
+{
+    if (track == nullptr || segment >= track->size() || index >= (*track)[segment]->size())
+        return;
+    m_segment = segment;
+    m_index = index;
+    m_point = (*(*track)[segment])[index];
+    std::size_t before = 0;
+    for (std::size_t s = 0; s < segment; ++s)
+        before += (*track)[s]->size();
+    m_overall = before + index;
+}
+
+TrackPointCursor::TrackPointCursor(Track* track, std::size_t overall) : m_track(track)
+{
+    if (track == nullptr)
+        return;
+    std::size_t rest = overall;
+    for (std::size_t s = 0; s < track->size(); ++s) {
+        const std::size_t size = (*track)[s]->size();
+        if (rest < size) {
+            m_segment = s;
+            m_index = rest;
+            m_point = (*(*track)[s])[rest];
+            m_overall = overall;
+            return;
+        }
+        rest -= size;
+    }
+}
+
+bool TrackPointCursor::Next()
+{
+    if (m_point == nullptr)
+        return false;
+    if (m_index + 1 < (*m_track)[m_segment]->size()) {
+        ++m_index;
+    } else {
+        std::size_t s = m_segment + 1;
+        while (s < m_track->size() && (*m_track)[s]->empty())
+            ++s;
+        if (s >= m_track->size())
+            return false;
+        m_segment = s;
+        m_index = 0;
+    }
+    m_point = (*(*m_track)[m_segment])[m_index];
+    ++m_overall;
+    return true;
+}
+
+bool TrackPointCursor::Prev()
+{
+    if (m_point == nullptr)
+        return false;
+    if (m_index > 0) {
+        --m_index;
+    } else {
+        std::size_t s = m_segment;
+        while (s > 0 && (*m_track)[s - 1]->empty())
+            --s;
+        if (s == 0)
+            return false;
+        m_segment = s - 1;
+        m_index = (*m_track)[m_segment]->size() - 1;
+    }
+    m_point = (*(*m_track)[m_segment])[m_index];
+    --m_overall;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// CMapTrackItem
+
+CMapTrackItem::CMapTrackItem(IDocCtrl* document, Track* track) : m_document(document), m_track(track)
+{
+    m_item.SetTrack(track);
+    m_segmentsHidden = document != nullptr && document->GetTrackSegmentsHidden();
+}
+
+MetaItem CMapTrackItem::GetMetaItem() const { return m_item; }
+
+bool CMapTrackItem::SetSelected(bool selected)
+{
+    const bool old = m_selected;
+    m_selected = selected;
+    if (!selected)
+        CancelDrag();
+    if (old != selected)
+        m_selectedPoints.clear();
+    return old;
+}
+
+int CMapTrackItem::SetHitRadius(int radius)
+{
+    const int old = m_hitRadius;
+    m_hitRadius = radius;
+    return old;
+}
+
+COLORREF CMapTrackItem::GetColor() const
+{
+    if (m_track != nullptr && m_track->colour != DefaultItemColour)
+        return m_track->colour;
+    if (m_document != nullptr) {
+        const COLORREF c = m_document->GetDefaultTrackColor();
+        if (c != DefaultItemColour)
+            return c;
+    }
+    return 0xFF0000;
+}
+
+COLORREF CMapTrackItem::GetHaloColor() const { return 0x7FFF7F; }
+
+bool CMapTrackItem::GetFirstPosition(double position[2]) const
+{
+    const Waypoint* p = GetFirstPoint();
+    if (p == nullptr)
+        return false;
+    position[0] = p->lon;
+    position[1] = p->lat;
+    return true;
+}
+
+Waypoint* CMapTrackItem::GetFirstPoint() const
+{
+    if (m_track == nullptr)
+        return nullptr;
+    for (const TrkSeg* segment : *m_track) {
+        if (!segment->empty())
+            return segment->front();
+    }
+    return nullptr;
+}
+
+Waypoint* CMapTrackItem::GetLastPoint() const
+{
+    if (m_track == nullptr)
+        return nullptr;
+    for (std::size_t s = m_track->size(); s > 0; --s) {
+        if (!(*m_track)[s - 1]->empty())
+            return (*m_track)[s - 1]->back();
+    }
+    return nullptr;
+}
+
+bool CMapTrackItem::GetCaption(std::wstring* /*caption*/) const { return false; }
+
+int CMapTrackItem::LineType() const
+{
+    if (m_track != nullptr && m_track->lineType != 0)
+        return m_track->lineType;
+    return m_document != nullptr ? m_document->GetDefaultTrackLine() : 0;
+}
+
+const Waypoint* CMapTrackItem::JoinedPointBefore(std::size_t segment) const
+{
+    for (std::size_t s = segment; s > 0; --s) {
+        if (!(*m_track)[s - 1]->empty())
+            return (*m_track)[s - 1]->back();
+    }
+    return nullptr;
+}
+
+bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* /*symbols*/,
+                             bool* /*incomplete*/)
+{
+    m_labelPending = false;
+    m_labelRect = Rect{};
+    if (!m_selected || m_track == nullptr)
+        return false;
+    overlay->save();
+    overlay->setPen(MapSolidPen(GetHaloColor(), m_penWidth + 10));
+    MapPathForgetPosition();
+    bool any = false;
+    for (const TrkSeg* segment : *m_track) {
+        if (DrawPointList(overlay, server, *segment, m_segmentsHidden && any) > 0)
+            any = true;
+    }
+    overlay->restore();
+    return any;
+}
+
+bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/,
+                         LabelRectList* labels)
+{
+    m_labelPending = false;
+    m_labelRect = Rect{};
+    if (m_track == nullptr)
+        return true;
+    m_labels = labels;
+    const COLORREF colour = GetColor();
+    const int penWidth = LineType() == 2 ? 1 : m_penWidth;
+
+    painter->save();
+    painter->setPen(MapSolidPen(colour, penWidth));
+    painter->setBrush(ToQColor(colour));
+    m_labelPending = m_document != nullptr && m_document->GetLabelsShow() && !m_track->name.empty();
+    m_drawingLine = true;
+    MapPathForgetPosition();
+    std::vector<std::vector<Point>> pixels(m_track->size());
+    bool any = false;
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        if (DrawPointList(painter, server, *(*m_track)[s], m_segmentsHidden && any, &pixels[s]) > 0)
+            any = true;
+    }
+    m_drawingLine = false;
+    painter->restore();
+    m_labelPending = false;
+    if (!m_labelRect.IsEmpty() && m_labels != nullptr)
+        m_labels->push_back(m_labelRect);
+    m_labels = nullptr;
+
+    if (m_document != nullptr && m_document->GetDirectionalArrowsShow()) {
+        painter->save();
+        painter->setPen(MapSolidPen(colour, 1));
+        painter->setBrush(Qt::white);
+        bool arrow = false;
+        for (const std::vector<Point>& segment : pixels) {
+            if (DrawDirectionArrows(painter, server, segment.data(), segment.size(), m_segmentsHidden && arrow))
+                arrow = true;
+        }
+        painter->restore();
+    }
+    if (m_selected && !IsPrinting(painter)) {
+        painter->save();
+        painter->setPen(MapSolidPen(colour, 1));
+        painter->setBrush(Qt::white);
+        for (const TrkSeg* segment : *m_track)
+            DrawPointMarkers(painter, server, *segment, symbols);
+        painter->restore();
+        DrawSelectedPoints(painter, server);
+    }
+    return true;
+}
+
+bool CMapTrackItem::DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
+                             bool continuing)
+{
+    if (m_labelPending && m_track != nullptr) {
+        if (DrawPathNameLabel(painter, server, pixels, n, m_track->name, GetColor(), m_selected, m_labels,
+                              &m_labelRect))
+            m_labelPending = false;
+    }
+    if (n == 0)
+        return false;
+    if (m_drawingLine && LineType() == 2)
+        return DrawDottedPath(painter, server, pixels, n, continuing);
+    return CMapItem::DrawPath(painter, server, pixels, n, continuing);
+}
+
+bool CMapTrackItem::HitTest(IMapServer* server, Point pt)
+{
+    if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
+        return true;
+    if (m_track == nullptr)
+        return false;
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        const Waypoint* joined = m_segmentsHidden ? JoinedPointBefore(s) : nullptr;
+        if (HitPointList(server, pt, *(*m_track)[s], m_hitRadius, joined))
+            return true;
+    }
+    return false;
+}
+
+bool CMapTrackItem::IsInsideRect(IMapServer* server, const Rect* rect)
+{
+    if (m_track == nullptr || rect == nullptr)
+        return false;
+    for (const TrkSeg* segment : *m_track) {
+        for (const Waypoint* p : *segment) {
+            Point q;
+            if (!server->GeoToPixelPt(p->lon, p->lat, &q, true) || !rect->Contains(q))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CMapTrackItem::GetLink(std::wstring* /*link*/) const { return false; }
+
+void CMapTrackItem::OnClickSelected(IMapServer* server, Point pt)
+{
+    if (!m_selected || m_editState != 0)
+        return;
+    std::vector<TrackPointHit> hits;
+    if (!HitPoints(server, pt, hits))
+        return;
+    const TrackPointHit hit = hits.back();
+    auto same = [&hit](const TrackPointHit& entry) { return entry.point == hit.point; };
+    auto it = std::find_if(m_selectedPoints.begin(), m_selectedPoints.end(), same);
+    if (it != m_selectedPoints.end()) {
+        m_selectedPoints.erase(it);
+        return;
+    }
+    m_selectedPoints.push_back(hit);
+    if (m_selectedPoints.size() > 2)
+        m_selectedPoints.erase(m_selectedPoints.begin());
+}
+
+bool CMapTrackItem::CanDragAt(IMapServer*, Point, bool*) { return false; }
+bool CMapTrackItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapTrackItem::DragTo(IMapServer*, Point, bool) {}
+void CMapTrackItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+void CMapTrackItem::CancelDrag() { m_editState = 0; }
+bool CMapTrackItem::CanInsertAt(IMapServer*, Point) { return false; }
+bool CMapTrackItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapTrackItem::InsertDragTo(IMapServer*, Point, bool) {}
+void CMapTrackItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
+void CMapTrackItem::CancelInsert() { m_editState = 0; }
+bool CMapTrackItem::EraseInRect(IMapServer*, const Rect*) { return false; }
+bool CMapTrackItem::EraseAt(IMapServer*, const Point*) { return false; }
+bool CMapTrackItem::DeleteObject() { return false; }
+bool CMapTrackItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
+bool CMapTrackItem::SplitAt(IMapServer*, Point) { return false; }
+bool CMapTrackItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapTrackItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapTrackItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapTrackItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)
+{
+    return HitTestEnd(server, pt, end);
+}
+bool CMapTrackItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
+bool CMapTrackItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapTrackItem::CanSyncAt(IMapServer*, Point) { return false; }
+bool CMapTrackItem::SyncAt(IMapServer*, Point) { return false; }
+bool CMapTrackItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
+
+bool CMapTrackItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* /*symbols*/,
+                                    int /*symbol*/)
+{
+    MapEllipse(painter, pixel->x - 3, pixel->y - 3, pixel->x + 4, pixel->y + 4);
+    return true;
+}
+
+unsigned CMapTrackItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity)
+{
+    if (out == nullptr)
+        return 1;
+    if (capacity < 1)
+        return 0;
+    if (!server->GeoToPixelPt(point->lon, point->lat, out, true))
+        *out = Point{};
+    return 1;
+}
+
+bool CMapTrackItem::DrawSelectedPoints(QPainter* painter, IMapServer* server)
+{
+    if (m_track == nullptr)
+        return false;
+    for (const TrackPointHit& entry : m_selectedPoints) {
+        if (entry.segment >= m_track->size() || entry.index >= (*m_track)[entry.segment]->size() ||
+            (*(*m_track)[entry.segment])[entry.index] != entry.point) {
+            m_selectedPoints.clear();
+            break;
+        }
+    }
+    if (m_selectedPoints.empty())
+        return false;
+    const COLORREF colour = GetColor();
+    painter->save();
+    painter->setPen(MapSolidPen(colour, 1));
+    bool drawn = false;
+    for (const TrackPointHit& entry : m_selectedPoints) {
+        Point p;
+        if (!server->GeoToPixelPt(entry.point->lon, entry.point->lat, &p, true))
+            continue;
+        painter->setBrush(Qt::white);
+        MapEllipse(painter, p.x - 7, p.y - 7, p.x + 8, p.y + 8);
+        painter->setBrush(ToQColor(colour));
+        MapEllipse(painter, p.x - 3, p.y - 3, p.x + 4, p.y + 4);
+        drawn = true;
+    }
+    painter->restore();
+    return drawn;
+}
+
+bool CMapTrackItem::HitPoints(IMapServer* server, Point pt, std::vector<TrackPointHit>& hits)
+{
+    if (m_track == nullptr || !server->GetClientRect().Contains(pt))
+        return false;
+    bool found = false;
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        const TrkSeg& segment = *(*m_track)[s];
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            if (HitWaypoint(server, segment[i], pt, m_hitRadius)) {
+                hits.push_back(TrackPointHit{s, i, segment[i]});
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool CMapTrackItem::PointsInRect(IMapServer* server, const Rect* rect, std::vector<TrackPointHit>& hits)
+{
+    if (m_track == nullptr || rect == nullptr)
+        return false;
+    const Rect area = rect->Intersected(server->GetClientRect());
+    if (area.IsEmpty())
+        return false;
+    bool found = false;
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        const TrkSeg& segment = *(*m_track)[s];
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            Point q;
+            if (server->GeoToPixelPt(segment[i]->lon, segment[i]->lat, &q, false) && area.Contains(q)) {
+                hits.push_back(TrackPointHit{s, i, segment[i]});
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool CMapTrackItem::HitSegment(IMapServer* server, Point pt, TrackSegmentHit* hit)
+{
+    if (m_track == nullptr)
+        return false;
+    bool havePrev = false;
+    TrackPointHit prev;
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        const TrkSeg& segment = *(*m_track)[s];
+        if (!m_segmentsHidden)
+            havePrev = false;
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            const TrackPointHit cur{s, i, segment[i]};
+            if (havePrev) {
+                double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0, fx = 0.0, fy = 0.0;
+                if (server->GeoToPixel(prev.point->lon, prev.point->lat, &ax, &ay, true) &&
+                    server->GeoToPixel(cur.point->lon, cur.point->lat, &bx, &by, true) &&
+                    HitTestSegmentD(pt, ax, ay, bx, by, m_hitRadius, &fx, &fy)) {
+                    double lon = 0.0, lat = 0.0;
+                    if (!server->PixelToGeo(fx, fy, &lon, &lat, true))
+                        return false;
+                    if (hit != nullptr) {
+                        hit->start = prev;
+                        hit->end = cur;
+                        hit->position.lon = lon;
+                        hit->position.lat = lat;
+                    }
+                    return true;
+                }
+            }
+            prev = cur;
+            havePrev = true;
+        }
+    }
+    return false;
+}

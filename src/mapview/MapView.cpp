@@ -1,0 +1,879 @@
+#include "mapview/MapView.h"
+
+#include "mapview/IMapServer.h"
+#include "mapview/MapItem.h"
+#include "mapview/MapServerDecorators.h"
+#include "mapview/ScaleBar.h"
+#include "mapview/TabbedTextTable.h"
+#include "platform/QtBridge.h"
+
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+namespace {
+
+constexpr double kUnset = 1e25;
+constexpr COLORREF kNoColour = 0xFF000000;
+constexpr COLORREF kInfoColour = 0x9F0000;
+
+QPoint Q(const Point& p)
+{
+    return QPoint(p.x, p.y);
+}
+
+bool Inside(const Rect& r, const Point& p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool Intersects(const Rect& a, const Rect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+Rect Offset(Rect r, int dx, int dy)
+{
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+    return r;
+}
+
+Rect Inflate(Rect r, int d)
+{
+    r.left -= d;
+    r.top -= d;
+    r.right += d;
+    r.bottom += d;
+    return r;
+}
+
+// A pen like a GDI solid pen: round caps and joins, width 0 = one pixel.
+QPen SolidPen(COLORREF colour, int width)
+{
+    QPen pen(ToQColor(colour));
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// Turns p about centre by degrees (clockwise on the screen for positive angles).
+QPoint Turn(const Point& centre, QPoint p, double degrees)
+{
+    const double a = degrees / 180.0 * std::numbers::pi;
+    const double u = p.x() - centre.x;
+    const double v = p.y() - centre.y;
+    return QPoint(centre.x + static_cast<int>(std::floor(u * std::cos(a) - v * std::sin(a) + 0.5)),
+                  centre.y + static_cast<int>(std::floor(u * std::sin(a) + v * std::cos(a) + 0.5)));
+}
+
+} // namespace
+
+CMapView::CMapView(QWidget* parent)
+    : QWidget(parent)
+{
+    m_server = &m_defaultServer;
+    m_infoFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_incompleteTimer.setSingleShot(true);
+    m_incompleteTimer.setInterval(kIncompleteRepaintMs);
+    connect(&m_incompleteTimer, &QTimer::timeout, this, [this]() { update(); });
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CMapView::~CMapView()
+{
+    CMapView::DeleteAllItems();
+}
+
+// --- Item list ---------------------------------------------------------------
+
+void CMapView::DeleteAllItems()
+{
+    m_selection.clear();
+    m_pickList.clear();
+    m_linkSource = nullptr;
+    m_linkTarget = nullptr;
+    std::vector<CMapItem*> items;
+    items.swap(m_items);
+    for (CMapItem* item : items)
+        delete item;
+    m_markerKind = 0;
+    m_infoKind = 0;
+    m_infoBox = MapInfoBox{};
+}
+
+bool CMapView::InsertItem(CMapItem* item, CMapItem* before)
+{
+    if (!item || std::find(m_items.begin(), m_items.end(), item) != m_items.end())
+        return false;
+    auto where = before ? std::find(m_items.begin(), m_items.end(), before) : m_items.end();
+    m_items.insert(where, item);
+    return true;
+}
+
+bool CMapView::RemoveItem(CMapItem* item, bool del)
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it == m_items.end())
+        return false;
+    m_items.erase(it);
+    ForgetItem(item);
+    if (del)
+        delete item;
+    return true;
+}
+
+void CMapView::ForgetItem(CMapItem* item)
+{
+    // A running action must not go on with an item that may be deleted now.
+    std::erase(m_pickList, item);
+    m_selection.erase(item);
+    if (m_linkSource == item)
+        m_linkSource = nullptr;
+    if (m_linkTarget == item)
+        m_linkTarget = nullptr;
+}
+
+const std::vector<CMapItem*>& CMapView::GetItems() const
+{
+    return m_items;
+}
+
+const std::set<CMapItem*>& CMapView::GetSelection() const
+{
+    return m_selection;
+}
+
+// --- Selection -------------------------------------------------------------
+
+void CMapView::ClearSelection()
+{
+    for (CMapItem* item : m_selection)
+        item->SetSelected(false);
+    m_selection.clear();
+}
+
+void CMapView::ToggleSelection(const std::vector<CMapItem*>& items)
+{
+    for (CMapItem* item : items)
+        ToggleItemSelection(item);
+}
+
+bool CMapView::ToggleItemSelection(CMapItem* item)
+{
+    if (!item)
+        return false;
+    if (item->IsSelected()) {
+        item->SetSelected(false);
+        m_selection.erase(item);
+        return true;
+    }
+    item->SetSelected(true);
+    m_selection.insert(item);
+    return false;
+}
+
+bool CMapView::SelectItemAt(const Point& point)
+{
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if ((*it)->HitTest(m_server, point)) {
+            CMapItem* hit = *it;
+            if (!m_selection.empty())
+                ClearSelection();
+            ToggleItemSelection(hit);
+            update();
+            return true;
+        }
+    }
+    return false;
+}
+
+CMapItem* CMapView::ChooseNextItem(const std::vector<CMapItem*>& items)
+{
+    if (items.empty())
+        return nullptr;
+    std::size_t selected = 0;
+    std::size_t lastSelected = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->IsSelected()) {
+            ++selected;
+            lastSelected = i;
+        }
+    }
+    if (selected == 0 || selected == items.size())
+        return items.front();
+    if (lastSelected + 1 < items.size())
+        return items[lastSelected + 1];
+    for (CMapItem* item : items) {
+        if (!item->IsSelected())
+            return item;
+    }
+    return items.front();
+}
+
+bool CMapView::SelectNextItem()
+{
+    CMapItem* next = ChooseNextItem(m_items);
+    if (!next)
+        return false;
+    ClearSelection();
+    ToggleItemSelection(next);
+    return true;
+}
+
+bool CMapView::SelectPreviousItem()
+{
+    const std::vector<CMapItem*> reversed(m_items.rbegin(), m_items.rend());
+    CMapItem* previous = ChooseNextItem(reversed);
+    if (!previous)
+        return false;
+    ClearSelection();
+    ToggleItemSelection(previous);
+    return true;
+}
+
+int CMapView::GetHitRadius() const
+{
+    return 5;
+}
+
+// --- Sheet outlines ------------------------------------------------------------
+
+void CMapView::ShowSheetlines(bool show)
+{
+    if (show == m_sheetlinesShown)
+        return;
+    m_sheetlinesShown = show;
+    update();
+}
+
+bool CMapView::AreSheetlinesShown() const
+{
+    return m_sheetlinesShown;
+}
+
+bool CMapView::DrawSheetlines(QPainter* /*painter*/)
+{
+    // The outlines of loaded map sheets come with the raster maps.
+    return true;
+}
+
+// --- Navigation ------------------------------------------------------------------
+
+bool CMapView::ShowPosition(double longitude, double latitude, bool centre)
+{
+    Point p;
+    if (!centre && m_server->GeoToPixelPt(longitude, latitude, &p, false) && IsInsideClient(p))
+        return true;
+    if (!m_server->SetCenter(longitude, latitude))
+        return false;
+    update();
+    return true;
+}
+
+bool CMapView::ScrollBy(int dx, int dy)
+{
+    if (!m_server->ScrollBy(dx, dy))
+        return false;
+    update();
+    return true;
+}
+
+// --- Tool modes and mouse actions ------------------------------------------------
+
+void CMapView::SetToolMode(int mode)
+{
+    if (mode == m_toolMode)
+        return;
+    const int old = m_toolMode;
+    m_toolMode = mode;
+    OnToolModeChanged(old, mode);
+}
+
+void CMapView::BeginToolAction(const Point& point, int mode)
+{
+    m_modeBeforeAction = m_toolMode;
+    m_actionStart = point;
+    m_actionMoved = false;
+    m_toolMode = mode;
+    m_actionRunning = true;
+    m_pickList.clear();
+    m_linkSource = nullptr;
+    if (mode == 0) {
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+            if ((*it)->HitTest(m_server, point))
+                m_pickList.push_back(*it);
+        }
+    }
+}
+
+void CMapView::TrackToolAction(const Point& point)
+{
+    if (!m_actionRunning)
+        return;
+    const int r = GetHitRadius();
+    if (std::abs(point.x - m_actionStart.x) > r || std::abs(point.y - m_actionStart.y) > r)
+        m_actionMoved = true;
+}
+
+void CMapView::EndToolAction(const Point& point)
+{
+    if (!m_actionRunning)
+        return;
+    m_actionRunning = false;
+    if (m_toolMode == 0 && !m_actionMoved) {
+        const bool ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        if (m_pickList.empty()) {
+            ClearSelection();
+        } else if (ctrl) {
+            ToggleItemSelection(m_pickList.front());
+        } else if (m_pickList.size() == 1 && m_pickList.front()->IsSelected()) {
+            m_pickList.front()->OnClickSelected(m_server, point);
+        } else {
+            CMapItem* chosen = ChooseNextItem(m_pickList);
+            ClearSelection();
+            ToggleItemSelection(chosen);
+        }
+        m_pickList.clear();
+    }
+    m_toolMode = m_modeBeforeAction;
+    update();
+}
+
+void CMapView::CancelToolAction()
+{
+    if (!m_actionRunning)
+        return;
+    m_actionRunning = false;
+    m_toolMode = m_modeBeforeAction;
+    update();
+}
+
+void CMapView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !m_actionRunning) {
+        const QPoint p = event->position().toPoint();
+        BeginToolAction(Point{p.x(), p.y()}, m_toolMode);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CMapView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_actionRunning) {
+        const QPoint p = event->position().toPoint();
+        TrackToolAction(Point{p.x(), p.y()});
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_actionRunning) {
+        const QPoint p = event->position().toPoint();
+        EndToolAction(Point{p.x(), p.y()});
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+// --- Handing the selection over ------------------------------------------------
+
+std::vector<CMapItem*> CMapView::CollectSelectedTopmostFirst() const
+{
+    std::vector<CMapItem*> list;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if ((*it)->IsSelected())
+            list.push_back(*it);
+    }
+    return list;
+}
+
+void CMapView::DeleteSelectedItems(bool cut)
+{
+    if (m_actionRunning || m_drawingRunning)
+        return;
+    OnDeleteItems(CollectSelectedTopmostFirst(), cut);
+}
+
+void CMapView::OpenSelectedItemLink()
+{
+    if (m_actionRunning || m_drawingRunning)
+        return;
+    OnOpenItemLink(CollectSelectedTopmostFirst());
+}
+
+void CMapView::ShowSelectedItemProperties()
+{
+    if (m_actionRunning || m_drawingRunning)
+        return;
+    OnItemProperties(CollectSelectedTopmostFirst());
+}
+
+void CMapView::CopySelectedItems()
+{
+    if (m_actionRunning || m_drawingRunning)
+        return;
+    OnCopyItems(CollectSelectedTopmostFirst());
+}
+
+void CMapView::OnOpenItemLink(const std::vector<CMapItem*>& /*items*/) {}
+void CMapView::OnItemProperties(const std::vector<CMapItem*>& /*items*/) {}
+void CMapView::OnDeleteItems(const std::vector<CMapItem*>& /*items*/, bool /*cut*/) {}
+void CMapView::OnCopyItems(const std::vector<CMapItem*>& /*items*/) {}
+void CMapView::OnToolModeChanged(int /*oldMode*/, int /*newMode*/) {}
+void CMapView::DrawMapDecorations(QPainter* /*painter*/) {}
+void CMapView::DrawToolFeedback(QPainter* /*painter*/) {}
+
+MapSymbolServer* CMapView::GetSymbolServer()
+{
+    return nullptr;
+}
+
+// --- Servers and settings ------------------------------------------------------
+
+void CMapView::SetMapServer(IMapServer* server)
+{
+    if (!server)
+        return;
+    if (m_snappingServer)
+        m_snappingServer->SetServer(server);
+    if (server == m_server)
+        return;
+    server->SetClientRect(m_server->GetClientRect());
+    m_server = server;
+    update();
+}
+
+void CMapView::AttachSnappingServer(SnappingMapServer* server)
+{
+    m_snappingServer = server;
+    if (server)
+        server->SetServer(m_server);
+}
+
+void CMapView::SetScaleBar(CScaleBar* scaleBar)
+{
+    if (scaleBar == m_scaleBar)
+        return;
+    m_scaleBar = scaleBar;
+    update();
+}
+
+bool CMapView::GeoToClient(const GeoPos& position, Point* point, bool unbounded) const
+{
+    return m_server->GeoToPixelPt(position.longitude, position.latitude, point, unbounded);
+}
+
+bool CMapView::IsInsideClient(const Point& point) const
+{
+    return Inside(m_server->GetClientRect(), point);
+}
+
+bool CMapView::SetMarker(double longitude, double latitude, std::uint8_t kind, bool bringIntoView)
+{
+    m_markerPos = GeoPos{longitude, latitude};
+    m_markerKind = kind;
+    if (bringIntoView) {
+        if (ShowPosition(longitude, latitude, false))
+            return true;
+        if (!m_server->MoveTo(longitude, latitude))
+            return false;
+        return ScrollBy(0, 0);
+    }
+    Point p;
+    return GeoToClient(m_markerPos, &p, false) && IsInsideClient(p);
+}
+
+void CMapView::GetMarker(double* longitude, double* latitude, std::uint8_t* kind, bool* visible) const
+{
+    if (longitude)
+        *longitude = m_markerPos.longitude;
+    if (latitude)
+        *latitude = m_markerPos.latitude;
+    if (kind)
+        *kind = m_markerKind;
+    if (visible) {
+        Point p;
+        *visible = GeoToClient(m_markerPos, &p, false) && IsInsideClient(p);
+    }
+}
+
+std::uint8_t CMapView::SetMarkerKind(std::uint8_t kind)
+{
+    return std::exchange(m_markerKind, kind);
+}
+
+COLORREF CMapView::SetMarkerColor(COLORREF colour)
+{
+    return std::exchange(m_markerColour, colour);
+}
+
+std::int32_t CMapView::SetMarkerLook(std::int32_t look)
+{
+    return std::exchange(m_markerLook, look);
+}
+
+bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
+{
+    bool changed = kind != m_infoKind;
+    m_infoKind = kind;
+    if (info.longitude != m_infoBox.longitude || info.latitude != m_infoBox.latitude ||
+        info.course != m_infoBox.course || info.text != m_infoBox.text) {
+        m_infoBox = info;
+        changed = true;
+    }
+    bool result = false;
+    if (kind == 1)
+        result = true;
+    else if ((kind == 2 || kind == 3) && info.longitude != kUnset && info.latitude != kUnset)
+        result = ShowPosition(info.longitude, info.latitude, kind == 3);
+    if (changed)
+        update();
+    return result;
+}
+
+// --- Widget events -----------------------------------------------------------------
+
+void CMapView::paintEvent(QPaintEvent* /*event*/)
+{
+    QImage buffer(size(), QImage::Format_RGB32);
+    if (buffer.isNull()) {
+        // No memory for the back buffer: say so straight on the screen.
+        QPainter screen(this);
+        DrawOutOfMemoryNotice(&screen);
+        return;
+    }
+    buffer.fill(Qt::white);
+    {
+        QPainter painter(&buffer);
+        OnDraw(&painter);
+    }
+    QPainter screen(this);
+    screen.drawImage(0, 0, buffer);
+}
+
+void CMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_clientRect = Rect{0, 0, width(), height()};
+    m_server->SetClientRect(m_clientRect);
+}
+
+void CMapView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CMapView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+std::uint64_t CMapView::Ticks() const
+{
+    if (m_tickSource)
+        return m_tickSource();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// --- Painting ------------------------------------------------------------------------
+
+void CMapView::OnDraw(QPainter* painter)
+{
+    if (m_paintingSuspended)
+        return;
+    bool incomplete = false;
+    try {
+        if (!DrawMap(painter, &incomplete))
+            incomplete = false;
+    } catch (const std::bad_alloc&) {
+        incomplete = false;
+        DrawOutOfMemory(painter);
+    }
+    DrawMapDecorations(painter);
+    if (AreSheetlinesShown())
+        DrawSheetlines(painter);
+
+    // The shared white overlay for the halos, combined with AND.
+    const QRect clip = painter->viewport();
+    QImage overlayImage(clip.size(), QImage::Format_RGB32);
+    if (overlayImage.isNull()) {
+        // Without memory for the overlay the items are drawn without halos.
+        DrawItems(painter, nullptr, nullptr, m_server, &incomplete);
+    } else {
+        overlayImage.fill(Qt::white);
+        QPainter overlay(&overlayImage);
+        overlay.setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
+        DrawItems(painter, &overlay, &overlayImage, m_server, &incomplete);
+    }
+    if (m_scaleBar)
+        m_scaleBar->Draw(painter, m_server);
+    DrawMarker(painter, m_markerPos);
+    DrawToolFeedback(painter);
+    DrawInfoBox(painter);
+    if (m_showFocusRect && hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = ToQRect(m_server->GetClientRect());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, painter, this);
+    }
+    if (incomplete)
+        m_incompleteTimer.start();
+}
+
+bool CMapView::DrawMap(QPainter* painter, bool* incomplete)
+{
+    return m_server->Draw(painter, incomplete);
+}
+
+void CMapView::DrawOutOfMemory(QPainter* painter)
+{
+    DrawOutOfMemoryNotice(painter);
+}
+
+void CMapView::DrawOutOfMemoryNotice(QPainter* painter)
+{
+    const QRect client = ToQRect(m_server->GetClientRect());
+    painter->save();
+    painter->fillRect(client, Qt::white);
+    painter->setPen(Qt::black);
+    painter->drawText(client, Qt::AlignCenter,
+                      QStringLiteral("Not enough memory to show map.\nZoom in or choose another map."));
+    painter->restore();
+}
+
+void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
+                         bool* incomplete)
+{
+    MapSymbolServer* symbols = GetSymbolServer();
+    LabelRectList labels;
+    const std::uint64_t start = Ticks();
+    const std::uint64_t limit = (painter->device() && painter->device()->devType() == QInternal::Printer) || m_itemTimeLimit <= 0
+                                    ? 0
+                                    : static_cast<std::uint64_t>(m_itemTimeLimit);
+    bool stopped = false;
+    // Copy the list: an item must not be drawn twice nor skipped when a hook
+    // changes the list during the paint.
+    const std::vector<CMapItem*> items = m_items;
+    for (int pass = 0; pass < 2 && !stopped; ++pass) {
+        for (CMapItem* item : items) {
+            if (item->IsSelected() != (pass == 1))
+                continue;
+            if (overlay && overlayImage && item->DrawHalo(overlay, server, symbols, incomplete)) {
+                painter->save();
+                painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+                painter->drawImage(painter->viewport().topLeft(), *overlayImage);
+                painter->restore();
+                overlay->fillRect(overlayImage->rect(), Qt::white);
+            }
+            item->Draw(painter, server, symbols, incomplete, &labels);
+            if (limit != 0 && Ticks() - start >= limit) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    m_itemsCut = stopped;
+    if (stopped)
+        DrawTooManyItems(painter, server);
+}
+
+void CMapView::DrawTooManyItems(QPainter* painter, IMapServer* server)
+{
+    const QString text = QStringLiteral("Too many items to display, zoom in or reduce items!");
+    const Rect client = server->GetClientRect();
+    const QFontMetrics metrics(painter->font());
+    const int textHeight = metrics.height();
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QRect box(QPoint(client.left + 10, client.top + 10), QPoint(client.right - 10 - 1, client.top + textHeight + 20 - 1));
+    painter->save();
+    painter->setBrush(Qt::white);
+    QPen pen(ToQColor(0x0000FF));
+    pen.setWidth(2);
+    painter->setPen(pen);
+    painter->drawRect(box);
+    painter->setPen(ToQColor(0x0000FF));
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter |
+                      (textWidth + 20 <= box.width() ? Qt::AlignHCenter : Qt::AlignLeft);
+    painter->drawText(box, flags, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    painter->restore();
+}
+
+bool CMapView::DrawGeoLine(QPainter* painter, const GeoPos& from, const GeoPos& to)
+{
+    Point a;
+    Point b;
+    if (!GeoToClient(from, &a, true) || !GeoToClient(to, &b, true))
+        return false;
+    painter->drawLine(Q(a), Q(b));
+    return true;
+}
+
+bool CMapView::DrawMarker(QPainter* painter, const GeoPos& position)
+{
+    Point p;
+    if (m_markerKind == 0 || !GeoToClient(position, &p, false) || !IsInsideClient(p))
+        return false;
+    const COLORREF colour = m_markerColour == kNoColour ? 0x0000FF : m_markerColour;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    const QPen white = SolidPen(0xFFFFFF, 4);
+    const QPen pen = SolidPen(colour, 2);
+    if (m_markerLook == 1) {
+        for (const QPen& passPen : {white, pen}) {
+            painter->setPen(passPen);
+            painter->drawLine(QPoint(0, p.y), QPoint(width(), p.y));
+            painter->drawLine(QPoint(p.x, 0), QPoint(p.x, height()));
+        }
+    } else {
+        painter->setPen(pen);
+        painter->drawEllipse(Q(p), 10, 10);
+        painter->drawEllipse(Q(p), 15, 15);
+        painter->drawLine(QPoint(p.x - 20, p.y), QPoint(p.x + 20, p.y));
+        painter->drawLine(QPoint(p.x, p.y - 20), QPoint(p.x, p.y + 20));
+    }
+    painter->restore();
+    return true;
+}
+
+bool CMapView::DrawInfoBox(QPainter* painter)
+{
+    if (m_infoKind == 0) {
+        m_boxPlacement = 0;
+        return false;
+    }
+    const int S = kSymbolSize;
+    const Rect client = m_server->GetClientRect();
+    Point p;
+    bool visible = false;
+    if (m_infoKind == 1) {
+        p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        visible = true;
+    } else {
+        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && Inside(client, p);
+    }
+
+    if (!m_infoBox.text.empty()) {
+        TabbedTextTable table;
+        table.SetText(m_infoBox.text.c_str());
+        if (table.GetColumnCount() > 1)
+            table.SetColumnFormat(1, Qt::AlignRight);
+        painter->save();
+        painter->setFont(m_infoFont);
+        painter->setPen(SolidPen(kInfoColour, 2));
+        Rect r{0, 0, 0, 0};
+        table.Layout(painter, &r, true);
+        r = Inflate(Inflate(r, 5), 5);
+        r = Offset(r, client.left - r.left, client.top - r.top);
+        int dx = (m_boxPlacement & 2) ? client.right - r.right + r.left : 0;
+        int dy = (m_boxPlacement & 8) ? client.bottom - r.bottom + r.top : 0;
+        if (visible) {
+            const Rect q = Offset(Rect{0, 0, S, S}, p.x - S / 2, p.y - S / 2);
+            if (Intersects(Offset(r, dx, dy), q)) {
+                const Point m{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+                const int quarter = S / 4;
+                if (dx == 0 && p.x < m.x - quarter)
+                    dx = client.right - r.right + r.left;
+                if (dx != 0 && p.x > m.x + quarter)
+                    dx = 0;
+                if (dy == 0 && p.y < m.y - quarter)
+                    dy = client.bottom - r.bottom + r.top;
+                if (dy != 0 && p.y > m.y + quarter)
+                    dy = 0;
+                m_boxPlacement = (dx != 0 ? 2 : 0) | (dy != 0 ? 8 : 0);
+            }
+        }
+        r = Offset(r, dx, dy);
+        const Rect frame = Inflate(r, -5);
+        painter->setBrush(Qt::white);
+        painter->drawRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1));
+        Rect inner = Inflate(frame, -5);
+        painter->setPen(ToQColor(kInfoColour));
+        table.Layout(painter, &inner, false);
+        painter->restore();
+    } else {
+        m_boxPlacement = 0;
+    }
+
+    if (visible)
+        DrawPositionSymbol(painter, p);
+    return visible;
+}
+
+void CMapView::DrawPositionSymbol(QPainter* painter, const Point& p)
+{
+    const int S = kSymbolSize;
+    const int w = S / 25;
+    const int q = S / 4;
+    const int h = S / 2;
+    const int e = S / 8;
+    painter->save();
+    for (int pass = 0; pass < 2; ++pass) {
+        const COLORREF colour = pass == 0 ? 0xFFFFFF : kInfoColour;
+        const int passWidth = pass == 0 ? 2 * w : w;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(SolidPen(colour, passWidth + 1));
+        const int radius = (S + 4) / 2;
+        painter->drawEllipse(Q(p), radius, radius);
+        painter->setBrush(ToQColor(colour));
+        if (m_infoKind == 1) {
+            painter->setPen(SolidPen(colour, passWidth + 2));
+            QPainterPath hook(QPointF(p.x - q, p.y - q));
+            hook.cubicTo(QPointF(p.x - q, p.y - h), QPointF(p.x + q, p.y - h), QPointF(p.x + q, p.y - q));
+            hook.cubicTo(QPointF(p.x + q, p.y), QPointF(p.x, p.y - e), QPointF(p.x, p.y + q));
+            painter->save();
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(hook);
+            painter->restore();
+            painter->drawEllipse(QRect(QPoint(p.x - 2, p.y + h - e - 2), QPoint(p.x + 2 - 1, p.y + h - e + 2 - 1)));
+        } else if (m_infoBox.course == kUnset) {
+            painter->setPen(SolidPen(colour, passWidth));
+            painter->drawLine(QPoint(p.x - h, p.y), QPoint(p.x + h, p.y));
+            painter->drawLine(QPoint(p.x, p.y - h), QPoint(p.x, p.y + h));
+        } else {
+            painter->setPen(SolidPen(colour, pass == 0 ? w : 0));
+            const int s = (w + 2) / 2;
+            const int d = 2 * S / 7;
+            const double course = m_infoBox.course;
+            QPolygon left;
+            left << QPoint(p.x - s, p.y - h) << QPoint(p.x - s, p.y + h - d)
+                 << Turn(p, QPoint(p.x - s, p.y + h), 35.0);
+            QPolygon right;
+            right << QPoint(p.x + s, p.y - h) << Turn(p, QPoint(p.x + s, p.y + h), -35.0)
+                  << QPoint(p.x + s, p.y + h - d);
+            for (QPolygon* triangle : {&left, &right}) {
+                for (QPoint& corner : *triangle)
+                    corner = Turn(p, corner, course);
+                painter->drawPolygon(*triangle);
+            }
+        }
+    }
+    painter->restore();
+}

@@ -1,0 +1,248 @@
+#include "mapview/MapWptItem.h"
+
+#include "app/DocCtrl.h"
+#include "geo/Route.h"
+#include "geo/Waypoint.h"
+#include "mapview/HitTest.h"
+#include "mapview/IMapServer.h"
+#include "mapview/MapItemDrawing.h"
+#include "mapview/SymbolServer.h"
+#include "platform/QtBridge.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+CMapWptItem::CMapWptItem(IDocCtrl* document, Waypoint* waypoint) : m_document(document), m_waypoint(waypoint)
+{
+    m_item.SetPoint(waypoint);
+}
+
+MetaItem CMapWptItem::GetMetaItem() const { return m_item; }
+
+bool CMapWptItem::SetSelected(bool selected)
+{
+    const bool old = m_selected;
+    m_selected = selected;
+    if (!selected)
+        CancelDrag();
+    return old;
+}
+
+int CMapWptItem::SetHitRadius(int radius)
+{
+    const int old = m_hitRadius;
+    m_hitRadius = radius;
+    return old;
+}
+
+COLORREF CMapWptItem::GetColor() const
+{
+    if (m_document != nullptr) {
+        const COLORREF c = m_document->GetDefaultWptColor();
+        if (c != DefaultItemColour)
+            return c;
+    }
+    return 0xFF0000;
+}
+
+COLORREF CMapWptItem::GetHaloColor() const { return 0x7FFF7F; }
+
+bool CMapWptItem::GetFirstPosition(double position[2]) const
+{
+    position[0] = m_waypoint->lon;
+    position[1] = m_waypoint->lat;
+    return true;
+}
+
+bool CMapWptItem::GetCaption(std::wstring* /*caption*/) const { return false; }
+
+bool CMapWptItem::VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p) const
+{
+    const double lon = m_dragState == 1 ? m_dragPosition[0] : m_waypoint->lon;
+    const double lat = m_dragState == 1 ? m_dragPosition[1] : m_waypoint->lat;
+    if (!server->GeoToPixelPt(lon, lat, p, true))
+        return false;
+    Rect visible = server->GetClientRect();
+    if (symbols != nullptr) {
+        Size size;
+        symbols->GetSymbolSize(&size);
+        visible.Inflate(size.cx, size.cy);
+    } else {
+        visible.Inflate(10, 10);
+    }
+    return visible.Contains(*p);
+}
+
+bool CMapWptItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/)
+{
+    m_labelRect = Rect{};
+    m_markerRect = Rect{};
+    if (!m_selected)
+        return false;
+    Point p;
+    if (!VisiblePixel(server, symbols, &p))
+        return false;
+    if (symbols != nullptr && m_waypoint->symbol != -1 && symbols->DrawSymbol(overlay, p, m_waypoint->symbol)) {
+        Size size;
+        symbols->GetSymbolSize(&size);
+        Rect halo{p.x - size.cx / 2, p.y - size.cy / 2, p.x - size.cx / 2 + size.cx, p.y - size.cy / 2 + size.cy};
+        halo.Inflate(3, 3);
+        overlay->fillRect(ToQRect(halo), ToQColor(GetHaloColor()));
+        return true;
+    }
+    overlay->save();
+    overlay->setPen(MapSolidPen(GetHaloColor(), m_penWidth + 10));
+    MapEllipse(overlay, p.x - 7, p.y - 7, p.x + 8, p.y + 8);
+    overlay->restore();
+    return true;
+}
+
+bool CMapWptItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/,
+                       LabelRectList* labels)
+{
+    m_labelRect = Rect{};
+    m_markerRect = Rect{};
+    Point p;
+    if (!VisiblePixel(server, symbols, &p))
+        return false;
+    painter->save();
+    painter->setPen(MapSolidPen(GetColor(), m_penWidth));
+    painter->setBrush(Qt::white);
+    const bool marker = DrawPointMarker(painter, &p, symbols, m_waypoint->symbol);
+    bool label = false;
+    if (marker && m_document != nullptr && m_document->GetLabelsShow())
+        label = DrawLabel(painter, labels);
+    if (marker || label) {
+        if (!label && m_waypoint->GetLink(nullptr) && !m_markerRect.IsEmpty()) {
+            m_markerRect.bottom += 1;
+            painter->setPen(MapSolidPen(0xFF0000, 1));
+            painter->drawLine(QPoint(m_markerRect.left, m_markerRect.bottom),
+                              QPoint(m_markerRect.right - 1, m_markerRect.bottom));
+        }
+        if (labels != nullptr) {
+            labels->push_back(m_markerRect);
+            if (label)
+                labels->push_back(m_labelRect);
+        }
+    }
+    painter->restore();
+    return marker || label;
+}
+
+bool CMapWptItem::DrawLabel(QPainter* painter, LabelRectList* labels)
+{
+    if (m_waypoint->name.empty() || m_waypoint->displayMode == 1)
+        return false;
+    PathLabel label;
+    label.anchor = m_markerRect;
+    label.text = m_waypoint->name;
+    label.colour = GetColor();
+    label.frameWidth = m_selected && !IsPrinting(painter) ? 2 : 1;
+    label.link = m_waypoint->GetLink(nullptr);
+    PathLabelGeometry geometry;
+    PlacePathLabel(label, painter, m_labelPlacement, nullptr, labels, &geometry);
+    const bool drawn = label.Draw(painter, &geometry);
+    m_labelPlacement = geometry.position;
+    m_labelRect = geometry.bounds;
+    return drawn;
+}
+
+bool CMapWptItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol)
+{
+    const Point p = *pixel;
+    if (symbols != nullptr && symbol != -1 && symbols->DrawSymbol(painter, p, symbol)) {
+        Size size;
+        symbols->GetSymbolSize(&size);
+        m_markerRect = Rect{p.x - size.cx / 2, p.y - size.cy / 2, p.x - size.cx / 2 + size.cx,
+                            p.y - size.cy / 2 + size.cy};
+        return true;
+    }
+    MapPathMoveTo(painter, p);
+    QPolygon flag;
+    flag << QPoint(p.x, p.y) << QPoint(p.x, p.y - 20) << QPoint(p.x + 10, p.y - 15) << QPoint(p.x, p.y - 10);
+    painter->drawPolygon(flag);
+    MapEllipse(painter, p.x - 4, p.y - 4, p.x + 5, p.y + 5);
+    m_markerRect = Rect{p.x - 4, p.y - 20, p.x + 11, p.y + 5};
+    return true;
+}
+
+bool CMapWptItem::HitTest(IMapServer* server, Point pt)
+{
+    if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
+        return true;
+    if (!m_markerRect.IsEmpty() && m_markerRect.Contains(pt))
+        return true;
+    return HitWaypoint(server, m_waypoint, pt, m_hitRadius);
+}
+
+bool CMapWptItem::IsInsideRect(IMapServer* server, const Rect* rect)
+{
+    Point p;
+    return rect != nullptr && server->GeoToPixelPt(m_waypoint->lon, m_waypoint->lat, &p, true) &&
+           rect->Contains(p);
+}
+
+bool CMapWptItem::GetLink(std::wstring* link) const { return m_waypoint->GetLink(link); }
+
+void CMapWptItem::OnClickSelected(IMapServer* /*server*/, Point /*pt*/) {}
+
+bool CMapWptItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
+{
+    if (!m_selected || !HitTest(server, pt))
+        return false;
+    if (exclusive != nullptr)
+        *exclusive = false;
+    return true;
+}
+
+bool CMapWptItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+
+void CMapWptItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
+{
+    if (m_dragState != 1)
+        return;
+    double lon = 0.0;
+    double lat = 0.0;
+    if (server->PixelToGeoPt(pt, &lon, &lat, true)) {
+        m_dragPosition[0] = lon;
+        m_dragPosition[1] = lat;
+    }
+}
+
+void CMapWptItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+void CMapWptItem::CancelDrag() { m_dragState = 0; }
+bool CMapWptItem::CanInsertAt(IMapServer*, Point) { return false; }
+bool CMapWptItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapWptItem::InsertDragTo(IMapServer*, Point, bool) {}
+void CMapWptItem::EndInsert(IMapServer*, Point) {}
+void CMapWptItem::CancelInsert() {}
+bool CMapWptItem::EraseInRect(IMapServer*, const Rect*) { return false; }
+bool CMapWptItem::EraseAt(IMapServer*, const Point*) { return false; }
+bool CMapWptItem::DeleteObject() { return false; }
+bool CMapWptItem::CanInsertAt2(IMapServer*, Point) { return false; }
+bool CMapWptItem::SplitAt(IMapServer*, Point) { return false; }
+bool CMapWptItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapWptItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapWptItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapWptItem::HitTestBranchStart(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapWptItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
+bool CMapWptItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+
+bool CMapWptItem::CanSyncAt(IMapServer* server, Point pt)
+{
+    return m_selected && m_dragState == 0 && m_document != nullptr && HitTest(server, pt);
+}
+
+bool CMapWptItem::SyncAt(IMapServer*, Point) { return false; }
+bool CMapWptItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
+
+unsigned CMapWptItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity)
+{
+    if (out == nullptr)
+        return 1;
+    if (capacity == 0)
+        return 0;
+    if (!server->GeoToPixelPt(point->lon, point->lat, out, true))
+        *out = Point{};
+    return 1;
+}
