@@ -29,8 +29,3 @@ CPtsView::CPtsView(QWidget* parent) : CFrameView(parent)
 {
     setObjectName(QStringLiteral("PtsView"));
 }
-
-CRouteMapView::CRouteMapView(QWidget* parent) : CFrameView(parent)
-{
-    setObjectName(QStringLiteral("RouteMapView"));
-}

@@ -36,11 +36,4 @@ public:
     explicit CPtsView(QWidget* parent = nullptr);
 };
 
-// The document's map view (lower row). The map commands are routed to it
-// whichever view is active.
-class CRouteMapView : public CFrameView {
-    Q_OBJECT
-
-public:
-    explicit CRouteMapView(QWidget* parent = nullptr);
-};
+// The document's map view (lower row) is CRouteMapView (ui/RouteMapView.h).

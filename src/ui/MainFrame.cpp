@@ -162,7 +162,7 @@ CPtsView* CMainFrame::CreatePtsView()
 
 CRouteMapView* CMainFrame::CreateMapView()
 {
-    return new CRouteMapView;
+    return new CRouteMapView(m_document, m_profile);
 }
 
 bool CMainFrame::Create()

@@ -5,6 +5,7 @@
 #include "controls/WindowPlacement.h"
 #include "geo/MetaItem.h"
 #include "ui/FrameView.h"
+#include "ui/RouteMapView.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -140,6 +141,8 @@ public:
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
 
 protected:
+    CAppDoc& GetDocument() const { return m_document; }
+    Profile& GetProfile() const { return m_profile; }
     // The views of the client area; tests may give their own.
     virtual CProjectView* CreateProjectView();
     virtual CPtsView* CreatePtsView();

@@ -41,6 +41,7 @@ const char* const kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
 // A map view that records the commands it is given and claims the map commands.
 class RecordingMapView : public CRouteMapView {
 public:
+    using CRouteMapView::CRouteMapView;
     bool OnCmdMsg(unsigned id) override
     {
         received.push_back(id);
@@ -68,7 +69,7 @@ public:
     RecordingProjectView* tree = nullptr;
 
 protected:
-    CRouteMapView* CreateMapView() override { return map = new RecordingMapView; }
+    CRouteMapView* CreateMapView() override { return map = new RecordingMapView(GetDocument(), GetProfile()); }
     CProjectView* CreateProjectView() override { return tree = new RecordingProjectView; }
 };
 

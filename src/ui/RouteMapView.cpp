@@ -1,0 +1,579 @@
+#include "ui/RouteMapView.h"
+
+#include "app/Profile.h"
+#include "mapview/MapItem.h"
+#include "mapview/MapRouteItem.h"
+#include "mapview/MapTrackItem.h"
+#include "mapview/MapWptItem.h"
+#include "mapview/OutlineResources.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cwctype>
+
+const wchar_t* const CRouteMapView::WorldTypeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
+const wchar_t* const CRouteMapView::GarminTypeId = L"ac810161-df8d-4379-a8e5-542b56a935aa";
+const wchar_t* const CRouteMapView::RasterTypeId = L"12b3a1e1-8819-4ea3-8ddb-1642e2dc372e";
+const wchar_t* const CRouteMapView::Section = L"Appearance\\MapView";
+
+namespace {
+
+constexpr const wchar_t* MapContextKey = L"MapContext";
+constexpr const wchar_t* ActiveMapServerKey = L"ActiveMapServer";
+constexpr std::size_t MaxTypeIdLength = 127;
+
+std::wstring BookmarkKey(std::size_t index)
+{
+    return L"Bookmark." + std::to_wstring(index);
+}
+
+// "<type id> <state>"; false (bookmark untouched) unless every field is read.
+bool ParseBookmark(const std::wstring& text, Bookmark& bookmark)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && std::iswspace(text[pos]))
+        ++pos;
+    const std::size_t idStart = pos;
+    while (pos < text.size() && !std::iswspace(text[pos]))
+        ++pos;
+    if (pos == idStart || pos - idStart > MaxTypeIdLength)
+        return false;
+    Bookmark parsed;
+    parsed.typeId = text.substr(idStart, pos - idStart);
+    if (!parsed.state.FromText(std::wstring_view(text).substr(pos)))
+        return false;
+    bookmark = std::move(parsed);
+    return true;
+}
+
+bool IsItemList(const MetaItem& item)
+{
+    return item.kind == MetaItemKind::WaypointList || item.kind == MetaItemKind::RouteList ||
+           item.kind == MetaItemKind::TrackList;
+}
+
+} // namespace
+
+CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item)
+{
+    switch (item.kind) {
+    case MetaItemKind::Route: return new CMapRouteItem(document, item.GetRoute());
+    case MetaItemKind::Track: return new CMapTrackItem(document, item.GetTrack());
+    case MetaItemKind::Point: return new CMapWptItem(document, item.GetPoint());
+    default: return nullptr;
+    }
+}
+
+// --- CRouteMapCanvas ---------------------------------------------------------
+
+CRouteMapCanvas::CRouteMapCanvas(CRouteMapView& owner, QWidget* parent) : CMapView(parent), m_owner(owner)
+{
+    setObjectName(QStringLiteral("RouteMapCanvas"));
+}
+
+void CRouteMapCanvas::SetItemOrder(const std::vector<CMapItem*>& items)
+{
+    if (GetItems() == items)
+        return;
+    // Taking an item out drops it from the selection; its own flag stays and
+    // tells which ones to select again.
+    for (CMapItem* item : items) {
+        const bool selected = item->IsSelected();
+        RemoveItem(item, false);
+        InsertItem(item);
+        if (selected) {
+            item->SetSelected(false);
+            CMapView::ToggleItemSelection(item);
+        }
+    }
+}
+
+bool CRouteMapCanvas::ToggleItemSelection(CMapItem* item)
+{
+    if (item == nullptr)
+        return false;
+    const bool result = CMapView::ToggleItemSelection(item);
+    if (GetSelection().count(item) != 0)
+        m_owner.ReportSelection(item);
+    return result;
+}
+
+void CRouteMapCanvas::ToggleSelection(const std::vector<CMapItem*>& items)
+{
+    for (CMapItem* item : items)
+        CMapView::ToggleItemSelection(item);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (GetSelection().count(*it) != 0) {
+            m_owner.ReportSelection(*it);
+            break;
+        }
+    }
+}
+
+// --- CRouteMapView -------------------------------------------------------------
+
+CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent)
+    : CFrameView(parent), m_document(document), m_profile(profile)
+{
+    setObjectName(QStringLiteral("RouteMapView"));
+    AddCoastlineLayers(m_worldServer);
+    // The raster and Garmin maps take their places in this list when they exist.
+    m_servers = {&m_worldServer};
+    m_currentBookmark = m_bookmarks.end();
+
+    m_map = new CRouteMapCanvas(*this, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_map);
+    setFocusProxy(m_map);
+    m_map->SetShowFocusRect(true);
+
+    m_document.AddView(this);
+}
+
+CRouteMapView::~CRouteMapView()
+{
+    m_document.RemoveView(this);
+    if (m_initialised) {
+        SaveMapState();
+        SaveBookmarks();
+    }
+    // The items refer to the document's elements: drop them before the servers go.
+    m_map->DeleteAllItems();
+    m_map->SetMapServer(nullptr);
+}
+
+void CRouteMapView::ReportSelection(CMapItem* item)
+{
+    MetaItem meta = item->GetMetaItem();
+    if (meta.kind == MetaItemKind::Point)
+        meta = MetaItem::WaypointList(&m_document.GetProject().waypoints);
+    m_document.SelectItem(meta, this);
+}
+
+// --- Items -----------------------------------------------------------------------
+
+CMapItem* CRouteMapView::FindMapItem(const MetaItem& item) const
+{
+    for (CMapItem* mapItem : m_map->GetItems()) {
+        if (mapItem->GetMetaItem() == item)
+            return mapItem;
+    }
+    return nullptr;
+}
+
+void CRouteMapView::SyncMapItems()
+{
+    ProjectContent& project = m_document.GetProject();
+    std::vector<std::pair<MetaItem, bool>> wanted;
+    for (std::size_t i = 0; i < project.waypoints.size(); ++i)
+        wanted.emplace_back(MetaItem::OfPoint(project.waypoints[i]), project.waypoints.visible != 0);
+    for (std::size_t i = 0; i < project.routes.size(); ++i)
+        wanted.emplace_back(MetaItem::OfRoute(project.routes[i]), project.routes[i]->visible != 0);
+    for (std::size_t i = 0; i < project.tracks.size(); ++i)
+        wanted.emplace_back(MetaItem::OfTrack(project.tracks[i]), project.tracks[i]->visible != 0);
+
+    // Existing items are kept (with their selection and state) and put in
+    // the wanted order; what is left over is deleted.
+    // A hidden item that was selected is selected again when it is shown.
+    std::vector<MetaItem> hiddenSelected;
+    std::vector<CMapItem*> newList;
+    for (const auto& [meta, visible] : wanted) {
+        CMapItem* existing = FindMapItem(meta);
+        const auto remembered = std::find(m_hiddenSelected.begin(), m_hiddenSelected.end(), meta);
+        if (!visible) {
+            if (existing != nullptr) {
+                if (existing->IsSelected())
+                    hiddenSelected.push_back(meta);
+                m_map->RemoveItem(existing, true);
+            } else if (remembered != m_hiddenSelected.end()) {
+                hiddenSelected.push_back(meta);
+            }
+            continue;
+        }
+        if (existing == nullptr) {
+            existing = CreateMapItem(&m_document, meta);
+            if (existing == nullptr)
+                continue;
+            existing->SetHitRadius(m_map->GetHitRadius());
+            if (remembered != m_hiddenSelected.end())
+                existing->SetSelected(true);
+        }
+        newList.push_back(existing);
+    }
+    // Elements no longer in the project are forgotten here.
+    m_hiddenSelected = std::move(hiddenSelected);
+    std::vector<CMapItem*> stale;
+    for (CMapItem* item : m_map->GetItems()) {
+        if (std::find(newList.begin(), newList.end(), item) == newList.end())
+            stale.push_back(item);
+    }
+    for (CMapItem* item : stale)
+        m_map->RemoveItem(item, true);
+    for (CMapItem* item : newList) {
+        if (std::find(m_map->GetItems().begin(), m_map->GetItems().end(), item) == m_map->GetItems().end()) {
+            const bool selected = item->IsSelected();
+            item->SetSelected(false);
+            m_map->InsertItem(item);
+            if (selected)
+                m_map->ToggleItemSelectionQuiet(item);
+        }
+    }
+    m_map->SetItemOrder(newList);
+}
+
+void CRouteMapView::RebuildMapItems()
+{
+    m_hiddenSelected.clear();
+    m_map->DeleteAllItems();
+    SyncMapItems();
+}
+
+// --- Hints -------------------------------------------------------------------------
+
+void CRouteMapView::ApplySetting(HintCode code)
+{
+    const AppSettings& settings = m_document.GetSettings();
+    switch (code) {
+    case HintCode::PositionTracker:
+        m_map->SetMarkerColor(settings.PosTrackerColor);
+        if (settings.PosTrackerLook == 0 || settings.PosTrackerLook == 1)
+            m_map->SetMarkerLook(settings.PosTrackerLook);
+        break;
+    case HintCode::ScaleBar: m_map->SetScaleBar(settings.ScaleBarEnable ? &m_scaleBar : nullptr); break;
+    case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
+    case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
+    case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
+    case HintCode::WorldProjections: {
+        const WorldProjection& proj = settings.WorldProj1;
+        m_worldServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
+        m_worldServer.SetOutlinesShown(proj.shorelines);
+        m_worldServer.SetGraticuleShown(proj.graticule);
+        break;
+    }
+    default:
+        // The Garmin and raster maps (6, 22) are not there yet: their reloads keep the view.
+        break;
+    }
+}
+
+void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
+{
+    switch (code) {
+    case HintCode::All: {
+        if (!m_initialised) {
+            for (HintCode c : {HintCode::RasterMaps, HintCode::WorldProjections, HintCode::GarminMaps,
+                               HintCode::HomePosition, HintCode::ScaleBar, HintCode::Gestures,
+                               HintCode::PositionTracker, HintCode::SheetLines, HintCode::MapDrawing,
+                               HintCode::ReliefShading, HintCode::ElevationModels, HintCode::Units,
+                               HintCode::MouseButtons})
+                OnUpdate(nullptr, c, nullptr);
+            const AppSettings& settings = m_document.GetSettings();
+            RestoreMapState(settings.StartupRestoreMap, settings.StartupRestoreMapPos);
+            LoadBookmarks();
+            m_initialised = true;
+        }
+        const AppSettings& settings = m_document.GetSettings();
+        if (settings.StartupRestorePosHome && m_map->GetMapServer() != nullptr)
+            m_map->GetMapServer()->SetCenter(settings.HomeLon, settings.HomeLat);
+        RebuildMapItems();
+        break;
+    }
+    case HintCode::TrackSegmentsHidden: RebuildMapItems(); break;
+    case HintCode::SelectItem:
+        if (hint != nullptr)
+            SelectOnMap(hint->item);
+        break;
+    case HintCode::ChildrenRemoving:
+        if (hint != nullptr && IsItemList(hint->item)) {
+            for (std::size_t index : hint->children) {
+                MetaItem child;
+                child.SetToChild(hint->item, index);
+                std::erase(m_hiddenSelected, child);
+                if (CMapItem* item = FindMapItem(child))
+                    m_map->RemoveItem(item, true);
+            }
+        }
+        break;
+    case HintCode::ChildrenInserted:
+    case HintCode::PointsChanged:
+    case HintCode::OrderChanged:
+    case HintCode::VisibilityChanged:
+        if (hint != nullptr && IsItemList(hint->item))
+            SyncMapItems();
+        break;
+    case HintCode::ShowPoint: ShowPointMarker(hint); break;
+    case HintCode::SelectPoint:
+        if (hint != nullptr)
+            SelectPoint(hint);
+        break;
+    case HintCode::ShowPosition:
+        if (hint != nullptr && m_map->SetMarker(hint->longitude, hint->latitude, 1, true))
+            hint->value = 1;
+        break;
+    case HintCode::QueryMapPosition:
+        if (hint != nullptr && m_map->GetMapServer() != nullptr &&
+            m_map->GetMapServer()->GetCenter(&hint->longitude, &hint->latitude))
+            hint->value = 1;
+        break;
+    case HintCode::QueryClose:
+        if (hint != nullptr && hint->value != 0 && m_drawing) {
+            if (!queryEndDrawing || queryEndDrawing())
+                m_drawing = false;
+            else
+                hint->value = 0;
+        }
+        return; // no repaint
+    default: ApplySetting(code); break;
+    }
+    m_map->update();
+}
+
+void CRouteMapView::ShowPointMarker(const CUpdateHint* hint)
+{
+    const Wpts* points = nullptr;
+    if (hint != nullptr) {
+        switch (hint->item.kind) {
+        case MetaItemKind::WaypointList: points = hint->item.GetWaypointList(); break;
+        case MetaItemKind::Route: points = hint->item.GetRoute(); break;
+        case MetaItemKind::TrackSegment: points = hint->item.GetTrackSegment(); break;
+        default: break;
+        }
+    }
+    if (points == nullptr || hint->index < 0 || static_cast<std::size_t>(hint->index) >= points->size()) {
+        m_map->SetMarkerKind(0);
+        return;
+    }
+    const Waypoint* point = (*points)[static_cast<std::size_t>(hint->index)];
+    double lon = 0.0;
+    double lat = 0.0;
+    bool visible = false;
+    m_map->GetMarker(&lon, &lat, nullptr, &visible);
+    const bool elsewhere = !visible || lon != point->lon || lat != point->lat;
+    m_map->SetMarker(point->lon, point->lat, 1, elsewhere);
+}
+
+void CRouteMapView::SelectOnMap(const MetaItem& item)
+{
+    CMapItem* mapItem = FindMapItem(item);
+    m_map->ClearSelection();
+    if (mapItem != nullptr)
+        m_map->ToggleItemSelectionQuiet(mapItem);
+}
+
+void CRouteMapView::SelectPoint(CUpdateHint* hint)
+{
+    const MetaItem& item = hint->item;
+    MetaItem container;
+    if (item.kind == MetaItemKind::Route || item.kind == MetaItemKind::WaypointList)
+        container = item;
+    else if (item.kind == MetaItemKind::TrackSegment)
+        container = m_document.GetSettings().ConcatTrkSeg && item.parent != nullptr ? MetaItem::OfTrack(item.parent)
+                                                                                     : item;
+    if (!container.IsNone()) {
+        // The document tells the other views; this one follows at once.
+        m_document.SelectItem(container, this);
+        SelectOnMap(container);
+    }
+    m_document.UpdateAllViews(nullptr, HintCode::ShowPoint, hint);
+}
+
+void CRouteMapView::OnBeginDrawing()
+{
+    m_drawing = true;
+    m_document.UpdateAllViews(this, HintCode::BeginBulkUpdate, nullptr);
+}
+
+void CRouteMapView::OnEndDrawing()
+{
+    m_drawing = false;
+    m_document.UpdateAllViews(this, HintCode::EndBulkUpdate, nullptr);
+}
+
+// --- Persistence -------------------------------------------------------------------
+
+std::wstring CRouteMapView::ServerSection(const IMapServer& server) const
+{
+    return std::wstring(Section) + L"\\" + server.GetTypeId();
+}
+
+IMapServer* CRouteMapView::FindServer(const std::wstring& typeId) const
+{
+    for (IMapServer* server : m_servers) {
+        if (server->GetTypeId() == typeId)
+            return server;
+    }
+    return nullptr;
+}
+
+const std::wstring& CRouteMapView::CurrentTypeId() const
+{
+    static const std::wstring none;
+    const IMapServer* server = m_map->GetMapServer();
+    return server != nullptr ? server->GetTypeId() : none;
+}
+
+void CRouteMapView::RestoreMapState(bool restoreServer, bool restorePositions)
+{
+    if (restorePositions) {
+        for (IMapServer* server : m_servers) {
+            MapViewState state;
+            if (!server->GetViewState(state))
+                continue;
+            const std::wstring text = ProfileGetString(m_profile, ServerSection(*server), MapContextKey, L"");
+            if (state.FromText(text))
+                server->SetViewState(state);
+        }
+    }
+    IMapServer* current = &m_worldServer;
+    if (restoreServer && ProfileGetInt(m_profile, L"Settings", L"StartupRestoreMap", 0) != 0) {
+        if (IMapServer* found = FindServer(ProfileGetString(m_profile, Section, ActiveMapServerKey, L"")))
+            current = found;
+    }
+    m_map->SetMapServer(current);
+}
+
+void CRouteMapView::SaveMapState()
+{
+    ProfileWriteString(m_profile, Section, ActiveMapServerKey, CurrentTypeId());
+    for (IMapServer* server : m_servers) {
+        MapViewState state;
+        if (server->GetViewState(state))
+            ProfileWriteString(m_profile, ServerSection(*server), MapContextKey, state.ToText());
+    }
+}
+
+void CRouteMapView::LoadBookmarks()
+{
+    m_bookmarks.clear();
+    for (std::size_t n = 0;; ++n) {
+        const std::wstring text = ProfileGetString(m_profile, Section, BookmarkKey(n), L"");
+        if (text.empty())
+            break;
+        Bookmark bookmark;
+        if (ParseBookmark(text, bookmark) && FindServer(bookmark.typeId) != nullptr)
+            m_bookmarks.push_back(std::move(bookmark));
+    }
+    m_currentBookmark = m_bookmarks.begin();
+}
+
+void CRouteMapView::SaveBookmarks()
+{
+    std::size_t index = 0;
+    for (const Bookmark& bookmark : m_bookmarks)
+        ProfileWriteString(m_profile, Section, BookmarkKey(index++), bookmark.typeId + L" " + bookmark.state.ToText());
+    // Keys left over from a longer list are emptied, which ends the list when reading.
+    for (;; ++index) {
+        if (ProfileGetString(m_profile, Section, BookmarkKey(index), L"").empty())
+            break;
+        ProfileWriteString(m_profile, Section, BookmarkKey(index), L"");
+    }
+}
+
+// --- Bookmarks -------------------------------------------------------------------
+
+bool CRouteMapView::MakeBookmark(Bookmark& bookmark) const
+{
+    bookmark.typeId = CurrentTypeId();
+    bookmark.state = MapViewState();
+    if (const IMapServer* server = m_map->GetMapServer())
+        server->GetViewState(bookmark.state);
+    return true;
+}
+
+CRouteMapView::BookmarkPos CRouteMapView::FindBookmark(const Bookmark& bookmark)
+{
+    return std::find(m_bookmarks.begin(), m_bookmarks.end(), bookmark);
+}
+
+void CRouteMapView::ToggleBookmark(const Point* clientPoint)
+{
+    Bookmark bookmark;
+    MakeBookmark(bookmark);
+    if (clientPoint != nullptr && m_map->GetMapServer() != nullptr) {
+        double lon = 0.0;
+        double lat = 0.0;
+        if (m_map->GetMapServer()->PixelToGeoPt(*clientPoint, &lon, &lat, false)) {
+            bookmark.state.longitude = lon;
+            bookmark.state.latitude = lat;
+        }
+    }
+    const BookmarkPos found = FindBookmark(bookmark);
+    if (found == m_bookmarks.end()) {
+        m_bookmarks.push_back(bookmark);
+        m_currentBookmark = m_bookmarks.end();
+    } else {
+        m_currentBookmark = m_bookmarks.erase(found);
+    }
+    m_map->update();
+}
+
+CRouteMapView::BookmarkPos CRouteMapView::StepBookmark(BookmarkPos from, bool forward, bool currentMapOnly)
+{
+    if (m_bookmarks.empty())
+        return m_bookmarks.end();
+    auto plainStep = [this, forward](BookmarkPos pos) {
+        if (forward) {
+            if (pos == m_bookmarks.end())
+                return m_bookmarks.begin();
+            ++pos;
+            return pos == m_bookmarks.end() ? m_bookmarks.begin() : pos;
+        }
+        if (pos == m_bookmarks.begin() || pos == m_bookmarks.end())
+            return std::prev(m_bookmarks.end());
+        return std::prev(pos);
+    };
+    BookmarkPos pos = plainStep(from);
+    if (!currentMapOnly)
+        return pos;
+    const std::wstring& current = CurrentTypeId();
+    for (std::size_t steps = 0; steps <= m_bookmarks.size(); ++steps) {
+        if (pos->typeId == current || pos == from)
+            return pos;
+        pos = plainStep(pos);
+    }
+    return pos;
+}
+
+bool CRouteMapView::GotoBookmark(BookmarkPos pos)
+{
+    if (pos == m_bookmarks.end())
+        return false;
+    IMapServer* server = FindServer(pos->typeId);
+    if (server == nullptr || !server->SetViewState(pos->state))
+        return false;
+    m_map->SetMapServer(server);
+    m_currentBookmark = pos;
+    m_map->update();
+    return true;
+}
+
+void CRouteMapView::GotoNextBookmark(bool forward, bool currentMapOnly)
+{
+    m_currentBookmark = StepBookmark(m_currentBookmark, forward, currentMapOnly);
+    while (m_currentBookmark != m_bookmarks.end() && !GotoBookmark(m_currentBookmark)) {
+        const BookmarkPos failing = m_currentBookmark;
+        BookmarkPos next = StepBookmark(failing, forward, currentMapOnly);
+        if (next == failing)
+            next = m_bookmarks.end();
+        m_bookmarks.erase(failing);
+        m_currentBookmark = next;
+    }
+}
+
+void CRouteMapView::ClearBookmarks()
+{
+    if (m_bookmarks.empty())
+        return;
+    m_bookmarks.clear();
+    m_currentBookmark = m_bookmarks.end();
+    m_map->update();
+}
+
+bool CRouteMapView::HasBookmarkInCurrentMap() const
+{
+    const std::wstring& current = CurrentTypeId();
+    return std::any_of(m_bookmarks.begin(), m_bookmarks.end(),
+                       [&current](const Bookmark& b) { return b.typeId == current; });
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/AppDoc.h"
+#include "mapview/MapView.h"
+#include "mapview/MapViewState.h"
+#include "mapview/ProjMapServer.h"
+#include "mapview/ScaleBar.h"
+#include "ui/FrameView.h"
+
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+class CMapItem;
+class CRouteMapView;
+class Profile;
+
+// A saved place on one of the view's maps.
+struct Bookmark {
+    std::wstring typeId;
+    MapViewState state;
+
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+// Makes the map item that shows a project element: a route, a track or a
+// point; null for any other kind.
+CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item);
+
+// The map widget of the document's map view: the base map window whose
+// selection is mirrored into the document.
+class CRouteMapCanvas : public CMapView {
+    Q_OBJECT
+
+public:
+    explicit CRouteMapCanvas(CRouteMapView& owner, QWidget* parent = nullptr);
+
+    bool ToggleItemSelection(CMapItem* item) override;
+    void ToggleSelection(const std::vector<CMapItem*>& items) override;
+    // Makes the list the item list: the items already in the view in a new
+    // order (their state kept) and new ones, which the view then owns.
+    void SetItemOrder(const std::vector<CMapItem*>& items);
+    // The base toggle, without telling the document.
+    bool ToggleItemSelectionQuiet(CMapItem* item) { return CMapView::ToggleItemSelection(item); }
+
+private:
+    CRouteMapView& m_owner;
+};
+
+// The document's map view: the world map (and the places of the Garmin and
+// raster maps), the project's items over it, the bookmarks and the view's
+// position remembered from one run to the next.
+class CRouteMapView : public CFrameView, public UpdateReceiver {
+    Q_OBJECT
+
+public:
+    using BookmarkList = std::list<Bookmark>;
+    using BookmarkPos = BookmarkList::iterator;
+
+    static const wchar_t* const WorldTypeId;
+    static const wchar_t* const GarminTypeId;
+    static const wchar_t* const RasterTypeId;
+    static const wchar_t* const Section; // "Appearance\MapView"
+
+    CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent = nullptr);
+    ~CRouteMapView() override;
+    CRouteMapView(const CRouteMapView&) = delete;
+    CRouteMapView& operator=(const CRouteMapView&) = delete;
+
+    void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+    CRouteMapCanvas& GetMap() { return *m_map; }
+    ProjMapServer& GetWorldServer() { return m_worldServer; }
+    bool IsInitialised() const { return m_initialised; }
+
+    // --- Items -------------------------------------------------------------
+    void SyncMapItems();
+    void RebuildMapItems();
+    CMapItem* FindMapItem(const MetaItem& item) const;
+
+    // --- Persistence ---------------------------------------------------------
+    void RestoreMapState(bool restoreServer, bool restorePositions);
+    void SaveMapState();
+    void LoadBookmarks();
+    void SaveBookmarks();
+
+    // --- Bookmarks -------------------------------------------------------------
+    bool MakeBookmark(Bookmark& bookmark) const;
+    BookmarkPos FindBookmark(const Bookmark& bookmark);
+    void ToggleBookmark(const Point* clientPoint);
+    BookmarkPos StepBookmark(BookmarkPos from, bool forward, bool currentMapOnly);
+    bool GotoBookmark(BookmarkPos pos);
+    void GotoNextBookmark(bool forward, bool currentMapOnly);
+    void ClearBookmarks();
+    bool HasBookmarkInCurrentMap() const;
+    const BookmarkList& GetBookmarks() const { return m_bookmarks; }
+    BookmarkPos GetCurrentBookmark() const { return m_currentBookmark; }
+    BookmarkPos BookmarkBegin() { return m_bookmarks.begin(); }
+    BookmarkPos BookmarkEnd() { return m_bookmarks.end(); }
+
+    // Drawing in progress (the drawing tools call these).
+    void OnBeginDrawing();
+    void OnEndDrawing();
+    // Whether a drawing runs; the drawing tools set it. While it runs a close
+    // request asks the drawing to end first.
+    void SetDrawingRunning(bool running) { m_drawing = running; }
+    // Asks whether the running drawing may end; the default agrees.
+    std::function<bool()> queryEndDrawing;
+
+    // Reports a selected map item to the document.
+    void ReportSelection(CMapItem* item);
+
+private:
+    void ApplySetting(HintCode code);
+    void ShowPointMarker(const CUpdateHint* hint);
+    void SelectPoint(CUpdateHint* hint);
+    void SelectOnMap(const MetaItem& item);
+    std::wstring ServerSection(const IMapServer& server) const;
+    IMapServer* FindServer(const std::wstring& typeId) const;
+    const std::wstring& CurrentTypeId() const;
+
+    CAppDoc& m_document;
+    Profile& m_profile;
+    ProjMapServer m_worldServer;
+    CSimpleScaleBar m_scaleBar;
+    bool m_initialised = false;
+    bool m_drawing = false;
+    std::vector<IMapServer*> m_servers; // the servers that can be restored, bookmarked and remembered
+    BookmarkList m_bookmarks;
+    BookmarkPos m_currentBookmark;
+    CRouteMapCanvas* m_map = nullptr;
+    std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild
+};
