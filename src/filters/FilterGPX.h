@@ -89,16 +89,17 @@ private:
 
     // Reading walks the markup of the document and hands runs of sibling
     // elements in batches to the XML tree reader, so a large track never
-    // becomes one large tree.
-    static bool ReadRootChildren(Scanner& scanner, const TextDecoder& text, ReadState& state);
+    // becomes one large tree. Every batch of one document is read into the
+    // same node storage (nodes), one after the other.
+    static bool ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
     static bool ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state);
     static void ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state);
     static void ReadProjectExtension(const XmlNode& extensions, ReadState& state);
     static bool ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route);
     static void ReadRouteExtensions(const XmlNode& element, Route& route);
-    static bool ReadTrack(Scanner& scanner, const TextDecoder& text, Track& track);
+    static bool ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
     static void ReadTrackExtensions(const XmlNode& extensions, Track& track);
-    static bool ReadTrackSegment(Scanner& scanner, const TextDecoder& text, TrkSeg& segment);
+    static bool ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
     static bool ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag);
     static void ReadWaypointExtensions(const XmlNode& element, Waypoint& point);
     static void ReadTrackPointExtensions(const XmlNode& element, Waypoint& point);

@@ -21,9 +21,10 @@ namespace {
 
 const XmlTextCodec Codec{};
 
+// ' ', '\t', '\n', '\v', '\f' or '\r' (the last five are 9 to 13).
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 bool HasUtf8Signature(const char* begin, const char* end)
@@ -82,6 +83,34 @@ std::string_view ChildText(const XmlNode& element, std::string_view name, bool l
     return TextOf(element.GetChild(name, localNames));
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The usual coordinates and elevations, digits with an optional fraction and
+// no exponent, read exactly without from_chars: up to 15 digits make an
+// integer below 2^53, the power of ten is exact, and so the one division
+// rounds as from_chars rounds. False for anything else.
+bool ScanShortDecimal(const char* p, const char* end, double& value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    for (; p < end && IsDigit(*p); ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))
+        return false;
+    value = static_cast<double>(digits) / Powers[decimals];
+    return true;
+}
+
 // Reads a number as "%lf" does: white space, then the longest number at the
 // start; what follows it is ignored. Values that are no finite number count
 // as no number.
@@ -95,22 +124,24 @@ bool ScanDouble(std::string_view text, double& value)
         negative = text[i++] == '-';
     if (i >= text.size() || text[i] == '+' || text[i] == '-')
         return false;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
     double parsed = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || !std::isfinite(parsed))
-        return false;
+    if (!ScanShortDecimal(first, last, parsed)) {
+        const auto result = std::from_chars(first, last, parsed);
+        if (result.ec != std::errc() || !std::isfinite(parsed))
+            return false;
+    }
     value = negative ? -parsed : parsed;
     return true;
 }
 
-// The value of an attribute in a start tag's attribute text, split as
-// parseXmlAttributes splits it (a repeated name keeps the last value, the
-// list ends at the first malformed pair) but without building the list.
-// The value is decoded into scratch when it holds a reference.
-bool FindAttribute(std::string_view text, std::string_view name, std::string& scratch, std::string_view& value)
+// Splits a start tag's attribute text into pairs as parseXmlAttributes does
+// (the list ends at the first malformed pair), without building the list:
+// visit gets each name and raw value in turn.
+template <class Visit>
+void ForEachAttribute(std::string_view text, Visit&& visit)
 {
-    bool found = false;
-    std::string_view raw;
     std::size_t i = 0;
     for (;;) {
         while (i < text.size() && IsSpace(text[i]))
@@ -120,10 +151,10 @@ bool FindAttribute(std::string_view text, std::string_view name, std::string& sc
         const std::size_t nameBegin = i;
         while (i < text.size() && !IsSpace(text[i]) && text[i] != '=')
             ++i;
-        const std::string_view attributeName = text.substr(nameBegin, i - nameBegin);
+        const std::string_view name = text.substr(nameBegin, i - nameBegin);
         while (i < text.size() && IsSpace(text[i]))
             ++i;
-        if (attributeName.empty() || i >= text.size() || text[i] != '=')
+        if (name.empty() || i >= text.size() || text[i] != '=')
             break;
         ++i;
         while (i < text.size() && IsSpace(text[i]))
@@ -134,27 +165,62 @@ bool FindAttribute(std::string_view text, std::string_view name, std::string& sc
         const std::size_t close = text.find(quote, i);
         if (close == std::string_view::npos)
             break;
-        if (attributeName == name) {
-            raw = text.substr(i, close - i);
-            found = true;
-        }
+        visit(name, text.substr(i, close - i));
         i = close + 1;
     }
-    if (!found)
-        return false;
-    if (raw.find('&') == std::string_view::npos) {
-        value = raw;
-    } else {
-        scratch = Codec.Decode(raw);
-        value = scratch;
-    }
-    return true;
 }
 
-bool ReadCoordinate(const XmlNode& element, std::string_view name, std::string& scratch, double& value)
+// A raw attribute value as text: itself, or decoded into scratch when it
+// holds a reference.
+std::string_view DecodeValue(std::string_view raw, std::string& scratch)
 {
-    std::string_view text;
-    return FindAttribute(element.AttributeText(), name, scratch, text) && !text.empty() && ScanDouble(text, value);
+    if (raw.find('&') == std::string_view::npos)
+        return raw;
+    scratch = Codec.Decode(raw);
+    return scratch;
+}
+
+// The value of an attribute; a repeated name keeps the last value.
+bool FindAttribute(std::string_view text, std::string_view name, std::string& scratch, std::string_view& value)
+{
+    bool found = false;
+    std::string_view raw;
+    ForEachAttribute(text, [&](std::string_view attributeName, std::string_view attributeValue) {
+        if (attributeName == name) {
+            raw = attributeValue;
+            found = true;
+        }
+    });
+    if (found)
+        value = DecodeValue(raw, scratch);
+    return found;
+}
+
+// The lat and lon attributes, found in one pass over the attributes; false
+// when either is missing, empty or no number.
+bool ReadPosition(const XmlNode& element, double& lat, double& lon)
+{
+    std::string_view latRaw;
+    std::string_view lonRaw;
+    bool hasLat = false;
+    bool hasLon = false;
+    ForEachAttribute(element.AttributeText(), [&](std::string_view name, std::string_view value) {
+        if (name == "lat") {
+            latRaw = value;
+            hasLat = true;
+        } else if (name == "lon") {
+            lonRaw = value;
+            hasLon = true;
+        }
+    });
+    std::string scratch;
+    auto read = [&scratch](bool has, std::string_view raw, double& value) {
+        if (!has)
+            return false;
+        const std::string_view text = DecodeValue(raw, scratch);
+        return !text.empty() && ScanDouble(text, value);
+    };
+    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat);
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.
@@ -466,11 +532,15 @@ private:
     std::vector<std::string_view> open_;
 };
 
-// A run of whole sibling elements, read into one small tree at a time; the
-// tree's storage is reused from run to run.
+// A run of whole sibling elements, read into one small tree at a time. The
+// tree is the document's shared node storage, so its memory is reused from
+// run to run and from batch to batch: a batch's nodes are valid until the
+// next parse of any batch.
 class FilterGPX::Batch {
 public:
     static constexpr std::size_t Limit = 128 * 1024;
+
+    explicit Batch(XmlNode& tree) : tree_(tree) {}
 
     void Add(const char* begin, const char* end)
     {
@@ -517,7 +587,7 @@ public:
     }
 
 private:
-    XmlNode tree_;
+    XmlNode& tree_;
     const char* begin_ = nullptr;
     const char* end_ = nullptr;
 };
@@ -560,6 +630,7 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     // be well-formed all the same.
     ReadState state;
     Scanner scanner(begin, end);
+    XmlNode nodes;
     bool rootSeen = false;
     for (;;) {
         const Scanner::Event event = scanner.Next();
@@ -574,7 +645,7 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
         std::string_view version;
         if (!FindAttribute(event.attributes, "version", scratch, version) || (version != "1.1" && version != "1.0"))
             return false;
-        if (!event.selfClosing && !ReadRootChildren(scanner, text, state))
+        if (!event.selfClosing && !ReadRootChildren(scanner, text, nodes, state))
             return false;
     }
     if (!rootSeen)
@@ -596,9 +667,9 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     return true;
 }
 
-bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, ReadState& state)
+bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
 {
-    Batch batch;
+    Batch batch(nodes);
     auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
     for (;;) {
         const Scanner::Event event = scanner.Next();
@@ -617,7 +688,7 @@ bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, Read
                 if (!batch.Flush(handle))
                     return false;
                 auto track = std::make_unique<Track>();
-                if (!event.selfClosing && !ReadTrack(scanner, text, *track))
+                if (!event.selfClosing && !ReadTrack(scanner, text, nodes, *track))
                     return false;
                 state.tracks.Append(std::move(track));
             } else {
@@ -695,8 +766,7 @@ bool FilterGPX::ReadPoint(const XmlNode& element, const TextDecoder& text, Waypo
     const bool isWaypoint = kind == "wpt";
     const bool isTrackPoint = kind == "trkpt";
 
-    std::string scratch;
-    if (!ReadCoordinate(element, "lon", scratch, point.lon) || !ReadCoordinate(element, "lat", scratch, point.lat))
+    if (!ReadPosition(element, point.lat, point.lon))
         return false;
 
     // One pass over the children, taking the first of each name.
@@ -780,25 +850,53 @@ void FilterGPX::ReadWaypointExtensions(const XmlNode& element, Waypoint& point)
 
 void FilterGPX::ReadTrackPointExtensions(const XmlNode& element, Waypoint& point)
 {
+    // Each value comes from the first element of its local name; one pass
+    // over the children finds them all.
+    auto firstOf = [](const XmlNode*& found, const XmlNode* child) {
+        if (!found)
+            found = child;
+    };
     for (const XmlNode* extensions : element.children) {
         if (!IsElement(extensions, "extensions"))
             continue;
-        const int power = extensions->GetChildInt("PowerInWatts", -1, true);
-        if (power >= 0 && power <= 65535)
-            point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(power));
+        const XmlNode* power = nullptr;
         for (const XmlNode* child : extensions->children) {
-            if (!IsLocalElement(child, "TrackPointExtension"))
+            if (!child->IsElement())
                 continue;
-            const int heartRate = child->GetChildInt("hr", 0, true);
-            if (heartRate >= 1 && heartRate <= 255)
-                point.heartRate = static_cast<std::int16_t>(heartRate);
-            const int cadence = child->GetChildInt("cad", -1, true);
-            if (cadence >= 0 && cadence <= 254)
-                point.cadence = static_cast<std::int16_t>(cadence);
-            double temperature = 0.0;
-            if (ScanDouble(ChildText(*child, "Temperature", true), temperature))
-                point.temperature = temperature;
+            const std::string_view name = LocalName(child->Name());
+            if (name == "PowerInWatts") {
+                firstOf(power, child);
+                continue;
+            }
+            if (name != "TrackPointExtension")
+                continue;
+            const XmlNode* heartRate = nullptr;
+            const XmlNode* cadence = nullptr;
+            const XmlNode* temperature = nullptr;
+            for (const XmlNode* value : child->children) {
+                if (!value->IsElement())
+                    continue;
+                const std::string_view valueName = LocalName(value->Name());
+                if (valueName == "hr")
+                    firstOf(heartRate, value);
+                else if (valueName == "cad")
+                    firstOf(cadence, value);
+                else if (valueName == "Temperature")
+                    firstOf(temperature, value);
+            }
+            const int bpm = heartRate ? heartRate->GetInt(0) : 0;
+            if (bpm >= 1 && bpm <= 255)
+                point.heartRate = static_cast<std::int16_t>(bpm);
+            const int rpm = cadence ? cadence->GetInt(-1) : -1;
+            if (rpm >= 0 && rpm <= 254)
+                point.cadence = static_cast<std::int16_t>(rpm);
+            double degrees = 0.0;
+            if (ScanDouble(TextOf(temperature), degrees))
+                point.temperature = degrees;
         }
+        const int watts = power ? power->GetInt(-1) : -1;
+        if (watts >= 0 && watts <= 65535)
+            point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(watts));
     }
 }
 
@@ -832,13 +930,13 @@ void FilterGPX::ReadRouteExtensions(const XmlNode& element, Route& route)
     }
 }
 
-bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, Track& track)
+bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track)
 {
     // The first name, cmt and extensions count, wherever they stand.
     bool nameSeen = false;
     bool commentSeen = false;
     bool extensionsSeen = false;
-    Batch batch;
+    Batch batch(nodes);
     auto handle = [&](const XmlNode& element) {
         const std::string_view name = element.Name();
         if (name == "name" && !nameSeen) {
@@ -872,7 +970,7 @@ bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, Track& trac
                 if (!batch.Flush(handle))
                     return false;
                 auto segment = std::make_unique<TrkSeg>();
-                if (!event.selfClosing && !ReadTrackSegment(scanner, text, *segment))
+                if (!event.selfClosing && !ReadTrackSegment(scanner, text, nodes, *segment))
                     return false;
                 track.Append(std::move(segment));  // empty ones too
             } else {
@@ -919,9 +1017,9 @@ const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t
 
 } // namespace
 
-bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, TrkSeg& segment)
+bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment)
 {
-    Batch batch;
+    Batch batch(nodes);
     auto handle = [&](const XmlNode& element) {
         if (element.Name() != "trkpt")
             return true;

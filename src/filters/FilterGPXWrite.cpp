@@ -2,15 +2,19 @@
 
 #include "devices/GarminTables.h"
 #include "filters/FilterTime.h"
+#include "geo/NumberText.h"
 #include "geo/ProjectContent.h"
 #include "geo/TextConvert.h"
 #include "geo/XmlWriter.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -70,12 +74,14 @@ const char* FindName(const std::array<GpxNamedValue, 2>& table, int value)
 } // namespace
 
 // Builds the lines of the document and hands them to the stream in blocks.
-// Every line is the current indentation, its text and CR LF.
+// Every line is the current indentation, its text and CR LF. Most pieces are
+// a few bytes, so the text is put into a plain buffer through a cursor.
 class FilterGPX::Output {
 public:
-    Output(std::ostream& stream, XmlIndent& indent) : stream_(stream), indent_(indent), base_(indent.GetLevel())
+    Output(std::ostream& stream, XmlIndent& indent)
+        : stream_(stream), indent_(indent), base_(indent.GetLevel()), buffer_(FlushSize + 4096),
+          cursor_(buffer_.data())
     {
-        buffer_.reserve(FlushSize + 4096);
     }
 
     // Sets the indentation relative to the level the document started at.
@@ -85,27 +91,27 @@ public:
     // One line with a literal text.
     void Line(std::string_view text)
     {
-        buffer_ += indent_;
-        buffer_ += text;
-        buffer_ += "\r\n";
+        Put(indent_);
+        Put(text);
+        Put("\r\n");
     }
     // "<name>" and one level deeper.
     void Open(std::string_view name)
     {
-        buffer_ += indent_;
-        buffer_ += '<';
-        buffer_ += name;
-        buffer_ += ">\r\n";
+        Put(indent_);
+        Put('<');
+        Put(name);
+        Put(">\r\n");
         indent_.SetLevel(indent_.GetLevel() + 1);
     }
     // One level back and "</name>".
     void Close(std::string_view name)
     {
         indent_.SetLevel(indent_.GetLevel() - 1);
-        buffer_ += indent_;
-        buffer_ += "</";
-        buffer_ += name;
-        buffer_ += ">\r\n";
+        Put(indent_);
+        Put("</");
+        Put(name);
+        Put(">\r\n");
     }
 
     // A simple element whose value is already XML text; BeginSimple and
@@ -113,21 +119,21 @@ public:
     void Simple(std::string_view name, std::string_view value)
     {
         BeginSimple(name);
-        buffer_ += value;
+        Put(value);
         EndSimple(name);
     }
     void BeginSimple(std::string_view name)
     {
-        buffer_ += indent_;
-        buffer_ += '<';
-        buffer_ += name;
-        buffer_ += '>';
+        Put(indent_);
+        Put('<');
+        Put(name);
+        Put('>');
     }
     void EndSimple(std::string_view name)
     {
-        buffer_ += "</";
-        buffer_ += name;
-        buffer_ += ">\r\n";
+        Put("</");
+        Put(name);
+        Put(">\r\n");
     }
     // A simple element with a text of the project, converted and encoded.
     void SimpleText(std::string_view name, const std::wstring& text)
@@ -136,51 +142,46 @@ public:
     }
 
     // Parts of a line.
-    void Indent() { buffer_ += indent_; }
-    void Append(std::string_view text) { buffer_ += text; }
+    void Indent() { Put(indent_); }
+    void Append(std::string_view text) { Put(text); }
     void AppendFixed(double value, int decimals)
     {
-        char digits[400];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-        if (result.ec == std::errc())
-            buffer_.append(digits, result.ptr);
+        Reserve(MaxFixedLength(decimals));
+        cursor_ = WriteFixed(cursor_, value, decimals);
     }
     void AppendGeneral(double value)
     {
         char digits[64];
         const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
         if (result.ec == std::errc())
-            buffer_.append(digits, result.ptr);
+            Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
     }
     void AppendUnsigned(unsigned value)
     {
         char digits[16];
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        buffer_.append(digits, result.ptr);
+        Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
     }
     void AppendHex2(unsigned value)
     {
         static constexpr char Hex[] = "0123456789abcdef";
-        buffer_ += Hex[(value >> 4) & 0xF];
-        buffer_ += Hex[value & 0xF];
+        Put(Hex[(value >> 4) & 0xF]);
+        Put(Hex[value & 0xF]);
     }
-    void EndLine() { buffer_ += "\r\n"; }
+    void EndLine() { Put("\r\n"); }
     // The time element, or no line at all when the time has no text.
     void AppendTimeElement(std::int64_t time)
     {
-        const std::size_t lineStart = buffer_.size();
-        BeginSimple("time");
-        if (AppendIso8601Time(buffer_, time))
-            EndSimple("time");
-        else
-            buffer_.resize(lineStart);
+        scratch_.clear();
+        if (AppendIso8601Time(scratch_, time))
+            Simple("time", scratch_);
     }
 
     // Called after each element: passes full blocks on and answers whether
     // the stream is still good.
     bool Check()
     {
-        if (buffer_.size() >= FlushSize)
+        if (Used() >= FlushSize)
             Flush();
         return stream_.good();
     }
@@ -193,19 +194,54 @@ public:
 private:
     static constexpr std::size_t FlushSize = 1 << 16;
 
+    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
+
+    // Room for that many more bytes at the cursor.
+    void Reserve(std::size_t size)
+    {
+        if (size > buffer_.size() - Used())
+            Grow(size);
+    }
+    void Grow(std::size_t more);
+
+    void Put(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        Reserve(text.size());
+        std::memcpy(cursor_, text.data(), text.size());
+        cursor_ += text.size();
+    }
+    void Put(char c)
+    {
+        Reserve(1);
+        *cursor_++ = c;
+    }
+
     void Flush()
     {
-        if (!buffer_.empty() && stream_.good())
-            stream_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
+        if (Used() > 0 && stream_.good())
+            stream_.write(buffer_.data(), static_cast<std::streamsize>(Used()));
+        cursor_ = buffer_.data();
     }
 
     std::ostream& stream_;
     XmlIndent& indent_;
     unsigned base_;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    char* cursor_;         // end of the text in buffer_
+    std::string scratch_;  // times on their way into the buffer
     XmlTextCodec codec_;
 };
+
+// Makes room for more bytes than are left: an element longer than the spare
+// room makes the buffer larger.
+void FilterGPX::Output::Grow(std::size_t more)
+{
+    const std::size_t used = Used();
+    buffer_.resize(std::max(buffer_.size() * 2, used + more));
+    cursor_ = buffer_.data() + used;
+}
 
 bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
 {

@@ -1,11 +1,71 @@
 #include "geo/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
 namespace {
+
+// Room for what WriteSmallFixed writes: sign, 7 digits, point, 9 decimals.
+constexpr std::size_t SmallFixedSize = 32;
+
+// Writes the value with that many decimals when it is small enough for
+// integer arithmetic (|value| < 2^20, at most 9 decimals): the value is
+// m / 2^shift exactly, so m * 10^decimals, below 2^83, is the scaled value
+// and its remainder decides the rounding, to even on a tie, as printf and
+// to_chars round. The fast path of the file writers; the caller falls back
+// to to_chars when this returns null. out needs SmallFixedSize chars.
+char* WriteSmallFixed(char* out, double value, int decimals)
+{
+    static constexpr std::uint64_t Powers[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals < 0 || decimals > 9)
+        return nullptr;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int shift = 53;  // for zero, whose mantissa is 0
+    if (biasedExponent != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        shift = 1075 - biasedExponent;
+    } else if (mantissa != 0) {
+        return nullptr;  // subnormal: left to to_chars
+    }
+    // At least 2^20 (also infinity and NaN), or far below the last decimal.
+    if (shift <= 32 || shift > 120)
+        return nullptr;
+
+    using Wide = unsigned __int128;
+    const Wide scaled = static_cast<Wide>(mantissa) * Powers[decimals];
+    auto rounded = static_cast<std::uint64_t>(scaled >> shift);  // below 2^50
+    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0))
+        ++rounded;
+
+    // The digits from the last decimal on, leftwards; at least one before the point.
+    char digits[SmallFixedSize];
+    char* first = digits + sizeof digits;
+    for (int i = 0; i < decimals; ++i) {
+        *--first = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    }
+    if (decimals > 0)
+        *--first = '.';
+    do {
+        *--first = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    } while (rounded != 0);
+    if (bits >> 63)
+        *--first = '-';
+    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(out, first, length);
+    return out + length;
+}
 
 std::wstring Widen(const char* first, const char* last)
 {
@@ -33,7 +93,20 @@ bool IsSpace(wchar_t c)
 
 std::wstring FormatFixed(double value, int decimals)
 {
+    char digits[SmallFixedSize];
+    if (const char* end = WriteSmallFixed(digits, value, decimals < 0 ? 6 : decimals))
+        return Widen(digits, end);
     return ToChars(value, std::chars_format::fixed, decimals);
+}
+
+char* WriteFixed(char* out, double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 6;
+    if (char* end = WriteSmallFixed(out, value, decimals))
+        return end;
+    const auto result = std::to_chars(out, out + MaxFixedLength(decimals), value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? result.ptr : out;
 }
 
 std::wstring FormatGeneral(double value, int precision)

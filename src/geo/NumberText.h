@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,17 @@
 // The value as printf's "%.*f" in the C locale would write it. A negative
 // number of decimals means 6, as in printf.
 std::wstring FormatFixed(double value, int decimals);
+
+// The most characters FormatFixed writes with that many decimals: a sign,
+// 309 digits before the point, the point and the decimals.
+constexpr std::size_t MaxFixedLength(int decimals)
+{
+    return 311 + static_cast<std::size_t>(decimals < 0 ? 6 : decimals);
+}
+
+// The same text written to out, which has room for MaxFixedLength(decimals)
+// characters (for writers of files); returns the end of the text.
+char* WriteFixed(char* out, double value, int decimals);
 
 // The value as printf's "%.*g" in the C locale would write it (default "%g").
 std::wstring FormatGeneral(double value, int precision = 6);

@@ -2,6 +2,7 @@
 
 #include "geo/XmlWriter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -10,9 +11,10 @@ namespace {
 
 const XmlTextCodec Codec{};
 
+// ' ', '\t', '\n', '\v', '\f' or '\r' (the last five are 9 to 13).
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 bool StartsWith(const char* p, const char* end, std::string_view what)
@@ -27,6 +29,31 @@ const char* FindByte(const char* p, const char* end, char c)
         return end;
     const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
     return hit ? static_cast<const char*>(hit) : end;
+}
+
+// The first '<' in [p, end), or end. Most runs between tags are a few
+// blanks or a short value, found sooner by a look at the first bytes than
+// by a library call.
+const char* FindTagStart(const char* p, const char* end)
+{
+    for (const char* near = p + std::min<std::ptrdiff_t>(end - p, 16); p < near; ++p) {
+        if (*p == '<')
+            return p;
+    }
+    return FindByte(p, end, '<');
+}
+
+bool IsCdataStart(const char* lt, const char* end)
+{
+    static constexpr std::string_view CdataOpen = "<![CDATA[";
+    return end - lt > 1 && lt[1] == '!' && StartsWith(lt, end, CdataOpen);
+}
+
+// Whether [p, end) starts with the name and '>'.
+bool IsEndTagOf(const char* p, const char* end, std::string_view name)
+{
+    return static_cast<std::size_t>(end - p) > name.size() && p[name.size()] == '>' &&
+           std::memcmp(p, name.data(), name.size()) == 0;
 }
 
 // The first occurrence of what in [p, end), or null.
@@ -45,20 +72,16 @@ std::string_view LocalName(std::string_view name)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-bool NamesEqual(std::string_view a, std::string_view b, bool localNames)
-{
-    return localNames ? LocalName(a) == LocalName(b) : a == b;
-}
-
 } // namespace
 
 // Storage of a parsed tree, held by its root: nodes in blocks (so a large
 // document costs few allocations) and one array holding every child list.
+// A new parse into the same root reuses the blocks and the array, so reading
+// a document in many small runs allocates nothing after the first run.
 struct XmlNode::Tree {
     static constexpr std::size_t BlockSize = 1024;
     std::vector<std::unique_ptr<XmlNode[]>> blocks;
-    std::size_t usedInLastBlock = BlockSize;
-    std::size_t nodeCount = 0;
+    std::size_t nodeCount = 0;  // nodes in use, from the first block on
     std::vector<XmlNode*> childSlots;
 };
 
@@ -68,9 +91,12 @@ XmlNode::~XmlNode() = default;
 // Creates the nodes of one parse below a root and hands them to it at the end.
 class XmlTreeBuilder {
 public:
-    explicit XmlTreeBuilder(XmlNode& root) : root_(root), tree_(std::make_unique<XmlNode::Tree>())
+    explicit XmlTreeBuilder(XmlNode& root) : root_(root)
     {
-        root_.tree_.reset();
+        if (!root_.tree_)
+            root_.tree_ = std::make_unique<XmlNode::Tree>();
+        tree_ = root_.tree_.get();
+        tree_->nodeCount = 0;
         root_.children = {};
         root_.childCount_ = 0;
     }
@@ -83,18 +109,25 @@ public:
     XmlNode* Append(XmlNode* parent)
     {
         XmlNode::Tree& t = *tree_;
-        if (t.usedInLastBlock == XmlNode::Tree::BlockSize) {
-            t.blocks.push_back(std::make_unique<XmlNode[]>(XmlNode::Tree::BlockSize));
-            t.usedInLastBlock = 0;
-        }
-        XmlNode* node = &t.blocks.back()[t.usedInLastBlock++];
+        const std::size_t block = t.nodeCount / XmlNode::Tree::BlockSize;
+        if (block == t.blocks.size())
+            AddBlock();
+        XmlNode* node = &t.blocks[block][t.nodeCount % XmlNode::Tree::BlockSize];
         ++t.nodeCount;
+        // A reused node still holds what an earlier parse put there.
         node->parent = parent;
+        node->nameBegin = node->nameEnd = nullptr;
+        node->attrBegin = node->attrEnd = nullptr;
+        node->textBegin = node->textEnd = nullptr;
+        node->children = {};
+        node->childCount_ = 0;
         ++parent->childCount_;
         return node;
     }
 
 private:
+    void AddBlock() { tree_->blocks.push_back(std::make_unique<XmlNode[]>(XmlNode::Tree::BlockSize)); }
+
     // Lays out the child lists: nodes were created in document order, so each
     // node's parent has its slice already when the node is reached.
     void Finish()
@@ -112,7 +145,8 @@ private:
         };
         reserveSlice(root_);
         std::size_t left = t.nodeCount;
-        for (auto& block : t.blocks) {
+        for (std::size_t b = 0; left > 0; ++b) {
+            XmlNode* block = t.blocks[b].get();
             for (std::size_t i = 0; i < XmlNode::Tree::BlockSize && left > 0; ++i, --left) {
                 XmlNode& node = block[i];
                 reserveSlice(node);
@@ -124,20 +158,21 @@ private:
                                                              parent.children.size() + 1);
             }
         }
-        root_.tree_ = std::move(tree_);
     }
 
     XmlNode& root_;
-    std::unique_ptr<XmlNode::Tree> tree_;
+    XmlNode::Tree* tree_;
 };
 
 std::size_t XmlNode::FindChild(std::string_view name, std::size_t start, bool localNames) const
 {
     if (name.empty())
         return children.size();
+    if (localNames)
+        name = LocalName(name);
     for (std::size_t i = start; i < children.size(); ++i) {
         const XmlNode& child = *children[i];
-        if (child.IsElement() && NamesEqual(child.Name(), name, localNames))
+        if (child.IsElement() && (localNames ? LocalName(child.Name()) : child.Name()) == name)
             return i;
     }
     return children.size();
@@ -243,17 +278,18 @@ bool parseXmlTree(XmlParseResult& result, XmlNode& root, const char* begin, cons
     const char* p = begin;
     for (;;) {
         // The text run up to the next tag; CDATA sections belong to the run.
+        // Leading white space is skipped first: most runs are nothing else.
         const char* runBegin = p;
-        const char* lt = FindByte(p, end, '<');
-        while (lt != end && StartsWith(lt, end, CdataOpen)) {
+        const char* textBegin = runBegin;
+        while (textBegin < end && IsSpace(*textBegin))
+            ++textBegin;
+        const char* lt = FindTagStart(textBegin, end);
+        while (lt != end && IsCdataStart(lt, end)) {
             const char* close = FindText(lt + CdataOpen.size(), end, "]]>");
             if (!close)
                 return fail(XmlErrorUnterminatedSection, runBegin);
-            lt = FindByte(close + 3, end, '<');
+            lt = FindTagStart(close + 3, end);
         }
-        const char* textBegin = runBegin;
-        while (textBegin < lt && IsSpace(*textBegin))
-            ++textBegin;
         if (textBegin < lt) {
             if (!current->IsElement())
                 return fail(XmlErrorTextOutsideRoot, runBegin);
@@ -267,25 +303,39 @@ bool parseXmlTree(XmlParseResult& result, XmlNode& root, const char* begin, cons
         if (lt == end)
             break;
 
-        if (StartsWith(lt, end, "<!--")) {
-            const char* close = FindText(lt + 4, end, "-->");
-            if (!close)
-                return fail(XmlErrorUnterminatedComment, lt);
-            p = close + 3;
-            continue;
+        const char* tag = lt + 1;
+        if (tag < end && (*tag == '!' || *tag == '?')) {
+            if (StartsWith(lt, end, "<!--")) {
+                const char* close = FindText(lt + 4, end, "-->");
+                if (!close)
+                    return fail(XmlErrorUnterminatedComment, lt);
+                p = close + 3;
+                continue;
+            }
+            if (*tag == '?') {
+                const char* close = FindText(lt + 2, end, "?>");
+                if (!close)
+                    return fail(XmlErrorUnterminatedSection, lt);
+                p = close + 2;
+                continue;
+            }
         }
-        if (StartsWith(lt, end, "<?")) {
-            const char* close = FindText(lt + 2, end, "?>");
-            if (!close)
-                return fail(XmlErrorUnterminatedSection, lt);
-            p = close + 2;
+
+        // The end tag of the open element, the usual case, needs no search.
+        if (tag < end && *tag == '/' && current->IsElement() && IsEndTagOf(tag + 1, end, current->Name())) {
+            p = tag + 2 + current->Name().size();
+            current = current->parent;
             continue;
         }
 
-        const char* gt = FindByte(lt + 1, end, '>');
+        // The tag ends at the first '>'. The name runs up to white space or
+        // that '>', so one pass finds both for a tag without attributes.
+        const char* nameEnd = tag;
+        while (nameEnd < end && *nameEnd != '>' && !IsSpace(*nameEnd))
+            ++nameEnd;
+        const char* gt = nameEnd < end && *nameEnd == '>' ? nameEnd : FindByte(nameEnd, end, '>');
         if (gt == end)
             return fail(XmlErrorUnterminatedTag, lt);
-        const char* tag = lt + 1;
         if (tag == gt)
             return fail(XmlErrorEmptyTag, lt);
         p = gt + 1;
@@ -304,9 +354,8 @@ bool parseXmlTree(XmlParseResult& result, XmlNode& root, const char* begin, cons
             return fail(XmlErrorMissingName, lt);
         const bool selfClosing = gt[-1] == '/';
         const char* tagEnd = selfClosing ? gt - 1 : gt;
-        const char* nameEnd = tag;
-        while (nameEnd < tagEnd && !IsSpace(*nameEnd))
-            ++nameEnd;
+        if (nameEnd > tagEnd)
+            nameEnd = tagEnd;  // "<name/>"
 
         XmlNode* element = builder.Append(current);
         element->nameBegin = tag;

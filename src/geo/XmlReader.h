@@ -58,6 +58,7 @@ public:
                              bool localNames = false) const;
     // The decimal integer at the start of the first text child; the default
     // when the node or its text is missing or the number is negative.
+    int GetInt(int def) const;
     int GetPathInt(std::string_view path, int def, bool localNames = false) const;
     int GetChildInt(std::string_view name, int def, bool localNames = false) const;
 
@@ -69,7 +70,6 @@ private:
     {
         return b ? std::string_view(b, static_cast<std::size_t>(e - b)) : std::string_view();
     }
-    int GetInt(int def) const;
 
     std::uint32_t childCount_ = 0;  // while the tree is built
     std::unique_ptr<Tree> tree_;    // the root's storage of nodes and child lists
@@ -93,7 +93,8 @@ struct XmlParseResult {
     const char* end = nullptr;       // end of the input
 };
 
-// Builds the document's nodes below root, replacing what root held before.
+// Builds the document's nodes below root, replacing what root held before
+// (the root keeps its node storage and reuses it for the next parse).
 // Returns false with result filled at the first error; the nodes built so far
 // stay below root. An empty input is a success with no nodes.
 bool parseXmlTree(XmlParseResult& result, XmlNode& root, const char* begin, const char* end);

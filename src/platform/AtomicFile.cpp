@@ -65,6 +65,7 @@ protected:
 
 private:
     static constexpr std::size_t BufferSize = 1 << 16;
+    static constexpr std::size_t WritebackChunk = 1 << 20;
 
     bool FlushBuffer()
     {
@@ -88,12 +89,28 @@ private:
             }
             data += written;
             count -= static_cast<std::size_t>(written);
+            written_ += static_cast<std::size_t>(written);
         }
+        StartWriteback();
         return true;
+    }
+
+    // Hands what was written so far to the disk in the background, so that
+    // the sync at the end waits only for the last part of a large file. A
+    // hint only: the sync at Commit still decides and reports errors.
+    void StartWriteback()
+    {
+        if (written_ - writebackStart_ < WritebackChunk)
+            return;
+        (void)::sync_file_range(fd_, static_cast<off_t>(writebackStart_),
+                                static_cast<off_t>(written_ - writebackStart_), SYNC_FILE_RANGE_WRITE);
+        writebackStart_ = written_;
     }
 
     int fd_;
     int errno_ = 0;
+    std::size_t written_ = 0;         // bytes written to the file
+    std::size_t writebackStart_ = 0;  // end of the part handed to StartWriteback
     std::vector<char> buffer_;
 };
 

@@ -243,6 +243,52 @@ TEST(GpxRead, PointFields)
     EXPECT_EQ(t.displayMode, -1);
 }
 
+// Coordinates and elevations are read as "%lf" reads them, the usual short
+// decimals through a shortcut: every value must be the one from_chars gives,
+// to the last bit and sign.
+TEST(GpxRead, NumbersReadToTheLastBit)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"47.37701234", 47.37701234},
+        {"8.54185678", 8.54185678},
+        {"420.07", 420.07},
+        {"0.1", 0.1},
+        {"-0.0", -0.0},
+        {"+8.5", 8.5},
+        {" \t12", 12.0},
+        {"5.", 5.0},
+        {".25", 0.25},
+        {"123456789012345", 123456789012345.0},
+        {"999999999999999.9", 999999999999999.9},      // 16 digits
+        {"0.12345678901234567", 0.12345678901234567},  // 17 digits
+        {"00000000000000047.5", 47.5},
+        {"2.5e2", 250.0},
+        {"1.5E-1", 0.15},
+        {"7e", 7.0},
+        {"12abc", 12.0},
+        {"7.5.1", 7.5},
+        {"0x10", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ProjectContent content;
+        ASSERT_TRUE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + c.text + "\" lon=\"" + c.text + "\"><ele>" +
+                                              c.text + "</ele></wpt>")));
+        const Waypoint& w = *content.waypoints[0];
+        for (const double read : {w.lat, w.lon, w.elevation}) {
+            EXPECT_EQ(read, c.value);
+            EXPECT_EQ(std::signbit(read), std::signbit(c.value));
+        }
+    }
+    for (const char* text : {".", "e5", "-", "+-1", "inf", "nan", "1e999"}) {
+        ProjectContent content;
+        EXPECT_FALSE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + text + "\" lon=\"1\"/>"))) << text;
+    }
+}
+
 TEST(GpxRead, TrackPointExtensionRanges)
 {
     const struct {
@@ -264,6 +310,12 @@ TEST(GpxRead, TrackPointExtensionRanges)
         {"<gpxx:TrackPointExtension><gpxx:Temperature>warm</gpxx:Temperature></gpxx:TrackPointExtension>"
          "<gpxpx:PowerInWatts>40000</gpxpx:PowerInWatts>",
          0, -1, static_cast<std::int16_t>(40000), NoValue},
+        // The first element of a name counts within its parent; a later
+        // extension element sets its values again.
+        {"<PowerInWatts>5</PowerInWatts><TrackPointExtension><hr>100</hr><hr>110</hr><cad>x</cad><cad>70</cad>"
+         "<Temperature>1</Temperature><Temperature>2</Temperature></TrackPointExtension>"
+         "<PowerInWatts>6</PowerInWatts><TrackPointExtension><cad>80</cad><hr>300</hr></TrackPointExtension>",
+         100, 80, 5, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extensions);

@@ -96,6 +96,27 @@ TEST(GpxWrite, TimesBefore1970AreWrittenAndUnwritableOnesLeftOut)
                              }));
 }
 
+// A text longer than the writer's block makes the block larger; the lines
+// around it stay whole and in order.
+TEST(GpxWrite, TextsLongerThanTheOutputBlock)
+{
+    ProjectContent content;
+    std::wstring name(200000, L'n');
+    name[0] = L'&';
+    name.back() = L'>';
+    kvtest::AddPoint(content.waypoints, 1, 2)->name = name;
+    kvtest::AddPoint(content.waypoints, 3, 4);
+    const std::string encoded = "&#38;" + std::string(199998, 'n') + "&gt;";
+    EXPECT_EQ(Body(content), Lines({
+                                 "  <wpt lat=\"1.00000000\" lon=\"2.00000000\">",
+                                 "    <name>" + encoded + "</name>",
+                                 "  </wpt>",
+                                 "  <wpt lat=\"3.00000000\" lon=\"4.00000000\">",
+                                 "  </wpt>",
+                                 "</gpx>",
+                             }));
+}
+
 TEST(GpxWrite, DisplayModeOutsideTheTableWritesEmptyContainers)
 {
     ProjectContent content;

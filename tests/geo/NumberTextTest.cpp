@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
 #include "geo/NumberText.h"
+#include "geo/TextConvert.h"
 
 // The whole suite also runs under a German locale; these must not change there.
 
@@ -33,6 +36,56 @@ TEST(NumberText, FormatFixed)
     const std::wstring largest = FormatFixed(-1.7976931348623157e308, 1);
     EXPECT_EQ(largest.substr(0, 7), L"-179769");
     EXPECT_EQ(largest.size(), 1u + 309u + 2u);
+}
+
+// The file writers format through a shortcut for small values; it must write
+// exactly what to_chars writes (itself locale-independent): ties of the
+// binary value, values next to a rounding boundary, signs of zero, the edge
+// of the shortcut's range and every number of decimals it takes.
+TEST(NumberText, WriteFixedWritesWhatToCharsWrites)
+{
+    auto reference = [](double value, int decimals) {
+        char text[400];
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        return std::string(text, result.ptr);
+    };
+    auto check = [&](double value, int decimals) {
+        std::string text(MaxFixedLength(decimals), '#');
+        text.resize(static_cast<std::size_t>(WriteFixed(text.data(), value, decimals) - text.data()));
+        EXPECT_EQ(text, reference(value, decimals)) << std::hexfloat << value << " " << decimals;
+        EXPECT_EQ(FormatFixed(value, decimals), Utf8ToWide(reference(value, decimals)));
+    };
+    const double values[] = {
+        0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1.005, 47.37701234, -8.54185678, 420.07,
+        0.000000005, 0.000000015, 0.0000000049999999, -0.000000001, 1e-12, -1e-12, 9.999999995,
+        1048575.999999999, 1048576.0, -1048576.5, 1e21, 5e-324, 1e-300,
+        std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), std::nextafter(1048576.0, 0.0),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(),
+    };
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 12; ++decimals)
+            check(value, decimals);
+    }
+    // Values of the shape the writers see most: n / 10^k and its neighbours,
+    // and binary fractions, which hold the exact ties.
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return seed >> 17;
+    };
+    static constexpr double Powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = static_cast<int>(next() % 11);
+        const double decimal = static_cast<double>(next() % 20000000000) / Powers[next() % 11] - 1e5;
+        check(decimal, decimals);
+        check(std::nextafter(decimal, 2e6), decimals);
+        check(std::ldexp(static_cast<double>(next() % 100000), -static_cast<int>(next() % 24)), decimals);
+    }
+    char text[MaxFixedLength(-1)];
+    EXPECT_EQ(std::string(text, WriteFixed(text, 47.5, -1)), "47.500000");
+    const std::string largest(text, WriteFixed(text, -1.7976931348623157e308, -1));
+    EXPECT_EQ(largest.size(), MaxFixedLength(-1)) << "the longest text fills the room";
 }
 
 TEST(NumberText, FormatGeneral)

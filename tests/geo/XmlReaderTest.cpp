@@ -256,6 +256,110 @@ TEST(XmlReader, ReusedResultAndRootStartAfresh)
     EXPECT_EQ(root.children[1]->Name(), "d");
 }
 
+// A root reuses its node storage from one parse to the next: nothing of an
+// earlier document (attributes, text, children, parents) may show through
+// in a later one, whether the earlier one was larger, smaller or failed.
+TEST(XmlReader, ReusedStorageKeepsNothingOfTheLastDocument)
+{
+    std::string large = "<r>";
+    for (int i = 0; i < 1500; ++i)  // well over one block of nodes
+        large += "<p a=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "<q/></p>";
+    large += "</r>";
+    // Each node of this one takes the place of a different kind of node in
+    // the large one: element with attributes, text, element with children.
+    const std::string small = "<r><p/><p>y</p>x</r>";
+    const std::string broken = "<r><p a=\"1\"><q></r>";
+
+    XmlParseResult result;
+    XmlNode root;
+    auto parse = [&](const std::string& text) {
+        return parseXmlTree(result, root, text.data(), text.data() + text.size());
+    };
+    auto expectSmall = [&] {
+        ASSERT_EQ(root.children.size(), 1u);
+        const XmlNode& r = *root.children[0];
+        EXPECT_EQ(r.parent, &root);
+        ASSERT_EQ(r.children.size(), 3u);
+        const XmlNode& empty = *r.children[0];
+        EXPECT_EQ(empty.Name(), "p");
+        EXPECT_EQ(empty.AttributeText(), "");
+        EXPECT_FALSE(empty.IsText());
+        EXPECT_TRUE(empty.children.empty());
+        const XmlNode& full = *r.children[1];
+        EXPECT_FALSE(full.IsText());
+        EXPECT_EQ(full.AttributeText(), "");
+        ASSERT_EQ(full.children.size(), 1u);
+        EXPECT_EQ(full.children[0]->parent, &full);
+        EXPECT_FALSE(full.children[0]->IsElement());
+        EXPECT_EQ(full.GetText(), "y");
+        const XmlNode& text = *r.children[2];
+        EXPECT_TRUE(text.IsText());
+        EXPECT_FALSE(text.IsElement());
+        EXPECT_EQ(text.AttributeText(), "");
+        EXPECT_EQ(text.Text(), "x");
+    };
+
+    ASSERT_TRUE(parse(large));
+    ASSERT_EQ(root.children.size(), 1u);
+    ASSERT_EQ(root.children[0]->children.size(), 1500u);
+    EXPECT_EQ(root.children[0]->children[1499]->AttributeText(), "a=\"1499\"");
+    EXPECT_EQ(root.children[0]->children[1499]->GetText(), "t1499");
+
+    ASSERT_TRUE(parse(small));
+    expectSmall();
+    EXPECT_FALSE(parse(broken));
+    EXPECT_EQ(result.error, XmlErrorMismatchedTag);
+    ASSERT_EQ(root.children.size(), 1u);
+    ASSERT_EQ(root.children[0]->children.size(), 1u);
+    EXPECT_EQ(root.children[0]->children[0]->children.size(), 1u);
+    ASSERT_TRUE(parse(small));
+    expectSmall();
+    ASSERT_TRUE(parse(large));
+    EXPECT_EQ(root.children[0]->children[700]->GetText(), "t700");
+    EXPECT_TRUE(parse(std::string()));
+    EXPECT_TRUE(root.children.empty());
+}
+
+// End tags are matched by a shortcut against the open element's name; names
+// that only share a prefix, or end tags with anything after the name, must
+// still be told apart.
+TEST(XmlReader, EndTagsMatchTheWholeName)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        std::ptrdiff_t offset;  // of the error
+    } cases[] = {
+        {"<ab></ab>", true, 0},
+        {"<ab></a>", false, 4},
+        {"<a></ab>", false, 3},
+        {"<a:b></a:b>", true, 0},
+        {"<a/b></a/b>", true, 0},
+        {"<a x='>'></a>", true, 0},  // the tag ends at the first '>'
+        {"<a\n\tx='1'\n/><b\t/>", true, 0},
+        {"<a></a\n>", false, 3},
+        {"<a></a/>", false, 3},
+    };
+    for (const auto& c : cases) {
+        Parsed doc(c.text);
+        EXPECT_EQ(doc.ok, c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(doc.result.error, XmlErrorMismatchedTag) << c.text;
+            EXPECT_EQ(doc.ErrorOffset(), c.offset) << c.text;
+        }
+    }
+    Parsed quoted("<a x='>'></a>");
+    ASSERT_EQ(quoted.root.children.size(), 1u);
+    EXPECT_EQ(quoted.root.children[0]->AttributeText(), "x='");
+    EXPECT_EQ(quoted.root.children[0]->GetText(), "'>");
+    Parsed blanks("<a\n\tx='1'\n/><b\t/>");
+    ASSERT_EQ(blanks.root.children.size(), 2u);
+    EXPECT_EQ(blanks.root.children[0]->Name(), "a");
+    EXPECT_EQ(blanks.root.children[0]->AttributeText(), "x='1'\n");
+    EXPECT_EQ(blanks.root.children[1]->Name(), "b");
+    EXPECT_EQ(blanks.root.children[1]->AttributeText(), "");
+}
+
 TEST(XmlReader, DeepDocumentsParseAndFreeWithoutRecursion)
 {
     constexpr int depth = 200000;

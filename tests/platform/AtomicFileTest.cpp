@@ -61,6 +61,36 @@ TEST_F(AtomicFileTest, TheTargetChangesOnlyOnCommit)
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced file's permissions are kept";
 }
 
+// Large saves hand their data to the disk while they are written; the target
+// must still change only on Commit, and only a discarded save leaves it.
+TEST_F(AtomicFileTest, LargeSavesChangeTheTargetOnlyOnCommit)
+{
+    const std::string target = Path("big.txt");
+    std::ofstream(target) << "old";
+    std::string expected;
+    for (int i = 0; i < 2; ++i) {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        expected.clear();
+        for (int piece = 0; piece < 1500; ++piece) {  // small pieces through the buffer
+            const std::string text = std::to_string(piece) + std::string(3000, static_cast<char>('a' + piece % 26));
+            file.Stream() << text;
+            expected += text;
+        }
+        const std::string large(2500000, 'z');  // one piece past the buffer
+        file.Stream() << large;
+        expected += large;
+        ASSERT_TRUE(file.Stream().good());
+        EXPECT_EQ(Read(target), "old");
+        if (i == 0)
+            file.Discard();
+        else
+            ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(Read(target), expected);
+    EXPECT_EQ(CountFiles(), 1u);
+}
+
 TEST_F(AtomicFileTest, DiscardAndDestructionKeepTheTarget)
 {
     const std::string target = Path("doc.txt");
