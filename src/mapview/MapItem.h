@@ -129,6 +129,29 @@ public:
     std::size_t DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points, MapSymbolServer* symbols);
 };
 
+// The light green of the selection halo.
+inline constexpr COLORREF MapItemHaloColour = 0x7FFF7F;
+
+// An item's drawing colour: its own, else the document's default, else blue.
+inline COLORREF ResolveItemColour(COLORREF own, COLORREF documentDefault)
+{
+    if (own != DefaultItemColour)
+        return own;
+    if (documentDefault != DefaultItemColour)
+        return documentDefault;
+    return 0xFF0000;
+}
+
+// Longitude and latitude of the point; false without a point.
+inline bool GetPointPosition(const Waypoint* point, double position[2])
+{
+    if (point == nullptr)
+        return false;
+    position[0] = point->lon;
+    position[1] = point->lat;
+    return true;
+}
+
 // Positions of a label around its anchor: 0 up-left, 1 above, 2 up-right,
 // 3 left, 4 centred, 5 right, 6 down-left, 7 below, 8 down-right.
 struct PathLabelGeometry {

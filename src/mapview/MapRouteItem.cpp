@@ -40,26 +40,15 @@ int CMapRouteItem::SetHitRadius(int radius)
 
 COLORREF CMapRouteItem::GetColor() const
 {
-    if (m_route != nullptr && m_route->colour != DefaultItemColour)
-        return m_route->colour;
-    if (m_document != nullptr) {
-        const COLORREF c = m_document->GetDefaultRouteColor();
-        if (c != DefaultItemColour)
-            return c;
-    }
-    return 0xFF0000;
+    return ResolveItemColour(m_route != nullptr ? m_route->colour : DefaultItemColour,
+                             m_document != nullptr ? m_document->GetDefaultRouteColor() : DefaultItemColour);
 }
 
-COLORREF CMapRouteItem::GetHaloColor() const { return 0x7FFF7F; }
+COLORREF CMapRouteItem::GetHaloColor() const { return MapItemHaloColour; }
 
 bool CMapRouteItem::GetFirstPosition(double position[2]) const
 {
-    const Waypoint* p = GetFirstPoint();
-    if (p == nullptr)
-        return false;
-    position[0] = p->lon;
-    position[1] = p->lat;
-    return true;
+    return GetPointPosition(GetFirstPoint(), position);
 }
 
 Waypoint* CMapRouteItem::GetFirstPoint() const

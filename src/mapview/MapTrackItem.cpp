@@ -129,26 +129,15 @@ int CMapTrackItem::SetHitRadius(int radius)
 
 COLORREF CMapTrackItem::GetColor() const
 {
-    if (m_track != nullptr && m_track->colour != DefaultItemColour)
-        return m_track->colour;
-    if (m_document != nullptr) {
-        const COLORREF c = m_document->GetDefaultTrackColor();
-        if (c != DefaultItemColour)
-            return c;
-    }
-    return 0xFF0000;
+    return ResolveItemColour(m_track != nullptr ? m_track->colour : DefaultItemColour,
+                             m_document != nullptr ? m_document->GetDefaultTrackColor() : DefaultItemColour);
 }
 
-COLORREF CMapTrackItem::GetHaloColor() const { return 0x7FFF7F; }
+COLORREF CMapTrackItem::GetHaloColor() const { return MapItemHaloColour; }
 
 bool CMapTrackItem::GetFirstPosition(double position[2]) const
 {
-    const Waypoint* p = GetFirstPoint();
-    if (p == nullptr)
-        return false;
-    position[0] = p->lon;
-    position[1] = p->lat;
-    return true;
+    return GetPointPosition(GetFirstPoint(), position);
 }
 
 Waypoint* CMapTrackItem::GetFirstPoint() const

@@ -37,21 +37,15 @@ int CMapWptItem::SetHitRadius(int radius)
 
 COLORREF CMapWptItem::GetColor() const
 {
-    if (m_document != nullptr) {
-        const COLORREF c = m_document->GetDefaultWptColor();
-        if (c != DefaultItemColour)
-            return c;
-    }
-    return 0xFF0000;
+    return ResolveItemColour(DefaultItemColour,
+                             m_document != nullptr ? m_document->GetDefaultWptColor() : DefaultItemColour);
 }
 
-COLORREF CMapWptItem::GetHaloColor() const { return 0x7FFF7F; }
+COLORREF CMapWptItem::GetHaloColor() const { return MapItemHaloColour; }
 
 bool CMapWptItem::GetFirstPosition(double position[2]) const
 {
-    position[0] = m_waypoint->lon;
-    position[1] = m_waypoint->lat;
-    return true;
+    return GetPointPosition(m_waypoint, position);
 }
 
 bool CMapWptItem::GetCaption(std::wstring* /*caption*/) const { return false; }
