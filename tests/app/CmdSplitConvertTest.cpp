@@ -15,17 +15,7 @@ using namespace kvtest;
 
 namespace {
 
-class SplitConvertTest : public ::testing::Test {
-protected:
-    MetaItem Routes() { return MetaItem::RouteList(&project.routes); }
-    MetaItem Tracks() { return MetaItem::TrackList(&project.tracks); }
-    MetaItem Waypoints() { return MetaItem::WaypointList(&project.waypoints); }
-    bool Run(std::unique_ptr<Cmd> cmd) { return processor.Execute(std::move(cmd)); }
-
-    ProjectContent project;
-    HintRecorder view;
-    CmdProcessor processor;
-};
+class SplitConvertTest : public CommandTest {};
 
 std::vector<std::size_t> Sizes(const SmartArray<Route>& routes)
 {

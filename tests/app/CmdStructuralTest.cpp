@@ -15,19 +15,7 @@ using namespace kvtest;
 
 namespace {
 
-class StructuralTest : public ::testing::Test {
-protected:
-    MetaItem Routes() { return MetaItem::RouteList(&project.routes); }
-    MetaItem Tracks() { return MetaItem::TrackList(&project.tracks); }
-    MetaItem Waypoints() { return MetaItem::WaypointList(&project.waypoints); }
-
-    // Runs the command through the processor; the result of Execute.
-    bool Run(std::unique_ptr<Cmd> cmd) { return processor.Execute(std::move(cmd)); }
-
-    ProjectContent project;
-    HintRecorder view;
-    CmdProcessor processor;
-};
+class StructuralTest : public CommandTest {};
 
 } // namespace
 

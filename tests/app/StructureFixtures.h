@@ -3,6 +3,7 @@
 // Small projects with named elements, a view that records every broadcast, and
 // helpers that show order and identity of children.
 
+#include "app/CmdProcessor.h"
 #include "app/DocView.h"
 #include "geo/MetaItem.h"
 #include "geo/ProjectContent.h"
@@ -150,5 +151,20 @@ std::vector<const void*> Objects(const SmartArray<T>& array)
 {
     return std::vector<const void*>(array.begin(), array.end());
 }
+
+// A project, a recording view and a processor that runs the commands.
+class CommandTest : public ::testing::Test {
+protected:
+    MetaItem Routes() { return MetaItem::RouteList(&project.routes); }
+    MetaItem Tracks() { return MetaItem::TrackList(&project.tracks); }
+    MetaItem Waypoints() { return MetaItem::WaypointList(&project.waypoints); }
+
+    // Runs the command through the processor; the result of Execute.
+    bool Run(std::unique_ptr<Cmd> cmd) { return processor.Execute(std::move(cmd)); }
+
+    ProjectContent project;
+    HintRecorder view;
+    CmdProcessor processor;
+};
 
 } // namespace kvtest
