@@ -123,3 +123,24 @@ public:
     virtual RouteResult Route(const double from[2], const double to[2], IPathProfile* profile,
                               RouteContinueCallback callback, void* user) = 0;
 };
+
+// A map server without a raster image, map sheets or routing: those
+// operations answer "none" here, so such servers only implement the rest.
+class MapServerWithoutRaster : public IMapServer {
+public:
+    bool CanExportBitmap() const override { return false; }
+    void BeginPixelAccess() override {}
+    bool GetImageRect(Rect*) const override { return false; }
+    bool GetVisibleImageRect(Rect*) const override { return false; }
+    int GetPalette(std::uint32_t*, int) override { return 0; }
+    bool GetPixelIndex(unsigned, unsigned, std::uint8_t*) override { return false; }
+    bool GetPixelColor(unsigned, unsigned, std::uint32_t*) override { return false; }
+    void EndPixelAccess() override {}
+    int GetSheetlines(std::vector<std::unique_ptr<Sheetline>>&) override { return 0; }
+    bool ShowSheet(const Top50Header*) override { return false; }
+    RouteResult Route(const double[2], const double[2], IPathProfile*, RouteContinueCallback, void*) override
+    {
+        return RouteResult(RouteStatus::NoRouting);
+    }
+};
+

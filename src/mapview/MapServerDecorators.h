@@ -77,7 +77,7 @@ private:
 // wrapped server's client rectangle, which the printing code has set to the
 // page's map area in device pixels. Made for one page; changes nothing in the
 // wrapped server.
-class PrintMapServer : public IMapServer {
+class PrintMapServer : public MapServerWithoutRaster {
 public:
     PrintMapServer(const Rect& pageRect, IMapServer* inner);
 
@@ -112,20 +112,7 @@ public:
     void Refresh() override;
     bool Draw(QPainter*, bool*) override { return false; }
     bool ScrollBy(int, int) override { return false; }
-    bool CanExportBitmap() const override { return false; }
-    void BeginPixelAccess() override {}
-    bool GetImageRect(Rect*) const override { return false; }
-    bool GetVisibleImageRect(Rect*) const override { return false; }
-    int GetPalette(std::uint32_t*, int) override { return 0; }
-    bool GetPixelIndex(unsigned, unsigned, std::uint8_t*) override { return false; }
-    bool GetPixelColor(unsigned, unsigned, std::uint32_t*) override { return false; }
-    void EndPixelAccess() override {}
     int GetSheetlines(std::vector<std::unique_ptr<Sheetline>>& sheetlines) override;
-    bool ShowSheet(const Top50Header*) override { return false; }
-    RouteResult Route(const double[2], const double[2], IPathProfile*, RouteContinueCallback, void*) override
-    {
-        return RouteResult(RouteStatus::NoRouting);
-    }
 
 private:
     IMapServer* m_inner;

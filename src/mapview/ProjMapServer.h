@@ -20,7 +20,7 @@ struct pj_ctx;
 //
 // Each server owns its projection and its own PROJ context, so servers on
 // different threads share no PROJ state. Used on one thread at a time.
-class ProjMapServer : public IMapServer {
+class ProjMapServer : public MapServerWithoutRaster {
 public:
     static constexpr const wchar_t* DefaultProjection = L"+proj=eqc +ellps=WGS84 +over +lat_0=0 +lon_0=-90";
     static constexpr COLORREF GraticuleColour = 0xBFBFBF;
@@ -111,20 +111,6 @@ public:
     // drawn extent. Never incomplete.
     bool Draw(QPainter* painter, bool* incomplete) override;
     bool ScrollBy(int dx, int dy) override;
-    bool CanExportBitmap() const override { return false; }
-    void BeginPixelAccess() override {}
-    bool GetImageRect(Rect*) const override { return false; }
-    bool GetVisibleImageRect(Rect*) const override { return false; }
-    int GetPalette(std::uint32_t*, int) override { return 0; }
-    bool GetPixelIndex(unsigned, unsigned, std::uint8_t*) override { return false; }
-    bool GetPixelColor(unsigned, unsigned, std::uint32_t*) override { return false; }
-    void EndPixelAccess() override {}
-    int GetSheetlines(std::vector<std::unique_ptr<Sheetline>>&) override { return 0; }
-    bool ShowSheet(const Top50Header*) override { return false; }
-    RouteResult Route(const double[2], const double[2], IPathProfile*, RouteContinueCallback, void*) override
-    {
-        return RouteResult(RouteStatus::NoRouting);
-    }
 
 private:
     static constexpr std::size_t BufferSize = 1024;

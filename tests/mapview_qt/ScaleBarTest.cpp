@@ -26,7 +26,7 @@ constexpr QRgb White = 0xFFFFFFFF;
 // A map on which x runs along a meridian: latitude = (x - middle) * step, so
 // the scale bar's two points lie 100 * step degrees apart. Optionally refuses
 // every pixel.
-class MeridianServer : public IMapServer {
+class MeridianServer : public MapServerWithoutRaster {
 public:
     MeridianServer(double step, bool refuse = false) : m_step(step), m_refuse(refuse) {}
 
@@ -63,20 +63,6 @@ public:
     void Refresh() override {}
     bool Draw(QPainter*, bool*) override { return false; }
     bool ScrollBy(int, int) override { return false; }
-    bool CanExportBitmap() const override { return false; }
-    void BeginPixelAccess() override {}
-    bool GetImageRect(Rect*) const override { return false; }
-    bool GetVisibleImageRect(Rect*) const override { return false; }
-    int GetPalette(std::uint32_t*, int) override { return 0; }
-    bool GetPixelIndex(unsigned, unsigned, std::uint8_t*) override { return false; }
-    bool GetPixelColor(unsigned, unsigned, std::uint32_t*) override { return false; }
-    void EndPixelAccess() override {}
-    int GetSheetlines(std::vector<std::unique_ptr<Sheetline>>&) override { return 0; }
-    bool ShowSheet(const Top50Header*) override { return false; }
-    RouteResult Route(const double[2], const double[2], IPathProfile*, RouteContinueCallback, void*) override
-    {
-        return RouteResult(RouteStatus::NoRouting);
-    }
 
 private:
     std::wstring m_id = L"meridian";
