@@ -667,30 +667,32 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     return true;
 }
 
-bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
+namespace {
+
+// Reads the children of the element just opened, up to its end tag. Small
+// children are collected and handed to handle in batches; a child named
+// streamed is read by readStreamed (given whether it is self-closing) as it
+// comes, so long tracks and segments never become one tree.
+template <class Scanner, class Batch, class Handle, class ReadStreamed>
+bool ReadChildren(Scanner& scanner, Batch& batch, const Handle& handle, std::string_view streamed,
+                  const ReadStreamed& readStreamed)
 {
-    Batch batch(nodes);
-    auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
     for (;;) {
-        const Scanner::Event event = scanner.Next();
+        const auto event = scanner.Next();
         switch (event.kind) {
         case Scanner::Error:
         case Scanner::Finished:
             return false;
-        case Scanner::EndTag:  // of the root
+        case Scanner::EndTag:
             return batch.Flush(handle);
         case Scanner::Text:
             if (!batch.Flush(handle))
                 return false;
             break;
         case Scanner::StartTag:
-            if (event.name == "trk") {
-                if (!batch.Flush(handle))
+            if (event.name == streamed) {
+                if (!batch.Flush(handle) || !readStreamed(event.selfClosing))
                     return false;
-                auto track = std::make_unique<Track>();
-                if (!event.selfClosing && !ReadTrack(scanner, text, nodes, *track))
-                    return false;
-                state.tracks.Append(std::move(track));
             } else {
                 const char* elementEnd = event.end;
                 if (!event.selfClosing && !scanner.SkipElement(elementEnd))
@@ -702,6 +704,21 @@ bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlN
             break;
         }
     }
+}
+
+} // namespace
+
+bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
+{
+    Batch batch(nodes);
+    auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
+    return ReadChildren(scanner, batch, handle, "trk", [&](bool selfClosing) {
+        auto track = std::make_unique<Track>();
+        if (!selfClosing && !ReadTrack(scanner, text, nodes, *track))
+            return false;
+        state.tracks.Append(std::move(track));
+        return true;
+    });
 }
 
 bool FilterGPX::ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state)
@@ -953,37 +970,13 @@ bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& no
         }
         return true;
     };
-    for (;;) {
-        const Scanner::Event event = scanner.Next();
-        switch (event.kind) {
-        case Scanner::Error:
-        case Scanner::Finished:
+    return ReadChildren(scanner, batch, handle, "trkseg", [&](bool selfClosing) {
+        auto segment = std::make_unique<TrkSeg>();
+        if (!selfClosing && !ReadTrackSegment(scanner, text, nodes, *segment))
             return false;
-        case Scanner::EndTag:  // of the track
-            return batch.Flush(handle);
-        case Scanner::Text:
-            if (!batch.Flush(handle))
-                return false;
-            break;
-        case Scanner::StartTag:
-            if (event.name == "trkseg") {
-                if (!batch.Flush(handle))
-                    return false;
-                auto segment = std::make_unique<TrkSeg>();
-                if (!event.selfClosing && !ReadTrackSegment(scanner, text, nodes, *segment))
-                    return false;
-                track.Append(std::move(segment));  // empty ones too
-            } else {
-                const char* elementEnd = event.end;
-                if (!event.selfClosing && !scanner.SkipElement(elementEnd))
-                    return false;
-                batch.Add(event.begin, elementEnd);
-                if (batch.IsFull() && !batch.Flush(handle))
-                    return false;
-            }
-            break;
-        }
-    }
+        track.Append(std::move(segment));  // empty ones too
+        return true;
+    });
 }
 
 void FilterGPX::ReadTrackExtensions(const XmlNode& extensions, Track& track)
