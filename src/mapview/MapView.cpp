@@ -658,6 +658,31 @@ void CMapView::DrawOutOfMemory(QPainter* painter)
     DrawOutOfMemoryNotice(painter);
 }
 
+bool CMapView::GetPrintPreserveAspect() const
+{
+    return false;
+}
+
+void CMapView::GetPrintTiles(int* across, int* down) const
+{
+    if (across)
+        *across = 1;
+    if (down)
+        *down = 1;
+}
+
+bool CMapView::IsPrinting(const QPainter* painter) const
+{
+    return m_printing ||
+           (painter && painter->device() && painter->device()->devType() == QInternal::Printer);
+}
+
+bool CMapView::IsHomePositionValid() const
+{
+    return m_homePos.latitude >= -90.0 && m_homePos.latitude <= 90.0 && m_homePos.longitude >= -180.0 &&
+           m_homePos.longitude <= 180.0;
+}
+
 void CMapView::DrawOutOfMemoryNotice(QPainter* painter)
 {
     const QRect client = ToQRect(m_server->GetClientRect());
@@ -675,9 +700,8 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
     MapSymbolServer* symbols = GetSymbolServer();
     LabelRectList labels;
     const std::uint64_t start = Ticks();
-    const std::uint64_t limit = (painter->device() && painter->device()->devType() == QInternal::Printer) || m_itemTimeLimit <= 0
-                                    ? 0
-                                    : static_cast<std::uint64_t>(m_itemTimeLimit);
+    const std::uint64_t limit =
+        IsPrinting(painter) || m_itemTimeLimit <= 0 ? 0 : static_cast<std::uint64_t>(m_itemTimeLimit);
     bool stopped = false;
     // Copy the list: an item must not be drawn twice nor skipped when a hook
     // changes the list during the paint.

@@ -141,11 +141,25 @@ public:
     // Called instead of the map when drawing it ran out of memory.
     virtual void DrawOutOfMemory(QPainter* painter);
 
+    // --- Printing (the print path asks these) ------------------------------
+    // Whether a printed map keeps the view's aspect ratio.
+    virtual bool GetPrintPreserveAspect() const;
+    // The number of pages across and down a printed map is spread over.
+    virtual void GetPrintTiles(int* across, int* down) const;
+    // Set while the view draws for a printer (also through an image that goes
+    // to the printer afterwards).
+    void SetPrinting(bool printing) { m_printing = printing; }
+    // The flag, or the painter draws on a printer.
+    bool IsPrinting(const QPainter* painter) const;
+
     // --- Servers, scale bar, marker, information box ------------------------
     void SetMapServer(IMapServer* server);
     IMapServer* GetMapServer() const { return m_server; }
     ProjMapServer& GetDefaultServer() { return m_defaultServer; }
     void AttachSnappingServer(SnappingMapServer* server);
+    // The server every mouse-position conversion that may snap goes through;
+    // null when none is attached.
+    SnappingMapServer* GetSnappingServer() const { return m_snappingServer; }
     void SetScaleBar(CScaleBar* scaleBar);
 
     bool SetMarker(double longitude, double latitude, std::uint8_t kind, bool bringIntoView);
@@ -166,6 +180,26 @@ public:
     void SetTickSource(TickSource source) { m_tickSource = std::move(source); }
     // Whether the last paint stopped drawing items at the time limit.
     bool WasItemDrawingCut() const { return m_itemsCut; }
+
+    // --- Settings copied in by the derived view --------------------------
+    // The home position; 1e25 each until set.
+    void SetHomePosition(double longitude, double latitude) { m_homePos = GeoPos{longitude, latitude}; }
+    const GeoPos& GetHomePosition() const { return m_homePos; }
+    // Latitude within -90..90 and longitude within -180..180.
+    bool IsHomePositionValid() const;
+    // Keys that stand for the left, middle and right mouse button: accelerator
+    // flags (shift 0x04, control 0x08, alt 0x10) shifted left by 16, or-ed
+    // with the virtual-key code; 0 = none.
+    enum MouseButton { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
+    void SetMouseButtonKey(MouseButton button, std::uint32_t key) { m_buttonKeys[button] = key; }
+    std::uint32_t GetMouseButtonKey(MouseButton button) const { return m_buttonKeys[button]; }
+    // 0 = the wheel zooms (made for a mouse wheel), 1 = the wheel scrolls
+    // (made for a touch pad).
+    void SetMoveZoomMode(std::int32_t mode) { m_moveZoomMode = mode; }
+    std::int32_t GetMoveZoomMode() const { return m_moveZoomMode; }
+    // Whether right-button drags become mouse gestures.
+    void EnableGestures(bool enable) { m_gesturesEnabled = enable; }
+    bool AreGesturesEnabled() const { return m_gesturesEnabled; }
 
     void SetShowFocusRect(bool show) { m_showFocusRect = show; }
     void SetPaintingSuspended(bool suspended) { m_paintingSuspended = suspended; }
@@ -220,6 +254,12 @@ private:
     GeoPos m_markerPos{};
     std::int32_t m_markerLook = 0;
     COLORREF m_markerColour = 0xFF000000;
+
+    GeoPos m_homePos{1e25, 1e25};
+    std::uint32_t m_buttonKeys[3] = {0, 0, 0};
+    std::int32_t m_moveZoomMode = 0;
+    bool m_gesturesEnabled = false;
+    bool m_printing = false;
 
     CScaleBar* m_scaleBar = nullptr;
     bool m_showFocusRect = false;

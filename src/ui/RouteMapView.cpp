@@ -1,15 +1,19 @@
 #include "ui/RouteMapView.h"
 
 #include "app/Profile.h"
+#include "mapview/HitTest.h"
 #include "mapview/MapItem.h"
 #include "mapview/MapRouteItem.h"
 #include "mapview/MapTrackItem.h"
 #include "mapview/MapWptItem.h"
 #include "mapview/OutlineResources.h"
+#include "platform/QtBridge.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 const wchar_t* const CRouteMapView::WorldTypeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
@@ -45,6 +49,18 @@ bool ParseBookmark(const std::wstring& text, Bookmark& bookmark)
         return false;
     bookmark = std::move(parsed);
     return true;
+}
+
+// A picture to blend over the map: with an alpha channel, ready to draw.
+QImage LoadMapPicture(const QString& resource)
+{
+    QImage image(resource);
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool IsValidPosition(double longitude, double latitude)
+{
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }
 
 bool IsItemList(const MetaItem& item)
@@ -89,6 +105,72 @@ void CRouteMapCanvas::SetItemOrder(const std::vector<CMapItem*>& items)
     }
 }
 
+bool CRouteMapCanvas::AreSheetlinesShown() const
+{
+    const IMapServer* server = GetMapServer();
+    return CMapView::AreSheetlinesShown() &&
+           (server == nullptr || server->GetTypeId() != CRouteMapView::GarminTypeId);
+}
+
+void CRouteMapCanvas::DrawMapDecorations(QPainter* painter)
+{
+    const QImage& home = m_owner.m_homeImage;
+    if (IsPrinting(painter) || home.isNull() || !m_owner.m_document.GetSettings().HomeShowIcon ||
+        !IsHomePositionValid())
+        return;
+    Point p;
+    if (!GetMapServer()->GeoToPixelPt(GetHomePosition().longitude, GetHomePosition().latitude, &p, false))
+        return;
+    painter->drawImage(QPoint(p.x - home.width() / 2, p.y - home.height() / 2), home);
+}
+
+bool CRouteMapCanvas::DrawInfoBox(QPainter* painter)
+{
+    const QImage& pin = m_owner.m_pinImage;
+    if (!IsPrinting(painter) && !pin.isNull()) {
+        const std::wstring& current = m_owner.CurrentTypeId();
+        for (const Bookmark& bookmark : m_owner.m_bookmarks) {
+            Point p;
+            if (bookmark.typeId == current &&
+                GetMapServer()->GeoToPixelPt(bookmark.state.longitude, bookmark.state.latitude, &p, false))
+                painter->drawImage(QPoint(p.x - 1, p.y - pin.height() + 1), pin);
+        }
+    }
+    return CMapView::DrawInfoBox(painter);
+}
+
+void CRouteMapCanvas::DrawOutOfMemory(QPainter* painter)
+{
+    const QString text = QStringLiteral("Not enough memory to show map.\nZoom in or choose another map.");
+    const QRect client = ToQRect(GetMapServer()->GetClientRect());
+    painter->save();
+    painter->setPen(Qt::black);
+    QRect box = painter->boundingRect(QRect(0, 0, client.width(), client.height()), Qt::AlignHCenter, text);
+    box.moveTo(client.left() + (client.width() - box.width()) / 2,
+               client.top() + (client.height() - box.height()) / 2);
+    painter->drawText(box, Qt::AlignHCenter, text);
+    painter->restore();
+}
+
+MapSymbolServer* CRouteMapCanvas::GetSymbolServer()
+{
+    return m_owner.m_document.GetSettings().SymbolsShow ? &m_owner.m_symbolServer : nullptr;
+}
+
+bool CRouteMapCanvas::GetPrintPreserveAspect() const
+{
+    return m_owner.m_document.GetSettings().PrintMapPreserveAspectRatio;
+}
+
+void CRouteMapCanvas::GetPrintTiles(int* across, int* down) const
+{
+    const AppSettings& settings = m_owner.m_document.GetSettings();
+    if (across)
+        *across = std::max(settings.PrintMapTilesX, 1);
+    if (down)
+        *down = std::max(settings.PrintMapTilesY, 1);
+}
+
 bool CRouteMapCanvas::ToggleItemSelection(CMapItem* item)
 {
     if (item == nullptr)
@@ -121,8 +203,12 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     // The raster and Garmin maps take their places in this list when they exist.
     m_servers = {&m_worldServer};
     m_currentBookmark = m_bookmarks.end();
+    m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
+    m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
 
     m_map = new CRouteMapCanvas(*this, this);
+    m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);
+    m_map->AttachSnappingServer(&m_snappingServer);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_map);
@@ -141,7 +227,9 @@ CRouteMapView::~CRouteMapView()
     }
     // The items refer to the document's elements: drop them before the servers go.
     m_map->DeleteAllItems();
-    m_map->SetMapServer(nullptr);
+    // The canvas outlives the members: leave it with its own server.
+    m_map->AttachSnappingServer(nullptr);
+    m_map->SetMapServer(&m_map->GetDefaultServer());
 }
 
 void CRouteMapView::ReportSelection(CMapItem* item)
@@ -236,6 +324,24 @@ void CRouteMapView::ApplySetting(HintCode code)
 {
     const AppSettings& settings = m_document.GetSettings();
     switch (code) {
+    case HintCode::Gestures:
+        // The gesture set itself comes with the gesture recorder.
+        m_map->EnableGestures(settings.GesturesEnable);
+        break;
+    case HintCode::HomePosition: m_map->SetHomePosition(settings.HomeLon, settings.HomeLat); break;
+    case HintCode::MouseButtons: {
+        // A button whose key is switched off has none.
+        auto key = [](bool enabled, int value) { return enabled ? static_cast<std::uint32_t>(value) : 0u; };
+        m_map->SetMouseButtonKey(CMapView::LeftButton,
+                                 key(settings.MapMouseLButtonKeyEnabled, settings.MapMouseLButtonKeyCode));
+        m_map->SetMouseButtonKey(CMapView::MiddleButton,
+                                 key(settings.MapMouseMButtonKeyEnabled, settings.MapMouseMButtonKeyCode));
+        m_map->SetMouseButtonKey(CMapView::RightButton,
+                                 key(settings.MapMouseRButtonKeyEnabled, settings.MapMouseRButtonKeyCode));
+        if (settings.MouseMoveZoomMode == 0 || settings.MouseMoveZoomMode == 1)
+            m_map->SetMoveZoomMode(settings.MouseMoveZoomMode);
+        break;
+    }
     case HintCode::PositionTracker:
         m_map->SetMarkerColor(settings.PosTrackerColor);
         if (settings.PosTrackerLook == 0 || settings.PosTrackerLook == 1)
@@ -576,4 +682,79 @@ bool CRouteMapView::HasBookmarkInCurrentMap() const
     const std::wstring& current = CurrentTypeId();
     return std::any_of(m_bookmarks.begin(), m_bookmarks.end(),
                        [&current](const Bookmark& b) { return b.typeId == current; });
+}
+
+// --- Snapping ----------------------------------------------------------------------
+
+bool RouteMapSnapCallback(double x, double y, double* longitude, double* latitude, bool unbounded, void* user)
+{
+    const auto* view = static_cast<const CRouteMapView*>(user);
+    return view != nullptr && view->Snap(x, y, longitude, latitude, unbounded);
+}
+
+bool CRouteMapView::Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    double lon = 0.0;
+    double lat = 0.0;
+    if (server == nullptr || !server->PixelToGeo(x, y, &lon, &lat, unbounded))
+        return false;
+    const AppSettings& settings = m_document.GetSettings();
+    const int flags = settings.MapMouseSnapFlags;
+    if (flags != 0) {
+        const Point q{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        const int radius = m_map->GetHitRadius();
+        bool found = false;
+        double best = 0.0;
+        // A later target wins only when it is strictly nearer.
+        auto consider = [&](double targetLon, double targetLat, const Point& p) {
+            const double dx = p.x - x;
+            const double dy = p.y - y;
+            const double distance = dx * dx + dy * dy;
+            if (!found || distance < best) {
+                found = true;
+                best = distance;
+                lon = targetLon;
+                lat = targetLat;
+            }
+        };
+        Point p;
+        if ((flags & 1) != 0 && settings.HomeShowIcon && m_map->IsHomePositionValid()) {
+            const GeoPos& home = m_map->GetHomePosition();
+            if (server->GeoToPixelPt(home.longitude, home.latitude, &p, false) &&
+                HitTestPointXY(p, q, m_homeImage.width() / 2, m_homeImage.height() / 2))
+                consider(home.longitude, home.latitude, p);
+        }
+        if ((flags & 4) != 0) {
+            double markerLon = 0.0;
+            double markerLat = 0.0;
+            std::uint8_t kind = 0;
+            m_map->GetMarker(&markerLon, &markerLat, &kind);
+            if (kind != 0 && IsValidPosition(markerLon, markerLat) &&
+                server->GeoToPixelPt(markerLon, markerLat, &p, false) && HitTestPoint(p, q, radius))
+                consider(markerLon, markerLat, p);
+        }
+        if ((flags & 2) != 0) {
+            for (const CMapItem* item : m_map->GetItems()) {
+                double position[2];
+                if (item->IsSnapTarget() && item->GetFirstPosition(position) &&
+                    server->GeoToPixelPt(position[0], position[1], &p, false) && HitTestPoint(p, q, radius))
+                    consider(position[0], position[1], p);
+            }
+        }
+        if ((flags & 0x10) != 0) {
+            const std::wstring& current = CurrentTypeId();
+            for (const Bookmark& bookmark : m_bookmarks) {
+                if (bookmark.typeId == current &&
+                    server->GeoToPixelPt(bookmark.state.longitude, bookmark.state.latitude, &p, false) &&
+                    HitTestPoint(p, q, radius))
+                    consider(bookmark.state.longitude, bookmark.state.latitude, p);
+            }
+        }
+    }
+    if (longitude)
+        *longitude = lon;
+    if (latitude)
+        *latitude = lat;
+    return true;
 }

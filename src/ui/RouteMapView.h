@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/AppDoc.h"
+#include "mapview/MapServerDecorators.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewState.h"
 #include "mapview/ProjMapServer.h"
 #include "mapview/ScaleBar.h"
+#include "mapview/SymbolServer.h"
 #include "ui/FrameView.h"
+
+#include <QImage>
 
 #include <functional>
 #include <list>
@@ -28,6 +32,13 @@ struct Bookmark {
 // point; null for any other kind.
 CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item);
 
+// The snapping callback of the view's snapping server (user: the view).
+// Converts through the current server, then, as the setting
+// "MapMouseSnapFlags" allows, moves the position onto the nearest target
+// within reach: the home icon (1), a map item's first position (2), the
+// marker (4), a bookmark of the current map (0x10).
+bool RouteMapSnapCallback(double x, double y, double* longitude, double* latitude, bool unbounded, void* user);
+
 // The map widget of the document's map view: the base map window whose
 // selection is mirrored into the document.
 class CRouteMapCanvas : public CMapView {
@@ -43,6 +54,14 @@ public:
     void SetItemOrder(const std::vector<CMapItem*>& items);
     // The base toggle, without telling the document.
     bool ToggleItemSelectionQuiet(CMapItem* item) { return CMapView::ToggleItemSelection(item); }
+
+    bool AreSheetlinesShown() const override;
+    void DrawMapDecorations(QPainter* painter) override;
+    bool DrawInfoBox(QPainter* painter) override;
+    void DrawOutOfMemory(QPainter* painter) override;
+    MapSymbolServer* GetSymbolServer() override;
+    bool GetPrintPreserveAspect() const override;
+    void GetPrintTiles(int* across, int* down) const override;
 
 private:
     CRouteMapView& m_owner;
@@ -111,7 +130,13 @@ public:
     // Reports a selected map item to the document.
     void ReportSelection(CMapItem* item);
 
+    SnappingMapServer& GetSnappingServer() { return m_snappingServer; }
+
 private:
+    friend class CRouteMapCanvas;
+    friend bool RouteMapSnapCallback(double, double, double*, double*, bool, void*);
+
+    bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;
     void ApplySetting(HintCode code);
     void ShowPointMarker(const CUpdateHint* hint);
     void SelectPoint(CUpdateHint* hint);
@@ -123,12 +148,16 @@ private:
     CAppDoc& m_document;
     Profile& m_profile;
     ProjMapServer m_worldServer;
+    SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
     bool m_initialised = false;
     bool m_drawing = false;
     std::vector<IMapServer*> m_servers; // the servers that can be restored, bookmarked and remembered
     BookmarkList m_bookmarks;
     BookmarkPos m_currentBookmark;
+    GarminSymbolServer m_symbolServer;
+    QImage m_pinImage;  // the bookmark pin; its needle's tip at the bottom left
+    QImage m_homeImage; // the home icon, centred on the home position
     CRouteMapCanvas* m_map = nullptr;
     std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild
 };

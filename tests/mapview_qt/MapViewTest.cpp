@@ -341,6 +341,14 @@ TEST_F(MapViewTest, ItemTimeLimitStopsDrawingAndShowsTheRedBox)
     }
     EXPECT_TRUE(redText);
 
+    // A printed map (drawn through a picture) is never cut short.
+    view.SetPrinting(true);
+    log.clear();
+    Render();
+    view.SetPrinting(false);
+    EXPECT_FALSE(view.WasItemDrawingCut());
+    EXPECT_EQ(log.size(), 12u);
+
     // Without a limit every item is drawn.
     view.SetItemDrawTimeLimit(0);
     log.clear();

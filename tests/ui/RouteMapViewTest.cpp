@@ -9,18 +9,26 @@
 #include "geo/Route.h"
 #include "geo/Track.h"
 #include "mapview/MapItem.h"
+#include "mapview/MapServerDecorators.h"
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
 #include "ui/RouteMapView.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,6 +128,38 @@ protected:
         return expected;
     }
 
+    // The map's paint, as the window would show it, into a picture.
+    QImage Render()
+    {
+        QImage image(Map().size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        Map().OnDraw(&painter);
+        painter.end();
+        return image;
+    }
+
+    // The world map zoomed in around 8 E 47 N, so that targets lie apart.
+    void ZoomIn()
+    {
+        ASSERT_TRUE(View().GetWorldServer().SetCenter(8.0, 47.0));
+        ASSERT_TRUE(View().GetWorldServer().SetScale(5000000, 1.0));
+    }
+
+    Point PixelOf(double lon, double lat)
+    {
+        Point p{};
+        EXPECT_TRUE(Map().GetMapServer()->GeoToPixelPt(lon, lat, &p, false));
+        return p;
+    }
+
+    void ApplySettings(const std::function<void(AppSettings&)>& change)
+    {
+        AppSettings settings = doc->GetSettings();
+        change(settings);
+        doc->ApplySettings(settings);
+    }
+
     void SetVisible(const MetaItem& item, bool visible)
     {
         ASSERT_TRUE(doc->ExecuteCmd(
@@ -137,8 +177,8 @@ protected:
 
 std::string LocaleName()
 {
-    const char* name = std::getenv("LC_ALL");
-    return name != nullptr && *name != '\0' ? name : "C";
+    const std::string_view name = kvtest::RequestedTestLocale();
+    return name.empty() ? std::string("C") : std::string(name);
 }
 
 TEST_F(RouteMapViewTest, ProjectItemsAppearOnTheWorldMapInOrder)
@@ -454,6 +494,256 @@ TEST_F(RouteMapViewTest, BookmarksToggleStepAndClear)
     EXPECT_EQ(View().GetCurrentBookmark(), View().BookmarkEnd());
     EXPECT_FALSE(View().HasBookmarkInCurrentMap());
     EXPECT_EQ(View().StepBookmark(View().BookmarkEnd(), true, false), View().BookmarkEnd());
+}
+
+TEST_F(RouteMapViewTest, HomeMouseButtonAndPrintSettingsReachTheMap)
+{
+    // The first hint 0 applied the defaults.
+    EXPECT_EQ(Map().GetHomePosition().longitude, 0.0);
+    EXPECT_EQ(Map().GetHomePosition().latitude, 0.0);
+    EXPECT_EQ(Map().GetMouseButtonKey(CMapView::LeftButton), 0u);
+    EXPECT_TRUE(Map().AreGesturesEnabled());
+
+    const int ctrlL = (0x08 << 16) | 76;
+    ApplySettings([ctrlL](AppSettings& s) {
+        s.HomeLat = 46.5;
+        s.HomeLon = 7.25;
+        s.MapMouseLButtonKeyEnabled = true;
+        s.MapMouseLButtonKeyCode = ctrlL;
+        s.MapMouseMButtonKeyEnabled = false;
+        s.MapMouseMButtonKeyCode = 77;
+        s.MapMouseRButtonKeyEnabled = true;
+        s.MapMouseRButtonKeyCode = 82;
+        s.MouseMoveZoomMode = 1;
+        s.GesturesEnable = false;
+    });
+    EXPECT_EQ(Map().GetHomePosition().longitude, 7.25);
+    EXPECT_EQ(Map().GetHomePosition().latitude, 46.5);
+    EXPECT_EQ(Map().GetMouseButtonKey(CMapView::LeftButton), static_cast<std::uint32_t>(ctrlL));
+    EXPECT_EQ(Map().GetMouseButtonKey(CMapView::MiddleButton), 0u); // switched off
+    EXPECT_EQ(Map().GetMouseButtonKey(CMapView::RightButton), 82u);
+    EXPECT_EQ(Map().GetMoveZoomMode(), 1);
+    EXPECT_FALSE(Map().AreGesturesEnabled());
+
+    // A move-zoom mode other than 0 or 1 keeps the one in use.
+    ApplySettings([](AppSettings& s) { s.MouseMoveZoomMode = 2; });
+    EXPECT_EQ(Map().GetMoveZoomMode(), 1);
+    ApplySettings([](AppSettings& s) {
+        s.MouseMoveZoomMode = 0;
+        s.MapMouseLButtonKeyEnabled = false;
+    });
+    EXPECT_EQ(Map().GetMoveZoomMode(), 0);
+    EXPECT_EQ(Map().GetMouseButtonKey(CMapView::LeftButton), 0u);
+
+    // Pages of a printed map: at least one each way.
+    struct Tiles {
+        int x, y, across, down;
+    };
+    for (const Tiles& t : {Tiles{0, -3, 1, 1}, Tiles{1, 1, 1, 1}, Tiles{3, 2, 3, 2}}) {
+        doc->GetSettingsForUpdate().PrintMapTilesX = t.x;
+        doc->GetSettingsForUpdate().PrintMapTilesY = t.y;
+        int across = 0;
+        int down = 0;
+        Map().GetPrintTiles(&across, &down);
+        EXPECT_EQ(across, t.across) << t.x;
+        EXPECT_EQ(down, t.down) << t.y;
+    }
+    doc->GetSettingsForUpdate().PrintMapPreserveAspectRatio = true;
+    EXPECT_TRUE(Map().GetPrintPreserveAspect());
+    doc->GetSettingsForUpdate().PrintMapPreserveAspectRatio = false;
+    EXPECT_FALSE(Map().GetPrintPreserveAspect());
+
+    // Sheet outlines follow their setting on the world map; symbols theirs.
+    EXPECT_TRUE(Map().AreSheetlinesShown());
+    ApplySettings([](AppSettings& s) { s.SheetlinesShow = false; });
+    EXPECT_FALSE(Map().AreSheetlinesShown());
+    EXPECT_NE(Map().GetSymbolServer(), nullptr);
+    ApplySettings([](AppSettings& s) { s.SymbolsShow = false; });
+    EXPECT_EQ(Map().GetSymbolServer(), nullptr);
+}
+
+TEST_F(RouteMapViewTest, SnappingPullsPositionsOntoTheNearestTarget)
+{
+    OpenGpx();
+    ZoomIn();
+    IMapServer& world = *Map().GetMapServer();
+    SnappingMapServer* snapping = Map().GetSnappingServer();
+    ASSERT_EQ(snapping, &View().GetSnappingServer());
+    EXPECT_EQ(snapping->GetServer(), &world);
+
+    // A bookmark, the marker four pixels to its right, the home far off.
+    const Point clicked{300, 200};
+    View().ToggleBookmark(&clicked);
+    ASSERT_EQ(View().GetBookmarks().size(), 1u);
+    const MapViewState mark = View().GetBookmarks().back().state;
+    const Point b = PixelOf(mark.longitude, mark.latitude);
+    double markerLon = 0.0;
+    double markerLat = 0.0;
+    // Pixels are truncated: aim at the middle of the pixel.
+    ASSERT_TRUE(world.PixelToGeo(b.x + 4.5, b.y + 0.5, &markerLon, &markerLat, false));
+    Map().SetMarker(markerLon, markerLat, 1, false);
+    ASSERT_EQ(PixelOf(markerLon, markerLat).x, b.x + 4);
+    ASSERT_EQ(PixelOf(markerLon, markerLat).y, b.y);
+    double homeLon = 0.0;
+    double homeLat = 0.0;
+    ASSERT_TRUE(world.PixelToGeo(600, 320, &homeLon, &homeLat, false));
+    ApplySettings([&](AppSettings& s) {
+        s.HomeLon = homeLon;
+        s.HomeLat = homeLat;
+    });
+    const Point h = PixelOf(homeLon, homeLat);
+    const Point wpt = PixelOf(8.5, 47.5);   // waypoint A
+    const Point route = PixelOf(8.0, 47.0); // the first point of route R1
+
+    enum Target { Plain, Mark, Marker, Home, WptA };
+    struct Case {
+        const char* what;
+        int flags;
+        bool homeIcon;
+        Point at;
+        Target target;
+    };
+    const Case cases[] = {
+        {"bookmark 5 px away", 0x10, true, {b.x - 3, b.y - 4}, Mark},
+        {"bookmark 5 px below", 0x10, true, {b.x, b.y + 5}, Mark},
+        {"bookmark 6 px away", 0x10, true, {b.x, b.y + 6}, Plain},
+        {"bookmark out of the circle", 0x10, true, {b.x - 4, b.y - 4}, Plain},
+        {"snapping off", 0, true, {b.x + 1, b.y}, Plain},
+        {"bookmarks not asked", 0x0F, true, {b.x - 2, b.y}, Plain},
+        {"marker 5 px away", 0x0F, true, {b.x - 1, b.y}, Marker},
+        {"marker nearer", 0x14, true, {b.x + 3, b.y}, Marker},
+        {"bookmark nearer", 0x14, true, {b.x + 1, b.y}, Mark},
+        {"a tie keeps the earlier target", 0x14, true, {b.x + 2, b.y}, Marker},
+        {"home within the icon", 0x01, true, {h.x + 8, h.y + 8}, Home},
+        {"home icon hidden", 0x1F, false, {h.x + 2, h.y}, Plain},
+        {"home not asked", 0x1E, true, {h.x + 2, h.y}, Plain},
+        {"waypoint", 0x02, true, {wpt.x + 3, wpt.y}, WptA},
+        {"waypoints not asked", 0x1D, true, {wpt.x + 3, wpt.y}, Plain},
+        {"routes are no targets", 0x1F, true, {route.x + 1, route.y}, Plain},
+    };
+    for (const Case& c : cases) {
+        doc->GetSettingsForUpdate().MapMouseSnapFlags = c.flags;
+        doc->GetSettingsForUpdate().HomeShowIcon = c.homeIcon;
+        double lon = 0.0;
+        double lat = 0.0;
+        ASSERT_TRUE(snapping->PixelToGeo(c.at.x, c.at.y, &lon, &lat, false)) << c.what;
+        double wantLon = 0.0;
+        double wantLat = 0.0;
+        switch (c.target) {
+        case Plain: ASSERT_TRUE(world.PixelToGeo(c.at.x, c.at.y, &wantLon, &wantLat, false)); break;
+        case Mark: wantLon = mark.longitude, wantLat = mark.latitude; break;
+        case Marker: wantLon = markerLon, wantLat = markerLat; break;
+        case Home: wantLon = homeLon, wantLat = homeLat; break;
+        case WptA: wantLon = 8.5, wantLat = 47.5; break;
+        }
+        EXPECT_EQ(lon, wantLon) << c.what;
+        EXPECT_EQ(lat, wantLat) << c.what;
+    }
+
+}
+
+// The pixels of the picture's opaque part that differ on the screen, with the
+// picture's top-left corner at the given place.
+int OpaqueMismatches(const QImage& screen, const QImage& picture, const QPoint& topLeft)
+{
+    int mismatches = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = picture.pixel(x, y);
+            if (qAlpha(want) == 255 && screen.pixel(topLeft.x() + x, topLeft.y() + y) != (want | 0xFF000000u))
+                ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+TEST_F(RouteMapViewTest, HomeIconAndBookmarkPinsAreDrawnOnScreenOnly)
+{
+    const QImage pin(QStringLiteral(":/png/252.png"));
+    const QImage home(QStringLiteral(":/png/262.png"));
+    ASSERT_FALSE(pin.isNull());
+    ASSERT_FALSE(home.isNull());
+    EXPECT_TRUE(pin.hasAlphaChannel());
+    EXPECT_TRUE(home.hasAlphaChannel());
+
+    ZoomIn();
+    double homeLon = 0.0;
+    double homeLat = 0.0;
+    ASSERT_TRUE(Map().GetMapServer()->PixelToGeo(200, 150, &homeLon, &homeLat, false));
+    ApplySettings([&](AppSettings& s) {
+        s.HomeShowIcon = false;
+        s.HomeLon = homeLon;
+        s.HomeLat = homeLat;
+    });
+    const QImage plain = Render();
+
+    ApplySettings([](AppSettings& s) { s.HomeShowIcon = true; });
+    const Point clicked{500, 300};
+    View().ToggleBookmark(&clicked);
+    const MapViewState& mark = View().GetBookmarks().back().state;
+    const Point b = PixelOf(mark.longitude, mark.latitude);
+    const Point h = PixelOf(homeLon, homeLat);
+    const QRect pinRect(QPoint(b.x - 1, b.y - pin.height() + 1), pin.size());
+    const QRect homeRect(QPoint(h.x - home.width() / 2, h.y - home.height() / 2), home.size());
+
+    const QImage shown = Render();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/tmp/korvalinde-test-output")));
+    shown.save(QStringLiteral("/tmp/korvalinde-test-output/map-home-and-bookmark-") +
+               QString::fromStdString(LocaleName()) + QStringLiteral(".png"));
+    EXPECT_EQ(OpaqueMismatches(shown, home, homeRect.topLeft()), 0);
+    EXPECT_EQ(OpaqueMismatches(shown, pin, pinRect.topLeft()), 0);
+    EXPECT_NE(shown.copy(homeRect), plain.copy(homeRect));
+    EXPECT_NE(shown.copy(pinRect), plain.copy(pinRect));
+
+    // A printed map carries neither.
+    Map().SetPrinting(true);
+    const QImage printed = Render();
+    Map().SetPrinting(false);
+    EXPECT_EQ(printed.copy(homeRect), plain.copy(homeRect));
+    EXPECT_EQ(printed.copy(pinRect), plain.copy(pinRect));
+
+    // Nor does a home outside the world.
+    ApplySettings([](AppSettings& s) { s.HomeLat = 91.0; });
+    EXPECT_FALSE(Map().IsHomePositionValid());
+    EXPECT_EQ(Render().copy(homeRect), plain.copy(homeRect));
+}
+
+// A world map whose drawing runs out of memory.
+class ExhaustedMapServer : public ProjMapServer {
+public:
+    bool Draw(QPainter*, bool*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(RouteMapViewTest, OutOfMemoryTextIsCentred)
+{
+    doc->GetSettingsForUpdate().HomeShowIcon = false; // nothing else in the middle
+    ExhaustedMapServer exhausted;
+    Map().SetMapServer(&exhausted);
+    const QImage image = Render();
+    Map().SetMapServer(&View().GetWorldServer());
+
+    // The dark pixels of the middle half are the two lines of text.
+    const int w = image.width();
+    const int h = image.height();
+    int left = w;
+    int right = -1;
+    int top = h;
+    int bottom = -1;
+    for (int y = h / 4; y < 3 * h / 4; ++y) {
+        for (int x = 5; x < w - 5; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, w / 2.0, 4.0);
+    EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, 4.0);
+    const QFontMetrics metrics(QFont{});
+    EXPECT_GT(bottom - top, metrics.height()); // two lines
 }
 
 } // namespace
