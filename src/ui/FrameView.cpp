@@ -19,13 +19,3 @@ bool CFrameView::OnUpdateCmdUI(unsigned, DocCommandState&) const
 {
     return false;
 }
-
-CProjectView::CProjectView(QWidget* parent) : CFrameView(parent)
-{
-    setObjectName(QStringLiteral("ProjectView"));
-}
-
-CPtsView::CPtsView(QWidget* parent) : CFrameView(parent)
-{
-    setObjectName(QStringLiteral("PtsView"));
-}

@@ -20,20 +20,8 @@ public:
     virtual bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
 };
 
-// The project tree (upper left). Its rows come with the tree itself.
-class CProjectView : public CFrameView {
-    Q_OBJECT
+// The project tree (upper left) is CProjectView (ui/ProjectView.h).
 
-public:
-    explicit CProjectView(QWidget* parent = nullptr);
-};
-
-// The points list (upper right). Its columns come with the list itself.
-class CPtsView : public CFrameView {
-    Q_OBJECT
-
-public:
-    explicit CPtsView(QWidget* parent = nullptr);
-};
+// The points list (upper right) is CPtsView (ui/PtsView.h).
 
 // The document's map view (lower row) is CRouteMapView (ui/RouteMapView.h).

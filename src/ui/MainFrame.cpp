@@ -152,12 +152,12 @@ CMainFrame::~CMainFrame()
 
 CProjectView* CMainFrame::CreateProjectView()
 {
-    return new CProjectView;
+    return new CProjectView(m_document, m_profile);
 }
 
 CPtsView* CMainFrame::CreatePtsView()
 {
-    return new CPtsView;
+    return new CPtsView(m_document, m_profile);
 }
 
 CRouteMapView* CMainFrame::CreateMapView()

@@ -5,6 +5,8 @@
 #include "controls/WindowPlacement.h"
 #include "geo/MetaItem.h"
 #include "ui/FrameView.h"
+#include "ui/ProjectView.h"
+#include "ui/PtsView.h"
 #include "ui/RouteMapView.h"
 
 #include <QByteArray>

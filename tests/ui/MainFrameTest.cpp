@@ -54,6 +54,7 @@ public:
 // A project tree that records what reaches it.
 class RecordingProjectView : public CProjectView {
 public:
+    using CProjectView::CProjectView;
     bool OnCmdMsg(unsigned id) override
     {
         received.push_back(id);
@@ -70,7 +71,7 @@ public:
 
 protected:
     CRouteMapView* CreateMapView() override { return map = new RecordingMapView(GetDocument(), GetProfile()); }
-    CProjectView* CreateProjectView() override { return tree = new RecordingProjectView; }
+    CProjectView* CreateProjectView() override { return tree = new RecordingProjectView(GetDocument(), GetProfile()); }
 };
 
 class MainFrameTest : public ::testing::Test {
@@ -360,7 +361,15 @@ TEST_F(MainFrameTest, CollapsedUpperRowAndTheLayoutToggle)
     EXPECT_NEAR(f.GetOuterSplitter()->GetFirstPaneSize(), height < 153 ? 50 : height / 3, 2);
     EXPECT_EQ(f.GetActiveView(), f.GetProjectView());
 
+    // Next Pane skips the points list while it lists nothing (disabled).
+    EXPECT_FALSE(f.GetPtsView()->isEnabled());
+    Trigger(CmdId::ViewNextPane);
+    EXPECT_EQ(f.GetActiveView(), f.GetMapView());
+    Trigger(CmdId::ViewNextPane);
+    EXPECT_EQ(f.GetActiveView(), f.GetProjectView());
+
     // Next Pane: tree, list, map, tree.
+    doc->SelectItem(MetaItem::WaypointList(&doc->GetProject().waypoints), nullptr);
     Trigger(CmdId::ViewNextPane);
     EXPECT_EQ(f.GetActiveView(), f.GetPtsView());
     Trigger(CmdId::ViewNextPane);

@@ -1,0 +1,314 @@
+#include "geo/CoordinateText.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <locale.h>
+#include <string>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr wchar_t CodeLetters[] = L"HDMSChdmscpGUZ%";
+constexpr wchar_t PrintfLetters[] = L"iouxXeEfgGnp";
+
+// printf of one value in the "C" number format, whatever the process locale.
+std::wstring PrintC(const std::string& spec, ...)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = cLocale != static_cast<locale_t>(nullptr) ? uselocale(cLocale) : nullptr;
+    char small[128];
+    std::va_list args;
+    va_start(args, spec);
+    std::va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(small, sizeof small, spec.c_str(), args);
+    va_end(args);
+    std::string text;
+    if (length >= static_cast<int>(sizeof small)) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), spec.c_str(), copy);
+        text.resize(static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        text.assign(small, static_cast<std::size_t>(length));
+    }
+    va_end(copy);
+    if (previous != nullptr)
+        uselocale(previous);
+    return std::wstring(text.begin(), text.end());
+}
+
+// The flags, width and precision between "%" and the code letter as a printf
+// spec for the conversion; false when they hold anything else (the code is
+// then copied as it stands). Widths and precisions stay below 100.
+bool MakeSpec(const std::wstring& between, char conversion, std::string& spec)
+{
+    spec = "%";
+    std::size_t i = 0;
+    while (i < between.size() && std::wcschr(L"-+ #0", between[i]) != nullptr)
+        spec += static_cast<char>(between[i++]);
+    int digits = 0;
+    while (i < between.size() && between[i] >= L'0' && between[i] <= L'9') {
+        if (++digits > 2)
+            return false;
+        spec += static_cast<char>(between[i++]);
+    }
+    if (i < between.size() && between[i] == L'.') {
+        spec += static_cast<char>(between[i++]);
+        digits = 0;
+        while (i < between.size() && between[i] >= L'0' && between[i] <= L'9') {
+            if (++digits > 2)
+                return false;
+            spec += static_cast<char>(between[i++]);
+        }
+    }
+    // Length modifiers would not match the value passed: dropped.
+    while (i < between.size() && std::wcschr(L"hlLqjzt", between[i]) != nullptr)
+        ++i;
+    if (i != between.size())
+        return false;
+    spec += conversion;
+    return true;
+}
+
+} // namespace
+
+void NormalizeLatLon(double& latitude, double& longitude)
+{
+    if (latitude > 90.0)
+        latitude = 90.0 - ((latitude + 90.0) - std::trunc((latitude + 90.0) / 180.0) * 180.0);
+    else if (latitude < -90.0)
+        latitude = -90.0 - ((latitude + 90.0) - std::trunc((latitude + 90.0) / 180.0) * 180.0);
+    if (longitude < -180.0)
+        longitude = ((longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0) + 180.0;
+    else if (longitude >= 180.0)
+        longitude = ((longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0) - 180.0;
+}
+
+std::wstring FormatGeoref(double latitude, double longitude, int digits)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return L"---";
+    NormalizeLatLon(latitude, longitude);
+    const int n = digits < 2 ? 2 : (digits > 4 ? 4 : digits);
+    if (longitude >= 180.0)
+        longitude -= 1e-12;
+    if (latitude >= 90.0)
+        latitude -= 1e-12;
+    const double x = longitude + 180.0;
+    const double y = latitude + 90.0;
+    static const wchar_t* const first = L"ABCDEFGHJKLMNPQRSTUVWXYZ";
+    static const wchar_t* const second = L"ABCDEFGHJKLM";
+    static const wchar_t* const degrees = L"ABCDEFGHJKLMNPQ";
+    auto pick = [](const wchar_t* letters, double value, int count) {
+        int i = static_cast<int>(std::floor(value));
+        i = i < 0 ? 0 : (i >= count ? count - 1 : i);
+        return letters[i];
+    };
+    const double scale = 6.0 * std::pow(10.0, n - 1);
+    const int minutesX = static_cast<int>(std::floor((x - std::floor(x)) * scale));
+    const int minutesY = static_cast<int>(std::floor((y - std::floor(y)) * scale));
+    std::wstring text;
+    text += pick(first, x / 15.0, 24);
+    text += pick(second, y / 15.0, 12);
+    text += pick(degrees, std::fmod(x, 15.0), 15);
+    text += pick(degrees, std::fmod(y, 15.0), 15);
+    text += PrintC("%0*i%0*i", n, minutesX, n, minutesY);
+    return text;
+}
+
+bool LatLonToUtm(double latitude, double longitude, double a, double rf, double& northing, double& easting,
+                 int& bandIndex, int& zone)
+{
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return false;
+    NormalizeLatLon(latitude, longitude);
+    if (latitude > 84.5 || latitude < -80.5)
+        return false;
+    zone = 1 + static_cast<int>(std::trunc((longitude + 180.0) / 6.0));
+    if (zone > 60)
+        zone = 60;
+    if (latitude >= 56.0 && latitude < 64.0 && longitude >= 3.0 && longitude < 12.0)
+        zone = 32;
+    if (latitude >= 72.0 && latitude < 84.0) {
+        if (longitude >= 0.0 && longitude < 9.0)
+            zone = 31;
+        else if (longitude >= 9.0 && longitude < 21.0)
+            zone = 33;
+        else if (longitude >= 21.0 && longitude < 33.0)
+            zone = 35;
+        else if (longitude >= 33.0 && longitude < 42.0)
+            zone = 37;
+    }
+    bandIndex = latitude >= 80.0 ? 19 : static_cast<int>(std::trunc(std::trunc(latitude + 80.0) / 8.0));
+    if (bandIndex < 0)
+        bandIndex = 0;
+
+    const double k0 = 0.9996;
+    const double e2 = (2.0 - 1.0 / rf) / rf;
+    const double ep2 = e2 / (1.0 - e2);
+    const double phi = latitude * Pi / 180.0;
+    const double lambda0 = (6.0 * zone - 183.0) * Pi / 180.0;
+    const double sinPhi = std::sin(phi);
+    const double cosPhi = std::cos(phi);
+    const double n = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+    const double t = std::fabs(cosPhi) <= 1e-10 ? 0.0 : std::tan(phi) * std::tan(phi);
+    const double c = ep2 * cosPhi * cosPhi;
+    const double aa = (longitude * Pi / 180.0 - lambda0) * cosPhi;
+    const double e4 = e2 * e2;
+    const double e6 = e4 * e2;
+    // The meridian arc from the equator.
+    const double m = a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
+                          (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi) +
+                          (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi) -
+                          (35.0 * e6 / 3072.0) * std::sin(6.0 * phi));
+    const double a2 = aa * aa;
+    easting = k0 * n *
+                  (aa + (1.0 - t + c) * a2 * aa / 6.0 +
+                   (5.0 - 18.0 * t + t * t + 14.0 * c - 58.0 * t * c) * a2 * a2 * aa / 120.0 +
+                   (61.0 - 479.0 * t + 179.0 * t * t - t * t * t) * a2 * a2 * a2 * aa / 5040.0) +
+              500000.0;
+    northing = k0 * (m + n * std::tan(phi) * a2 / 2.0 *
+                             (1.0 + (5.0 - t + 9.0 * c + 4.0 * c * c) * a2 / 12.0 +
+                              (61.0 - 58.0 * t + t * t + 270.0 * c - 330.0 * t * c) * a2 * a2 / 360.0 +
+                              (1385.0 - 3111.0 * t + 543.0 * t * t - t * t * t) * a2 * a2 * a2 / 20160.0)) +
+               (latitude < 0.0 ? 10000000.0 : 0.0);
+    return true;
+}
+
+std::wstring FormatUtm(double latitude, double longitude, double semiMajorAxis, double inverseFlattening)
+{
+    double northing = 0.0;
+    double easting = 0.0;
+    int band = 0;
+    int zone = 0;
+    if (!LatLonToUtm(latitude, longitude, semiMajorAxis, inverseFlattening, northing, easting, band, zone))
+        return L"---";
+    static const char* const bands = "CDEFGHJKLMNPQRSTUVWX";
+    return PrintC("%02i%c %.0lfE %.0lfN", zone, bands[band], easting, northing);
+}
+
+std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude, const std::wstring& format)
+{
+    const std::wstring& templ = format.empty() ? std::wstring(L"%H%D %m") : format;
+    const double v = isLatitude ? latitude : longitude;
+    if (!std::isfinite(v))
+        return L"---";
+    const wchar_t hemisphere = isLatitude ? (v < 0.0 ? L'S' : L'N') : (v < 0.0 ? L'W' : L'E');
+    const double absolute = std::fabs(v);
+    const double wholeDegrees = std::floor(absolute + 1e-8);
+    const double minutes = (absolute + 1e-8 - wholeDegrees) * 60.0;
+    const double wholeMinutes = std::floor(minutes);
+    const double scaledMinutes = absolute * 60.0 + 1e-8;
+    const double seconds = (scaledMinutes - std::floor(scaledMinutes)) * 60.0;
+    const double wholeSeconds = std::floor(seconds + 0.5);
+
+    std::wstring out;
+    std::size_t pos = 0;
+    while (pos < templ.size()) {
+        const std::size_t percent = templ.find(L'%', pos);
+        if (percent == std::wstring::npos) {
+            out.append(templ, pos, std::wstring::npos);
+            break;
+        }
+        out.append(templ, pos, percent - pos);
+        if (percent + 1 >= templ.size()) {
+            out += L'%';
+            break;
+        }
+        const std::size_t letterPos = templ.find_first_of(CodeLetters, percent + 1);
+        if (letterPos == std::wstring::npos) {
+            out.append(templ, percent, std::wstring::npos);
+            break;
+        }
+        pos = letterPos + 1;
+        const wchar_t letter = templ[letterPos];
+        const std::wstring between = templ.substr(percent + 1, letterPos - percent - 1);
+        if (between.find_first_of(PrintfLetters) != std::wstring::npos) {
+            out.append(templ, percent, letterPos + 1 - percent);
+            continue;
+        }
+        if (letter == L'%') {
+            if (between.empty())
+                out += L'%';
+            else
+                out.append(templ, percent, letterPos + 1 - percent);
+            continue;
+        }
+        std::string spec;
+        bool ok = true;
+        switch (letter) {
+        case L'H':
+        case L'h': out += hemisphere; break;
+        case L'C':
+            // Whole degrees with their sign, also for -0 (just south or west of 0).
+            if (between.find(L'.') == std::wstring::npos && (ok = MakeSpec(between + L".0", 'f', spec)))
+                out += PrintC(spec, std::trunc(v));
+            else if (ok && (ok = MakeSpec(between, 'd', spec)))
+                out += PrintC(spec, static_cast<int>(std::trunc(v)));
+            break;
+        case L'D':
+            if ((ok = MakeSpec(between, 'd', spec)))
+                out += PrintC(spec, static_cast<int>(wholeDegrees));
+            break;
+        case L'M':
+            if ((ok = MakeSpec(between, 'd', spec)))
+                out += PrintC(spec, static_cast<int>(wholeMinutes));
+            break;
+        case L'S':
+            if ((ok = MakeSpec(between, 'd', spec)))
+                out += PrintC(spec, static_cast<int>(wholeSeconds));
+            break;
+        case L'c':
+            if ((ok = MakeSpec(between, 'f', spec)))
+                out += PrintC(spec, v);
+            break;
+        case L'p':
+            if ((ok = MakeSpec(between, 'g', spec)))
+                out += PrintC(spec, v);
+            break;
+        case L'd':
+            if ((ok = MakeSpec(between, 'f', spec)))
+                out += PrintC(spec, absolute);
+            break;
+        case L'm':
+            if ((ok = MakeSpec(between, 'f', spec)))
+                out += PrintC(spec, minutes);
+            break;
+        case L's':
+            if ((ok = MakeSpec(between, 'f', spec)))
+                out += PrintC(spec, seconds);
+            break;
+        case L'G':
+            if ((ok = MakeSpec(between, 's', spec))) {
+                const std::wstring georef = FormatGeoref(latitude, longitude, 4);
+                out += PrintC(spec, std::string(georef.begin(), georef.end()).c_str());
+            }
+            break;
+        case L'U':
+            if ((ok = MakeSpec(between, 's', spec))) {
+                const std::wstring utm = FormatUtm(latitude, longitude);
+                out += PrintC(spec, std::string(utm.begin(), utm.end()).c_str());
+            }
+            break;
+        default: break; // Z: nothing
+        }
+        if (!ok)
+            out.append(templ, percent, letterPos + 1 - percent);
+    }
+    return out;
+}
+
+std::wstring FormatLatLon(double latitude, double longitude, bool longitudeFirst, const std::wstring& latFormat,
+                          const std::wstring& lonFormat)
+{
+    const std::wstring lat = FormatLatitude(latitude, longitude, latFormat);
+    const std::wstring lon = FormatLongitude(latitude, longitude, lonFormat);
+    if (lat.empty())
+        return lon;
+    if (lon.empty())
+        return lat;
+    return longitudeFirst ? lon + L", " + lat : lat + L", " + lon;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/AppDoc.h"
+#include "app/UpdateHint.h"
+#include "geo/MetaItem.h"
+#include "ui/FrameView.h"
+#include "ui/ProjectTreeColumns.h"
+
+#include <QTreeWidgetItem>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CColumnTreeCtrl;
+class CColumnTreeView;
+class Profile;
+
+// The project tree (upper left of the main window): the project, its
+// waypoint list, the routes and the tracks with their segments (unless the
+// document hides them), each row with statistics columns and a box that shows
+// and toggles its visibility. The columns and their widths are kept in
+// "Appearance\ProjectView". The view follows the document's update hints and
+// reports the row the user selects to the document.
+//
+// The rows' statistics are recomputed together, once after any number of
+// changes, before the view is painted next.
+//
+// Check states: 1 unticked (hidden), 2 ticked (shown), 3 mixed; 0 no box.
+class CProjectView : public CFrameView, public UpdateReceiver {
+    Q_OBJECT
+
+public:
+    // The document and the profile must outlive the view.
+    CProjectView(CAppDoc& document, Profile& profile, QWidget* parent = nullptr);
+    ~CProjectView() override;
+    CProjectView(const CProjectView&) = delete;
+    CProjectView& operator=(const CProjectView&) = delete;
+
+    void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+    CColumnTreeView& GetColumnTree() const { return *m_columnTree; }
+    CColumnTreeCtrl& GetTreeCtrl() const;
+
+    // --- rows ------------------------------------------------------------------
+
+    // The row of an element; null when it has none.
+    QTreeWidgetItem* FindItem(const MetaItem& item) const;
+    // The element of a row; the shared empty item for null or a foreign row.
+    static const MetaItem& GetMetaItem(const QTreeWidgetItem* item);
+    // The element of the selected row; the empty item when none is selected.
+    const MetaItem& GetSelectedMetaItem() const;
+    // The position of a row among its siblings; -1 for null.
+    static int GetChildIndex(const QTreeWidgetItem* item);
+    // The n-th child row; null when there is none.
+    static QTreeWidgetItem* GetChildItem(const QTreeWidgetItem* item, int n);
+    // The check state of a row (0 to 3).
+    static int GetCheckState(const QTreeWidgetItem* item);
+
+    // Recomputes every row's texts now.
+    void RefreshAllRows();
+    // Fits every column to its widest text and its title.
+    void AutoSizeAllColumns();
+    // Does what the hints since the last call left to do (rows, check states).
+    void ProcessPendingUpdates();
+    // Shows or hides the row's element: an unticked or mixed row becomes
+    // visible, a ticked one hidden (one undo step).
+    void ToggleVisibility(QTreeWidgetItem* item);
+
+    // --- columns -----------------------------------------------------------------
+
+    // New header columns: ids into the column table (an id above 25 becomes
+    // Name) with their widths (100 where none is given). The rows are
+    // refreshed before the next paint.
+    void SetHeaderColumns(const std::vector<std::uint32_t>& ids, const std::vector<int>& widths);
+    const std::vector<std::uint32_t>& GetColumnIds() const { return m_columnIds; }
+    const ProjectTreeColumnTable& GetColumnTable() const { return *m_columns; }
+    const ColumnSortState& GetSortState() const { return m_sortState; }
+    bool IsSegmentsHidden() const { return m_segmentsHidden; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Rebuild();
+    QTreeWidgetItem* NewRow(QTreeWidgetItem* parent, int position, const MetaItem& meta, int state);
+    // The elements shown as child rows of an element.
+    void ChildElements(const MetaItem& meta, std::vector<MetaItem>& children) const;
+    void RemoveChildRows(QTreeWidgetItem* row);
+    void InsertChildRows(QTreeWidgetItem* row);
+    // Removal and insertion pass on the rows of the tracks a change names.
+    void SyncSegmentRows(const MetaItem& item, const IndexSet& children);
+    void SetRowTexts(QTreeWidgetItem* row, const ProjectTreeRow& values);
+    int UpdateCheckState(QTreeWidgetItem* row);
+    void ApplyUnits();
+    void MakeRowsStale();
+    void MakeCheckStatesStale();
+    void SchedulePending();
+    void SelectRow(const MetaItem& meta);
+    void OnCurrentItemChanged(QTreeWidgetItem* current);
+    QTreeWidgetItem* FindItemDepthFirst(QTreeWidgetItem* row, const MetaItem& meta) const;
+    void FillCache(QTreeWidgetItem* row);
+    bool IsOnStateIcon(QTreeWidgetItem* item, QPoint point) const;
+    ProjectTreeStatsOptions StatsOptions() const;
+
+    CAppDoc& m_document;
+    Profile& m_profile;
+    CColumnTreeView* m_columnTree = nullptr;
+
+    // Filled only while every row is refreshed.
+    std::map<MetaItem, QTreeWidgetItem*> m_cache;
+    std::vector<std::uint32_t> m_columnIds;
+    const ProjectTreeColumnTable* m_columns = nullptr;
+    ColumnSortState m_sortState;
+
+    bool m_autoSizePending = false;
+    bool m_rowsDirty = false;
+    bool m_checkStatesDirty = false;
+    bool m_pendingPosted = false;
+    bool m_selecting = false;
+    bool m_segmentsHidden = true;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+// The cells of the points list without any toolkit: the 46 fields a column
+// can show (metric and imperial), the per-point way statistics of the listed
+// item and the one formatter that writes a cell's text.
+//
+// Library: kv::ui_core (plain C++).
+
+#include "geo/Geodesy.h"
+#include "geo/MetaItem.h"
+#include "geo/WayStatistics.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+// How a field's text is made.
+enum class PtsFieldFormatter : int {
+    None = 0,    // no text
+    Number,      // row number (with segment and index in a track of several segments)
+    Name,
+    Comment,     // on one line
+    Latitude,
+    Longitude,
+    Quantity,    // a way statistics value times the factor, with the decimals
+    Time,        // the point's local time
+    Elapsed,     // seconds since the first point as a duration
+    Pace,        // factor / speed as a duration
+    Temperature, // degrees Celsius; a factor of 0 converts to Fahrenheit
+};
+
+class PtsCells {
+public:
+    static constexpr int FieldCount = 46;
+    static constexpr int NoQuantity = 26;
+
+    // One column a user may choose.
+    struct PointField {
+        const wchar_t* id;        // the name stored in the profile
+        const wchar_t* title;     // column title
+        int decimals;             // of the value; -1 = the value is not printed as a number
+        int quantity;             // WayQuantity that supplies the value; 26 = the point itself
+        double factor;
+        bool showForWaypoints;    // false: empty in the waypoint list
+        PtsFieldFormatter formatter;
+    };
+
+    // The 46 fields, in id order; imperial titles, factors and quantities with the flag.
+    static const PointField* GetFieldTable(bool imperial);
+    // The 46 ids, in order (both tables share them).
+    static const wchar_t* const* GetFieldIds();
+    // "NO", "NAME", "CMNT", "LAT", "LON", "ELEV", "DIST_TOTAL", "ASC_TOTAL", "ELAPSED".
+    static constexpr std::array<int, 9> DefaultLayout{0, 1, 2, 3, 4, 5, 7, 8, 13};
+    static constexpr int DefaultWidth = 100;
+
+    // Lists the item's points (a waypoint list, route, segment or whole track;
+    // anything else lists nothing). Returns the row count.
+    std::size_t Build(const MetaItem& item, GeodesyMethod method, bool joinSegments, double ascentThreshold);
+    // New options; forgets every computed value.
+    void SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold);
+
+    void SetImperial(bool imperial) { m_imperial = imperial; }
+    bool IsImperial() const { return m_imperial; }
+    const PointField* GetActiveTable() const { return GetFieldTable(m_imperial); }
+    void SetCoordinateFormats(const std::wstring& latitude, const std::wstring& longitude)
+    {
+        m_latFormat = latitude;
+        m_lonFormat = longitude;
+    }
+
+    // True while the project's waypoint list is listed: the way statistics
+    // fields stay empty.
+    bool IsWaypointList() const { return m_waypointList; }
+    std::size_t GetRowCount() const { return m_statistics.GetRowCount(); }
+    WayStatistics& GetStatistics() { return m_statistics; }
+    const WayStatistics& GetStatistics() const { return m_statistics; }
+
+    // Writes the text of the field for the row into the buffer (always
+    // terminated when the capacity is not 0, cut to capacity - 1 characters)
+    // and returns its length; 0 for an empty cell, a row outside the table or
+    // a field id of 46 or more. Numbers are written in the "C" format; cells
+    // never show "nan" or "inf".
+    int FormatField(wchar_t* buffer, std::size_t capacity, std::size_t row, int fieldId);
+    std::wstring FormatField(std::size_t row, int fieldId);
+
+    // The symbol of the row's point; -1 for none or a row outside the table.
+    int GetSymbol(std::size_t row) const;
+
+private:
+    WayStatistics m_statistics;
+    bool m_waypointList = false;
+    bool m_imperial = false;
+    std::wstring m_latFormat = L"%+.6c";
+    std::wstring m_lonFormat = L"%+.6c";
+};
