@@ -9,6 +9,7 @@
 #include "mapview/OutlineResources.h"
 #include "platform/QtBridge.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -124,6 +125,23 @@ void CRouteMapCanvas::DrawMapDecorations(QPainter* painter)
     painter->drawImage(QPoint(p.x - home.width() / 2, p.y - home.height() / 2), home);
 }
 
+void CRouteMapCanvas::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
+                                bool* incomplete)
+{
+    painter->save();
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setFont(m_owner.m_labelFont);
+    // The halos are drawn around the same label texts.
+    if (overlay != nullptr) {
+        overlay->save();
+        overlay->setFont(m_owner.m_labelFont);
+    }
+    CMapView::DrawItems(painter, overlay, overlayImage, server, incomplete);
+    if (overlay != nullptr)
+        overlay->restore();
+    painter->restore();
+}
+
 bool CRouteMapCanvas::DrawInfoBox(QPainter* painter)
 {
     const QImage& pin = m_owner.m_pinImage;
@@ -205,6 +223,7 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     m_currentBookmark = m_bookmarks.end();
     m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
+    m_labelFont = QApplication::font("QMessageBox");
 
     m_map = new CRouteMapCanvas(*this, this);
     m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);

@@ -9,6 +9,7 @@
 #include "mapview/SymbolServer.h"
 #include "ui/FrameView.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <functional>
@@ -57,6 +58,9 @@ public:
 
     bool AreSheetlinesShown() const override;
     void DrawMapDecorations(QPainter* painter) override;
+    // The items' labels in the label font, on a transparent background.
+    void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
+                   bool* incomplete) override;
     bool DrawInfoBox(QPainter* painter) override;
     void DrawOutOfMemory(QPainter* painter) override;
     MapSymbolServer* GetSymbolServer() override;
@@ -158,6 +162,7 @@ private:
     GarminSymbolServer m_symbolServer;
     QImage m_pinImage;  // the bookmark pin; its needle's tip at the bottom left
     QImage m_homeImage; // the home icon, centred on the home position
+    QFont m_labelFont;  // the system's message font
     CRouteMapCanvas* m_map = nullptr;
     std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild
 };
