@@ -10,7 +10,8 @@ from datetime import datetime, timedelta, timezone
 
 
 def main():
-    if len(sys.argv) < 2:
+    # An option is no file name: "--help" must not become a 23 MB file.
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     path = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 100000

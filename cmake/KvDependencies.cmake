@@ -15,7 +15,10 @@ add_library(kv::curl ALIAS CURL::libcurl)
 find_package(ZLIB REQUIRED)
 add_library(kv::zlib ALIAS ZLIB::ZLIB)
 
-# Regular expressions.
+# Regular expressions. Linked statically: the project uses no ICU-based
+# matchers, so the ICU libraries that the shared library needs are never
+# loaded (they cost every program several milliseconds at start-up).
+set(Boost_USE_STATIC_LIBS ON)
 find_package(Boost REQUIRED COMPONENTS regex)
 add_library(kv::regex ALIAS Boost::regex)
 

@@ -44,7 +44,7 @@ public:
     explicit FilterGPX(DeviceTraits* traits = nullptr);
 
     void Reset() override {}
-    // Reads the file (any failure to open or map it: 2; any parse failure:
+    // Reads the file (any failure to open or read it: 2; any parse failure:
     // 4). Without a name in the file the project is named after the file.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes the project. The file is replaced only when the whole document

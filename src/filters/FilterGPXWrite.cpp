@@ -78,37 +78,43 @@ const char* FindName(const std::array<GpxNamedValue, 2>& table, int value)
 // a few bytes, so the text is put into a plain buffer through a cursor.
 class FilterGPX::Output {
 public:
+    // The indentation goes on from the level it has; it is left at the level
+    // the writing ended at.
     Output(std::ostream& stream, XmlIndent& indent)
-        : stream_(stream), indent_(indent), base_(indent.GetLevel()), buffer_(FlushSize + 4096),
-          cursor_(buffer_.data())
+        : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
+          unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
+          buffer_(FlushSize + 4096), cursor_(buffer_.data())
     {
     }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { indent_.SetLevel(level_); }
 
     // Sets the indentation relative to the level the document started at.
-    void SetLevel(unsigned level) { indent_.SetLevel(base_ + level); }
-    unsigned GetLevel() const { return indent_.GetLevel() - base_; }
+    void SetLevel(unsigned level) { level_ = base_ + level; }
+    unsigned GetLevel() const { return level_ - base_; }
 
     // One line with a literal text.
     void Line(std::string_view text)
     {
-        Put(indent_);
+        Indent();
         Put(text);
         Put("\r\n");
     }
     // "<name>" and one level deeper.
     void Open(std::string_view name)
     {
-        Put(indent_);
+        Indent();
         Put('<');
         Put(name);
         Put(">\r\n");
-        indent_.SetLevel(indent_.GetLevel() + 1);
+        ++level_;
     }
     // One level back and "</name>".
     void Close(std::string_view name)
     {
-        indent_.SetLevel(indent_.GetLevel() - 1);
-        Put(indent_);
+        --level_;
+        Indent();
         Put("</");
         Put(name);
         Put(">\r\n");
@@ -124,7 +130,7 @@ public:
     }
     void BeginSimple(std::string_view name)
     {
-        Put(indent_);
+        Indent();
         Put('<');
         Put(name);
         Put('>');
@@ -142,7 +148,14 @@ public:
     }
 
     // Parts of a line.
-    void Indent() { Put(indent_); }
+    void Indent()
+    {
+        // The text of the deepest level so far; each level is a prefix of it.
+        const std::size_t size = static_cast<std::size_t>(level_) * unit_;
+        if (size > pad_.size())
+            pad_.assign(size, fill_);
+        Put(std::string_view(pad_.data(), size));
+    }
     void Append(std::string_view text) { Put(text); }
     void AppendFixed(double value, int decimals)
     {
@@ -192,7 +205,9 @@ public:
     }
 
 private:
-    static constexpr std::size_t FlushSize = 1 << 16;
+    // Blocks of 1 MiB: each write to a file costs a good deal besides its
+    // bytes (a large track is written in 30 calls instead of 500).
+    static constexpr std::size_t FlushSize = 1 << 20;
 
     std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
 
@@ -228,6 +243,10 @@ private:
     std::ostream& stream_;
     XmlIndent& indent_;
     unsigned base_;
+    unsigned level_;    // of the indentation, as the XmlIndent counts it
+    unsigned unit_;     // characters per level
+    char fill_;         // ' ' or '\t'
+    std::string pad_;   // indentation text
     std::vector<char> buffer_;
     char* cursor_;         // end of the text in buffer_
     std::string scratch_;  // times on their way into the buffer

@@ -1,5 +1,6 @@
 #include "geo/NumberText.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -13,12 +14,31 @@ namespace {
 // Room for what WriteSmallFixed writes: sign, 7 digits, point, 9 decimals.
 constexpr std::size_t SmallFixedSize = 32;
 
+// "00" to "99", two characters each.
+constexpr auto DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Puts the last two digits of value in front of first.
+char* PutPair(char* first, std::uint64_t value)
+{
+    first -= 2;
+    std::memcpy(first, DigitPairs.data() + 2 * (value % 100), 2);
+    return first;
+}
+
 // Writes the value with that many decimals when it is small enough for
 // integer arithmetic (|value| < 2^20, at most 9 decimals): the value is
 // m / 2^shift exactly, so m * 10^decimals, below 2^83, is the scaled value
 // and its remainder decides the rounding, to even on a tie, as printf and
 // to_chars round. The fast path of the file writers; the caller falls back
-// to to_chars when this returns null. out needs SmallFixedSize chars.
+// to to_chars when this returns null. out needs SmallFixedSize chars, all of
+// which may be overwritten.
 char* WriteSmallFixed(char* out, double value, int decimals)
 {
     static constexpr std::uint64_t Powers[] = {1,      10,      100,      1000,      10000,
@@ -47,24 +67,32 @@ char* WriteSmallFixed(char* out, double value, int decimals)
     if (rest > half || (rest == half && (rounded & 1) != 0))
         ++rounded;
 
-    // The digits from the last decimal on, leftwards; at least one before the point.
-    char digits[SmallFixedSize];
-    char* first = digits + sizeof digits;
-    for (int i = 0; i < decimals; ++i) {
+    // The digits from the last decimal on, leftwards, two at a time; at least
+    // one before the point. They end in the middle of the buffer, so that a
+    // copy of a fixed size from their start stays inside it.
+    char digits[2 * SmallFixedSize] = {};
+    char* first = digits + SmallFixedSize;
+    int left = decimals;
+    for (; left >= 2; left -= 2) {
+        first = PutPair(first, rounded);
+        rounded /= 100;
+    }
+    if (left == 1) {
         *--first = static_cast<char>('0' + rounded % 10);
         rounded /= 10;
     }
     if (decimals > 0)
         *--first = '.';
-    do {
-        *--first = static_cast<char>('0' + rounded % 10);
-        rounded /= 10;
-    } while (rounded != 0);
+    for (; rounded >= 100; rounded /= 100)
+        first = PutPair(first, rounded);
+    if (rounded >= 10)
+        first = PutPair(first, rounded);
+    else
+        *--first = static_cast<char>('0' + rounded);
     if (bits >> 63)
         *--first = '-';
-    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(out, first, length);
-    return out + length;
+    std::memcpy(out, first, SmallFixedSize);
+    return out + (digits + SmallFixedSize - first);
 }
 
 std::wstring Widen(const char* first, const char* last)

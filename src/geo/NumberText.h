@@ -19,7 +19,8 @@ constexpr std::size_t MaxFixedLength(int decimals)
 }
 
 // The same text written to out, which has room for MaxFixedLength(decimals)
-// characters (for writers of files); returns the end of the text.
+// characters (for writers of files); returns the end of the text. Room past
+// the end of the text may be overwritten.
 char* WriteFixed(char* out, double value, int decimals);
 
 // The value as printf's "%.*g" in the C locale would write it (default "%g").

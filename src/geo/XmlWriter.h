@@ -40,6 +40,8 @@ public:
 
     void SetLevel(unsigned level);
     unsigned GetLevel() const { return level_; }
+    // Spaces per level; 0 for one tab per level.
+    unsigned GetWidth() const { return width_; }
 
 private:
     void Rebuild();

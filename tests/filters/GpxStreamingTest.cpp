@@ -1,5 +1,6 @@
 // Large documents are read in runs of sibling elements; these cases put
 // markup that could mislead the cutting of runs into long tracks.
+#include "FilterTestSupport.h"
 #include "GpxTestData.h"
 
 #include "filters/FilterGPX.h"
@@ -188,4 +189,26 @@ TEST(GpxStreaming, ErrorsDeepInsideALongSegment)
         ProjectContent cutOff;
         EXPECT_FALSE(ParseGpxText(cutOff, std::string_view(good).substr(0, cut))) << cut;
     }
+}
+
+// A file of several MiB is read into a buffer of whole huge pages: Import
+// gives exactly the points of the text, and a cut copy still fails to parse.
+TEST(GpxStreaming, LargeFilesThroughImport)
+{
+    constexpr int N = 25000;
+    const std::string text = Document("<trk>" + Segment(0, N) + "</trk>");
+    ASSERT_GT(text.size(), std::size_t(4) << 20);
+    kvtest::TempDir dir;
+    kvtest::WriteFile(dir.File("big.gpx"), text);
+    FilterGPX filter;
+    ProjectContent content;
+    ASSERT_TRUE(filter.Import(dir.WideFile("big.gpx").c_str(), &content)) << filter.GetLastError();
+    ASSERT_EQ(content.tracks.size(), 1u);
+    ASSERT_EQ(content.tracks[0]->size(), 1u);
+    ExpectPoints(*(*content.tracks[0])[0], 0, N);
+
+    kvtest::WriteFile(dir.File("cut.gpx"), std::string_view(text).substr(0, text.size() - 100));
+    ProjectContent cut;
+    EXPECT_FALSE(filter.Import(dir.WideFile("cut.gpx").c_str(), &cut));
+    EXPECT_EQ(filter.GetLastError(), 4);
 }
