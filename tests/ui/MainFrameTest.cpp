@@ -13,14 +13,13 @@
 #include "platform/MessageBox.h"
 #include "ui/FrameView.h"
 #include "ui/MainFrame.h"
+#include "ProgramRun.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -74,39 +73,18 @@ protected:
     CProjectView* CreateProjectView() override { return tree = new RecordingProjectView(GetDocument(), GetProfile()); }
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public uitest::ProgramRun<TestFrame> {
 protected:
-    void SetUp() override
+    MessageResult AnswerMessageBox(const MessageBoxRequest& request) override
     {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
-        previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request);
-            return MessageResult::No;
-        });
-        OpenProfile();
-    }
-    void TearDown() override
-    {
-        CloseAll();
-        SetMessageBoxHook(previousHook);
-    }
-
-    void OpenProfile()
-    {
-        profile = std::make_unique<Profile>();
-        ASSERT_TRUE(profile->UseIniFile(iniPath));
-        ui = std::make_unique<QtDocUi>(*profile);
-        doc = std::make_unique<CAppDoc>(*profile, *ui);
-        ui->SetDocument(doc.get());
+        boxes.push_back(request);
+        return MessageResult::No;
     }
 
     // A frame over the document, created and shown.
     TestFrame& MakeFrame()
     {
-        frame = std::make_unique<TestFrame>(*doc, *profile);
-        EXPECT_TRUE(frame->Create());
-        ui->SetMainWindow(frame.get());
+        EXPECT_NO_FATAL_FAILURE(CreateMainWindow());
         ui->onUpdateFrameTitle = [this]() { frame->OnUpdateFrameTitle(); };
         ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { frame->ApplyShortcuts(shortcuts); };
         doc->OnNewDocument();
@@ -116,23 +94,10 @@ protected:
         return *frame;
     }
 
-    void CloseAll()
-    {
-        if (frame) {
-            frame->close();
-            frame.reset();
-        }
-        doc.reset();
-        ui.reset();
-        profile.reset();
-    }
-
     std::string WriteGpx(const QString& name)
     {
-        const QString path = dir.path() + QLatin1Char('/') + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kGpx);
+        const QString path = WriteFile(name, kGpx);
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path.toStdString();
     }
 
@@ -148,14 +113,7 @@ protected:
         frame->UpdateCommandUi();
     }
 
-    QTemporaryDir dir;
-    std::string iniPath;
-    std::unique_ptr<Profile> profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
-    std::unique_ptr<TestFrame> frame;
     std::vector<MessageBoxRequest> boxes;
-    MessageBoxHook previousHook;
 };
 
 TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
@@ -325,9 +283,9 @@ TEST_F(MainFrameTest, LayoutAndFullScreenSurviveARestart)
     EXPECT_EQ(ProfileGetString(*profile, CMainFrame::MainWndSection, L"WindowPos", L""),
               L"0,1,0,0,0,0,40,50,740,550");
     EXPECT_NE(ProfileGetInt(*profile, L"Appearance\\BarState-SCBar-131", L"sizeHorzCX", -1), -1);
-    CloseAll();
+    Stop();
 
-    OpenProfile();
+    Start();
     TestFrame& f = MakeFrame();
     // Full screen comes back at the first idle moment.
     EXPECT_TRUE(QTest::qWaitFor([&f]() { return (f.windowState() & Qt::WindowFullScreen) != 0; }, 3000));

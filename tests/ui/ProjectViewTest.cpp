@@ -9,11 +9,11 @@
 #include "geo/WayFixtures.h"
 #include "platform/MessageBox.h"
 #include "ui/ProjectView.h"
+#include "ProgramRun.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,29 +49,12 @@ std::vector<std::uint32_t> AllColumns()
     return ids;
 }
 
-class ProjectViewTest : public ::testing::Test {
+class ProjectViewTest : public uitest::ProgramRun<> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
-        previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return MessageResult::No; });
-        Start();
-    }
-    void TearDown() override
-    {
-        Stop();
-        SetMessageBoxHook(previousHook);
-    }
-
     // A run of the program: profile, document and the shown view.
-    void Start()
+    void Start() override
     {
-        profile = std::make_unique<Profile>();
-        ASSERT_TRUE(profile->UseIniFile(iniPath));
-        ui = std::make_unique<QtDocUi>(*profile);
-        doc = std::make_unique<CAppDoc>(*profile, *ui);
-        ui->SetDocument(doc.get());
+        ASSERT_NO_FATAL_FAILURE(StartDocument());
         // The tour is laid out on the great-circle sphere.
         doc->GetSettingsForUpdate().Method = static_cast<int>(Sphere);
         view = std::make_unique<CProjectView>(*doc, *profile);
@@ -81,14 +64,10 @@ protected:
         doc->OnNewDocument();
         Pump();
     }
-    void Stop()
+    void Stop() override
     {
         view.reset();
-        doc.reset();
-        ui.reset();
-        if (profile)
-            profile->Flush();
-        profile.reset();
+        ProgramRun::Stop();
     }
     static void Pump() { QCoreApplication::processEvents(); }
 
@@ -194,13 +173,7 @@ protected:
         return {(rect.left() + label.left()) / 2, rect.center().y()};
     }
 
-    QTemporaryDir dir;
-    std::string iniPath;
-    std::unique_ptr<Profile> profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
     std::unique_ptr<CProjectView> view;
-    MessageBoxHook previousHook;
 };
 
 TEST_F(ProjectViewTest, NewProjectShowsEmptyListsWithTickedBoxes)

@@ -10,13 +10,12 @@
 #include "platform/MessageBox.h"
 #include "ui/MainFrame.h"
 #include "ui/PtsView.h"
+#include "ProgramRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -93,59 +92,17 @@ struct HintRecorder : UpdateReceiver {
     }
 };
 
-class PtsViewTest : public ::testing::Test {
+class PtsViewTest : public uitest::ProgramRun<> {
 protected:
-    void SetUp() override
+    void Start() override
     {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
-        previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return MessageResult::No; });
-        Start();
-    }
-    void TearDown() override
-    {
-        Stop();
-        SetMessageBoxHook(previousHook);
-    }
-
-    void Start()
-    {
-        profile = std::make_unique<Profile>();
-        ASSERT_TRUE(profile->UseIniFile(iniPath));
-        if (beforeStart)
-            beforeStart(*profile);
-        ui = std::make_unique<QtDocUi>(*profile);
-        doc = std::make_unique<CAppDoc>(*profile, *ui);
-        ui->SetDocument(doc.get());
-        frame = std::make_unique<CMainFrame>(*doc, *profile);
-        ASSERT_TRUE(frame->Create());
-        ui->SetMainWindow(frame.get());
-        frame->resize(1200, 760);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        doc->OnNewDocument();
-    }
-    void Stop()
-    {
-        if (frame) {
-            frame->close();
-            frame.reset();
-        }
-        doc.reset();
-        ui.reset();
-        if (profile)
-            profile->Flush();
-        profile.reset();
+        ASSERT_NO_FATAL_FAILURE(StartDocument(beforeStart));
+        ASSERT_NO_FATAL_FAILURE(StartMainWindow(1200, 760));
     }
 
     void OpenGpx()
     {
-        const QString path = dir.path() + QStringLiteral("/tour.gpx");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(MakeGpx()));
-        file.close();
-        ASSERT_TRUE(doc->OnOpenDocument(path.toStdWString()));
+        ASSERT_NO_FATAL_FAILURE(ProgramRun::OpenGpx(QByteArray::fromStdString(MakeGpx())));
         ASSERT_EQ(Project().tracks.size(), 1u);
     }
     void ApplySettings(const std::function<void(AppSettings&)>& change)
@@ -202,14 +159,8 @@ protected:
         return rows;
     }
 
-    QTemporaryDir dir;
-    std::string iniPath;
-    MessageBoxHook previousHook;
+    // Run on the profile of the next Start() before the document reads it.
     std::function<void(Profile&)> beforeStart;
-    std::unique_ptr<Profile> profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(PtsViewTest, SegmentShowsExactValuesInMetricAndImperialUnits)

@@ -14,13 +14,12 @@
 #include "ui/MainFrame.h"
 #include "ui/RouteMapView.h"
 #include "support/TestSupport.h"
+#include "ProgramRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,59 +45,15 @@ const char* const kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
 </gpx>
 )";
 
-class RouteMapViewTest : public ::testing::Test {
+class RouteMapViewTest : public uitest::ProgramRun<> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
-        previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return MessageResult::No; });
-        Start();
-    }
-    void TearDown() override
-    {
-        Stop();
-        SetMessageBoxHook(previousHook);
-    }
-
     // A run of the program: profile, document and shown main window.
-    void Start()
+    void Start() override
     {
-        profile = std::make_unique<Profile>();
-        ASSERT_TRUE(profile->UseIniFile(iniPath));
-        ui = std::make_unique<QtDocUi>(*profile);
-        doc = std::make_unique<CAppDoc>(*profile, *ui);
-        ui->SetDocument(doc.get());
-        frame = std::make_unique<CMainFrame>(*doc, *profile);
-        ASSERT_TRUE(frame->Create());
-        ui->SetMainWindow(frame.get());
-        frame->resize(1000, 720);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        doc->OnNewDocument();
+        ASSERT_NO_FATAL_FAILURE(StartDocument());
+        ASSERT_NO_FATAL_FAILURE(StartMainWindow(1000, 720));
     }
-    void Stop()
-    {
-        if (frame) {
-            frame->close();
-            frame.reset();
-        }
-        doc.reset();
-        ui.reset();
-        if (profile)
-            profile->Flush();
-        profile.reset();
-    }
-
-    void OpenGpx()
-    {
-        const QString path = dir.path() + QStringLiteral("/tour.gpx");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kGpx);
-        file.close();
-        ASSERT_TRUE(doc->OnOpenDocument(path.toStdWString()));
-    }
+    void OpenGpx() { ProgramRun::OpenGpx(kGpx); }
 
     CRouteMapView& View() { return *frame->GetMapView(); }
     CRouteMapCanvas& Map() { return View().GetMap(); }
@@ -165,14 +120,6 @@ protected:
         ASSERT_TRUE(doc->ExecuteCmd(
             std::make_unique<CmdSetItemVisibleState>(L"Visible", doc.get(), &Project(), item, visible)));
     }
-
-    QTemporaryDir dir;
-    std::string iniPath;
-    std::unique_ptr<Profile> profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
-    std::unique_ptr<CMainFrame> frame;
-    MessageBoxHook previousHook;
 };
 
 std::string LocaleName()
