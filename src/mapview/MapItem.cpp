@@ -82,6 +82,23 @@ void MapEllipse(QPainter* painter, int left, int top, int right, int bottom)
 // ---------------------------------------------------------------------------
 // CMapItem
 
+bool CMapItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+bool CMapItem::CanInsertAt(IMapServer*, Point) { return false; }
+bool CMapItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapItem::InsertDragTo(IMapServer*, Point, bool) {}
+bool CMapItem::ReturnFalse() { return false; }
+bool CMapItem::EraseInRect(IMapServer*, const Rect*) { return false; }
+bool CMapItem::EraseAt(IMapServer*, const Point*) { return false; }
+bool CMapItem::DeleteObject() { return false; }
+bool CMapItem::SplitAt(IMapServer*, Point) { return false; }
+bool CMapItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
+bool CMapItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
+bool CMapItem::SyncAt(IMapServer*, Point) { return false; }
+bool CMapItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
+
 bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* pixels, std::size_t n,
                         bool continuing)
 {

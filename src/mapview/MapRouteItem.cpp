@@ -165,32 +165,17 @@ bool CMapRouteItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
     return true;
 }
 
-bool CMapRouteItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
 void CMapRouteItem::DragTo(IMapServer*, Point, bool) {}
 void CMapRouteItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
 void CMapRouteItem::CancelDrag() { m_editState = 0; }
-bool CMapRouteItem::CanInsertAt(IMapServer*, Point) { return false; }
-bool CMapRouteItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
-void CMapRouteItem::InsertDragTo(IMapServer*, Point, bool) {}
 void CMapRouteItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
 void CMapRouteItem::CancelInsert() { m_editState = 0; }
-bool CMapRouteItem::EraseInRect(IMapServer*, const Rect*) { return false; }
-bool CMapRouteItem::EraseAt(IMapServer*, const Point*) { return false; }
-bool CMapRouteItem::DeleteObject() { return false; }
 bool CMapRouteItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
-bool CMapRouteItem::SplitAt(IMapServer*, Point) { return false; }
-bool CMapRouteItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
-bool CMapRouteItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
-bool CMapRouteItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 bool CMapRouteItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)
 {
     return HitTestEnd(server, pt, end);
 }
-bool CMapRouteItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
-bool CMapRouteItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 bool CMapRouteItem::CanSyncAt(IMapServer*, Point) { return false; }
-bool CMapRouteItem::SyncAt(IMapServer*, Point) { return false; }
-bool CMapRouteItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
 
 bool CMapRouteItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol)
 {

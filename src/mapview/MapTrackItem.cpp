@@ -317,32 +317,17 @@ void CMapTrackItem::OnClickSelected(IMapServer* server, Point pt)
 }
 
 bool CMapTrackItem::CanDragAt(IMapServer*, Point, bool*) { return false; }
-bool CMapTrackItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
 void CMapTrackItem::DragTo(IMapServer*, Point, bool) {}
 void CMapTrackItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
 void CMapTrackItem::CancelDrag() { m_editState = 0; }
-bool CMapTrackItem::CanInsertAt(IMapServer*, Point) { return false; }
-bool CMapTrackItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
-void CMapTrackItem::InsertDragTo(IMapServer*, Point, bool) {}
 void CMapTrackItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
 void CMapTrackItem::CancelInsert() { m_editState = 0; }
-bool CMapTrackItem::EraseInRect(IMapServer*, const Rect*) { return false; }
-bool CMapTrackItem::EraseAt(IMapServer*, const Point*) { return false; }
-bool CMapTrackItem::DeleteObject() { return false; }
 bool CMapTrackItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
-bool CMapTrackItem::SplitAt(IMapServer*, Point) { return false; }
-bool CMapTrackItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
-bool CMapTrackItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
-bool CMapTrackItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 bool CMapTrackItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)
 {
     return HitTestEnd(server, pt, end);
 }
-bool CMapTrackItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
-bool CMapTrackItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 bool CMapTrackItem::CanSyncAt(IMapServer*, Point) { return false; }
-bool CMapTrackItem::SyncAt(IMapServer*, Point) { return false; }
-bool CMapTrackItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
 
 bool CMapTrackItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* /*symbols*/,
                                     int /*symbol*/)

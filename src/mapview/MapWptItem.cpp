@@ -189,7 +189,6 @@ bool CMapWptItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
     return true;
 }
 
-bool CMapWptItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
 
 void CMapWptItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
 {
@@ -205,30 +204,16 @@ void CMapWptItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
 
 void CMapWptItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
 void CMapWptItem::CancelDrag() { m_dragState = 0; }
-bool CMapWptItem::CanInsertAt(IMapServer*, Point) { return false; }
-bool CMapWptItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
-void CMapWptItem::InsertDragTo(IMapServer*, Point, bool) {}
 void CMapWptItem::EndInsert(IMapServer*, Point) {}
 void CMapWptItem::CancelInsert() {}
-bool CMapWptItem::EraseInRect(IMapServer*, const Rect*) { return false; }
-bool CMapWptItem::EraseAt(IMapServer*, const Point*) { return false; }
-bool CMapWptItem::DeleteObject() { return false; }
 bool CMapWptItem::CanInsertAt2(IMapServer*, Point) { return false; }
-bool CMapWptItem::SplitAt(IMapServer*, Point) { return false; }
-bool CMapWptItem::HitTestEnd(IMapServer*, Point, Waypoint**) { return false; }
-bool CMapWptItem::CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
-bool CMapWptItem::LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 bool CMapWptItem::HitTestBranchStart(IMapServer*, Point, Waypoint**) { return false; }
-bool CMapWptItem::CanBranchTo(IMapServer*, Point, CMapItem*) { return false; }
-bool CMapWptItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false; }
 
 bool CMapWptItem::CanSyncAt(IMapServer* server, Point pt)
 {
     return m_selected && m_dragState == 0 && m_document != nullptr && HitTest(server, pt);
 }
 
-bool CMapWptItem::SyncAt(IMapServer*, Point) { return false; }
-bool CMapWptItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
 
 unsigned CMapWptItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity)
 {

@@ -30,32 +30,16 @@ public:
     void OnClickSelected(IMapServer* server, Point pt) override;
 
     bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) override;
-    // Dragging, erasing and synchronising refuse until the waypoint editing
-    // tools are in place.
-    bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
+    // DragTo follows the pointer during a drag and CanSyncAt answers for the
+    // selected waypoint; the others below refuse or return to idle.
     void DragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndDrag(IMapServer* server, Point pt) override;
     void CancelDrag() override;
-    bool CanInsertAt(IMapServer* server, Point pt) override;
-    bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
-    void InsertDragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndInsert(IMapServer* server, Point pt) override;
     void CancelInsert() override;
-    bool ReturnFalse() override { return false; }
-    bool EraseInRect(IMapServer* server, const Rect* rect) override;
-    bool EraseAt(IMapServer* server, const Point* pt) override;
-    bool DeleteObject() override;
     bool CanInsertAt2(IMapServer* server, Point pt) override;
-    bool SplitAt(IMapServer* server, Point pt) override;
-    bool HitTestEnd(IMapServer* server, Point pt, Waypoint** end) override;
-    bool CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
-    bool LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
-    bool CanBranchTo(IMapServer* server, Point pt, CMapItem* source) override;
-    bool BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
     bool CanSyncAt(IMapServer* server, Point pt) override;
-    bool SyncAt(IMapServer* server, Point pt) override;
-    bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) override;
     bool IsSnapTarget() const override { return true; }
 
     // The symbol centred on the pixel, else the flag; sets the marker rectangle.

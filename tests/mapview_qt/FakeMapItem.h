@@ -67,30 +67,14 @@ public:
     bool GetLink(std::wstring*) const override { return false; }
     void OnClickSelected(IMapServer*, Point) override { Log("clickSelected"); }
     bool CanDragAt(IMapServer*, Point, bool*) override { return false; }
-    bool BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) override { return false; }
     void DragTo(IMapServer*, Point, bool) override {}
     void EndDrag(IMapServer*, Point) override {}
     void CancelDrag() override {}
-    bool CanInsertAt(IMapServer*, Point) override { return false; }
-    bool BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) override { return false; }
-    void InsertDragTo(IMapServer*, Point, bool) override {}
     void EndInsert(IMapServer*, Point) override {}
     void CancelInsert() override {}
-    bool ReturnFalse() override { return false; }
-    bool EraseInRect(IMapServer*, const Rect*) override { return false; }
-    bool EraseAt(IMapServer*, const Point*) override { return false; }
-    bool DeleteObject() override { return false; }
     bool CanInsertAt2(IMapServer*, Point) override { return false; }
-    bool SplitAt(IMapServer*, Point) override { return false; }
-    bool HitTestEnd(IMapServer*, Point, Waypoint**) override { return false; }
-    bool CanLinkTo(IMapServer*, Point, CMapItem*, Waypoint*) override { return false; }
-    bool LinkTo(IMapServer*, Point, CMapItem*, Waypoint*) override { return false; }
     bool HitTestBranchStart(IMapServer*, Point, Waypoint**) override { return false; }
-    bool CanBranchTo(IMapServer*, Point, CMapItem*) override { return false; }
-    bool BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) override { return false; }
     bool CanSyncAt(IMapServer*, Point) override { return false; }
-    bool SyncAt(IMapServer*, Point) override { return false; }
-    bool AttachStencil(IMapServer*, Point, CMapStencil*) override { return false; }
     bool IsSnapTarget() const override { return false; }
     bool DrawPointMarker(QPainter*, const Point*, MapSymbolServer*, int) override { return false; }
     unsigned ProjectPoint(IMapServer*, Waypoint*, Point*, std::size_t) override { return 0; }
