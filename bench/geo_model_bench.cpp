@@ -1,7 +1,7 @@
 // Cost of copying, assigning and walking large ways.
-#include "geo/MetaItem.h"
-#include "geo/MetaIterator.h"
-#include "geo/ProjectContent.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/MetaIterator.h"
+#include "geo/model/ProjectContent.h"
 
 #include <benchmark/benchmark.h>
 

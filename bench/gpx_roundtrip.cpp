@@ -4,9 +4,9 @@
 //
 // Prints nothing on success; on failure prints the filter's error text and
 // exits with a non-zero code.
-#include "filters/FilterGPX.h"
-#include "geo/ProjectContent.h"
-#include "geo/TextConvert.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/base/TextConvert.h"
 
 #include <cstdint>
 #include <cstdio>

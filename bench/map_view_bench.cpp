@@ -1,15 +1,15 @@
 // Painting the map view at full HD over the world map with a big project:
 // one track of 100,000 points, 50 routes and 500 waypoints.
-#include "geo/Route.h"
-#include "geo/Track.h"
-#include "geo/Waypoint.h"
-#include "mapview/MapRouteItem.h"
-#include "mapview/MapTrackItem.h"
-#include "mapview/MapView.h"
-#include "mapview/MapWptItem.h"
-#include "mapview/OutlineResources.h"
-#include "mapview/SymbolServer.h"
-#include "support/mapview/RecordingDocCtrl.h"
+#include "geo/model/Route.h"
+#include "geo/model/Track.h"
+#include "geo/model/Waypoint.h"
+#include "mapview/draw/MapRouteItem.h"
+#include "mapview/draw/MapTrackItem.h"
+#include "mapview/widget/MapView.h"
+#include "mapview/draw/MapWptItem.h"
+#include "mapview/draw/OutlineResources.h"
+#include "mapview/draw/SymbolServer.h"
+#include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Cost of a full way statistics table (every quantity) of a long recorded track.
-#include "geo/Track.h"
-#include "geo/WayStatistics.h"
+#include "geo/model/Track.h"
+#include "geo/calc/WayStatistics.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -1,6 +1,6 @@
 // Drawing the built-in world map: coastlines and graticule into a full-HD picture.
-#include "mapview/OutlineResources.h"
-#include "mapview/ProjMapServer.h"
+#include "mapview/draw/OutlineResources.h"
+#include "mapview/draw/ProjMapServer.h"
 
 #include <benchmark/benchmark.h>
 

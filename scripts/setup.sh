@@ -15,6 +15,7 @@ PACKAGES=(
     geographiclib-tools
     gpsbabel
     libxml2-utils
+    python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then

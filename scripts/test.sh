@@ -3,6 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
+# The layer rule first: a back-edge fails the run before anything is built.
+python3 "$root/scripts/check_layers.py" "$root"
 bash "$root/scripts/build.sh" test -DKV_SANITIZE=ON -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug
 jobs=$(nproc)
 cd "$root/build/test"

@@ -12,7 +12,7 @@
 // least half covered become opaque, the others magenta, so that the edges stay
 // clean against the mask colour.
 
-#include "devices/GarminTables.h"
+#include "devices/tables/GarminTables.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // the numeric category is put back to "C". Engine tests keep the whole locale,
 // so the run under a German locale catches any engine that formats or parses
 // numbers through it.
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ bool ApplyTestLocale();
 // The locale a locale run asked for, or empty.
 std::string_view RequestedTestLocale();
 
-// A file committed under tests/, e.g. TestDataPath("geo/data/geodesics.csv").
+// A file committed under tests/, e.g. TestDataPath("geo/base/data/geodesics.csv").
 std::filesystem::path TestDataPath(std::string_view relative);
 
 } // namespace kvtest

@@ -1,8 +1,8 @@
-#include "app/CommandTable.h"
+#include "app/commands/CommandTable.h"
 
-#include "app/CommandIds.h"
-#include "app/Menu.h"
-#include "app/VirtualKeys.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/Menu.h"
+#include "app/commands/VirtualKeys.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "app/Menu.h"
+#include "app/commands/Menu.h"
 
 Menu::Menu(const Menu& other)
 {

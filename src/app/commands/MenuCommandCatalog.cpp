@@ -1,8 +1,8 @@
-#include "app/MenuCommandCatalog.h"
+#include "app/commands/MenuCommandCatalog.h"
 
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuIterator.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuIterator.h"
 
 #include <cwctype>
 

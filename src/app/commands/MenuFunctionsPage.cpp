@@ -1,9 +1,9 @@
-#include "app/MenuFunctionsPage.h"
+#include "app/commands/MenuFunctionsPage.h"
 
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuIterator.h"
-#include "app/ShortcutTable.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuIterator.h"
+#include "app/commands/ShortcutTable.h"
 
 #include <cwchar>
 

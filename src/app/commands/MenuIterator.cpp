@@ -1,4 +1,4 @@
-#include "app/MenuIterator.h"
+#include "app/commands/MenuIterator.h"
 
 CMenuIterator::CMenuIterator(Menu& menu)
     : m_root(&menu)

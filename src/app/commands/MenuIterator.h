@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Menu.h"
+#include "app/commands/Menu.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "app/ShortcutTable.h"
+#include "app/commands/ShortcutTable.h"
 
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuIterator.h"
-#include "app/VirtualKeys.h"
-#include "geo/TextConvert.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuIterator.h"
+#include "app/commands/VirtualKeys.h"
+#include "geo/base/TextConvert.h"
 
 #include <algorithm>
 #include <cwctype>

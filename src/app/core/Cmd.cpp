@@ -1,4 +1,4 @@
-#include "app/Cmd.h"
+#include "app/core/Cmd.h"
 
 Cmd::Cmd(const std::wstring& name, int undoMode) : m_undoMode(undoMode), m_name(name) {}
 

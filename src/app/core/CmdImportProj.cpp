@@ -1,8 +1,8 @@
-#include "app/CmdImportProj.h"
+#include "app/core/CmdImportProj.h"
 
-#include "app/DocView.h"
-#include "geo/MetaItem.h"
-#include "geo/ProjectContent.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
 
 #include <utility>
 

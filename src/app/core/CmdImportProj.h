@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "geo/IndexSet.h"
+#include "app/core/Cmd.h"
+#include "geo/model/IndexSet.h"
 
 #include <memory>
 

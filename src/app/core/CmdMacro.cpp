@@ -1,4 +1,4 @@
-#include "app/CmdMacro.h"
+#include "app/core/CmdMacro.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "app/CmdProcessor.h"
+#include "app/core/CmdProcessor.h"
 
 #include <algorithm>
 #include <utility>

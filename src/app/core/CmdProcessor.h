@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Cmd.h"
+#include "app/core/Cmd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "app/CmdSetItem.h"
+#include "app/core/CmdSetItem.h"
 
-#include "app/DocView.h"
+#include "app/docapi/DocView.h"
 
 namespace {
 

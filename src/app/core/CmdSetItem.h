@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "geo/MetaItem.h"
-#include "geo/MetaItemCopy.h"
+#include "app/core/Cmd.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/MetaItemCopy.h"
 
 #include <cstddef>
 #include <cstdint>

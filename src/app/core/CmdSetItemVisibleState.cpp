@@ -1,7 +1,7 @@
-#include "app/CmdSetItemVisibleState.h"
+#include "app/core/CmdSetItemVisibleState.h"
 
-#include "app/DocView.h"
-#include "geo/ProjectContent.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/ProjectContent.h"
 
 CmdSetItemVisibleState::CmdSetItemVisibleState(const std::wstring& name, IDocView* view, ProjectContent* project,
                                                const MetaItem& item, bool visible)

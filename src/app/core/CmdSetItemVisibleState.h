@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "geo/MetaItem.h"
+#include "app/core/Cmd.h"
+#include "geo/model/MetaItem.h"
 
 class IDocView;
 class ProjectContent;

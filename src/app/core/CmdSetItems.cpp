@@ -1,7 +1,7 @@
-#include "app/CmdSetItems.h"
+#include "app/core/CmdSetItems.h"
 
-#include "app/CmdSetItem.h"
-#include "app/DocView.h"
+#include "app/core/CmdSetItem.h"
+#include "app/docapi/DocView.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
-#include "geo/MetaItemCopy.h"
-#include "geo/Waypoint.h"
+#include "app/core/Cmd.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/MetaItemCopy.h"
+#include "geo/model/Waypoint.h"
 
 class IDocView;
 

@@ -1,7 +1,7 @@
-#include "app/CmdSetProj.h"
+#include "app/core/CmdSetProj.h"
 
-#include "app/DocView.h"
-#include "geo/MetaItem.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/MetaItem.h"
 
 #include <utility>
 

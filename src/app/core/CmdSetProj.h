@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "geo/ProjectContent.h"
+#include "app/core/Cmd.h"
+#include "geo/model/ProjectContent.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "app/CmdSplitConvert.h"
+#include "app/core/CmdSplitConvert.h"
 
-#include "app/CmdStructural.h"
-#include "geo/ProjectContent.h"
+#include "app/core/CmdStructural.h"
+#include "geo/model/ProjectContent.h"
 
 #include <memory>
 #include <utility>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Cmd.h"
-#include "app/CmdMacro.h"
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
-#include "geo/MetaItemCopy.h"
+#include "app/core/Cmd.h"
+#include "app/core/CmdMacro.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/MetaItemCopy.h"
 
 #include <cstdint>
 #include <string>

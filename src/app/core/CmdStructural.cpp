@@ -1,7 +1,7 @@
-#include "app/CmdStructural.h"
+#include "app/core/CmdStructural.h"
 
-#include "app/DocView.h"
-#include "geo/ProjectContent.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/ProjectContent.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "app/ExView.h"
+#include "app/core/ExView.h"
 
-#include "app/UpdateBroadcaster.h"
+#include "app/core/UpdateBroadcaster.h"
 
 CExView::~CExView()
 {

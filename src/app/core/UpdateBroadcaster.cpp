@@ -1,6 +1,6 @@
-#include "app/UpdateBroadcaster.h"
+#include "app/core/UpdateBroadcaster.h"
 
-#include "app/ExView.h"
+#include "app/core/ExView.h"
 
 #include <algorithm>
 

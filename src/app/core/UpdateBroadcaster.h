@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdateHint.h"
+#include "app/docapi/UpdateHint.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "app/AppDoc.h"
+#include "app/doc/AppDoc.h"
 
-#include "app/CommandIds.h"
-#include "app/DocUi.h"
-#include "app/ExView.h"
-#include "app/Profile.h"
-#include "controls/ProgramInfo.h"
-#include "filters/DeviceTraits.h"
-#include "filters/Filter.h"
+#include "app/commands/CommandIds.h"
+#include "app/docapi/DocUi.h"
+#include "app/core/ExView.h"
+#include "app/profile/Profile.h"
+#include "geo/base/ProgramInfo.h"
+#include "filters/core/DeviceTraits.h"
+#include "filters/core/Filter.h"
 
 #include <utility>
 

@@ -28,16 +28,16 @@
 //
 // Everything runs on the user-interface thread.
 
-#include "app/AppSettings.h"
-#include "app/CmdProcessor.h"
-#include "app/DocCtrl.h"
-#include "app/DocView.h"
-#include "app/MapUpdate.h"
-#include "app/MenuCommandCatalog.h"
-#include "app/ShortcutTable.h"
-#include "app/UpdateBroadcaster.h"
-#include "geo/MetaItem.h"
-#include "geo/ProjectContent.h"
+#include "app/settings/AppSettings.h"
+#include "app/core/CmdProcessor.h"
+#include "app/docapi/DocCtrl.h"
+#include "app/docapi/DocView.h"
+#include "app/docapi/MapUpdate.h"
+#include "app/commands/MenuCommandCatalog.h"
+#include "app/commands/ShortcutTable.h"
+#include "app/core/UpdateBroadcaster.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
 
 #include <memory>
 #include <string>

@@ -1,19 +1,19 @@
 // The document's editing interface: every change a view, pane or dialog asks
 // for becomes one named command run through ExecuteCmd.
 
-#include "app/AppDoc.h"
+#include "app/doc/AppDoc.h"
 
-#include "app/Clipboard.h"
-#include "app/CmdMacro.h"
-#include "app/CmdSetItem.h"
-#include "app/CmdSetItemVisibleState.h"
-#include "app/CmdSetItems.h"
-#include "app/CmdSetProj.h"
-#include "app/CmdSplitConvert.h"
-#include "app/CmdStructural.h"
-#include "app/CommandIds.h"
-#include "app/DocUi.h"
-#include "filters/DeviceTraits.h"
+#include "app/doc/Clipboard.h"
+#include "app/core/CmdMacro.h"
+#include "app/core/CmdSetItem.h"
+#include "app/core/CmdSetItemVisibleState.h"
+#include "app/core/CmdSetItems.h"
+#include "app/core/CmdSetProj.h"
+#include "app/core/CmdSplitConvert.h"
+#include "app/core/CmdStructural.h"
+#include "app/commands/CommandIds.h"
+#include "app/docapi/DocUi.h"
+#include "filters/core/DeviceTraits.h"
 
 #include <cwctype>
 #include <utility>

@@ -1,15 +1,15 @@
-#include "app/AppDoc.h"
+#include "app/doc/AppDoc.h"
 
-#include "app/CmdImportProj.h"
-#include "app/CmdMacro.h"
-#include "app/DocUi.h"
-#include "controls/ProgramInfo.h"
-#include "controls/StringTable.h"
-#include "controls/TextHelpers.h"
-#include "filters/Filter.h"
-#include "filters/FilterGPX.h"
-#include "geo/FolderWalk.h"
-#include "geo/TextConvert.h"
+#include "app/core/CmdImportProj.h"
+#include "app/core/CmdMacro.h"
+#include "app/docapi/DocUi.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/base/StringTable.h"
+#include "geo/base/TextHelpers.h"
+#include "filters/core/Filter.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/base/FolderWalk.h"
+#include "geo/base/TextConvert.h"
 
 #include <string>
 #include <sys/stat.h>

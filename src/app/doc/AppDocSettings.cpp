@@ -1,6 +1,6 @@
-#include "app/AppDoc.h"
+#include "app/doc/AppDoc.h"
 
-#include "app/DocUi.h"
+#include "app/docapi/DocUi.h"
 
 #include <vector>
 

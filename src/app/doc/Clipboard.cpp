@@ -1,12 +1,12 @@
-#include "app/Clipboard.h"
+#include "app/doc/Clipboard.h"
 
-#include "app/AppDoc.h"
-#include "app/CmdMacro.h"
-#include "app/CmdStructural.h"
-#include "app/DocUi.h"
-#include "filters/FilterGPX.h"
-#include "geo/ProjectContent.h"
-#include "geo/XmlWriter.h"
+#include "app/doc/AppDoc.h"
+#include "app/core/CmdMacro.h"
+#include "app/core/CmdStructural.h"
+#include "app/docapi/DocUi.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/base/XmlWriter.h"
 
 #include <cstring>
 #include <memory>

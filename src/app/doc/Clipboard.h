@@ -10,8 +10,8 @@
 // The system clipboard is reached through IDocClipboard (the Qt shell's
 // QtClipboard, or a test fake); these functions never show messages.
 
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/UpdateHint.h"
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
-#include "geo/Waypoint.h"
-#include "platform/Colour.h"
+#include "app/docapi/UpdateHint.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/Waypoint.h"
+#include "platform/core/Colour.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBox.h" // the message enums only; nothing of it is called here
+#include "platform/core/MessageKinds.h"
 
 #include <cstdint>
 #include <memory>

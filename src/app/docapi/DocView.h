@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdateHint.h"
+#include "app/docapi/UpdateHint.h"
 
 // What a command may do to the document it changes: broadcast an update to
 // every view and listener, and mark the document modified. The document

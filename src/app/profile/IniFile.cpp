@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
+#include "app/profile/IniFile.h"
 
-#include "geo/TextConvert.h"
-#include "platform/AtomicFile.h"
+#include "geo/base/TextConvert.h"
+#include "platform/core/AtomicFile.h"
 
 #include <cerrno>
 #include <fstream>

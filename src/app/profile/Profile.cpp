@@ -1,7 +1,7 @@
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
-#include "geo/NumberText.h"
-#include "geo/TextConvert.h"
+#include "geo/base/NumberText.h"
+#include "geo/base/TextConvert.h"
 
 #include <algorithm>
 

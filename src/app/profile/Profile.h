@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IniFile.h"
-#include "app/RegistryStore.h"
+#include "app/profile/IniFile.h"
+#include "app/profile/RegistryStore.h"
 
 #include <cstddef>
 #include <cstdint>

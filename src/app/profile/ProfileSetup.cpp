@@ -1,6 +1,7 @@
-#include "app/ProfileSetup.h"
+#include "app/profile/ProfileSetup.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileHelpers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,12 +18,6 @@ namespace {
 
 // Files from this size on are left as they are.
 constexpr off_t LargeIniFile = 0x100000;
-
-bool IsDirectory(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::string Join(const std::string& folder, std::string_view name)
 {
@@ -101,20 +96,6 @@ ProfileLocations ProfileLocations::FromEnvironment()
     if (!dataFolder.empty())
         where.registryPath = Join(Join(dataFolder, ProfileFolderName), "registry.ini");
     return where;
-}
-
-bool CreateFolderPath(const std::string& path, mode_t mode)
-{
-    if (path.empty())
-        return false;
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    return IsDirectory(path);
 }
 
 bool LocateIniFile(const std::string& iniPath, const ProfileLocations& where, std::string& path)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IniFile.h"
-#include "app/Profile.h"
-#include "app/RegistryStore.h"
+#include "app/profile/IniFile.h"
+#include "app/profile/Profile.h"
+#include "app/profile/RegistryStore.h"
 
 #include <string>
 #include <string_view>
@@ -58,7 +58,3 @@ bool CopyRegistryToIni(const RegistryStore& registry, std::wstring_view key, std
 // Chooses the store once at start-up and hands it to the profile: the INI
 // file of LocateIniFile, prepared, or else the registry stand-in.
 void SetupProfile(Profile& profile, const std::string& iniPath, const ProfileLocations& where);
-
-// Creates the folder and any missing parents with the mode. True when the
-// folder exists as a directory afterwards.
-bool CreateFolderPath(const std::string& path, mode_t mode);

@@ -1,6 +1,6 @@
-#include "app/RegistryStore.h"
+#include "app/profile/RegistryStore.h"
 
-#include "app/ProfileSetup.h"
+#include "platform/core/FileHelpers.h"
 
 namespace {
 

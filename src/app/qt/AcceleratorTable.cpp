@@ -1,7 +1,7 @@
-#include "app/AcceleratorTable.h"
+#include "app/qt/AcceleratorTable.h"
 
-#include "app/QtKeyMap.h"
-#include "app/ShortcutTable.h"
+#include "app/qt/QtKeyMap.h"
+#include "app/commands/ShortcutTable.h"
 
 AcceleratorTable::AcceleratorTable(std::vector<Entry> entries)
     : m_entries(std::move(entries))

@@ -1,6 +1,6 @@
-#include "app/QtClipboard.h"
+#include "app/qt/QtClipboard.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QByteArray>
 #include <QClipboard>

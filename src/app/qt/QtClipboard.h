@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clipboard.h"
+#include "app/doc/Clipboard.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "app/QtDocUi.h"
+#include "app/qt/QtDocUi.h"
 
-#include "app/AppDoc.h"
-#include "controls/DlgPumpProgress.h"
-#include "controls/FilePrompt.h"
-#include "platform/MessageBox.h"
-#include "platform/QtBridge.h"
+#include "app/doc/AppDoc.h"
+#include "controls/qt/DlgPumpProgress.h"
+#include "controls/qt/FilePrompt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DocUi.h"
-#include "app/QtClipboard.h"
+#include "app/docapi/DocUi.h"
+#include "app/qt/QtClipboard.h"
 
 #include <QPointer>
 #include <QWidget>

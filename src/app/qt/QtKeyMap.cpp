@@ -1,7 +1,7 @@
-#include "app/QtKeyMap.h"
+#include "app/qt/QtKeyMap.h"
 
-#include "app/VirtualKeys.h"
-#include "geo/TextConvert.h"
+#include "app/commands/VirtualKeys.h"
+#include "geo/base/TextConvert.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "app/ToolbarImages.h"
+#include "app/qt/ToolbarImages.h"
 
 #include "ResourcePaths.h"
-#include "app/CommandTable.h"
-#include "app/MenuFunctionsPage.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/MenuFunctionsPage.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/GarminMapConfig.h"
-#include "app/Profile.h"
-#include "app/UpdateHint.h"
-#include "app/WorldProjection.h"
-#include "platform/Colour.h"
+#include "app/settings/GarminMapConfig.h"
+#include "app/profile/Profile.h"
+#include "app/docapi/UpdateHint.h"
+#include "app/settings/WorldProjection.h"
+#include "platform/core/Colour.h"
 
 #include <array>
 #include <functional>

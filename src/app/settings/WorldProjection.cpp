@@ -1,6 +1,6 @@
-#include "app/WorldProjection.h"
+#include "app/settings/WorldProjection.h"
 
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "app/App.h"
+#include "app/shell/App.h"
 
-#include "app/AppDoc.h"
-#include "app/CommandIds.h"
-#include "app/QtDocUi.h"
-#include "controls/DlgInfo.h"
-#include "controls/PathHelpers.h"
-#include "controls/ProgramInfo.h"
-#include "controls/SplashScreen.h"
-#include "controls/WindowPlacement.h"
-#include "controls/WindowServices.h"
-#include "geo/TextConvert.h"
-#include "ui/MainFrame.h"
+#include "app/doc/AppDoc.h"
+#include "app/commands/CommandIds.h"
+#include "app/qt/QtDocUi.h"
+#include "controls/qt/DlgInfo.h"
+#include "controls/core/PathHelpers.h"
+#include "geo/base/ProgramInfo.h"
+#include "controls/qt/SplashScreen.h"
+#include "controls/core/WindowPlacement.h"
+#include "controls/qt/WindowServices.h"
+#include "geo/base/TextConvert.h"
+#include "ui/frame/MainFrame.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppCmdLineInfo.h"
-#include "app/Profile.h"
-#include "app/ProfileSetup.h"
-#include "app/RecentFileList.h"
-#include "controls/SplashScreen.h"
-#include "platform/MessageBox.h"
+#include "app/shell/AppCmdLineInfo.h"
+#include "app/profile/Profile.h"
+#include "app/profile/ProfileSetup.h"
+#include "app/shell/RecentFileList.h"
+#include "controls/qt/SplashScreen.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "app/AppCmdLineInfo.h"
+#include "app/shell/AppCmdLineInfo.h"
 
-#include "controls/PathHelpers.h"
+#include "controls/core/PathHelpers.h"
 
 #include <cwctype>
 

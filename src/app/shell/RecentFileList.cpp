@@ -1,6 +1,6 @@
-#include "app/RecentFileList.h"
+#include "app/shell/RecentFileList.h"
 
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
 #include <algorithm>
 #include <utility>

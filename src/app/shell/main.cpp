@@ -1,6 +1,6 @@
 // The program's entry point.
-#include "app/App.h"
-#include "platform/QtBridge.h"
+#include "app/shell/App.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Geometry.h"
+#include "platform/core/Geometry.h"
 
 // The arithmetic of anchored layouts. A control is tied to its window by two
 // anchor points, one for its top-left and one for its bottom-right corner,

@@ -1,6 +1,6 @@
-#include "controls/ListText.h"
+#include "controls/core/ListText.h"
 
-#include "controls/CIntText.h"
+#include "geo/base/CIntText.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "controls/PathHelpers.h"
+#include "controls/core/PathHelpers.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <filesystem>
 #include <string>

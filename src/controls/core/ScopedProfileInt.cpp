@@ -1,6 +1,6 @@
-#include "controls/ScopedProfileInt.h"
+#include "controls/core/ScopedProfileInt.h"
 
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
 ScopedProfileInt::ScopedProfileInt(Profile& profile, const wchar_t* key, const wchar_t* section, int defaultValue)
     : m_profile(profile), m_section(section != nullptr ? section : L"Settings"), m_key(key != nullptr ? key : L""),

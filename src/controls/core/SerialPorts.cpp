@@ -1,4 +1,4 @@
-#include "controls/SerialPorts.h"
+#include "controls/core/SerialPorts.h"
 
 #include <algorithm>
 #include <cerrno>

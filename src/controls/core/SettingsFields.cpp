@@ -1,6 +1,6 @@
-#include "controls/SettingsFields.h"
+#include "controls/core/SettingsFields.h"
 
-#include "controls/CIntText.h"
+#include "geo/base/CIntText.h"
 
 std::wstring EscapeFieldSeparators(const std::wstring& text)
 {

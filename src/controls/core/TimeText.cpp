@@ -1,7 +1,7 @@
-#include "controls/TimeText.h"
+#include "controls/core/TimeText.h"
 
-#include "controls/TextHelpers.h"
-#include "geo/NumberText.h"
+#include "geo/base/TextHelpers.h"
+#include "geo/base/NumberText.h"
 
 #include <boost/regex.hpp>
 #include <climits>

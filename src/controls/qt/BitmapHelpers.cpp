@@ -1,6 +1,6 @@
-#include "controls/BitmapHelpers.h"
+#include "controls/qt/BitmapHelpers.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QBrush>
 #include <QPaintDevice>

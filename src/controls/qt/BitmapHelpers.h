@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Colour.h"
-#include "platform/Geometry.h"
+#include "platform/core/Colour.h"
+#include "platform/core/Geometry.h"
 
 #include <QImage>
 #include <QPainter>

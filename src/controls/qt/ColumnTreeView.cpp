@@ -1,4 +1,4 @@
-#include "controls/ColumnTreeView.h"
+#include "controls/qt/ColumnTreeView.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

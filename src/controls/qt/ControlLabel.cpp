@@ -1,7 +1,7 @@
-#include "controls/ControlLabel.h"
+#include "controls/qt/ControlLabel.h"
 
-#include "platform/MessageBox.h"
-#include "platform/QtBridge.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

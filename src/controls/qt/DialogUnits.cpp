@@ -1,7 +1,7 @@
-#include "controls/DialogUnits.h"
+#include "controls/qt/DialogUnits.h"
 
-#include "controls/LayoutAnchors.h"
-#include "platform/QtBridge.h"
+#include "controls/core/LayoutAnchors.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "controls/DlgInfo.h"
+#include "controls/qt/DlgInfo.h"
 
-#include "controls/DialogUnits.h"
-#include "controls/WindowServices.h"
-#include "geo/TextConvert.h"
-#include "platform/QtBridge.h"
+#include "controls/qt/DialogUnits.h"
+#include "controls/qt/WindowServices.h"
+#include "geo/base/TextConvert.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QFile>
 #include <QPushButton>

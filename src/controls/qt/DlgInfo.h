@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ResizableDialog.h"
+#include "controls/qt/ResizableDialog.h"
 
 #include <string>
 

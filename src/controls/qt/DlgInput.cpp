@@ -1,8 +1,8 @@
-#include "controls/DlgInput.h"
+#include "controls/qt/DlgInput.h"
 
-#include "app/Profile.h"
-#include "controls/DialogUnits.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/qt/DialogUnits.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QCheckBox>
 #include <QLabel>

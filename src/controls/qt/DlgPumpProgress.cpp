@@ -1,9 +1,9 @@
-#include "controls/DlgPumpProgress.h"
+#include "controls/qt/DlgPumpProgress.h"
 
-#include "app/Profile.h"
-#include "controls/DialogUnits.h"
-#include "controls/WindowServices.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/qt/DialogUnits.h"
+#include "controls/qt/WindowServices.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/ResizableLayout.h"
-#include "controls/ResizableWindow.h"
+#include "controls/qt/ResizableLayout.h"
+#include "controls/qt/ResizableWindow.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

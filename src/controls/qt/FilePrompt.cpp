@@ -1,11 +1,11 @@
-#include "controls/FilePrompt.h"
+#include "controls/qt/FilePrompt.h"
 
-#include "app/Profile.h"
-#include "controls/PathHelpers.h"
-#include "controls/ProgramInfo.h"
-#include "controls/StringTable.h"
-#include "platform/MessageBox.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/core/PathHelpers.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/base/StringTable.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

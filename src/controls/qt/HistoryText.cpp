@@ -1,6 +1,6 @@
-#include "controls/HistoryText.h"
+#include "controls/qt/HistoryText.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <QFile>
 

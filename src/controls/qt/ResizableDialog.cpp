@@ -1,4 +1,4 @@
-#include "controls/ResizableDialog.h"
+#include "controls/qt/ResizableDialog.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
-#include "controls/ResizableLayout.h"
+#include "controls/qt/ResizableLayout.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/LayoutAnchors.h"
-#include "platform/Geometry.h"
+#include "controls/core/LayoutAnchors.h"
+#include "platform/core/Geometry.h"
 
 #include <QPointer>
 #include <QWidget>

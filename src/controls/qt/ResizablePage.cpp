@@ -1,4 +1,4 @@
-#include "controls/ResizablePage.h"
+#include "controls/qt/ResizablePage.h"
 
 #include <QResizeEvent>
 

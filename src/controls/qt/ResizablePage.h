@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ResizableLayout.h"
+#include "controls/qt/ResizableLayout.h"
 
 #include <QSize>
 #include <QWidget>

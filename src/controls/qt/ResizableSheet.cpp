@@ -1,7 +1,7 @@
-#include "controls/ResizableSheet.h"
+#include "controls/qt/ResizableSheet.h"
 
-#include "controls/ResizablePage.h"
-#include "platform/QtBridge.h"
+#include "controls/qt/ResizablePage.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -1,8 +1,8 @@
-#include "controls/ResizableWindow.h"
+#include "controls/qt/ResizableWindow.h"
 
-#include "app/Profile.h"
-#include "controls/WindowPlacement.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/core/WindowPlacement.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QSizeGrip>

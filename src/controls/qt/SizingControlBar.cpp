@@ -1,6 +1,6 @@
-#include "controls/SizingControlBar.h"
+#include "controls/qt/SizingControlBar.h"
 
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

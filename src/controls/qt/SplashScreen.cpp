@@ -1,6 +1,6 @@
-#include "controls/SplashScreen.h"
+#include "controls/qt/SplashScreen.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "controls/SplitterWndEx2.h"
+#include "controls/qt/SplitterWndEx2.h"
 
 #include <QMouseEvent>
 #include <algorithm>

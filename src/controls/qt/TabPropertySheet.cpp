@@ -1,7 +1,7 @@
-#include "controls/TabPropertySheet.h"
+#include "controls/qt/TabPropertySheet.h"
 
-#include "app/Profile.h"
-#include "controls/WindowServices.h"
+#include "app/profile/Profile.h"
+#include "controls/qt/WindowServices.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ResizableSheet.h"
+#include "controls/qt/ResizableSheet.h"
 
 #include <QEvent>
 

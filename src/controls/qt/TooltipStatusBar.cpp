@@ -1,6 +1,6 @@
-#include "controls/TooltipStatusBar.h"
+#include "controls/qt/TooltipStatusBar.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QHelpEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "controls/UPDialog.h"
+#include "controls/qt/UPDialog.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QDialog>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "controls/WindowServices.h"
+#include "controls/qt/WindowServices.h"
 
-#include "controls/MonitorMath.h"
-#include "platform/QtBridge.h"
+#include "controls/core/MonitorMath.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -1,6 +1,6 @@
-#include "devices/GarminTables.h"
+#include "devices/tables/GarminTables.h"
 
-#include "geo/Route.h"
+#include "geo/model/Route.h"
 
 namespace {
 

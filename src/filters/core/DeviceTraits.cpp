@@ -1,4 +1,4 @@
-#include "filters/DeviceTraits.h"
+#include "filters/core/DeviceTraits.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "filters/Filter.h"
+#include "filters/core/Filter.h"
 
-#include "filters/DeviceTraits.h"
+#include "filters/core/DeviceTraits.h"
 
 const wchar_t* FilterError::GetText(int code)
 {

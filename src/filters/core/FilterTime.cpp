@@ -1,7 +1,7 @@
-#include "filters/FilterTime.h"
+#include "filters/core/FilterTime.h"
 
-#include "filters/DeviceTraits.h"
-#include "geo/NumberText.h"
+#include "filters/core/DeviceTraits.h"
+#include "geo/base/NumberText.h"
 
 #include <boost/regex.hpp>
 

@@ -1,4 +1,4 @@
-#include "filters/FilterGPX.h"
+#include "filters/gpx/FilterGPX.h"
 
 const std::array<GpxNamedValue, 17> GpxDisplayColors = {{
     {"Black", 0x000000},

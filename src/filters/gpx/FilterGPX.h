@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/Filter.h"
+#include "filters/core/Filter.h"
 
 #include <array>
 #include <cstdint>

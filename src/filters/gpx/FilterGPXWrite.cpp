@@ -1,12 +1,12 @@
-#include "filters/FilterGPX.h"
+#include "filters/gpx/FilterGPX.h"
 
-#include "devices/GarminTables.h"
-#include "filters/FilterTime.h"
-#include "geo/NumberText.h"
-#include "geo/ProjectContent.h"
-#include "geo/TextConvert.h"
-#include "geo/XmlWriter.h"
-#include "platform/AtomicFile.h"
+#include "devices/tables/GarminTables.h"
+#include "filters/core/FilterTime.h"
+#include "geo/base/NumberText.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/base/TextConvert.h"
+#include "geo/base/XmlWriter.h"
+#include "platform/core/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>

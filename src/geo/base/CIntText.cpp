@@ -1,4 +1,4 @@
-#include "controls/CIntText.h"
+#include "geo/base/CIntText.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "geo/Geodesy.h"
+#include "geo/base/Geodesy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "geo/NumberText.h"
+#include "geo/base/NumberText.h"
 
 #include <array>
 #include <bit>

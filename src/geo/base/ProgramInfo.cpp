@@ -1,7 +1,7 @@
-#include "controls/ProgramInfo.h"
+#include "geo/base/ProgramInfo.h"
 
-#include "controls/BuildInfo.h"
-#include "controls/CIntText.h"
+#include "geo/base/BuildInfo.h"
+#include "geo/base/CIntText.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "controls/StringTable.h"
+#include "geo/base/StringTable.h"
 
-#include "controls/TextHelpers.h"
+#include "geo/base/TextHelpers.h"
 
 #include <iterator>
 

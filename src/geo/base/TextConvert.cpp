@@ -1,4 +1,4 @@
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <algorithm>
 #include <cerrno>

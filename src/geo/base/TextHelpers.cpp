@@ -1,8 +1,8 @@
-#include "controls/TextHelpers.h"
+#include "geo/base/TextHelpers.h"
 
-#include "controls/CIntText.h"
-#include "controls/ProgramInfo.h"
-#include "geo/NumberText.h"
+#include "geo/base/CIntText.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/base/NumberText.h"
 
 #include <climits>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "geo/ThreadHandle.h"
+#include "geo/base/ThreadHandle.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "geo/XmlReader.h"
+#include "geo/base/XmlReader.h"
 
-#include "geo/XmlWriter.h"
+#include "geo/base/XmlWriter.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "geo/XmlWriter.h"
+#include "geo/base/XmlWriter.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <array>
 #include <cstring>

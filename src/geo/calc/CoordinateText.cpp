@@ -1,4 +1,4 @@
-#include "geo/CoordinateText.h"
+#include "geo/calc/CoordinateText.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "geo/ElevationSmoothing.h"
+#include "geo/calc/ElevationSmoothing.h"
 
 #include "interpolation.h"
 

@@ -1,9 +1,9 @@
-#include "geo/Units.h"
+#include "geo/calc/Units.h"
 
 #include <cmath>
 #include <iterator>
 
-#include "geo/NumberText.h"
+#include "geo/base/NumberText.h"
 
 namespace {
 

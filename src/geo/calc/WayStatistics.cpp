@@ -1,9 +1,9 @@
-#include "geo/WayStatistics.h"
+#include "geo/calc/WayStatistics.h"
 
-#include "geo/ElevationAccumulator.h"
-#include "geo/ElevationSmoothing.h"
-#include "geo/Track.h"
-#include "geo/Wpts.h"
+#include "geo/model/ElevationAccumulator.h"
+#include "geo/calc/ElevationSmoothing.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "geo/Geodesy.h"
-#include "geo/MetaItem.h"
-#include "geo/Waypoint.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/Waypoint.h"
 
 #include <array>
 #include <cstddef>

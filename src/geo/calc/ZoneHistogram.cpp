@@ -1,9 +1,9 @@
-#include "geo/ZoneHistogram.h"
+#include "geo/calc/ZoneHistogram.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geo/NumberText.h"
+#include "geo/base/NumberText.h"
 
 namespace {
 

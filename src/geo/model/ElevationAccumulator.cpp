@@ -1,4 +1,4 @@
-#include "geo/ElevationAccumulator.h"
+#include "geo/model/ElevationAccumulator.h"
 
 ElevationAccumulator::ElevationAccumulator(double thresholdMetres) : threshold(thresholdMetres)
 {

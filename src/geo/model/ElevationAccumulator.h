@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geo/Waypoint.h"
+#include "geo/model/Waypoint.h"
 
 #include <cstdint>
 

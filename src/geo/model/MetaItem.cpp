@@ -1,4 +1,4 @@
-#include "geo/MetaItem.h"
+#include "geo/model/MetaItem.h"
 
 #include <cstdint>
 

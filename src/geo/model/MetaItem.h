@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/IndexSet.h"
-#include "geo/ProjectContent.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/ProjectContent.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "geo/MetaItemCopy.h"
+#include "geo/model/MetaItemCopy.h"
 
 namespace {
 

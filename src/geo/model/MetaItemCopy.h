@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geo/MetaItem.h"
+#include "geo/model/MetaItem.h"
 
 // The owning counterpart of MetaItem: a private deep copy of one project
 // element, kept by undo commands and the clipboard. It stays valid whatever

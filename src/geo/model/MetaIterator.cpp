@@ -1,4 +1,4 @@
-#include "geo/MetaIterator.h"
+#include "geo/model/MetaIterator.h"
 
 #include <utility>
 

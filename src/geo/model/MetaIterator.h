@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
 
 #include <cstddef>
 #include <vector>

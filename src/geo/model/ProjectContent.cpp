@@ -1,4 +1,4 @@
-#include "geo/ProjectContent.h"
+#include "geo/model/ProjectContent.h"
 
 void ProjectContent::DeleteElements()
 {

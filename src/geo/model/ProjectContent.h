@@ -1,9 +1,9 @@
 #pragma once
 
-#include "geo/Route.h"
-#include "geo/SmartArray.h"
-#include "geo/Track.h"
-#include "geo/Wpts.h"
+#include "geo/model/Route.h"
+#include "geo/model/SmartArray.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
 
 #include <string>
 

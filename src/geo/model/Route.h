@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/Wpts.h"
-#include "platform/Colour.h"
+#include "geo/model/Wpts.h"
+#include "platform/core/Colour.h"
 
 #include <string>
 

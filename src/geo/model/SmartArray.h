@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geo/IndexSet.h"
+#include "geo/model/IndexSet.h"
 
 #include <algorithm>
 #include <cstddef>

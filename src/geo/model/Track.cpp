@@ -1,4 +1,4 @@
-#include "geo/Track.h"
+#include "geo/model/Track.h"
 
 std::size_t Track::CountPoints() const
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "geo/Route.h"
-#include "geo/SmartArray.h"
-#include "geo/WaySummary.h"
-#include "geo/Wpts.h"
-#include "platform/Colour.h"
+#include "geo/model/Route.h"
+#include "geo/model/SmartArray.h"
+#include "geo/model/WaySummary.h"
+#include "geo/model/Wpts.h"
+#include "platform/core/Colour.h"
 
 #include <cstdint>
 #include <string>

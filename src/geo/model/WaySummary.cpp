@@ -1,9 +1,9 @@
 // Way summaries and elevation feeding of point lists and tracks.
-#include "geo/WaySummary.h"
+#include "geo/model/WaySummary.h"
 
-#include "geo/ElevationAccumulator.h"
-#include "geo/Track.h"
-#include "geo/Wpts.h"
+#include "geo/model/ElevationAccumulator.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/Geodesy.h"
-#include "geo/Waypoint.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/Waypoint.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "geo/Waypoint.h"
+#include "geo/model/Waypoint.h"
 
 namespace {
 

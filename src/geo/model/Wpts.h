@@ -1,9 +1,9 @@
 #pragma once
 
-#include "geo/ElevationAccumulator.h"
-#include "geo/SmartArray.h"
-#include "geo/WaySummary.h"
-#include "geo/Waypoint.h"
+#include "geo/model/ElevationAccumulator.h"
+#include "geo/model/SmartArray.h"
+#include "geo/model/WaySummary.h"
+#include "geo/model/Waypoint.h"
 
 #include <cstdint>
 #include <list>

@@ -1,4 +1,4 @@
-#include "mapview/IMapServer.h"
+#include "mapview/core/IMapServer.h"
 
 #include <climits>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mapview/MapInfo.h"
-#include "mapview/MapViewState.h"
-#include "mapview/RouteOffer.h"
-#include "platform/Geometry.h"
+#include "mapview/core/MapInfo.h"
+#include "mapview/core/MapViewState.h"
+#include "mapview/core/RouteOffer.h"
+#include "platform/core/Geometry.h"
 
 #include <cstdint>
 #include <memory>

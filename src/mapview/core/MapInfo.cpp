@@ -1,6 +1,6 @@
-#include "mapview/MapInfo.h"
+#include "mapview/core/MapInfo.h"
 
-#include "geo/NumberText.h"
+#include "geo/base/NumberText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mapview/MapServerDecorators.h"
+#include "mapview/core/MapServerDecorators.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/IMapServer.h"
+#include "mapview/core/IMapServer.h"
 
 // Two servers that wrap another one instead of drawing a map of their own.
 // Neither owns the wrapped server.

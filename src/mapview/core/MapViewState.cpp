@@ -1,6 +1,6 @@
-#include "mapview/MapViewState.h"
+#include "mapview/core/MapViewState.h"
 
-#include "geo/NumberText.h"
+#include "geo/base/NumberText.h"
 
 #include <climits>
 #include <clocale>

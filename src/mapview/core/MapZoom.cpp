@@ -1,6 +1,6 @@
-#include "mapview/MapZoom.h"
+#include "mapview/core/MapZoom.h"
 
-#include "mapview/IMapServer.h"
+#include "mapview/core/IMapServer.h"
 
 #include <cmath>
 #include <cstdlib>

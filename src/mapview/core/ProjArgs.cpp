@@ -1,6 +1,6 @@
-#include "mapview/ProjArgs.h"
+#include "mapview/core/ProjArgs.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 namespace {
 

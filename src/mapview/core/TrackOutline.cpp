@@ -1,4 +1,4 @@
-#include "mapview/TrackOutline.h"
+#include "mapview/core/TrackOutline.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/Track.h"
-#include "mapview/Outline.h"
+#include "geo/model/Track.h"
+#include "mapview/core/Outline.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "mapview/MapItem.h"
+#include "mapview/draw/MapItem.h"
 
-#include "geo/Waypoint.h"
-#include "geo/Wpts.h"
-#include "mapview/HitTest.h"
-#include "mapview/IMapServer.h"
-#include "mapview/MapItemDrawing.h"
-#include "platform/QtBridge.h"
+#include "geo/model/Waypoint.h"
+#include "geo/model/Wpts.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapItemDrawing.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "geo/MetaItem.h"
-#include "platform/Colour.h"
-#include "platform/Geometry.h"
+#include "geo/model/MetaItem.h"
+#include "platform/core/Colour.h"
+#include "platform/core/Geometry.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "mapview/MapRouteItem.h"
+#include "mapview/draw/MapRouteItem.h"
 
-#include "app/DocCtrl.h"
-#include "geo/Geodesy.h"
-#include "geo/Route.h"
-#include "geo/Units.h"
-#include "mapview/HitTest.h"
-#include "mapview/IMapServer.h"
-#include "mapview/MapItemDrawing.h"
-#include "mapview/SymbolServer.h"
-#include "platform/QtBridge.h"
+#include "app/docapi/DocCtrl.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/Route.h"
+#include "geo/calc/Units.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapItemDrawing.h"
+#include "mapview/draw/SymbolServer.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 #include <QPolygon>

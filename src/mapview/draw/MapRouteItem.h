@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/MapItem.h"
+#include "mapview/draw/MapItem.h"
 
 #include <vector>
 

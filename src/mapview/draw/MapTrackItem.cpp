@@ -1,11 +1,11 @@
-#include "mapview/MapTrackItem.h"
+#include "mapview/draw/MapTrackItem.h"
 
-#include "app/DocCtrl.h"
-#include "geo/Track.h"
-#include "mapview/HitTest.h"
-#include "mapview/IMapServer.h"
-#include "mapview/MapItemDrawing.h"
-#include "platform/QtBridge.h"
+#include "app/docapi/DocCtrl.h"
+#include "geo/model/Track.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapItemDrawing.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 

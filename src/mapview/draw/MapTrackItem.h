@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/Waypoint.h"
-#include "mapview/MapItem.h"
+#include "geo/model/Waypoint.h"
+#include "mapview/draw/MapItem.h"
 
 #include <vector>
 

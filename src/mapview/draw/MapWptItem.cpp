@@ -1,13 +1,13 @@
-#include "mapview/MapWptItem.h"
+#include "mapview/draw/MapWptItem.h"
 
-#include "app/DocCtrl.h"
-#include "geo/Route.h"
-#include "geo/Waypoint.h"
-#include "mapview/HitTest.h"
-#include "mapview/IMapServer.h"
-#include "mapview/MapItemDrawing.h"
-#include "mapview/SymbolServer.h"
-#include "platform/QtBridge.h"
+#include "app/docapi/DocCtrl.h"
+#include "geo/model/Route.h"
+#include "geo/model/Waypoint.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapItemDrawing.h"
+#include "mapview/draw/SymbolServer.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 #include <QPolygon>

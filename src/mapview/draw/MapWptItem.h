@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/MapItem.h"
+#include "mapview/draw/MapItem.h"
 
 // The map item of one waypoint of the project's waypoint list: its symbol or,
 // without one, a small flag, with the name as a label when labels are shown.

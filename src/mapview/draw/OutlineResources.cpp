@@ -1,7 +1,7 @@
-#include "mapview/OutlineResources.h"
+#include "mapview/draw/OutlineResources.h"
 
-#include "mapview/ProjMapServer.h"
-#include "mapview/TrackOutline.h"
+#include "mapview/draw/ProjMapServer.h"
+#include "mapview/core/TrackOutline.h"
 
 #include <QFile>
 

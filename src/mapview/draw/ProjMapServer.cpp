@@ -1,8 +1,8 @@
-#include "mapview/ProjMapServer.h"
+#include "mapview/draw/ProjMapServer.h"
 
-#include "geo/TextConvert.h"
-#include "mapview/ProjArgs.h"
-#include "platform/QtBridge.h"
+#include "geo/base/TextConvert.h"
+#include "mapview/core/ProjArgs.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 #include <QPen>

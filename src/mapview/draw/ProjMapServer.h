@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mapview/IMapServer.h"
-#include "mapview/Outline.h"
-#include "platform/Colour.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/core/Outline.h"
+#include "platform/core/Colour.h"
 
 #include <QPoint>
 #include <array>

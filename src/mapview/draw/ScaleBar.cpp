@@ -1,8 +1,8 @@
-#include "mapview/ScaleBar.h"
+#include "mapview/draw/ScaleBar.h"
 
-#include "geo/Geodesy.h"
-#include "mapview/IMapServer.h"
-#include "platform/QtBridge.h"
+#include "geo/base/Geodesy.h"
+#include "mapview/core/IMapServer.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geo/Units.h"
+#include "geo/calc/Units.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "mapview/SymbolServer.h"
+#include "mapview/draw/SymbolServer.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "mapview/TabbedTextTable.h"
+#include "mapview/draw/TabbedTextTable.h"
 
 #include <QFontMetrics>
 #include <QPainter>

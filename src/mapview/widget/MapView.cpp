@@ -1,11 +1,11 @@
-#include "mapview/MapView.h"
+#include "mapview/widget/MapView.h"
 
-#include "mapview/IMapServer.h"
-#include "mapview/MapItem.h"
-#include "mapview/MapServerDecorators.h"
-#include "mapview/ScaleBar.h"
-#include "mapview/TabbedTextTable.h"
-#include "platform/QtBridge.h"
+#include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapItem.h"
+#include "mapview/core/MapServerDecorators.h"
+#include "mapview/draw/ScaleBar.h"
+#include "mapview/draw/TabbedTextTable.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mapview/ProjMapServer.h"
-#include "platform/Colour.h"
-#include "platform/Geometry.h"
+#include "mapview/draw/ProjMapServer.h"
+#include "platform/core/Colour.h"
+#include "platform/core/Geometry.h"
 
 #include <QFont>
 #include <QTimer>

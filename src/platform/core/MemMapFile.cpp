@@ -1,4 +1,4 @@
-#include "platform/MemMapFile.h"
+#include "platform/core/MemMapFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
+#include "platform/qt/MessageBox.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

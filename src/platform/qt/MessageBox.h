@@ -3,14 +3,12 @@
 // Every message box of the program goes through ShowMessageBox, so that the
 // caption rule holds everywhere and tests can answer the boxes themselves.
 
+#include "platform/core/MessageKinds.h"
+
 #include <functional>
 #include <string>
 
 class QWidget;
-
-enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MessageResult { Ok, Cancel, Yes, No };
 
 // One message box as it is about to be shown; the caption is already final.
 struct MessageBoxRequest {

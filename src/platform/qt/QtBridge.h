@@ -3,8 +3,8 @@
 // Conversions between the engines' plain types and Qt's, used at the border
 // between engine code and drawing or widget code.
 
-#include "platform/Colour.h"
-#include "platform/Geometry.h"
+#include "platform/core/Colour.h"
+#include "platform/core/Geometry.h"
 
 #include <QColor>
 #include <QPoint>

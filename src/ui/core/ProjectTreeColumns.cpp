@@ -1,12 +1,12 @@
-#include "ui/ProjectTreeColumns.h"
+#include "ui/core/ProjectTreeColumns.h"
 
-#include "app/Profile.h"
-#include "controls/ListText.h"
-#include "controls/TextHelpers.h"
-#include "controls/TimeText.h"
-#include "geo/ElevationAccumulator.h"
-#include "geo/NumberText.h"
-#include "geo/ProjectContent.h"
+#include "app/profile/Profile.h"
+#include "controls/core/ListText.h"
+#include "geo/base/TextHelpers.h"
+#include "controls/core/TimeText.h"
+#include "geo/model/ElevationAccumulator.h"
+#include "geo/base/NumberText.h"
+#include "geo/model/ProjectContent.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 // tables (metric and imperial), the statistics of one row, the text of one
 // cell, and the column layout kept in the profile.
 
-#include "geo/Geodesy.h"
-#include "geo/MetaItem.h"
-#include "geo/WaySummary.h"
-#include "geo/Waypoint.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/WaySummary.h"
+#include "geo/model/Waypoint.h"
 
 #include <array>
 #include <cstdint>

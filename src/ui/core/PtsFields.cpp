@@ -1,10 +1,10 @@
-#include "ui/PtsFields.h"
+#include "ui/core/PtsFields.h"
 
-#include "controls/TextHelpers.h"
-#include "controls/TimeText.h"
-#include "geo/CoordinateText.h"
-#include "geo/NumberText.h"
-#include "geo/Track.h"
+#include "geo/base/TextHelpers.h"
+#include "controls/core/TimeText.h"
+#include "geo/calc/CoordinateText.h"
+#include "geo/base/NumberText.h"
+#include "geo/model/Track.h"
 
 #include <algorithm>
 #include <cmath>

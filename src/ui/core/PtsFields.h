@@ -6,9 +6,9 @@
 //
 // Library: kv::ui_core (plain C++).
 
-#include "geo/Geodesy.h"
-#include "geo/MetaItem.h"
-#include "geo/WayStatistics.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/MetaItem.h"
+#include "geo/calc/WayStatistics.h"
 
 #include <array>
 #include <cstddef>

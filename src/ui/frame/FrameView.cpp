@@ -1,4 +1,4 @@
-#include "ui/FrameView.h"
+#include "ui/frame/FrameView.h"
 
 CFrameView::CFrameView(QWidget* parent) : QWidget(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppDoc.h"
+#include "app/doc/AppDoc.h"
 
 #include <QWidget>
 

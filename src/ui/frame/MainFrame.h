@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/AppDoc.h"
-#include "app/UpdateHint.h"
-#include "controls/WindowPlacement.h"
-#include "geo/MetaItem.h"
-#include "ui/FrameView.h"
-#include "ui/ProjectView.h"
-#include "ui/PtsView.h"
-#include "ui/RouteMapView.h"
+#include "app/doc/AppDoc.h"
+#include "app/docapi/UpdateHint.h"
+#include "controls/core/WindowPlacement.h"
+#include "geo/model/MetaItem.h"
+#include "ui/frame/FrameView.h"
+#include "ui/frame/ProjectView.h"
+#include "ui/frame/PtsView.h"
+#include "ui/frame/RouteMapView.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "ui/ProjectView.h"
+#include "ui/frame/ProjectView.h"
 
-#include "app/Profile.h"
-#include "controls/ColumnTreeView.h"
-#include "geo/ProjectContent.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/qt/ColumnTreeView.h"
+#include "geo/model/ProjectContent.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

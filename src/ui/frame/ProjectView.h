@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppDoc.h"
-#include "app/UpdateHint.h"
-#include "geo/MetaItem.h"
-#include "ui/FrameView.h"
-#include "ui/ProjectTreeColumns.h"
+#include "app/doc/AppDoc.h"
+#include "app/docapi/UpdateHint.h"
+#include "geo/model/MetaItem.h"
+#include "ui/frame/FrameView.h"
+#include "ui/core/ProjectTreeColumns.h"
 
 #include <QTreeWidgetItem>
 

@@ -1,10 +1,10 @@
-#include "ui/PtsView.h"
+#include "ui/frame/PtsView.h"
 
-#include "app/Profile.h"
-#include "controls/ListText.h"
-#include "geo/Track.h"
-#include "mapview/SymbolServer.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "controls/core/ListText.h"
+#include "geo/model/Track.h"
+#include "mapview/draw/SymbolServer.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QAbstractTableModel>
 #include <QEvent>

@@ -1,13 +1,13 @@
-#include "ui/RouteMapView.h"
+#include "ui/frame/RouteMapView.h"
 
-#include "app/Profile.h"
-#include "mapview/HitTest.h"
-#include "mapview/MapItem.h"
-#include "mapview/MapRouteItem.h"
-#include "mapview/MapTrackItem.h"
-#include "mapview/MapWptItem.h"
-#include "mapview/OutlineResources.h"
-#include "platform/QtBridge.h"
+#include "app/profile/Profile.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/draw/MapItem.h"
+#include "mapview/draw/MapRouteItem.h"
+#include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/MapWptItem.h"
+#include "mapview/draw/OutlineResources.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QPainter>

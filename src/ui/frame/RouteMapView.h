@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/AppDoc.h"
-#include "mapview/MapServerDecorators.h"
-#include "mapview/MapView.h"
-#include "mapview/MapViewState.h"
-#include "mapview/ProjMapServer.h"
-#include "mapview/ScaleBar.h"
-#include "mapview/SymbolServer.h"
-#include "ui/FrameView.h"
+#include "app/doc/AppDoc.h"
+#include "mapview/core/MapServerDecorators.h"
+#include "mapview/widget/MapView.h"
+#include "mapview/core/MapViewState.h"
+#include "mapview/draw/ProjMapServer.h"
+#include "mapview/draw/ScaleBar.h"
+#include "mapview/draw/SymbolServer.h"
+#include "ui/frame/FrameView.h"
 
 #include <QFont>
 #include <QImage>

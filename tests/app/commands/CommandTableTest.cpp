@@ -1,7 +1,7 @@
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuIterator.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuIterator.h"
 
 #include <gtest/gtest.h>
 

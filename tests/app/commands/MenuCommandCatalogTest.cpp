@@ -1,7 +1,7 @@
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuCommandCatalog.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuCommandCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/ShortcutTable.h"
-#include "app/VirtualKeys.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/ShortcutTable.h"
+#include "app/commands/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/CmdImportProj.h"
+#include "app/core/CmdImportProj.h"
 
-#include "app/CmdMacro.h"
-#include "app/CmdProcessor.h"
-#include "app/DocView.h"
-#include "geo/MetaItem.h"
-#include "geo/ProjectContent.h"
+#include "app/core/CmdMacro.h"
+#include "app/core/CmdProcessor.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

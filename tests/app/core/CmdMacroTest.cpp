@@ -1,6 +1,6 @@
-#include "app/CmdMacro.h"
+#include "app/core/CmdMacro.h"
 
-#include "app/ScriptedCmd.h"
+#include "support/app/core/ScriptedCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/CmdProcessor.h"
+#include "app/core/CmdProcessor.h"
 
-#include "app/ScriptedCmd.h"
+#include "support/app/core/ScriptedCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/CmdSetItem.h"
-#include "app/CmdSetItemVisibleState.h"
-#include "app/CmdSetItems.h"
-#include "app/CmdSetProj.h"
+#include "app/core/CmdSetItem.h"
+#include "app/core/CmdSetItemVisibleState.h"
+#include "app/core/CmdSetItems.h"
+#include "app/core/CmdSetProj.h"
 
-#include "StructureFixtures.h"
+#include "support/app/core/StructureFixtures.h"
 
-#include "app/CmdProcessor.h"
+#include "app/core/CmdProcessor.h"
 
 #include <gtest/gtest.h>
 

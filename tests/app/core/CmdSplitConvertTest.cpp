@@ -1,9 +1,9 @@
-#include "app/CmdSplitConvert.h"
+#include "app/core/CmdSplitConvert.h"
 
-#include "StructureFixtures.h"
+#include "support/app/core/StructureFixtures.h"
 
-#include "app/CmdMacro.h"
-#include "app/CmdProcessor.h"
+#include "app/core/CmdMacro.h"
+#include "app/core/CmdProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "DocTestSupport.h"
 #include "FakeClipboard.h"
-#include "StructureFixtures.h"
+#include "support/app/core/StructureFixtures.h"
 
-#include "app/Clipboard.h"
-#include "filters/DeviceTraits.h"
-#include "filters/FilterGPX.h"
-#include "geo/Waypoint.h"
-#include "geo/XmlWriter.h"
+#include "app/doc/Clipboard.h"
+#include "filters/core/DeviceTraits.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/Waypoint.h"
+#include "geo/base/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The document's file operations: open, reload, save, import and export.
 #include "DocTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "filters/Filter.h"
-#include "filters/FilterGPX.h"
+#include "app/commands/CommandIds.h"
+#include "filters/core/Filter.h"
+#include "filters/gpx/FilterGPX.h"
 
 #include <gtest/gtest.h>
 

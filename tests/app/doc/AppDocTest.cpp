@@ -1,13 +1,13 @@
 // The project document: its life, the close veto, commands, map updates,
 // menu state and the application of settings.
 #include "DocTestSupport.h"
-#include "ProfileFixtures.h"
-#include "ScriptedCmd.h"
+#include "support/app/profile/ProfileFixtures.h"
+#include "support/app/core/ScriptedCmd.h"
 
-#include "app/CmdImportProj.h"
-#include "app/CommandIds.h"
-#include "app/ExView.h"
-#include "filters/Filter.h"
+#include "app/core/CmdImportProj.h"
+#include "app/commands/CommandIds.h"
+#include "app/core/ExView.h"
+#include "filters/core/Filter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "FakeDocUi.h"
 
-#include "app/AppDoc.h"
-#include "app/Profile.h"
-#include "geo/TextConvert.h"
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "geo/base/TextConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // A clipboard in memory that counts how it is used.
 
-#include "app/Clipboard.h"
+#include "app/doc/Clipboard.h"
 
 #include <map>
 #include <string>

@@ -3,10 +3,10 @@
 // A stand-in for the document's user interface: it records what the document
 // shows and answers boxes, prompts and progress windows from a script.
 
-#include "app/AppDoc.h"
-#include "app/Clipboard.h"
-#include "app/DocUi.h"
-#include "app/UpdateHint.h"
+#include "app/doc/AppDoc.h"
+#include "app/doc/Clipboard.h"
+#include "app/docapi/DocUi.h"
+#include "app/docapi/UpdateHint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
+#include "app/profile/IniFile.h"
 
-#include "ProfileFixtures.h"
+#include "support/app/profile/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 

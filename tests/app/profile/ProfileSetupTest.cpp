@@ -1,6 +1,6 @@
-#include "app/ProfileSetup.h"
+#include "app/profile/ProfileSetup.h"
 
-#include "ProfileFixtures.h"
+#include "support/app/profile/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/Profile.h"
+#include "app/profile/Profile.h"
 
-#include "ProfileFixtures.h"
+#include "support/app/profile/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 

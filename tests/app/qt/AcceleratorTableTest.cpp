@@ -1,7 +1,7 @@
-#include "app/AcceleratorTable.h"
-#include "app/CommandIds.h"
-#include "app/ShortcutTable.h"
-#include "app/VirtualKeys.h"
+#include "app/qt/AcceleratorTable.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/ShortcutTable.h"
+#include "app/commands/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

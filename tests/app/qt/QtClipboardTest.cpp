@@ -1,11 +1,11 @@
 // Project items on the system clipboard: in this process, and between two
 // programs on a real X display.
-#include "app/AppDoc.h"
-#include "app/Clipboard.h"
-#include "app/Profile.h"
-#include "app/QtClipboard.h"
-#include "app/QtDocUi.h"
-#include "geo/ProjectContent.h"
+#include "app/doc/AppDoc.h"
+#include "app/doc/Clipboard.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtClipboard.h"
+#include "app/qt/QtDocUi.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

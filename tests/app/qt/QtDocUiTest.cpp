@@ -1,10 +1,10 @@
 // The document driven through its Qt user interface.
-#include "app/AppDoc.h"
-#include "app/Profile.h"
-#include "app/QtDocUi.h"
-#include "geo/TextConvert.h"
-#include "platform/MessageBox.h"
-#include "platform/QtBridge.h"
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "geo/base/TextConvert.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
 
 #include <gtest/gtest.h>
 

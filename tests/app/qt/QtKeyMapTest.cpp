@@ -1,5 +1,5 @@
-#include "app/QtKeyMap.h"
-#include "app/VirtualKeys.h"
+#include "app/qt/QtKeyMap.h"
+#include "app/commands/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
-#include "app/Menu.h"
-#include "app/MenuFunctionsPage.h"
-#include "app/ShortcutTable.h"
-#include "app/ToolbarImages.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/commands/MenuFunctionsPage.h"
+#include "app/commands/ShortcutTable.h"
+#include "app/qt/ToolbarImages.h"
 
 #include <gtest/gtest.h>
 

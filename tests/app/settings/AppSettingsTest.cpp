@@ -1,9 +1,9 @@
-#include "app/AppSettings.h"
+#include "app/settings/AppSettings.h"
 
-#include "app/ProfileSetup.h"
-#include "geo/TextConvert.h"
+#include "app/profile/ProfileSetup.h"
+#include "geo/base/TextConvert.h"
 
-#include "ProfileFixtures.h"
+#include "support/app/profile/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 

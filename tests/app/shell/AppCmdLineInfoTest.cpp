@@ -1,4 +1,4 @@
-#include "app/AppCmdLineInfo.h"
+#include "app/shell/AppCmdLineInfo.h"
 
 #include <gtest/gtest.h>
 

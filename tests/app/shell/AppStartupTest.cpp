@@ -1,12 +1,12 @@
 // The program's start-up and shut-down, run in this process: the command
 // line, the profile, the agreement, the splash, the project opened from the
 // command line, the main window.
-#include "app/App.h"
+#include "app/shell/App.h"
 
-#include "app/AppDoc.h"
-#include "app/ProfileFixtures.h"
-#include "geo/TextConvert.h"
-#include "ui/MainFrame.h"
+#include "app/doc/AppDoc.h"
+#include "support/app/profile/ProfileFixtures.h"
+#include "geo/base/TextConvert.h"
+#include "ui/frame/MainFrame.h"
 
 #include <QApplication>
 #include <QDialog>

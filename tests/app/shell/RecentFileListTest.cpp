@@ -1,7 +1,7 @@
-#include "app/RecentFileList.h"
+#include "app/shell/RecentFileList.h"
 
-#include "app/Profile.h"
-#include "app/ProfileFixtures.h"
+#include "app/profile/Profile.h"
+#include "support/app/profile/ProfileFixtures.h"
 
 #include <gtest/gtest.h>
 

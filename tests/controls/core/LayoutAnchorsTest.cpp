@@ -1,4 +1,4 @@
-#include "controls/LayoutAnchors.h"
+#include "controls/core/LayoutAnchors.h"
 
 #include <gtest/gtest.h>
 

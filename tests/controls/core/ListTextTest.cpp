@@ -1,4 +1,4 @@
-#include "controls/ListText.h"
+#include "controls/core/ListText.h"
 
 #include <climits>
 #include <gtest/gtest.h>

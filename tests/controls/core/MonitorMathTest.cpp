@@ -1,4 +1,4 @@
-#include "controls/MonitorMath.h"
+#include "controls/core/MonitorMath.h"
 
 #include <gtest/gtest.h>
 

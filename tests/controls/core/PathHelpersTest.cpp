@@ -1,6 +1,6 @@
-#include "controls/PathHelpers.h"
+#include "controls/core/PathHelpers.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -73,5 +73,5 @@ TEST(PathHelpers, ModulePathNamesThisProgram)
     EXPECT_TRUE(std::filesystem::exists(WideToUtf8(path)));
     std::wstring title;
     GetPathFileTitle(title, path);
-    EXPECT_EQ(title, L"test_controls");
+    EXPECT_EQ(title, L"test_controls_core");
 }

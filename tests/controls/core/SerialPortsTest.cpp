@@ -1,4 +1,4 @@
-#include "controls/SerialPorts.h"
+#include "controls/core/SerialPorts.h"
 
 #include <cstdlib>
 #include <fcntl.h>

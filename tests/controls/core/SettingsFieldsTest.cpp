@@ -1,4 +1,4 @@
-#include "controls/SettingsFields.h"
+#include "controls/core/SettingsFields.h"
 
 #include <climits>
 #include <gtest/gtest.h>

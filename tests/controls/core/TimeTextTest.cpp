@@ -1,6 +1,6 @@
-#include "controls/TimeText.h"
+#include "controls/core/TimeText.h"
 
-#include "controls/TimeZone.h"
+#include "TimeZone.h"
 
 #include <climits>
 #include <cmath>

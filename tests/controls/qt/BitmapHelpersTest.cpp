@@ -1,5 +1,5 @@
 // Picture loading with premultiplied alpha, off-screen pictures and arrow lines.
-#include "controls/BitmapHelpers.h"
+#include "controls/qt/BitmapHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "controls/ControlLabel.h"
-#include "controls/HistoryText.h"
+#include "controls/qt/ControlLabel.h"
+#include "controls/qt/HistoryText.h"
 
-#include "platform/MessageBox.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QCheckBox>
 #include <QDialog>

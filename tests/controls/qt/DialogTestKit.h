@@ -3,8 +3,8 @@
 // Shared fixtures of the dialog tests: a profile of their own and a capture
 // of the message boxes.
 
-#include "app/Profile.h"
-#include "platform/MessageBox.h"
+#include "app/profile/Profile.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QTemporaryDir>
 #include <string>

@@ -1,6 +1,6 @@
 #include "DialogTestKit.h"
 
-#include "controls/DlgInfo.h"
+#include "controls/qt/DlgInfo.h"
 
 #include <QMainWindow>
 #include <QPushButton>

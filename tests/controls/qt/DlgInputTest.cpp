@@ -1,7 +1,7 @@
 #include "DialogTestKit.h"
 
-#include "controls/ControlLabel.h"
-#include "controls/DlgInput.h"
+#include "controls/qt/ControlLabel.h"
+#include "controls/qt/DlgInput.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "DialogTestKit.h"
 
-#include "controls/DlgPumpProgress.h"
+#include "controls/qt/DlgPumpProgress.h"
 
 #include <QApplication>
 #include <QDialog>

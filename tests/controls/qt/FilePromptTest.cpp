@@ -1,8 +1,8 @@
-#include "controls/FilePrompt.h"
+#include "controls/qt/FilePrompt.h"
 
-#include "app/Profile.h"
-#include "controls/StringTable.h"
-#include "platform/MessageBox.h"
+#include "app/profile/Profile.h"
+#include "geo/base/StringTable.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

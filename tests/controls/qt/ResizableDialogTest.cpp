@@ -1,8 +1,8 @@
 #include "DialogTestKit.h"
 
-#include "controls/ResizableDialog.h"
-#include "controls/ResizablePage.h"
-#include "controls/ResizableSheet.h"
+#include "controls/qt/ResizableDialog.h"
+#include "controls/qt/ResizablePage.h"
+#include "controls/qt/ResizableSheet.h"
 
 #include <QLabel>
 #include <QLineEdit>

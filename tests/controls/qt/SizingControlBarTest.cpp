@@ -1,5 +1,5 @@
 #include "DialogTestKit.h"
-#include "controls/SizingControlBar.h"
+#include "controls/qt/SizingControlBar.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "controls/SplashScreen.h"
+#include "controls/qt/SplashScreen.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "DialogTestKit.h"
-#include "controls/ResizablePage.h"
-#include "controls/SplitterWndEx2.h"
-#include "controls/TabPropertySheet.h"
+#include "controls/qt/ResizablePage.h"
+#include "controls/qt/SplitterWndEx2.h"
+#include "controls/qt/TabPropertySheet.h"
 
 #include <QApplication>
 #include <QLineEdit>

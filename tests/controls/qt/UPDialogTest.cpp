@@ -1,4 +1,4 @@
-#include "controls/UPDialog.h"
+#include "controls/qt/UPDialog.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "controls/MonitorMath.h"
-#include "controls/TooltipStatusBar.h"
-#include "controls/WindowServices.h"
-#include "platform/QtBridge.h"
+#include "controls/core/MonitorMath.h"
+#include "controls/qt/TooltipStatusBar.h"
+#include "controls/qt/WindowServices.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QDialog>

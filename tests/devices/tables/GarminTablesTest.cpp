@@ -1,4 +1,4 @@
-#include "devices/GarminTables.h"
+#include "devices/tables/GarminTables.h"
 
 #include <gtest/gtest.h>
 

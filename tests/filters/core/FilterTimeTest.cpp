@@ -1,4 +1,4 @@
-#include "filters/FilterTime.h"
+#include "filters/core/FilterTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "filters/DeviceTraits.h"
-#include "filters/Filter.h"
-#include "filters/FilterGPX.h"
+#include "filters/core/DeviceTraits.h"
+#include "filters/core/Filter.h"
+#include "filters/gpx/FilterGPX.h"
 
 #include <gtest/gtest.h>
 

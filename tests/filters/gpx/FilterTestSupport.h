@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "FilterTestSupport.h"
 #include "GpxTestData.h"
 
-#include "filters/FilterGPX.h"
-#include "filters/FilterTime.h"
-#include "geo/ProjectContent.h"
+#include "filters/gpx/FilterGPX.h"
+#include "filters/core/FilterTime.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

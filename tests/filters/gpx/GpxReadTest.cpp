@@ -1,9 +1,9 @@
 #include "FilterTestSupport.h"
 #include "GpxTestData.h"
 
-#include "devices/GarminTables.h"
-#include "filters/FilterGPX.h"
-#include "geo/ProjectContent.h"
+#include "devices/tables/GarminTables.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "filters/FilterGPX.h"
-#include "geo/ProjectContent.h"
-#include "geo/XmlWriter.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/base/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

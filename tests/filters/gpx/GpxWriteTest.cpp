@@ -1,10 +1,10 @@
 #include "FilterTestSupport.h"
 #include "GpxTestData.h"
 
-#include "devices/GarminTables.h"
-#include "filters/FilterGPX.h"
-#include "geo/ProjectContent.h"
-#include "geo/XmlWriter.h"
+#include "devices/tables/GarminTables.h"
+#include "filters/gpx/FilterGPX.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/base/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

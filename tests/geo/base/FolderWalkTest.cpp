@@ -1,6 +1,6 @@
-#include "geo/FolderWalk.h"
+#include "geo/base/FolderWalk.h"
 
-#include "geo/TextConvert.h"
+#include "geo/base/TextConvert.h"
 
 #include <gtest/gtest.h>
 

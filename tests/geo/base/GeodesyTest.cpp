@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/Geodesy.h"
+#include "geo/base/Geodesy.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct ReferenceLine {
 
 std::vector<ReferenceLine> LoadReferenceLines()
 {
-    const auto path = kvtest::TestDataPath("geo/data/geodesics.csv");
+    const auto path = kvtest::TestDataPath("geo/base/data/geodesics.csv");
     std::ifstream in(path);
     std::vector<ReferenceLine> lines;
     std::string text;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "geo/NumberText.h"
-#include "geo/TextConvert.h"
+#include "geo/base/NumberText.h"
+#include "geo/base/TextConvert.h"
 
 // The whole suite also runs under a German locale; these must not change there.
 

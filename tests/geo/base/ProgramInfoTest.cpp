@@ -1,6 +1,6 @@
-#include "controls/ProgramInfo.h"
+#include "geo/base/ProgramInfo.h"
 
-#include "controls/BuildInfo.h"
+#include "geo/base/BuildInfo.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "controls/StringTable.h"
+#include "geo/base/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "controls/ProgramInfo.h"
-#include "controls/TextHelpers.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/base/TextHelpers.h"
 
 #include <boost/regex.hpp>
 #include <climits>

@@ -1,5 +1,5 @@
-#include "geo/TextConvert.h"
-#include "geo/XmlWriter.h"
+#include "geo/base/TextConvert.h"
+#include "geo/base/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

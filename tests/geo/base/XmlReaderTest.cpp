@@ -1,4 +1,4 @@
-#include "geo/XmlReader.h"
+#include "geo/base/XmlReader.h"
 
 #include <gtest/gtest.h>
 

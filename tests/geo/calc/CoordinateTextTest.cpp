@@ -1,5 +1,5 @@
 // Coordinates as text through the templates of the settings.
-#include "geo/CoordinateText.h"
+#include "geo/calc/CoordinateText.h"
 
 #include <gtest/gtest.h>
 

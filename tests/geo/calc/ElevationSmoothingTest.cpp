@@ -1,5 +1,5 @@
-#include "geo/ElevationSmoothing.h"
-#include "geo/Waypoint.h"
+#include "geo/calc/ElevationSmoothing.h"
+#include "geo/model/Waypoint.h"
 
 #include <gtest/gtest.h>
 

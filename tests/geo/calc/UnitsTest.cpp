@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "geo/Units.h"
+#include "geo/calc/Units.h"
 
 TEST(Units, FormatDistance)
 {

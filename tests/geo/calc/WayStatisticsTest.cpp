@@ -1,6 +1,6 @@
-#include "WayFixtures.h"
-#include "geo/ProjectContent.h"
-#include "geo/WayStatistics.h"
+#include "support/geo/model/WayFixtures.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/calc/WayStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/ZoneHistogram.h"
+#include "geo/calc/ZoneHistogram.h"
 
 namespace {
 

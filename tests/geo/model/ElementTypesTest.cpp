@@ -1,5 +1,5 @@
-#include "geo/GeoFixtures.h"
-#include "geo/ProjectContent.h"
+#include "support/geo/model/GeoFixtures.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "geo/GeoFixtures.h"
-#include "geo/MetaItem.h"
-#include "geo/MetaItemCopy.h"
+#include "support/geo/model/GeoFixtures.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/MetaItemCopy.h"
 
 #include <gtest/gtest.h>
 

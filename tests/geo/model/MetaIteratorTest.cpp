@@ -1,6 +1,6 @@
-#include "geo/GeoFixtures.h"
-#include "geo/MetaItemCopy.h"
-#include "geo/MetaIterator.h"
+#include "support/geo/model/GeoFixtures.h"
+#include "geo/model/MetaItemCopy.h"
+#include "geo/model/MetaIterator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "WayFixtures.h"
-#include "geo/ElevationAccumulator.h"
-#include "geo/WaySummary.h"
+#include "support/geo/model/WayFixtures.h"
+#include "geo/model/ElevationAccumulator.h"
+#include "geo/model/WaySummary.h"
 
 #include <gtest/gtest.h>
 

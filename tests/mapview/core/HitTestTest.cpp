@@ -1,4 +1,4 @@
-#include "mapview/HitTest.h"
+#include "mapview/core/HitTest.h"
 
 #include <gtest/gtest.h>
 

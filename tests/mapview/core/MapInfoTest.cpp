@@ -1,4 +1,4 @@
-#include "mapview/MapInfo.h"
+#include "mapview/core/MapInfo.h"
 
 #include <gtest/gtest.h>
 

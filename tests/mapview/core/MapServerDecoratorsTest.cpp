@@ -1,5 +1,5 @@
 // The snapping and printing decorators of a map server.
-#include "mapview/MapServerDecorators.h"
+#include "mapview/core/MapServerDecorators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mapview/MapViewState.h"
+#include "mapview/core/MapViewState.h"
 
 #include <gtest/gtest.h>
 

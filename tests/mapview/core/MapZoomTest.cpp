@@ -1,4 +1,4 @@
-#include "mapview/MapZoom.h"
+#include "mapview/core/MapZoom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mapview/ProjArgs.h"
+#include "mapview/core/ProjArgs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The route item and the drawing routines all map items share, drawn
 // offscreen over a linear map server.
-#include "PictureOutput.h"
-#include "support/mapview/LinearMapServer.h"
-#include "support/mapview/RecordingDocCtrl.h"
+#include "support/mapview/draw/PictureOutput.h"
+#include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/RecordingDocCtrl.h"
 
-#include "geo/Geodesy.h"
-#include "geo/Route.h"
-#include "geo/Units.h"
-#include "mapview/MapRouteItem.h"
-#include "platform/QtBridge.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/Route.h"
+#include "geo/calc/Units.h"
+#include "mapview/draw/MapRouteItem.h"
+#include "platform/qt/QtBridge.h"
 
 #include <gtest/gtest.h>
 

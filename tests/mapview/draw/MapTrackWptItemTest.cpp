@@ -1,13 +1,13 @@
 // The track and waypoint items, drawn offscreen over a linear map server.
-#include "PictureOutput.h"
-#include "support/mapview/LinearMapServer.h"
-#include "support/mapview/RecordingDocCtrl.h"
+#include "support/mapview/draw/PictureOutput.h"
+#include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/RecordingDocCtrl.h"
 
-#include "geo/Track.h"
-#include "mapview/MapTrackItem.h"
-#include "mapview/MapWptItem.h"
-#include "mapview/SymbolServer.h"
-#include "platform/QtBridge.h"
+#include "geo/model/Track.h"
+#include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/MapWptItem.h"
+#include "mapview/draw/SymbolServer.h"
+#include "platform/qt/QtBridge.h"
 
 #include <gtest/gtest.h>
 

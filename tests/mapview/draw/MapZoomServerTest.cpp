@@ -1,6 +1,6 @@
 // The zoom arithmetic of the views, on the world map server.
-#include "mapview/MapZoom.h"
-#include "mapview/ProjMapServer.h"
+#include "mapview/core/MapZoom.h"
+#include "mapview/draw/ProjMapServer.h"
 
 #include <gtest/gtest.h>
 

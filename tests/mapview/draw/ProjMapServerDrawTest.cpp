@@ -1,8 +1,8 @@
 #include "RecordingPainter.h"
 
-#include "mapview/OutlineResources.h"
-#include "mapview/ProjMapServer.h"
-#include "mapview/TrackOutline.h"
+#include "mapview/draw/OutlineResources.h"
+#include "mapview/draw/ProjMapServer.h"
+#include "mapview/core/TrackOutline.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

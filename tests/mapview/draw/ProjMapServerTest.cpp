@@ -1,4 +1,4 @@
-#include "mapview/ProjMapServer.h"
+#include "mapview/draw/ProjMapServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Compares the server's projection with PROJ's own command-line tool.
-#include "mapview/ProjMapServer.h"
+#include "mapview/draw/ProjMapServer.h"
 
 #include <gtest/gtest.h>
 

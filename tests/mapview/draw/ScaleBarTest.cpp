@@ -1,11 +1,11 @@
 // The scale bar in the lower-left corner of the map.
-#include "PictureOutput.h"
+#include "support/mapview/draw/PictureOutput.h"
 
-#include "geo/Geodesy.h"
-#include "geo/Units.h"
-#include "mapview/ProjMapServer.h"
-#include "mapview/ScaleBar.h"
-#include "platform/QtBridge.h"
+#include "geo/base/Geodesy.h"
+#include "geo/calc/Units.h"
+#include "mapview/draw/ProjMapServer.h"
+#include "mapview/draw/ScaleBar.h"
+#include "platform/qt/QtBridge.h"
 
 #include <gtest/gtest.h>
 

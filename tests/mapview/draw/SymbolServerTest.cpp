@@ -1,8 +1,8 @@
 // The waypoint symbol painter over the symbol strip.
-#include "PictureOutput.h"
+#include "support/mapview/draw/PictureOutput.h"
 
-#include "devices/GarminTables.h"
-#include "mapview/SymbolServer.h"
+#include "devices/tables/GarminTables.h"
+#include "mapview/draw/SymbolServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Text split into columns at TABs and lines at LFs.
-#include "mapview/TabbedTextTable.h"
+#include "mapview/draw/TabbedTextTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // it in its colour, draws a halo (the rectangle grown by 6 pixels) while
 // selected, and writes what it does into a shared log.
 
-#include "mapview/MapItem.h"
-#include "platform/QtBridge.h"
+#include "mapview/draw/MapItem.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 

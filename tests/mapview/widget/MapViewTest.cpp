@@ -1,10 +1,10 @@
 #include "FakeMapItem.h"
-#include "PictureOutput.h"
+#include "support/mapview/draw/PictureOutput.h"
 
-#include "mapview/MapServerDecorators.h"
-#include "mapview/MapView.h"
-#include "mapview/ScaleBar.h"
-#include "support/mapview/LinearMapServer.h"
+#include "mapview/core/MapServerDecorators.h"
+#include "mapview/widget/MapView.h"
+#include "mapview/draw/ScaleBar.h"
+#include "support/mapview/draw/LinearMapServer.h"
 
 #include <QImage>
 #include <QTest>

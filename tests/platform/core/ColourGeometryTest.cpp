@@ -1,5 +1,5 @@
-#include "platform/Colour.h"
-#include "platform/Geometry.h"
+#include "platform/core/Colour.h"
+#include "platform/core/Geometry.h"
 
 #include <gtest/gtest.h>
 

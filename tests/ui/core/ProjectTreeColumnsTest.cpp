@@ -1,7 +1,7 @@
 // The cells of the project tree where values are missing or cannot be given,
 // and the column layout read back from its three profile values.
-#include "geo/WayFixtures.h"
-#include "ui/ProjectTreeColumns.h"
+#include "support/geo/model/WayFixtures.h"
+#include "ui/core/ProjectTreeColumns.h"
 
 #include <gtest/gtest.h>
 

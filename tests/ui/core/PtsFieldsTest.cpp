@@ -1,8 +1,8 @@
 // The cells of the points list: every field of a generated way with exact
 // distances, times, heart rates, cadences, powers and temperatures, in metric
 // and imperial units; empty cells where a value is missing.
-#include "geo/WayFixtures.h"
-#include "ui/PtsFields.h"
+#include "support/geo/model/WayFixtures.h"
+#include "ui/core/PtsFields.h"
 
 #include <gtest/gtest.h>
 

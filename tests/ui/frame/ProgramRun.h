@@ -9,11 +9,11 @@
 // tests need from the parts; Stop() takes a run down again, so a test can
 // Stop() and Start() to see what the next run reads back from the profile.
 
-#include "app/AppDoc.h"
-#include "app/Profile.h"
-#include "app/QtDocUi.h"
-#include "platform/MessageBox.h"
-#include "ui/MainFrame.h"
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "platform/qt/MessageBox.h"
+#include "ui/frame/MainFrame.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,13 +2,13 @@
 // imperial units, the visibility boxes and their undo, how it follows edits
 // without rebuilding, the selection in both directions, the column layout
 // kept over a restart, and the segment rows.
-#include "app/AppDoc.h"
-#include "app/Profile.h"
-#include "app/QtDocUi.h"
-#include "controls/ColumnTreeView.h"
-#include "geo/WayFixtures.h"
-#include "platform/MessageBox.h"
-#include "ui/ProjectView.h"
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "controls/qt/ColumnTreeView.h"
+#include "support/geo/model/WayFixtures.h"
+#include "platform/qt/MessageBox.h"
+#include "ui/frame/ProjectView.h"
 #include "ProgramRun.h"
 
 #include <QAbstractItemModel>

@@ -1,15 +1,15 @@
 // The points list of the main window: the rows of the item selected in the
 // tree with exact values, units, how it follows edits and selections, the
 // point it reports, and its column layout kept from one run to the next.
-#include "app/AppDoc.h"
-#include "app/Profile.h"
-#include "app/QtDocUi.h"
-#include "geo/Geodesy.h"
-#include "geo/Route.h"
-#include "geo/Track.h"
-#include "platform/MessageBox.h"
-#include "ui/MainFrame.h"
-#include "ui/PtsView.h"
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/Route.h"
+#include "geo/model/Track.h"
+#include "platform/qt/MessageBox.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
 
 #include <QDir>

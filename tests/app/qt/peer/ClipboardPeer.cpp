@@ -8,11 +8,11 @@
 //   clipboard_peer read <file>   prints the offered formats, one a line, then
 //                                "--", then what a paste into a project adds;
 //                                the plain text goes to the file
-#include "app/AppDoc.h"
-#include "app/Clipboard.h"
-#include "app/Profile.h"
-#include "app/QtDocUi.h"
-#include "geo/ProjectContent.h"
+#include "app/doc/AppDoc.h"
+#include "app/doc/Clipboard.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "geo/model/ProjectContent.h"
 
 #include <QApplication>
 #include <QClipboard>

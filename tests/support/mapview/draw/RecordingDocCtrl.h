@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DocCtrl.h"
-#include "geo/ProjectContent.h"
+#include "app/docapi/DocCtrl.h"
+#include "geo/model/ProjectContent.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geo/IndexSet.h"
-#include "geo/MetaItem.h"
+#include "geo/model/IndexSet.h"
+#include "geo/model/MetaItem.h"
 
 // The code of an update broadcast: what changed, or what is asked.
 enum class HintCode : int {
@@ -64,11 +64,11 @@ class CUpdateHint {
 public:
     // The empty hint.
     CUpdateHint() = default;
-    explicit CUpdateHint(const MetaItem& item);
-    CUpdateHint(const MetaItem& item, const IndexSet& children);
-    CUpdateHint(const MetaItem& item, int index);
-    CUpdateHint(double latitude, double longitude);
-    CUpdateHint(void* data, int value);
+    explicit CUpdateHint(const MetaItem& item) : item(item) {}
+    CUpdateHint(const MetaItem& item, const IndexSet& children) : item(item), children(children) {}
+    CUpdateHint(const MetaItem& item, int index) : item(item), index(index) {}
+    CUpdateHint(double latitude, double longitude) : latitude(latitude), longitude(longitude) {}
+    CUpdateHint(void* data, int value) : value(value), data(data) {}
 
     MetaItem item;          // the element the update is about; never owned
     int index = -1;         // one child of the item; -1 = none

@@ -1,6 +1,6 @@
-#include "support/mapview/LinearMapServer.h"
+#include "LinearMapServer.h"
 
-#include "platform/QtBridge.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IniFile.h"
+#include "app/profile/IniFile.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapview/IMapServer.h"
-#include "platform/Colour.h"
+#include "mapview/core/IMapServer.h"
+#include "platform/core/Colour.h"
 
 #include <string>
 

@@ -3,10 +3,10 @@
 // Small projects with named elements, a view that records every broadcast, and
 // helpers that show order and identity of children.
 
-#include "app/CmdProcessor.h"
-#include "app/DocView.h"
-#include "geo/MetaItem.h"
-#include "geo/ProjectContent.h"
+#include "app/core/CmdProcessor.h"
+#include "app/docapi/DocView.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
 
 #include <gtest/gtest.h>
 

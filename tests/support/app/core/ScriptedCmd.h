@@ -3,8 +3,8 @@
 // A command for tests whose behaviour is set up front and whose calls are
 // recorded in a shared log.
 
-#include "app/Cmd.h"
-#include "app/CmdMacro.h"
+#include "app/core/Cmd.h"
+#include "app/core/CmdMacro.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/mapview/RecordingDocCtrl.h"
+#include "RecordingDocCtrl.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 // Small builders for project elements used by the geodata tests.
 
-#include "geo/ProjectContent.h"
+#include "geo/model/ProjectContent.h"
 
 #include <initializer_list>
 #include <memory>

@@ -4,9 +4,9 @@
 // placed by their distance from the equator on the great-circle sphere, so that
 // distances measured with GeodesyMethod::GreatCircle come out as given.
 
-#include "geo/Geodesy.h"
-#include "geo/Track.h"
-#include "geo/Wpts.h"
+#include "geo/base/Geodesy.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// True when the path names a directory (links followed).
+bool IsDirectory(const std::string& path);
+
+// Creates the folder and any missing parents with the mode. True when the
+// folder exists as a directory afterwards.
+bool CreateFolderPath(const std::string& path, mode_t mode);
