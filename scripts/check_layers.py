@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Checks that every #include "..." in src/ and tests/ follows the layers.
+
+Each file belongs to the folder it lies in (tests/<folder> mirrors
+src/<folder>); an include must name a folder of a lower layer, the same
+folder, or a same-layer folder that EDGES allows, and never a folder of
+ONLY_FROM from outside its list. A folder whose files must
+build without Qt may not include a Qt header.
+
+Usage: check_layers.py [ROOT]     exit 0 when the tree follows the rule,
+                                  1 with one line per fault, file:line first.
+"""
+
+import os
+import re
+import sys
+
+# The layers, bottom first. A folder pattern ending in "/*" stands for every
+# sub-folder of that family that has no entry of its own.
+LAYERS = [
+    ["platform/core"],
+    ["geo/base", "geo/model", "geo/calc"],
+    ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"],
+    ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "raster/format", "raster/dem",
+     "garmintools/router", "garmintools/search", "services/*"],
+    ["app/doc"],
+    ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server", "raster/server",
+     "controls/core", "ui/core"],
+    ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/*", "help/*", "app/qt"],
+    ["app/shell"],
+]
+
+# Includes between folders of one layer: (from, to). A pattern "family/*"
+# on either side stands for every folder of that family.
+EDGES = {
+    # geo: base, then the model, then what is computed from it.
+    ("geo/model", "geo/base"),
+    ("geo/calc", "geo/base"),
+    ("geo/calc", "geo/model"),
+    # The update hints and document interfaces are what commands and
+    # settings speak; the profile is what settings and shortcuts are kept in.
+    ("app/core", "app/docapi"),
+    ("app/settings", "app/profile"),
+    ("app/settings", "app/docapi"),
+    ("app/commands", "app/profile"),
+    # Formats share the filter interface; the Garmin symbol and colour tables
+    # are facts that GPX, FIT and TCX extensions name.
+    ("filters/*", "filters/core"),
+    ("filters/*", "devices/tables"),
+    ("fit/filter", "filters/core"),
+    ("raster/dem", "raster/format"),
+    ("garmintools/*", "garmin/img"),
+    # Drawing builds on the view core and the Qt bridge.
+    ("mapview/core", "platform/core"),
+    ("mapview/draw", "mapview/core"),
+    ("mapview/draw", "platform/qt"),
+    ("garmin/render", "platform/qt"),
+    ("garmin/render", "mapview/core"),
+    ("garmin/server", "garmin/render"),
+    ("garmin/server", "mapview/draw"),
+    ("garmin/server", "mapview/core"),
+    ("raster/server", "mapview/draw"),
+    ("raster/server", "mapview/core"),
+    ("controls/core", "platform/core"),
+    ("ui/core", "controls/core"),
+    # Windows build on the common controls and the map widget.
+    ("controls/qt", "controls/core"),
+    ("mapview/widget", "controls/qt"),
+    ("ui/*", "controls/qt"),
+    ("ui/*", "mapview/widget"),
+    ("ui/*", "app/qt"),
+    ("ui/*", "ui/core"),
+    ("dialogs/*", "controls/qt"),
+    ("prefs/*", "controls/qt"),
+    ("help/*", "controls/qt"),
+    ("app/qt", "controls/qt"),
+}
+
+# Folders that only the named folders may include, whatever their layer:
+# everything else reaches the document through app/docapi and its commands.
+ONLY_FROM = {
+    "app/doc": {"app/qt", "app/shell", "ui/frame"},
+}
+
+# Folders whose files build without Qt: layers 1 to 5 and every core folder.
+PLAIN_LAYERS = 5
+
+# Test support: tests/support/<a>/<b>/ holds doubles and fixtures for the
+# tests of src/<a>/<b>/ and takes its layer; these two are the exceptions.
+TEST_SUPPORT = {
+    "support": "platform/core",  # the test mains, locale and test data
+    "support/qt": "platform/qt",  # the Qt test main and the dialog helpers
+}
+
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')
+LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def matches(pattern, folder):
+    if pattern.endswith("/*"):
+        return folder.startswith(pattern[:-1])
+    return pattern == folder
+
+
+def layer_of(folder):
+    """(layer index, pattern) of a source folder, exact entries first."""
+    for exact in (True, False):
+        for index, patterns in enumerate(LAYERS):
+            for pattern in patterns:
+                if pattern.endswith("/*") == exact:
+                    continue
+                if matches(pattern, folder):
+                    return index, pattern
+    return None
+
+
+def edge_allowed(source, target):
+    if source == target:
+        return True
+    if target in ONLY_FROM and source not in ONLY_FROM[target]:
+        return False
+    a, b = layer_of(source), layer_of(target)
+    if a is None or b is None:
+        return False
+    if b[0] < a[0]:
+        return True
+    if b[0] > a[0]:
+        return False
+    return any(matches(f, source) and matches(t, target) for f, t in EDGES)
+
+
+def is_plain(folder):
+    found = layer_of(folder)
+    if found is None:
+        return False
+    return found[0] < PLAIN_LAYERS or folder.endswith("/core") or folder == "core"
+
+
+def folder_of(root, path):
+    """The layer folder of a file: src/a/b/... or tests/a/b/... -> a/b."""
+    rel = os.path.relpath(path, root).replace(os.sep, "/")
+    parts = rel.split("/")
+    if parts[0] == "tests" and len(parts) > 1 and parts[1] == "support":
+        if len(parts) >= 5:
+            return parts[2] + "/" + parts[3], True
+        sub = "/".join(parts[1:3]) if len(parts) == 4 else "support"
+        return TEST_SUPPORT.get(sub), True
+    if parts[0] in ("src", "tests") and len(parts) >= 4:
+        return parts[1] + "/" + parts[2], parts[0] == "tests"
+    return None, parts[0] == "tests"
+
+
+def resolve(root, includer, name):
+    """The file an include names, or None for one outside the project."""
+    here = os.path.dirname(includer)
+    for base in (here, os.path.join(root, "src"), os.path.join(root, "tests")):
+        candidate = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(candidate):
+            return candidate
+    # Generated headers live beside their folder in the build tree.
+    if os.path.isfile(os.path.join(root, "src", name + ".in")):
+        return os.path.join(root, "src", name)
+    return None
+
+
+def check_file(root, path):
+    faults = []
+    source, in_tests = folder_of(root, path)
+    if source is None:
+        return faults
+    rel = os.path.relpath(path, root)
+    with open(path, encoding="utf-8", errors="replace") as handle:
+        lines = handle.readlines()
+    for number, line in enumerate(lines, 1):
+        if QT_INCLUDE.match(line) and is_plain(source):
+            faults.append(f"{rel}:{number}: Qt header in the plain C++ folder {source}: {line.strip()}")
+            continue
+        match = LOCAL_INCLUDE.match(line)
+        if not match:
+            continue
+        target_path = resolve(root, path, match.group(1))
+        if target_path is None:
+            continue
+        target, _ = folder_of(root, target_path)
+        if target is None:
+            continue
+        if layer_of(source) is None:
+            faults.append(f"{rel}:{number}: {source} is in no layer of scripts/check_layers.py")
+        elif layer_of(target) is None:
+            faults.append(f"{rel}:{number}: {target} is in no layer of scripts/check_layers.py")
+        elif not edge_allowed(source, target):
+            faults.append(f"{rel}:{number}: {source} may not include {target}: {match.group(1)}")
+    return faults
+
+
+def check_tree(root):
+    faults = []
+    for top in ("src", "tests"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp", ".in")):
+                    faults.extend(check_file(root, os.path.join(folder, name)))
+    return faults
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    root = os.path.abspath(root)
+    faults = check_tree(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) break the layers", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

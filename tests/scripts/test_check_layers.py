@@ -1,0 +1,75 @@
+"""The include check: passes on the project, reports planted faults with file and line."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SCRIPT = os.path.join(ROOT, "scripts", "check_layers.py")
+
+
+def run(root):
+    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+
+
+class CheckLayers(unittest.TestCase):
+    def make_tree(self, files):
+        tree = tempfile.mkdtemp()
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", tree]))
+        for path, text in files.items():
+            full = os.path.join(tree, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as handle:
+                handle.write(text)
+        return tree
+
+    def test_project_follows_the_layers(self):
+        result = run(ROOT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_faults_are_reported_with_file_and_line(self):
+        base = {
+            "src/app/doc/AppDoc.h": "#pragma once\n",
+            "src/app/core/Cmd.h": "#pragma once\n",
+            "src/geo/base/Text.h": "#pragma once\n",
+            "src/geo/model/Waypoint.h": '#pragma once\n#include "geo/base/Text.h"\n',
+            "src/filters/gpx/FilterGPX.h": "#pragma once\n",
+            "src/filters/tcx/FilterTCX.h": "#pragma once\n",
+            "src/mapview/draw/Item.h": "#pragma once\n",
+        }
+        cases = [
+            # (file, text, expected fault or None)
+            ("src/controls/core/Widget.h", '#pragma once\n\n#include "app/doc/AppDoc.h"\n',
+             "src/controls/core/Widget.h:3: controls/core may not include app/doc"),
+            ("src/controls/core/Widget.h", '#include "app/core/Cmd.h"\n', None),
+            ("src/geo/base/Number.cpp", '#include "geo/model/Waypoint.h"\n',
+             "src/geo/base/Number.cpp:1: geo/base may not include geo/model"),
+            ("src/geo/calc/Stats.cpp", "#include <QString>\n",
+             "src/geo/calc/Stats.cpp:1: Qt header in the plain C++ folder geo/calc"),
+            ("src/mapview/core/View.cpp", "#include <QtGui/QImage>\n",
+             "src/mapview/core/View.cpp:1: Qt header in the plain C++ folder mapview/core"),
+            ("src/mapview/draw/Other.cpp", "#include <QImage>\n", None),
+            ("src/filters/tcx/Read.cpp", '#include "filters/gpx/FilterGPX.h"\n',
+             "src/filters/tcx/Read.cpp:1: filters/tcx may not include filters/gpx"),
+            ("src/app/doc/Doc.cpp", '#include "mapview/draw/Item.h"\n',
+             "src/app/doc/Doc.cpp:1: app/doc may not include mapview/draw"),
+            ("tests/geo/base/NumberTest.cpp", '#include "geo/model/Waypoint.h"\n',
+             "tests/geo/base/NumberTest.cpp:1: geo/base may not include geo/model"),
+            ("tests/app/doc/DocTest.cpp", '#include "app/doc/AppDoc.h"\n#include "geo/model/Waypoint.h"\n', None),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, text=text):
+                tree = self.make_tree(dict(base, **{path: text}))
+                result = run(tree)
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(expected, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
