@@ -201,3 +201,17 @@ constexpr uint16_t AnalysisListSubdivBoundaries = 33706;
 constexpr uint16_t AnalysisListBoundingBoxTiles = 33707;
 
 } // namespace CmdId
+
+// The panes of the map status bar. Their ids share the range of the command
+// ids (a tooltip and the map view's pane update are looked up by the id), so
+// none of them is a command id.
+namespace PaneId {
+
+constexpr uint16_t MapInfo = 35000;  // the map name; a click asks for Map Info
+constexpr uint16_t Position = 35001;
+constexpr uint16_t ZoomLevel = 35002;
+constexpr uint16_t WayLength = 35003;
+constexpr uint16_t MapLock = 35004;
+constexpr uint16_t RoutingProfile = 35005;  // a click opens the routing profile menu
+
+} // namespace PaneId

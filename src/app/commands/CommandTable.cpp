@@ -4,6 +4,7 @@
 #include "app/commands/Menu.h"
 #include "app/commands/VirtualKeys.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -13,6 +14,9 @@ using namespace CmdId;
 constexpr unsigned kMain = kMainMenuResource;
 constexpr unsigned kAnalysis = kMapAnalysisMenuResource;
 constexpr unsigned kNoMenu = 0;
+
+// The last column: commands the map view handles whichever view is active.
+constexpr CommandTarget kMapView = CommandTarget::MapView;
 
 constexpr uint8_t kVirt = AccelFlag::VirtKey | AccelFlag::NoInvert;
 
@@ -75,13 +79,13 @@ constexpr CommandInfo kCommands[] = {
     {EditSelectAll, kMain, L"&Edit", L"Select &All", L"Select everything in the active view\nSelect All", nullptr, {Ctrl('A')}},
     {EditToggleSelection, kMain, L"&Edit", L"To&ggle Selection", L"Invert the selection of the list\nToggle Selection", nullptr, {}},
     Separator(kMain, L"&Edit"),
-    {BookmarkToggle, kMain, L"&Edit/&Bookmarks", L"&Toggle Bookmark", L"Set or remove a bookmark at the map position\nToggle Bookmark", nullptr, {Ctrl(VKey::F(2))}},
-    {BookmarkNext, kMain, L"&Edit/&Bookmarks", L"&Next Bookmark", L"Go to the next bookmark\nNext Bookmark", nullptr, {Key(VKey::F(2))}},
-    {BookmarkPrevious, kMain, L"&Edit/&Bookmarks", L"&Previous Bookmark", L"Go to the previous bookmark\nPrevious Bookmark", nullptr, {Shift(VKey::F(2))}},
-    {BookmarkNextInMap, kMain, L"&Edit/&Bookmarks", L"N&ext Bookmark In Map", L"Go to the next bookmark of the current map\nNext Bookmark In Map", nullptr, {}},
-    {BookmarkPreviousInMap, kMain, L"&Edit/&Bookmarks", L"P&revious Bookmark In Map", L"Go to the previous bookmark of the current map\nPrevious Bookmark In Map", nullptr, {}},
+    {BookmarkToggle, kMain, L"&Edit/&Bookmarks", L"&Toggle Bookmark", L"Set or remove a bookmark at the map position\nToggle Bookmark", nullptr, {Ctrl(VKey::F(2))}, kMapView},
+    {BookmarkNext, kMain, L"&Edit/&Bookmarks", L"&Next Bookmark", L"Go to the next bookmark\nNext Bookmark", nullptr, {Key(VKey::F(2))}, kMapView},
+    {BookmarkPrevious, kMain, L"&Edit/&Bookmarks", L"&Previous Bookmark", L"Go to the previous bookmark\nPrevious Bookmark", nullptr, {Shift(VKey::F(2))}, kMapView},
+    {BookmarkNextInMap, kMain, L"&Edit/&Bookmarks", L"N&ext Bookmark In Map", L"Go to the next bookmark of the current map\nNext Bookmark In Map", nullptr, {}, kMapView},
+    {BookmarkPreviousInMap, kMain, L"&Edit/&Bookmarks", L"P&revious Bookmark In Map", L"Go to the previous bookmark of the current map\nPrevious Bookmark In Map", nullptr, {}, kMapView},
     Separator(kMain, L"&Edit/&Bookmarks"),
-    {BookmarkClear, kMain, L"&Edit/&Bookmarks", L"&Clear Bookmarks", L"Remove all bookmarks\nClear Bookmarks", nullptr, {ShiftCtrl(VKey::F(2))}},
+    {BookmarkClear, kMain, L"&Edit/&Bookmarks", L"&Clear Bookmarks", L"Remove all bookmarks\nClear Bookmarks", nullptr, {ShiftCtrl(VKey::F(2))}, kMapView},
 
     // Project
     {ProjectConvertToRoute, kMain, L"&Project/Con&vert", L"&0 Convert to Route", L"Turn the selected items into routes\nConvert to Route", nullptr, {}},
@@ -125,8 +129,8 @@ constexpr CommandInfo kCommands[] = {
     {ToolsGarminMapAnalysis, kMain, L"&Tools/&Garmin Map Tools", L"&0 Map Analysis...", L"Write reports on Garmin maps and TYP files\nMap Analysis", nullptr, {}},
     {ToolsTypImageImporter, kMain, L"&Tools/&Garmin Map Tools", L"&1 Typ Image Importer...", L"Turn a picture into a TYP bitmap definition\nTyp Image Importer", nullptr, {}},
     {ToolsTypPolygonOrder, kMain, L"&Tools/&Garmin Map Tools", L"&2 Typ Polygon Order Editor...", L"Edit the draw order of the polygons of a TYP file\nTyp Polygon Order Editor", nullptr, {}},
-    {ToolsMapItemInfo, kMain, L"&Tools/&Garmin Map Tools", L"&3 Map Item Info...", L"Show the Garmin map objects under the mouse\nMap Item Info", nullptr, {}},
-    {ToolsShowSubdivisions, kMain, L"&Tools/&Garmin Map Tools", L"&4 Show Subdivisions", L"Show the subdivision outlines of the Garmin map\nShow Subdivisions", nullptr, {}},
+    {ToolsMapItemInfo, kMain, L"&Tools/&Garmin Map Tools", L"&3 Map Item Info...", L"Show the Garmin map objects under the mouse\nMap Item Info", nullptr, {}, kMapView},
+    {ToolsShowSubdivisions, kMain, L"&Tools/&Garmin Map Tools", L"&4 Show Subdivisions", L"Show the subdivision outlines of the Garmin map\nShow Subdivisions", nullptr, {}, kMapView},
 
     // Options
     {OptionsPreferences, kMain, L"&Options", L"&Preferences...", L"Change the settings of the application\nPreferences", "options_preferences", {}},
@@ -158,35 +162,35 @@ constexpr CommandInfo kCommands[] = {
     {MapModeSync, kMain, L"&Map/&Draw", L"&A Sync", L"Show the point of a way under the mouse in the other views\nSync", "mode_sync", {}},
     {MapModeBranch, kMain, L"&Map/&Draw", L"&B Branch", L"Start a new way from a point of a route or track\nBranch", "mode_branch", {}},
     {MapModeMapSelect, kMain, L"&Map/&Draw", L"&C Map Select", L"Choose a map sheet by clicking its outline\nMap Select", "mode_map_select", {}},
-    {MapZoomIn, kMain, L"&Map/&Zoom", L"&0 Zoom In", L"Enlarge the map\nZoom In", "zoom_in", {Ctrl(VKey::Add), Ctrl(VKey::OemPlus)}},
-    {MapZoomOut, kMain, L"&Map/&Zoom", L"&1 Zoom Out", L"Reduce the map\nZoom Out", "zoom_out", {Ctrl(VKey::Subtract), Ctrl(VKey::OemMinus)}},
-    {MapZoom100, kMain, L"&Map/&Zoom", L"&2 Zoom 100%", L"Show the map at its own size\nZoom 100%", "zoom_100", {Ctrl('0')}},
-    {MapScaleIn, kMain, L"&Map/&Zoom", L"&3 Scale In", L"Go to the next more detailed map scale\nScale In", "scale_in", {}},
-    {MapScaleOut, kMain, L"&Map/&Zoom", L"&4 Scale Out", L"Go to the next less detailed map scale\nScale Out", "scale_out", {}},
-    {MapWorldMap, kMain, L"&Map/&Navigation", L"&0 World Map", L"Show the world map\nWorld Map", "map_world", {}},
-    {MapRasterMaps, kMain, L"&Map/&Navigation", L"&1 Raster Maps", L"Show the raster maps\nRaster Maps", "map_raster", {}},
-    {MapGarminMap, kMain, L"&Map/&Navigation", L"&2 Garmin Map", L"Show the Garmin map\nGarmin Map", "map_garmin", {}},
-    {MapNextMap, kMain, L"&Map/&Navigation", L"&3 Next Map", L"Switch to the next map at this position\nNext Map", "map_next", {}},
-    {MapPrevMap, kMain, L"&Map/&Navigation", L"&4 Prev Map", L"Switch to the previous map at this position\nPrev Map", "map_prev", {}},
-    {MapGotoHome, kMain, L"&Map/&Navigation", L"&5 Goto Home", L"Centre the map on the home position\nGoto Home", "map_goto_home", {Alt(VKey::Home)}},
+    {MapZoomIn, kMain, L"&Map/&Zoom", L"&0 Zoom In", L"Enlarge the map\nZoom In", "zoom_in", {Ctrl(VKey::Add), Ctrl(VKey::OemPlus)}, kMapView},
+    {MapZoomOut, kMain, L"&Map/&Zoom", L"&1 Zoom Out", L"Reduce the map\nZoom Out", "zoom_out", {Ctrl(VKey::Subtract), Ctrl(VKey::OemMinus)}, kMapView},
+    {MapZoom100, kMain, L"&Map/&Zoom", L"&2 Zoom 100%", L"Show the map at its own size\nZoom 100%", "zoom_100", {Ctrl('0')}, kMapView},
+    {MapScaleIn, kMain, L"&Map/&Zoom", L"&3 Scale In", L"Go to the next more detailed map scale\nScale In", "scale_in", {}, kMapView},
+    {MapScaleOut, kMain, L"&Map/&Zoom", L"&4 Scale Out", L"Go to the next less detailed map scale\nScale Out", "scale_out", {}, kMapView},
+    {MapWorldMap, kMain, L"&Map/&Navigation", L"&0 World Map", L"Show the world map\nWorld Map", "map_world", {}, kMapView},
+    {MapRasterMaps, kMain, L"&Map/&Navigation", L"&1 Raster Maps", L"Show the raster maps\nRaster Maps", "map_raster", {}, kMapView},
+    {MapGarminMap, kMain, L"&Map/&Navigation", L"&2 Garmin Map", L"Show the Garmin map\nGarmin Map", "map_garmin", {}, kMapView},
+    {MapNextMap, kMain, L"&Map/&Navigation", L"&3 Next Map", L"Switch to the next map at this position\nNext Map", "map_next", {}, kMapView},
+    {MapPrevMap, kMain, L"&Map/&Navigation", L"&4 Prev Map", L"Switch to the previous map at this position\nPrev Map", "map_prev", {}, kMapView},
+    {MapGotoHome, kMain, L"&Map/&Navigation", L"&5 Goto Home", L"Centre the map on the home position\nGoto Home", "map_goto_home", {Alt(VKey::Home)}, kMapView},
     {MapGotoSelectedMap, kMain, L"&Map/&Navigation", L"&6 Goto Selected Map", L"Open the map sheet whose outline is selected\nGoto Selected Map", nullptr, {}},
-    {MapGotoPosition, kMain, L"&Map/&Navigation", L"&7 Goto Position...", L"Centre the map on a position you enter\nGoto Position", "map_goto_position", {Ctrl('G')}},
-    {MapSetHome, kMain, L"&Map/&Navigation", L"&8 Set Home...", L"Make the map centre the home position\nSet Home", "map_set_home", {}},
+    {MapGotoPosition, kMain, L"&Map/&Navigation", L"&7 Goto Position...", L"Centre the map on a position you enter\nGoto Position", "map_goto_position", {Ctrl('G')}, kMapView},
+    {MapSetHome, kMain, L"&Map/&Navigation", L"&8 Set Home...", L"Make the map centre the home position\nSet Home", "map_set_home", {}, kMapView},
     {MapLock, kMain, L"&Map/&Navigation", L"&9 Lock Map", L"Keep the current map or map level while moving and zooming\nLock Map", "map_lock", {}},
-    {MapImport, kMain, L"&Map/&Management", L"&Import Map...", L"Make a raster map from pictures or other maps\nImport Map", "map_import", {}},
-    {MapExport, kMain, L"&Map/&Management", L"&Export Map...", L"Save a part of the map as a picture\nExport Map", "map_export", {}},
-    {MapRecalibrate, kMain, L"&Map/&Management", L"Re&calibrate Map...", L"Correct the reference points of the raster map\nRecalibrate Map", nullptr, {}},
-    {MapDownload, kMain, L"&Map/&Management", L"&Download Map...", L"Make a raster map from downloaded map tiles\nDownload Map", "map_download", {}},
+    {MapImport, kMain, L"&Map/&Management", L"&Import Map...", L"Make a raster map from pictures or other maps\nImport Map", "map_import", {}, kMapView},
+    {MapExport, kMain, L"&Map/&Management", L"&Export Map...", L"Save a part of the map as a picture\nExport Map", "map_export", {}, kMapView},
+    {MapRecalibrate, kMain, L"&Map/&Management", L"Re&calibrate Map...", L"Correct the reference points of the raster map\nRecalibrate Map", nullptr, {}, kMapView},
+    {MapDownload, kMain, L"&Map/&Management", L"&Download Map...", L"Make a raster map from downloaded map tiles\nDownload Map", "map_download", {}, kMapView},
     Separator(kMain, L"&Map/&Management"),
-    {MapRasterExplorer, kMain, L"&Map/&Management", L"Raster Map E&xplorer...", L"Browse the sheets of the raster maps\nRaster Map Explorer", "map_raster_explorer", {}},
-    {MapShadingEnable, kMain, L"&Map/Relief &Shading", L"&Enable Shading", L"Switch relief shading on or off\nEnable Shading", "shading_enable", {}},
-    {MapShadingImprove, kMain, L"&Map/Relief &Shading", L"&Improve Quality", L"Shade the relief in finer detail\nImprove Quality", "shading_improve", {}},
-    {MapShadingReduce, kMain, L"&Map/Relief &Shading", L"&Reduce Quality", L"Shade the relief in coarser detail, which is faster\nReduce Quality", "shading_reduce", {}},
+    {MapRasterExplorer, kMain, L"&Map/&Management", L"Raster Map E&xplorer...", L"Browse the sheets of the raster maps\nRaster Map Explorer", "map_raster_explorer", {}, kMapView},
+    {MapShadingEnable, kMain, L"&Map/Relief &Shading", L"&Enable Shading", L"Switch relief shading on or off\nEnable Shading", "shading_enable", {}, kMapView},
+    {MapShadingImprove, kMain, L"&Map/Relief &Shading", L"&Improve Quality", L"Shade the relief in finer detail\nImprove Quality", "shading_improve", {}, kMapView},
+    {MapShadingReduce, kMain, L"&Map/Relief &Shading", L"&Reduce Quality", L"Shade the relief in coarser detail, which is faster\nReduce Quality", "shading_reduce", {}, kMapView},
     Separator(kMain, L"&Map"),
-    {MapRefresh, kMain, L"&Map", L"&Refresh", L"Draw the map again\nRefresh", "map_refresh", {Key(VKey::F(5))}},
-    {MapReload, kMain, L"&Map", L"Re&load", L"Load the maps again\nReload Map", nullptr, {}},
+    {MapRefresh, kMain, L"&Map", L"&Refresh", L"Draw the map again\nRefresh", "map_refresh", {Key(VKey::F(5))}, kMapView},
+    {MapReload, kMain, L"&Map", L"Re&load", L"Load the maps again\nReload Map", nullptr, {}, kMapView},
     Separator(kMain, L"&Map"),
-    {MapInfo, kMain, L"&Map", L"Map &Info...", L"Show information about the current map\nMap Info", "map_info", {}},
+    {MapInfo, kMain, L"&Map", L"Map &Info...", L"Show information about the current map\nMap Info", "map_info", {}, kMapView},
     {MapKey, kMain, L"&Map", L"Map &Key", L"Show the key of the Garmin map\nMap Key", nullptr, {}},
 
     // Device
@@ -202,8 +206,8 @@ constexpr CommandInfo kCommands[] = {
     {DeviceReceiveAllRoutes, kMain, L"&Device", L"Receive All Routes", L"Add all routes of the GPS device to the project\nReceive All Routes", nullptr, {}},
     {DeviceReceiveAllTracks, kMain, L"&Device", L"Receive All Tracks", L"Add all tracks of the GPS device to the project\nReceive All Tracks", nullptr, {}},
     Separator(kMain, L"&Device"),
-    {DeviceStartLiveTracking, kMain, L"&Device", L"Start Live Tracking", L"Show the position of the GPS receiver on the map\nStart Live Tracking", nullptr, {}},
-    {DeviceStopLiveTracking, kMain, L"&Device", L"Stop Live Tracking", L"Stop showing the position of the GPS receiver\nStop Live Tracking", nullptr, {}},
+    {DeviceStartLiveTracking, kMain, L"&Device", L"Start Live Tracking", L"Show the position of the GPS receiver on the map\nStart Live Tracking", nullptr, {}, kMapView},
+    {DeviceStopLiveTracking, kMain, L"&Device", L"Stop Live Tracking", L"Stop showing the position of the GPS receiver\nStop Live Tracking", nullptr, {}, kMapView},
     Separator(kMain, L"&Device"),
     {DeviceUsb, kMain, L"&Device", L"USB", L"Connect to the GPS device by USB\nUSB", nullptr, {}},
     {DeviceCom, kMain, L"&Device", L"COM", L"Connect to the GPS device by a serial port\nCOM", nullptr, {}},
@@ -220,7 +224,7 @@ constexpr CommandInfo kCommands[] = {
     {ViewGeoSearchPane, kMain, L"&View/&Toolbars", L"&8 Geo Search", L"Show or hide the geographic search pane\nGeo Search Pane", nullptr, {}},
     {ViewElevationPane, kMain, L"&View/&Toolbars", L"&9 Elevation", L"Show or hide the elevation profile pane\nElevation Pane", nullptr, {}},
     {ViewDiagramsPane, kMain, L"&View/&Toolbars", L"&A Diagrams", L"Show or hide the diagrams pane\nDiagrams Pane", nullptr, {}},
-    {ViewMapScale, kMain, L"&View/&Toolbars", L"&B Map Scale", L"Show or hide the scale bar on the map\nMap Scale", nullptr, {}},
+    {ViewMapScale, kMain, L"&View/&Toolbars", L"&B Map Scale", L"Show or hide the scale bar on the map\nMap Scale", nullptr, {}, kMapView},
     {ViewPaneProject, kMain, L"&View/Panes", L"&0 Project", L"Go to the project tree\nProject", nullptr, {}},
     {ViewPaneWaypoints, kMain, L"&View/Panes", L"&1 Waypoints", L"Go to the list of points\nWaypoints", nullptr, {}},
     {ViewPaneMap, kMain, L"&View/Panes", L"&2 Map", L"Go to the map\nMap", nullptr, {}},
@@ -277,13 +281,21 @@ constexpr uint16_t kManagementButtons[] = {
 constexpr uint16_t kShadingButtons[] = {MapShadingEnable, 0, MapShadingReduce, MapShadingImprove};
 
 const ToolbarInfo kToolbars[] = {
-    {218, L"Main", true, kMainButtons},
-    {213, L"Draw", true, kDrawButtons},
-    {214, L"Zoom", false, kZoomButtons},
-    {216, L"Navigation", true, kNavigationButtons},
-    {217, L"Management", false, kManagementButtons},
-    {215, L"Relief Shading", false, kShadingButtons},
+    {ToolbarId::Main, L"Main", true, kMainButtons},
+    {ToolbarId::Draw, L"Draw", true, kDrawButtons},
+    {ToolbarId::Zoom, L"Zoom", false, kZoomButtons},
+    {ToolbarId::Navigation, L"Navigation", true, kNavigationButtons},
+    {ToolbarId::Management, L"Management", false, kManagementButtons},
+    {ToolbarId::ReliefShading, L"Relief Shading", false, kShadingButtons},
 };
+static_assert(std::size(kToolbars) == Toolbar::Count);
+// The View/Toolbars commands follow the table order.
+static_assert(ViewToolbarMain == ViewToolbarFirst + Toolbar::Main);
+static_assert(ViewToolbarDraw == ViewToolbarFirst + Toolbar::Draw);
+static_assert(ViewToolbarZoom == ViewToolbarFirst + Toolbar::Zoom);
+static_assert(ViewToolbarNavigation == ViewToolbarFirst + Toolbar::Navigation);
+static_assert(ViewToolbarManagement == ViewToolbarFirst + Toolbar::Management);
+static_assert(ViewToolbarReliefShading == ViewToolbarFirst + Toolbar::ReliefShading);
 
 // The popup of the given path below the menu, created at the end of its parent
 // when it does not exist yet.

@@ -8,9 +8,9 @@
 class Menu;
 
 // The one command table of the program: every command with its menu place,
-// its prompt, its toolbar image and its default shortcuts. The menus, the
-// toolbars, the built-in shortcut table and the command catalogue are built
-// from it.
+// its prompt, its toolbar image, its default shortcuts and where the main
+// window sends it. The menus, the toolbars, the built-in shortcut table, the
+// command catalogue and the main window's routing are built from it.
 
 // The menus built from the table.
 constexpr unsigned kMainMenuResource = 128;
@@ -21,6 +21,14 @@ constexpr unsigned kMapAnalysisMenuResource = 222;
 struct CommandKey {
     uint8_t flags = 0;
     uint16_t key = 0;
+};
+
+// Where the main window sends a command.
+enum class CommandTarget : uint8_t {
+    // The active view, then the document, the frame and the application.
+    ActiveView,
+    // The map view, whichever view is active.
+    MapView,
 };
 
 // One row of the table, in menu order. A row with id 0 is a separator.
@@ -40,6 +48,7 @@ struct CommandInfo {
     // no toolbar button.
     const char* image = nullptr;
     CommandKey keys[2] = {};
+    CommandTarget target = CommandTarget::ActiveView;
 };
 
 // One entry of a built-in accelerator table.
@@ -48,6 +57,23 @@ struct AccelEntry {
     uint16_t key = 0;
     uint16_t command = 0;
 };
+
+// The toolbars of the main window in table order. View/Toolbars shows or
+// hides one with the command CmdId::ViewToolbarFirst + its index.
+namespace Toolbar {
+enum Index : int { Main, Draw, Zoom, Navigation, Management, ReliefShading, Count };
+} // namespace Toolbar
+
+// The ids of the toolbars; the saved bar layout knows the bars by them, so
+// they never change.
+namespace ToolbarId {
+constexpr uint16_t Main = 218;
+constexpr uint16_t Draw = 213;
+constexpr uint16_t Zoom = 214;
+constexpr uint16_t ReliefShading = 215;
+constexpr uint16_t Navigation = 216;
+constexpr uint16_t Management = 217;
+} // namespace ToolbarId
 
 // One toolbar: its id, its title (the window text when it floats), whether it
 // shows by default, and its buttons in order (0 stands for a separator).
@@ -74,5 +100,5 @@ bool LoadMenuResource(unsigned id, Menu& menu);
 // unknown id.
 bool LoadAcceleratorResource(unsigned id, std::vector<AccelEntry>& entries);
 
-// The six toolbars of the main window in their order.
+// The toolbars of the main window, Toolbar::Count of them, in Toolbar::Index order.
 std::span<const ToolbarInfo> GetToolbarTable();

@@ -52,21 +52,26 @@ constexpr const wchar_t* DockStateKey = L"DockState";
 constexpr int kIdleUpdateMs = 200;
 constexpr std::size_t kMaxToolTip = 79;
 
-// The map status panes: sizing text, initial text and tooltip, in pane order.
+// The map status panes in pane order: sizing text, initial text, tooltip and
+// where an update of the pane goes.
 struct StatusPaneInfo {
     unsigned id;
     const wchar_t* sizing;
     const wchar_t* initial;
     const wchar_t* tooltip;
+    CommandTarget target;
 };
+constexpr CommandTarget kFrame = CommandTarget::ActiveView;
+constexpr CommandTarget kMapView = CommandTarget::MapView;
 constexpr StatusPaneInfo kStatusPanes[] = {
-    {35000, L"----------------------------------", L"", L"Map info (click)"},
-    {35001, L"-888.888888 E, -888.888888 N, 888m (############)", L"", L"Current position"},
-    {35002, L"1:8 000 000 (500%)", L"", L"Map zoom level"},
-    {35004, L" MAP LOCKED", L" MAP LOCKED", L"Map lock indicator"},
-    {35003, L"##############", L"", L"Route/track length"},
-    {35005, L"#", L"", L"Routing profile (click)"},
+    {PaneId::MapInfo, L"----------------------------------", L"", L"Map info (click)", kMapView},
+    {PaneId::Position, L"-888.888888 E, -888.888888 N, 888m (############)", L"", L"Current position", kFrame},
+    {PaneId::ZoomLevel, L"1:8 000 000 (500%)", L"", L"Map zoom level", kFrame},
+    {PaneId::MapLock, L" MAP LOCKED", L" MAP LOCKED", L"Map lock indicator", kFrame},
+    {PaneId::WayLength, L"##############", L"", L"Route/track length", kFrame},
+    {PaneId::RoutingProfile, L"#", L"", L"Routing profile (click)", kMapView},
 };
+static_assert(std::size(kStatusPanes) == CMainFrame::MapStatusPanes.size());
 
 const StatusPaneInfo* FindStatusPane(unsigned id)
 {
@@ -117,17 +122,10 @@ QImage MakeDisabledToolbarImage(const QImage& image)
 
 bool IsMapViewCommand(unsigned id)
 {
-    if (id >= 32920 && id <= 32925)
-        return true;
-    if (id == 33105 || id == 33106 || id == 33330 || id == 33331)
-        return true;
-    if (id >= 33333 && id <= 33344)
-        return id != 33341;
-    if (id >= 33350 && id <= 33354)
-        return true;
-    if (id >= 33356 && id <= 33362)
-        return true;
-    return id == 33409 || id == 33410 || id == 33507 || id == 35000 || id == 35005;
+    if (const CommandInfo* command = FindCommand(id))
+        return command->target == CommandTarget::MapView;
+    const StatusPaneInfo* pane = FindStatusPane(id);
+    return pane != nullptr && pane->target == CommandTarget::MapView;
 }
 
 // --- construction -------------------------------------------------------------------
@@ -351,9 +349,10 @@ bool CMainFrame::CreateToolbars()
         m_toolbars[static_cast<std::size_t>(i)] = bar;
     }
     // Undo, Redo and Garmin Map open a list from their arrow.
-    const std::pair<int, unsigned> dropDowns[] = {{0, CmdId::EditUndo}, {0, CmdId::EditRedo}, {3, 33344}};
+    const std::pair<Toolbar::Index, unsigned> dropDowns[] = {
+        {Toolbar::Main, CmdId::EditUndo}, {Toolbar::Main, CmdId::EditRedo}, {Toolbar::Navigation, CmdId::MapGarminMap}};
     for (const auto& [index, id] : dropDowns) {
-        QToolBar* bar = m_toolbars[static_cast<std::size_t>(index)];
+        QToolBar* bar = GetToolbar(index);
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(GetAction(id)))) {
             button->setPopupMode(QToolButton::MenuButtonPopup);
             button->setMenu(new QMenu(button));
@@ -362,14 +361,13 @@ bool CMainFrame::CreateToolbars()
 
     // Main, Navigation right of it; below them Management, Zoom and Relief
     // Shading in a row; Draw at the left.
-    QToolBar* main = m_toolbars[0];
-    addToolBar(Qt::TopToolBarArea, main);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[3]);
+    addToolBar(Qt::TopToolBarArea, GetToolbar(Toolbar::Main));
+    addToolBar(Qt::TopToolBarArea, GetToolbar(Toolbar::Navigation));
     addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[4]);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[2]);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[5]);
-    addToolBar(Qt::LeftToolBarArea, m_toolbars[1]);
+    addToolBar(Qt::TopToolBarArea, GetToolbar(Toolbar::Management));
+    addToolBar(Qt::TopToolBarArea, GetToolbar(Toolbar::Zoom));
+    addToolBar(Qt::TopToolBarArea, GetToolbar(Toolbar::ReliefShading));
+    addToolBar(Qt::LeftToolBarArea, GetToolbar(Toolbar::Draw));
     for (int i = 0; i < ToolbarCount; ++i)
         m_toolbars[static_cast<std::size_t>(i)]->setVisible(table[static_cast<std::size_t>(i)].shownByDefault);
     return true;
@@ -423,22 +421,24 @@ void CMainFrame::CreateStatusBars()
 void CMainFrame::CreatePanes()
 {
     const struct {
+        DockPane index;
         const char* title;
         unsigned id;
         const char* child;
     } panes[] = {
-        {"Elevation", ElevationBarId, "DlgElevation"},
-        {"Geo Search", GeoSearchBarId, "GeoSearchSheet"},
-        {"Diagrams", DiagramsBarId, "DlgDiagrams"},
+        {ElevationPane, "Elevation", ElevationBarId, "DlgElevation"},
+        {GeoSearchPane, "Geo Search", GeoSearchBarId, "GeoSearchSheet"},
+        {DiagramsPane, "Diagrams", DiagramsBarId, "DlgDiagrams"},
     };
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto* bar = new CSizingControlBarG(QString::fromLatin1(panes[i].title), panes[i].id, this);
+    static_assert(std::size(panes) == DockPaneCount);
+    for (const auto& pane : panes) {
+        auto* bar = new CSizingControlBarG(QString::fromLatin1(pane.title), pane.id, this);
         auto* child = new QWidget;
-        child->setObjectName(QString::fromLatin1(panes[i].child));
+        child->setObjectName(QString::fromLatin1(pane.child));
         bar->SetChildWidget(child);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
         bar->hide();
-        m_panes[i] = bar;
+        m_panes[pane.index] = bar;
     }
 }
 
@@ -899,12 +899,12 @@ void CMainFrame::OnMapStatusClick(QPoint position)
         if (!pane->isVisible() || !pane->geometry().contains(position))
             continue;
         const unsigned id = m_mapStatus->GetItemID(i);
-        if (id == 35005 && m_routingMenu != nullptr) {
+        if (id == PaneId::RoutingProfile && m_routingMenu != nullptr) {
             // Right- and bottom-aligned at the pane's top-right corner.
             const QPoint corner = m_mapStatus->mapToGlobal(pane->geometry().topRight());
             const QSize size = m_routingMenu->sizeHint();
             m_routingMenu->popup(QPoint(corner.x() - size.width(), corner.y() - size.height()));
-        } else if (id == 35000) {
+        } else if (id == PaneId::MapInfo) {
             QMetaObject::invokeMethod(this, [this]() { OnCmdMsg(CmdId::MapInfo); }, Qt::QueuedConnection);
         }
         return;

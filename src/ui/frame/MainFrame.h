@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "controls/core/WindowPlacement.h"
@@ -39,7 +41,9 @@ class QToolBar;
 // ((green * 587 + red * 299 + blue * 114) / 1000) at half its alpha.
 QImage MakeDisabledToolbarImage(const QImage& image);
 
-// Whether the frame hands the command to the map view whatever view is active.
+// Whether the frame hands the command to the map view whatever view is active:
+// the commands the command table sends there and the status panes the map
+// view fills in.
 bool IsMapViewCommand(unsigned id);
 
 // The main window: the project tree and the points list above, the map view
@@ -47,9 +51,9 @@ bool IsMapViewCommand(unsigned id);
 // three docking panes. Placement, splitter position, bar layout and full
 // screen live in "Appearance\MainWnd" and "Appearance\BarState".
 //
-// Menu commands are routed: the map commands to the map view, every other one
-// to the active view, the document, the frame and the application in turn; a
-// command nobody handles is disabled.
+// Menu commands are routed: those the command table marks for the map view
+// to the map view, every other one to the active view, the document, the
+// frame and the application in turn; a command nobody handles is disabled.
 //
 //   CMainFrame frame(document, profile);
 //   frame.appCommand = ...;            // optional: application commands
@@ -59,11 +63,11 @@ class CMainFrame : public QMainWindow, public UpdateReceiver {
     Q_OBJECT
 
 public:
-    // Toolbar ids in table order.
-    static constexpr std::array<unsigned, 6> ToolbarIds{218, 213, 214, 216, 217, 215};
-    static constexpr int ToolbarCount = 6;
+    // The toolbars, indexed by Toolbar::Index.
+    static constexpr int ToolbarCount = Toolbar::Count;
     // Pane ids of the map status bar, left to right.
-    static constexpr std::array<unsigned, 6> MapStatusPanes{35000, 35001, 35002, 35004, 35003, 35005};
+    static constexpr std::array<unsigned, 6> MapStatusPanes{PaneId::MapInfo,  PaneId::Position,  PaneId::ZoomLevel,
+                                                            PaneId::MapLock, PaneId::WayLength, PaneId::RoutingProfile};
     // Bar ids of the docking panes.
     static constexpr unsigned ElevationBarId = 131;
     static constexpr unsigned GeoSearchBarId = 132;
@@ -125,9 +129,9 @@ public:
     QStatusBar* GetMainStatusBar() const;
     CTooltipStatusBar* GetMapStatusBar() const { return m_mapStatus; }
     QToolBar* GetMapStatusHost() const { return m_mapStatusHost; }
-    CSizingControlBarG* GetElevationBar() const { return m_panes[0]; }
-    CSizingControlBarG* GetGeoSearchBar() const { return m_panes[1]; }
-    CSizingControlBarG* GetDiagramsBar() const { return m_panes[2]; }
+    CSizingControlBarG* GetElevationBar() const { return m_panes[ElevationPane]; }
+    CSizingControlBarG* GetGeoSearchBar() const { return m_panes[GeoSearchPane]; }
+    CSizingControlBarG* GetDiagramsBar() const { return m_panes[DiagramsPane]; }
     bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -158,6 +162,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // The docking panes in creation order.
+    enum DockPane : std::size_t { ElevationPane, GeoSearchPane, DiagramsPane, DockPaneCount };
+
     // Placement before the window is shown.
     void RestorePlacement();
     bool CreateClient();
@@ -198,7 +205,7 @@ private:
     std::array<QToolBar*, ToolbarCount> m_toolbars{};
     CTooltipStatusBar* m_mapStatus = nullptr;
     QToolBar* m_mapStatusHost = nullptr;
-    std::array<CSizingControlBarG*, 3> m_panes{};
+    std::array<CSizingControlBarG*, DockPaneCount> m_panes{};
 
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;

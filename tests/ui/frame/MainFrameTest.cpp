@@ -37,7 +37,7 @@ const char* const kGpx = R"(<?xml version="1.0" encoding="UTF-8"?>
 </gpx>
 )";
 
-// A map view that records the commands it is given and claims the map commands.
+// A map view that records the commands and updates it is given and claims the map commands.
 class RecordingMapView : public CRouteMapView {
 public:
     using CRouteMapView::CRouteMapView;
@@ -46,8 +46,13 @@ public:
         received.push_back(id);
         return IsMapViewCommand(id);
     }
-    bool OnUpdateCmdUI(unsigned id, DocCommandState&) const override { return IsMapViewCommand(id); }
+    bool OnUpdateCmdUI(unsigned id, DocCommandState&) const override
+    {
+        asked.push_back(id);
+        return IsMapViewCommand(id);
+    }
     std::vector<unsigned> received;
+    mutable std::vector<unsigned> asked;
 };
 
 // A project tree that records what reaches it.
@@ -59,7 +64,13 @@ public:
         received.push_back(id);
         return false;
     }
+    bool OnUpdateCmdUI(unsigned id, DocCommandState&) const override
+    {
+        asked.push_back(id);
+        return false;
+    }
     std::vector<unsigned> received;
+    mutable std::vector<unsigned> asked;
 };
 
 class TestFrame : public CMainFrame {
@@ -138,11 +149,11 @@ TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
         EXPECT_EQ(bar->isVisible(), shown[i]) << titles[i];
         EXPECT_EQ(Checked(CmdId::ViewToolbarFirst + static_cast<unsigned>(i)), shown[i]) << titles[i];
     }
-    EXPECT_EQ(f.toolBarArea(f.GetToolbar(1)), Qt::LeftToolBarArea);
-    EXPECT_EQ(f.toolBarArea(f.GetToolbar(3)), Qt::TopToolBarArea);
-    EXPECT_EQ(f.GetToolbar(3)->y(), f.GetToolbar(0)->y());
-    EXPECT_GT(f.GetToolbar(3)->x(), f.GetToolbar(0)->x());
-    EXPECT_FALSE(f.GetToolbar(0)->actions().isEmpty());
+    EXPECT_EQ(f.toolBarArea(f.GetToolbar(Toolbar::Draw)), Qt::LeftToolBarArea);
+    EXPECT_EQ(f.toolBarArea(f.GetToolbar(Toolbar::Navigation)), Qt::TopToolBarArea);
+    EXPECT_EQ(f.GetToolbar(Toolbar::Navigation)->y(), f.GetToolbar(Toolbar::Main)->y());
+    EXPECT_GT(f.GetToolbar(Toolbar::Navigation)->x(), f.GetToolbar(Toolbar::Main)->x());
+    EXPECT_FALSE(f.GetToolbar(Toolbar::Main)->actions().isEmpty());
     EXPECT_FALSE(f.GetAction(CmdId::FileOpen)->icon().isNull());
 
     // Both status bars; the map status bar has its six panes.
@@ -151,7 +162,8 @@ TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->isVisible());
     ASSERT_EQ(status->GetPaneCount(), 6);
-    const unsigned ids[] = {35000, 35001, 35002, 35004, 35003, 35005};
+    const unsigned ids[] = {PaneId::MapInfo, PaneId::Position,  PaneId::ZoomLevel,
+                            PaneId::MapLock, PaneId::WayLength, PaneId::RoutingProfile};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(status->GetItemID(i), ids[i]);
     EXPECT_EQ(status->GetPane(3)->text(), QStringLiteral(" MAP LOCKED"));
@@ -194,23 +206,70 @@ TEST_F(MainFrameTest, MapCommandsReachTheMapViewWhateverViewIsActive)
     EXPECT_TRUE(Checked(CmdId::ViewPaneProject));
     f.map->received.clear();
 
-    // Goto Home (33342) goes to the map view; Goto Selected Map (33341) to the active view.
-    f.OnCmdMsg(33342);
-    f.OnCmdMsg(33341);
+    // Goto Home goes to the map view; Goto Selected Map, beside it, to the active view.
+    f.OnCmdMsg(CmdId::MapGotoHome);
+    f.OnCmdMsg(CmdId::MapGotoSelectedMap);
     f.OnCmdMsg(CmdId::MapInfo);
-    EXPECT_EQ(f.map->received, (std::vector<unsigned>{33342, CmdId::MapInfo}));
-    EXPECT_EQ(f.tree->received, (std::vector<unsigned>{33341}));
+    EXPECT_EQ(f.map->received, (std::vector<unsigned>{CmdId::MapGotoHome, CmdId::MapInfo}));
+    EXPECT_EQ(f.tree->received, (std::vector<unsigned>{CmdId::MapGotoSelectedMap}));
 
     // With the map view active, other commands are offered to it first.
     Trigger(CmdId::ViewPaneMap);
     f.tree->received.clear();
-    f.OnCmdMsg(33341);
-    EXPECT_EQ(f.map->received.back(), 33341u);
+    f.OnCmdMsg(CmdId::MapGotoSelectedMap);
+    EXPECT_EQ(f.map->received.back(), CmdId::MapGotoSelectedMap);
     EXPECT_TRUE(f.tree->received.empty());
-    EXPECT_TRUE(IsMapViewCommand(35005));
-    EXPECT_FALSE(IsMapViewCommand(CmdId::EditUndo));
-    EXPECT_FALSE(IsMapViewCommand(33355));
-    EXPECT_FALSE(IsMapViewCommand(33332));
+}
+
+TEST_F(MainFrameTest, TheCommandTableSaysWhichCommandsTheMapViewGets)
+{
+    TestFrame& f = MakeFrame();
+    Trigger(CmdId::ViewPaneProject);
+    ASSERT_EQ(f.GetActiveView(), f.GetProjectView());
+
+    // Every command of the table, its state asked with the project tree active:
+    // the map view hears of it exactly when the table sends it there.
+    int mapCommands = 0;
+    for (const CommandInfo& command : GetCommandTable()) {
+        if (command.id == 0)
+            continue;
+        const bool toMap = command.target == CommandTarget::MapView;
+        mapCommands += toMap ? 1 : 0;
+        f.map->asked.clear();
+        f.tree->asked.clear();
+        DocCommandState state;
+        f.OnUpdateCmdUI(command.id, state);
+        EXPECT_EQ(f.map->asked, toMap ? std::vector<unsigned>{command.id} : std::vector<unsigned>{}) << command.id;
+        EXPECT_EQ(f.tree->asked.empty(), toMap) << command.id;
+        EXPECT_EQ(IsMapViewCommand(command.id), toMap) << command.id;
+        if (!toMap)
+            continue; // running the others would open dialogs and close the window
+        f.map->received.clear();
+        f.tree->received.clear();
+        EXPECT_TRUE(f.OnCmdMsg(command.id)) << command.id;
+        EXPECT_EQ(f.map->received, std::vector<unsigned>{command.id}) << command.id;
+        EXPECT_TRUE(f.tree->received.empty()) << command.id;
+    }
+    EXPECT_GT(mapCommands, 0);
+
+    // Of the status panes, the map view fills in the map name and the routing profile.
+    for (unsigned pane : CMainFrame::MapStatusPanes) {
+        const bool toMap = pane == PaneId::MapInfo || pane == PaneId::RoutingProfile;
+        EXPECT_EQ(FindCommand(pane), nullptr) << pane << " is a pane and a command";
+        f.map->asked.clear();
+        DocCommandState state;
+        f.OnUpdateCmdUI(pane, state);
+        EXPECT_EQ(f.map->asked, toMap ? std::vector<unsigned>{pane} : std::vector<unsigned>{}) << pane;
+    }
+
+    // An id between map commands that names no command stays away from the map view.
+    for (unsigned unused : {CmdId::MapZoomOut + 1u, CmdId::MapShadingEnable + 1u}) {
+        ASSERT_EQ(FindCommand(unused), nullptr) << unused;
+        f.map->received.clear();
+        EXPECT_FALSE(f.OnCmdMsg(unused));
+        EXPECT_TRUE(f.map->received.empty()) << unused;
+        EXPECT_FALSE(IsMapViewCommand(unused)) << unused;
+    }
 }
 
 TEST_F(MainFrameTest, UndoFollowsTheDocument)
@@ -238,9 +297,9 @@ TEST_F(MainFrameTest, TooltipsCarryTheShortcutAndStatusPanesTheirTexts)
     EXPECT_EQ(print.rfind(L"Print (", 0), 0u);
     EXPECT_EQ(print.back(), L')');
     EXPECT_EQ(f.GetAction(CmdId::FilePrint)->toolTip().toStdWString(), print);
-    EXPECT_EQ(f.GetToolTipText(35000), L"Map info (click)");
-    EXPECT_EQ(f.GetToolTipText(35003), L"Route/track length");
-    EXPECT_EQ(f.GetToolTipText(35004), L"Map lock indicator");
+    EXPECT_EQ(f.GetToolTipText(PaneId::MapInfo), L"Map info (click)");
+    EXPECT_EQ(f.GetToolTipText(PaneId::WayLength), L"Route/track length");
+    EXPECT_EQ(f.GetToolTipText(PaneId::MapLock), L"Map lock indicator");
     EXPECT_EQ(f.GetToolTipText(1), L"");
     for (const CommandInfo& command : GetCommandTable())
         EXPECT_LE(f.GetToolTipText(command.id).size(), 79u);
@@ -262,11 +321,11 @@ TEST_F(MainFrameTest, LayoutAndFullScreenSurviveARestart)
         Trigger(CmdId::ViewToolbarZoom);
         QTest::qWait(20);
         EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
-        EXPECT_TRUE(f.GetToolbar(2)->isVisible());
+        EXPECT_TRUE(f.GetToolbar(Toolbar::Zoom)->isVisible());
         Trigger(CmdId::ViewFullScreen);
         EXPECT_TRUE(f.IsFullScreen());
         EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
-        EXPECT_FALSE(f.GetToolbar(0)->isVisible());
+        EXPECT_FALSE(f.GetToolbar(Toolbar::Main)->isVisible());
         EXPECT_FALSE(f.menuBar()->isVisible());
         QTest::keyRelease(&f, Qt::Key_Alt);
         EXPECT_TRUE(f.menuBar()->isVisible()) << "the menu key shows the menu bar";
@@ -294,9 +353,9 @@ TEST_F(MainFrameTest, LayoutAndFullScreenSurviveARestart)
     Trigger(CmdId::ViewFullScreen);
     EXPECT_FALSE(f.IsFullScreen());
     EXPECT_TRUE(f.menuBar()->isVisible());
-    EXPECT_TRUE(f.GetToolbar(0)->isVisible());
-    EXPECT_TRUE(f.GetToolbar(2)->isVisible());
-    EXPECT_FALSE(f.GetToolbar(4)->isVisible());
+    EXPECT_TRUE(f.GetToolbar(Toolbar::Main)->isVisible());
+    EXPECT_TRUE(f.GetToolbar(Toolbar::Zoom)->isVisible());
+    EXPECT_FALSE(f.GetToolbar(Toolbar::Management)->isVisible());
     EXPECT_EQ(f.geometry(), QRect(40, 50, 700, 500));
     EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
     EXPECT_EQ(f.GetInnerSplitter()->GetFirstPaneSize(), 150);
