@@ -57,39 +57,43 @@ TEST(CommandTable, CommandsSitAtTheirMenuPaths)
     ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
     const std::map<uint32_t, std::wstring> paths = RawPaths(menu);
     const std::pair<uint32_t, const wchar_t*> expected[] = {
-        {57601, L"&File/&Open..."},
-        {32802, L"&File/Re&load"},
-        {32803, L"&File/Recent &Documents/Clear"},
-        {57616, L"&File/Recent &Documents/Recent File"},
-        {57643, L"&Edit/&Undo"},
-        {32905, L"&Edit/Copy &Special/Copy &Map Snapshot"},
-        {32925, L"&Edit/&Bookmarks/N&ext Bookmark In Map"},
-        {33003, L"&Project/Con&vert/&3 Copy to Track"},
-        {33020, L"&Project/Course &Wizard (FIT/GPX/TCX)..."},
-        {33104, L"&Tools/&Garmin Map Tools/&2 Typ Polygon Order Editor..."},
-        {33213, L"&Options/&Routing Profile/&8 No Toll Roads"},
-        {33209, L"&Options/&System of Measurement/&1 Imperial"},
-        {33311, L"&Map/&Draw/&C Map Select"},
-        {33333, L"&Map/&Zoom/&2 Zoom 100%"},
-        {33355, L"&Map/&Navigation/&9 Lock Map"},
-        {33356, L"&Map/&Management/Raster Map E&xplorer..."},
-        {33362, L"&Map/Relief &Shading/&Reduce Quality"},
-        {33412, L"&Device/COM"},
-        {59393, L"&View/&Toolbars/&6 Main Status"},
-        {33519, L"&View/Panes/&4 Toggle Layout"},
-        {33516, L"&View/Fit to Paper Si&ze/&1 Shrink"},
-        {33520, L"&View/Arrange F&ields"},
-        {33600, L"&Help/Korvalinde &Help..."},
-        {57664, L"&Help/&About..."},
+        {CmdId::FileOpen, L"&File/&Open..."},
+        {CmdId::FileReload, L"&File/Re&load"},
+        {CmdId::FileClearRecent, L"&File/Recent &Documents/Clear"},
+        {CmdId::FileMruFile1, L"&File/Recent &Documents/Recent File"},
+        {CmdId::EditUndo, L"&Edit/&Undo"},
+        {CmdId::EditCopyMapSnapshot, L"&Edit/Copy &Special/Copy &Map Snapshot"},
+        {CmdId::BookmarkNextInMap, L"&Edit/&Bookmarks/N&ext Bookmark In Map"},
+        {CmdId::ProjectCopyToTrack, L"&Project/Con&vert/&3 Copy to Track"},
+        {CmdId::ProjectCourseWizard, L"&Project/Course &Wizard (FIT/GPX/TCX)..."},
+        {CmdId::ToolsTypPolygonOrder, L"&Tools/&Garmin Map Tools/&2 Typ Polygon Order Editor..."},
+        {CmdId::OptionsAvoidTollRoads, L"&Options/&Routing Profile/&8 No Toll Roads"},
+        {CmdId::OptionsImperial, L"&Options/&System of Measurement/&1 Imperial"},
+        {CmdId::MapModeMapSelect, L"&Map/&Draw/&C Map Select"},
+        {CmdId::MapZoom100, L"&Map/&Zoom/&2 Zoom 100%"},
+        {CmdId::MapLock, L"&Map/&Navigation/&9 Lock Map"},
+        {CmdId::MapRasterExplorer, L"&Map/&Management/Raster Map E&xplorer..."},
+        {CmdId::MapShadingReduce, L"&Map/Relief &Shading/&Reduce Quality"},
+        {CmdId::DeviceCom, L"&Device/COM"},
+        {CmdId::ViewStatusBar, L"&View/&Toolbars/&6 Main Status"},
+        {CmdId::ViewToggleLayout, L"&View/Panes/&4 Toggle Layout"},
+        {CmdId::ViewFitToPaperShrink, L"&View/Fit to Paper Si&ze/&1 Shrink"},
+        {CmdId::ViewArrangeFields, L"&View/Arrange F&ields"},
+        {CmdId::HelpContents, L"&Help/Korvalinde &Help..."},
+        {CmdId::AppAbout, L"&Help/&About..."},
     };
     for (const auto& [id, path] : expected) {
         const auto it = paths.find(id);
         ASSERT_NE(it, paths.end()) << id;
         EXPECT_EQ(it->second, path) << id;
     }
-    // Ids that name no menu entry.
-    for (uint32_t id : {33211u, 33214u, 33332u, 32909u, 57670u})
+    // Commands without a menu entry, and ids between commands that name none.
+    for (uint32_t id : {CmdId::EditCopyCoordinatesAtCursor, CmdId::Help})
         EXPECT_EQ(paths.count(id), 0u) << id;
+    for (uint32_t id : {CmdId::OptionsAvoidTracks + 1u, CmdId::OptionsAvoidTollRoads + 1u, CmdId::MapZoomOut + 1u}) {
+        EXPECT_EQ(FindCommand(id), nullptr) << id;
+        EXPECT_EQ(paths.count(id), 0u) << id;
+    }
 }
 
 TEST(CommandTable, EveryCommandOccursOnceWithAPrompt)
@@ -126,7 +130,9 @@ TEST(CommandTable, ToolbarButtonsAreTheCommandsWithImages)
             EXPECT_NE(GetCommandImage(id), nullptr) << id;
         }
     }
-    EXPECT_EQ(toolbarIds, (std::vector<uint16_t>{218, 213, 214, 216, 217, 215}));
+    EXPECT_EQ(toolbarIds, (std::vector<uint16_t>{ToolbarId::Main, ToolbarId::Draw, ToolbarId::Zoom,
+                                                 ToolbarId::Navigation, ToolbarId::Management,
+                                                 ToolbarId::ReliefShading}));
     std::set<std::string> images;
     for (const CommandInfo& row : GetCommandTable()) {
         if (row.image == nullptr)

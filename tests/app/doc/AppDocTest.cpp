@@ -211,9 +211,15 @@ TEST_F(AppDocTest, OptionsMenuStateFollowsTheSettings)
         bool radio;
     };
     const Case cases[] = {
-        {33201, false, false}, {33202, false, true}, {33205, true, true},  {33207, false, true},
-        {33208, false, true},  {33209, true, true},  {33210, true, false}, {33212, true, false},
-        {33213, false, false},
+        {CmdId::OptionsHideTrackSegments, false, false},
+        {CmdId::OptionsRoutingNone, false, true},
+        {CmdId::OptionsRoutingMountainBike, true, true},
+        {CmdId::OptionsRoutingPedestrian, false, true},
+        {CmdId::OptionsMetric, false, true},
+        {CmdId::OptionsImperial, true, true},
+        {CmdId::OptionsAvoidTracks, true, false},
+        {CmdId::OptionsAvoidFerry, true, false},
+        {CmdId::OptionsAvoidTollRoads, false, false},
     };
     for (const Case& c : cases) {
         DocCommandState state;
@@ -222,10 +228,13 @@ TEST_F(AppDocTest, OptionsMenuStateFollowsTheSettings)
         EXPECT_EQ(state.radio, c.radio) << c.id;
         EXPECT_TRUE(state.enabled) << c.id;
     }
+    // The ids in the gap between the avoid commands and after them name no command.
+    const unsigned gap = CmdId::OptionsAvoidTracks + 1u;
+    const unsigned after = CmdId::OptionsAvoidTollRoads + 1u;
     DocCommandState state;
-    EXPECT_FALSE(doc->UpdateCommandState(33211, state));
-    EXPECT_FALSE(doc->UpdateCommandState(33214, state));
-    EXPECT_FALSE(doc->OnCommand(33211));
+    EXPECT_FALSE(doc->UpdateCommandState(gap, state));
+    EXPECT_FALSE(doc->UpdateCommandState(after, state));
+    EXPECT_FALSE(doc->OnCommand(gap));
 }
 
 // --- settings ---------------------------------------------------------------------
