@@ -20,8 +20,9 @@ A long line is cut into records of at most 100 points, each record starting
 with the last point of the one before, so the line stays connected. The file
 ends with a record of count 0.
 
-Usage: make_outlines.py [--data PATH/Rdata.rdb] [--out DIR]
-The generated files are committed; run this only to make them anew.
+Usage: tools/outlines/make_outlines.py [--data PATH/Rdata.rdb] [--out DIR]
+The generated files are committed in res/outlines; run this only to make them
+anew.
 """
 
 import argparse
@@ -33,6 +34,9 @@ import sys
 import zlib
 
 DEFAULT_DATA = "/usr/lib/R/site-library/rnaturalearthdata/data/Rdata.rdb"
+# res/outlines of the project, where the program's resources are compiled from.
+DEFAULT_OUT = os.path.normpath(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res", "outlines"))
 MAX_POINTS = 100
 
 
@@ -263,8 +267,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", default=DEFAULT_DATA,
                         help="Rdata.rdb of r-cran-rnaturalearthdata")
-    parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
-                        help="folder for coast136.bin and coast138.bin")
+    parser.add_argument("--out", default=DEFAULT_OUT,
+                        help="folder for coast136.bin and coast138.bin (default: res/outlines)")
     args = parser.parse_args()
     if not os.path.exists(args.data):
         sys.exit("%s not found: apt-get install r-cran-rnaturalearthdata" % args.data)

@@ -9,7 +9,7 @@
 # drawing.
 set -euo pipefail
 
-out="$(cd "$(dirname "$0")/.." && pwd)/res/png"
+out="$(cd "$(dirname "$0")/../.." && pwd)/res/png"
 mkdir -p "$out"
 convert_bin=convert
 [ -x /usr/bin/convert ] && convert_bin=/usr/bin/convert

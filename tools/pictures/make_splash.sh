@@ -5,7 +5,7 @@
 # in white into the dark band at the bottom (from x 35, y 321).
 set -euo pipefail
 
-out="$(cd "$(dirname "$0")/.." && pwd)/res/png"
+out="$(cd "$(dirname "$0")/../.." && pwd)/res/png"
 mkdir -p "$out"
 convert_bin=convert
 [ -x /usr/bin/convert ] && convert_bin=/usr/bin/convert

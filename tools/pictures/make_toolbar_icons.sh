@@ -4,7 +4,7 @@
 # again only after changing a drawing.
 set -euo pipefail
 
-out="$(cd "$(dirname "$0")/.." && pwd)/res/toolbar"
+out="$(cd "$(dirname "$0")/../.." && pwd)/res/toolbar"
 mkdir -p "$out"
 
 # Colours.

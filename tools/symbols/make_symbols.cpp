@@ -1,9 +1,11 @@
 // Draws the waypoint symbol strip: one picture of 24 x 24 pixels for every
 // entry of the Garmin symbol table, side by side in table order, on magenta
 // (0xFF00FF), the transparent colour. The strip (res/symbols/strip.png) is
-// committed; run this program again only after changing a drawing:
+// committed; run this program again only after changing a drawing. It is not
+// part of the default build:
 //
-//   QT_QPA_PLATFORM=offscreen kv_make_symbols res/symbols/strip.png [montage.png]
+//   cmake --build build/<name> --target kv_make_symbols
+//   QT_QPA_PLATFORM=offscreen build/<name>/tools/kv_make_symbols res/symbols/strip.png [montage.png]
 //
 // The optional montage shows the symbols enlarged in a grid with their index
 // and name, for looking at them.
