@@ -64,6 +64,9 @@ bool CmdMacro::DoFirst()
             SetUndoMode(Undoable);
         ++i;
     }
+    // Every part turned out to change nothing: so does the macro.
+    if (m_cmds.empty())
+        SetUndoMode(NothingToDo);
     SetState(Done);
     return true;
 }

@@ -21,7 +21,8 @@ public:
     bool Add(std::unique_ptr<Cmd> cmd);
 
     // First run: runs the sub-commands in order; a sub-command that turns out
-    // to change nothing is deleted. At the first failure the sub-commands
+    // to change nothing is deleted, and when none is left the macro's undo
+    // mode drops to NothingToDo. At the first failure the sub-commands
     // before it are undone in reverse order (as far as their Undo succeeds).
     // After Undo: runs them again, stopping at the first failure, with no
     // rollback. Done: true at once; Failed: false at once.

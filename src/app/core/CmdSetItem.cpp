@@ -12,28 +12,13 @@ bool HasChildren(MetaItemKind kind)
 
 } // namespace
 
-bool OverwriteChild(const MetaItem& container, std::size_t index, const MetaItem& value)
+bool OverwriteChild(const MetaItem& container, std::size_t index, const MetaItem& value, InPlaceWriter& writer)
 {
     MetaItem child;
     child.SetToChild(container, index);
-    if (child.IsNone() || child.kind != value.kind || value.item == nullptr)
+    if (child.IsNone())
         return false;
-    switch (child.kind) {
-    case MetaItemKind::Route:
-        *child.GetRoute() = *value.GetRoute();
-        return true;
-    case MetaItemKind::Track:
-        *child.GetTrack() = *value.GetTrack();
-        return true;
-    case MetaItemKind::TrackSegment:
-        *child.GetTrackSegment() = *value.GetTrackSegment();
-        return true;
-    case MetaItemKind::Point:
-        *child.GetPoint() = *value.GetPoint();
-        return true;
-    default:
-        return false;
-    }
+    return writer.Write(child, value);
 }
 
 CmdSetItem::CmdSetItem(const std::wstring& name, IDocView* view, const MetaItem& container, std::uint64_t index,
@@ -59,7 +44,7 @@ bool CmdSetItem::Apply(const MetaItemCopy& value, int state)
 {
     // A command built from unfit items holds no value: it must not write.
     if (!HasChildren(m_container.kind) || value.Get().IsNone() ||
-        !OverwriteChild(m_container, static_cast<std::size_t>(m_index), value.Get())) {
+        !OverwriteChild(m_container, static_cast<std::size_t>(m_index), value.Get(), m_writer)) {
         SetState(Failed);
         return false;
     }

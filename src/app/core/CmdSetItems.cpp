@@ -65,7 +65,7 @@ bool CmdSetItems::Apply(const MetaItemCopy& values, int state)
         MetaItem value;
         for (IndexSet::Index i : m_children) {
             value.SetToChild(values.Get(), static_cast<std::size_t>(i));
-            OverwriteChild(m_item, static_cast<std::size_t>(i), value);
+            OverwriteChild(m_item, static_cast<std::size_t>(i), value, m_writer);
         }
         count = m_children.size();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Cmd.h"
+#include "app/core/InPlaceWriter.h"
 #include "geo/model/IndexSet.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/MetaItemCopy.h"
@@ -11,7 +12,8 @@ class IDocView;
 // Overwrites several children of one item: with the children of an edited
 // copy, or with chosen fields of one value record. The command keeps deep
 // copies of the whole item before and after, so Do and Undo both write
-// stored values and the element objects stay the same.
+// stored values and the element objects stay the same (children a value has
+// no room for wait in the command until a write needs them again).
 class CmdSetItems : public Cmd {
 public:
     // Each chosen child of the item takes the value of the source's child
@@ -42,4 +44,5 @@ private:
     IndexSet m_children;
     MetaItemCopy m_newValues;
     MetaItemCopy m_oldValues;
+    InPlaceWriter m_writer;
 };

@@ -92,14 +92,47 @@ CmdDeleteItems::CmdDeleteItems(const std::wstring& name, IDocView* view, const M
 
 CmdDeleteItems::~CmdDeleteItems() = default;
 
+void CmdDeleteItems::PinChildren()
+{
+    m_pinned = true;
+    m_pinnedElements.clear();
+    m_pinnedFits = HasChildArray(m_item) && NamesChildren(m_item, m_children);
+    if (!m_pinnedFits)
+        return;
+    for (IndexSet::Index index : m_children) {
+        MetaItem child;
+        child.SetToChild(m_item, static_cast<std::size_t>(index));
+        m_pinnedElements.push_back(child.item);
+    }
+}
+
 bool CmdDeleteItems::Do()
 {
     // A set that does not fit would be refused by the removal after the
     // command had taken the children: it would then hold (and one day delete)
     // elements that are still in the project.
-    if (!HasChildArray(m_item) || !NamesChildren(m_item, m_children)) {
+    const bool fits = m_pinned ? m_pinnedFits : NamesChildren(m_item, m_children);
+    if (!HasChildArray(m_item) || !fits) {
         SetState(Failed);
         return false;
+    }
+    if (m_pinned) {
+        // Where the pinned children stand now; those that have gone are passed over.
+        IndexSet now;
+        WithChildArray(m_item, [this, &now](auto& array) {
+            using Element = ElementOf<decltype(array)>;
+            for (const void* element : m_pinnedElements) {
+                const auto at = array.IndexOf(static_cast<const Element*>(element));
+                if (at >= 0)
+                    now.insert(static_cast<IndexSet::Index>(at));
+            }
+        });
+        if (now.empty()) {
+            SetUndoMode(NothingToDo);
+            SetState(Done);
+            return true;
+        }
+        m_children = now;
     }
 
     // Every record exists before the first child is taken, so nothing can

@@ -33,8 +33,17 @@ public:
     CmdDeleteItems(const std::wstring& name, IDocView* view, const MetaItem& item, const IndexSet& children);
     ~CmdDeleteItems() override;
 
+    // Ties the command to the children the set names now rather than to
+    // their indices: it then removes those elements wherever earlier steps of
+    // the same undo step have moved them within the element, and passes over
+    // those that have left it already (a segment that went with its last
+    // point, say). With none of them left it changes nothing. Used when
+    // several deletions are built before any of them runs.
+    void PinChildren();
+
     // Fails, changing nothing and announcing nothing, when the element has no
-    // children of its own or the set names a child that does not exist.
+    // children of its own or the set names a child that does not exist (for a
+    // pinned command: did not exist when it was pinned).
     bool Do() override;
     // Puts every child back at its old index (the emptied segment first).
     bool Undo() override;
@@ -48,6 +57,9 @@ private:
     IDocView* m_view;
     MetaItem m_item;
     IndexSet m_children;
+    bool m_pinned = false;
+    bool m_pinnedFits = false;
+    std::vector<const void*> m_pinnedElements; // in the order of the set when pinned
     std::unique_ptr<CmdDeleteItems> m_followUp;
     std::vector<std::unique_ptr<Removed>> m_removed;
 };

@@ -186,11 +186,17 @@ bool CAppDoc::EndMapUpdate(void* map, int value)
 
 bool CAppDoc::ExecuteCmd(std::unique_ptr<Cmd> cmd, const HistoryMarker* marker, bool silent)
 {
+    // A failed command leaves the project as it was (a macro undoes the parts
+    // that ran), but its parts reported their changes on the way: the flag
+    // returns to what it was.
+    const bool wasModified = m_modified;
     bool done;
     {
         DocWaitCursor wait(m_ui);
         done = m_cmdProcessor.Execute(std::move(cmd), marker);
     }
+    if (!done && m_modified != wasModified)
+        SetModifiedFlag(wasModified);
     if (!done && !silent) {
         const Cmd* failed = m_cmdProcessor.GetFailedCmd();
         const std::wstring name = failed != nullptr ? failed->GetName() : std::wstring();

@@ -133,7 +133,8 @@ public:
     // --- commands --------------------------------------------------------------
 
     // The one way to run a command: under a wait cursor; a failure shows
-    // "Error in command <name>." unless silent. Returns the processor's result.
+    // "Error in command <name>." unless silent and leaves the modified flag as
+    // it was. Returns the processor's result.
     bool ExecuteCmd(std::unique_ptr<Cmd> cmd, const HistoryMarker* marker = nullptr, bool silent = false);
     // Broadcasts SelectItem (item) to everybody but the sender.
     void SelectItem(const MetaItem& item, UpdateReceiver* sender) override;

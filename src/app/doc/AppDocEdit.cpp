@@ -1,5 +1,13 @@
 // The document's editing interface: every change a view, pane or dialog asks
 // for becomes one named command run through ExecuteCmd.
+//
+// Every operation first makes sure that each element it is to change (or
+// copy, or show) is part of the project: a reference a view kept to a route
+// that was deleted, or whose insertion was undone, names an element that only
+// a history entry holds, and a command on it would corrupt that entry. Such
+// requests are refused: false, no command, no message, nothing changes.
+// Sources of insertions and overwrites are the caller's own (often temporary)
+// elements and are only read.
 
 #include "app/doc/AppDoc.h"
 
@@ -36,6 +44,23 @@ std::wstring Noun(const MetaItem& item)
 {
     const auto kind = static_cast<std::size_t>(item.kind);
     return kind < ChildKindNouns.size() ? ChildKindNouns[kind] : L"Item";
+}
+
+bool InProject(const ProjectContent& project, const MetaItem& item) { return item.IsInProject(project); }
+
+bool InProject(const ProjectContent& project, const ItemPointSelections& selection)
+{
+    for (const ItemPointSelection& entry : selection) {
+        if (!entry.item.IsInProject(project))
+            return false;
+    }
+    return true;
+}
+
+// Every index of the set names a child of the item (an empty set does).
+bool NamesChildren(const MetaItem& item, const IndexSet& children)
+{
+    return children.empty() || children.back() < item.GetChildCount();
 }
 
 // The plural suffix for a count.
@@ -89,6 +114,8 @@ bool CAppDoc::Run(std::unique_ptr<Cmd> cmd, bool silent) { return ExecuteCmd(std
 
 bool CAppDoc::DeleteItem(const MetaItem& item, const IndexSet& children, bool cut)
 {
+    if (!InProject(m_project, item))
+        return false;
     if (cut)
         CopyItem(item, children);
     return Run(std::make_unique<CmdDeleteItems>(Name(cut ? L"Cut" : L"Delete", item, children.size()), this, item,
@@ -97,65 +124,91 @@ bool CAppDoc::DeleteItem(const MetaItem& item, const IndexSet& children, bool cu
 
 bool CAppDoc::DeleteItems(const ItemPointSelections& selection, bool cut)
 {
+    if (!InProject(m_project, selection))
+        return false;
     if (cut)
         CopyItems(selection);
     if (selection.empty())
         return true;
     if (selection.size() == 1)
         return DeleteItem(selection[0].item, selection[0].indices, cut);
+    // Every entry names its elements as they are before anything goes: an
+    // earlier entry may remove elements (an emptied segment goes with its last
+    // point) and so shift the indices of a later one.
     auto macro = std::make_unique<CmdMacro>(cut ? L"Cut Multiple Items" : L"Delete Multiple Items");
-    for (const ItemPointSelection& entry : selection)
-        macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, entry.item, entry.indices));
+    for (const ItemPointSelection& entry : selection) {
+        auto cmd = std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, entry.item, entry.indices);
+        cmd->PinChildren();
+        macro->Add(std::move(cmd));
+    }
     return Run(std::move(macro));
 }
 
 bool CAppDoc::CopyItem(const MetaItem& item, const IndexSet& children)
 {
+    if (!InProject(m_project, item))
+        return false;
     DocWaitCursor wait(m_ui);
     return CopyItemToClipboard(m_ui.GetClipboard(), item, children, false);
 }
 
 bool CAppDoc::CopyItems(const ItemPointSelections& selection)
 {
+    if (!InProject(m_project, selection))
+        return false;
     DocWaitCursor wait(m_ui);
     return CopyItemsToClipboard(m_ui.GetClipboard(), selection, false);
 }
 
 bool CAppDoc::Paste(const MetaItem& target, std::int64_t index)
 {
+    if (!InProject(m_project, target))
+        return false;
     DocWaitCursor wait(m_ui);
     return PasteFromClipboard(*this, target, index);
 }
 
 bool CAppDoc::InsertItems(const MetaItem& target, const MetaItem& source, std::int64_t index)
 {
+    if (!InProject(m_project, target))
+        return false;
     return Run(std::make_unique<CmdInsertItems>(Name(L"Insert", source, source.GetChildCount()), this,
                                                 target, source, index));
 }
 
 bool CAppDoc::MergeItems(const MetaItem& container, const IndexSet& children)
 {
+    if (!InProject(m_project, container))
+        return false;
     return Run(std::make_unique<CmdMergeItems>(L"Merge " + Noun(container) + L"s", this, container, children));
 }
 
 bool CAppDoc::ShiftItems(const MetaItem& item, const IndexSet& children, std::int64_t target)
 {
+    if (!InProject(m_project, item))
+        return false;
     return Run(std::make_unique<CmdShiftItems>(Name(L"Shift", item, children.size()), this, item, children, target));
 }
 
 bool CAppDoc::InvertOrder(const MetaItem& item)
 {
+    if (!InProject(m_project, item))
+        return false;
     return Run(std::make_unique<CmdInvertOrder>(CommandName(CmdId::ProjectInvert), this, item));
 }
 
 bool CAppDoc::ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order)
 {
+    if (!InProject(m_project, item))
+        return false;
     return Run(
         std::make_unique<CmdReorderItems>(Name(L"Reorder", item, item.GetChildCount()), this, item, order));
 }
 
 bool CAppDoc::InvertOrderMulti(const ItemPointSelections& selection)
 {
+    if (!InProject(m_project, selection))
+        return false;
     auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectInvert));
     for (const ItemPointSelection& entry : selection)
         macro->Add(std::make_unique<CmdInvertOrder>(EmptyCmdName(), this, entry.item));
@@ -166,7 +219,7 @@ bool CAppDoc::InvertOrderMulti(const ItemPointSelections& selection)
 
 bool CAppDoc::SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields)
 {
-    if ((fields & 0xFFF) == 0)
+    if ((fields & 0xFFF) == 0 || !InProject(m_project, selection))
         return false;
     const std::wstring name = selection.size() == 1
                                   ? Name(L"Change", selection[0].item, selection[0].indices.size())
@@ -179,6 +232,8 @@ bool CAppDoc::SetItemsMulti(const ItemPointSelections& selection, const Waypoint
 
 bool CAppDoc::SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children)
 {
+    if (!InProject(m_project, item))
+        return false;
     return Run(
         std::make_unique<CmdSetItems>(Name(L"Change", item, children.size()), this, item, source, children));
 }
@@ -186,6 +241,8 @@ bool CAppDoc::SetItems(const MetaItem& item, const MetaItem& source, const Index
 bool CAppDoc::SetItem(const MetaItem& container, std::int64_t index, const MetaItem& source,
                       std::int64_t sourceIndex)
 {
+    if (!InProject(m_project, container))
+        return false;
     // A negative index names no child: the command then holds nothing and fails.
     return Run(std::make_unique<CmdSetItem>(L"Change " + Noun(container), this, container,
                                             static_cast<std::uint64_t>(index), source,
@@ -198,7 +255,7 @@ bool CAppDoc::LinkPoints(const MetaItem& item, const IndexSet& children, const M
 {
     // The insertion starts at the first chosen child: without one there is
     // no place to link at.
-    if (children.empty())
+    if (children.empty() || !InProject(m_project, item))
         return false;
     auto macro = std::make_unique<CmdMacro>(Name(L"Link", item, children.size()));
     macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, item, children));
@@ -209,6 +266,11 @@ bool CAppDoc::LinkPoints(const MetaItem& item, const IndexSet& children, const M
 
 bool CAppDoc::SplitItem(const MetaItem& item, std::int64_t index, const MetaItem& parts)
 {
+    // The child to split must exist: the deletion behind the parts is aimed
+    // at it by index, and -1 (the end for an insertion) would aim it at
+    // another element.
+    if (!InProject(m_project, item) || index < 0 || static_cast<std::uint64_t>(index) >= item.GetChildCount())
+        return false;
     auto macro = std::make_unique<CmdMacro>(L"Split " + Noun(item));
     macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, parts, index));
     const auto split = static_cast<IndexSet::Index>(index) + parts.GetChildCount();
@@ -218,6 +280,11 @@ bool CAppDoc::SplitItem(const MetaItem& item, std::int64_t index, const MetaItem
 
 bool CAppDoc::ReplaceRange(const MetaItem& item, std::int64_t first, std::int64_t last, const MetaItem& source)
 {
+    if (!InProject(m_project, item))
+        return false;
+    // A range that is replaced must lie within the children.
+    if (last > first && (first < 0 || static_cast<std::uint64_t>(last) > item.GetChildCount()))
+        return false;
     auto macro = std::make_unique<CmdMacro>(
         Name(L"Change", item, static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first)));
     macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, source, first));
@@ -235,7 +302,11 @@ bool CAppDoc::ReplaceRange(const MetaItem& item, std::int64_t first, std::int64_
 bool CAppDoc::BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
                            const IndexSet& sourceChildren)
 {
-    if (targetChildren.size() != sourceChildren.size())
+    if (targetChildren.size() != sourceChildren.size() || !InProject(m_project, target))
+        return false;
+    // Every pair must name two children: an unpaired deletion would remove a
+    // target child and put nothing in its place.
+    if (!NamesChildren(target, targetChildren) || !NamesChildren(source, sourceChildren))
         return false;
     auto macro = std::make_unique<CmdMacro>(Name(L"Branch", target, targetChildren.size()));
     auto s = sourceChildren.begin();
@@ -250,6 +321,8 @@ bool CAppDoc::BranchPoints(const MetaItem& target, const IndexSet& targetChildre
 
 bool CAppDoc::SelectPoint(const MetaItem& item, int index)
 {
+    if (!InProject(m_project, item))
+        return false;
     CUpdateHint hint(item, index);
     UpdateAllViews(nullptr, HintCode::SelectPoint, &hint);
     return true;
@@ -277,11 +350,15 @@ bool CAppDoc::Straighten(const MetaItem&) { return false; }
 
 bool CAppDoc::SetVisibleState(const MetaItem& item, bool visible)
 {
+    if (!InProject(m_project, item))
+        return false;
     return Run(std::make_unique<CmdSetItemVisibleState>(L"Change Visible State", this, &m_project, item, visible));
 }
 
 bool CAppDoc::ShowExclusively(const ItemPointSelections& selection)
 {
+    if (!InProject(m_project, selection))
+        return false;
     auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectShowExclusively));
     macro->Add(std::make_unique<CmdSetItemVisibleState>(EmptyCmdName(), this, &m_project,
                                                         MetaItem::Project(&m_project), false));
@@ -338,12 +415,14 @@ bool CAppDoc::MakeUniquePointName(const Wpts& points, std::wstring& name)
 
 bool CAppDoc::SetProjectProperties(ProjectContent* project, std::unique_ptr<ProjectContent> header, int unused)
 {
+    if (project != &m_project)
+        return false;
     return Run(std::make_unique<CmdSetProj>(L"Edit Project", this, project, std::move(header), unused));
 }
 
 bool CAppDoc::ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove)
 {
-    if (source.kind == MetaItemKind::RouteList || children.empty())
+    if (source.kind == MetaItemKind::RouteList || children.empty() || !InProject(m_project, source))
         return false;
     return Run(std::make_unique<CmdConvert>(CommandName(CmdId::ProjectConvertToRoute), this,
                                             MetaItem::RouteList(&m_project.routes), source, children, remove));
@@ -351,7 +430,7 @@ bool CAppDoc::ConvertToRoutes(const MetaItem& source, const IndexSet& children, 
 
 bool CAppDoc::ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove)
 {
-    if (source.kind == MetaItemKind::TrackList || children.empty())
+    if (source.kind == MetaItemKind::TrackList || children.empty() || !InProject(m_project, source))
         return false;
     return Run(std::make_unique<CmdConvert>(CommandName(CmdId::ProjectConvertToTrack), this,
                                             MetaItem::TrackList(&m_project.tracks), source, children, remove));

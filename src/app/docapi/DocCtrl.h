@@ -24,6 +24,13 @@ class Wpts;
 // the document ("Error in command <name>."). Index arguments are 0-based; -1
 // means the end of the list. A selection is visited in its order.
 //
+// Every element an operation is to change, copy or show (items, targets,
+// containers, the entries of a selection, the source of a conversion) must be
+// part of the project, as MetaItem::IsInProject tells: a reference to an
+// element that was deleted, or whose insertion was undone, is refused (false,
+// no command, no message, nothing changes). Sources of insertions and
+// overwrites may be the caller's own elements; they are only read.
+//
 // The document (CAppDoc) implements it; everything runs on the user-interface
 // thread.
 class IDocCtrl {
@@ -73,16 +80,19 @@ public:
     // is refused (false, nothing happens).
     virtual bool LinkPoints(const MetaItem& item, const IndexSet& children, const MetaItem& source) = 0;
     // "Split <noun>": the child at the index is replaced by the children of parts.
+    // An index that names no child is refused.
     virtual bool SplitItem(const MetaItem& item, std::int64_t index, const MetaItem& parts) = 0;
     // "Change <noun>[s]": the children [first, last) are replaced by the
-    // children of the source.
+    // children of the source. With last <= first the source's children are
+    // only inserted at first; a range that is not within the children is refused.
     virtual bool ReplaceRange(const MetaItem& item, std::int64_t first, std::int64_t last,
                               const MetaItem& source) = 0;
     // "Branch <noun>[s]": each chosen target child is replaced by its paired
-    // source child. Sets of different sizes: false, nothing happens.
+    // source child. Sets of different sizes, or an index that names no child
+    // of its item: false, nothing happens.
     virtual bool BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
                               const IndexSet& sourceChildren) = 0;
-    // Asks the views to select one point. Always true.
+    // Asks the views to select one point. True unless the item is refused.
     virtual bool SelectPoint(const MetaItem& item, int index) = 0;
 
     // Transfers to and from a GPS device.

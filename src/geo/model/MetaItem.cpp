@@ -208,6 +208,45 @@ std::size_t MetaItem::CountPoints() const
     }
 }
 
+bool MetaItem::IsInProject(const ProjectContent& project) const
+{
+    switch (kind) {
+    case MetaItemKind::Project:
+        return item == &project;
+    case MetaItemKind::WaypointList:
+        return item == &project.waypoints;
+    case MetaItemKind::RouteList:
+        return item == &project.routes;
+    case MetaItemKind::TrackList:
+        return item == &project.tracks;
+    case MetaItemKind::Route:
+        return project.routes.IndexOf(GetRoute()) >= 0;
+    case MetaItemKind::Track:
+        return project.tracks.IndexOf(GetTrack()) >= 0;
+    case MetaItemKind::TrackSegment:
+        // The parent is looked at only once it is known to be a track of the project.
+        return parent != nullptr && project.tracks.IndexOf(parent) >= 0 && parent->IndexOf(GetTrackSegment()) >= 0;
+    case MetaItemKind::Point: {
+        const Waypoint* point = GetPoint();
+        if (project.waypoints.IndexOf(point) >= 0)
+            return true;
+        for (const Route* route : project.routes) {
+            if (route->IndexOf(point) >= 0)
+                return true;
+        }
+        for (const Track* track : project.tracks) {
+            for (const TrkSeg* segment : *track) {
+                if (segment->IndexOf(point) >= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
 bool MetaItem::MoveChildren(const MetaItem& source, const IndexSet& children, std::int64_t position) const
 {
     if (kind != source.kind || item == nullptr || source.item == nullptr)

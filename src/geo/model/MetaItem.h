@@ -89,6 +89,12 @@ public:
     bool IsChildOf(const MetaItem& container) const;
     // All points below the element.
     std::size_t CountPoints() const;
+    // True when the element is part of the project: the project itself, one
+    // of its three lists, or a route, track, segment (of a track of the
+    // project, with that track as parent) or point found in it. Only
+    // addresses are compared, so a reference whose element was deleted is
+    // safe to test.
+    bool IsInProject(const ProjectContent& project) const;
 
     // Moves the chosen children of the source (not copies) into this element at
     // the position, as one run in ascending index order; the source's other

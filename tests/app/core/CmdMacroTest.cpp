@@ -39,6 +39,8 @@ const MacroCase kMacroCases[] = {
         "A/fail B", {"do->false", "do->false", "undo->false"}, Cmd::Undoable, "A.do", "", Cmd::Failed, Cmd::Undoable},
     {"a command that finds nothing to do is deleted and never undone",
         "A/run0 B", {"do", "undo"}, Cmd::Undoable, "A.do B.do B.undo", "A", Cmd::Undone, Cmd::Undoable},
+    {"when every command finds nothing to do, so does the macro: it stays out of the history",
+        "A/run0 B/run0", {"do"}, Cmd::Undoable, "A.do B.do", "A B", Cmd::Done, Cmd::NothingToDo},
     {"the rollback skips a command deleted for having nothing to do",
         "A B/run0 C/fail", {"do->false"}, Cmd::Undoable, "A.do B.do C.do A.undo", "B", Cmd::Failed, Cmd::Undoable},
     {"a command that becomes irreversible makes the macro irreversible",

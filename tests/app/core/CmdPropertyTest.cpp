@@ -2,6 +2,7 @@
 #include "app/core/CmdSetItemVisibleState.h"
 #include "app/core/CmdSetItems.h"
 #include "app/core/CmdSetProj.h"
+#include "app/core/CmdStructural.h"
 
 #include "support/app/core/StructureFixtures.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -494,4 +496,182 @@ TEST_F(PropertyTest, SetProjChangesTheHeaderAndUndoRestoresIt)
     ASSERT_TRUE(processor.Redo());
     EXPECT_EQ(project.name, L"New");
     EXPECT_EQ(view.Take(), "28 M 28 M 28 M");
+}
+
+// ---------------------------------------------------------------------------
+// Overwrites whose value has another number of points or segments
+
+namespace {
+
+// The element and every object below it, in order.
+std::vector<const void*> Deep(const Wpts& points, const void* self)
+{
+    std::vector<const void*> objects{self};
+    for (const Waypoint* p : points)
+        objects.push_back(p);
+    return objects;
+}
+
+std::vector<const void*> Deep(const Track& track)
+{
+    std::vector<const void*> objects{&track};
+    for (const TrkSeg* s : track) {
+        objects.push_back(s);
+        for (const Waypoint* p : *s)
+            objects.push_back(p);
+    }
+    return objects;
+}
+
+} // namespace
+
+// The element's objects survive an overwrite with a value of another size:
+// the element keeps its leading children, the command keeps the surplus, and
+// undo and redo bring back exactly the objects each state had. Anything that
+// refers to one of them (an older history entry, a view) stays valid.
+TEST_F(PropertyTest, OverwritesWithAnotherCountKeepTheObjects)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fill;                        // the project
+        std::function<std::unique_ptr<Cmd>()> make;        // the overwrite
+        std::function<std::vector<const void*>()> objects; // the element and its children
+        std::function<std::string()> describe;
+        std::string before, after;
+    };
+    SmartArray<Track> tracks; // values; they live as long as the cases
+    SmartArray<Route> routes;
+    Track segments;
+    auto track = [this] { return project.tracks[0]; };
+    auto route = [this] { return project.routes[0]; };
+    auto trackObjects = [track] { return Deep(*track()); };
+    auto routeObjects = [route] { return Deep(*route(), route()); };
+    auto trackText = [track] { return Narrow(track()->name) + Segments(*track()); };
+    auto routeText = [route] { return Narrow(route()->name) + "(" + Names(*route()) + ")"; };
+    auto addTrackValue = [&](const std::vector<std::vector<std::wstring>>& segs) {
+        ProjectContent scratch;
+        AddTrack(scratch, L"V", segs);
+        tracks.MoveAllFrom(scratch.tracks);
+        return tracks.size() - 1;
+    };
+    auto addRouteValue = [&](const std::vector<std::wstring>& points) {
+        ProjectContent scratch;
+        AddRoute(scratch, L"V", points);
+        routes.MoveAllFrom(scratch.routes);
+        return routes.size() - 1;
+    };
+    auto addSegmentValue = [&](const std::vector<std::wstring>& points) {
+        auto s = std::make_unique<TrkSeg>();
+        AddPoints(*s, points);
+        segments.Append(std::move(s));
+        return segments.size() - 1;
+    };
+
+    const std::size_t fewerSegments = addTrackValue({{L"x"}});
+    const std::size_t moreSegments = addTrackValue({{L"x", L"y", L"z"}, {L"u"}, {}, {L"v", L"w"}});
+    const std::size_t fewerPoints = addRouteValue({L"x"});
+    const std::size_t morePoints = addRouteValue({L"x", L"y", L"z", L"u"});
+    const std::size_t longSegment = addSegmentValue({L"x", L"y", L"z", L"u"});
+    const std::size_t emptySegment = addSegmentValue({});
+
+    const std::vector<Case> cases = {
+        {"a track with fewer segments", [this] { AddTrack(project, L"T", {{L"p", L"q"}, {L"r", L"s", L"t"}}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Track", &view, Tracks(), 0, MetaItem::TrackList(&tracks),
+                                                 fewerSegments);
+         },
+         trackObjects, trackText, "T(p q)(r s t)", "V(x)"},
+        {"a track with more segments", [this] { AddTrack(project, L"T", {{L"p", L"q"}}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Track", &view, Tracks(), 0, MetaItem::TrackList(&tracks),
+                                                 moreSegments);
+         },
+         trackObjects, trackText, "T(p q)", "V(x y z)(u)()(v w)"},
+        {"a route with fewer points", [this] { AddRoute(project, L"R", {L"a", L"b", L"c"}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Route", &view, Routes(), 0, MetaItem::RouteList(&routes),
+                                                 fewerPoints);
+         },
+         routeObjects, routeText, "R(a b c)", "V(x)"},
+        {"a route with more points", [this] { AddRoute(project, L"R", {L"a"}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Route", &view, Routes(), 0, MetaItem::RouteList(&routes),
+                                                 morePoints);
+         },
+         routeObjects, routeText, "R(a)", "V(x y z u)"},
+        {"a segment with more points", [this] { AddTrack(project, L"T", {{L"p"}, {L"q", L"r"}}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Track Segment", &view, MetaItem::OfTrack(track()), 1,
+                                                 MetaItem::OfTrack(&segments), longSegment);
+         },
+         trackObjects, trackText, "T(p)(q r)", "T(p)(x y z u)"},
+        {"a segment emptied", [this] { AddTrack(project, L"T", {{L"p", L"q", L"r"}}); },
+         [&] {
+             return std::make_unique<CmdSetItem>(L"Change Track Segment", &view, MetaItem::OfTrack(track()), 0,
+                                                 MetaItem::OfTrack(&segments), emptySegment);
+         },
+         trackObjects, trackText, "T(p q r)", "T()"},
+        {"segments of a track from an edited copy with other point counts",
+         [this] { AddTrack(project, L"T", {{L"p", L"q"}, {L"r"}}); },
+         [&] {
+             Track edited(*track());
+             edited[0]->RemoveIndices(IndexSet{1});
+             AddPoints(*edited[1], {L"s", L"t"});
+             return std::make_unique<CmdSetItems>(L"Change Track Segments", &view, MetaItem::OfTrack(track()),
+                                                  MetaItem::OfTrack(&edited), IndexSet{0, 1});
+         },
+         trackObjects, trackText, "T(p q)(r)", "T(p)(r s t)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.Clear();
+        processor.Clear();
+        c.fill();
+        ASSERT_EQ(c.describe(), c.before);
+        const auto before = c.objects();
+
+        ASSERT_TRUE(Run(c.make()));
+        EXPECT_EQ(c.describe(), c.after);
+        const auto after = c.objects();
+        EXPECT_EQ(after[0], before[0]) << "the element object stays";
+        EXPECT_EQ(after[1], before[1]) << "so does its first child";
+
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(processor.Undo());
+            EXPECT_EQ(c.describe(), c.before);
+            EXPECT_EQ(c.objects(), before) << "the very objects of the old state";
+            ASSERT_TRUE(processor.Redo());
+            EXPECT_EQ(c.describe(), c.after);
+            EXPECT_EQ(c.objects(), after) << "the very objects of the first run";
+        }
+    }
+    processor.Clear(); // deletes what the commands kept: nothing of it is in the project
+    project.Clear();
+}
+
+// The case from the field: an older history entry names the first segment,
+// and the overwrite must not free it.
+TEST_F(PropertyTest, AnOlderCommandStillFindsTheSegmentsOfAnOverwrittenTrack)
+{
+    Track* track = AddTrack(project, L"T0", {{L"a", L"b"}, {L"c", L"d", L"e"}});
+    TrkSeg* first = (*track)[0];
+    const auto objects = Deep(*track);
+    ASSERT_TRUE(Run(std::make_unique<CmdInvertOrder>(L"Invert", &view, MetaItem::TrackSegment(first, track))));
+
+    SmartArray<Track> values;
+    ProjectContent scratch;
+    AddTrack(scratch, L"One", {{L"x"}});
+    values.MoveAllFrom(scratch.tracks);
+    ASSERT_TRUE(Run(std::make_unique<CmdSetItem>(L"Change Track", &view, Tracks(), 0, MetaItem::TrackList(&values),
+                                                 0)));
+    EXPECT_EQ(Segments(*track), "(x)");
+
+    ASSERT_TRUE(processor.Undo());
+    ASSERT_TRUE(processor.Undo());
+    EXPECT_EQ(Segments(*track), "(a b)(c d e)");
+    EXPECT_EQ(Deep(*track), objects);
+    ASSERT_TRUE(processor.Redo());
+    ASSERT_TRUE(processor.Redo());
+    EXPECT_EQ(Segments(*track), "(x)");
+    EXPECT_EQ((*track)[0], first);
 }

@@ -202,6 +202,65 @@ TEST_F(StructuralTest, AFailedDeleteRollsBackItsMacro)
     EXPECT_EQ(view.Take(), "30{0} 29{0} M 31{0} M");
 }
 
+// Deletions built together name their elements as they were before the first
+// ran: the segment that goes with its last point must not shift the index a
+// later deletion was given.
+TEST_F(StructuralTest, PinnedDeletionsRemoveTheElementsTheyWereGiven)
+{
+    struct Case {
+        const char* what;
+        IndexSet segmentPoints; // of the first segment
+        IndexSet segments;      // of the track
+        std::string after;
+        std::string hints;
+    };
+    const Case cases[] = {
+        {"the emptied segment is the one named next: nothing more goes", IndexSet{0, 1}, IndexSet{0}, "(c d e)",
+         "30{0,1} 29{0,1} M 30{0} 29{0} M"},
+        {"the next segment, named by its old index", IndexSet{0, 1}, IndexSet{1}, "",
+         "30{0,1} 29{0,1} M 30{0} 29{0} M 30{0} 29{0} M"},
+        {"both segments", IndexSet{0, 1}, IndexSet{0, 1}, "", "30{0,1} 29{0,1} M 30{0} 29{0} M 30{0} 29{0} M"},
+        {"a segment that keeps points", IndexSet{1}, IndexSet{1}, "(a)", "30{1} 29{1} M 30{1} 29{1} M"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.Clear();
+        processor.Clear();
+        Track* track = AddTrack(project, L"T", {{L"a", L"b"}, {L"c", L"d", L"e"}});
+        const auto segments = Objects(*track);
+        const auto points = Objects(*(*track)[0]);
+        view.events.clear();
+
+        auto macro = std::make_unique<CmdMacro>(L"Delete Multiple Items");
+        auto points0 = std::make_unique<CmdDeleteItems>(EmptyCmdName(), &view,
+                                                        MetaItem::TrackSegment((*track)[0], track), c.segmentPoints);
+        auto segs = std::make_unique<CmdDeleteItems>(EmptyCmdName(), &view, MetaItem::OfTrack(track), c.segments);
+        points0->PinChildren();
+        segs->PinChildren();
+        macro->Add(std::move(points0));
+        macro->Add(std::move(segs));
+        ASSERT_TRUE(Run(std::move(macro)));
+        EXPECT_EQ(Segments(*track), c.after);
+        EXPECT_EQ(view.Take(), c.hints);
+
+        ASSERT_TRUE(processor.Undo());
+        EXPECT_EQ(Segments(*track), "(a b)(c d e)");
+        EXPECT_EQ(Objects(*track), segments);
+        EXPECT_EQ(Objects(*(*track)[0]), points);
+        ASSERT_TRUE(processor.Redo());
+        EXPECT_EQ(Segments(*track), c.after);
+        ASSERT_TRUE(processor.Undo());
+        EXPECT_EQ(Objects(*track), segments);
+    }
+
+    // Pinned to a set that did not fit, the command fails as it would unpinned.
+    Route* route = AddRoute(project, L"R", {L"A"});
+    CmdDeleteItems beyond(L"Delete", &view, MetaItem::OfRoute(route), IndexSet{0, 1});
+    beyond.PinChildren();
+    EXPECT_FALSE(beyond.Do());
+    EXPECT_EQ(Names(*route), "A");
+}
+
 // ---------------------------------------------------------------------------
 // CmdInsertItems
 

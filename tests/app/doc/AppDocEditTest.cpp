@@ -255,6 +255,17 @@ TEST_F(EditTest, CompositeEditsUndoToTheSameObjects)
         {"delete from several items",
          [this] { return doc->DeleteItems({{Routes(), {0}}, {Seg(0, 0), {1}}}, false); },
          "W0 W1 W2 | R1(d e) | T0(p r)(s) T1(t)"},
+        // The emptied segment goes with its last point; the indices of the
+        // later entries still name what they named when the user chose them.
+        {"a segment's points, then the same segment by its index",
+         [this] { return doc->DeleteItems({{Seg(0, 0), {0, 1, 2}}, {MetaItem::OfTrack(T(0)), {0}}}, false); },
+         "W0 W1 W2 | R0(a b c) R1(d e) | T0(s) T1(t)"},
+        {"a segment's points, then the next segment by its index",
+         [this] { return doc->DeleteItems({{Seg(0, 0), {0, 1, 2}}, {MetaItem::OfTrack(T(0)), {1}}}, false); },
+         "W0 W1 W2 | R0(a b c) R1(d e) | T0 T1(t)"},
+        {"the last point of a segment, then a point of the next segment",
+         [this] { return doc->DeleteItems({{Seg(0, 1), {0}}, {Seg(1, 0), {0}}, {Tracks(), {1}}}, false); },
+         "W0 W1 W2 | R0(a b c) R1(d e) | T0(p q r)"},
         {"convert tracks to routes, removing them",
          [this] { return doc->ConvertToRoutes(Tracks(), {0, 1}, true); },
          "W0 W1 W2 | R0(a b c) R1(d e) T0(p q r s) T1(t) |"},
@@ -326,6 +337,21 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
         {"straighten", [this] { return doc->Straighten(MetaItem::OfRoute(R(0))); }},
         {"straighten a selection",
          [this] { return doc->StraightenMulti({{MetaItem::OfRoute(R(0)), {0}}}); }},
+        // An index outside the list. Split at -1 would insert the parts at the
+        // end and then delete whatever the wrapped index names.
+        {"split at -1", [this] { return doc->SplitItem(Routes(), -1, MetaItem::RouteList(&Project().routes)); }},
+        {"split at the number of children",
+         [this] { return doc->SplitItem(Routes(), 2, MetaItem::RouteList(&Project().routes)); }},
+        {"split a point beyond the route",
+         [this] { return doc->SplitItem(MetaItem::OfRoute(R(0)), 7, MetaItem::OfRoute(R(1))); }},
+        {"branch from a source index past the source",
+         [this] { return doc->BranchPoints(MetaItem::OfRoute(R(0)), {1}, MetaItem::OfRoute(R(1)), {9}); }},
+        {"branch to a target index past the target",
+         [this] { return doc->BranchPoints(MetaItem::OfRoute(R(0)), {0, 3}, MetaItem::OfRoute(R(1)), {0, 1}); }},
+        {"replace a range beyond the children",
+         [this] { return doc->ReplaceRange(MetaItem::OfRoute(R(0)), 1, 4, MetaItem::OfRoute(R(1))); }},
+        {"replace a range from -1",
+         [this] { return doc->ReplaceRange(MetaItem::OfRoute(R(0)), -1, 2, MetaItem::OfRoute(R(1))); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +388,185 @@ TEST_F(EditTest, AFailingCommandIsReportedWithItsName)
     EXPECT_EQ(ui.messages.back().text, L"Error in command <Cut Routepoints>.");
     EXPECT_EQ(clipboard.Formats(), (ClipboardFormatSet{ClipboardFormat::Waypoints, ClipboardFormat::Text}));
     EXPECT_EQ(Describe(), Original);
+}
+
+// A macro whose later part fails undoes the earlier ones: the project is as it
+// was, and so is the modified flag, although the parts reported changes.
+TEST_F(EditTest, AFailedMacroLeavesTheDocumentUnmodified)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> op;
+    };
+    const std::vector<Case> cases = {
+        {"the second deletion names a missing point",
+         [this] { return doc->DeleteItems({{Routes(), {0}}, {MetaItem::OfRoute(R(1)), {7}}}, false); }},
+        {"link with a source of another kind",
+         [this] { return doc->LinkPoints(MetaItem::OfRoute(R(0)), {1}, Tracks()); }},
+        {"branch with a source of another kind",
+         [this] { return doc->BranchPoints(MetaItem::OfRoute(R(0)), {0}, Seg(0, 0), {0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        const auto objects = AllObjects();
+        ASSERT_FALSE(doc->IsModified());
+        EXPECT_FALSE(c.op());
+        EXPECT_EQ(ui.messages.size(), 1u) << "the failure is reported";
+        EXPECT_EQ(Describe(), Original);
+        EXPECT_EQ(AllObjects(), objects);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetFrameTitle(), L"Project - Korvalinde");
+        EXPECT_EQ(UndoCount(), 0u);
+    }
+}
+
+// A view may still hold a reference to an element that has left the project:
+// deleted (a history entry holds it), inserted and undone (the redo list
+// holds it), or named with a track it does not belong to. Acting on it would
+// change what the history holds; a new step would even free it while an
+// entry still names it. Every operation refuses such an element.
+TEST_F(EditTest, ElementsThatLeftTheProjectAreRefused)
+{
+    struct Stale {
+        const char* what;
+        std::function<MetaItem()> make; // brings the document there; the reference
+    };
+    const std::vector<Stale> stales = {
+        {"a deleted route",
+         [this] {
+             const MetaItem route = MetaItem::OfRoute(R(0));
+             EXPECT_TRUE(doc->DeleteItem(Routes(), {0}, false));
+             return route;
+         }},
+        {"a route whose insertion was undone",
+         [this] {
+             SmartArray<Route> one;
+             one.Append(std::make_unique<Route>(*R(0)));
+             EXPECT_TRUE(doc->InsertItems(Routes(), MetaItem::RouteList(&one), -1));
+             const MetaItem route = MetaItem::OfRoute(R(2));
+             EXPECT_TRUE(doc->GetCmdProcessor().Undo());
+             return route;
+         }},
+        {"a deleted track",
+         [this] {
+             const MetaItem track = MetaItem::OfTrack(T(0));
+             EXPECT_TRUE(doc->DeleteItem(Tracks(), {0}, false));
+             return track;
+         }},
+        {"a deleted segment",
+         [this] {
+             const MetaItem segment = Seg(0, 0);
+             EXPECT_TRUE(doc->DeleteItem(MetaItem::OfTrack(T(0)), {0}, false));
+             return segment;
+         }},
+        {"a segment of a deleted track",
+         [this] {
+             const MetaItem segment = Seg(0, 0);
+             EXPECT_TRUE(doc->DeleteItem(Tracks(), {0}, false));
+             return segment;
+         }},
+        {"a segment named with another track", [this] { return MetaItem::TrackSegment((*T(0))[0], T(1)); }},
+        {"a point of a deleted route",
+         [this] {
+             const MetaItem point = MetaItem::OfPoint((*R(0))[0]);
+             EXPECT_TRUE(doc->DeleteItem(Routes(), {0}, false));
+             return point;
+         }},
+        {"a list of another project",
+         [this] {
+             static ProjectContent other;
+             return MetaItem::RouteList(&other.routes);
+         }},
+    };
+    Waypoint values;
+    values.elevation = 12.0;
+    using Op = std::function<bool(const MetaItem&)>;
+    const std::vector<std::pair<const char*, Op>> ops = {
+        {"DeleteItem", [this](const MetaItem& m) { return doc->DeleteItem(m, {0}, false); }},
+        {"DeleteItem cut", [this](const MetaItem& m) { return doc->DeleteItem(m, {0}, true); }},
+        {"DeleteItems", [this](const MetaItem& m) { return doc->DeleteItems({{Waypoints(), {0}}, {m, {0}}}, false); }},
+        {"CopyItem", [this](const MetaItem& m) { return doc->CopyItem(m, {0}); }},
+        {"CopyItems", [this](const MetaItem& m) { return doc->CopyItems({{Waypoints(), {0}}, {m, {0}}}); }},
+        {"Paste", [this](const MetaItem& m) { return doc->Paste(m, 0); }},
+        {"InsertItems", [this](const MetaItem& m) { return doc->InsertItems(m, m, 0); }},
+        {"MergeItems", [this](const MetaItem& m) { return doc->MergeItems(m, {0, 1}); }},
+        {"ShiftItems", [this](const MetaItem& m) { return doc->ShiftItems(m, {0}, -1); }},
+        {"InvertOrder", [this](const MetaItem& m) { return doc->InvertOrder(m); }},
+        {"ReorderItems", [this](const MetaItem& m) { return doc->ReorderItems(m, {1, 0}); }},
+        {"InvertOrderMulti", [this](const MetaItem& m) { return doc->InvertOrderMulti({{Routes(), {}}, {m, {}}}); }},
+        {"SetItemsMulti",
+         [this, values](const MetaItem& m) { return doc->SetItemsMulti({{m, {0}}}, values, PointField::Elevation); }},
+        {"SetItems", [this](const MetaItem& m) { return doc->SetItems(m, m, {0}); }},
+        {"SetItem", [this](const MetaItem& m) { return doc->SetItem(m, 0, m, 0); }},
+        {"LinkPoints", [this](const MetaItem& m) { return doc->LinkPoints(m, {0}, m); }},
+        {"SplitItem", [this](const MetaItem& m) { return doc->SplitItem(m, 0, m); }},
+        {"ReplaceRange", [this](const MetaItem& m) { return doc->ReplaceRange(m, 0, 1, m); }},
+        {"BranchPoints", [this](const MetaItem& m) { return doc->BranchPoints(m, {0}, m, {0}); }},
+        {"SelectPoint", [this](const MetaItem& m) { return doc->SelectPoint(m, 0); }},
+        {"SetVisibleState", [this](const MetaItem& m) { return doc->SetVisibleState(m, false); }},
+        {"ShowExclusively", [this](const MetaItem& m) { return doc->ShowExclusively({{m, {}}}); }},
+        {"ConvertToRoutes", [this](const MetaItem& m) { return doc->ConvertToRoutes(m, {0}, true); }},
+        {"ConvertToTracks", [this](const MetaItem& m) { return doc->ConvertToTracks(m, {0}, true); }},
+    };
+    for (const Stale& stale : stales) {
+        for (const auto& [name, op] : ops) {
+            SCOPED_TRACE(std::string(stale.what) + ", " + name);
+            Reset();
+            ASSERT_TRUE(doc->CopyItem(Routes(), {0}));
+            const MetaItem item = stale.make();
+            doc->SetModifiedFlag(false);
+            const std::string before = Describe();
+            const auto objects = AllObjects();
+            const std::size_t undo = UndoCount();
+            const bool canRedo = doc->GetCmdProcessor().CanRedo();
+            const auto clip = clipboard.data;
+            view.received.clear();
+            ui.messages.clear();
+
+            EXPECT_FALSE(op(item));
+            EXPECT_EQ(Describe(), before);
+            EXPECT_EQ(AllObjects(), objects);
+            EXPECT_EQ(UndoCount(), undo);
+            EXPECT_EQ(doc->GetCmdProcessor().CanRedo(), canRedo) << "the redo list stays";
+            EXPECT_EQ(doc->GetCmdProcessor().GetFailedCmd(), nullptr);
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_TRUE(view.received.empty());
+            EXPECT_EQ(clipboard.data, clip);
+
+            // The history still works on the elements it holds.
+            if (canRedo) {
+                ASSERT_TRUE(doc->GetCmdProcessor().Redo());
+            }
+            while (doc->GetCmdProcessor().CanUndo())
+                ASSERT_TRUE(doc->GetCmdProcessor().Undo());
+            EXPECT_EQ(Describe(), Original);
+        }
+    }
+}
+
+// An older history entry names a segment of a track that a later step
+// overwrites with a track of fewer segments: undoing both must find the
+// segment where it was.
+TEST_F(EditTest, OverwritingATrackKeepsTheSegmentsOlderStepsName)
+{
+    const auto objects = AllObjects();
+    ASSERT_TRUE(doc->InvertOrder(Seg(0, 0)));
+    SmartArray<Track> values;
+    ProjectContent scratch;
+    AddTrack(scratch, L"One", {{L"x"}});
+    values.MoveAllFrom(scratch.tracks);
+    ASSERT_TRUE(doc->SetItem(Tracks(), 0, MetaItem::TrackList(&values), 0));
+    EXPECT_EQ(Describe(), "W0 W1 W2 | R0(a b c) R1(d e) | One(x) T1(t)");
+
+    ASSERT_TRUE(doc->GetCmdProcessor().Undo());
+    ASSERT_TRUE(doc->GetCmdProcessor().Undo());
+    EXPECT_EQ(Describe(), Original);
+    EXPECT_EQ(AllObjects(), objects);
+    ASSERT_TRUE(doc->GetCmdProcessor().Redo());
+    ASSERT_TRUE(doc->GetCmdProcessor().Redo());
+    EXPECT_EQ(Describe(), "W0 W1 W2 | R0(a b c) R1(d e) | One(x) T1(t)");
 }
 
 // ---------------------------------------------------------------------------

@@ -256,6 +256,46 @@ TEST_F(MetaItemTest, IsChildOf)
     }
 }
 
+// Membership is decided by addresses alone: an element that left the project
+// (freed or held elsewhere) is never looked into.
+TEST_F(MetaItemTest, IsInProject)
+{
+    ProjectContent elsewhere;
+    elsewhere.routes.Append(MakeRoute(L"Away", {L"a1"}));
+    elsewhere.tracks.Append(MakeTrack(L"Gone", {{L"g1"}}));
+    Track* gone = elsewhere.tracks[0];
+    struct Case {
+        const char* what;
+        MetaItem item;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"the project", Project(), true},
+        {"another project", MetaItem::Project(&elsewhere), false},
+        {"its waypoint list", WaypointList(), true},
+        {"its route list", RouteList(), true},
+        {"its track list", TrackList(), true},
+        {"another route list", MetaItem::RouteList(&elsewhere.routes), false},
+        {"a route", MetaItem::OfRoute(emptyRoute()), true},
+        {"a route elsewhere", MetaItem::OfRoute(elsewhere.routes[0]), false},
+        {"a track", MetaItem::OfTrack(other()), true},
+        {"a track elsewhere", MetaItem::OfTrack(gone), false},
+        {"a segment with its track", Segment(1), true},
+        {"a segment with another track of the project", MetaItem::TrackSegment(seg(1), other()), false},
+        {"a segment without a track", MetaItem::TrackSegment(seg(1), nullptr), false},
+        {"a segment of a track elsewhere", MetaItem::TrackSegment((*gone)[0], gone), false},
+        {"a waypoint", MetaItem::OfPoint(project.waypoints[1]), true},
+        {"a route point", RoutePoint(), true},
+        {"a track point", MetaItem::OfPoint((*seg(1))[1]), true},
+        {"a point elsewhere", MetaItem::OfPoint((*elsewhere.routes[0])[0]), false},
+        {"nothing", MetaItem(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.item.IsInProject(project), c.inside);
+    }
+}
+
 // ------------------------------------------------------------------------ Texts
 
 TEST_F(MetaItemTest, DisplayNameCommentAndLink)
