@@ -7,21 +7,16 @@
 #include "geo/base/XmlReader.h"
 #include "geo/base/XmlWriter.h"
 #include "platform/core/MemMapFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -334,73 +329,6 @@ const char* FindLastText(const char* p, const char* end, std::string_view what)
     return at == std::string_view::npos ? nullptr : p + at;
 }
 
-// A whole file read into memory. The reader touches every byte, and pages
-// touched for the first time are the expensive part of a large file: its
-// bytes are copied into memory that asks for transparent huge pages (one
-// page fault per 2 MiB instead of one per 4 KiB of a mapping of the file).
-// A copy also cannot change or vanish while it is read.
-class FileBytes {
-public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() { std::free(data_); }
-
-    // Reads an existing, non-empty regular file (UTF-8 path). False when it
-    // cannot be opened or read, is no regular file or is empty.
-    bool Read(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool ok = ReadFrom(fd);
-        ::close(fd);
-        return ok;
-    }
-
-    const char* begin() const { return data_; }
-    const char* end() const { return data_ + size_; }
-
-private:
-    static constexpr std::size_t HugePage = std::size_t(2) << 20;
-
-    bool ReadFrom(int fd)
-    {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-            static_cast<std::uintmax_t>(info.st_size) > SIZE_MAX - HugePage)
-            return false;
-        const auto capacity = static_cast<std::size_t>(info.st_size);
-        if (capacity >= 2 * HugePage) {
-            // Whole huge pages, so that the hint covers all of the buffer.
-            const std::size_t rounded = (capacity + HugePage - 1) / HugePage * HugePage;
-            data_ = static_cast<char*>(std::aligned_alloc(HugePage, rounded));
-            if (data_)
-                (void)::madvise(data_, rounded, MADV_HUGEPAGE);  // a hint; small pages work as well
-        } else {
-            data_ = static_cast<char*>(std::malloc(capacity));
-        }
-        if (!data_)
-            return false;
-        // A file that shrinks meanwhile gives what it still has; one that
-        // grows gives its first capacity bytes.
-        while (size_ < capacity) {
-            const ssize_t got = ::read(fd, data_ + size_, capacity - size_);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            size_ += static_cast<std::size_t>(got);
-        }
-        return size_ > 0;
-    }
-
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
 } // namespace
 
 // Converts element text to system text: references and CDATA decoded, then
@@ -448,7 +376,7 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     content->Clear();
-    FileBytes file;
+    CWholeFile file;
     if (!file.Read(WideToUtf8(path))) {
         SetLastError(FilterError::OpenFailed);
         return false;
