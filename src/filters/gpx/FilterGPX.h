@@ -14,6 +14,7 @@ class TrkSeg;
 class Waypoint;
 class XmlIndent;
 class XmlNode;
+class XmlScanner;
 
 // One row of the GPX name tables: a name as it stands in the file and its value.
 struct GpxNamedValue {
@@ -83,7 +84,6 @@ private:
     static bool WriteTrackExtensions(Output& out, const Track& track);
     static bool WriteTrackSegment(Output& out, const TrkSeg& segment);
 
-    class Scanner;
     class Batch;
     struct ReadState;
 
@@ -91,15 +91,15 @@ private:
     // elements in batches to the XML tree reader, so a large track never
     // becomes one large tree. Every batch of one document is read into the
     // same node storage (nodes), one after the other.
-    static bool ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
+    static bool ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
     static bool ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state);
     static void ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state);
     static void ReadProjectExtension(const XmlNode& extensions, ReadState& state);
     static bool ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route);
     static void ReadRouteExtensions(const XmlNode& element, Route& route);
-    static bool ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
+    static bool ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
     static void ReadTrackExtensions(const XmlNode& extensions, Track& track);
-    static bool ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
+    static bool ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
     static bool ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag);
     static void ReadWaypointExtensions(const XmlNode& element, Waypoint& point);
     static void ReadTrackPointExtensions(const XmlNode& element, Waypoint& point);
