@@ -33,6 +33,11 @@ extern const std::array<GpxNamedValue, 2> GpxLineTypes;
 // The namespace of the system's own GPX extensions (prefix gpxkv).
 inline constexpr const char* GpxOwnNamespace = "http://www.korvalinde.org/Korvalinde/xmlschemas/gpx/v1";
 
+// The largest GPX file read: 1 GiB, some four million track points (a year
+// of recording at a point every eight seconds); reading it takes about
+// twice that in memory.
+inline constexpr std::uint64_t GpxMaxFileSize = std::uint64_t{1} << 30;
+
 // True when the bytes, after an optional UTF-8 signature and white space, end
 // or go on with '<'. False for null pointers.
 bool LooksLikeXml(const char* begin, const char* end);
@@ -45,8 +50,9 @@ public:
     explicit FilterGPX(DeviceTraits* traits = nullptr);
 
     void Reset() override {}
-    // Reads the file (any failure to open or read it: 2; any parse failure:
-    // 4). Without a name in the file the project is named after the file.
+    // Reads the file (any failure to open or read it, anything but a
+    // regular file and a file larger than GpxMaxFileSize: 2; any parse
+    // failure: 4). Without a name in the file the project is named after the file.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes the project. The file is replaced only when the whole document
     // was written: a failure leaves a file that was there untouched (cannot

@@ -283,7 +283,7 @@ bool FilterGPX::Probe(const wchar_t* path)
     if (!path)
         return false;
     CMemMapFile file;
-    if (!file.Open(WideToUtf8(path)))
+    if (!file.Open(WideToUtf8(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
         return false;
     const char* begin = file.GetData();
     const char* end = begin + file.GetSize();
@@ -303,7 +303,7 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
     }
     content->Clear();
     CWholeFile file;
-    if (!file.Read(WideToUtf8(path))) {
+    if (!file.Read(WideToUtf8(path), GpxMaxFileSize)) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }

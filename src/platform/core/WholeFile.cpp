@@ -1,11 +1,11 @@
 #include "platform/core/WholeFile.h"
 
+#include "platform/core/RegularFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,38 +26,28 @@ void CWholeFile::Clear()
     size_ = 0;
 }
 
-bool CWholeFile::Read(const std::string& path)
+bool CWholeFile::Read(const std::string& path, std::uint64_t maxSize)
 {
     Clear();
     lastErrno_ = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        lastErrno_ = errno;
+    std::uint64_t size = 0;
+    const int fd = OpenRegularFile(path, maxSize, size, lastErrno_);
+    if (fd < 0)
         return false;
-    }
-    const bool ok = ReadFrom(fd);
+    const bool ok = ReadFrom(fd, size);
     ::close(fd);
     if (!ok)
         Clear();
     return ok;
 }
 
-bool CWholeFile::ReadFrom(int fd)
+bool CWholeFile::ReadFrom(int fd, std::uint64_t size)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        lastErrno_ = errno;
+    if (size == 0 || size > SIZE_MAX - HugePage) {
+        lastErrno_ = size == 0 ? EINVAL : EFBIG;
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        lastErrno_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    if (info.st_size <= 0 || static_cast<std::uintmax_t>(info.st_size) > SIZE_MAX - HugePage) {
-        lastErrno_ = info.st_size <= 0 ? EINVAL : EFBIG;
-        return false;
-    }
-    const auto capacity = static_cast<std::size_t>(info.st_size);
+    const auto capacity = static_cast<std::size_t>(size);
     if (capacity >= 2 * HugePage) {
         // Whole huge pages, so that the hint covers all of the buffer.
         const std::size_t rounded = (capacity + HugePage - 1) / HugePage * HugePage;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A whole file read into memory, for readers that touch every byte. Pages
@@ -15,10 +16,15 @@ public:
     CWholeFile& operator=(const CWholeFile&) = delete;
     ~CWholeFile();
 
-    // Reads an existing, non-empty regular file (UTF-8 path). Fails when it
-    // cannot be opened or read, is no regular file or is empty; the object is
-    // then empty again and GetLastErrno tells the reason of the failing step.
-    bool Read(const std::string& path);
+    // Reads an existing, non-empty regular file (UTF-8 path) of at most
+    // maxSize bytes: every reader names the largest file its format can
+    // sensibly have, so that no file makes it take all memory. Fails when
+    // the file cannot be opened or read, is no regular file (a named pipe is
+    // refused without waiting for a writer, a device such as /dev/zero
+    // without reading from it), is empty or is larger than maxSize (EFBIG);
+    // the object is then empty again and GetLastErrno tells the reason of
+    // the failing step.
+    bool Read(const std::string& path, std::uint64_t maxSize);
 
     // Frees the bytes; safe on an empty object and more than once.
     void Clear();
@@ -30,7 +36,7 @@ public:
     int GetLastErrno() const { return lastErrno_; }
 
 private:
-    bool ReadFrom(int fd);
+    bool ReadFrom(int fd, std::uint64_t size);
 
     char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kvtest::ParseGpxText;
 using kvtest::WriteGpxText;
@@ -164,6 +166,29 @@ TEST(GpxImport, FailuresAndTheirCodes)
     FilterGPX third;
     EXPECT_FALSE(third.Import(Utf8ToWide(dir.Path()).c_str(), &content));
     EXPECT_EQ(third.GetLastError(), 2);
+}
+
+// A named pipe used to block the import and the probe for ever, a link to
+// /dev/zero to read until memory ran out: only regular files up to
+// GpxMaxFileSize are read, and the probe claims nothing else.
+TEST(GpxImport, ReadsOnlyRegularFilesOfASensibleSize)
+{
+    kvtest::TempDir dir;
+    const std::string fifo = dir.File("pipe.gpx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.File("zero.gpx");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = dir.File("huge.gpx");
+    kvtest::WriteFile(huge, Doc(""));
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(GpxMaxFileSize + 1)), 0);  // sparse
+    for (const std::string& path : {fifo, zero, huge}) {
+        SCOPED_TRACE(path);
+        FilterGPX filter;
+        ProjectContent content;
+        EXPECT_FALSE(filter.Probe(Utf8ToWide(path).c_str()));
+        EXPECT_FALSE(filter.Import(Utf8ToWide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 2);
+    }
 }
 
 TEST(GpxImport, NamesTheProjectAfterTheFileWhenTheFileHasNoName)
