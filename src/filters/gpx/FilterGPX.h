@@ -72,7 +72,8 @@ public:
     // another encoding) and appends its items to the content; the name and
     // description are set when the text has them. False when the text does
     // not parse, has no gpx root of version 1.0 or 1.1, or holds a point
-    // without a usable position or with an elevation that is not a number.
+    // without a usable position (latitude -90 to 90, longitude -180 to 180
+    // degrees) or with an elevation that is not a number.
     static bool ParseGpx(ProjectContent* content, const char* begin, const char* end);
 
 private:

@@ -153,7 +153,8 @@ bool FindAttribute(std::string_view text, std::string_view name, std::string& sc
 }
 
 // The lat and lon attributes, found in one pass over the attributes; false
-// when either is missing, empty or no number.
+// when either is missing, empty, no number or outside the world (latitude
+// -90 to 90, longitude -180 to 180 degrees).
 bool ReadPosition(const XmlNode& element, double& lat, double& lon)
 {
     std::string_view latRaw;
@@ -179,7 +180,8 @@ bool ReadPosition(const XmlNode& element, double& lat, double& lon)
         const std::string_view text = DecodeValue(raw, scratch);
         return !text.empty() && ScanDouble(text, value);
     };
-    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat);
+    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat) && lat >= -90.0 && lat <= 90.0 &&
+           lon >= -180.0 && lon <= 180.0;
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.

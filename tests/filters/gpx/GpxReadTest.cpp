@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,9 @@ TEST(GpxImport, FailuresAndTheirCodes)
         {"ele not a number", Doc("<wpt lat=\"1\" lon=\"2\"><ele>x</ele></wpt>"), 4},
         {"bad route point", Doc("<rte><rtept lat=\"1\" lon=\"x\"/></rte>"), 4},
         {"bad track point", Doc("<trk><trkseg><trkpt lat=\"1\"/></trkseg></trk>"), 4},
+        {"waypoint north of the pole", Doc("<wpt lat=\"91\" lon=\"2\"/>"), 4},
+        {"route point past the antimeridian", Doc("<rte><rtept lat=\"1\" lon=\"181\"/></rte>"), 4},
+        {"track point far out", Doc("<trk><trkseg><trkpt lat=\"1e308\" lon=\"2\"/></trkseg></trk>"), 4},
         {"empty file", "", 2},
         {"cut inside trkseg", cutInSegment, 4},
         {"cut inside trkpt", cutInPoint, 4},
@@ -299,11 +303,16 @@ TEST(GpxRead, NumbersReadToTheLastBit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        // A coordinate takes the value where it lies inside its range.
+        const bool asLat = std::fabs(c.value) <= 90;
+        const bool asLon = std::fabs(c.value) <= 180;
         ProjectContent content;
-        ASSERT_TRUE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + c.text + "\" lon=\"" + c.text + "\"><ele>" +
-                                              c.text + "</ele></wpt>")));
+        ASSERT_TRUE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + (asLat ? c.text : "1") + "\" lon=\"" +
+                                              (asLon ? c.text : "1") + "\"><ele>" + c.text + "</ele></wpt>")));
         const Waypoint& w = *content.waypoints[0];
-        for (const double read : {w.lat, w.lon, w.elevation}) {
+        for (const auto& [read, used] : {std::pair{w.lat, asLat}, std::pair{w.lon, asLon}, std::pair{w.elevation, true}}) {
+            if (!used)
+                continue;
             EXPECT_EQ(read, c.value);
             EXPECT_EQ(std::signbit(read), std::signbit(c.value));
         }
@@ -311,6 +320,37 @@ TEST(GpxRead, NumbersReadToTheLastBit)
     for (const char* text : {".", "e5", "-", "+-1", "inf", "nan", "1e999"}) {
         ProjectContent content;
         EXPECT_FALSE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + text + "\" lon=\"1\"/>"))) << text;
+    }
+}
+
+// Every point kind refuses a position outside the world, to the last
+// representable step past each limit; the limits themselves are positions.
+TEST(GpxRead, PositionsInsideTheWorldOnly)
+{
+    const struct {
+        const char* lat;
+        const char* lon;
+        bool ok;
+    } cases[] = {
+        {"90", "180", true},
+        {"-90", "-180", true},
+        {"90.000000000000014", "0", false},
+        {"-90.000000000000014", "0", false},
+        {"0", "180.00000000000003", false},
+        {"0", "-180.00000000000003", false},
+        {"91", "2", false},
+        {"1", "181", false},
+        {"1e308", "0", false},
+        {"0", "-1e308", false},
+        {"4.9e-324", "-0", true},
+    };
+    for (const auto& c : cases) {
+        const std::string position = std::string("lat=\"") + c.lat + "\" lon=\"" + c.lon + "\"";
+        for (const std::string& body : {"<wpt " + position + "/>", "<rte><rtept " + position + "/></rte>",
+                                        "<trk><trkseg><trkpt " + position + "/></trkseg></trk>"}) {
+            ProjectContent content;
+            EXPECT_EQ(ParseGpxText(content, Doc(body)), c.ok) << body;
+        }
     }
 }
 
