@@ -354,6 +354,30 @@ TEST(GpxRead, PositionsInsideTheWorldOnly)
     }
 }
 
+// A time is read only where the writer can write it again: what the
+// program shows after reading is what it saves.
+TEST(GpxRead, TimesSurviveTheRoundTripOrAreNone)
+{
+    const struct {
+        const char* time;
+        bool kept;
+    } cases[] = {
+        {"0000-01-01T00:30:00+01:00", false},
+        {"9999-12-31T23:30:00-01:00", false},
+        {"0000-01-01T01:30:00+01:00", true},
+        {"9999-12-31T23:30:00+01:00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        ProjectContent read;
+        ASSERT_TRUE(ParseGpxText(read, Doc(std::string("<wpt lat=\"1\" lon=\"2\"><time>") + c.time + "</time></wpt>")));
+        EXPECT_EQ(read.waypoints[0]->time != 0, c.kept);
+        ProjectContent again;
+        ASSERT_TRUE(ParseGpxText(again, WriteGpxText(read)));
+        EXPECT_EQ(again.waypoints[0]->time, read.waypoints[0]->time);
+    }
+}
+
 TEST(GpxRead, TrackPointExtensionRanges)
 {
     const struct {
