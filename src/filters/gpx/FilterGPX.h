@@ -68,8 +68,8 @@ public:
     // the stream fails.
     static bool WriteGpx(const ProjectContent* content, std::ostream& out, XmlIndent& indent);
 
-    // Reads GPX text (UTF-8, or Windows-1252 when the declaration names
-    // another encoding) and appends its items to the content; the name and
+    // Reads GPX text (UTF-16 when XmlUtf16ToUtf8 tells so, else UTF-8, or
+    // Windows-1252 when the declaration names another encoding) and appends its items to the content; the name and
     // description are set when the text has them. False when the text does
     // not parse, has no gpx root of version 1.0 or 1.1, or holds a point
     // without a usable position (latitude -90 to 90, longitude -180 to 180

@@ -6,6 +6,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
 #include "geo/base/XmlScanner.h"
+#include "geo/base/XmlUtf16.h"
 #include "geo/base/XmlWriter.h"
 #include "platform/core/MemMapFile.h"
 #include "platform/core/WholeFile.h"
@@ -289,6 +290,11 @@ bool FilterGPX::Probe(const wchar_t* path)
         return false;
     const char* begin = file.GetData();
     const char* end = begin + file.GetSize();
+    std::string utf8;
+    if (XmlUtf16ToUtf8(begin, end, utf8)) {
+        begin = utf8.data();
+        end = begin + utf8.size();
+    }
     if (!LooksLikeXml(begin, end))
         return false;
     // One search for both versions stops at the declaration near the start.
@@ -398,12 +404,20 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
 {
     if (!content || !begin || !end || end < begin)
         return false;
+    // A document in UTF-16 is read in its UTF-8 form, whatever encoding its
+    // declaration names.
+    std::string utf8;
+    const bool fromUtf16 = XmlUtf16ToUtf8(begin, end, utf8);
+    if (fromUtf16) {
+        begin = utf8.data();
+        end = begin + utf8.size();
+    }
     if (HasUtf8Signature(begin, end))
         begin += 3;
 
     bool ansi = false;
     boost::cmatch declaration;
-    if (boost::regex_search(begin, end, declaration, DeclarationPattern())) {
+    if (!fromUtf16 && boost::regex_search(begin, end, declaration, DeclarationPattern())) {
         const XmlAttributes attributes = parseXmlAttributes(
             std::string_view(declaration[1].first, static_cast<std::size_t>(declaration[1].length())));
         const std::string& encoding = GetXmlAttribute(attributes, "encoding");

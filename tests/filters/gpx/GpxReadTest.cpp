@@ -489,6 +489,36 @@ TEST(GpxRead, EncodingsSignatureAndLeadingBlankLines)
     EXPECT_EQ(undeclared.name, L"\u00e9");
 }
 
+// Other programs read GPX files in UTF-16; so does this one, in either
+// byte order, whatever encoding the declaration names.
+TEST(GpxImport, ReadsUtf16Files)
+{
+    const std::wstring name = L"Caf\u00e9 \u20ac \U0001D11E";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<gpx version=\"1.1\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"47.5\" lon=\"8.25\"><name>" +
+                             WideToUtf8(name) + " &amp;</name></wpt></gpx>\r\n";
+    const std::u16string units = u"\uFEFF" + WideToUtf16(Utf8ToWide(text));
+    kvtest::TempDir dir;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string bytes;
+        for (const char16_t unit : units) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        kvtest::WriteFile(dir.File("u16.gpx"), bytes);
+        FilterGPX filter;
+        EXPECT_TRUE(filter.Probe(dir.WideFile("u16.gpx").c_str()));
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(dir.WideFile("u16.gpx").c_str(), &content)) << filter.GetLastError();
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        EXPECT_EQ(content.waypoints[0]->name, name + L" &");
+        EXPECT_EQ(content.waypoints[0]->lat, 47.5);
+    }
+}
+
 TEST(GpxRead, PrefixedGpxElementsAreNotGpxElements)
 {
     ProjectContent content;
