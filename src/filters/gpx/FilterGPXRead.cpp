@@ -240,10 +240,13 @@ const boost::regex& DeclarationPattern()
     return pattern;
 }
 
-// The default namespace of GPX 1.0 or 1.1 (the dots match any character).
+// The default namespace of GPX 1.0 or 1.1 (the dots match any character),
+// in either quotes, with white space around '=' as XML allows.
 const boost::regex& GpxNamespacePattern()
 {
-    static const boost::regex pattern("xmlns=\"http://www.topografix.com/GPX/1/[01]\"", boost::regex::icase);
+    static const boost::regex pattern("xmlns\\s*=\\s*(\"http://www.topografix.com/GPX/1/[01]\"|"
+                                      "'http://www.topografix.com/GPX/1/[01]')",
+                                      boost::regex::icase);
     return pattern;
 }
 
