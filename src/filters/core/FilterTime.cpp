@@ -11,6 +11,12 @@
 
 namespace {
 
+// The first and last second of the years 0000 to 9999, which the text form
+// holds: the range of times the readers take, so that every time read can
+// be written again.
+constexpr std::int64_t FirstTextTime = -62167219200;  // 0000-01-01T00:00:00Z
+constexpr std::int64_t LastTextTime = 253402300799;   // 9999-12-31T23:59:59Z
+
 constexpr std::array<int, 12> MonthStart = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 bool IsLeapYear(long long year)
@@ -192,9 +198,9 @@ bool AppendIso8601Time(std::string& text, std::int64_t seconds)
     std::tm fields{};
     if (!UtcTimeToTm(&fields, &seconds))
         return false;
-    const long long year = static_cast<long long>(fields.tm_year) + 1900;
-    if (year < 0 || year > 9999)
+    if (seconds < FirstTextTime || seconds > LastTextTime)
         return false;
+    const long long year = static_cast<long long>(fields.tm_year) + 1900;
     char buffer[20];
     char* p = buffer;
     auto put = [&p](int value, int width) {
@@ -246,6 +252,10 @@ std::int64_t ParseIso8601Time(std::string_view text)
         t -= offset;
     else if (f.zoneSign == '-')
         t += offset;
+    // A zone can move a time of the first or last year out of the years
+    // the text form holds: "0000-01-01T00:30:00+01:00" lies in year -1.
+    if (t < FirstTextTime || t > LastTextTime)
+        return 0;
     return t;
 }
 

@@ -25,8 +25,10 @@ bool AppendIso8601Time(std::string& text, std::int64_t seconds);
 
 // The first ISO 8601 date and time found in the text ("2015-06-01T10:00:00"
 // with optional fraction and zone "Z", "+hh:mm", "+hhmm" or "+hh"; no zone
-// means UTC). The fraction is ignored. 0 when there is none or when a field is
-// out of range (month 13, day 31 of April, hour 24, minute 60, ...).
+// means UTC). The fraction is ignored. 0 when there is none, when a field is
+// out of range (month 13, day 31 of April, hour 24, minute 60, ...) or when
+// the time in UTC lies outside the years 0000-9999 that FormatIso8601Time
+// writes (a zone can move it there), so every time read can be written.
 std::int64_t ParseIso8601Time(std::string_view text);
 
 // Appends "Distance: <m>m" (no decimals), after a line feed when the note is not empty.

@@ -14,6 +14,7 @@ class TrkSeg;
 class Waypoint;
 class XmlIndent;
 class XmlNode;
+class XmlScanner;
 
 // One row of the GPX name tables: a name as it stands in the file and its value.
 struct GpxNamedValue {
@@ -32,6 +33,11 @@ extern const std::array<GpxNamedValue, 2> GpxLineTypes;
 // The namespace of the system's own GPX extensions (prefix gpxkv).
 inline constexpr const char* GpxOwnNamespace = "http://www.korvalinde.org/Korvalinde/xmlschemas/gpx/v1";
 
+// The largest GPX file read: 1 GiB, some four million track points (a year
+// of recording at a point every eight seconds); reading it takes about
+// twice that in memory.
+inline constexpr std::uint64_t GpxMaxFileSize = std::uint64_t{1} << 30;
+
 // True when the bytes, after an optional UTF-8 signature and white space, end
 // or go on with '<'. False for null pointers.
 bool LooksLikeXml(const char* begin, const char* end);
@@ -44,8 +50,9 @@ public:
     explicit FilterGPX(DeviceTraits* traits = nullptr);
 
     void Reset() override {}
-    // Reads the file (any failure to open or read it: 2; any parse failure:
-    // 4). Without a name in the file the project is named after the file.
+    // Reads the file (any failure to open or read it, anything but a
+    // regular file and a file larger than GpxMaxFileSize: 2; any parse
+    // failure: 4). Without a name in the file the project is named after the file.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes the project. The file is replaced only when the whole document
     // was written: a failure leaves a file that was there untouched (cannot
@@ -61,11 +68,12 @@ public:
     // the stream fails.
     static bool WriteGpx(const ProjectContent* content, std::ostream& out, XmlIndent& indent);
 
-    // Reads GPX text (UTF-8, or Windows-1252 when the declaration names
-    // another encoding) and appends its items to the content; the name and
+    // Reads GPX text (UTF-16 when XmlUtf16ToUtf8 tells so, else UTF-8, or
+    // Windows-1252 when the declaration names another encoding) and appends its items to the content; the name and
     // description are set when the text has them. False when the text does
     // not parse, has no gpx root of version 1.0 or 1.1, or holds a point
-    // without a usable position or with an elevation that is not a number.
+    // without a usable position (latitude -90 to 90, longitude -180 to 180
+    // degrees) or with an elevation that is not a number.
     static bool ParseGpx(ProjectContent* content, const char* begin, const char* end);
 
 private:
@@ -83,7 +91,6 @@ private:
     static bool WriteTrackExtensions(Output& out, const Track& track);
     static bool WriteTrackSegment(Output& out, const TrkSeg& segment);
 
-    class Scanner;
     class Batch;
     struct ReadState;
 
@@ -91,15 +98,15 @@ private:
     // elements in batches to the XML tree reader, so a large track never
     // becomes one large tree. Every batch of one document is read into the
     // same node storage (nodes), one after the other.
-    static bool ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
+    static bool ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
     static bool ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state);
     static void ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state);
     static void ReadProjectExtension(const XmlNode& extensions, ReadState& state);
     static bool ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route);
     static void ReadRouteExtensions(const XmlNode& element, Route& route);
-    static bool ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
+    static bool ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
     static void ReadTrackExtensions(const XmlNode& extensions, Track& track);
-    static bool ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
+    static bool ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
     static bool ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag);
     static void ReadWaypointExtensions(const XmlNode& element, Waypoint& point);
     static void ReadTrackPointExtensions(const XmlNode& element, Waypoint& point);

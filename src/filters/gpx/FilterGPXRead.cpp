@@ -5,34 +5,25 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
+#include "geo/base/XmlScanner.h"
+#include "geo/base/XmlUtf16.h"
 #include "geo/base/XmlWriter.h"
 #include "platform/core/MemMapFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const XmlTextCodec Codec{};
-
-// ' ', '\t', '\n', '\v', '\f' or '\r' (the last five are 9 to 13).
-bool IsSpace(char c)
-{
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
 
 bool HasUtf8Signature(const char* begin, const char* end)
 {
@@ -57,12 +48,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string_view LocalName(std::string_view name)
-{
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 bool IsElement(const XmlNode* node, std::string_view name)
 {
     return node->IsElement() && node->Name() == name;
@@ -70,7 +55,7 @@ bool IsElement(const XmlNode* node, std::string_view name)
 
 bool IsLocalElement(const XmlNode* node, std::string_view localName)
 {
-    return node->IsElement() && LocalName(node->Name()) == localName;
+    return node->IsElement() && XmlLocalName(node->Name()) == localName;
 }
 
 // The raw text of the element's first text child; empty without one.
@@ -124,11 +109,7 @@ bool ScanShortDecimal(const char* p, const char* end, double& value)
 bool ScanDouble(std::string_view text, double& value)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = SkipXmlNumberLead(text, i);
     if (i >= text.size() || text[i] == '+' || text[i] == '-')
         return false;
     const char* first = text.data() + i;
@@ -141,40 +122,6 @@ bool ScanDouble(std::string_view text, double& value)
     }
     value = negative ? -parsed : parsed;
     return true;
-}
-
-// Splits a start tag's attribute text into pairs as parseXmlAttributes does
-// (the list ends at the first malformed pair), without building the list:
-// visit gets each name and raw value in turn.
-template <class Visit>
-void ForEachAttribute(std::string_view text, Visit&& visit)
-{
-    std::size_t i = 0;
-    for (;;) {
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        const std::size_t nameBegin = i;
-        while (i < text.size() && !IsSpace(text[i]) && text[i] != '=')
-            ++i;
-        const std::string_view name = text.substr(nameBegin, i - nameBegin);
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        if (name.empty() || i >= text.size() || text[i] != '=')
-            break;
-        ++i;
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
-            break;
-        const char quote = text[i++];
-        const std::size_t close = text.find(quote, i);
-        if (close == std::string_view::npos)
-            break;
-        visit(name, text.substr(i, close - i));
-        i = close + 1;
-    }
 }
 
 // A raw attribute value as text: itself, or decoded into scratch when it
@@ -192,26 +139,33 @@ bool FindAttribute(std::string_view text, std::string_view name, std::string& sc
 {
     bool found = false;
     std::string_view raw;
-    ForEachAttribute(text, [&](std::string_view attributeName, std::string_view attributeValue) {
+    XmlAttributeSplitter pairs(text);
+    std::string_view attributeName;
+    std::string_view attributeValue;
+    while (pairs.Next(attributeName, attributeValue)) {
         if (attributeName == name) {
             raw = attributeValue;
             found = true;
         }
-    });
+    }
     if (found)
         value = DecodeValue(raw, scratch);
     return found;
 }
 
 // The lat and lon attributes, found in one pass over the attributes; false
-// when either is missing, empty or no number.
+// when either is missing, empty, no number or outside the world (latitude
+// -90 to 90, longitude -180 to 180 degrees).
 bool ReadPosition(const XmlNode& element, double& lat, double& lon)
 {
     std::string_view latRaw;
     std::string_view lonRaw;
     bool hasLat = false;
     bool hasLon = false;
-    ForEachAttribute(element.AttributeText(), [&](std::string_view name, std::string_view value) {
+    XmlAttributeSplitter pairs(element.AttributeText());
+    std::string_view name;
+    std::string_view value;
+    while (pairs.Next(name, value)) {
         if (name == "lat") {
             latRaw = value;
             hasLat = true;
@@ -219,7 +173,7 @@ bool ReadPosition(const XmlNode& element, double& lat, double& lon)
             lonRaw = value;
             hasLon = true;
         }
-    });
+    }
     std::string scratch;
     auto read = [&scratch](bool has, std::string_view raw, double& value) {
         if (!has)
@@ -227,7 +181,8 @@ bool ReadPosition(const XmlNode& element, double& lat, double& lon)
         const std::string_view text = DecodeValue(raw, scratch);
         return !text.empty() && ScanDouble(text, value);
     };
-    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat);
+    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat) && lat >= -90.0 && lat <= 90.0 &&
+           lon >= -180.0 && lon <= 180.0;
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.
@@ -285,10 +240,13 @@ const boost::regex& DeclarationPattern()
     return pattern;
 }
 
-// The default namespace of GPX 1.0 or 1.1 (the dots match any character).
+// The default namespace of GPX 1.0 or 1.1 (the dots match any character),
+// in either quotes, with white space around '=' as XML allows.
 const boost::regex& GpxNamespacePattern()
 {
-    static const boost::regex pattern("xmlns=\"http://www.topografix.com/GPX/1/[01]\"", boost::regex::icase);
+    static const boost::regex pattern("xmlns\\s*=\\s*(\"http://www.topografix.com/GPX/1/[01]\"|"
+                                      "'http://www.topografix.com/GPX/1/[01]')",
+                                      boost::regex::icase);
     return pattern;
 }
 
@@ -302,104 +260,6 @@ std::wstring BaseName(std::wstring_view path)
         name = name.substr(0, dot);
     return std::wstring(name.substr(0, 255));
 }
-
-const char* FindByte(const char* p, const char* end, char c)
-{
-    if (p >= end)
-        return end;
-    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return hit ? static_cast<const char*>(hit) : end;
-}
-
-bool StartsWith(const char* p, const char* end, std::string_view what)
-{
-    return static_cast<std::size_t>(end - p) >= what.size() && std::memcmp(p, what.data(), what.size()) == 0;
-}
-
-// The first occurrence of what in [p, end), or null.
-const char* FindText(const char* p, const char* end, std::string_view what)
-{
-    if (p >= end)
-        return nullptr;
-    return static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), what.data(), what.size()));
-}
-
-// The last occurrence of what in [p, end), or null.
-const char* FindLastText(const char* p, const char* end, std::string_view what)
-{
-    if (p >= end)
-        return nullptr;
-    const std::string_view hay(p, static_cast<std::size_t>(end - p));
-    const std::size_t at = hay.rfind(what);
-    return at == std::string_view::npos ? nullptr : p + at;
-}
-
-// A whole file read into memory. The reader touches every byte, and pages
-// touched for the first time are the expensive part of a large file: its
-// bytes are copied into memory that asks for transparent huge pages (one
-// page fault per 2 MiB instead of one per 4 KiB of a mapping of the file).
-// A copy also cannot change or vanish while it is read.
-class FileBytes {
-public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() { std::free(data_); }
-
-    // Reads an existing, non-empty regular file (UTF-8 path). False when it
-    // cannot be opened or read, is no regular file or is empty.
-    bool Read(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool ok = ReadFrom(fd);
-        ::close(fd);
-        return ok;
-    }
-
-    const char* begin() const { return data_; }
-    const char* end() const { return data_ + size_; }
-
-private:
-    static constexpr std::size_t HugePage = std::size_t(2) << 20;
-
-    bool ReadFrom(int fd)
-    {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-            static_cast<std::uintmax_t>(info.st_size) > SIZE_MAX - HugePage)
-            return false;
-        const auto capacity = static_cast<std::size_t>(info.st_size);
-        if (capacity >= 2 * HugePage) {
-            // Whole huge pages, so that the hint covers all of the buffer.
-            const std::size_t rounded = (capacity + HugePage - 1) / HugePage * HugePage;
-            data_ = static_cast<char*>(std::aligned_alloc(HugePage, rounded));
-            if (data_)
-                (void)::madvise(data_, rounded, MADV_HUGEPAGE);  // a hint; small pages work as well
-        } else {
-            data_ = static_cast<char*>(std::malloc(capacity));
-        }
-        if (!data_)
-            return false;
-        // A file that shrinks meanwhile gives what it still has; one that
-        // grows gives its first capacity bytes.
-        while (size_ < capacity) {
-            const ssize_t got = ::read(fd, data_ + size_, capacity - size_);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            size_ += static_cast<std::size_t>(got);
-        }
-        return size_ > 0;
-    }
-
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 } // namespace
 
@@ -429,10 +289,15 @@ bool FilterGPX::Probe(const wchar_t* path)
     if (!path)
         return false;
     CMemMapFile file;
-    if (!file.Open(WideToUtf8(path)))
+    if (!file.Open(WideToUtf8(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
         return false;
     const char* begin = file.GetData();
     const char* end = begin + file.GetSize();
+    std::string utf8;
+    if (XmlUtf16ToUtf8(begin, end, utf8)) {
+        begin = utf8.data();
+        end = begin + utf8.size();
+    }
     if (!LooksLikeXml(begin, end))
         return false;
     // One search for both versions stops at the declaration near the start.
@@ -448,8 +313,8 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     content->Clear();
-    FileBytes file;
-    if (!file.Read(WideToUtf8(path))) {
+    CWholeFile file;
+    if (!file.Read(WideToUtf8(path), GpxMaxFileSize)) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
@@ -461,150 +326,6 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
         content->name = BaseName(path);
     return true;
 }
-
-// Walks the markup of a document as the XML tree reader reads it (same
-// rules for text, CDATA sections, comments, processing instructions and
-// tags, same errors) and reports start tags, end tags and text runs instead
-// of building nodes.
-class FilterGPX::Scanner {
-public:
-    enum Kind { StartTag, EndTag, Text, Finished, Error };
-
-    struct Event {
-        Kind kind = Error;
-        std::string_view name;        // tags
-        std::string_view attributes;  // start tags; empty without attributes
-        std::string_view text;        // text runs, without surrounding white space
-        const char* begin = nullptr;  // the tag's '<'
-        const char* end = nullptr;    // past the tag's '>'
-        bool selfClosing = false;
-        std::size_t depth = 0;        // elements open around the tag or text
-    };
-
-    Scanner(const char* begin, const char* end) : p_(begin), end_(end) { open_.reserve(16); }
-
-    // Elements open now.
-    std::size_t Depth() const { return open_.size(); }
-
-    Event Next()
-    {
-        static constexpr std::string_view CdataOpen = "<![CDATA[";
-        Event event;
-        for (;;) {
-            const char* runBegin = p_;
-            const char* lt = FindByte(p_, end_, '<');
-            while (lt != end_ && StartsWith(lt, end_, CdataOpen)) {
-                const char* close = FindText(lt + CdataOpen.size(), end_, "]]>");
-                if (!close)
-                    return event;
-                lt = FindByte(close + 3, end_, '<');
-            }
-            const char* textBegin = runBegin;
-            while (textBegin < lt && IsSpace(*textBegin))
-                ++textBegin;
-            if (textBegin < lt) {
-                if (open_.empty())
-                    return event;  // text outside the root
-                const char* textEnd = lt;
-                while (IsSpace(textEnd[-1]))
-                    --textEnd;
-                p_ = lt;
-                event.kind = Text;
-                event.text = std::string_view(textBegin, static_cast<std::size_t>(textEnd - textBegin));
-                event.depth = open_.size();
-                return event;
-            }
-            if (lt == end_) {
-                p_ = end_;
-                if (open_.empty())
-                    event.kind = Finished;  // else an element was left open
-                return event;
-            }
-            if (StartsWith(lt, end_, "<!--")) {
-                const char* close = FindText(lt + 4, end_, "-->");
-                if (!close)
-                    return event;
-                p_ = close + 3;
-                continue;
-            }
-            if (StartsWith(lt, end_, "<?")) {
-                const char* close = FindText(lt + 2, end_, "?>");
-                if (!close)
-                    return event;
-                p_ = close + 2;
-                continue;
-            }
-
-            const char* gt = FindByte(lt + 1, end_, '>');
-            if (gt == end_)
-                return event;
-            const char* tag = lt + 1;
-            if (tag == gt)
-                return event;
-            p_ = gt + 1;
-            event.begin = lt;
-            event.end = p_;
-
-            if (*tag == '/') {
-                const std::string_view name(tag + 1, static_cast<std::size_t>(gt - tag - 1));
-                if (name.empty() || open_.empty() || name != open_.back())
-                    return event;
-                open_.pop_back();
-                event.kind = EndTag;
-                event.name = name;
-                event.depth = open_.size();
-                return event;
-            }
-
-            if (IsSpace(*tag))
-                return event;
-            const bool selfClosing = gt[-1] == '/';
-            const char* tagEnd = selfClosing ? gt - 1 : gt;
-            const char* nameEnd = tag;
-            while (nameEnd < tagEnd && !IsSpace(*nameEnd))
-                ++nameEnd;
-            const char* attributes = nameEnd;
-            while (attributes < tagEnd && IsSpace(*attributes))
-                ++attributes;
-            event.kind = StartTag;
-            event.name = std::string_view(tag, static_cast<std::size_t>(nameEnd - tag));
-            if (attributes < tagEnd)
-                event.attributes = std::string_view(attributes, static_cast<std::size_t>(tagEnd - attributes));
-            event.selfClosing = selfClosing;
-            event.depth = open_.size();
-            if (!selfClosing)
-                open_.push_back(event.name);
-            return event;
-        }
-    }
-
-    // Where the next event starts.
-    const char* GetPosition() const { return p_; }
-    const char* GetEnd() const { return end_; }
-    // Goes on at position, which must follow whole nodes of the current element.
-    void SetPosition(const char* position) { p_ = position; }
-
-    // After the start tag of an element that is not self-closing: reads up to
-    // and including its end tag and sets end past it. False on a markup error.
-    bool SkipElement(const char*& end)
-    {
-        const std::size_t outside = open_.size() - 1;
-        for (;;) {
-            const Event event = Next();
-            if (event.kind == Error || event.kind == Finished)
-                return false;
-            if (event.kind == EndTag && open_.size() == outside) {
-                end = event.end;
-                return true;
-            }
-        }
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-    std::vector<std::string_view> open_;
-};
 
 // A run of whole sibling elements, read into one small tree at a time. The
 // tree is the document's shared node storage, so its memory is reused from
@@ -686,12 +407,20 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
 {
     if (!content || !begin || !end || end < begin)
         return false;
+    // A document in UTF-16 is read in its UTF-8 form, whatever encoding its
+    // declaration names.
+    std::string utf8;
+    const bool fromUtf16 = XmlUtf16ToUtf8(begin, end, utf8);
+    if (fromUtf16) {
+        begin = utf8.data();
+        end = begin + utf8.size();
+    }
     if (HasUtf8Signature(begin, end))
         begin += 3;
 
     bool ansi = false;
     boost::cmatch declaration;
-    if (boost::regex_search(begin, end, declaration, DeclarationPattern())) {
+    if (!fromUtf16 && boost::regex_search(begin, end, declaration, DeclarationPattern())) {
         const XmlAttributes attributes = parseXmlAttributes(
             std::string_view(declaration[1].first, static_cast<std::size_t>(declaration[1].length())));
         const std::string& encoding = GetXmlAttribute(attributes, "encoding");
@@ -703,16 +432,16 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     // The root is the first top-level gpx element; the whole document must
     // be well-formed all the same.
     ReadState state;
-    Scanner scanner(begin, end);
+    XmlScanner scanner(begin, end);
     XmlNode nodes;
     bool rootSeen = false;
     for (;;) {
-        const Scanner::Event event = scanner.Next();
-        if (event.kind == Scanner::Error)
+        const XmlScanner::Event event = scanner.Next();
+        if (event.kind == XmlScanner::Error)
             return false;
-        if (event.kind == Scanner::Finished)
+        if (event.kind == XmlScanner::Finished)
             break;
-        if (event.kind != Scanner::StartTag || event.depth != 0 || rootSeen || event.name != "gpx")
+        if (event.kind != XmlScanner::StartTag || event.depth != 0 || rootSeen || event.name != "gpx")
             continue;
         rootSeen = true;
         std::string scratch;
@@ -747,23 +476,23 @@ namespace {
 // children are collected and handed to handle in batches; a child named
 // streamed is read by readStreamed (given whether it is self-closing) as it
 // comes, so long tracks and segments never become one tree.
-template <class Scanner, class Batch, class Handle, class ReadStreamed>
-bool ReadChildren(Scanner& scanner, Batch& batch, const Handle& handle, std::string_view streamed,
+template <class Batch, class Handle, class ReadStreamed>
+bool ReadChildren(XmlScanner& scanner, Batch& batch, const Handle& handle, std::string_view streamed,
                   const ReadStreamed& readStreamed)
 {
     for (;;) {
         const auto event = scanner.Next();
         switch (event.kind) {
-        case Scanner::Error:
-        case Scanner::Finished:
+        case XmlScanner::Error:
+        case XmlScanner::Finished:
             return false;
-        case Scanner::EndTag:
+        case XmlScanner::EndTag:
             return batch.Flush(handle);
-        case Scanner::Text:
+        case XmlScanner::Text:
             if (!batch.Flush(handle))
                 return false;
             break;
-        case Scanner::StartTag:
+        case XmlScanner::StartTag:
             if (event.name == streamed) {
                 if (!batch.Flush(handle) || !readStreamed(event.selfClosing))
                     return false;
@@ -782,7 +511,7 @@ bool ReadChildren(Scanner& scanner, Batch& batch, const Handle& handle, std::str
 
 } // namespace
 
-bool FilterGPX::ReadRootChildren(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
+bool FilterGPX::ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
 {
     Batch batch(nodes);
     auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
@@ -954,7 +683,7 @@ void FilterGPX::ReadTrackPointExtensions(const XmlNode& element, Waypoint& point
         for (const XmlNode* child : extensions->children) {
             if (!child->IsElement())
                 continue;
-            const std::string_view name = LocalName(child->Name());
+            const std::string_view name = XmlLocalName(child->Name());
             if (name == "PowerInWatts") {
                 firstOf(power, child);
                 continue;
@@ -967,7 +696,7 @@ void FilterGPX::ReadTrackPointExtensions(const XmlNode& element, Waypoint& point
             for (const XmlNode* value : child->children) {
                 if (!value->IsElement())
                     continue;
-                const std::string_view valueName = LocalName(value->Name());
+                const std::string_view valueName = XmlLocalName(value->Name());
                 if (valueName == "hr")
                     firstOf(heartRate, value);
                 else if (valueName == "cad")
@@ -1021,7 +750,7 @@ void FilterGPX::ReadRouteExtensions(const XmlNode& element, Route& route)
     }
 }
 
-bool FilterGPX::ReadTrack(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track)
+bool FilterGPX::ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track)
 {
     // The first name, cmt and extensions count, wherever they stand.
     bool nameSeen = false;
@@ -1075,16 +804,16 @@ const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t
 {
     static constexpr std::string_view Close = "</trkpt>";
     if (static_cast<std::size_t>(end - begin) > limit) {
-        if (const char* hit = FindText(begin + (limit - Close.size()), end, Close))
+        if (const char* hit = XmlScanner::FindText(begin + (limit - Close.size()), end, Close))
             return hit + Close.size();
     }
-    const char* last = FindLastText(begin, end, Close);
+    const char* last = XmlScanner::FindLastText(begin, end, Close);
     return last ? last + Close.size() : nullptr;
 }
 
 } // namespace
 
-bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment)
+bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment)
 {
     Batch batch(nodes);
     auto handle = [&](const XmlNode& element) {
@@ -1114,7 +843,7 @@ bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlN
         // A short segment ends close by: its run stops there.
         const char* end = scanner.GetEnd();
         if (static_cast<std::size_t>(end - runBegin) > NearEnd) {
-            if (const char* close = FindText(runBegin, runBegin + NearEnd, SegmentEnd))
+            if (const char* close = XmlScanner::FindText(runBegin, runBegin + NearEnd, SegmentEnd))
                 end = close;
         }
         const char* runEnd = FindTrackPointRunEnd(runBegin, end, Batch::Limit);
@@ -1123,7 +852,7 @@ bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlN
         XmlParseResult result;
         if (!batch.Parse(runBegin, runEnd, result)) {
             const char* stop = result.position;
-            if (result.error == XmlErrorMismatchedTag && stop && StartsWith(stop, runEnd, SegmentEnd) &&
+            if (result.error == XmlErrorMismatchedTag && stop && XmlScanner::StartsWith(stop, runEnd, SegmentEnd) &&
                 batch.Parse(runBegin, stop)) {
                 if (!batch.Hand(handle))
                     return false;
@@ -1137,18 +866,18 @@ bool FilterGPX::ReadTrackSegment(Scanner& scanner, const TextDecoder& text, XmlN
     }
 
     for (;;) {
-        const Scanner::Event event = scanner.Next();
+        const XmlScanner::Event event = scanner.Next();
         switch (event.kind) {
-        case Scanner::Error:
-        case Scanner::Finished:
+        case XmlScanner::Error:
+        case XmlScanner::Finished:
             return false;
-        case Scanner::EndTag:  // of the segment
+        case XmlScanner::EndTag:  // of the segment
             return batch.Flush(handle);
-        case Scanner::Text:
+        case XmlScanner::Text:
             if (!batch.Flush(handle))
                 return false;
             break;
-        case Scanner::StartTag: {
+        case XmlScanner::StartTag: {
             const char* elementEnd = event.end;
             if (!event.selfClosing && !scanner.SkipElement(elementEnd))
                 return false;

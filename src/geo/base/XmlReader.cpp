@@ -2,87 +2,26 @@
 
 #include "geo/base/XmlWriter.h"
 
-#include <algorithm>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 const XmlTextCodec Codec{};
 
-// ' ', '\t', '\n', '\v', '\f' or '\r' (the last five are 9 to 13).
-bool IsSpace(char c)
-{
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
-bool StartsWith(const char* p, const char* end, std::string_view what)
-{
-    return static_cast<std::size_t>(end - p) >= what.size() &&
-           std::memcmp(p, what.data(), what.size()) == 0;
-}
-
-const char* FindByte(const char* p, const char* end, char c)
-{
-    if (p >= end)
-        return end;
-    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return hit ? static_cast<const char*>(hit) : end;
-}
-
-// The first '<' in [p, end), or end. Most runs between tags are a few
-// blanks or a short value, found sooner by a look at the first bytes than
-// by a library call.
-const char* FindTagStart(const char* p, const char* end)
-{
-    for (const char* near = p + std::min<std::ptrdiff_t>(end - p, 16); p < near; ++p) {
-        if (*p == '<')
-            return p;
-    }
-    return FindByte(p, end, '<');
-}
-
-bool IsCdataStart(const char* lt, const char* end)
-{
-    static constexpr std::string_view CdataOpen = "<![CDATA[";
-    return end - lt > 1 && lt[1] == '!' && StartsWith(lt, end, CdataOpen);
-}
-
-// Whether [p, end) starts with the name and '>'.
-bool IsEndTagOf(const char* p, const char* end, std::string_view name)
-{
-    return static_cast<std::size_t>(end - p) > name.size() && p[name.size()] == '>' &&
-           std::memcmp(p, name.data(), name.size()) == 0;
-}
-
-// The first occurrence of what in [p, end), or null.
-const char* FindText(const char* p, const char* end, std::string_view what)
-{
-    if (p >= end)
-        return nullptr;
-    const std::string_view hay(p, static_cast<std::size_t>(end - p));
-    const std::size_t at = hay.find(what);
-    return at == std::string_view::npos ? nullptr : p + at;
-}
-
-std::string_view LocalName(std::string_view name)
-{
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 } // namespace
 
 // Storage of a parsed tree, held by its root: nodes in blocks (so a large
 // document costs few allocations) and one array holding every child list.
-// A new parse into the same root reuses the blocks and the array, so reading
-// a document in many small runs allocates nothing after the first run.
+// A new parse into the same root reuses the blocks, the array and the
+// scanner, so reading a document in many small runs allocates nothing after
+// the first run.
 struct XmlNode::Tree {
     static constexpr std::size_t BlockSize = 1024;
     std::vector<std::unique_ptr<XmlNode[]>> blocks;
     std::size_t nodeCount = 0;  // nodes in use, from the first block on
     std::vector<XmlNode*> childSlots;
+    XmlScanner scanner;  // keeps its list of open elements
 };
 
 XmlNode::XmlNode() = default;
@@ -105,6 +44,8 @@ public:
 
     // Also on failure: the nodes built so far stay below the root.
     ~XmlTreeBuilder() { Finish(); }
+
+    XmlScanner& Scanner() { return tree_->scanner; }
 
     XmlNode* Append(XmlNode* parent)
     {
@@ -169,10 +110,10 @@ std::size_t XmlNode::FindChild(std::string_view name, std::size_t start, bool lo
     if (name.empty())
         return children.size();
     if (localNames)
-        name = LocalName(name);
+        name = XmlLocalName(name);
     for (std::size_t i = start; i < children.size(); ++i) {
         const XmlNode& child = *children[i];
-        if (child.IsElement() && (localNames ? LocalName(child.Name()) : child.Name()) == name)
+        if (child.IsElement() && (localNames ? XmlLocalName(child.Name()) : child.Name()) == name)
             return i;
     }
     return children.size();
@@ -230,11 +171,7 @@ int XmlNode::GetInt(int def) const
             continue;
         const std::string_view text = child->Text();
         std::size_t i = 0;
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            negative = text[i++] == '-';
+        const bool negative = SkipXmlNumberLead(text, i);
         long long value = 0;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
             value = value * 10 + (text[i] - '0');
@@ -264,150 +201,56 @@ bool parseXmlTree(XmlParseResult& result, XmlNode& root, const char* begin, cons
 {
     result = XmlParseResult{};
     result.end = end;
-    auto fail = [&result](XmlParseError error, const char* at) {
-        result.error = error;
-        result.position = at;
-        return false;
-    };
     XmlTreeBuilder builder(root);
     if (!begin || begin >= end)
         return true;
 
-    static constexpr std::string_view CdataOpen = "<![CDATA[";
+    XmlScanner& scanner = builder.Scanner();
+    scanner.Reset(begin, end);
     XmlNode* current = &root;
-    const char* p = begin;
     for (;;) {
-        // The text run up to the next tag; CDATA sections belong to the run.
-        // Leading white space is skipped first: most runs are nothing else.
-        const char* runBegin = p;
-        const char* textBegin = runBegin;
-        while (textBegin < end && IsSpace(*textBegin))
-            ++textBegin;
-        const char* lt = FindTagStart(textBegin, end);
-        while (lt != end && IsCdataStart(lt, end)) {
-            const char* close = FindText(lt + CdataOpen.size(), end, "]]>");
-            if (!close)
-                return fail(XmlErrorUnterminatedSection, runBegin);
-            lt = FindTagStart(close + 3, end);
-        }
-        if (textBegin < lt) {
-            if (!current->IsElement())
-                return fail(XmlErrorTextOutsideRoot, runBegin);
-            const char* textEnd = lt;
-            while (IsSpace(textEnd[-1]))
-                --textEnd;
+        const XmlScanner::Event event = scanner.Next();
+        switch (event.kind) {
+        case XmlScanner::Text: {
             XmlNode* text = builder.Append(current);
-            text->textBegin = textBegin;
-            text->textEnd = textEnd;
-        }
-        if (lt == end)
+            text->textBegin = event.text.data();
+            text->textEnd = event.text.data() + event.text.size();
             break;
-
-        const char* tag = lt + 1;
-        if (tag < end && (*tag == '!' || *tag == '?')) {
-            if (StartsWith(lt, end, "<!--")) {
-                const char* close = FindText(lt + 4, end, "-->");
-                if (!close)
-                    return fail(XmlErrorUnterminatedComment, lt);
-                p = close + 3;
-                continue;
+        }
+        case XmlScanner::StartTag: {
+            XmlNode* element = builder.Append(current);
+            element->nameBegin = event.name.data();
+            element->nameEnd = event.name.data() + event.name.size();
+            if (!event.attributes.empty()) {
+                element->attrBegin = event.attributes.data();
+                element->attrEnd = event.attributes.data() + event.attributes.size();
             }
-            if (*tag == '?') {
-                const char* close = FindText(lt + 2, end, "?>");
-                if (!close)
-                    return fail(XmlErrorUnterminatedSection, lt);
-                p = close + 2;
-                continue;
-            }
+            if (!event.selfClosing)
+                current = element;
+            break;
         }
-
-        // The end tag of the open element, the usual case, needs no search.
-        if (tag < end && *tag == '/' && current->IsElement() && IsEndTagOf(tag + 1, end, current->Name())) {
-            p = tag + 2 + current->Name().size();
+        case XmlScanner::EndTag:
             current = current->parent;
-            continue;
+            break;
+        case XmlScanner::Finished:
+            return true;
+        case XmlScanner::Error:
+            result.error = scanner.GetError();
+            result.position = scanner.GetErrorPosition();
+            return false;
         }
-
-        // The tag ends at the first '>'. The name runs up to white space or
-        // that '>', so one pass finds both for a tag without attributes.
-        const char* nameEnd = tag;
-        while (nameEnd < end && *nameEnd != '>' && !IsSpace(*nameEnd))
-            ++nameEnd;
-        const char* gt = nameEnd < end && *nameEnd == '>' ? nameEnd : FindByte(nameEnd, end, '>');
-        if (gt == end)
-            return fail(XmlErrorUnterminatedTag, lt);
-        if (tag == gt)
-            return fail(XmlErrorEmptyTag, lt);
-        p = gt + 1;
-
-        if (*tag == '/') {
-            const std::string_view name(tag + 1, static_cast<std::size_t>(gt - tag - 1));
-            if (name.empty())
-                return fail(XmlErrorEmptyTag, lt);
-            if (!current->IsElement() || name != current->Name())
-                return fail(XmlErrorMismatchedTag, lt);
-            current = current->parent;
-            continue;
-        }
-
-        if (IsSpace(*tag))
-            return fail(XmlErrorMissingName, lt);
-        const bool selfClosing = gt[-1] == '/';
-        const char* tagEnd = selfClosing ? gt - 1 : gt;
-        if (nameEnd > tagEnd)
-            nameEnd = tagEnd;  // "<name/>"
-
-        XmlNode* element = builder.Append(current);
-        element->nameBegin = tag;
-        element->nameEnd = nameEnd;
-        const char* attr = nameEnd;
-        while (attr < tagEnd && IsSpace(*attr))
-            ++attr;
-        if (attr < tagEnd) {
-            element->attrBegin = attr;
-            element->attrEnd = tagEnd;
-        }
-        if (!selfClosing)
-            current = element;
     }
-
-    // A document cut short must not pass for a complete one.
-    if (current->IsElement())
-        return fail(XmlErrorUnclosedElement, current->nameBegin - 1);
-    return true;
 }
 
 XmlAttributes parseXmlAttributes(std::string_view text)
 {
     XmlAttributes attributes;
-    std::size_t i = 0;
-    auto skipSpace = [&] {
-        while (i < text.size() && IsSpace(text[i]))
-            ++i;
-    };
-    for (;;) {
-        skipSpace();
-        if (i >= text.size())
-            break;
-        const std::size_t nameBegin = i;
-        while (i < text.size() && !IsSpace(text[i]) && text[i] != '=')
-            ++i;
-        const std::string_view name = text.substr(nameBegin, i - nameBegin);
-        skipSpace();
-        if (name.empty() || i >= text.size() || text[i] != '=')
-            break;
-        ++i;
-        skipSpace();
-        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
-            break;
-        const char quote = text[i++];
-        const std::size_t close = text.find(quote, i);
-        if (close == std::string_view::npos)
-            break;
-        // Values are decoded only after splitting, so a decoded quote cannot end one.
-        attributes[std::string(name)] = Codec.Decode(text.substr(i, close - i));
-        i = close + 1;
-    }
+    XmlAttributeSplitter pairs(text);
+    std::string_view name;
+    std::string_view value;
+    // Values are decoded only after splitting, so a decoded quote cannot end one.
+    while (pairs.Next(name, value))
+        attributes[std::string(name)] = Codec.Decode(value);
     return attributes;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geo/base/XmlScanner.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,18 +75,6 @@ private:
 
     std::uint32_t childCount_ = 0;  // while the tree is built
     std::unique_ptr<Tree> tree_;    // the root's storage of nodes and child lists
-};
-
-enum XmlParseError : std::int32_t {
-    XmlErrorNone = 0,
-    XmlErrorMismatchedTag = 1,      // closing tag that does not close the open element
-    XmlErrorUnterminatedComment = 2,
-    XmlErrorUnterminatedSection = 3,  // CDATA section or processing instruction
-    XmlErrorUnterminatedTag = 5,    // '<' without '>'
-    XmlErrorUnclosedElement = 6,    // element still open at the end of the input
-    XmlErrorTextOutsideRoot = 7,
-    XmlErrorEmptyTag = 8,
-    XmlErrorMissingName = 9,        // white space right after '<'
 };
 
 struct XmlParseResult {

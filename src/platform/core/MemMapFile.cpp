@@ -1,9 +1,8 @@
 #include "platform/core/MemMapFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
+#include <cstdint>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 CMemMapFile::~CMemMapFile()
@@ -11,7 +10,7 @@ CMemMapFile::~CMemMapFile()
     Close();
 }
 
-bool CMemMapFile::Open(const std::string& path, Access access)
+bool CMemMapFile::Open(const std::string& path, Access access, std::uint64_t maxSize)
 {
     Close();
     lastErrno_ = 0;
@@ -21,17 +20,18 @@ bool CMemMapFile::Open(const std::string& path, Access access)
         return false;
     };
 
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::uint64_t size = 0;
+    int error = 0;
+    fd_ = OpenRegularFile(path, maxSize, size, error);
     if (fd_ < 0)
-        return fail(errno);
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0)
-        return fail(errno);
-    if (!S_ISREG(info.st_mode))
-        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (info.st_size <= 0)
+        return fail(error);
+    if (size == 0)
         return fail(EINVAL); // nothing to map
-    size_ = static_cast<std::size_t>(info.st_size);
+    if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+        if (size > SIZE_MAX)
+            return fail(EFBIG);
+    }
+    size_ = static_cast<std::size_t>(size);
     const int populate = access == Access::WholeFile ? MAP_POPULATE : 0;
     void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | populate, fd_, 0);
     if (view == MAP_FAILED)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/RegularFile.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // A whole file mapped read-only into memory. The mapping is private to this
@@ -20,11 +23,13 @@ public:
         WholeFile,  // all pages are read in up front (for readers of every byte)
     };
 
-    // Opens an existing file (UTF-8 path) for reading and maps all of it.
-    // Fails for a missing or unreadable file, for a directory and for an
-    // empty file (which cannot be mapped); the object is then empty again and
-    // GetLastErrno tells the reason of the failing step.
-    bool Open(const std::string& path, Access access = Access::OnDemand);
+    // Opens an existing regular file (UTF-8 path) for reading and maps all
+    // of it. Fails for a missing or unreadable file, for a directory, for
+    // anything else that is no regular file (a named pipe is refused without
+    // waiting for a writer), for an empty file (which cannot be mapped) and
+    // for a file larger than maxSize (EFBIG); the object is then empty again
+    // and GetLastErrno tells the reason of the failing step.
+    bool Open(const std::string& path, Access access = Access::OnDemand, std::uint64_t maxSize = AnyFileSize);
 
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();

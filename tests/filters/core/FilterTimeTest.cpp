@@ -148,6 +148,32 @@ TEST(ParseIso8601Time, FieldsOutOfRangeGiveNoTime)
     }
 }
 
+// "0000-01-01T00:30:00+01:00" used to read as a time in year -1, which the
+// writer cannot write: it was dropped on the next save without a word. A
+// time is read only where it can be written again.
+TEST(ParseIso8601Time, TakesOnlyTimesTheTextFormHolds)
+{
+    const struct {
+        const char* text;
+        const char* written;  // null: no time
+    } cases[] = {
+        {"0000-01-01T00:30:00+01:00", nullptr},
+        {"0000-01-01T00:00:00+00:01", nullptr},
+        {"9999-12-31T23:30:00-01:00", nullptr},
+        {"9999-12-31T23:59:60Z", nullptr},
+        {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
+        {"0000-01-01T01:00:00+01:00", "0000-01-01T00:00:00Z"},
+        {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {"9999-12-31T22:59:59-01:00", "9999-12-31T23:59:59Z"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& text : {std::string(c.text), std::string("x ") + c.text}) {
+            const std::int64_t t = ParseIso8601Time(text);
+            EXPECT_EQ(t == 0 ? std::string() : FormatIso8601Time(t), c.written ? c.written : "") << text;
+        }
+    }
+}
+
 TEST(ParseIso8601Time, ReadsWhatFormatWrites)
 {
     for (const std::int64_t t : {std::int64_t{1}, std::int64_t{-1}, std::int64_t{1433152800},

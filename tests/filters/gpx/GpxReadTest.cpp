@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kvtest::ParseGpxText;
 using kvtest::WriteGpxText;
@@ -129,6 +132,9 @@ TEST(GpxImport, FailuresAndTheirCodes)
         {"ele not a number", Doc("<wpt lat=\"1\" lon=\"2\"><ele>x</ele></wpt>"), 4},
         {"bad route point", Doc("<rte><rtept lat=\"1\" lon=\"x\"/></rte>"), 4},
         {"bad track point", Doc("<trk><trkseg><trkpt lat=\"1\"/></trkseg></trk>"), 4},
+        {"waypoint north of the pole", Doc("<wpt lat=\"91\" lon=\"2\"/>"), 4},
+        {"route point past the antimeridian", Doc("<rte><rtept lat=\"1\" lon=\"181\"/></rte>"), 4},
+        {"track point far out", Doc("<trk><trkseg><trkpt lat=\"1e308\" lon=\"2\"/></trkseg></trk>"), 4},
         {"empty file", "", 2},
         {"cut inside trkseg", cutInSegment, 4},
         {"cut inside trkpt", cutInPoint, 4},
@@ -164,6 +170,29 @@ TEST(GpxImport, FailuresAndTheirCodes)
     FilterGPX third;
     EXPECT_FALSE(third.Import(Utf8ToWide(dir.Path()).c_str(), &content));
     EXPECT_EQ(third.GetLastError(), 2);
+}
+
+// A named pipe used to block the import and the probe for ever, a link to
+// /dev/zero to read until memory ran out: only regular files up to
+// GpxMaxFileSize are read, and the probe claims nothing else.
+TEST(GpxImport, ReadsOnlyRegularFilesOfASensibleSize)
+{
+    kvtest::TempDir dir;
+    const std::string fifo = dir.File("pipe.gpx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.File("zero.gpx");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string huge = dir.File("huge.gpx");
+    kvtest::WriteFile(huge, Doc(""));
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(GpxMaxFileSize + 1)), 0);  // sparse
+    for (const std::string& path : {fifo, zero, huge}) {
+        SCOPED_TRACE(path);
+        FilterGPX filter;
+        ProjectContent content;
+        EXPECT_FALSE(filter.Probe(Utf8ToWide(path).c_str()));
+        EXPECT_FALSE(filter.Import(Utf8ToWide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 2);
+    }
 }
 
 TEST(GpxImport, NamesTheProjectAfterTheFileWhenTheFileHasNoName)
@@ -274,11 +303,16 @@ TEST(GpxRead, NumbersReadToTheLastBit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        // A coordinate takes the value where it lies inside its range.
+        const bool asLat = std::fabs(c.value) <= 90;
+        const bool asLon = std::fabs(c.value) <= 180;
         ProjectContent content;
-        ASSERT_TRUE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + c.text + "\" lon=\"" + c.text + "\"><ele>" +
-                                              c.text + "</ele></wpt>")));
+        ASSERT_TRUE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + (asLat ? c.text : "1") + "\" lon=\"" +
+                                              (asLon ? c.text : "1") + "\"><ele>" + c.text + "</ele></wpt>")));
         const Waypoint& w = *content.waypoints[0];
-        for (const double read : {w.lat, w.lon, w.elevation}) {
+        for (const auto& [read, used] : {std::pair{w.lat, asLat}, std::pair{w.lon, asLon}, std::pair{w.elevation, true}}) {
+            if (!used)
+                continue;
             EXPECT_EQ(read, c.value);
             EXPECT_EQ(std::signbit(read), std::signbit(c.value));
         }
@@ -286,6 +320,61 @@ TEST(GpxRead, NumbersReadToTheLastBit)
     for (const char* text : {".", "e5", "-", "+-1", "inf", "nan", "1e999"}) {
         ProjectContent content;
         EXPECT_FALSE(ParseGpxText(content, Doc(std::string("<wpt lat=\"") + text + "\" lon=\"1\"/>"))) << text;
+    }
+}
+
+// Every point kind refuses a position outside the world, to the last
+// representable step past each limit; the limits themselves are positions.
+TEST(GpxRead, PositionsInsideTheWorldOnly)
+{
+    const struct {
+        const char* lat;
+        const char* lon;
+        bool ok;
+    } cases[] = {
+        {"90", "180", true},
+        {"-90", "-180", true},
+        {"90.000000000000014", "0", false},
+        {"-90.000000000000014", "0", false},
+        {"0", "180.00000000000003", false},
+        {"0", "-180.00000000000003", false},
+        {"91", "2", false},
+        {"1", "181", false},
+        {"1e308", "0", false},
+        {"0", "-1e308", false},
+        {"4.9e-324", "-0", true},
+    };
+    for (const auto& c : cases) {
+        const std::string position = std::string("lat=\"") + c.lat + "\" lon=\"" + c.lon + "\"";
+        for (const std::string& body : {"<wpt " + position + "/>", "<rte><rtept " + position + "/></rte>",
+                                        "<trk><trkseg><trkpt " + position + "/></trkseg></trk>"}) {
+            ProjectContent content;
+            EXPECT_EQ(ParseGpxText(content, Doc(body)), c.ok) << body;
+        }
+    }
+}
+
+// A time is read only where the writer can write it again: what the
+// program shows after reading is what it saves.
+TEST(GpxRead, TimesSurviveTheRoundTripOrAreNone)
+{
+    const struct {
+        const char* time;
+        bool kept;
+    } cases[] = {
+        {"0000-01-01T00:30:00+01:00", false},
+        {"9999-12-31T23:30:00-01:00", false},
+        {"0000-01-01T01:30:00+01:00", true},
+        {"9999-12-31T23:30:00+01:00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        ProjectContent read;
+        ASSERT_TRUE(ParseGpxText(read, Doc(std::string("<wpt lat=\"1\" lon=\"2\"><time>") + c.time + "</time></wpt>")));
+        EXPECT_EQ(read.waypoints[0]->time != 0, c.kept);
+        ProjectContent again;
+        ASSERT_TRUE(ParseGpxText(again, WriteGpxText(read)));
+        EXPECT_EQ(again.waypoints[0]->time, read.waypoints[0]->time);
     }
 }
 
@@ -400,6 +489,36 @@ TEST(GpxRead, EncodingsSignatureAndLeadingBlankLines)
     EXPECT_EQ(undeclared.name, L"\u00e9");
 }
 
+// Other programs read GPX files in UTF-16; so does this one, in either
+// byte order, whatever encoding the declaration names.
+TEST(GpxImport, ReadsUtf16Files)
+{
+    const std::wstring name = L"Caf\u00e9 \u20ac \U0001D11E";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<gpx version=\"1.1\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"47.5\" lon=\"8.25\"><name>" +
+                             WideToUtf8(name) + " &amp;</name></wpt></gpx>\r\n";
+    const std::u16string units = u"\uFEFF" + WideToUtf16(Utf8ToWide(text));
+    kvtest::TempDir dir;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string bytes;
+        for (const char16_t unit : units) {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        kvtest::WriteFile(dir.File("u16.gpx"), bytes);
+        FilterGPX filter;
+        EXPECT_TRUE(filter.Probe(dir.WideFile("u16.gpx").c_str()));
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(dir.WideFile("u16.gpx").c_str(), &content)) << filter.GetLastError();
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        EXPECT_EQ(content.waypoints[0]->name, name + L" &");
+        EXPECT_EQ(content.waypoints[0]->lat, 47.5);
+    }
+}
+
 TEST(GpxRead, PrefixedGpxElementsAreNotGpxElements)
 {
     ProjectContent content;
@@ -429,6 +548,9 @@ TEST(GpxProbe, RecognisesTheGpxDefaultNamespace)
         {"GPX 1.1", Doc(""), true},
         {"GPX 1.0", "<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\"></gpx>", true},
         {"other case", "\xEF\xBB\xBF \n<GPX XMLNS=\"HTTP://WWW.TOPOGRAFIX.COM/GPX/1/1\">", true},
+        {"single quotes", "<gpx version='1.1' xmlns='http://www.topografix.com/GPX/1/1'></gpx>", true},
+        {"blanks around =", "<gpx version=\"1.0\"\n  xmlns \t=\r\n \"http://www.topografix.com/GPX/1/0\"></gpx>", true},
+        {"quotes that do not pair", "<gpx xmlns=\"http://www.topografix.com/GPX/1/1'></gpx>", false},
         {"prefix only", "<gpx:gpx xmlns:gpx=\"http://www.topografix.com/GPX/1/1\"></gpx:gpx>", false},
         {"no namespace", "<gpx version=\"1.1\"></gpx>", false},
         {"other namespace", "<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"></gpx>", false},
