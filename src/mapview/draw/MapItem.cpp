@@ -32,8 +32,6 @@ constexpr double DotSpacing = 10.0;
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-QPoint Q(int x, int y) { return {x, y}; }
-
 } // namespace
 
 void MapPathMoveTo(QPainter* painter, Point p)
@@ -356,7 +354,8 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     QPolygon frame;
     // The outline's centre runs on the frame's last column and row (right and
     // bottom are exclusive), so a pen of any width stays inside the bounds.
-    frame << Q(f.left, f.top) << Q(f.right - 1, f.top) << Q(f.right - 1, f.bottom - 1) << Q(f.left, f.bottom - 1);
+    frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
+          << QPoint(f.left, f.bottom - 1);
     painter->drawPolygon(frame);
 
     painter->setPen(ToQColor(textColour));
@@ -364,8 +363,8 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
 
     if (link) {
         painter->setPen(MapSolidPen(0xFF0000, 1));
-        painter->drawLine(Q(geometry->text.left, geometry->text.bottom),
-                          Q(geometry->text.right - 1, geometry->text.bottom));
+        painter->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
+                          QPoint(geometry->text.right - 1, geometry->text.bottom));
     }
     const int g = gap;
     const Rect& b = geometry->bounds;
@@ -375,28 +374,28 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     switch (geometry->position) {
     case 0: {
         const int x = b.right + g / 2, y = b.bottom + g / 2;
-        pointer << Q(x, y) << Q(x - g, y) << Q(x, y - g);
+        pointer << QPoint(x, y) << QPoint(x - g, y) << QPoint(x, y - g);
         break;
     }
     case 2: {
         const int x = b.left - g / 2, y = b.bottom + g / 2;
-        pointer << Q(x, y) << Q(x + g, y) << Q(x, y - g);
+        pointer << QPoint(x, y) << QPoint(x + g, y) << QPoint(x, y - g);
         break;
     }
     case 6: {
         const int x = b.right + g / 2, y = b.top - g / 2;
-        pointer << Q(x, y) << Q(x - g, y) << Q(x, y + g);
+        pointer << QPoint(x, y) << QPoint(x - g, y) << QPoint(x, y + g);
         break;
     }
     case 8: {
         const int x = b.left - g / 2, y = b.top - g / 2;
-        pointer << Q(x, y) << Q(x + g, y) << Q(x, y + g);
+        pointer << QPoint(x, y) << QPoint(x + g, y) << QPoint(x, y + g);
         break;
     }
-    case 1: pointer << Q(cx - g, b.bottom) << Q(cx, b.bottom + g) << Q(cx + g, b.bottom); break;
-    case 7: pointer << Q(cx - g, b.top) << Q(cx, b.top - g) << Q(cx + g, b.top); break;
-    case 3: pointer << Q(b.right, cy - g) << Q(b.right + g, cy) << Q(b.right, cy + g); break;
-    case 5: pointer << Q(b.left, cy - g) << Q(b.left - g, cy) << Q(b.left, cy + g); break;
+    case 1: pointer << QPoint(cx - g, b.bottom) << QPoint(cx, b.bottom + g) << QPoint(cx + g, b.bottom); break;
+    case 7: pointer << QPoint(cx - g, b.top) << QPoint(cx, b.top - g) << QPoint(cx + g, b.top); break;
+    case 3: pointer << QPoint(b.right, cy - g) << QPoint(b.right + g, cy) << QPoint(b.right, cy + g); break;
+    case 5: pointer << QPoint(b.left, cy - g) << QPoint(b.left - g, cy) << QPoint(b.left, cy + g); break;
     default: break;
     }
     if (!pointer.isEmpty()) {
