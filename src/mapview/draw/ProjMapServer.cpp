@@ -126,6 +126,9 @@ void ProjMapServer::ClearOutlineLayers() { m_layers.clear(); }
 
 bool ProjMapServer::Forward(double longitude, double latitude, double* x, double* y) const
 {
+    // Some projections answer a finite point for a NaN latitude.
+    if (!std::isfinite(longitude) || !std::isfinite(latitude))
+        return false;
     if (latitude > m_latMax || latitude < m_latMin)
         return false;
     if (longitude > m_lonMax)
@@ -147,7 +150,7 @@ bool ProjMapServer::Forward(double longitude, double latitude, double* x, double
 
 bool ProjMapServer::Inverse(double x, double y, double* longitude, double* latitude) const
 {
-    if (m_projection == nullptr)
+    if (m_projection == nullptr || !std::isfinite(x) || !std::isfinite(y))
         return false;
     const PJ_COORD out = proj_trans(m_projection, PJ_INV, proj_coord(x, y, 0, 0));
     if (!std::isfinite(out.lp.lam) || !std::isfinite(out.lp.phi))

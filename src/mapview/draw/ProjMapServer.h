@@ -62,7 +62,8 @@ public:
     // leaves the previous one in force.
     bool ZoomToOutlines();
 
-    // Position (degrees) to projected metres and back, with the range rules:
+    // Position (degrees) to projected metres and back, with the range rules
+    // (a coordinate that is not finite is refused):
     // longitudes beyond the range are moved by whole world copies, positions
     // outside the range or PROJ's domain give false. Inverse folds latitudes
     // beyond the poles and wraps longitudes into -180..180.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <string>
 #include <limits>
 
 namespace {
@@ -451,6 +453,55 @@ TEST_F(WorldView, ViewStates)
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(server.GeoToPixel(10, 50, &x, &y, false));
     EXPECT_NEAR(x, 522.2639, 0.001);
+}
+
+// Numbers that are not finite are no position, zoom or pixel: every
+// projection refuses them and the view stays as it was. (Mollweide and Bonne
+// project a NaN latitude to a finite point.)
+TEST_F(WorldView, NonFiniteNumbersAreRefused)
+{
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    const wchar_t* projections[] = {
+        nullptr,
+        L"+proj=moll +ellps=WGS84 +over +lon_0=0",
+        L"+proj=bonne +lat_1=45 +ellps=WGS84",
+        L"+proj=ortho +lat_0=47 +lon_0=8 +ellps=WGS84",
+        L"+proj=merc +ellps=WGS84 +over +lon_0=0",
+    };
+    const double positions[][2] = {{0, NaN}, {NaN, 0}, {NaN, NaN}, {Inf, 10}, {10, -Inf}, {-Inf, Inf}};
+    for (const wchar_t* projection : projections) {
+        SCOPED_TRACE(projection != nullptr ? std::string(projection, projection + std::wcslen(projection)) : "eqc");
+        ASSERT_TRUE(server.SetProjection(projection, -180, 180, -90, 90));
+        ASSERT_TRUE(server.SetCenter(10, 40));
+        const View before = Snapshot();
+        for (const auto& p : positions) {
+            double x = 0.0, y = 0.0, lon = 0.0, lat = 0.0;
+            Point pixel;
+            EXPECT_FALSE(server.GeoToPixel(p[0], p[1], &x, &y, true)) << p[0] << "," << p[1];
+            EXPECT_FALSE(server.GeoToPixelPt(p[0], p[1], &pixel, true));
+            EXPECT_FALSE(server.Forward(p[0], p[1], &x, &y));
+            EXPECT_FALSE(server.Inverse(p[0], p[1], &lon, &lat));
+            EXPECT_FALSE(server.PixelToGeo(p[0], p[1], &lon, &lat, true));
+            EXPECT_FALSE(server.SetCenter(p[0], p[1]));
+            EXPECT_FALSE(server.MoveTo(p[0], p[1]));
+            MapViewState state;
+            ASSERT_TRUE(server.GetViewState(state));
+            state.longitude = p[0];
+            state.latitude = p[1];
+            EXPECT_FALSE(server.SetViewState(state));
+            ExpectView(before);
+        }
+        for (const double zoom : {NaN, Inf, -Inf}) {
+            EXPECT_FALSE(server.SetZoomFactor(zoom));
+            EXPECT_FALSE(server.SetScale(1000000, zoom));
+            MapViewState state;
+            ASSERT_TRUE(server.GetViewState(state));
+            state.zoomFactor = zoom;
+            EXPECT_FALSE(server.SetViewState(state));
+            ExpectView(before);
+        }
+    }
 }
 
 } // namespace
