@@ -504,4 +504,73 @@ TEST_F(WorldView, NonFiniteNumbersAreRefused)
     }
 }
 
+// The centre reported and the centre drawn stay one when the projection
+// changes: a centre the new projection cannot show moves to one it can.
+TEST_F(WorldView, AfterAProjectionChangeTheMiddlePixelShowsTheCentre)
+{
+    constexpr double Old = 1000.0; // the old centre is kept
+    struct Case {
+        const wchar_t* projection;
+        double latMin, latMax;
+        double lon, lat;                 // the centre before the change
+        double centreLon, centreLat;     // after it
+    } cases[] = {
+        // The nearest position of the range.
+        {L"+proj=ups +south +ellps=WGS84", -90, -60, 11.39, 47.26, 11.39, -60},
+        {L"+proj=ups +ellps=WGS84", 60, 90, -120, -45, -120, 60},
+        {L"+proj=utm +zone=34 +ellps=WGS84", -80, 84, 20, 89, 20, 84},
+        // The projection's origin: the old centre lies behind the globe.
+        {L"+proj=ortho +lat_0=-30 +lon_0=150 +ellps=WGS84", -90, 90, 11.39, 47.26, 150, -30},
+        {L"+proj=utm +zone=34 +ellps=WGS84", -80, 84, 20, 60, Old, Old},
+        {L"+proj=ups +south +ellps=WGS84", -90, 90, 11.39, 47.26, Old, Old},
+        {L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180, 180, 11.39, 47.26, Old, Old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.projection, c.projection + std::wcslen(c.projection)) + " from " +
+                     std::to_string(c.lon) + "," + std::to_string(c.lat));
+        ASSERT_TRUE(server.SetProjection(nullptr, -180, 180, -90, 90));
+        ASSERT_TRUE(server.SetCenter(c.lon, c.lat));
+        ASSERT_TRUE(server.SetProjection(c.projection, -180, 180, c.latMin, c.latMax));
+        double lon = 0.0, lat = 0.0;
+        ASSERT_TRUE(server.GetCenter(&lon, &lat));
+        ASSERT_TRUE(std::isfinite(lon) && std::isfinite(lat));
+        if (c.centreLon == Old) {
+            EXPECT_EQ(lon, c.lon);
+            EXPECT_EQ(lat, c.lat);
+        } else {
+            EXPECT_NEAR(lon, c.centreLon, 1e-6);
+            EXPECT_NEAR(lat, c.centreLat, 1e-6);
+        }
+        double middleLon = 0.0, middleLat = 0.0;
+        ASSERT_TRUE(server.PixelToGeo(500, 250, &middleLon, &middleLat, false));
+        EXPECT_NEAR(middleLon, lon, 1e-6);
+        EXPECT_NEAR(middleLat, lat, 1e-6);
+        double x = 0.0, y = 0.0;
+        ASSERT_TRUE(server.GeoToPixel(lon, lat, &x, &y, false));
+        EXPECT_NEAR(x, 500.0, 1e-6);
+        EXPECT_NEAR(y, 250.0, 1e-6);
+        MapViewState state;
+        ASSERT_TRUE(server.GetViewState(state));
+        EXPECT_EQ(state.longitude, lon);
+        EXPECT_EQ(state.latitude, lat);
+    }
+}
+
+// A projection that shows no position of its range is refused, and the
+// previous projection, range and centre stay.
+TEST_F(WorldView, AProjectionWithoutAShownCentreIsRefused)
+{
+    ASSERT_TRUE(server.SetCenter(11.39, 47.26));
+    const View before = Snapshot();
+    std::wstring name;
+    ASSERT_TRUE(server.GetName(name));
+    // The globe seen from above the north pole, limited to the southern
+    // hemisphere behind it.
+    EXPECT_FALSE(server.SetProjection(L"+proj=ortho +lat_0=90 +lon_0=0 +ellps=WGS84", -180, 180, -90, -10));
+    ExpectView(before);
+    std::wstring after;
+    ASSERT_TRUE(server.GetName(after));
+    EXPECT_EQ(after, name);
+}
+
 } // namespace
