@@ -28,6 +28,8 @@ bool IMapServer::PixelToGeoPt(const Point& point, double* longitude, double* lat
 
 bool IMapServer::GeoToPixelPt(double longitude, double latitude, Point* point, bool unbounded) const
 {
+    if (!std::isfinite(longitude) || !std::isfinite(latitude))
+        return false;
     double x = 0.0;
     double y = 0.0;
     if (!GeoToPixel(longitude, latitude, &x, &y, unbounded))

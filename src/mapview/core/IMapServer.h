@@ -85,7 +85,8 @@ public:
     virtual bool PixelToGeoPt(const Point& point, double* longitude, double* latitude, bool unbounded) const;
     // Position to client pixel; false when the position cannot be shown.
     virtual bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const = 0;
-    // GeoToPixel with both coordinates truncated toward zero.
+    // GeoToPixel with both coordinates truncated toward zero; false for a
+    // position that is not finite.
     virtual bool GeoToPixelPt(double longitude, double latitude, Point* point, bool unbounded) const;
 
     // Forgets cached rendering so that the next draw renders anew.

@@ -3,6 +3,7 @@
 #include "geo/base/NumberText.h"
 
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
@@ -55,6 +56,9 @@ bool MapViewState::FromText(std::wstring_view text)
     const int fields = std::sscanf(narrow.c_str(), "%lf,%lf,%li,%lf,%zu", &lat, &lon, &scaleValue, &zoom, &word);
     uselocale(previous);
     if (fields != 5 || scaleValue < INT_MIN || scaleValue > INT_MAX)
+        return false;
+    // sscanf reads "nan" and "inf" as numbers: no view has them.
+    if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(zoom))
         return false;
     latitude = lat;
     longitude = lon;

@@ -21,7 +21,8 @@ struct MapViewState {
     std::wstring ToText() const;
 
     // Reads that text as sscanf would in the C locale; true, with every field
-    // set, only when all five fields were read (and the scale fits an int).
+    // set, only when all five fields were read, the three doubles are finite
+    // and the scale fits an int.
     // On failure the record stays as it was.
     bool FromText(std::wstring_view text);
 };

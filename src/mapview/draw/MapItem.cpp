@@ -32,7 +32,33 @@ constexpr double DotSpacing = 10.0;
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
-QPoint Q(int x, int y) { return {x, y}; }
+// Calls draw(run, count, continuing) for every run of shown pixels between
+// NoPixel entries. Only the first run may continue the previous path; a
+// break forgets the pen position, so nothing joins across it. True when any
+// call answered true.
+template <class Draw>
+bool ForEachShownRun(const Point* pixels, std::size_t n, bool continuing, Draw draw)
+{
+    bool any = false;
+    bool carry = continuing;
+    std::size_t i = 0;
+    while (i < n) {
+        if (pixels[i] == NoPixel) {
+            MapPathForgetPosition();
+            carry = false;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < n && pixels[end] != NoPixel)
+            ++end;
+        if (draw(pixels + i, end - i, carry))
+            any = true;
+        carry = false;
+        i = end;
+    }
+    return any;
+}
 
 } // namespace
 
@@ -123,13 +149,8 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
     return true;
 }
 
-std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
-                                    std::vector<Point>* pixelsOut)
+std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
 {
-    if (pixelsOut != nullptr)
-        pixelsOut->clear();
-    if (points.empty())
-        return 0;
     std::size_t total = 0;
     for (Waypoint* p : points)
         total += ProjectPoint(server, p, nullptr, 0);
@@ -140,17 +161,33 @@ std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const
             break;
         n += ProjectPoint(server, p, pixels.data() + n, total - n);
     }
-    // Drop consecutive duplicates.
+    // Drop consecutive duplicates (one NoPixel stands for several).
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (kept == 0 || pixels[i].x != pixels[kept - 1].x || pixels[i].y != pixels[kept - 1].y)
+        if (kept == 0 || pixels[i] != pixels[kept - 1])
             pixels[kept++] = pixels[i];
     }
     pixels.resize(kept);
-    DrawPath(painter, server, pixels.data(), kept, continuing);
+    return pixels;
+}
+
+std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
+                                    std::vector<Point>* pixelsOut)
+{
+    if (pixelsOut != nullptr)
+        pixelsOut->clear();
+    if (points.empty())
+        return 0;
+    std::vector<Point> pixels = ProjectPointList(server, points);
+    std::size_t drawn = 0;
+    ForEachShownRun(pixels.data(), pixels.size(), continuing,
+                    [&](const Point* run, std::size_t n, bool carry) {
+                        drawn += n;
+                        return DrawPath(painter, server, run, n, carry);
+                    });
     if (pixelsOut != nullptr)
         *pixelsOut = std::move(pixels);
-    return kept;
+    return drawn;
 }
 
 std::size_t CMapItem::DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points,
@@ -174,6 +211,8 @@ std::size_t CMapItem::DrawPointMarkers(QPainter* painter, IMapServer* server, co
     int lastSymbol = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const Point& q = pixels[i];
+        if (q == NoPixel)
+            continue;
         if (drawn > 0 && std::abs(q.x - last.x) <= 2 && std::abs(q.y - last.y) <= 2 && symbolOf[i] == lastSymbol)
             continue;
         last = q;
@@ -242,10 +281,10 @@ bool WalkPath(QPainter* painter, IMapServer* server, const Point* pixels, std::s
 
 } // namespace
 
-bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+namespace {
+
+bool DrawArrowRun(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
 {
-    if (n == 0 || pixels == nullptr)
-        return false;
     Point prev;
     std::size_t start = 0;
     if (!continuing || !MapPathCurrentPosition(painter, &prev)) {
@@ -257,10 +296,8 @@ bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pix
                     [painter](Point at, double s, double c) { return DrawArrowhead(painter, at.x, at.y, s, c); });
 }
 
-bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+bool DrawDotRun(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
 {
-    if (n == 0 || pixels == nullptr)
-        return false;
     auto dot = [painter](Point at, double, double) {
         MapEllipse(painter, at.x - 2, at.y - 2, at.x + 3, at.y + 3);
         return true;
@@ -277,6 +314,26 @@ bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, 
     if (WalkPath(painter, server, pixels, n, start, prev, s_dotDistance, DotSpacing, dot))
         drawn = true;
     return drawn;
+}
+
+} // namespace
+
+bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+{
+    if (n == 0 || pixels == nullptr)
+        return false;
+    return ForEachShownRun(pixels, n, continuing, [painter, server](const Point* run, std::size_t m, bool carry) {
+        return DrawArrowRun(painter, server, run, m, carry);
+    });
+}
+
+bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
+{
+    if (n == 0 || pixels == nullptr)
+        return false;
+    return ForEachShownRun(pixels, n, continuing, [painter, server](const Point* run, std::size_t m, bool carry) {
+        return DrawDotRun(painter, server, run, m, carry);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -356,7 +413,8 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     QPolygon frame;
     // The outline's centre runs on the frame's last column and row (right and
     // bottom are exclusive), so a pen of any width stays inside the bounds.
-    frame << Q(f.left, f.top) << Q(f.right - 1, f.top) << Q(f.right - 1, f.bottom - 1) << Q(f.left, f.bottom - 1);
+    frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
+          << QPoint(f.left, f.bottom - 1);
     painter->drawPolygon(frame);
 
     painter->setPen(ToQColor(textColour));
@@ -364,8 +422,8 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
 
     if (link) {
         painter->setPen(MapSolidPen(0xFF0000, 1));
-        painter->drawLine(Q(geometry->text.left, geometry->text.bottom),
-                          Q(geometry->text.right - 1, geometry->text.bottom));
+        painter->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
+                          QPoint(geometry->text.right - 1, geometry->text.bottom));
     }
     const int g = gap;
     const Rect& b = geometry->bounds;
@@ -375,28 +433,28 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     switch (geometry->position) {
     case 0: {
         const int x = b.right + g / 2, y = b.bottom + g / 2;
-        pointer << Q(x, y) << Q(x - g, y) << Q(x, y - g);
+        pointer << QPoint(x, y) << QPoint(x - g, y) << QPoint(x, y - g);
         break;
     }
     case 2: {
         const int x = b.left - g / 2, y = b.bottom + g / 2;
-        pointer << Q(x, y) << Q(x + g, y) << Q(x, y - g);
+        pointer << QPoint(x, y) << QPoint(x + g, y) << QPoint(x, y - g);
         break;
     }
     case 6: {
         const int x = b.right + g / 2, y = b.top - g / 2;
-        pointer << Q(x, y) << Q(x - g, y) << Q(x, y + g);
+        pointer << QPoint(x, y) << QPoint(x - g, y) << QPoint(x, y + g);
         break;
     }
     case 8: {
         const int x = b.left - g / 2, y = b.top - g / 2;
-        pointer << Q(x, y) << Q(x + g, y) << Q(x, y + g);
+        pointer << QPoint(x, y) << QPoint(x + g, y) << QPoint(x, y + g);
         break;
     }
-    case 1: pointer << Q(cx - g, b.bottom) << Q(cx, b.bottom + g) << Q(cx + g, b.bottom); break;
-    case 7: pointer << Q(cx - g, b.top) << Q(cx, b.top - g) << Q(cx + g, b.top); break;
-    case 3: pointer << Q(b.right, cy - g) << Q(b.right + g, cy) << Q(b.right, cy + g); break;
-    case 5: pointer << Q(b.left, cy - g) << Q(b.left - g, cy) << Q(b.left, cy + g); break;
+    case 1: pointer << QPoint(cx - g, b.bottom) << QPoint(cx, b.bottom + g) << QPoint(cx + g, b.bottom); break;
+    case 7: pointer << QPoint(cx - g, b.top) << QPoint(cx, b.top - g) << QPoint(cx + g, b.top); break;
+    case 3: pointer << QPoint(b.right, cy - g) << QPoint(b.right + g, cy) << QPoint(b.right, cy + g); break;
+    case 5: pointer << QPoint(b.left, cy - g) << QPoint(b.left - g, cy) << QPoint(b.left, cy + g); break;
     default: break;
     }
     if (!pointer.isEmpty()) {
@@ -491,30 +549,15 @@ bool HitWaypoint(IMapServer* server, const Waypoint* point, Point pt, int radius
     return HitTestPoint(p, pt, radius);
 }
 
-bool HitPointList(IMapServer* server, Point pt, const Wpts& points, int radius, const Waypoint* joinedFrom)
+bool HitPixelPath(const Point* pixels, std::size_t n, Point pt, int radius)
 {
-    if (server == nullptr)
-        return false;
-    if (joinedFrom == nullptr) {
-        if (points.empty())
-            return false;
-        if (points.size() == 1)
-            return HitWaypoint(server, points[0], pt, radius);
-    } else if (points.empty()) {
-        return HitWaypoint(server, joinedFrom, pt, radius);
-    }
-    const Waypoint* prev = joinedFrom != nullptr ? joinedFrom : points[0];
-    for (std::size_t i = joinedFrom != nullptr ? 0 : 1; i < points.size(); ++i) {
-        const Waypoint* cur = points[i];
-        Point a;
-        Point b;
-        if (server->GeoToPixelPt(prev->lon, prev->lat, &a, true) &&
-            server->GeoToPixelPt(cur->lon, cur->lat, &b, true)) {
-            if (HitTestPoint(a, pt, radius) || HitTestPoint(b, pt, radius) ||
-                HitTestSegment(pt, a, b, radius, nullptr))
-                return true;
-        }
-        prev = cur;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pixels[i] == NoPixel)
+            continue;
+        if (HitTestPoint(pixels[i], pt, radius))
+            return true;
+        if (i > 0 && pixels[i - 1] != NoPixel && HitTestSegment(pt, pixels[i - 1], pixels[i], radius, nullptr))
+            return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
+#include <climits>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ struct TrackPointHit {
 
 // The label rectangles drawn so far in one paint of the view.
 using LabelRectList = std::vector<Rect>;
+
+// The pixel of a point the server cannot show. A line breaks there; nothing is
+// drawn or hit at it.
+inline constexpr Point NoPixel{INT_MIN, INT_MIN};
 
 // The on-map presentation of one project object (route, track, waypoint).
 //
@@ -120,13 +125,21 @@ public:
     // The marker of one point.
     virtual bool DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol) = 0;
     // Pixels of one point: with a null buffer how many it contributes, else
-    // how many it wrote (0 when the capacity is too small).
+    // how many it wrote (0 when the capacity is too small). A position the
+    // server cannot show is written as NoPixel.
     virtual unsigned ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity) = 0;
-    // Draws a pixel polyline; continuing goes on from the end of the previous one.
+    // Draws a pixel polyline (every pixel shown); continuing goes on from the
+    // end of the previous one.
     virtual bool DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
 
-    // Projects and draws the list (consecutive duplicate pixels dropped).
-    // With pixelsOut the kept pixels are handed out. Returns how many were drawn.
+    // The pixels of the list as drawing and hit tests use them: consecutive
+    // duplicates dropped, NoPixel where a point cannot be shown.
+    std::vector<Point> ProjectPointList(IMapServer* server, const Wpts& points);
+    // Projects and draws the list, one DrawPath per run of shown pixels; only
+    // the first run continues the previous path, and a list that ends on a
+    // point that cannot be shown leaves no pen position. With pixelsOut the
+    // projected pixels (NoPixel included) are handed out. Returns how many
+    // pixels were drawn.
     std::size_t DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
                               std::vector<Point>* pixelsOut = nullptr);
     // Point markers of the list, thinned to at least 3 pixels apart; returns how many.
@@ -195,14 +208,17 @@ bool DrawPathNameLabel(QPainter* painter, IMapServer* server, const Point* pixel
 int LabelDirection(const Point& p, const Point* first, const Point* end);
 
 // Chevrons every 175 pixels along the polyline, with the current pen and brush.
+// The polyline breaks at NoPixel entries, as DrawPointList breaks the line.
 bool DrawDirectionArrows(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
 bool DrawArrowhead(QPainter* painter, double x, double y, double sine, double cosine);
-// Dots every 10 pixels along the polyline, with the current pen and brush.
+// Dots every 10 pixels along the polyline, with the current pen and brush;
+// breaks at NoPixel entries.
 bool DrawDottedPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing);
 
 bool HitWaypoint(IMapServer* server, const Waypoint* point, Point pt, int radius);
-// joinedFrom is the point in front of the list (joined track segments) or null.
-bool HitPointList(IMapServer* server, Point pt, const Wpts& points, int radius, const Waypoint* joinedFrom);
+// pt lies within radius of a shown pixel or of the line between two
+// consecutive shown pixels (the line as DrawPointList draws it).
+bool HitPixelPath(const Point* pixels, std::size_t n, Point pt, int radius);
 
 // The pen position that continuing paths start from. A painter without one
 // (or another painter than the last one moved) has none: paths then start at

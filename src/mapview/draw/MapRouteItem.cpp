@@ -134,7 +134,10 @@ bool CMapRouteItem::HitTest(IMapServer* server, Point pt)
 {
     if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
         return true;
-    return m_route != nullptr && HitPointList(server, pt, *m_route, m_hitRadius, nullptr);
+    if (m_route == nullptr)
+        return false;
+    const std::vector<Point> pixels = ProjectPointList(server, *m_route);
+    return HitPixelPath(pixels.data(), pixels.size(), pt, m_hitRadius);
 }
 
 bool CMapRouteItem::IsInsideRect(IMapServer* server, const Rect* rect)
@@ -198,7 +201,7 @@ unsigned CMapRouteItem::ProjectPoint(IMapServer* server, Waypoint* point, Point*
     auto convert = [server](double lon, double lat) {
         Point p;
         if (!server->GeoToPixelPt(lon, lat, &p, true))
-            p = Point{};
+            p = NoPixel;
         return p;
     };
     if (m_editState == 2 && point == m_insert.end) {

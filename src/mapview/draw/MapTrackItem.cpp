@@ -171,15 +171,6 @@ int CMapTrackItem::LineType() const
     return m_document != nullptr ? m_document->GetDefaultTrackLine() : 0;
 }
 
-const Waypoint* CMapTrackItem::JoinedPointBefore(std::size_t segment) const
-{
-    for (std::size_t s = segment; s > 0; --s) {
-        if (!(*m_track)[s - 1]->empty())
-            return (*m_track)[s - 1]->back();
-    }
-    return nullptr;
-}
-
 bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* /*symbols*/,
                              bool* /*incomplete*/)
 {
@@ -273,10 +264,19 @@ bool CMapTrackItem::HitTest(IMapServer* server, Point pt)
         return true;
     if (m_track == nullptr)
         return false;
-    for (std::size_t s = 0; s < m_track->size(); ++s) {
-        const Waypoint* joined = m_segmentsHidden ? JoinedPointBefore(s) : nullptr;
-        if (HitPointList(server, pt, *(*m_track)[s], m_hitRadius, joined))
+    // The pixels as Draw draws them: with hidden segments a segment goes on
+    // from the last pixel of the one before, unless that pixel is not shown.
+    Point joined = NoPixel;
+    for (const TrkSeg* segment : *m_track) {
+        if (segment->empty())
+            continue;
+        std::vector<Point> pixels = ProjectPointList(server, *segment);
+        if (m_segmentsHidden && joined != NoPixel)
+            pixels.insert(pixels.begin(), joined);
+        if (HitPixelPath(pixels.data(), pixels.size(), pt, m_hitRadius))
             return true;
+        if (!pixels.empty())
+            joined = pixels.back();
     }
     return false;
 }
@@ -343,7 +343,7 @@ unsigned CMapTrackItem::ProjectPoint(IMapServer* server, Waypoint* point, Point*
     if (capacity < 1)
         return 0;
     if (!server->GeoToPixelPt(point->lon, point->lat, out, true))
-        *out = Point{};
+        *out = NoPixel;
     return 1;
 }
 

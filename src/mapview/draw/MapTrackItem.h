@@ -123,8 +123,6 @@ public:
 
 private:
     int LineType() const;
-    // The last point of the nearest segment before this one that has points.
-    const Waypoint* JoinedPointBefore(std::size_t segment) const;
 
     IDocCtrl* m_document;
     Track* m_track;

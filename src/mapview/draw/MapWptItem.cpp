@@ -222,6 +222,6 @@ unsigned CMapWptItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* o
     if (capacity == 0)
         return 0;
     if (!server->GeoToPixelPt(point->lon, point->lat, out, true))
-        *out = Point{};
+        *out = NoPixel;
     return 1;
 }

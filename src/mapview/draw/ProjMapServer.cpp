@@ -94,9 +94,15 @@ bool ProjMapServer::SetProjection(const wchar_t* initText, double lonMin, double
         return false;
     }
 
+    // The previous state comes back when the new projection shows no centre.
+    const std::wstring oldText = std::move(m_initText);
+    const std::wstring oldDescription = std::move(m_description);
+    PJ* const oldProjection = m_projection;
+    const double oldRange[4] = {m_lonMin, m_lonMax, m_latMin, m_latMax};
+    const int oldCopies[2] = {m_westCopies, m_eastCopies};
+    const double oldCentre[4] = {m_centerLon, m_centerLat, m_centerX, m_centerY};
+
     m_initText = text;
-    if (m_projection != nullptr)
-        proj_destroy(m_projection);
     m_projection = projection;
     m_description = DescribeProjection(projection);
     m_lonMin = lonMin;
@@ -112,8 +118,60 @@ bool ProjMapServer::SetProjection(const wchar_t* initText, double lonMin, double
     if (lonMax + 180.0 > 360.0)
         m_eastCopies = static_cast<int>(std::ceil((lonMax + 180.0) / 360.0)) - 1;
 
-    SetCenter(m_centerLon, m_centerLat);
+    if (!PlaceCentre()) {
+        proj_destroy(projection);
+        m_projection = oldProjection;
+        m_initText = oldText;
+        m_description = oldDescription;
+        m_lonMin = oldRange[0];
+        m_lonMax = oldRange[1];
+        m_latMin = oldRange[2];
+        m_latMax = oldRange[3];
+        m_westCopies = oldCopies[0];
+        m_eastCopies = oldCopies[1];
+        m_centerLon = oldCentre[0];
+        m_centerLat = oldCentre[1];
+        m_centerX = oldCentre[2];
+        m_centerY = oldCentre[3];
+        return false;
+    }
+    if (oldProjection != nullptr)
+        proj_destroy(oldProjection);
     return true;
+}
+
+bool ProjMapServer::PlaceCentre()
+{
+    // A centre counts when it converts both ways: then the middle pixel shows it.
+    const auto tryCentre = [this](double lon, double lat) {
+        const double before[4] = {m_centerLon, m_centerLat, m_centerX, m_centerY};
+        double backLon = 0.0;
+        double backLat = 0.0;
+        if (SetCenter(lon, lat) && Inverse(m_centerX, m_centerY, &backLon, &backLat))
+            return true;
+        m_centerLon = before[0];
+        m_centerLat = before[1];
+        m_centerX = before[2];
+        m_centerY = before[3];
+        return false;
+    };
+    // The old centre where the new projection shows it; else the nearest
+    // position of the range (a hair inside, where the way back stays in it),
+    // the position at the projection's origin, the middle of the range, or the
+    // position in the middle pixel.
+    if (tryCentre(m_centerLon, m_centerLat))
+        return true;
+    constexpr double Inside = 1e-7;
+    if (tryCentre(std::min(std::max(m_centerLon, m_lonMin + Inside), m_lonMax - Inside),
+                  std::min(std::max(m_centerLat, m_latMin + Inside), m_latMax - Inside)))
+        return true;
+    double lon = 0.0;
+    double lat = 0.0;
+    if (Inverse(0.0, 0.0, &lon, &lat) && tryCentre(lon, lat))
+        return true;
+    if (tryCentre((m_lonMin + m_lonMax) / 2.0, (m_latMin + m_latMax) / 2.0))
+        return true;
+    return Inverse(m_centerX, m_centerY, &lon, &lat) && tryCentre(lon, lat);
 }
 
 void ProjMapServer::AddOutlineLayer(std::unique_ptr<Outline> source, double smallestMetresPerPixel,
@@ -126,6 +184,9 @@ void ProjMapServer::ClearOutlineLayers() { m_layers.clear(); }
 
 bool ProjMapServer::Forward(double longitude, double latitude, double* x, double* y) const
 {
+    // Some projections answer a finite point for a NaN latitude.
+    if (!std::isfinite(longitude) || !std::isfinite(latitude))
+        return false;
     if (latitude > m_latMax || latitude < m_latMin)
         return false;
     if (longitude > m_lonMax)
@@ -147,7 +208,7 @@ bool ProjMapServer::Forward(double longitude, double latitude, double* x, double
 
 bool ProjMapServer::Inverse(double x, double y, double* longitude, double* latitude) const
 {
-    if (m_projection == nullptr)
+    if (m_projection == nullptr || !std::isfinite(x) || !std::isfinite(y))
         return false;
     const PJ_COORD out = proj_trans(m_projection, PJ_INV, proj_coord(x, y, 0, 0));
     if (!std::isfinite(out.lp.lam) || !std::isfinite(out.lp.phi))

@@ -41,9 +41,13 @@ public:
     ProjMapServer& operator=(const ProjMapServer&) = delete;
 
     // Makes the projection from the init text (null: the default text) and
-    // sets the range. False, with the previous projection, range and centre
-    // kept, when PROJ refuses the text or offers only one direction, or when a
-    // range value is not finite (longitudes: beyond +-1e9 degrees).
+    // sets the range. The centre stays where the new projection can show it;
+    // else it moves to the nearest position of the range, the projection's
+    // origin, the middle of the range or the position in the middle pixel,
+    // the first of them that can be shown. False, with the previous
+    // projection, range and centre kept, when PROJ refuses the text or offers
+    // only one direction, when a range value is not finite (longitudes: beyond
+    // +-1e9 degrees), or when none of those centres can be shown.
     bool SetProjection(const wchar_t* initText, double lonMin, double lonMax, double latMin, double latMax);
 
     // Appends a layer; the server owns the source.
@@ -62,7 +66,8 @@ public:
     // leaves the previous one in force.
     bool ZoomToOutlines();
 
-    // Position (degrees) to projected metres and back, with the range rules:
+    // Position (degrees) to projected metres and back, with the range rules
+    // (a coordinate that is not finite is refused):
     // longitudes beyond the range are moved by whole world copies, positions
     // outside the range or PROJ's domain give false. Inverse folds latitudes
     // beyond the poles and wraps longitudes into -180..180.
@@ -117,6 +122,9 @@ private:
 
     double MetresPerPixelX() const { return m_zoomFactor / 1000.0 / m_pixelsPerMmX * m_scale; }
     double MetresPerPixelY() const { return m_zoomFactor / 1000.0 / m_pixelsPerMmY * m_scale; }
+
+    // Finds a centre the current projection shows (see SetProjection).
+    bool PlaceCentre();
 
     // Polyline collection into the fixed point buffer.
     void AddPolylinePoint(QPainter* painter, double longitude, double latitude);

@@ -19,15 +19,26 @@ bool CSimpleScaleBar::Draw(QPainter* painter, IMapServer* server)
 {
     const Rect& client = server->GetClientRect();
     const Point middle = client.Centre();
-    double lon1 = 0.0, lat1 = 0.0, lon2 = 0.0, lat2 = 0.0;
-    if (!server->PixelToGeoPt({middle.x - 50, middle.y}, &lon1, &lat1, true) ||
-        !server->PixelToGeoPt({middle.x + 50, middle.y}, &lon2, &lat2, true))
+    // The ground length along the 100 pixels, summed over short steps: far
+    // out, the ends may lie more than half the earth apart, and the geodesic
+    // between them alone would take the short way round.
+    constexpr int Steps = 20;
+    constexpr int StepPixels = 100 / Steps;
+    double distance = 0.0;
+    double lon1 = 0.0, lat1 = 0.0;
+    if (!server->PixelToGeoPt({middle.x - 50, middle.y}, &lon1, &lat1, true))
         return false;
-
-    GeodesicSolution solution;
-    if (!SolveInverse(solution, lon1, lat1, lon2, lat2, GeodesyMethod::Ellipsoid))
-        return false;
-    const double distance = solution.distance;
+    for (int step = 1; step <= Steps; ++step) {
+        double lon2 = 0.0, lat2 = 0.0;
+        if (!server->PixelToGeoPt({middle.x - 50 + step * StepPixels, middle.y}, &lon2, &lat2, true))
+            return false;
+        GeodesicSolution solution;
+        if (!SolveInverse(solution, lon1, lat1, lon2, lat2, GeodesyMethod::Ellipsoid))
+            return false;
+        distance += solution.distance;
+        lon1 = lon2;
+        lat1 = lat2;
+    }
     // No length (both points on one position) or none at all: nothing to scale.
     if (!(distance > 0.0) || distance >= LongestMeasuredLength)
         return false;

@@ -18,7 +18,8 @@ public:
     virtual void SetUnitSystem(int system) = 0;
 };
 
-// Measures the ground length of 100 pixels at the middle of the view, rounds
+// Measures the ground length along 100 pixels of the horizontal line through
+// the middle of the view, rounds
 // it to a nice length of the unit system and draws a ruler of that length in a
 // box filled with the painter's brush, labelled in the application font.
 class CSimpleScaleBar : public CScaleBar {
@@ -30,7 +31,7 @@ public:
     // The application font, metric units. Needs the GUI application.
     CSimpleScaleBar();
 
-    // False, with nothing drawn, when a measuring point cannot be converted,
+    // False, with nothing drawn, when a point of the measured line cannot be converted,
     // when the view shows LongestMeasuredLength or more per 100 pixels, or when
     // the two points give no ground length (a degenerate view).
     bool Draw(QPainter* painter, IMapServer* server) override;

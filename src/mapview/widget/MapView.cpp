@@ -32,40 +32,6 @@ constexpr double kUnset = 1e25;
 constexpr COLORREF kNoColour = 0xFF000000;
 constexpr COLORREF kInfoColour = 0x9F0000;
 
-QPoint Q(const Point& p)
-{
-    return QPoint(p.x, p.y);
-}
-
-bool Inside(const Rect& r, const Point& p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-bool Intersects(const Rect& a, const Rect& b)
-{
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
-Rect Offset(Rect r, int dx, int dy)
-{
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-    return r;
-}
-
-Rect Inflate(Rect r, int d)
-{
-    r.left -= d;
-    r.top -= d;
-    r.right += d;
-    r.bottom += d;
-    return r;
-}
-
 // A pen like a GDI solid pen: round caps and joins, width 0 = one pixel.
 QPen SolidPen(COLORREF colour, int width)
 {
@@ -489,7 +455,7 @@ bool CMapView::GeoToClient(const GeoPos& position, Point* point, bool unbounded)
 
 bool CMapView::IsInsideClient(const Point& point) const
 {
-    return Inside(m_server->GetClientRect(), point);
+    return m_server->GetClientRect().Contains(point);
 }
 
 bool CMapView::SetMarker(double longitude, double latitude, std::uint8_t kind, bool bringIntoView)
@@ -756,7 +722,7 @@ bool CMapView::DrawGeoLine(QPainter* painter, const GeoPos& from, const GeoPos& 
     Point b;
     if (!GeoToClient(from, &a, true) || !GeoToClient(to, &b, true))
         return false;
-    painter->drawLine(Q(a), Q(b));
+    painter->drawLine(ToQPoint(a), ToQPoint(b));
     return true;
 }
 
@@ -778,8 +744,8 @@ bool CMapView::DrawMarker(QPainter* painter, const GeoPos& position)
         }
     } else {
         painter->setPen(pen);
-        painter->drawEllipse(Q(p), 10, 10);
-        painter->drawEllipse(Q(p), 15, 15);
+        painter->drawEllipse(ToQPoint(p), 10, 10);
+        painter->drawEllipse(ToQPoint(p), 15, 15);
         painter->drawLine(QPoint(p.x - 20, p.y), QPoint(p.x + 20, p.y));
         painter->drawLine(QPoint(p.x, p.y - 20), QPoint(p.x, p.y + 20));
     }
@@ -801,7 +767,7 @@ bool CMapView::DrawInfoBox(QPainter* painter)
         p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
         visible = true;
     } else {
-        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && Inside(client, p);
+        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && client.Contains(p);
     }
 
     if (!m_infoBox.text.empty()) {
@@ -814,13 +780,16 @@ bool CMapView::DrawInfoBox(QPainter* painter)
         painter->setPen(SolidPen(kInfoColour, 2));
         Rect r{0, 0, 0, 0};
         table.Layout(painter, &r, true);
-        r = Inflate(Inflate(r, 5), 5);
-        r = Offset(r, client.left - r.left, client.top - r.top);
+        r.Inflate(10, 10);
+        r.Offset(client.left - r.left, client.top - r.top);
         int dx = (m_boxPlacement & 2) ? client.right - r.right + r.left : 0;
         int dy = (m_boxPlacement & 8) ? client.bottom - r.bottom + r.top : 0;
         if (visible) {
-            const Rect q = Offset(Rect{0, 0, S, S}, p.x - S / 2, p.y - S / 2);
-            if (Intersects(Offset(r, dx, dy), q)) {
+            Rect q{0, 0, S, S};
+            q.Offset(p.x - S / 2, p.y - S / 2);
+            Rect moved = r;
+            moved.Offset(dx, dy);
+            if (!moved.Intersected(q).IsEmpty()) {
                 const Point m{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
                 const int quarter = S / 4;
                 if (dx == 0 && p.x < m.x - quarter)
@@ -834,11 +803,13 @@ bool CMapView::DrawInfoBox(QPainter* painter)
                 m_boxPlacement = (dx != 0 ? 2 : 0) | (dy != 0 ? 8 : 0);
             }
         }
-        r = Offset(r, dx, dy);
-        const Rect frame = Inflate(r, -5);
+        r.Offset(dx, dy);
+        Rect frame = r;
+        frame.Inflate(-5, -5);
         painter->setBrush(Qt::white);
         painter->drawRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1));
-        Rect inner = Inflate(frame, -5);
+        Rect inner = frame;
+        inner.Inflate(-5, -5);
         painter->setPen(ToQColor(kInfoColour));
         table.Layout(painter, &inner, false);
         painter->restore();
@@ -865,7 +836,7 @@ void CMapView::DrawPositionSymbol(QPainter* painter, const Point& p)
         painter->setBrush(Qt::NoBrush);
         painter->setPen(SolidPen(colour, passWidth + 1));
         const int radius = (S + 4) / 2;
-        painter->drawEllipse(Q(p), radius, radius);
+        painter->drawEllipse(ToQPoint(p), radius, radius);
         painter->setBrush(ToQColor(colour));
         if (m_infoKind == 1) {
             painter->setPen(SolidPen(colour, passWidth + 2));

@@ -70,7 +70,11 @@ TEST(MapViewState, RefusedTextsLeaveTheRecordAlone)
 {
     const MapViewState before = WorldDefault();
     for (const wchar_t* text : {L"", L"1.0,2.0,50000,3.0", L"1.0;2.0;50000;3.0;0", L"x,2,3,4,5",
-                                L"1,2,99999999999999,4,5", L"1,2,3,4,\u00e45"}) {
+                                L"1,2,99999999999999,4,5", L"1,2,3,4,\u00e45",
+                                // sscanf reads these as numbers; no view has them
+                                L"nan,0.000000,50000000,3.000000,0", L"0,NaN,50000000,3,0", L"inf,0,50000,3,0",
+                                L"0,-Infinity,50000,3,0", L"0,0,50000,nan,0", L"0,0,50000,INF,0",
+                                L"1e999,0,50000,3,0"}) {
         MapViewState s = before;
         EXPECT_FALSE(s.FromText(text)) << text;
         EXPECT_EQ(s, before) << text;

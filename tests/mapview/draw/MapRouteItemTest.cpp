@@ -196,17 +196,17 @@ TEST_F(RouteItemDrawing, AOnePointRouteIsADotWithoutArrow)
     EXPECT_TRUE(IsBackground(image, 0, 0));
 }
 
-TEST_F(RouteItemDrawing, APointOutsideTheProjectionIsDrawnAtTheOrigin)
+TEST_F(RouteItemDrawing, PointsOutsideTheProjectionAreNotDrawn)
 {
     server.SetConvertible(false);
     CMapRouteItem item(&doc, &route);
     QImage image = Canvas();
     QPainter painter(&image);
     LabelRectList labels;
-    item.Draw(&painter, &server, nullptr, nullptr, &labels);
+    EXPECT_FALSE(item.Draw(&painter, &server, nullptr, nullptr, &labels));
     painter.end();
-    EXPECT_TRUE(IsColour(image, 0, 0, Red));
-    EXPECT_TRUE(IsBackground(image, 400, 250));
+    EXPECT_EQ(image, Canvas());
+    EXPECT_TRUE(labels.empty());
     EXPECT_FALSE(item.HitTest(&server, Point{0, 0}));
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <string>
 #include <limits>
 
 namespace {
@@ -451,6 +453,124 @@ TEST_F(WorldView, ViewStates)
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(server.GeoToPixel(10, 50, &x, &y, false));
     EXPECT_NEAR(x, 522.2639, 0.001);
+}
+
+// Numbers that are not finite are no position, zoom or pixel: every
+// projection refuses them and the view stays as it was. (Mollweide and Bonne
+// project a NaN latitude to a finite point.)
+TEST_F(WorldView, NonFiniteNumbersAreRefused)
+{
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    const wchar_t* projections[] = {
+        nullptr,
+        L"+proj=moll +ellps=WGS84 +over +lon_0=0",
+        L"+proj=bonne +lat_1=45 +ellps=WGS84",
+        L"+proj=ortho +lat_0=47 +lon_0=8 +ellps=WGS84",
+        L"+proj=merc +ellps=WGS84 +over +lon_0=0",
+    };
+    const double positions[][2] = {{0, NaN}, {NaN, 0}, {NaN, NaN}, {Inf, 10}, {10, -Inf}, {-Inf, Inf}};
+    for (const wchar_t* projection : projections) {
+        SCOPED_TRACE(projection != nullptr ? std::string(projection, projection + std::wcslen(projection)) : "eqc");
+        ASSERT_TRUE(server.SetProjection(projection, -180, 180, -90, 90));
+        ASSERT_TRUE(server.SetCenter(10, 40));
+        const View before = Snapshot();
+        for (const auto& p : positions) {
+            double x = 0.0, y = 0.0, lon = 0.0, lat = 0.0;
+            Point pixel;
+            EXPECT_FALSE(server.GeoToPixel(p[0], p[1], &x, &y, true)) << p[0] << "," << p[1];
+            EXPECT_FALSE(server.GeoToPixelPt(p[0], p[1], &pixel, true));
+            EXPECT_FALSE(server.Forward(p[0], p[1], &x, &y));
+            EXPECT_FALSE(server.Inverse(p[0], p[1], &lon, &lat));
+            EXPECT_FALSE(server.PixelToGeo(p[0], p[1], &lon, &lat, true));
+            EXPECT_FALSE(server.SetCenter(p[0], p[1]));
+            EXPECT_FALSE(server.MoveTo(p[0], p[1]));
+            MapViewState state;
+            ASSERT_TRUE(server.GetViewState(state));
+            state.longitude = p[0];
+            state.latitude = p[1];
+            EXPECT_FALSE(server.SetViewState(state));
+            ExpectView(before);
+        }
+        for (const double zoom : {NaN, Inf, -Inf}) {
+            EXPECT_FALSE(server.SetZoomFactor(zoom));
+            EXPECT_FALSE(server.SetScale(1000000, zoom));
+            MapViewState state;
+            ASSERT_TRUE(server.GetViewState(state));
+            state.zoomFactor = zoom;
+            EXPECT_FALSE(server.SetViewState(state));
+            ExpectView(before);
+        }
+    }
+}
+
+// The centre reported and the centre drawn stay one when the projection
+// changes: a centre the new projection cannot show moves to one it can.
+TEST_F(WorldView, AfterAProjectionChangeTheMiddlePixelShowsTheCentre)
+{
+    constexpr double Old = 1000.0; // the old centre is kept
+    struct Case {
+        const wchar_t* projection;
+        double latMin, latMax;
+        double lon, lat;                 // the centre before the change
+        double centreLon, centreLat;     // after it
+    } cases[] = {
+        // The nearest position of the range.
+        {L"+proj=ups +south +ellps=WGS84", -90, -60, 11.39, 47.26, 11.39, -60},
+        {L"+proj=ups +ellps=WGS84", 60, 90, -120, -45, -120, 60},
+        {L"+proj=utm +zone=34 +ellps=WGS84", -80, 84, 20, 89, 20, 84},
+        // The projection's origin: the old centre lies behind the globe.
+        {L"+proj=ortho +lat_0=-30 +lon_0=150 +ellps=WGS84", -90, 90, 11.39, 47.26, 150, -30},
+        {L"+proj=utm +zone=34 +ellps=WGS84", -80, 84, 20, 60, Old, Old},
+        {L"+proj=ups +south +ellps=WGS84", -90, 90, 11.39, 47.26, Old, Old},
+        {L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180, 180, 11.39, 47.26, Old, Old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.projection, c.projection + std::wcslen(c.projection)) + " from " +
+                     std::to_string(c.lon) + "," + std::to_string(c.lat));
+        ASSERT_TRUE(server.SetProjection(nullptr, -180, 180, -90, 90));
+        ASSERT_TRUE(server.SetCenter(c.lon, c.lat));
+        ASSERT_TRUE(server.SetProjection(c.projection, -180, 180, c.latMin, c.latMax));
+        double lon = 0.0, lat = 0.0;
+        ASSERT_TRUE(server.GetCenter(&lon, &lat));
+        ASSERT_TRUE(std::isfinite(lon) && std::isfinite(lat));
+        if (c.centreLon == Old) {
+            EXPECT_EQ(lon, c.lon);
+            EXPECT_EQ(lat, c.lat);
+        } else {
+            EXPECT_NEAR(lon, c.centreLon, 1e-6);
+            EXPECT_NEAR(lat, c.centreLat, 1e-6);
+        }
+        double middleLon = 0.0, middleLat = 0.0;
+        ASSERT_TRUE(server.PixelToGeo(500, 250, &middleLon, &middleLat, false));
+        EXPECT_NEAR(middleLon, lon, 1e-6);
+        EXPECT_NEAR(middleLat, lat, 1e-6);
+        double x = 0.0, y = 0.0;
+        ASSERT_TRUE(server.GeoToPixel(lon, lat, &x, &y, false));
+        EXPECT_NEAR(x, 500.0, 1e-6);
+        EXPECT_NEAR(y, 250.0, 1e-6);
+        MapViewState state;
+        ASSERT_TRUE(server.GetViewState(state));
+        EXPECT_EQ(state.longitude, lon);
+        EXPECT_EQ(state.latitude, lat);
+    }
+}
+
+// A projection that shows no position of its range is refused, and the
+// previous projection, range and centre stay.
+TEST_F(WorldView, AProjectionWithoutAShownCentreIsRefused)
+{
+    ASSERT_TRUE(server.SetCenter(11.39, 47.26));
+    const View before = Snapshot();
+    std::wstring name;
+    ASSERT_TRUE(server.GetName(name));
+    // The globe seen from above the north pole, limited to the southern
+    // hemisphere behind it.
+    EXPECT_FALSE(server.SetProjection(L"+proj=ortho +lat_0=90 +lon_0=0 +ellps=WGS84", -180, 180, -90, -10));
+    ExpectView(before);
+    std::wstring after;
+    ASSERT_TRUE(server.GetName(after));
+    EXPECT_EQ(after, name);
 }
 
 } // namespace

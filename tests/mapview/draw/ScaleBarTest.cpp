@@ -231,6 +231,46 @@ TEST(SimpleScaleBar, HalfTheEarthPerHundredPixelsDrawsNothing)
     EXPECT_FALSE(Untouched(image));
 }
 
+// Far out the 100 pixels reach more than half way round: their ends lie less
+// far apart than the ground the line covers. The length is measured along
+// the line, and the bar is left out when it reaches 20,000 km.
+TEST(SimpleScaleBar, FarOutTheLengthIsMeasuredAlongTheLine)
+{
+    struct Case {
+        const wchar_t* projection;
+        double zoom;
+        const wchar_t* label; // null: no bar
+    } cases[] = {
+        // 21,667 km of projected metres, 24,066 km of equator; the ends lie
+        // 144 degrees apart the short way round.
+        {L"+proj=moll +ellps=WGS84 +over +lon_0=0", 13.0, nullptr},
+        // 195 degrees of equator, 21,707 km.
+        {L"+proj=eqc +ellps=WGS84 +lon_0=0", 13.0, nullptr},
+        // 150 degrees of equator, 16,698 km.
+        {L"+proj=eqc +ellps=WGS84 +lon_0=0", 10.0, L"15000 km"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ProjMapServer server;
+        const Rect client{0, 0, 1000, 500};
+        server.SetClientRect(client);
+        ASSERT_TRUE(server.SetProjection(c.projection, -180, 180, -90, 90));
+        ASSERT_TRUE(server.SetCenter(0, 0));
+        ASSERT_TRUE(server.SetScale(50000000, c.zoom));
+        CSimpleScaleBar bar;
+        QImage image;
+        if (c.label == nullptr) {
+            EXPECT_FALSE(DrawBar(bar, server, &image));
+            EXPECT_TRUE(Untouched(image));
+            continue;
+        }
+        ASSERT_TRUE(DrawBar(bar, server, &image));
+        const Expected expected = ExpectedBar(server, UnitSystem::Metric);
+        EXPECT_EQ(expected.label, c.label);
+        CheckBar(image, client, expected, QGuiApplication::font());
+    }
+}
+
 TEST(SimpleScaleBar, DegenerateViewsDrawNothing)
 {
     CSimpleScaleBar bar;

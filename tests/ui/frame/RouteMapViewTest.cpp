@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cwchar>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -392,6 +394,42 @@ TEST_F(RouteMapViewTest, TextsThatDoNotParseAreSkipped)
     ASSERT_TRUE(View().GetWorldServer().GetCenter(&lon, &lat));
     EXPECT_NE(lat, 12.5);
     EXPECT_NE(lon, 7.25);
+}
+
+// A saved view or bookmark holding a number that is not finite is skipped:
+// the map keeps a real centre and saves a real one again.
+TEST_F(RouteMapViewTest, NonFiniteSavedViewsAreSkipped)
+{
+    const std::wstring section = CRouteMapView::Section;
+    const std::wstring worldSection = section + L"\\" + CRouteMapView::WorldTypeId;
+    const std::wstring world = CRouteMapView::WorldTypeId;
+    for (const wchar_t* context : {L"nan,0.000000,50000000,3.000000,0", L"0.000000,inf,50000000,3.000000,0",
+                                   L"10.000000,20.000000,50000000,-nan,0"}) {
+        SCOPED_TRACE(std::string(context, context + std::wcslen(context)));
+        Stop();
+        {
+            Profile p;
+            ASSERT_TRUE(p.UseIniFile(iniPath));
+            ProfileWriteString(p, worldSection, L"MapContext", context);
+            ProfileWriteString(p, section, L"Bookmark.0", world + L" " + context);
+            p.Flush();
+        }
+        Start();
+        EXPECT_TRUE(View().GetBookmarks().empty());
+        MapViewState state;
+        ASSERT_TRUE(View().GetWorldServer().GetViewState(state));
+        EXPECT_TRUE(std::isfinite(state.latitude) && std::isfinite(state.longitude) &&
+                    std::isfinite(state.zoomFactor))
+            << state.ToText();
+        Stop();
+        {
+            Profile p;
+            ASSERT_TRUE(p.UseIniFile(iniPath));
+            MapViewState saved;
+            EXPECT_TRUE(saved.FromText(ProfileGetString(p, worldSection, L"MapContext", L"")));
+        }
+        Start();
+    }
 }
 
 TEST_F(RouteMapViewTest, BookmarksToggleStepAndClear)
