@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 using namespace waytest;
@@ -320,6 +322,30 @@ TEST(WayStatistics, AveragesOfCloseAndDistantPoints)
             ASSERT_NEAR(v, 140.0, 1e-6);
         for (double v : Column(stats, Q::AveragePower))
             ASSERT_NEAR(v, 200.0, 1e-6);
+    }
+}
+
+TEST(WayStatistics, AveragesStayWithinTheValues)
+{
+    // Two points a millimetre apart where heart rate and power change used to
+    // give averages between −6,219 and 9,440.
+    const double distances[] = {0, 25, 50, 50.001, 75, 100, 125, 150};
+    Route route;
+    for (std::size_t i = 0; i < std::size(distances); ++i) {
+        const bool before = i < 3;
+        route.Append(MakeWayPoint({distances[i], T0 + static_cast<std::int64_t>(10 * i), 400,
+                                   static_cast<std::int16_t>(before ? 130 : 150), -1,
+                                   static_cast<std::int16_t>(before ? 180 : 240)}));
+    }
+    WayStatistics stats;
+    BuildFor(stats, route);
+    for (double v : Column(stats, Q::AverageHeartRate)) {
+        EXPECT_GE(v, 130.0);
+        EXPECT_LE(v, 150.0);
+    }
+    for (double v : Column(stats, Q::AveragePower)) {
+        EXPECT_GE(v, 180.0);
+        EXPECT_LE(v, 240.0);
     }
 }
 
