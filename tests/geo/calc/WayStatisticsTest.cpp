@@ -264,6 +264,47 @@ TEST(WayStatistics, ProfileFillsRowsWithoutElevation)
     ExpectColumn(stats, Q::Gradient, {10, 10, 10, 10});
 }
 
+TEST(WayStatistics, MissingElevationsDoNotSizeTheProfile)
+{
+    // 2 km at about 2,000 m with hills of ±30 m, rising and falling 30 %
+    // between corners at 100 m + k·200 m; points every 50 m. One missing
+    // elevation used to count as 0 m, size the simplification to 68 m and
+    // flatten the whole profile to a single gradient.
+    auto elevationAt = [](double x) {
+        const double phase = std::fmod(x + 300.0, 400.0);
+        return phase < 200.0 ? 2030.0 - 0.3 * phase : 1970.0 + 0.3 * (phase - 200.0);
+    };
+    constexpr int Points = 41;
+    std::vector<double> complete;
+    {
+        Route route;
+        for (int i = 0; i < Points; ++i)
+            route.Append(MakeWayPoint({50.0 * i, 0, elevationAt(50.0 * i)}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        complete = Column(stats, Q::Gradient);
+        EXPECT_NEAR(stats.GetMinGradient(), -30.0, 1e-6);
+        EXPECT_NEAR(stats.GetMaxGradient(), 30.0, 1e-6);
+    }
+    // Rows without elevation at the start, on a slope and at the end.
+    for (int missing : {0, 21, Points - 1}) {
+        SCOPED_TRACE(::testing::Message() << "missing elevation in row " << missing);
+        Route route;
+        for (int i = 0; i < Points; ++i)
+            route.Append(MakeWayPoint({50.0 * i, 0, i == missing ? N : elevationAt(50.0 * i)}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        const std::vector<double> gradient = Column(stats, Q::Gradient);
+        const std::vector<double> profile = Column(stats, Q::ProfileElevation);
+        for (int i = 0; i < Points; ++i) {
+            EXPECT_NEAR(gradient[i], complete[i], 1e-6) << "row " << i;
+            EXPECT_NEAR(profile[i], elevationAt(50.0 * i), 1e-6) << "row " << i;
+        }
+        EXPECT_NEAR(stats.GetMinGradient(), -30.0, 1e-6);
+        EXPECT_NEAR(stats.GetMaxGradient(), 30.0, 1e-6);
+    }
+}
+
 TEST(WayStatistics, SmoothingRadiusAndOptions)
 {
     Route route = MakeWay({{0, 0, 500}, {30, 0, 500}, {60, 0, 500}, {90, 0, 500}});
