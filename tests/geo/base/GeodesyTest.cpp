@@ -100,9 +100,7 @@ std::string MethodName(const ::testing::TestParamInfo<GeodesyMethod>& info)
 // sphere has closed forms, held to a millimetre.
 double DistanceTolerance(GeodesyMethod method) { return method == Ellipsoid ? 1e-4 : 1e-3; }
 
-} // namespace
-
-// The groups of the table, each with at least this many lines.
+// Every group of the table is there, in full.
 void ExpectAllGroups(const std::vector<ReferenceLine>& lines)
 {
     std::map<std::string, std::size_t> sizes;
@@ -119,6 +117,8 @@ void ExpectAllGroups(const std::vector<ReferenceLine>& lines)
     return ::testing::Message() << std::setprecision(17) << line.group << ": " << line.lat1 << ", " << line.lon1
                                 << " -> " << line.lat2 << ", " << line.lon2;
 }
+
+} // namespace
 
 TEST_P(GeodesyReference, InverseAgreesWithGeographicLib)
 {

@@ -23,6 +23,11 @@ fields: the ellipsoid for nearly antipodal pairs (central angle above
 MAX_ANGLE degrees), where its iteration does not settle, and the great
 circle for antipodal pairs, where every azimuth is a solution.
 
+Within about a metre of a pole a rhumb line's end is more sensitive to the
+last bit of its start latitude than a millimetre allows (the line winds
+round the pole), so the ends near a pole keep 1e-5 degrees from it or lie on
+it exactly.
+
 A pole is a point, not a longitude. RhumbSolve treats a pole as a latitude a
 little short of 90 degrees and answers a slanting line that winds round the
 pole; the rhumb line to or from a pole is the meridian, so its reference is
