@@ -196,6 +196,12 @@ TEST(Geodesy, PinnedLines)
         // Along a meridian: the same as the great circle.
         {"rhumb meridian", RhumbLine, -30, 20, 40, 20, 10000800.0 / 90.0 * 70.0, 1e-6, 0},
         {"rhumb meridian south", RhumbLine, 40, 20, -30, 20, 10000800.0 / 90.0 * 70.0, 1e-6, 180},
+        // From pole to pole (GeodSolve -i 90 0 -90 0; the sphere: half a meridian).
+        {"pole to pole", Ellipsoid, 90, 0, -90, 0, 20003931.4586254470, 1e-4, 180},
+        {"pole to pole, sphere", GreatCircle, 90, 0, -90, 0, 20001600.0, 1e-6, 180},
+        {"rhumb pole to pole", RhumbLine, 90, 0, -90, 0, 20001600.0, 1e-6, 180},
+        // A rhumb line to a pole is the meridian, whatever longitude the pole is given.
+        {"rhumb onto a pole", RhumbLine, 0, 100, 90, 30, 10000800.0, 1e-6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
