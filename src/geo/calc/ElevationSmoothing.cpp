@@ -95,8 +95,8 @@ private:
 // neighbouring chords and at most three times the smaller of them (Hyman's
 // limiter; within it a Hermite piece is monotonic). Without the limit, two
 // values a millimetre apart, or a steep stretch before a long gap, make the
-// spline swing far beyond every value. Where the spline does not overshoot,
-// its slopes are kept. Throws the spline library's error.
+// spline swing far beyond every value. Slopes within the limit are kept as
+// the spline has them. Throws the spline library's error.
 void ShapePreservingSlopes(const alglib::real_1d_array& x, const alglib::real_1d_array& y, alglib::real_1d_array& d)
 {
     alglib::spline1dgriddiffcubic(x, y, x.length(), 0, 0.0, 0, 0.0, d);
