@@ -11,7 +11,6 @@ constexpr double R = GeoSphereRadius;
 
 constexpr double Eps = 1e-14;          // convergence, zero angle, pole test
 constexpr double VectorEps = 1e-15;    // vanishing cross products
-constexpr double RhumbLatEps = 1e-7;   // √Eps: "same latitude" for the rhumb line
 
 // WGS 84.
 constexpr double A = 6378137.0;                       // semi-major axis
@@ -56,31 +55,73 @@ void GreatCircleDirect(GeodesicSolution& s)
     const double delta = s.distance / R;
     const double sinDelta = std::sin(delta), cosDelta = std::cos(delta);
     const double sinLat1 = std::sin(s.lat1), cosLat1 = std::cos(s.lat1);
-    s.lat2 = std::asin(std::clamp(cosLat1 * sinDelta * std::cos(s.azimuth) + sinLat1 * cosDelta, -1.0, 1.0));
-    const double lon = std::atan2(std::sin(s.azimuth) * sinDelta * cosLat1, cosDelta - std::sin(s.lat2) * sinLat1);
-    s.lon2 = FloorMod(lon + s.lon1 + Pi, TwoPi) - Pi;
+    const double sinAz = std::sin(s.azimuth), cosAz = std::cos(s.azimuth);
+    // The destination as a unit vector: z to the north pole, x in the plane
+    // of the start's meridian, y east of it. Latitude and longitude both come
+    // from atan2, which keeps its digits next to a pole, where the arcsine of
+    // z would lose half of them (0.1 m).
+    const double z = sinLat1 * cosDelta + cosLat1 * sinDelta * cosAz;
+    const double x = cosLat1 * cosDelta - sinLat1 * sinDelta * cosAz;
+    const double y = sinDelta * sinAz;
+    s.lat2 = std::atan2(z, std::hypot(x, y));
+    s.lon2 = FloorMod(std::atan2(y, x) + s.lon1 + Pi, TwoPi) - Pi;
 }
 
 // ---- Sphere, rhumb line -----------------------------------------------------
 
+// Below this latitude difference (radians) the ratio of latitude to isometric
+// latitude differences is the cosine of the middle latitude to the last digit.
+constexpr double TinyLatDiff = 1e-100;
+
 double MercatorY(double lat) { return std::tan(lat / 2.0 + Pi / 4.0); }
+
+// Between two latitudes: the difference of the isometric latitude ψ = atanh(sin φ)
+// and the ratio q = Δφ/Δψ, which tends to cos φ as the latitudes meet and is
+// 0 when either of them is a pole.
+struct IsometricStep {
+    double dPsi;
+    double q;
+};
+
+IsometricStep Isometric(double lat1, double lat2)
+{
+    const double dLat = lat2 - lat1;
+    // The pole lies at infinite isometric latitude: every rhumb line to it
+    // from elsewhere is the meridian.
+    if (std::fabs(lat1) >= Pi / 2.0 || std::fabs(lat2) >= Pi / 2.0)
+        return {dLat == 0.0 ? 0.0 : std::copysign(HUGE_VAL, dLat), 0.0};
+    if (std::fabs(dLat) < TinyLatDiff) {
+        const double q = std::cos((lat1 + lat2) / 2.0);
+        return {dLat / q, q};
+    }
+    // tanh Δψ = (sin φ2 − sin φ1)/(1 − sin φ1·sin φ2) = 2cs/(s² + c²) with
+    // s = sin(Δφ/2) and c = cos((φ1 + φ2)/2): no difference of nearly equal
+    // numbers is taken, so Δψ keeps its digits however close the latitudes
+    // are. Where Δψ is large (beyond atanh ½) the ratio of the Mercator
+    // ordinates is as good, and better next to a pole, where tanh Δψ comes
+    // close to 1.
+    const double s = std::sin(dLat / 2.0);
+    const double c = std::cos((lat1 + lat2) / 2.0);
+    const double u = 2.0 * c * s / (s * s + c * c);
+    const double dPsi = std::fabs(u) <= 0.5 ? std::atanh(u) : std::log(MercatorY(lat2) / MercatorY(lat1));
+    return {dPsi, dLat / dPsi};
+}
 
 void RhumbInverse(GeodesicSolution& s)
 {
     const double west = FloorMod(s.lon1 - s.lon2, TwoPi);
     const double east = FloorMod(s.lon2 - s.lon1, TwoPi);
-    const double dPsi = std::log(MercatorY(s.lat2) / MercatorY(s.lat1));
+    const IsometricStep step = Isometric(s.lat1, s.lat2);
     const double dLat = s.lat2 - s.lat1;
-    const double q = std::fabs(dLat) < RhumbLatEps ? std::cos(s.lat1) : dLat / dPsi;
     double dLon;
     if (west < east) {
-        s.azimuth = FloorMod(std::atan2(-west, dPsi), TwoPi);
+        s.azimuth = FloorMod(std::atan2(-west, step.dPsi), TwoPi);
         dLon = west;
     } else {
-        s.azimuth = FloorMod(std::atan2(east, dPsi), TwoPi);
+        s.azimuth = FloorMod(std::atan2(east, step.dPsi), TwoPi);
         dLon = east;
     }
-    s.distance = std::sqrt(q * q * dLon * dLon + dLat * dLat) * R;
+    s.distance = std::hypot(step.q * dLon, dLat) * R;
     s.azimuthDeg = s.azimuth * GeoRadToDeg;
 }
 
@@ -95,10 +136,10 @@ bool RhumbDirect(GeodesicSolution& s)
         return false;
     }
     s.lat2 = lat2;
-    const double dLat = s.lat2 - s.lat1;
-    const double q = std::fabs(dLat) < RhumbLatEps ? std::cos(s.lat1)
-                                                   : dLat / std::log(MercatorY(s.lat2) / MercatorY(s.lat1));
-    s.lon2 = FloorMod(std::sin(s.azimuth) * delta / q + s.lon1 + Pi, TwoPi) - Pi;
+    const double q = Isometric(s.lat1, s.lat2).q;
+    // A line that ends on a pole winds round it: the longitude keeps the start's.
+    const double dLon = q > 0.0 && std::isfinite(q) ? std::sin(s.azimuth) * delta / q : 0.0;
+    s.lon2 = FloorMod(dLon + s.lon1 + Pi, TwoPi) - Pi;
     return true;
 }
 

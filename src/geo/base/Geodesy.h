@@ -45,7 +45,9 @@ bool SolveInverse(GeodesicSolution& solution, double lon1, double lat1, double l
 // computed. Returns false for an unknown method (the inputs are stored, the
 // destination stays 0, 0) and for a
 // rhumb line that would run past a pole: that line ends on the pole, which is
-// stored as the destination with the start's longitude.
+// stored as the destination with the start's longitude (as it is for a rhumb
+// line that ends on a pole exactly). A rhumb line to or from a pole is the
+// meridian.
 bool SolveDirect(GeodesicSolution& solution, double lon1, double lat1, double distance, double azimuth,
                  GeodesyMethod method);
 

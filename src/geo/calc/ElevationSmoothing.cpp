@@ -50,14 +50,20 @@ double SampleValue(double s, const std::optional<Neighbour>& lower, const std::o
 // A cubic spline in Hermite form: values and slopes at n ≥ 2 knots.
 // Evaluation walks forward along the knots, so a rising series of positions
 // costs linear time; a position behind the last one is found by binary
-// search. Beyond the ends the first or last piece is extended.
+// search. Beyond the ends the end values hold. With the slopes of
+// ShapePreservingSlopes every piece runs monotonically from the value at its
+// start to the value at its end.
 class HermiteSpline {
 public:
     HermiteSpline(const double* x, const double* y, const double* d, std::size_t n) : m_x(x), m_y(y), m_d(d), m_n(n) {}
 
     double operator()(double t)
     {
-        // Piece i covers x[i] < t ≤ x[i+1]; t at or before x[0] uses piece 0.
+        if (!(t > m_x[0]))
+            return m_y[0];
+        if (!(t < m_x[m_n - 1]))
+            return m_y[m_n - 1];
+        // Piece i covers x[i] < t ≤ x[i+1].
         if (m_piece > 0 && !(m_x[m_piece] < t))
             m_piece = static_cast<std::size_t>(std::lower_bound(m_x + 1, m_x + m_n - 1, t) - m_x) - 1;
         while (m_piece + 2 < m_n && t > m_x[m_piece + 1])
@@ -67,8 +73,11 @@ public:
         const double s = (t - m_x[i]) / h;
         const double s2 = s * s;
         const double s3 = s2 * s;
-        return m_y[i] * (2 * s3 - 3 * s2 + 1) + h * m_d[i] * (s3 - 2 * s2 + s) + m_y[i + 1] * (3 * s2 - 2 * s3) +
-               h * m_d[i + 1] * (s3 - s2);
+        const double value = m_y[i] * (2 * s3 - 3 * s2 + 1) + h * m_d[i] * (s3 - 2 * s2 + s) +
+                             m_y[i + 1] * (3 * s2 - 2 * s3) + h * m_d[i + 1] * (s3 - s2);
+        // A monotonic piece stays between its end values; this only takes
+        // back the rounding of the sum above.
+        return std::clamp(value, std::min(m_y[i], m_y[i + 1]), std::max(m_y[i], m_y[i + 1]));
     }
 
 private:
@@ -80,11 +89,38 @@ private:
 };
 
 // Slopes at the knots of the cubic spline with parabolically terminated ends
-// through (x, y); x strictly increasing, two or more knots. Throws the spline
-// library's error.
-void CubicSplineSlopes(const alglib::real_1d_array& x, const alglib::real_1d_array& y, alglib::real_1d_array& d)
+// through (x, y), x strictly increasing, two or more knots, limited so that
+// no piece overshoots: a knot that is a local extreme or starts or ends a
+// level stretch gets slope 0, and every other slope keeps the sign of the
+// neighbouring chords and at most three times the smaller of them (Hyman's
+// limiter; within it a Hermite piece is monotonic). Without the limit, two
+// values a millimetre apart, or a steep stretch before a long gap, make the
+// spline swing far beyond every value. Slopes within the limit are kept as
+// the spline has them. Throws the spline library's error.
+void ShapePreservingSlopes(const alglib::real_1d_array& x, const alglib::real_1d_array& y, alglib::real_1d_array& d)
 {
     alglib::spline1dgriddiffcubic(x, y, x.length(), 0, 0.0, 0, 0.0, d);
+    const auto n = static_cast<std::size_t>(x.length());
+    const double* px = x.getcontent();
+    const double* py = y.getcontent();
+    double* pd = d.getcontent();
+    auto chord = [&](std::size_t i) { return (py[i + 1] - py[i]) / (px[i + 1] - px[i]); };
+    double left = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double right = i + 1 < n ? chord(i) : left;
+        if (i == 0)
+            left = right;
+        double slope = pd[i];
+        if (!(left * right > 0.0) || !std::isfinite(slope) || !(slope * right > 0.0))
+            slope = 0.0;
+        else {
+            const double bound = 3.0 * std::min(std::fabs(left), std::fabs(right));
+            if (std::fabs(slope) > bound)
+                slope = std::copysign(bound, right);
+        }
+        pd[i] = slope;
+        left = right;
+    }
 }
 
 void CopyColumn(SeriesColumn out, ConstSeriesColumn in, std::size_t count)
@@ -378,7 +414,7 @@ bool ResampleAndAverage(SeriesColumn out, ConstSeriesColumn in, ConstSeriesColum
                         ++k;
                     }
                 }
-                CubicSplineSlopes(px, py, slopes);
+                ShapePreservingSlopes(px, py, slopes);
                 HermiteSpline spline(px.getcontent(), py.getcontent(), slopes.getcontent(), pairs);
                 double* xs = gx.getcontent();
                 double* ys = gy.getcontent();
@@ -409,7 +445,7 @@ bool ResampleAndAverage(SeriesColumn out, ConstSeriesColumn in, ConstSeriesColum
         // 5. Back to the rows along the spline through the averages. Nothing
         // is written before the spline library has done its part.
         alglib::real_1d_array slopes;
-        CubicSplineSlopes(gx, averaged, slopes);
+        ShapePreservingSlopes(gx, averaged, slopes);
         HermiteSpline spline(gx.getcontent(), averaged.getcontent(), slopes.getcontent(), samples);
         for (std::size_t i = 0; i < count; ++i) {
             const double xi = x[i];

@@ -73,7 +73,10 @@ void SampleAround(std::array<double, 7>& samples, ConstSeriesColumn in, ConstSer
 // Averages the series over distance: the valid values (x strictly increasing)
 // are resampled on an even grid along a cubic spline, each sample replaced by
 // the mean over about 2·halfWidth, and a cubic spline through the averages
-// gives the value at every row (none outside the valid range). The grid step
+// gives the value at every row (none outside the valid range). Both splines
+// are kept from overshooting (each piece runs monotonically between its
+// knots), so every result lies within the range of the valid values, however
+// close together or far apart the values lie. The grid step
 // is the smallest x step of the values but at least halfWidth/10, and the grid
 // may not grow beyond a bound proportional to the number of values.
 // Returns false, leaving `out` as it was, for an unknown mode, missing

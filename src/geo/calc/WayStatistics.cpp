@@ -369,16 +369,20 @@ void WayStatistics::ComputeProfile()
     const std::size_t n = m_rows.size();
     m_minGradient = NoValue;
     m_maxGradient = NoValue;
+    // The range of the elevations sizes the tolerance; rows without an
+    // elevation have no part in it (their marker is a number near 0).
     double lowest = 0.0;
     double highest = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        WayStatisticsRow& row = m_rows[i];
+    bool any = false;
+    for (WayStatisticsRow& row : m_rows) {
         const double elevation = row[Q::Elevation];
         row[Q::ProfileElevation] = elevation;
         row[Q::Gradient] = NoValue;
-        // A none value takes part as the number it is stored as.
-        lowest = i == 0 ? elevation : std::min(lowest, elevation);
-        highest = i == 0 ? elevation : std::max(highest, elevation);
+        if (!HasValue(elevation))
+            continue;
+        lowest = any ? std::min(lowest, elevation) : elevation;
+        highest = any ? std::max(highest, elevation) : elevation;
+        any = true;
     }
     SetComputed(Q::ProfileElevation);
     SetComputed(Q::Gradient);

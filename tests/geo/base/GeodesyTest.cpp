@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iomanip>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,37 +27,50 @@ double AngleDiff(double a, double b)
     return std::fabs(std::remainder(a - b, 360.0));
 }
 
-// Reference lines made with GeographicLib by data/make_geodesics.py.
+// Reference lines made with GeographicLib by data/make_geodesics.py, in
+// groups: 1000 random pairs, then lines that are hard for some formula
+// (nearly east–west, tiny latitude steps, near and on the poles, over a pole,
+// across the antimeridian). A method without a reference for a line has NaN.
 struct ReferenceLine {
+    std::string group;
     double lat1, lon1, lat2, lon2;
     double distance[3]; // per method
     double azimuth[3];
 };
+
+constexpr const char* RandomGroup = "random";
 
 std::vector<ReferenceLine> LoadReferenceLines()
 {
     const auto path = kvtest::TestDataPath("geo/base/data/geodesics.csv");
     std::ifstream in(path);
     std::vector<ReferenceLine> lines;
+    std::string group = RandomGroup;
     std::string text;
+    const std::string groupTag = "# group ";
     while (std::getline(in, text)) {
+        if (text.rfind(groupTag, 0) == 0) {
+            group = text.substr(groupTag.size());
+            continue;
+        }
         if (text.empty() || text[0] == '#')
             continue;
-        std::istringstream row(text);
-        row.imbue(std::locale::classic());
         ReferenceLine line{};
+        line.group = group;
         double* fields[] = {&line.lat1,        &line.lon1,       &line.lat2,        &line.lon2,
                             &line.distance[0], &line.azimuth[0], &line.distance[1], &line.azimuth[1],
                             &line.distance[2], &line.azimuth[2]};
+        const char* p = text.data();
+        const char* const end = text.data() + text.size();
         bool ok = true;
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            char comma = ',';
+        for (std::size_t i = 0; i < std::size(fields) && ok; ++i) {
             if (i > 0)
-                row >> comma;
-            row >> *fields[i];
-            ok = ok && row && comma == ',';
+                ok = p < end && *p++ == ',';
+            const auto [next, error] = std::from_chars(p, end, *fields[i]);
+            ok = ok && error == std::errc();
+            p = next;
         }
-        if (ok)
+        if (ok && p == end)
             lines.push_back(line);
         else
             ADD_FAILURE() << "unreadable reference line: " << text;
@@ -84,37 +100,67 @@ std::string MethodName(const ::testing::TestParamInfo<GeodesyMethod>& info)
 // sphere has closed forms, held to a millimetre.
 double DistanceTolerance(GeodesyMethod method) { return method == Ellipsoid ? 1e-4 : 1e-3; }
 
+// Every group of the table is there, in full.
+void ExpectAllGroups(const std::vector<ReferenceLine>& lines)
+{
+    std::map<std::string, std::size_t> sizes;
+    for (const ReferenceLine& line : lines)
+        ++sizes[line.group];
+    EXPECT_EQ(sizes[RandomGroup], 1000u) << "data/geodesics.csv missing or incomplete";
+    for (const char* group : {"nearly east-west", "tiny latitude step", "near the poles", "over a pole", "across 180"})
+        EXPECT_EQ(sizes[group], 200u) << group;
+    EXPECT_GE(sizes["pinned"], 5u);
+}
+
+::testing::Message Describe(const ReferenceLine& line)
+{
+    return ::testing::Message() << std::setprecision(17) << line.group << ": " << line.lat1 << ", " << line.lon1
+                                << " -> " << line.lat2 << ", " << line.lon2;
+}
+
 } // namespace
 
 TEST_P(GeodesyReference, InverseAgreesWithGeographicLib)
 {
-    ASSERT_EQ(s_lines.size(), 1000u) << "data/geodesics.csv missing or incomplete";
+    ExpectAllGroups(s_lines);
     const int m = static_cast<int>(GetParam());
+    std::size_t checked = 0;
     for (const ReferenceLine& line : s_lines) {
+        if (std::isnan(line.distance[m]))
+            continue;
+        ++checked;
         GeodesicSolution solution;
         ASSERT_TRUE(SolveInverse(solution, line.lon1, line.lat1, line.lon2, line.lat2, GetParam()));
-        SCOPED_TRACE(::testing::Message() << line.lat1 << ", " << line.lon1 << " -> " << line.lat2 << ", " << line.lon2);
+        SCOPED_TRACE(Describe(line));
         EXPECT_NEAR(solution.distance, line.distance[m], DistanceTolerance(GetParam()));
-        EXPECT_LT(AngleDiff(solution.azimuthDeg, line.azimuth[m]), 1e-8);
+        // 1e-8°, or on short lines a micrometre across at the far end.
+        EXPECT_LT(AngleDiff(solution.azimuthDeg, line.azimuth[m]), std::max(1e-8, 1e-6 / line.distance[m] * GeoRadToDeg));
         EXPECT_NEAR(solution.azimuth * GeoRadToDeg, solution.azimuthDeg, 1e-12);
         EXPECT_GE(solution.azimuthDeg, 0.0);
         EXPECT_LE(solution.azimuthDeg, 360.0);
         EXPECT_DOUBLE_EQ(solution.lat1, line.lat1 * GeoDegToRad);
         EXPECT_DOUBLE_EQ(solution.lon2, line.lon2 * GeoDegToRad);
     }
+    EXPECT_GT(checked, 1900u);
 }
 
 TEST_P(GeodesyReference, DirectReachesTheReferenceEnd)
 {
-    ASSERT_EQ(s_lines.size(), 1000u) << "data/geodesics.csv missing or incomplete";
+    ExpectAllGroups(s_lines);
     const int m = static_cast<int>(GetParam());
     for (const ReferenceLine& line : s_lines) {
+        if (std::isnan(line.distance[m]))
+            continue;
         double lon2 = 0.0, lat2 = 0.0;
         const double returned = GeoDestination(line.lon1, line.lat1, line.distance[m], line.azimuth[m], lon2, lat2, GetParam());
-        SCOPED_TRACE(::testing::Message() << line.lat1 << ", " << line.lon1 << " -> " << line.lat2 << ", " << line.lon2);
+        SCOPED_TRACE(Describe(line));
         EXPECT_EQ(returned, lon2);
-        EXPECT_NEAR(lat2, line.lat2, 1e-8);
-        EXPECT_LT(AngleDiff(lon2, line.lon2), 1e-8);
+        // Within a millimetre of the reference end (a pole has every longitude).
+        EXPECT_LT(GreatCircleDistance(lon2, lat2, line.lon2, line.lat2), 1e-3);
+        if (line.group == RandomGroup) {
+            EXPECT_NEAR(lat2, line.lat2, 1e-8);
+            EXPECT_LT(AngleDiff(lon2, line.lon2), 1e-8);
+        }
         EXPECT_GE(lon2, -180.0);
         EXPECT_LT(lon2, 180.0);
     }
@@ -150,6 +196,12 @@ TEST(Geodesy, PinnedLines)
         // Along a meridian: the same as the great circle.
         {"rhumb meridian", RhumbLine, -30, 20, 40, 20, 10000800.0 / 90.0 * 70.0, 1e-6, 0},
         {"rhumb meridian south", RhumbLine, 40, 20, -30, 20, 10000800.0 / 90.0 * 70.0, 1e-6, 180},
+        // From pole to pole (GeodSolve -i 90 0 -90 0; the sphere: half a meridian).
+        {"pole to pole", Ellipsoid, 90, 0, -90, 0, 20003931.4586254470, 1e-4, 180},
+        {"pole to pole, sphere", GreatCircle, 90, 0, -90, 0, 20001600.0, 1e-6, 180},
+        {"rhumb pole to pole", RhumbLine, 90, 0, -90, 0, 20001600.0, 1e-6, 180},
+        // A rhumb line to a pole is the meridian, whatever longitude the pole is given.
+        {"rhumb onto a pole", RhumbLine, 0, 100, 90, 30, 10000800.0, 1e-6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -227,6 +228,96 @@ TEST(ResampleAndAverage, BoundsTheResamplingGrid)
         for (double v : out)
             EXPECT_NEAR(v, c.averaged ? 130.0 : -1.0, 1e-6);
     }
+}
+
+// Every averaged row that has a value lies within the range of the valid
+// inputs (up to the rounding of a mean of equal values).
+void ExpectWithinRange(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& out)
+{
+    constexpr double Rounding = 1e-9;
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (double v : y) {
+        if (v != NoValue) {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == NoValue)
+            continue;
+        EXPECT_GE(out[i], lowest - Rounding) << "row " << i << " at " << x[i] << " m";
+        EXPECT_LE(out[i], highest + Rounding) << "row " << i << " at " << x[i] << " m";
+    }
+}
+
+TEST(ResampleAndAverage, StaysWithinTheRangeOfItsValues)
+{
+    // Series the spline through the values used to swing far beyond them.
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+    const Case cases[] = {
+        // Averages between −6,219 and 9,440 bpm.
+        {"values a millimetre apart", {0, 25, 50, 50.001, 75, 100, 125, 150}, {130, 130, 130, 150, 150, 150, 150, 150}},
+        // Centimetres of position jitter while standing still.
+        {"standing still",
+         {0, 10, 20, 20.01, 20.03, 20.04, 20.07, 20.08, 20.1, 30, 40},
+         {100, 102, 98, 110, 95, 108, 96, 104, 99, 100, 101}},
+        // The steep slope before the gap carried over into the whole kilometre.
+        {"steep rise before a gap", {0, 5, 10, 15, 1000, 1005, 2000}, {100, 100, 120, 140, 140, 100, 100}},
+        // Points 7 m apart: the last grid sample lies beyond the last value.
+        {"grid beyond the end", {0, 7, 14, 21, 250}, {200, 200, 100, 100, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> out(c.x.size(), -1.0);
+        ASSERT_TRUE(ResampleAndAverage(ColumnOf(out), ColumnOf(c.y), ColumnOf(c.x), c.x.size(), AverageMode::Resample,
+                                       50, NoValue));
+        ExpectWithinRange(c.x, c.y, out);
+    }
+}
+
+TEST(ResampleAndAverage, RandomTracksStayWithinTheirRange)
+{
+    // Tracks of moving stretches, standing still with jitter, repeated
+    // positions, long gaps and missing values; heart rates jump at random.
+    std::mt19937 random(20261212);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int averaged = 0;
+    for (int track = 0; track < 300; ++track) {
+        SCOPED_TRACE(::testing::Message() << "track " << track);
+        const std::size_t n = 2 + random() % 200;
+        std::vector<double> x(n);
+        std::vector<double> y(n);
+        double position = 0.0;
+        double value = 60.0 + 140.0 * unit(random);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double kind = unit(random);
+            if (kind < 0.1)
+                position += 0.0;
+            else if (kind < 0.4)
+                position += 0.1 * unit(random) * unit(random);
+            else if (kind < 0.9)
+                position += 30.0 * unit(random);
+            else
+                position += 3000.0 * unit(random);
+            x[i] = position;
+            if (unit(random) < 0.3)
+                value = 60.0 + 140.0 * unit(random);
+            y[i] = unit(random) < 0.05 ? NoValue : value;
+        }
+        std::vector<double> out(n, -1.0);
+        if (!ResampleAndAverage(ColumnOf(out), ColumnOf(y), ColumnOf(x), n, AverageMode::Resample, 50, NoValue))
+            continue;
+        ++averaged;
+        ExpectWithinRange(x, y, out);
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(averaged, 250);
 }
 
 TEST(SimplifyProfile, KeepsWhatLeavesTheTolerance)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 using namespace waytest;
@@ -262,6 +264,47 @@ TEST(WayStatistics, ProfileFillsRowsWithoutElevation)
     ExpectColumn(stats, Q::Gradient, {10, 10, 10, 10});
 }
 
+TEST(WayStatistics, MissingElevationsDoNotSizeTheProfile)
+{
+    // 2 km at about 2,000 m with hills of ±30 m, rising and falling 30 %
+    // between corners at 100 m + k·200 m; points every 50 m. One missing
+    // elevation used to count as 0 m, size the simplification to 68 m and
+    // flatten the whole profile to a single gradient.
+    auto elevationAt = [](double x) {
+        const double phase = std::fmod(x + 300.0, 400.0);
+        return phase < 200.0 ? 2030.0 - 0.3 * phase : 1970.0 + 0.3 * (phase - 200.0);
+    };
+    constexpr int Points = 41;
+    std::vector<double> complete;
+    {
+        Route route;
+        for (int i = 0; i < Points; ++i)
+            route.Append(MakeWayPoint({50.0 * i, 0, elevationAt(50.0 * i)}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        complete = Column(stats, Q::Gradient);
+        EXPECT_NEAR(stats.GetMinGradient(), -30.0, 1e-6);
+        EXPECT_NEAR(stats.GetMaxGradient(), 30.0, 1e-6);
+    }
+    // Rows without elevation at the start, on a slope and at the end.
+    for (int missing : {0, 21, Points - 1}) {
+        SCOPED_TRACE(::testing::Message() << "missing elevation in row " << missing);
+        Route route;
+        for (int i = 0; i < Points; ++i)
+            route.Append(MakeWayPoint({50.0 * i, 0, i == missing ? N : elevationAt(50.0 * i)}));
+        WayStatistics stats;
+        BuildFor(stats, route);
+        const std::vector<double> gradient = Column(stats, Q::Gradient);
+        const std::vector<double> profile = Column(stats, Q::ProfileElevation);
+        for (int i = 0; i < Points; ++i) {
+            EXPECT_NEAR(gradient[i], complete[i], 1e-6) << "row " << i;
+            EXPECT_NEAR(profile[i], elevationAt(50.0 * i), 1e-6) << "row " << i;
+        }
+        EXPECT_NEAR(stats.GetMinGradient(), -30.0, 1e-6);
+        EXPECT_NEAR(stats.GetMaxGradient(), 30.0, 1e-6);
+    }
+}
+
 TEST(WayStatistics, SmoothingRadiusAndOptions)
 {
     Route route = MakeWay({{0, 0, 500}, {30, 0, 500}, {60, 0, 500}, {90, 0, 500}});
@@ -320,6 +363,30 @@ TEST(WayStatistics, AveragesOfCloseAndDistantPoints)
             ASSERT_NEAR(v, 140.0, 1e-6);
         for (double v : Column(stats, Q::AveragePower))
             ASSERT_NEAR(v, 200.0, 1e-6);
+    }
+}
+
+TEST(WayStatistics, AveragesStayWithinTheValues)
+{
+    // Two points a millimetre apart where heart rate and power change used to
+    // give averages between −6,219 and 9,440.
+    const double distances[] = {0, 25, 50, 50.001, 75, 100, 125, 150};
+    Route route;
+    for (std::size_t i = 0; i < std::size(distances); ++i) {
+        const bool before = i < 3;
+        route.Append(MakeWayPoint({distances[i], T0 + static_cast<std::int64_t>(10 * i), 400,
+                                   static_cast<std::int16_t>(before ? 130 : 150), -1,
+                                   static_cast<std::int16_t>(before ? 180 : 240)}));
+    }
+    WayStatistics stats;
+    BuildFor(stats, route);
+    for (double v : Column(stats, Q::AverageHeartRate)) {
+        EXPECT_GE(v, 130.0);
+        EXPECT_LE(v, 150.0);
+    }
+    for (double v : Column(stats, Q::AveragePower)) {
+        EXPECT_GE(v, 180.0);
+        EXPECT_LE(v, 240.0);
     }
 }
 
