@@ -11,6 +11,12 @@ endif()
 add_library(kv_options INTERFACE)
 add_library(kv::options ALIAS kv_options)
 target_compile_options(kv_options INTERFACE -Wall -Wextra)
+# GCC 12 reports std::string copies it has inlined at -O2/-O3 as overlapping
+# (-Wrestrict, GCC bug 105651, fixed in 13): no finding, but it would stop an
+# optimised build with warnings as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(kv_options INTERFACE -Wno-restrict)
+endif()
 if(KV_WARNINGS_AS_ERRORS)
     target_compile_options(kv_options INTERFACE -Werror)
 endif()

@@ -89,7 +89,7 @@ PLAIN_LAYERS = 5
 # tests of src/<a>/<b>/ and takes its layer; these two are the exceptions.
 TEST_SUPPORT = {
     "support": "platform/core",  # the test mains, locale and test data
-    "support/qt": "platform/qt",  # the Qt test main and the dialog helpers
+    "support/qt": "platform/qt",  # the Qt test main, WhenModalShown, the message-box capture
 }
 
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')

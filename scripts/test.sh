@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Korvalinde with its tests (sanitizers on) and runs every test.
+# Installs what is missing, builds Korvalinde with its tests and runs every
+# test twice: under the sanitizers (Debug), then optimised (Release) without
+# them, where timing and inlining differ and races show that the slow
+# sanitized run hides.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 # The layer rule first: a back-edge fails the run before anything is built.
 python3 "$root/scripts/check_layers.py" "$root"
-bash "$root/scripts/build.sh" test -DKV_SANITIZE=ON -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug
 jobs=$(nproc)
-cd "$root/build/test"
-ctest --output-on-failure --no-tests=error -j "$jobs"
+
+bash "$root/scripts/build.sh" test -DKV_SANITIZE=ON -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug
+(cd "$root/build/test" && ctest --output-on-failure --no-tests=error -j "$jobs")
+
+bash "$root/scripts/build.sh" release-test -DKV_SANITIZE=OFF -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Release
+(cd "$root/build/release-test" && ctest --output-on-failure --no-tests=error -j "$jobs")

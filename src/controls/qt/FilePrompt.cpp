@@ -26,38 +26,6 @@ void NoteDialogHelpId(std::uint32_t helpId)
         PromptHelp().setDialogHelpId(helpId);
 }
 
-bool HasWildcard(const QString& text)
-{
-    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('['));
-}
-
-// Splits "description|patterns|description|patterns||" into the toolkit's
-// filters and their patterns. The toolkit shows the text before the last
-// parenthesis (the option HideNameFilterDetails) and matches the patterns in
-// it, so each filter is the description followed by its own pattern group.
-void ParseFilter(const QString& filter, QStringList& filters, QStringList& shown, std::vector<QStringList>& patterns)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        if (description.isEmpty())
-            break;
-        QStringList list;
-        for (const QString& part : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString pattern = part.trimmed();
-            if (pattern.isEmpty())
-                continue;
-            // Every file, with or without an extension.
-            list.append(pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
-        }
-        if (list.isEmpty())
-            list.append(QStringLiteral("*"));
-        filters.append(description + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')'));
-        shown.append(description.simplified());
-        patterns.push_back(list);
-    }
-}
-
 } // namespace
 
 FilePromptHelp SetFilePromptHelp(FilePromptHelp help)
@@ -80,13 +48,21 @@ CFileDialogWithHelpBtn::CFileDialogWithHelpBtn(bool open, const wchar_t* default
     setSizeGripEnabled((flags & OFN_ENABLESIZING) != 0);
     setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 
-    if (defaultExt != nullptr) {
-        m_defaultExt = ToQString(defaultExt);
-        if (m_defaultExt.startsWith(QLatin1Char('.')))
-            m_defaultExt.remove(0, 1);
-    }
+    if (defaultExt != nullptr)
+        m_defaultExt = defaultExt;
     if (filter != nullptr)
-        ParseFilter(ToQString(filter), m_filters, m_shownFilters, m_patterns);
+        m_parsed = ParseFileFilter(filter);
+    // The toolkit shows the text before the last parenthesis (the option
+    // HideNameFilterDetails) and matches the patterns in it, so each filter
+    // is the description followed by its own pattern group.
+    for (const FileFilter& entry : m_parsed) {
+        const QString description = ToQString(entry.description);
+        QStringList patterns;
+        for (const std::wstring& pattern : entry.patterns)
+            patterns.append(ToQString(pattern));
+        m_filters.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        m_shownFilters.append(description.simplified());
+    }
     if (!m_filters.isEmpty())
         setNameFilters(m_filters);
     connect(this, &QFileDialog::filterSelected, this, [this] { UpdateDefaultSuffix(); });
@@ -137,14 +113,9 @@ void CFileDialogWithHelpBtn::UpdateDefaultSuffix()
         return;
     // A name typed without an extension gets the one of the chosen filter,
     // else the caller's default extension.
-    QString suffix = m_defaultExt;
     const int index = GetFilterIndex();
-    if (index > 0) {
-        const QString& first = m_patterns[static_cast<std::size_t>(index - 1)].first();
-        if (first.startsWith(QLatin1String("*.")) && !HasWildcard(first.mid(2)))
-            suffix = first.mid(2);
-    }
-    setDefaultSuffix(HasWildcard(suffix) ? QString() : suffix);
+    const FileFilter* chosen = index > 0 ? &m_parsed[static_cast<std::size_t>(index - 1)] : nullptr;
+    setDefaultSuffix(ToQString(DefaultExtensionFor(m_defaultExt.c_str(), chosen)));
 }
 
 void CFileDialogWithHelpBtn::accept()
@@ -152,31 +123,22 @@ void CFileDialogWithHelpBtn::accept()
     const QStringList files = selectedFiles();
     if (!files.isEmpty()) {
         const QFileInfo info(files.first());
-        if (!info.isDir()) {
-            const std::wstring caption = FromQString(windowTitle());
-            if ((m_flags & OFN_PATHMUSTEXIST) != 0 && !QFileInfo(info.absolutePath()).isDir()) {
-                ShowMessageBox(this,
-                               FromQString(tr("%1\nDirectory not found.\nPlease verify the correct directory name "
-                                              "was given.")
-                                               .arg(info.absolutePath())),
-                               caption, MessageIcon::Warning);
+        const FileAcceptCheck check = CheckFileToAccept(
+            FromQString(files.first()), m_open, m_flags,
+            {info.isDir(), QFileInfo(info.absolutePath()).isDir(), info.exists()});
+        const std::wstring caption = FromQString(windowTitle());
+        switch (check.step) {
+        case FileAcceptStep::Accept:
+            break;
+        case FileAcceptStep::FolderNotFound:
+        case FileAcceptStep::FileNotFound:
+            ShowMessageBox(this, check.message, caption, MessageIcon::Warning);
+            return;
+        case FileAcceptStep::AskReplace:
+            if (ShowMessageBox(this, check.message, caption, MessageIcon::Warning, MessageButtons::YesNo) !=
+                MessageResult::Yes)
                 return;
-            }
-            if (m_open && (m_flags & OFN_FILEMUSTEXIST) != 0 && !info.exists()) {
-                ShowMessageBox(
-                    this,
-                    FromQString(
-                        tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(info.fileName())),
-                    caption, MessageIcon::Warning);
-                return;
-            }
-            if (!m_open && (m_flags & OFN_OVERWRITEPROMPT) != 0 && info.exists()) {
-                const MessageResult answer = ShowMessageBox(
-                    this, FromQString(tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName())),
-                    caption, MessageIcon::Warning, MessageButtons::YesNo);
-                if (answer != MessageResult::Yes)
-                    return;
-            }
+            break;
         }
     }
     QFileDialog::accept();

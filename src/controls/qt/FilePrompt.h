@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/core/FilePromptRules.h"
+
 #include <QFileDialog>
 #include <QStringList>
 #include <cstdint>
@@ -8,16 +10,6 @@
 #include <vector>
 
 class Profile;
-
-// Flags of the file prompt, in the stored code space of the callers.
-constexpr std::uint32_t OFN_READONLY = 0x1;
-constexpr std::uint32_t OFN_OVERWRITEPROMPT = 0x2;
-constexpr std::uint32_t OFN_HIDEREADONLY = 0x4;
-constexpr std::uint32_t OFN_ALLOWMULTISELECT = 0x200;
-constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x800;
-constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x1000;
-constexpr std::uint32_t OFN_EXPLORER = 0x80000;
-constexpr std::uint32_t OFN_ENABLESIZING = 0x800000;
 
 // Help context ids of the document's open and save prompts.
 constexpr std::uint32_t kHelpIdFileOpen = 0x27004;
@@ -53,7 +45,7 @@ std::wstring PromptForFileName(Profile& profile, bool open, unsigned titleId, co
 // The dialog of PromptForFileName: the toolkit's own file dialog (never the
 // desktop's), with a Help button when it has a help context id. It asks
 // itself whether to replace an existing file, and checks that the folder or
-// the file exists when the flags ask for it.
+// the file exists when the flags ask for it (the rules of CheckFileToAccept).
 class CFileDialogWithHelpBtn : public QFileDialog {
 public:
     // The control id of the Help button.
@@ -79,8 +71,8 @@ private:
     std::uint32_t m_flags;
     std::uint32_t m_helpId;
     bool m_hasDefaultExt;
-    QString m_defaultExt;
+    std::wstring m_defaultExt;
+    std::vector<FileFilter> m_parsed;
     QStringList m_filters;
     QStringList m_shownFilters; // the descriptions, as the toolkit shows them
-    std::vector<QStringList> m_patterns;
 };

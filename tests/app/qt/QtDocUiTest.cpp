@@ -5,6 +5,7 @@
 #include "geo/base/TextConvert.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "support/qt/MessageBoxCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,10 +31,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "kv-qtdoc-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request);
-            return MessageResult::Ok;
-        });
+        m_boxes.emplace();
         ui = std::make_unique<QtDocUi>(profile);
         ui->SetMainWindow(&window);
         ui->onAddToRecentFileList = [this](const std::wstring& path) { recent.push_back(path); };
@@ -44,7 +43,7 @@ protected:
     {
         doc.reset();
         ui.reset();
-        SetMessageBoxHook(m_previousHook);
+        m_boxes.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
@@ -69,12 +68,12 @@ protected:
     QMainWindow window;
     std::unique_ptr<QtDocUi> ui;
     std::unique_ptr<CAppDoc> doc;
-    std::vector<MessageBoxRequest> boxes;
+    const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes->shown; }
     std::vector<std::wstring> recent;
     std::string m_dir;
 
 private:
-    MessageBoxHook m_previousHook;
+    std::optional<qttest::MessageBoxCapture> m_boxes;
 };
 
 } // namespace
@@ -83,11 +82,11 @@ TEST_F(QtDocUiTest, FileErrorsAreMessageBoxesOfTheMainWindow)
 {
     const std::wstring noise = Put("noise.bin", "\x01\x02\x03 no known format");
     EXPECT_FALSE(doc->OpenDocumentFile(noise));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].owner, &window);
-    EXPECT_EQ(boxes[0].caption, L"Korvalinde - Open File");
-    EXPECT_EQ(boxes[0].text, noise + L"\n\nThe selected file type is not yet supported.");
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].owner, &window);
+    EXPECT_EQ(Boxes()[0].caption, L"Korvalinde - Open File");
+    EXPECT_EQ(Boxes()[0].text, noise + L"\n\nThe selected file type is not yet supported.");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Warning);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no wait cursor is left";
 }
 
@@ -100,7 +99,7 @@ TEST_F(QtDocUiTest, TheMainWindowTitleFollowsTheDocument)
     EXPECT_EQ(recent, std::vector<std::wstring>{path});
     doc->SetModified();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("tour.gpx* - Korvalinde"));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(QtDocUiTest, FolderImportRunsWithTheProgressWindow)
@@ -111,9 +110,9 @@ TEST_F(QtDocUiTest, FolderImportRunsWithTheProgressWindow)
     window.show();
     EXPECT_TRUE(doc->ImportPaths({Utf8ToWide(m_dir + "/in")}, true));
     EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, L"Korvalinde - Import");
-    EXPECT_EQ(boxes[0].text, L"One or more files cannot be processed:\n  " + broken + L"\n");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, L"Korvalinde - Import");
+    EXPECT_EQ(Boxes()[0].text, L"One or more files cannot be processed:\n  " + broken + L"\n");
     EXPECT_TRUE(window.isEnabled()) << "the progress window let its owner go";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     for (QWidget* top : QApplication::topLevelWidgets())

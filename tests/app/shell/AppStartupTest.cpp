@@ -6,6 +6,8 @@
 #include "app/doc/AppDoc.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "geo/base/TextConvert.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QApplication>
@@ -29,36 +31,26 @@ using profiletest::TempFolder;
 // Answers the first modal dialog that comes up, and records it.
 class ModalDialogAnswer {
 public:
-    explicit ModalDialogAnswer(bool accept) : m_accept(accept)
+    explicit ModalDialogAnswer(bool accept)
+        : m_watch([this, accept](QDialog* dialog) {
+              title = dialog->windowTitle().toStdWString();
+              if (const auto* edit = dialog->findChild<QTextEdit*>())
+                  text = edit->toPlainText().toStdWString();
+              if (accept)
+                  dialog->accept();
+              else
+                  dialog->reject();
+          })
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
     }
 
-    bool seen = false;
+    bool Seen() const { return m_watch.Done(); }
+
     std::wstring title;
     std::wstring text;
 
 private:
-    void Poll()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        m_timer.stop();
-        seen = true;
-        title = dialog->windowTitle().toStdWString();
-        if (const auto* edit = dialog->findChild<QTextEdit*>())
-            text = edit->toPlainText().toStdWString();
-        if (m_accept)
-            dialog->accept();
-        else
-            dialog->reject();
-    }
-
-    bool m_accept;
-    QTimer m_timer;
+    qttest::WhenModalShown m_watch;
 };
 
 class AppStartupTest : public ::testing::Test {
@@ -69,14 +61,15 @@ protected:
         std::filesystem::create_directories(m_folder.File("profile"));
         m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
         m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
-        m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            boxes.push_back(request);
+        m_boxes.emplace([this](const MessageBoxRequest&) {
             // Whatever raised the box, no splash may cover it.
             splashShownAtBox = splashShownAtBox || AnySplashVisible();
             return answer;
         });
     }
-    void TearDown() override { SetMessageBoxHook(m_previousHook); }
+    void TearDown() override { m_boxes.reset(); }
+
+    const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes->shown; }
 
     static bool AnySplashVisible()
     {
@@ -123,7 +116,6 @@ protected:
         return Utf8ToWide(gpx);
     }
 
-    std::vector<MessageBoxRequest> boxes;
     bool splashShownAtBox = false;
     MessageResult answer = MessageResult::Ok;
 
@@ -131,7 +123,7 @@ private:
     TempFolder m_folder;
     std::optional<ScopedEnv> m_config;
     std::optional<ScopedEnv> m_data;
-    MessageBoxHook m_previousHook;
+    std::optional<qttest::MessageBoxCapture> m_boxes;
 };
 
 struct OpenCase {
@@ -155,8 +147,8 @@ TEST_F(AppStartupTest, FileOnTheCommandLineIsOpenedAndItsFirstItemSelected)
             ModalDialogAnswer agreement(false);
             CApp app(Arguments({gpx}));
             ASSERT_TRUE(app.InitInstance());
-            EXPECT_FALSE(agreement.seen);
-            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : WideToUtf8(boxes[0].text));
+            EXPECT_FALSE(agreement.Seen());
+            EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : WideToUtf8(Boxes()[0].text));
 
             CAppDoc* doc = app.GetDocument();
             ASSERT_NE(doc, nullptr);
@@ -209,7 +201,7 @@ TEST_F(AppStartupTest, WithoutFileANewProjectIsShownAndOnlyZeroAsksForTheAgreeme
     ModalDialogAnswer agreement(false);
     CApp app(Arguments({}));
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_FALSE(agreement.seen);
+    EXPECT_FALSE(agreement.Seen());
     ASSERT_NE(app.GetDocument(), nullptr);
     EXPECT_EQ(app.GetDocument()->GetProject().name, L"Project");
     EXPECT_EQ(app.GetMainFrame()->GetSelectedItem().kind, MetaItemKind::None);
@@ -226,7 +218,7 @@ TEST_F(AppStartupTest, RefusingTheAgreementEndsStartUpAndLeavesItUnconfirmed)
         {
             CApp app(Arguments({}));
             EXPECT_FALSE(app.InitInstance());
-            EXPECT_TRUE(agreement.seen);
+            EXPECT_TRUE(agreement.Seen());
             EXPECT_EQ(agreement.title, L"Korvalinde End-User License Agreement");
             EXPECT_EQ(agreement.text.rfind(L"KORVALINDE END-USER LICENSE AGREEMENT", 0), 0u);
             EXPECT_EQ(app.GetDocument(), nullptr);
@@ -245,7 +237,7 @@ TEST_F(AppStartupTest, AcceptedAgreementIsStoredAndNotAskedAgain)
         ModalDialogAnswer agreement(true);
         CApp app(Arguments({}));
         ASSERT_TRUE(app.InitInstance());
-        EXPECT_TRUE(agreement.seen);
+        EXPECT_TRUE(agreement.Seen());
         EXPECT_NE(app.GetDocument(), nullptr);
     }
     EXPECT_EQ(ReadProfileValue(L"Settings", L"EulaConfirmed"), L"1");
@@ -253,7 +245,7 @@ TEST_F(AppStartupTest, AcceptedAgreementIsStoredAndNotAskedAgain)
     ModalDialogAnswer agreement(false);
     CApp app(Arguments({}));
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_FALSE(agreement.seen);
+    EXPECT_FALSE(agreement.Seen());
 }
 
 TEST_F(AppStartupTest, FileThatCannotBeOpenedEndsStartUpWithAnUncoveredMessage)
@@ -264,9 +256,9 @@ TEST_F(AppStartupTest, FileThatCannotBeOpenedEndsStartUpWithAnUncoveredMessage)
     CApp app(Arguments({Utf8ToWide(junk)}));
     EXPECT_FALSE(app.InitInstance());
     // The document tells why (its own words); the box is the only one.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(L"The selected file type is not yet supported."), std::wstring::npos)
-        << WideToUtf8(boxes[0].text);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find(L"The selected file type is not yet supported."), std::wstring::npos)
+        << WideToUtf8(Boxes()[0].text);
     EXPECT_FALSE(splashShownAtBox);
     EXPECT_EQ(app.GetSplash(), nullptr);
     EXPECT_FALSE(AnySplashVisible());
@@ -284,7 +276,7 @@ TEST_F(AppStartupTest, ClosingTheMainWindowAsksToSaveAModifiedProject)
     answer = MessageResult::Cancel;
     EXPECT_FALSE(app.GetMainFrame()->close());
     EXPECT_TRUE(app.GetMainFrame()->isVisible());
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
 
     // Discarding the changes closes the window, which ends the event loop.
     answer = MessageResult::No;
@@ -295,7 +287,7 @@ TEST_F(AppStartupTest, ClosingTheMainWindowAsksToSaveAModifiedProject)
     guard.start(20000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(app.GetMainFrame()->isVisible());
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Boxes().size(), 2u);
 }
 
 TEST_F(AppStartupTest, ClearRecentDocumentsEmptiesTheListAndDisablesItself)

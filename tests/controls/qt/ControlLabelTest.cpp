@@ -2,6 +2,7 @@
 #include "controls/qt/HistoryText.h"
 
 #include "platform/qt/MessageBox.h"
+#include "support/qt/MessageBoxCapture.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -39,25 +40,7 @@ struct FormDialog {
     QSpinBox* spin;
 };
 
-// Answers every message box and records it.
-class MessageBoxCapture {
-public:
-    MessageBoxCapture()
-    {
-        previous_ = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return MessageResult::Ok;
-        });
-    }
-    MessageBoxCapture(const MessageBoxCapture&) = delete;
-    MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
-    ~MessageBoxCapture() { SetMessageBoxHook(previous_); }
-
-    std::vector<MessageBoxRequest> shown;
-
-private:
-    MessageBoxHook previous_;
-};
+using qttest::MessageBoxCapture;
 
 } // namespace
 

@@ -1,14 +1,13 @@
 #pragma once
 
 // Shared fixtures of the dialog tests: a profile of their own and a capture
-// of the message boxes.
+// of the message boxes (the one of support/qt).
 
 #include "app/profile/Profile.h"
-#include "platform/qt/MessageBox.h"
+#include "support/qt/MessageBoxCapture.h"
 
 #include <QTemporaryDir>
 #include <string>
-#include <vector>
 
 namespace dialogtest {
 
@@ -30,24 +29,8 @@ struct TempProfile {
     bool ok = false;
 };
 
-// Answers every message box with Ok and records it.
-class MessageBoxCapture {
-public:
-    MessageBoxCapture()
-    {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return MessageResult::Ok;
-        });
-    }
-    MessageBoxCapture(const MessageBoxCapture&) = delete;
-    MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
-    ~MessageBoxCapture() { SetMessageBoxHook(m_previous); }
-
-    std::vector<MessageBoxRequest> shown;
-
-private:
-    MessageBoxHook m_previous;
-};
+// The message boxes of the dialog tests are answered by the capture all Qt
+// tests share.
+using qttest::MessageBoxCapture;
 
 } // namespace dialogtest

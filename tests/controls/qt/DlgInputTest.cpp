@@ -3,13 +3,14 @@
 #include "controls/qt/ControlLabel.h"
 #include "controls/qt/DlgInput.h"
 
+#include "support/qt/WhenModalShown.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +47,9 @@ TEST(DlgInput, RefusedValueKeepsTheBoxOpenUntilItIsValid)
         &main, L"Simplify", L"Maximum &distance in metres:", L"500", ValidateNumber, &number, &temp.profile, kSection);
 
     bool stayedOpen = false;
-    QTimer::singleShot(0, &dlg, [&] {
+    // A dialog still open after the action is rejected: the test cannot hang.
+    qttest::WhenModalShown shown(
+        [&](QDialog*) {
         EXPECT_EQ(dlg.GetValueEdit()->text(), QStringLiteral("500"));
         TypeInto(dlg.GetValueEdit(), QStringLiteral("5x0"));
         QTest::mouseClick(dlg.GetOkButton(), Qt::LeftButton);
@@ -56,8 +59,8 @@ TEST(DlgInput, RefusedValueKeepsTheBoxOpenUntilItIsValid)
         EXPECT_EQ(temp.Get(kSection, L"Value"), L"<none>"); // nothing remembered yet
         TypeInto(dlg.GetValueEdit(), QStringLiteral("250"));
         QTest::keyClick(dlg.GetValueEdit(), Qt::Key_Return); // the default button is OK
-    });
-    QTimer::singleShot(20000, &dlg, &QDialog::reject); // never hang
+        },
+        qttest::WhenModalShown::Then::Reject);
     ASSERT_EQ(dlg.exec(), QDialog::Accepted);
 
     EXPECT_TRUE(stayedOpen);

@@ -3,6 +3,7 @@
 #include "controls/qt/DlgPumpProgress.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -101,8 +102,10 @@ TEST_F(PumpProgressTest, ShowsAfterItsDelayAndReportsCancel)
     QTest::mouseClick(progress.GetCancelButton(), Qt::LeftButton);
     EXPECT_TRUE(progress.PumpMessages());
     EXPECT_TRUE(window->isVisible()); // the loop decides; the window stays
-    // In normal mode the bar stays where it was.
-    QTest::qWait(50);
+    // In normal mode the bar stays where it was: it is a bar of 0 to 100,
+    // which no marquee steps, and nothing pending moves it.
+    EXPECT_EQ(progress.GetProgressBar()->maximum(), 100);
+    QCoreApplication::processEvents();
     EXPECT_EQ(progress.GetProgressBar()->value(), 25);
 
     progress.Close();

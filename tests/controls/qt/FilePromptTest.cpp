@@ -3,18 +3,17 @@
 #include "app/profile/Profile.h"
 #include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,63 +23,19 @@
 
 namespace {
 
-// The file prompt while it is shown, else null.
-CFileDialogWithHelpBtn* ShownPrompt()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* prompt = dynamic_cast<CFileDialogWithHelpBtn*>(widget);
-        if (prompt != nullptr && prompt->isVisible())
-            return prompt;
-    }
-    return nullptr;
-}
+using qttest::MessageBoxCapture;
+using qttest::WhenModalShown;
 
-// Runs the action once the prompt is shown. A prompt still open after the
-// action is cancelled, so that a failing test cannot hang.
-void WhenShown(std::function<void(CFileDialogWithHelpBtn*)> action)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
-        CFileDialogWithHelpBtn* prompt = ShownPrompt();
-        if (prompt == nullptr && clock->elapsed() < 30000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (prompt == nullptr)
-            return;
-        QPointer<CFileDialogWithHelpBtn> guard(prompt);
-        action(prompt);
-        if (!guard.isNull() && guard->isVisible())
-            guard->reject();
-    });
-    timer->start();
-}
-
-// Answers every message box with the next answer (the last one repeats)
-// and records the boxes.
-class MessageBoxCapture {
+// Runs the action on the file prompt once it is shown, from its own event
+// loop; a prompt still open after the action is cancelled.
+class WhenPromptShown : public WhenModalShown {
 public:
-    explicit MessageBoxCapture(std::vector<MessageResult> answers = {MessageResult::Ok})
-        : m_answers(std::move(answers))
+    explicit WhenPromptShown(std::function<void(CFileDialogWithHelpBtn*)> action)
+        : WhenModalShown([action = std::move(action)](
+                             QDialog* dialog) { action(dynamic_cast<CFileDialogWithHelpBtn*>(dialog)); },
+                         Then::Reject, QStringLiteral("FilePrompt"))
     {
-        m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return m_answers[std::min(shown.size(), m_answers.size()) - 1];
-        });
     }
-    MessageBoxCapture(const MessageBoxCapture&) = delete;
-    MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
-    ~MessageBoxCapture() { SetMessageBoxHook(m_previous); }
-
-    std::vector<MessageBoxRequest> shown;
-
-private:
-    std::vector<MessageResult> m_answers;
-    MessageBoxHook m_previous;
 };
 
 // Records what the prompt tells the main window and the help system.
@@ -171,53 +126,114 @@ QStringList ShownFilters(CFileDialogWithHelpBtn* prompt)
 
 } // namespace
 
-TEST_F(FilePromptTest, OpenStartsInTheRememberedFolderAndRemembersTheChosenOne)
+// The one test that runs the prompt: it shows what the caller set up, runs
+// the accept rules of CheckFileToAccept (a missing file keeps it open, a file
+// to be replaced is asked about), adds the filter's extension to a typed
+// name, and remembers only what an accepted prompt chose.
+TEST_F(FilePromptTest, PromptShowsTheCallersSetUpAndKeepsOnlyAnAcceptedChoice)
 {
     ProfileWriteString(profile, L"Settings", L"InitialOpenDir", WPath(QStringLiteral("first")));
-    int filterIndex = 2;
-    QString title, folder;
-    QStringList filters;
-    int shownIndex = 0;
-    bool singleFile = false;
-    WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-        title = prompt->windowTitle();
-        folder = prompt->directory().absolutePath();
-        filters = ShownFilters(prompt);
-        shownIndex = prompt->GetFilterIndex();
-        singleFile = prompt->fileMode() == QFileDialog::ExistingFile;
-        prompt->selectNameFilter(prompt->nameFilters().value(0));
-        prompt->selectFile(Path(QStringLiteral("second/b.gpx")));
-        prompt->accept();
-    });
-    const std::wstring path = PromptForFileName(profile, true, IDS_OPEN_FILE, nullptr, nullptr,
-                                                OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
-                                                    OFN_ALLOWMULTISELECT,
-                                                kGpxFilter, &filterIndex, nullptr, L"InitialOpenDir", 0);
-    EXPECT_EQ(title, QStringLiteral("Korvalinde - Open File"));
-    EXPECT_EQ(folder, Path(QStringLiteral("first")));
-    EXPECT_EQ(filters, QStringList({QStringLiteral("GPS Exchange Format(*.gpx)"), QStringLiteral("all files(*.*)")}));
-    EXPECT_EQ(shownIndex, 2);
-    EXPECT_TRUE(singleFile); // a caller's multiple selection is ignored
-    EXPECT_EQ(path, WPath(QStringLiteral("second/b.gpx")));
-    EXPECT_EQ(filterIndex, 1);
-    EXPECT_EQ(Remembered(L"InitialOpenDir"), WPath(QStringLiteral("second")));
-    EXPECT_EQ(Remembered(L"FileImportDir"), L"<none>"); // one folder per purpose
-}
-
-TEST_F(FilePromptTest, CancelChangesNothing)
-{
-    ProfileWriteString(profile, L"Settings", L"FileImportDir", WPath(QStringLiteral("first")));
-    int filterIndex = 2;
-    WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-        prompt->selectNameFilter(prompt->nameFilters().value(0));
-        prompt->selectFile(Path(QStringLiteral("second/b.gpx")));
-        prompt->reject();
-    });
-    EXPECT_EQ(PromptForFileName(profile, true, IDS_IMPORT, nullptr, nullptr, OFN_FILEMUSTEXIST, kGpxFilter,
-                                &filterIndex, nullptr, L"FileImportDir", 0),
-              L"");
-    EXPECT_EQ(filterIndex, 2);
-    EXPECT_EQ(Remembered(L"FileImportDir"), WPath(QStringLiteral("first")));
+    {
+        SCOPED_TRACE("open");
+        HelpCapture help;
+        MessageBoxCapture boxes;
+        int filterIndex = 2;
+        QString title, folder;
+        QStringList filters;
+        int shownIndex = 0;
+        bool singleFile = false;
+        bool hasHelpButton = false;
+        bool openAfterMissing = false;
+        WhenPromptShown shown([&](CFileDialogWithHelpBtn* prompt) {
+            title = prompt->windowTitle();
+            folder = prompt->directory().absolutePath();
+            filters = ShownFilters(prompt);
+            shownIndex = prompt->GetFilterIndex();
+            singleFile = prompt->fileMode() == QFileDialog::ExistingFile;
+            if (auto* button = prompt->findChild<QPushButton*>(QStringLiteral("help"))) {
+                hasHelpButton = !button->text().isEmpty();
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            prompt->OnButtonClicked(1); // another control: nothing
+            prompt->selectNameFilter(prompt->nameFilters().value(0));
+            prompt->selectFile(Path(QStringLiteral("second/gone.gpx")));
+            prompt->accept();
+            openAfterMissing = prompt->isVisible();
+            prompt->selectFile(Path(QStringLiteral("second/b.gpx")));
+            prompt->accept();
+        });
+        const std::wstring path = PromptForFileName(profile, true, IDS_OPEN_FILE, nullptr, nullptr,
+                                                    OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY |
+                                                        OFN_ALLOWMULTISELECT,
+                                                    kGpxFilter, &filterIndex, nullptr, L"InitialOpenDir",
+                                                    kHelpIdFileOpen);
+        EXPECT_TRUE(shown.Done());
+        EXPECT_EQ(title, QStringLiteral("Korvalinde - Open File"));
+        EXPECT_EQ(folder, Path(QStringLiteral("first")));
+        EXPECT_EQ(filters,
+                  QStringList({QStringLiteral("GPS Exchange Format(*.gpx)"), QStringLiteral("all files(*.*)")}));
+        EXPECT_EQ(shownIndex, 2);
+        EXPECT_TRUE(singleFile); // a caller's multiple selection is ignored
+        EXPECT_TRUE(hasHelpButton);
+        EXPECT_EQ(help.helpShown, std::vector<std::uint32_t>({kHelpIdFileOpen}));
+        EXPECT_EQ(help.dialogHelpIds, std::vector<std::uint32_t>({kHelpIdFileOpen, 0u}));
+        EXPECT_TRUE(openAfterMissing);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, L"gone.gpx\nFile not found.\nPlease verify the correct file name was given.");
+        EXPECT_EQ(boxes.shown[0].caption, L"Korvalinde - Open File");
+        EXPECT_EQ(path, WPath(QStringLiteral("second/b.gpx")));
+        EXPECT_EQ(filterIndex, 1);
+        EXPECT_EQ(Remembered(L"InitialOpenDir"), WPath(QStringLiteral("second")));
+        EXPECT_EQ(Remembered(L"FileImportDir"), L"<none>"); // one folder per purpose
+    }
+    {
+        SCOPED_TRACE("save over a file: No, then Yes");
+        HelpCapture help;
+        MessageBoxCapture boxes({MessageResult::No, MessageResult::Yes});
+        int filterIndex = 1;
+        bool hasHelpButton = true;
+        bool openAfterNo = false;
+        WhenPromptShown shown([&](CFileDialogWithHelpBtn* prompt) {
+            hasHelpButton = prompt->findChild<QPushButton*>(QStringLiteral("help")) != nullptr;
+            prompt->setDirectory(Path(QStringLiteral("second")));
+            prompt->selectFile(QStringLiteral("b")); // typed: the filter adds ".gpx"
+            prompt->accept();
+            openAfterNo = prompt->isVisible();
+            prompt->accept();
+        });
+        const std::wstring path = PromptForFileName(
+            profile, false, IDS_SAVE_FILE, L"*", nullptr,
+            OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kGpxFilter, &filterIndex,
+            nullptr, L"InitialSaveDir", 0);
+        EXPECT_TRUE(shown.Done());
+        EXPECT_FALSE(hasHelpButton);
+        EXPECT_TRUE(help.dialogHelpIds.empty());
+        EXPECT_TRUE(openAfterNo);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const MessageBoxRequest& box : boxes.shown) {
+            EXPECT_EQ(box.text, L"b.gpx already exists.\nDo you want to replace it?");
+            EXPECT_EQ(box.caption, L"Korvalinde - Save File");
+            EXPECT_EQ(box.icon, MessageIcon::Warning);
+            EXPECT_EQ(box.buttons, MessageButtons::YesNo);
+        }
+        EXPECT_EQ(path, WPath(QStringLiteral("second/b.gpx")));
+        EXPECT_EQ(Remembered(L"InitialSaveDir"), WPath(QStringLiteral("second")));
+    }
+    {
+        SCOPED_TRACE("cancel");
+        int filterIndex = 2;
+        WhenPromptShown shown([&](CFileDialogWithHelpBtn* prompt) {
+            prompt->selectNameFilter(prompt->nameFilters().value(0));
+            prompt->selectFile(Path(QStringLiteral("first/a.gpx")));
+            prompt->reject();
+        });
+        EXPECT_EQ(PromptForFileName(profile, true, IDS_OPEN_FILE, nullptr, nullptr, OFN_FILEMUSTEXIST, kGpxFilter,
+                                    &filterIndex, nullptr, L"InitialOpenDir", 0),
+                  L"");
+        EXPECT_TRUE(shown.Done());
+        EXPECT_EQ(filterIndex, 2);
+        EXPECT_EQ(Remembered(L"InitialOpenDir"), WPath(QStringLiteral("second")));
+    }
 }
 
 TEST_F(FilePromptTest, FilterPatternsDecideWhatIsListed)
@@ -245,136 +261,3 @@ TEST_F(FilePromptTest, FilterPatternsDecideWhatIsListed)
     }
 }
 
-TEST_F(FilePromptTest, SaveAsksBeforeReplacingAFile)
-{
-    const QString existing = Path(QStringLiteral("second/b.gpx"));
-    struct Case {
-        std::uint32_t flags;
-        std::vector<MessageResult> answers;
-        std::size_t questions;
-    };
-    // No, then Yes: the prompt stays open after No and returns after Yes.
-    const Case cases[] = {
-        {OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-         {MessageResult::No, MessageResult::Yes}, 2},
-        {OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, {MessageResult::No}, 0},
-    };
-    for (const Case& c : cases) {
-        MessageBoxCapture boxes(c.answers);
-        bool openAfterNo = false;
-        WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-            prompt->selectFile(existing);
-            prompt->accept();
-            openAfterNo = prompt->isVisible();
-            if (openAfterNo)
-                prompt->accept();
-        });
-        const std::wstring path = PromptForFileName(profile, false, IDS_SAVE_FILE, nullptr, nullptr, c.flags,
-                                                    kGpxFilter, nullptr, nullptr, L"InitialSaveDir", 0);
-        EXPECT_EQ(path, existing.toStdWString());
-        ASSERT_EQ(boxes.shown.size(), c.questions);
-        EXPECT_EQ(openAfterNo, c.questions > 0);
-        for (const MessageBoxRequest& box : boxes.shown) {
-            EXPECT_EQ(box.text, L"b.gpx already exists.\nDo you want to replace it?");
-            EXPECT_EQ(box.caption, L"Korvalinde - Save File");
-            EXPECT_EQ(box.icon, MessageIcon::Warning);
-            EXPECT_EQ(box.buttons, MessageButtons::YesNo);
-        }
-        EXPECT_EQ(Remembered(L"InitialSaveDir"), WPath(QStringLiteral("second")));
-    }
-}
-
-TEST_F(FilePromptTest, MissingFileOrFolderKeepsThePromptOpen)
-{
-    struct Case {
-        bool open;
-        std::uint32_t flags;
-        QString name;
-        std::wstring message;
-    };
-    const Case cases[] = {
-        {true, OFN_FILEMUSTEXIST, Path(QStringLiteral("second/gone.gpx")),
-         L"gone.gpx\nFile not found.\nPlease verify the correct file name was given."},
-        {false, OFN_PATHMUSTEXIST, QStringLiteral("nowhere/new.gpx"),
-         WPath(QStringLiteral("nowhere")) + L"\nDirectory not found.\nPlease verify the correct directory name was given."},
-    };
-    for (const Case& c : cases) {
-        MessageBoxCapture boxes;
-        bool stillOpen = false;
-        WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-            prompt->setDirectory(temp.path());
-            prompt->selectFile(c.name); // as typed
-            prompt->accept();
-            stillOpen = prompt->isVisible();
-        });
-        EXPECT_EQ(PromptForFileName(profile, c.open, IDS_OPEN_FILE, nullptr, nullptr, c.flags, kGpxFilter, nullptr,
-                                    nullptr, L"InitialOpenDir", 0),
-                  L"");
-        EXPECT_TRUE(stillOpen);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, c.message);
-        EXPECT_EQ(boxes.shown[0].caption, L"Korvalinde - Open File");
-        EXPECT_EQ(Remembered(L"InitialOpenDir"), L"<none>");
-    }
-}
-
-TEST_F(FilePromptTest, DefaultExtensionFollowsTheChosenFilter)
-{
-    constexpr wchar_t kImages[] = L"Windows Bitmap (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png|"
-                                  L"all files (*.*)|*.*||";
-    struct Case {
-        const wchar_t* defaultExt;
-        int filterIndex;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {L"*", 1, "second/map.bmp"},
-        {L"*", 2, "second/map.png"},
-        {L"*", 3, "second/map"},      // no concrete extension to add
-        {L"gpx", 3, "second/map.gpx"}, // the caller's own default
-        {nullptr, 2, "second/map"},    // no default extension: the name as typed
-    };
-    for (const Case& c : cases) {
-        int filterIndex = c.filterIndex;
-        WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-            prompt->setDirectory(Path(QStringLiteral("second")));
-            prompt->selectFile(QStringLiteral("map"));
-            prompt->accept();
-        });
-        EXPECT_EQ(PromptForFileName(profile, false, IDS_EXPORT_MAP, c.defaultExt, nullptr, OFN_OVERWRITEPROMPT,
-                                    kImages, &filterIndex, nullptr, L"MapExportDir", 0),
-                  Path(QString::fromLatin1(c.expected)).toStdWString())
-            << c.filterIndex;
-        EXPECT_EQ(filterIndex, c.filterIndex);
-    }
-}
-
-TEST_F(FilePromptTest, HelpButtonOnlyWithAHelpId)
-{
-    for (const std::uint32_t helpId : {kHelpIdFileSave, 0u}) {
-        HelpCapture help;
-        bool hasHelpButton = false;
-        QString helpText;
-        WhenShown([&](CFileDialogWithHelpBtn* prompt) {
-            auto* button = prompt->findChild<QPushButton*>(QStringLiteral("help"));
-            hasHelpButton = button != nullptr;
-            if (button != nullptr) {
-                helpText = button->text();
-                QTest::mouseClick(button, Qt::LeftButton);
-            }
-            prompt->OnButtonClicked(1); // another control: nothing
-            prompt->reject();
-        });
-        PromptForFileName(profile, false, IDS_EXPORT, nullptr, nullptr, 0, kGpxFilter, nullptr, nullptr, nullptr,
-                          helpId);
-        EXPECT_EQ(hasHelpButton, helpId != 0);
-        if (helpId != 0) {
-            EXPECT_FALSE(helpText.isEmpty());
-            EXPECT_EQ(help.helpShown, std::vector<std::uint32_t>({helpId}));
-            EXPECT_EQ(help.dialogHelpIds, std::vector<std::uint32_t>({helpId, 0u}));
-        } else {
-            EXPECT_TRUE(help.helpShown.empty());
-            EXPECT_TRUE(help.dialogHelpIds.empty());
-        }
-    }
-}

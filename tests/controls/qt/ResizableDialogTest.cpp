@@ -99,7 +99,7 @@ TEST(ResizableDialog, DesignedSizeIsTheMinimumAndTheGripSitsInTheCorner)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(dlg.minimumSize(), QSize(300, 200));
     dlg.resize(100, 50);
-    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return dlg.size() == QSize(300, 200); }));
     EXPECT_EQ(dlg.size(), QSize(300, 200));
 
     ResizeAndSettle(dlg, 420, 260);

@@ -1,10 +1,12 @@
 #include "DialogTestKit.h"
 #include "controls/qt/SizingControlBar.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,9 +86,9 @@ TEST(SizingControlBar, FollowsItsDockingSideAndHidesOnClose)
     // Docked at the left, the stored width is applied and follows resizing.
     frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
     bar->show();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // the dock layout takes the bar in
     bar->ApplySize();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return std::abs(bar->width() - 200) <= 10; }));
     EXPECT_NEAR(bar->width(), 200, 10);
 
     // The close button hides the pane; the frame can show it again.

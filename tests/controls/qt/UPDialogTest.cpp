@@ -1,13 +1,14 @@
 #include "controls/qt/UPDialog.h"
 
+#include "support/qt/WhenModalShown.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -74,34 +75,20 @@ bool WaitingWorker(UPDialogProgress& progress)
     return job.succeed;
 }
 
-// The progress dialog while it is shown, else null.
-QDialog* ShownProgressDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("UPDialog") && widget->isVisible())
-            return qobject_cast<QDialog*>(widget);
+// Runs the action on the progress dialog once it is shown, from its own
+// event loop. The dialog ends when its worker returns.
+class WhenProgressShown : public qttest::WhenModalShown {
+public:
+    explicit WhenProgressShown(Action action)
+        : WhenModalShown(std::move(action), Then::Leave, QStringLiteral("UPDialog"))
+    {
     }
-    return nullptr;
-}
+};
 
-// Runs the action once the progress dialog is shown (polled from the event
-// loop of the dialog). The action returns false to be called again.
-void WhenShown(std::function<bool(QDialog*)> action)
+// Waits (handling events) until the worker has started; false when it never did.
+bool WaitForStart(const Job& job)
 {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
-        QDialog* dialog = ShownProgressDialog();
-        const bool done = (dialog != nullptr && action(dialog)) || clock->elapsed() > 30000;
-        if (done) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start();
+    return QTest::qWaitFor([&job] { return job.started.load(); }, 30000);
 }
 
 // Collects the warnings written while it lives.
@@ -163,19 +150,18 @@ TEST(UPDialog, ReportsReachTheDialog)
     QString title, status;
     int position = -1;
     bool cancelEnabled = false;
-    WhenShown([&](QDialog* shown) {
+    WhenProgressShown shown([&](QDialog* shown) {
         auto* label = shown->findChild<QLabel*>(QStringLiteral("status"));
         auto* bar = shown->findChild<QProgressBar*>(QStringLiteral("progress"));
-        if (label == nullptr || bar == nullptr)
-            return false;
+        // The worker's reports arrive as events; the last one sets 40.
+        if (label != nullptr && bar != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 40; }, 30000));
+        }
         title = shown->windowTitle();
-        status = label->text();
-        position = bar->value();
+        status = label != nullptr ? label->text() : QString();
+        position = bar != nullptr ? bar->value() : -1;
         cancelEnabled = CancelButton(shown) != nullptr && CancelButton(shown)->isEnabled();
-        if (status.isEmpty() || position != 40)
-            return false;
         job.release = true;
-        return true;
     });
     EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
     EXPECT_EQ(title, QStringLiteral("Test Data Transfer"));
@@ -195,13 +181,11 @@ TEST(UPDialog, CancelButtonEscAndCloseEndWithCancelled)
         Job job;
         CUPDialog dialog(nullptr, &WaitingWorker, &job, L"Search Device", true);
         bool cancelDisabled = false;
-        WhenShown([&, cancel = cancel](QDialog* shown) {
-            if (!job.started)
-                return false;
+        WhenProgressShown shown([&, cancel = cancel](QDialog* shown) {
+            ASSERT_TRUE(WaitForStart(job));
             QPointer<QDialog> guard(shown);
             cancel(shown);
             cancelDisabled = guard.isNull() || !CancelButton(guard)->isEnabled();
-            return true;
         });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled) << name;
@@ -219,14 +203,13 @@ TEST(UPDialog, WithoutCancelNothingEndsTheDialogButTheWorker)
     bool buttonEnabled = true;
     bool closeHint = true;
     bool stillShown = false;
-    WhenShown([&](QDialog* shown) {
+    WhenProgressShown shown([&](QDialog* shown) {
         buttonEnabled = CancelButton(shown)->isEnabled();
         closeHint = shown->windowFlags().testFlag(Qt::WindowCloseButtonHint);
         QTest::keyClick(shown, Qt::Key_Escape);
         shown->close();
         stillShown = shown->isVisible();
         job.release = true;
-        return true;
     });
     EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
     EXPECT_FALSE(buttonEnabled);
@@ -245,14 +228,12 @@ TEST(UPDialog, OverrunningWorkerIsWaitedForAndReported)
     job->overrun = 1600ms;
     auto dialog = std::make_unique<CUPDialog>(nullptr, &WaitingWorker, job.get(), L"Test Data Transfer", true);
     bool shownAfterWait = false;
-    WhenShown([&](QDialog* shown) {
-        if (!job->started)
-            return false;
+    WhenProgressShown shown([&](QDialog* shown) {
+        ASSERT_TRUE(WaitForStart(*job));
         QPointer<QDialog> guard(shown);
         QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
         // Both waits of 500 ms are over; the late worker keeps the dialog up.
         shownAfterWait = !guard.isNull() && guard->isVisible();
-        return true;
     });
     const auto start = std::chrono::steady_clock::now();
     const int result = dialog->DoModal();
@@ -277,11 +258,11 @@ TEST(UPDialog, RunsAgainWithClearFlags)
 {
     Job first;
     CUPDialog dialog(nullptr, &WaitingWorker, &first, L"Test Data Transfer", true);
-    WhenShown([](QDialog* shown) {
-        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
-        return true;
-    });
-    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled);
+    {
+        WhenProgressShown shown([](QDialog* shown) { QTest::mouseClick(CancelButton(shown), Qt::LeftButton); });
+        EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled);
+        EXPECT_TRUE(shown.Done());
+    }
 
     // The same object, the same worker and data: the second run starts clear.
     first.release = true;
@@ -297,10 +278,9 @@ TEST(UPDialog, LongCaptionIsCut)
     const std::wstring caption(300, L'c');
     CUPDialog dialog(nullptr, &WaitingWorker, &job, caption, true);
     QString title;
-    WhenShown([&](QDialog* shown) {
+    WhenProgressShown shown([&](QDialog* shown) {
         title = shown->windowTitle();
         job.release = true;
-        return true;
     });
     EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
     EXPECT_EQ(title, QString(255, QLatin1Char('c')));

@@ -16,6 +16,7 @@
 #include "ProgramRun.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -86,12 +87,6 @@ protected:
 
 class MainFrameTest : public uitest::ProgramRun<TestFrame> {
 protected:
-    MessageResult AnswerMessageBox(const MessageBoxRequest& request) override
-    {
-        boxes.push_back(request);
-        return MessageResult::No;
-    }
-
     // A frame over the document, created and shown.
     TestFrame& MakeFrame()
     {
@@ -124,7 +119,9 @@ protected:
         frame->UpdateCommandUi();
     }
 
-    std::vector<MessageBoxRequest> boxes;
+    // Handles every event posted so far, and those they post in turn: the
+    // layout requests of the window and its docks have then been carried out.
+    static void SettleLayout() { QCoreApplication::sendPostedEvents(); }
 };
 
 TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
@@ -310,16 +307,17 @@ TEST_F(MainFrameTest, LayoutAndFullScreenSurviveARestart)
     {
         TestFrame& f = MakeFrame();
         f.setGeometry(40, 50, 700, 500);
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.geometry() == QRect(40, 50, 700, 500); }));
+        SettleLayout();
         f.GetOuterSplitter()->StopTracking(1, 60);
         f.GetInnerSplitter()->StopTracking(1, 150);
         EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
         Trigger(CmdId::ToolsElevation);
         EXPECT_TRUE(f.GetElevationBar()->isVisible());
-        QTest::qWait(20);
+        SettleLayout();
         EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60) << "showing a pane keeps the upper row";
         Trigger(CmdId::ViewToolbarZoom);
-        QTest::qWait(20);
+        SettleLayout();
         EXPECT_EQ(f.GetOuterSplitter()->GetFirstPaneSize(), 60);
         EXPECT_TRUE(f.GetToolbar(Toolbar::Zoom)->isVisible());
         Trigger(CmdId::ViewFullScreen);

@@ -13,6 +13,7 @@
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
 #include "platform/qt/MessageBox.h"
+#include "support/qt/MessageBoxCapture.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace uitest {
@@ -35,14 +37,13 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         iniPath = (dir.path() + QStringLiteral("/Korvalinde.ini")).toStdString();
-        previousHook =
-            SetMessageBoxHook([this](const MessageBoxRequest& request) { return AnswerMessageBox(request); });
+        boxes.emplace([this](const MessageBoxRequest& request) { return AnswerMessageBox(request); });
         Start();
     }
     void TearDown() override
     {
         Stop();
-        SetMessageBoxHook(previousHook);
+        boxes.reset();
     }
 
     // What SetUp starts; by default the document without a window.
@@ -117,7 +118,8 @@ protected:
 
     QTemporaryDir dir;
     std::string iniPath;
-    MessageBoxHook previousHook;
+    // The message boxes of the run, answered by AnswerMessageBox.
+    std::optional<qttest::MessageBoxCapture> boxes;
     std::unique_ptr<Profile> profile;
     std::unique_ptr<QtDocUi> ui;
     std::unique_ptr<CAppDoc> doc;

@@ -143,8 +143,7 @@ TEST_F(RouteMapViewTest, ProjectItemsAppearOnTheWorldMapInOrder)
 
     // Centre the project so that the picture shows it, then keep a screenshot.
     ASSERT_TRUE(Map().GetMapServer()->SetCenter(5.0, 46.0));
-    Map().update();
-    QTest::qWait(50);
+    // grab() paints the window itself, with the centre just set.
     const QString outDir = QStringLiteral("/tmp/korvalinde-test-output");
     ASSERT_TRUE(QDir().mkpath(outDir));
     const QImage shot = frame->grab().toImage();
