@@ -1,7 +1,7 @@
 // Paste on any clipboard bytes, into every kind of target of a small project:
 // the paste runs without a sanitizer finding, and when it succeeds, Undo gives
-// back the project as it was and Redo the pasted one, field by field (both
-// compared as the GPX text the project writes).
+// back the project as it was and Redo the pasted one, field by field and
+// element by element.
 //
 // Input: the target kind, the insertion index, the formats the clipboard
 // holds (one bit each, none: all), then the clipboard's bytes.
@@ -12,7 +12,6 @@
 #include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "filters/gpx/FilterGPX.h"
-#include "geo/base/XmlWriter.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
@@ -20,7 +19,6 @@
 
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -83,13 +81,69 @@ public:
     IDocClipboard* GetClipboard() override { return &clipboard; }
 };
 
-std::string AsGpx(const ProjectContent& project)
-{
-    std::ostringstream out;
-    XmlIndent indent(0, 2);
-    KV_FUZZ_CHECK(FilterGPX::WriteGpx(&project, out, indent));
-    return out.str();
-}
+// Every field of the project, numbers bit for bit, and the identity of every
+// way and segment: two snapshots are equal when the projects are.
+class Snapshot {
+public:
+    explicit Snapshot(const ProjectContent& project)
+    {
+        Text(project.name);
+        Text(project.description);
+        Points(project.waypoints);
+        for (std::size_t r = 0; r < project.routes.size(); ++r) {
+            const Route& route = *project.routes[r];
+            Value(&route);
+            Text(route.name);
+            Text(route.comment);
+            Value(route.colour);
+            Points(route);
+        }
+        for (std::size_t t = 0; t < project.tracks.size(); ++t) {
+            const Track& track = *project.tracks[t];
+            Value(&track);
+            Text(track.name);
+            Text(track.comment);
+            Value(track.colour);
+            Value(track.visible);
+            Value(track.lineType);
+            Value(track.size());
+            for (std::size_t s = 0; s < track.size(); ++s) {
+                Value(track[s]);
+                Points(*track[s]);
+            }
+        }
+    }
+    bool operator==(const Snapshot&) const = default;
+
+private:
+    template <class T>
+    void Value(const T& value)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void Text(const std::wstring& text)
+    {
+        Value(text.size());
+        m_bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    }
+    void Points(const Wpts& points)
+    {
+        Value(points.visible);
+        Value(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Waypoint& p = *points[i];
+            Text(p.name);
+            Text(p.comment);
+            for (double number : {p.lat, p.lon, p.elevation, p.temperature})
+                Value(number);
+            Value(p.time);
+            for (std::int16_t number : {p.symbol, p.displayMode, p.heartRate, p.cadence, p.power})
+                Value(number);
+        }
+    }
+
+    std::string m_bytes;
+};
 
 MetaItem Target(ProjectContent& project, std::uint8_t kind)
 {
@@ -122,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(doc.OnNewDocument());
     ProjectContent& project = doc.GetProject();
     KV_FUZZ_CHECK(FilterGPX::ParseGpx(&project, StartProject.data(), StartProject.data() + StartProject.size()));
-    const std::string before = AsGpx(project);
+    const Snapshot before(project);
 
     ui.clipboard.data.clear();
     for (int format = 0; format < 6; ++format) {
@@ -131,14 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (!doc.Paste(Target(project, kind), index)) {
-        KV_FUZZ_CHECK(AsGpx(project) == before);
+        KV_FUZZ_CHECK(Snapshot(project) == before);
         return 0;
     }
-    const std::string after = AsGpx(project);
+    const Snapshot after(project);
     KV_FUZZ_CHECK(doc.GetCmdProcessor().Undo());
-    KV_FUZZ_CHECK(AsGpx(project) == before);
+    KV_FUZZ_CHECK(Snapshot(project) == before);
     KV_FUZZ_CHECK(doc.GetCmdProcessor().Redo());
-    KV_FUZZ_CHECK(AsGpx(project) == after);
+    KV_FUZZ_CHECK(Snapshot(project) == after);
     KV_FUZZ_CHECK(doc.GetCmdProcessor().Undo());
     return 0;
 }
