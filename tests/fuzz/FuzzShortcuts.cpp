@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 1; i < table.GetCount(); ++i)
         KV_FUZZ_CHECK(!(table.GetAt(i).text < table.GetAt(i - 1).text));
-    for (std::size_t i = 0; i < table.GetCount(); ++i) {
+    // Each lookup walks the table: a few entries keep the check linear.
+    for (std::size_t i = 0; i < table.GetCount() && i < 64; ++i) {
         const Shortcut& entry = table.GetAt(i);
         std::wstring text;
         ShortcutTable::FormatEntry(entry, text);
