@@ -11,6 +11,7 @@
 #include "app/settings/AppSettings.h"
 
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,9 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         IniFile again;
         KV_FUZZ_CHECK(again.ParseBytes(ini.Serialize()));
         KV_FUZZ_CHECK(again.Format() == text);
-        for (const std::wstring& section : ini.GetSectionNames()) {
+        // Each lookup walks the lines: a few sections and entries keep the
+        // checks linear, so a slow run points at the reader.
+        const std::vector<std::wstring> sections = ini.GetSectionNames();
+        for (std::size_t i = 0; i < sections.size() && i < 16; ++i) {
+            const std::wstring& section = sections[i];
             KV_FUZZ_CHECK(ini.HasSection(section));
+            std::size_t checked = 0;
             for (const auto& [key, value] : ini.GetEntries(section)) {
+                if (++checked > 64)
+                    break;
                 std::wstring read;
                 KV_FUZZ_CHECK(ini.Get(section, key, read) && read == value);
             }
