@@ -2,9 +2,11 @@
 # fuzz.sh TARGET [SECONDS] [libFuzzer options...]
 #   Builds the fuzz targets of tests/fuzz with clang and libFuzzer (address and
 #   undefined-behaviour sanitizers on) into build/fuzz, then fuzzes TARGET for
-#   SECONDS (default 60). The committed corpus tests/fuzz/corpus/TARGET seeds the
-#   run and stays untouched; new inputs go to build/fuzz/finds/TARGET/corpus and
-#   crashing, leaking or slow inputs to build/fuzz/finds/TARGET/.
+#   SECONDS (default 60; 0: until stopped). The committed corpus
+#   tests/fuzz/corpus/TARGET seeds the run and stays untouched; new inputs go to
+#   build/fuzz/finds/TARGET/corpus and crashing, leaking or slow inputs to
+#   build/fuzz/finds/TARGET/. To go on after a crash and collect more, add
+#   -fork=1 -ignore_crashes=1. Replay one input: build/fuzz/tests/fuzz/fuzz_TARGET FILE.
 # fuzz.sh --list
 #   Names the targets.
 # The test run (scripts/test.sh) only replays the committed corpus, with gcc.
