@@ -27,3 +27,14 @@ if(KV_SANITIZE)
     target_compile_options(kv_options INTERFACE ${KV_SANITIZER_FLAGS} $<$<CONFIG:Debug>:-O1>)
     target_link_options(kv_options INTERFACE ${KV_SANITIZER_FLAGS})
 endif()
+
+if(KV_FUZZ)
+    # Coverage for libFuzzer in every library, the sanitizers on; the fuzz
+    # targets add libFuzzer's main (tests/fuzz/CMakeLists.txt).
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KV_FUZZ needs clang (scripts/fuzz.sh sets it up)")
+    endif()
+    set(KV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(kv_options INTERFACE ${KV_FUZZ_FLAGS})
+    target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -92,6 +92,14 @@ TEST_SUPPORT = {
     "support/qt": "platform/qt",  # the Qt test main, WhenModalShown, the message-box capture
 }
 
+# Test folders of their own, not mirrors of src/, and the layer they take.
+# The fuzz targets drive every reader of untrusted bytes up to the document
+# (a paste goes through it), so they stand at its level: plain C++, nothing
+# of the drawing layers or above.
+TEST_FOLDERS = {
+    "fuzz": "app/doc",
+}
+
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')
 LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -145,6 +153,8 @@ def folder_of(root, path):
             return parts[2] + "/" + parts[3], True
         sub = "/".join(parts[1:3]) if len(parts) == 4 else "support"
         return TEST_SUPPORT.get(sub), True
+    if parts[0] == "tests" and len(parts) > 2 and parts[1] in TEST_FOLDERS:
+        return TEST_FOLDERS[parts[1]], True
     if parts[0] in ("src", "tests") and len(parts) >= 4:
         return parts[1] + "/" + parts[2], parts[0] == "tests"
     return None, parts[0] == "tests"

@@ -59,6 +59,12 @@ class CheckLayers(unittest.TestCase):
             ("tests/geo/base/NumberTest.cpp", '#include "geo/model/Waypoint.h"\n',
              "tests/geo/base/NumberTest.cpp:1: geo/base may not include geo/model"),
             ("tests/app/doc/DocTest.cpp", '#include "app/doc/AppDoc.h"\n#include "geo/model/Waypoint.h"\n', None),
+            # The fuzz targets reach up to the document, and no further.
+            ("tests/fuzz/FuzzPaste.cpp", '#include "app/doc/AppDoc.h"\n#include "filters/gpx/FilterGPX.h"\n', None),
+            ("tests/fuzz/FuzzView.cpp", '#include "mapview/draw/Item.h"\n',
+             "tests/fuzz/FuzzView.cpp:1: app/doc may not include mapview/draw"),
+            ("tests/fuzz/FuzzQt.cpp", "#include <QByteArray>\n",
+             "tests/fuzz/FuzzQt.cpp:1: Qt header in the plain C++ folder app/doc"),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, text=text):
