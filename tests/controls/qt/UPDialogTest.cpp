@@ -74,6 +74,29 @@ bool WaitingWorker(UPDialogProgress& progress)
     return job.succeed;
 }
 
+// What a flooding worker shares with the test.
+struct Flood {
+    std::atomic<long> reports{0};
+    std::atomic<int> mostQueued{0};
+    std::atomic<bool> returned{false};
+};
+
+// Reports text and percent in a tight loop until it is cancelled, as a worker
+// over many small records does.
+bool FloodingWorker(UPDialogProgress& progress)
+{
+    Flood& flood = *static_cast<Flood*>(progress.GetUserData());
+    long n = 0;
+    while (!progress.IsCancelled()) {
+        progress.SendText(L"Record " + std::to_wstring(n) + L"\r\nof many");
+        progress.SendProgress(static_cast<int>(n % 101));
+        flood.reports = ++n;
+    }
+    flood.mostQueued = progress.GetMostQueuedUpdates();
+    flood.returned = true;
+    return false;
+}
+
 // The progress dialog while it is shown, else null.
 QDialog* ShownProgressDialog()
 {
@@ -210,6 +233,35 @@ TEST(UPDialog, CancelButtonEscAndCloseEndWithCancelled)
         EXPECT_FALSE(job.sentAfterCancel) << name;
         EXPECT_TRUE(cancelDisabled) << name;
     }
+}
+
+// A worker that reports as fast as it can never floods the dialog's queue:
+// the reports coalesce into one waiting update, the dialog keeps showing the
+// latest ones, and Cancel is handled as soon as it is pressed. (Each report
+// used to queue an update of its own: Cancel then waited behind hundreds of
+// thousands of them, and memory grew by hundreds of megabytes.)
+TEST(UPDialog, FastReportsCoalesceAndCancelIsHandledAtOnce)
+{
+    Flood flood;
+    CUPDialog dialog(nullptr, &FloodingWorker, &flood, L"Read Records", true);
+    long reportsBefore = -1;
+    QString shownText;
+    WhenShown([&](QDialog* shown) {
+        auto* label = shown->findChild<QLabel*>(QStringLiteral("status"));
+        // Wait until the worker has reported many times and the dialog shows a report.
+        if (flood.reports < 200000 || label == nullptr || label->text().isEmpty())
+            return false;
+        shownText = label->text();
+        reportsBefore = flood.reports;
+        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
+        return true;
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled);
+    EXPECT_TRUE(flood.returned);
+    EXPECT_GE(reportsBefore, 200000);
+    EXPECT_EQ(flood.mostQueued, 1);
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("Record "))) << shownText.toStdString();
+    EXPECT_TRUE(shownText.endsWith(QStringLiteral("\nof many"))) << shownText.toStdString();
 }
 
 TEST(UPDialog, WithoutCancelNothingEndsTheDialogButTheWorker)
