@@ -4,6 +4,7 @@
 #include "geo/base/TextConvert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,33 +43,14 @@ int ParseProfileInt(std::wstring_view text)
     return static_cast<int>(value);
 }
 
-bool StartsWithFolded(std::wstring_view text, std::wstring_view word)
-{
-    if (text.size() < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
-
 // The length of the number at the start of the text, as "%lf" takes it:
 // sign, digits with an optional point, an exponent only when digits follow
-// it, or "inf"/"infinity". 0 when the text does not begin with a number.
+// it. 0 when the text does not begin with a number; "inf" and "nan" are none.
 std::size_t NumberPrefixLength(std::wstring_view text)
 {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
         ++i;
-    const std::wstring_view rest = text.substr(i);
-    if (StartsWithFolded(rest, L"infinity"))
-        return i + 8;
-    if (StartsWithFolded(rest, L"inf"))
-        return i + 3;
     std::size_t digits = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i)
         ++digits;
@@ -304,7 +286,8 @@ double ProfileGetDouble(const Profile& profile, std::wstring_view section, std::
         rest.remove_prefix(1);
     const std::size_t length = NumberPrefixLength(rest);
     double value = 0.0;
-    if (length == 0 || !ParseDoubleC(rest.substr(0, length), value))
+    // No setting can hold an infinity (neither written nor overflowing as 1e999).
+    if (length == 0 || !ParseDoubleC(rest.substr(0, length), value) || !std::isfinite(value))
         return defaultValue;
     return value;
 }

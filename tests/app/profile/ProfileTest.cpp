@@ -146,13 +146,17 @@ TEST_F(ProfileTest, IntInRangeGivesTheDefaultOutsideTheRange)
 TEST_F(ProfileTest, DoublesReadTheLeadingNumber)
 {
     UseText(L"[S]\r\nA=12.5abc\r\nB=abc\r\nC=\r\nD= -3.25\r\nE=1e3\r\nF=2e\r\nG=.5\r\nH=5.\r\nI=nan\r\n"
-            L"J=-\r\nK=47,5\r\n");
+            L"J=-\r\nK=47,5\r\nL=inf\r\nM=-Infinity\r\nN=+INF\r\nO=1e999\r\nP=-1e400\r\nQ=infinity5\r\n"
+            L"R=NaN\r\nT=1e308\r\n");
     const struct {
         const wchar_t* key;
         double expected;
     } cases[] = {
         {L"A", 12.5}, {L"B", -1.0}, {L"C", -1.0}, {L"D", -3.25}, {L"E", 1000.0}, {L"F", 2.0},
         {L"G", 0.5},  {L"H", 5.0},  {L"I", -1.0}, {L"J", -1.0},  {L"K", 47.0},   {L"Missing", -1.0},
+        // No setting is infinite: infinities, and numbers too large for a double, give the default.
+        {L"L", -1.0}, {L"M", -1.0}, {L"N", -1.0}, {L"O", -1.0},  {L"P", -1.0},   {L"Q", -1.0},
+        {L"R", -1.0}, {L"T", 1e308},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileGetDouble(profile, L"S", c.key, -1.0), c.expected) << c.key;
