@@ -2,11 +2,8 @@
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 namespace {
 
@@ -274,18 +271,15 @@ std::string IniFile::Serialize() const
 bool IniFile::Load(const std::string& path)
 {
     Parse(std::wstring_view());
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR;
-    if (S_ISDIR(info.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    return ParseBytes(bytes);
+    std::string bytes;
+    switch (ReadRegularFile(path, MaxFileBytes, bytes)) {
+    case RegularFileRead::Ok: return ParseBytes(bytes);
+    case RegularFileRead::Missing: return true;
+    case RegularFileRead::NotRegular:
+    case RegularFileRead::TooLarge:
+    case RegularFileRead::Failed: break;
+    }
+    return false;
 }
 
 bool IniFile::Save(const std::string& path, mode_t mode) const

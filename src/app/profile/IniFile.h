@@ -44,8 +44,14 @@ public:
     // Encode of Format.
     std::string Serialize() const;
 
+    // The largest file Load reads: far beyond any real profile, small enough
+    // that a stray huge file cannot exhaust memory.
+    static constexpr std::size_t MaxFileBytes = 16u << 20;
+
     // Reads a file. A missing file gives an empty content and true; false
-    // (content emptied) when the file exists but cannot be read or decoded.
+    // (content emptied) when the file exists but cannot be read or decoded,
+    // is no regular file (a pipe or device is never opened for reading long
+    // enough to block) or is larger than MaxFileBytes.
     bool Load(const std::string& path);
     // Writes the file through a temporary file renamed over it. A new file
     // gets the mode (less the umask); a replaced one keeps its permission bits.

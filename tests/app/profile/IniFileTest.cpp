@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using profiletest::ReadBytes;
 using profiletest::TempFolder;
@@ -172,6 +175,38 @@ TEST(IniFileTest, SavesAsUtf16WithSignature)
     EXPECT_TRUE(missing.Load(folder.File("none.ini")));
     EXPECT_TRUE(missing.GetSectionNames().empty());
     EXPECT_FALSE(missing.Load(folder.Path())); // a folder is no file
+}
+
+// Only regular files of a profile's size are read. A pipe without a writer
+// would block the reader for ever, a device may never end; each is refused
+// at once and leaves the content empty.
+TEST(IniFileTest, ReadsOnlyRegularFilesOfAProfilesSize)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("pipe.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.File("pipe.ini"), folder.File("to-pipe.ini"));
+    std::filesystem::create_symlink("/dev/zero", folder.File("zero.ini"));
+    std::filesystem::create_symlink("/dev/null", folder.File("null.ini"));
+    // A sparse file one byte past the limit, and one just at it.
+    for (const auto& [name, size] : {std::pair<const char*, std::size_t>{"huge.ini", IniFile::MaxFileBytes + 1},
+                                     std::pair<const char*, std::size_t>{"limit.ini", IniFile::MaxFileBytes}}) {
+        const std::string path = folder.File(name);
+        profiletest::WriteBytes(path, "[S]\nK=1\n");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    }
+
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"pipe.ini", false}, {"to-pipe.ini", false}, {"zero.ini", false},
+                 {"null.ini", false}, {"huge.ini", false},    {"limit.ini", true}};
+    for (const auto& c : cases) {
+        IniFile ini;
+        ASSERT_TRUE(ini.Set(L"Old", L"K", L"1"));
+        EXPECT_EQ(ini.Load(folder.File(c.name)), c.loads) << c.name;
+        EXPECT_EQ(ini.HasSection(L"S"), c.loads) << c.name;
+        EXPECT_FALSE(ini.HasSection(L"Old")) << c.name;
+    }
 }
 
 } // namespace

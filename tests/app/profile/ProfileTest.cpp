@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using profiletest::IniValue;
 using profiletest::ReadBytes;
@@ -171,6 +172,38 @@ TEST_F(ProfileTest, DoublesAreWrittenWithSixDecimalsAndAPointInEveryLocale)
     EXPECT_EQ(Stored(L"B"), L"-0.000000");
     EXPECT_EQ(Stored(L"C"), L"0.277778");
     EXPECT_EQ(ProfileGetDouble(profile, L"S", L"A", 0.0), 47.5);
+}
+
+// A profile kept behind a symbolic link stays behind it: saves replace the
+// file the link points to.
+TEST_F(ProfileTest, SavesThroughASymbolicLink)
+{
+    const std::string target = folder.File("real.ini");
+    const std::string link = folder.File("link.ini");
+    WriteBytes(target, IniFile::Encode(L"[S]\r\nA=1\r\n"));
+    ::symlink("real.ini", link.c_str());
+    Profile linked;
+    ASSERT_TRUE(linked.UseIniFile(link));
+    ProfileWriteInt(linked, L"S", L"B", 2);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(IniValue(ReadUtf16File(target), L"S", L"A"), L"1");
+    EXPECT_EQ(IniValue(ReadUtf16File(target), L"S", L"B"), L"2");
+}
+
+// A profile that is no regular file is never read and never replaced.
+TEST_F(ProfileTest, APipeIsNeitherReadNorReplaced)
+{
+    const std::string pipe = folder.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Profile piped;
+    EXPECT_FALSE(piped.UseIniFile(pipe));
+    ProfileWriteInt(piped, L"S", L"B", 2);
+    EXPECT_FALSE(piped.Flush());
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(ProfileTest, TextsAndIdSetsRoundTrip)
