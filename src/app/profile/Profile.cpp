@@ -197,6 +197,19 @@ bool Profile::GetProfileBinary(std::wstring_view section, std::wstring_view key,
     return DecodeProfileLetters(text, bytes);
 }
 
+std::vector<std::wstring> Profile::GetIniNumbered(std::wstring_view section, std::wstring_view stem) const
+{
+    if (!IsIniFile())
+        return {};
+    return m_ini.GetNumbered(section, stem);
+}
+
+bool Profile::WriteIniEntries(std::wstring_view section,
+                              const std::vector<std::pair<std::wstring, std::wstring>>& entries)
+{
+    return Written(IsIniFile() && m_ini.SetMany(section, entries));
+}
+
 bool Profile::Written(bool stored)
 {
     if (!stored)
@@ -297,9 +310,13 @@ bool ProfileGetBinary(const Profile& profile, std::wstring_view section, std::ws
     bytes.clear();
     if (!profile.IsIniFile())
         return profile.GetProfileBinary(section, key, bytes);
+    // All chunks in one pass over the section: a value of many chunks would
+    // otherwise be searched for chunk by chunk.
     bool any = false;
     ByteString chunk;
-    for (std::size_t index = 0; profile.GetProfileBinary(section, ChunkKey(key, index), chunk); ++index) {
+    for (const std::wstring& letters : profile.GetIniNumbered(section, key)) {
+        if (letters.empty() || !DecodeProfileLetters(letters, chunk))
+            break;
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
         any = true;
     }
@@ -354,17 +371,19 @@ void ProfileWriteBinary(Profile& profile, std::wstring_view section, std::wstrin
         profile.WriteProfileBinary(section, key, data, length);
         return;
     }
-    // One file write for all chunks.
-    Profile::Batch batch(profile);
+    // All chunks in one pass over the section and one file write.
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::vector<std::pair<std::wstring, std::wstring>> chunks;
+    chunks.reserve(length / ChunkBytes + 2);
     std::size_t offset = 0;
     for (std::size_t index = 0;; ++index) {
         const std::size_t count = std::min(ChunkBytes, length - offset);
-        profile.WriteProfileBinary(section, ChunkKey(key, index), count > 0 ? bytes + offset : bytes, count);
+        chunks.emplace_back(ChunkKey(key, index), EncodeProfileLetters(count > 0 ? bytes + offset : bytes, count));
         if (count == 0)
             break;
         offset += count;
     }
+    profile.WriteIniEntries(section, chunks);
 }
 
 void ProfileWriteBlob(Profile& profile, std::wstring_view section, std::wstring_view key, const ByteString& blob)

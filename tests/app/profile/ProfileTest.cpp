@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,45 @@ TEST_F(ProfileTest, DoublesAreWrittenWithSixDecimalsAndAPointInEveryLocale)
     EXPECT_EQ(Stored(L"B"), L"-0.000000");
     EXPECT_EQ(Stored(L"C"), L"0.277778");
     EXPECT_EQ(ProfileGetDouble(profile, L"S", L"A", 0.0), 47.5);
+}
+
+// A binary value of many chunks reads back whole. (Each chunk used to be
+// searched from the start of the file, so that tens of thousands of chunks
+// froze the start for many seconds.)
+TEST_F(ProfileTest, BinaryValuesOfManyChunksReadBackWhole)
+{
+    const ByteString bytes = Pattern(20000 * 64 + 17);
+    std::wstring text = L"[Settings]\r\n";
+    for (std::size_t index = 0, offset = 0; offset <= bytes.size(); ++index) {
+        const std::size_t count = std::min<std::size_t>(64, bytes.size() - offset);
+        text += L"Big." + std::to_wstring(index) + L"=" + EncodeProfileLetters(bytes.data() + offset, count) + L"\r\n";
+        if (count == 0)
+            break;
+        offset += count;
+    }
+    UseText(text);
+    ByteString read;
+    ProfileGetBlob(profile, L"Settings", L"Big", read);
+    EXPECT_EQ(read, bytes);
+
+    // Written in chunks of 1024 bytes (each chunk used to be set on its own,
+    // searching the file each time), and read back.
+    const ByteString other = Pattern(1000 * 1024 + 5);
+    ProfileWriteBlob(profile, L"Settings", L"Big", other);
+    EXPECT_EQ(Stored(L"Big.0"), L"<missing>");
+    Profile reread;
+    ASSERT_TRUE(reread.UseIniFile(path));
+    ProfileGetBlob(reread, L"Settings", L"Big", read);
+    EXPECT_EQ(read, other);
+
+    // Reading stops at the first missing, empty or broken chunk.
+    UseText(L"[S]\r\nA.0=BAAA\r\nA.1=CA\r\nA.3=DA\r\nB.0=BA\r\nB.1=\r\nB.2=CA\r\nC.0=BA\r\nC.1=xy\r\n");
+    ProfileGetBlob(profile, L"S", L"A", read);
+    EXPECT_EQ(read, (ByteString{1, 0, 2}));
+    ProfileGetBlob(profile, L"S", L"B", read);
+    EXPECT_EQ(read, (ByteString{1}));
+    ProfileGetBlob(profile, L"S", L"C", read);
+    EXPECT_EQ(read, (ByteString{1}));
 }
 
 // A profile kept behind a symbolic link stays behind it: saves replace the
