@@ -203,8 +203,10 @@ bool AtomicFile::Open(const std::string& path, mode_t mode)
     // Keep the permission bits of the file we replace.
     struct stat target {};
     const bool replaces = ::stat(finalPath.c_str(), &target) == 0;
-    if (replaces && S_ISDIR(target.st_mode)) {
-        lastErrno_ = EISDIR;
+    // Only a regular file is replaced: never a folder, and never a pipe or
+    // a device (a link to /dev/null must not turn it into a file).
+    if (replaces && !S_ISREG(target.st_mode)) {
+        lastErrno_ = S_ISDIR(target.st_mode) ? EISDIR : EINVAL;
         return false;
     }
 

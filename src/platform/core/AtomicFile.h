@@ -25,7 +25,8 @@ public:
     // Creates the temporary file next to the target (UTF-8 path). A new file
     // gets the mode (less the umask); a file that replaces another keeps the
     // permission bits of the one it replaces. False when the temporary file
-    // cannot be created (see GetLastErrno).
+    // cannot be created, or when the path names something other than a
+    // regular file (EISDIR for a folder, EINVAL for a pipe or device).
     bool Open(const std::string& path, mode_t mode = 0666);
 
     // True when a save could replace the existing regular file at the path

@@ -205,3 +205,23 @@ TEST_F(AtomicFileTest, TargetsWithLongNamesAreSaved)
     EXPECT_FALSE(AtomicFile::CanReplace(dir_));
     EXPECT_EQ(CountFiles(), 2u);
 }
+
+// Only a regular file is replaced: a pipe, or a link to a device, is refused
+// and stays as it is.
+TEST_F(AtomicFileTest, PipesAndDevicesAreNeverReplaced)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", Path("null"));
+    for (const char* name : {"pipe", "null"}) {
+        AtomicFile file;
+        EXPECT_FALSE(file.Open(Path(name))) << name;
+        EXPECT_EQ(file.GetLastErrno(), EINVAL) << name;
+        EXPECT_FALSE(AtomicFile::CanReplace(Path(name))) << name;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat(Path("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(CountFiles(), 2u);
+}
