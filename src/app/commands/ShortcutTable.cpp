@@ -220,11 +220,7 @@ ShortcutTable& ShortcutTable::operator=(const ShortcutTable& other)
 
 const Shortcut* ShortcutTable::Add(uint8_t flags, uint16_t key, uint16_t command)
 {
-    auto entry = std::make_unique<Shortcut>();
-    entry->flags = flags;
-    entry->key = key;
-    entry->command = command;
-    FormatShortcut(key, flags, entry->text);
+    auto entry = MakeEntry(flags, key, command);
     const auto place = std::upper_bound(
         m_entries.begin(), m_entries.end(), entry->text,
         [](const std::wstring& text, const std::unique_ptr<Shortcut>& e) { return TextLess(text, e->text); });
@@ -313,11 +309,40 @@ bool ShortcutTable::Load(const std::vector<uint8_t>& blob)
     const uint64_t count = GetU32(blob, 4);
     if (blob.size() < kBlobHeaderSize + kBlobEntrySize * count)
         return false;
+    std::vector<std::unique_ptr<Shortcut>> entries;
+    entries.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         const size_t offset = kBlobHeaderSize + kBlobEntrySize * static_cast<size_t>(i);
-        Add(blob[offset], GetU16(blob, offset + 1), GetU16(blob, offset + 3));
+        entries.push_back(MakeEntry(blob[offset], GetU16(blob, offset + 1), GetU16(blob, offset + 3)));
     }
+    TakeSorted(std::move(entries));
     return true;
+}
+
+std::unique_ptr<Shortcut> ShortcutTable::MakeEntry(uint8_t flags, uint16_t key, uint16_t command)
+{
+    auto entry = std::make_unique<Shortcut>();
+    entry->flags = flags;
+    entry->key = key;
+    entry->command = command;
+    FormatShortcut(key, flags, entry->text);
+    return entry;
+}
+
+void ShortcutTable::TakeSorted(std::vector<std::unique_ptr<Shortcut>> entries)
+{
+    // One sort over texts converted once: the order Add gives one entry at a
+    // time (equal texts keep their order), without inserting one by one.
+    std::vector<std::pair<std::u16string, size_t>> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(WideToUtf16(entries[i]->text), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_entries.clear();
+    m_entries.reserve(entries.size());
+    for (const auto& key : keys)
+        m_entries.push_back(std::move(entries[key.second]));
 }
 
 bool ShortcutTable::LoadFromResource(unsigned resourceId)
@@ -326,8 +351,11 @@ bool ShortcutTable::LoadFromResource(unsigned resourceId)
     std::vector<AccelEntry> entries;
     if (!LoadAcceleratorResource(resourceId, entries))
         return false;
+    std::vector<std::unique_ptr<Shortcut>> made;
+    made.reserve(entries.size());
     for (const AccelEntry& entry : entries)
-        Add(entry.flags, entry.key, entry.command);
+        made.push_back(MakeEntry(entry.flags, entry.key, entry.command));
+    TakeSorted(std::move(made));
     return true;
 }
 

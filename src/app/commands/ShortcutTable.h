@@ -76,6 +76,10 @@ public:
     bool ApplyToMenu(Menu& menu) const;
 
 private:
+    static std::unique_ptr<Shortcut> MakeEntry(uint8_t flags, uint16_t key, uint16_t command);
+    // Replaces the table by the entries in sorted order.
+    void TakeSorted(std::vector<std::unique_ptr<Shortcut>> entries);
+
     std::vector<std::unique_ptr<Shortcut>> m_entries;
 };
 

@@ -10,6 +10,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "geo/base/FolderWalk.h"
 #include "geo/base/TextConvert.h"
+#include "platform/core/AtomicFile.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -46,10 +47,23 @@ bool PathExists(const std::wstring& path)
     return StatPath(path, info);
 }
 
-bool IsWritableFile(const std::wstring& path)
+// What File/Save needs to write in place: a writable regular file whose
+// folder takes the temporary file of the atomic save.
+bool CanSaveInPlace(const std::wstring& path)
+{
+    return !path.empty() && AtomicFile::CanReplace(WideToUtf8(path));
+}
+
+// An existing path that is no regular file (a folder, a pipe, a device) is
+// never handed to a reader: a pipe would block it for ever, a device may
+// never end. Reports it with the open error; false when the path is a file.
+bool RefuseNonFile(IDocUi& ui, unsigned captionId, const std::wstring& path)
 {
     struct stat info {};
-    return StatPath(path, info) && S_ISREG(info.st_mode) && ::access(WideToUtf8(path).c_str(), W_OK) == 0;
+    if (!StatPath(path, info) || S_ISREG(info.st_mode))
+        return false;
+    ReportFileError(ui, captionId, FilterError::OpenFailed, path);
+    return true;
 }
 
 // The module of a 1-based list entry; null when there is none.
@@ -165,6 +179,8 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
         ReportFileError(m_ui, IDS_OPEN_FILE, FilterError::FileNotFound, path);
         return false;
     }
+    if (RefuseNonFile(m_ui, IDS_OPEN_FILE, path))
+        return false;
 
     Filter* module = nullptr;
     if (m_currentFilter != nullptr && m_filterPicked && m_currentFilter->Probe(path.c_str()))
@@ -216,7 +232,9 @@ void CAppDoc::OnFileReload()
 
 bool CAppDoc::OnFileSave()
 {
-    if (IsWritableFile(m_path)) {
+    // Where the file cannot be replaced (read-only file or folder), Save
+    // works as Save As.
+    if (CanSaveInPlace(m_path)) {
         const std::wstring path = m_path;
         return DoSave(&path, true);
     }
@@ -293,7 +311,9 @@ void CAppDoc::OnFileImport()
     DocWaitCursor wait(m_ui);
     // A module picked in the dialog is used only when it knows the file.
     Filter* module = ModuleAt(modules, entry - 1);
-    if (module != nullptr && !module->Probe(path.c_str()))
+    struct stat info {};
+    const bool isFile = StatPath(path, info) && S_ISREG(info.st_mode);
+    if (module != nullptr && (!isFile || !module->Probe(path.c_str())))
         module = nullptr;
     ImportFile(path, module);
 }
@@ -306,6 +326,8 @@ bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
         ReportFileError(m_ui, IDS_IMPORT, FilterError::FileNotFound, path);
         return false;
     }
+    if (RefuseNonFile(m_ui, IDS_IMPORT, path))
+        return false;
     if (module == nullptr)
         module = FindProbingFilter(path);
     if (module == nullptr) {

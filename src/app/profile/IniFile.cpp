@@ -2,11 +2,11 @@
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 
-#include <cerrno>
-#include <fstream>
 #include <iterator>
-#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -27,6 +27,14 @@ std::wstring_view Trim(std::wstring_view text)
 wchar_t FoldAscii(wchar_t c)
 {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+std::wstring FoldName(std::wstring_view name)
+{
+    std::wstring folded(name);
+    for (wchar_t& c : folded)
+        c = FoldAscii(c);
+    return folded;
 }
 
 bool SameName(std::wstring_view a, std::wstring_view b)
@@ -274,18 +282,15 @@ std::string IniFile::Serialize() const
 bool IniFile::Load(const std::string& path)
 {
     Parse(std::wstring_view());
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR;
-    if (S_ISDIR(info.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    return ParseBytes(bytes);
+    std::string bytes;
+    switch (ReadRegularFile(path, MaxFileBytes, bytes)) {
+    case RegularFileRead::Ok: return ParseBytes(bytes);
+    case RegularFileRead::Missing: return true;
+    case RegularFileRead::NotRegular:
+    case RegularFileRead::TooLarge:
+    case RegularFileRead::Failed: break;
+    }
+    return false;
 }
 
 bool IniFile::Save(const std::string& path, mode_t mode) const
@@ -361,6 +366,53 @@ bool IniFile::Set(std::wstring_view section, std::wstring_view key, std::wstring
     return true;
 }
 
+bool IniFile::SetMany(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries)
+{
+    if (!ValidSectionName(section))
+        return false;
+    for (const auto& [key, value] : entries) {
+        if (!ValidKey(key) || HasLineBreak(value))
+            return false;
+    }
+    std::size_t start = FindSection(section);
+    if (start == std::wstring::npos) {
+        AddSection(section);
+        start = FindSection(section);
+    }
+    // Where each key stands: lines of the section (first occurrence), or
+    // new lines (index past the file's lines) that go after its last entry.
+    const std::size_t end = SectionEnd(start);
+    std::unordered_map<std::wstring, std::size_t> lineOf;
+    std::size_t insertAt = start + 1;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        if (m_lines[i].kind != LineKind::Entry)
+            continue;
+        lineOf.emplace(FoldName(m_lines[i].name), i);
+        insertAt = i + 1;
+    }
+    std::vector<Line> added;
+    for (const auto& [key, value] : entries) {
+        std::wstring text = key + L"=" + Quote(value);
+        const auto [found, isNew] = lineOf.emplace(FoldName(key), m_lines.size() + added.size());
+        if (isNew) {
+            added.push_back(MakeLine(std::move(text)));
+            continue;
+        }
+        Line& line = found->second < m_lines.size() ? m_lines[found->second] : added[found->second - m_lines.size()];
+        text = line.name + L"=" + Quote(value); // the key keeps the spelling it has
+        if (text != line.text) {
+            line = MakeLine(std::move(text));
+            m_modified = true;
+        }
+    }
+    if (!added.empty()) {
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+        m_modified = true;
+    }
+    return true;
+}
+
 bool IniFile::AddSection(std::wstring_view section)
 {
     if (!ValidSectionName(section))
@@ -399,15 +451,49 @@ std::vector<std::pair<std::wstring, std::wstring>> IniFile::GetEntries(std::wstr
     if (start == std::wstring::npos)
         return entries;
     const std::size_t end = SectionEnd(start);
+    std::unordered_set<std::wstring> seen;
     for (std::size_t i = start + 1; i < end; ++i) {
         if (m_lines[i].kind != LineKind::Entry)
             continue;
         // A repeated key is hidden by its first occurrence, as in Get.
-        bool known = false;
-        for (const auto& entry : entries)
-            known = known || SameName(entry.first, m_lines[i].name);
-        if (!known)
+        if (seen.insert(FoldName(m_lines[i].name)).second)
             entries.emplace_back(m_lines[i].name, std::wstring(Unquote(m_lines[i].value)));
     }
     return entries;
+}
+
+std::vector<std::wstring> IniFile::GetNumbered(std::wstring_view section, std::wstring_view stem) const
+{
+    std::vector<std::wstring> values;
+    const std::size_t start = FindSection(section);
+    if (start == std::wstring::npos)
+        return values;
+    const std::size_t end = SectionEnd(start);
+    // The first entry of each number, found in one pass.
+    std::unordered_map<std::size_t, std::size_t> lineOf;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind != LineKind::Entry || line.name.size() <= stem.size() + 1 ||
+            line.name[stem.size()] != L'.' || !SameName(std::wstring_view(line.name).substr(0, stem.size()), stem))
+            continue;
+        // Decimal digits without leading zeros, as the writer makes them.
+        const std::wstring_view digits = std::wstring_view(line.name).substr(stem.size() + 1);
+        if (digits.size() > 9 || (digits.size() > 1 && digits.front() == L'0'))
+            continue;
+        std::size_t number = 0;
+        bool valid = true;
+        for (const wchar_t c : digits) {
+            valid = valid && c >= L'0' && c <= L'9';
+            number = number * 10 + static_cast<std::size_t>(c - L'0');
+        }
+        if (valid)
+            lineOf.emplace(number, i);
+    }
+    for (std::size_t number = 0;; ++number) {
+        const auto found = lineOf.find(number);
+        if (found == lineOf.end())
+            break;
+        values.emplace_back(Unquote(m_lines[found->second].value));
+    }
+    return values;
 }

@@ -44,8 +44,14 @@ public:
     // Encode of Format.
     std::string Serialize() const;
 
+    // The largest file Load reads: far beyond any real profile, small enough
+    // that a stray huge file cannot exhaust memory.
+    static constexpr std::size_t MaxFileBytes = 64u << 20;
+
     // Reads a file. A missing file gives an empty content and true; false
-    // (content emptied) when the file exists but cannot be read or decoded.
+    // (content emptied) when the file exists but cannot be read or decoded,
+    // is no regular file (a pipe or device is never opened for reading long
+    // enough to block) or is larger than MaxFileBytes.
     bool Load(const std::string& path);
     // Writes the file through a temporary file renamed over it. A new file
     // gets the mode (less the umask); a replaced one keeps its permission bits.
@@ -61,6 +67,10 @@ public:
     // stored in a line: line breaks anywhere, an empty name, a section name
     // with "]", a key with "=" or beginning with "[" or ";".
     bool Set(std::wstring_view section, std::wstring_view key, std::wstring_view value);
+    // Set of many entries of one section at once, in one pass: the result of
+    // calling Set for each in turn. False, and nothing changed, when Set would
+    // refuse any of them.
+    bool SetMany(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries);
     // Adds an empty section unless one of that name exists. False for a name
     // that Set refuses.
     bool AddSection(std::wstring_view section);
@@ -71,6 +81,10 @@ public:
     // The entries of the first section of that name in file order, with their
     // values as Get reads them; a repeated key appears once, with its first value.
     std::vector<std::pair<std::wstring, std::wstring>> GetEntries(std::wstring_view section) const;
+    // The values of the entries "stem.0", "stem.1", ... of the first section
+    // of that name, up to the first number that is missing, as Get reads
+    // them; found in one pass over the section.
+    std::vector<std::wstring> GetNumbered(std::wstring_view section, std::wstring_view stem) const;
 
     // True after a Set or AddSection changed the content since the last
     // Parse, Load or ClearModified.

@@ -4,6 +4,7 @@
 #include "geo/base/TextConvert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,33 +43,14 @@ int ParseProfileInt(std::wstring_view text)
     return static_cast<int>(value);
 }
 
-bool StartsWithFolded(std::wstring_view text, std::wstring_view word)
-{
-    if (text.size() < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
-
 // The length of the number at the start of the text, as "%lf" takes it:
 // sign, digits with an optional point, an exponent only when digits follow
-// it, or "inf"/"infinity". 0 when the text does not begin with a number.
+// it. 0 when the text does not begin with a number; "inf" and "nan" are none.
 std::size_t NumberPrefixLength(std::wstring_view text)
 {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
         ++i;
-    const std::wstring_view rest = text.substr(i);
-    if (StartsWithFolded(rest, L"infinity"))
-        return i + 8;
-    if (StartsWithFolded(rest, L"inf"))
-        return i + 3;
     std::size_t digits = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i)
         ++digits;
@@ -215,6 +197,19 @@ bool Profile::GetProfileBinary(std::wstring_view section, std::wstring_view key,
     return DecodeProfileLetters(text, bytes);
 }
 
+std::vector<std::wstring> Profile::GetIniNumbered(std::wstring_view section, std::wstring_view stem) const
+{
+    if (!IsIniFile())
+        return {};
+    return m_ini.GetNumbered(section, stem);
+}
+
+bool Profile::WriteIniEntries(std::wstring_view section,
+                              const std::vector<std::pair<std::wstring, std::wstring>>& entries)
+{
+    return Written(IsIniFile() && m_ini.SetMany(section, entries));
+}
+
 bool Profile::Written(bool stored)
 {
     if (!stored)
@@ -304,7 +299,8 @@ double ProfileGetDouble(const Profile& profile, std::wstring_view section, std::
         rest.remove_prefix(1);
     const std::size_t length = NumberPrefixLength(rest);
     double value = 0.0;
-    if (length == 0 || !ParseDoubleC(rest.substr(0, length), value))
+    // No setting can hold an infinity (neither written nor overflowing as 1e999).
+    if (length == 0 || !ParseDoubleC(rest.substr(0, length), value) || !std::isfinite(value))
         return defaultValue;
     return value;
 }
@@ -314,9 +310,13 @@ bool ProfileGetBinary(const Profile& profile, std::wstring_view section, std::ws
     bytes.clear();
     if (!profile.IsIniFile())
         return profile.GetProfileBinary(section, key, bytes);
+    // All chunks in one pass over the section: a value of many chunks would
+    // otherwise be searched for chunk by chunk.
     bool any = false;
     ByteString chunk;
-    for (std::size_t index = 0; profile.GetProfileBinary(section, ChunkKey(key, index), chunk); ++index) {
+    for (const std::wstring& letters : profile.GetIniNumbered(section, key)) {
+        if (letters.empty() || !DecodeProfileLetters(letters, chunk))
+            break;
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
         any = true;
     }
@@ -371,17 +371,19 @@ void ProfileWriteBinary(Profile& profile, std::wstring_view section, std::wstrin
         profile.WriteProfileBinary(section, key, data, length);
         return;
     }
-    // One file write for all chunks.
-    Profile::Batch batch(profile);
+    // All chunks in one pass over the section and one file write.
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::vector<std::pair<std::wstring, std::wstring>> chunks;
+    chunks.reserve(length / ChunkBytes + 2);
     std::size_t offset = 0;
     for (std::size_t index = 0;; ++index) {
         const std::size_t count = std::min(ChunkBytes, length - offset);
-        profile.WriteProfileBinary(section, ChunkKey(key, index), count > 0 ? bytes + offset : bytes, count);
+        chunks.emplace_back(ChunkKey(key, index), EncodeProfileLetters(count > 0 ? bytes + offset : bytes, count));
         if (count == 0)
             break;
         offset += count;
     }
+    profile.WriteIniEntries(section, chunks);
 }
 
 void ProfileWriteBlob(Profile& profile, std::wstring_view section, std::wstring_view key, const ByteString& blob)

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Raw bytes of a binary profile value (gesture and shortcut sets and the like).
@@ -60,11 +61,19 @@ public:
     // Registry: the binary value. bytes is emptied first.
     bool GetProfileBinary(std::wstring_view section, std::wstring_view key, ByteString& bytes) const;
 
+    // INI: the values of "stem.0", "stem.1", ... up to the first missing
+    // number (IniFile::GetNumbered); empty for the registry.
+    std::vector<std::wstring> GetIniNumbered(std::wstring_view section, std::wstring_view stem) const;
+
     bool WriteProfileInt(std::wstring_view section, std::wstring_view key, int value);
     bool WriteProfileString(std::wstring_view section, std::wstring_view key, std::wstring_view value);
     // INI: the bytes as letter pairs in one value; registry: one binary value.
     bool WriteProfileBinary(std::wstring_view section, std::wstring_view key, const void* data,
                             std::size_t length);
+
+    // INI: sets many string entries of one section at once
+    // (IniFile::SetMany); false for the registry.
+    bool WriteIniEntries(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries);
 
     // Writes pending changes. True when nothing was pending or the write succeeded.
     bool Flush();

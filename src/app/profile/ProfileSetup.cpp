@@ -1,6 +1,7 @@
 #include "app/profile/ProfileSetup.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/FileHelpers.h"
 
 #include <algorithm>
@@ -73,11 +74,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadRegularFile(path, static_cast<std::size_t>(LargeIniFile), bytes) == RegularFileRead::Ok;
 }
 
 } // namespace
@@ -183,7 +180,9 @@ void PrepareIniFile(const std::string& path, const std::string& registryPath)
         ini.Save(path, 0600);
         return;
     }
-    if (S_ISDIR(info.st_mode))
+    // Only a regular file is prepared: a pipe or device is left alone (and
+    // then refused when it is loaded).
+    if (!S_ISREG(info.st_mode))
         return;
     if (info.st_size < 2) {
         WriteWholeFile(path, IniFile::Encode(std::wstring_view()));

@@ -83,6 +83,21 @@ public:
     void SetStatusText(const QString& text) { m_status->setText(text); }
     void SetProgress(int percent) { m_bar->setValue(qBound(0, percent, 100)); }
 
+    // The latest reports of the worker (queued by it, one at a time).
+    void ShowPending()
+    {
+        QString text;
+        bool hasText = false;
+        int percent = 0;
+        bool hasPercent = false;
+        if (!m_progress.TakePending(text, hasText, percent, hasPercent))
+            return;
+        if (hasText)
+            SetStatusText(text);
+        if (hasPercent)
+            SetProgress(percent);
+    }
+
     void DisableCancel()
     {
         m_cancelEnabled = false;
@@ -147,12 +162,13 @@ bool UPDialogProgress::SendText(const std::wstring& text)
 {
     if (m_cancelled.load())
         return false;
-    const QString status = StatusText(text);
+    QString status = StatusText(text);
     std::lock_guard<std::mutex> lock(m_mutex);
-    UPDialogWindow* dialog = m_dialog;
-    if (dialog == nullptr || m_cancelled.load())
+    if (m_dialog == nullptr || m_cancelled.load())
         return false;
-    QMetaObject::invokeMethod(dialog, [dialog, status] { dialog->SetStatusText(status); }, Qt::QueuedConnection);
+    m_pendingText = std::move(status);
+    m_textPending = true;
+    QueueUpdate();
     return true;
 }
 
@@ -161,11 +177,38 @@ bool UPDialogProgress::SendProgress(int percent)
     if (m_cancelled.load())
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    UPDialogWindow* dialog = m_dialog;
-    if (dialog == nullptr || m_cancelled.load())
+    if (m_dialog == nullptr || m_cancelled.load())
         return false;
-    QMetaObject::invokeMethod(dialog, [dialog, percent] { dialog->SetProgress(percent); }, Qt::QueuedConnection);
+    m_pendingPercent = percent;
+    m_percentPending = true;
+    QueueUpdate();
     return true;
+}
+
+void UPDialogProgress::QueueUpdate()
+{
+    if (m_queuedUpdates > 0)
+        return;
+    ++m_queuedUpdates;
+    if (m_queuedUpdates > m_mostQueued.load())
+        m_mostQueued = m_queuedUpdates;
+    UPDialogWindow* dialog = m_dialog;
+    QMetaObject::invokeMethod(dialog, [dialog] { dialog->ShowPending(); }, Qt::QueuedConnection);
+}
+
+bool UPDialogProgress::TakePending(QString& text, bool& hasText, int& percent, bool& hasPercent)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_queuedUpdates > 0)
+        --m_queuedUpdates;
+    hasText = m_textPending;
+    hasPercent = m_percentPending;
+    text = std::move(m_pendingText);
+    m_pendingText.clear();
+    percent = m_pendingPercent;
+    m_textPending = false;
+    m_percentPending = false;
+    return hasText || hasPercent;
 }
 
 bool UPDialogProgress::WaitForReturn(std::chrono::milliseconds limit)
@@ -201,6 +244,10 @@ int CUPDialog::DoModal()
     {
         std::lock_guard<std::mutex> lock(m_progress.m_mutex);
         m_progress.m_dialog = window;
+        m_progress.m_textPending = false;
+        m_progress.m_percentPending = false;
+        m_progress.m_queuedUpdates = 0;
+        m_progress.m_mostQueued = 0;
     }
     m_progress.m_running = true;
     try {

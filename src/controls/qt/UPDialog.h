@@ -35,13 +35,25 @@ public:
     // Reports of the worker: the status text (CR LF breaks the line) and the
     // position of the bar in percent. Each is delivered only while the dialog
     // is shown and the cancelled flag is clear; false when it was dropped.
-    // The text is copied, so it need not outlive the call.
+    // The text is copied, so it need not outlive the call. Reports coalesce:
+    // the dialog shows the latest text and percent, with at most one update
+    // waiting for the user-interface thread however fast the worker reports,
+    // so the dialog (and Cancel) answers at once.
     bool SendText(const std::wstring& text);
     bool SendProgress(int percent);
+
+    // The most updates that waited for the user-interface thread at one time
+    // since the run started (0 or 1).
+    int GetMostQueuedUpdates() const { return m_mostQueued.load(); }
 
 private:
     friend class CUPDialog;
     friend class UPDialogWindow;
+
+    // Under m_mutex: queues an update of the dialog unless one is waiting.
+    void QueueUpdate();
+    // On the user-interface thread: takes what the update shows.
+    bool TakePending(QString& text, bool& hasText, int& percent, bool& hasPercent);
 
     // Waits up to the limit for the worker to return; true when it has.
     bool WaitForReturn(std::chrono::milliseconds limit);
@@ -54,6 +66,13 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelled{false};
     UPDialogWorker m_worker = nullptr;
+    // The latest reports not yet shown (under m_mutex).
+    QString m_pendingText;
+    int m_pendingPercent = 0;
+    bool m_textPending = false;
+    bool m_percentPending = false;
+    int m_queuedUpdates = 0;
+    std::atomic<int> m_mostQueued{0};
 };
 
 // A modal progress dialog (status text, bar, Cancel) that runs a worker on a

@@ -19,6 +19,10 @@ constexpr std::int64_t LastTextTime = 253402300799;   // 9999-12-31T23:59:59Z
 
 constexpr std::array<int, 12> MonthStart = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
+// The times that calendar fields stand for both ways: some two billion years
+// either side of 1970.
+constexpr std::int64_t TimeLimit = 365LL * 24 * 3600 * 2000000000LL;
+
 bool IsLeapYear(long long year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -135,8 +139,7 @@ bool UtcTimeToTm(std::tm* fields, const std::int64_t* seconds)
         return false;
     // Days and seconds of the day, then the proleptic Gregorian calendar in
     // eras of 400 years (valid far beyond any year a tm can hold).
-    constexpr std::int64_t Limit = 365LL * 24 * 3600 * 2000000000LL;
-    if (*seconds > Limit || *seconds < -Limit)
+    if (*seconds > TimeLimit || *seconds < -TimeLimit)
         return false;
     std::int64_t days = *seconds / 86400;
     std::int64_t secondOfDay = *seconds % 86400;
@@ -176,13 +179,19 @@ bool MakeUtcTime(std::int64_t* seconds, const std::tm* fields)
     const int month = fields->tm_mon;
     if (month < 0 || month > 11)
         return false;
-    const long long year = static_cast<long long>(fields->tm_year) + 1900;
-    long long days = MonthStart[static_cast<std::size_t>(month)] + fields->tm_mday + 365 * year + year / 400 +
-                     year / 4 - year / 100 - 719528;
+    // Every field is widened before any sum: with 32-bit fields no step can
+    // overflow 64 bits (|days| < 2^40, |seconds| < 2^57).
+    const std::int64_t year = static_cast<std::int64_t>(fields->tm_year) + 1900;
+    std::int64_t days = static_cast<std::int64_t>(MonthStart[static_cast<std::size_t>(month)]) +
+                        static_cast<std::int64_t>(fields->tm_mday) + 365 * year + year / 400 + year / 4 -
+                        year / 100 - 719528;
     if (month < 2 && IsLeapYear(year))
         --days;
-    *seconds = days * 86400 + static_cast<long long>(fields->tm_hour) * 3600 +
-               static_cast<long long>(fields->tm_min) * 60 + fields->tm_sec;
+    const std::int64_t t = days * 86400 + static_cast<std::int64_t>(fields->tm_hour) * 3600 +
+                           static_cast<std::int64_t>(fields->tm_min) * 60 + static_cast<std::int64_t>(fields->tm_sec);
+    if (t > TimeLimit || t < -TimeLimit)
+        return false;
+    *seconds = t;
     return true;
 }
 

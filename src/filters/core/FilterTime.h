@@ -14,8 +14,10 @@
 bool UtcTimeToTm(std::tm* fields, const std::int64_t* seconds);
 
 // The time of UTC calendar fields (tm_year counts from 1900, tm_mon 0-11).
-// The day and time fields are taken as they are, without normalising. False
-// for a null pointer or a month outside 0-11.
+// The day and time fields are taken as they are, without normalising (day 32
+// of January is 1 February). False for a null pointer, a month outside 0-11,
+// or fields whose time lies beyond what UtcTimeToTm turns back into fields
+// (some two billion years either side of 1970).
 bool MakeUtcTime(std::int64_t* seconds, const std::tm* fields);
 
 // "YYYY-MM-DDThh:mm:ssZ"; the empty string when the year lies outside 0-9999.

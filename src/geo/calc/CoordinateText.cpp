@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <locale.h>
 #include <string>
@@ -73,18 +74,65 @@ bool MakeSpec(const std::wstring& between, char conversion, std::string& spec)
     return true;
 }
 
+// A whole number (a double without fraction) printed as printf's %d prints
+// an int, for any size: the spec is one MakeSpec made for 'd'.
+std::wstring PrintWhole(const std::string& spec, double whole)
+{
+    if (std::fabs(whole) < 2147483647.0)
+        return PrintC(spec, static_cast<int>(whole));
+    std::string flags;
+    std::size_t i = 1;
+    while (i < spec.size() && std::strchr("-+ #0", spec[i]) != nullptr)
+        flags += spec[i++];
+    int width = 0;
+    for (; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; ++i)
+        width = width * 10 + (spec[i] - '0');
+    int precision = -1;
+    if (i < spec.size() && spec[i] == '.') {
+        precision = 0;
+        for (++i; i < spec.size() && spec[i] >= '0' && spec[i] <= '9'; ++i)
+            precision = precision * 10 + (spec[i] - '0');
+    }
+    const std::wstring digitsText = PrintC("%.0f", std::fabs(whole));
+    std::wstring digits = digitsText;
+    if (precision > static_cast<int>(digits.size()))
+        digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), L'0');
+    std::wstring sign;
+    if (whole < 0.0)
+        sign = L"-";
+    else if (flags.find('+') != std::string::npos)
+        sign = L"+";
+    else if (flags.find(' ') != std::string::npos)
+        sign = L" ";
+    const std::size_t length = sign.size() + digits.size();
+    const std::size_t pad = width > static_cast<int>(length) ? static_cast<std::size_t>(width) - length : 0;
+    if (flags.find('-') != std::string::npos)
+        return sign + digits + std::wstring(pad, L' ');
+    if (flags.find('0') != std::string::npos && precision < 0)
+        return sign + std::wstring(pad, L'0') + digits;
+    return std::wstring(pad, L' ') + sign + digits;
+}
+
 } // namespace
 
 void NormalizeLatLon(double& latitude, double& longitude)
 {
+    // fmod is exact, so that far-out values also land in range.
     if (latitude > 90.0)
-        latitude = 90.0 - ((latitude + 90.0) - std::trunc((latitude + 90.0) / 180.0) * 180.0);
+        latitude = 90.0 - std::fmod(latitude + 90.0, 180.0);
     else if (latitude < -90.0)
-        latitude = -90.0 - ((latitude + 90.0) - std::trunc((latitude + 90.0) / 180.0) * 180.0);
+        latitude = -90.0 - std::fmod(latitude + 90.0, 180.0);
     if (longitude < -180.0)
-        longitude = ((longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0) + 180.0;
+        longitude = std::fmod(longitude + 180.0, 360.0) + 180.0;
     else if (longitude >= 180.0)
-        longitude = ((longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0) - 180.0;
+        longitude = std::fmod(longitude + 180.0, 360.0) - 180.0;
+    // Rounding of the sums above may leave an end value just outside.
+    if (latitude > 90.0)
+        latitude = 90.0;
+    else if (latitude < -90.0)
+        latitude = -90.0;
+    if (longitude >= 180.0 || longitude < -180.0)
+        longitude = -180.0;
 }
 
 std::wstring FormatGeoref(double latitude, double longitude, int digits)
@@ -103,9 +151,8 @@ std::wstring FormatGeoref(double latitude, double longitude, int digits)
     static const wchar_t* const second = L"ABCDEFGHJKLM";
     static const wchar_t* const degrees = L"ABCDEFGHJKLMNPQ";
     auto pick = [](const wchar_t* letters, double value, int count) {
-        int i = static_cast<int>(std::floor(value));
-        i = i < 0 ? 0 : (i >= count ? count - 1 : i);
-        return letters[i];
+        const double i = std::floor(value);
+        return letters[i < 0.0 ? 0 : (i >= count ? count - 1 : static_cast<int>(i))];
     };
     const double scale = 6.0 * std::pow(10.0, n - 1);
     const int minutesX = static_cast<int>(std::floor((x - std::floor(x)) * scale));
@@ -247,19 +294,19 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
             if (between.find(L'.') == std::wstring::npos && (ok = MakeSpec(between + L".0", 'f', spec)))
                 out += PrintC(spec, std::trunc(v));
             else if (ok && (ok = MakeSpec(between, 'd', spec)))
-                out += PrintC(spec, static_cast<int>(std::trunc(v)));
+                out += PrintWhole(spec, std::trunc(v));
             break;
         case L'D':
             if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintC(spec, static_cast<int>(wholeDegrees));
+                out += PrintWhole(spec, wholeDegrees);
             break;
         case L'M':
             if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintC(spec, static_cast<int>(wholeMinutes));
+                out += PrintWhole(spec, wholeMinutes);
             break;
         case L'S':
             if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintC(spec, static_cast<int>(wholeSeconds));
+                out += PrintWhole(spec, wholeSeconds);
             break;
         case L'c':
             if ((ok = MakeSpec(between, 'f', spec)))

@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -122,13 +123,60 @@ std::string TempName(const std::string& path, unsigned attempt)
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    return path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string((ticks ^ (ticks >> 20)) % 1000000u) + "-" + std::to_string(attempt);
+    // The target's name is shortened so that a target whose name is near the
+    // longest a folder allows still gets a temporary name.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string name = path.substr(nameStart, std::min<std::size_t>(path.size() - nameStart, 64));
+    return path.substr(0, nameStart) + name + ".~" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string((ticks ^ (ticks >> 20)) % 1000000u) + "-" +
+           std::to_string(attempt);
+}
+
+// The file a path finally names: symbolic links are followed (relative ones
+// from the folder of the link) until a path that is no link, a missing file
+// included. False (with ELOOP) when the links loop or cannot be read.
+bool FollowLinks(const std::string& path, std::string& current)
+{
+    current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            break;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = std::move(target);
+    }
+    errno = ELOOP;
+    return false;
 }
 
 } // namespace
 
 AtomicFile::AtomicFile() : stream_(nullptr) {}
+
+bool AtomicFile::CanReplace(const std::string& path)
+{
+    std::string finalPath;
+    struct stat info {};
+    if (!FollowLinks(path, finalPath) || ::stat(finalPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(finalPath.c_str(), W_OK) != 0)
+        return false;
+    // What the save does first: a new file beside the target. Tried, as the
+    // permission bits alone do not tell (read-only mounts, root).
+    AtomicFile probe;
+    if (!probe.Open(path))
+        return false;
+    probe.Discard();
+    return true;
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -144,18 +192,28 @@ bool AtomicFile::Open(const std::string& path, mode_t mode)
         return false;
     }
 
+    // A link stays a link: the save replaces the file it points to, with a
+    // temporary file in that file's folder so that the rename stays atomic.
+    std::string finalPath;
+    if (!FollowLinks(path, finalPath)) {
+        lastErrno_ = errno;
+        return false;
+    }
+
     // Keep the permission bits of the file we replace.
     struct stat target {};
-    const bool replaces = ::stat(path.c_str(), &target) == 0;
-    if (replaces && S_ISDIR(target.st_mode)) {
-        lastErrno_ = EISDIR;
+    const bool replaces = ::stat(finalPath.c_str(), &target) == 0;
+    // Only a regular file is replaced: never a folder, and never a pipe or
+    // a device (a link to /dev/null must not turn it into a file).
+    if (replaces && !S_ISREG(target.st_mode)) {
+        lastErrno_ = S_ISDIR(target.st_mode) ? EISDIR : EINVAL;
         return false;
     }
 
     int fd = -1;
     std::string temp;
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TempName(path, attempt);
+        temp = TempName(finalPath, attempt);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) {
             lastErrno_ = errno;
@@ -172,7 +230,7 @@ bool AtomicFile::Open(const std::string& path, mode_t mode)
     buffer_ = std::make_unique<FdBuffer>(fd);
     stream_.rdbuf(buffer_.get());
     stream_.clear();
-    path_ = path;
+    path_ = finalPath;
     tempPath_ = std::move(temp);
     return true;
 }

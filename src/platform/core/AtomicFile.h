@@ -11,7 +11,9 @@
 // target only when everything was written and its data synced to the disk
 // (so that after a crash the target is either the old or the whole new
 // file). Until Commit succeeds the target stays as it was; a discarded or
-// failed save removes the temporary file.
+// failed save removes the temporary file. A target that is a symbolic link
+// stays one: the save replaces the file the link points to (a missing one is
+// created), in that file's folder.
 class AtomicFile {
 public:
     AtomicFile();
@@ -23,8 +25,14 @@ public:
     // Creates the temporary file next to the target (UTF-8 path). A new file
     // gets the mode (less the umask); a file that replaces another keeps the
     // permission bits of the one it replaces. False when the temporary file
-    // cannot be created (see GetLastErrno).
+    // cannot be created, or when the path names something other than a
+    // regular file (EISDIR for a folder, EINVAL for a pipe or device).
     bool Open(const std::string& path, mode_t mode = 0666);
+
+    // True when a save could replace the existing regular file at the path
+    // (links followed): the file is writable and its folder takes the
+    // temporary file (tried by making one and removing it again).
+    static bool CanReplace(const std::string& path);
 
     // The stream into the temporary file. Write errors set its badbit.
     std::ostream& Stream();

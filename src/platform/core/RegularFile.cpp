@@ -9,8 +9,9 @@ int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_
 {
     size = 0;
     error = 0;
-    // Without O_NONBLOCK the open of a named pipe waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Without O_NONBLOCK the open of a named pipe waits for a writer; the type
+    // is then checked on what was opened, so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = errno;
         return -1;
@@ -32,4 +33,64 @@ int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_
         return fail(errno);
     size = static_cast<std::uint64_t>(info.st_size);
     return fd;
+}
+
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    int error = 0;
+    const int fd = OpenRegularFile(path, maxBytes, size, error);
+    if (fd < 0) {
+        errno = error;
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return RegularFileRead::Missing;
+        case EISDIR:
+        case EINVAL:
+        case ENXIO:
+            return RegularFileRead::NotRegular;
+        case EFBIG:
+            return RegularFileRead::TooLarge;
+        default:
+            return RegularFileRead::Failed;
+        }
+    }
+
+    // The file may grow while it is read: never more than the limit.
+    std::string content(static_cast<std::size_t>(size), '\0');
+    std::size_t used = 0;
+    RegularFileRead result = RegularFileRead::Ok;
+    for (;;) {
+        if (used == content.size()) {
+            if (used > maxBytes) {
+                result = RegularFileRead::TooLarge;
+                break;
+            }
+            // Room for one byte past the limit shows that the limit was passed.
+            const std::size_t room = maxBytes - used < 65536 ? maxBytes - used + 1 : 65536;
+            content.resize(used + room);
+        }
+        const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result = RegularFileRead::Failed;
+            break;
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (result == RegularFileRead::Ok && used > maxBytes)
+        result = RegularFileRead::TooLarge;
+    if (result != RegularFileRead::Ok)
+        return result;
+    content.resize(used);
+    bytes = std::move(content);
+    return RegularFileRead::Ok;
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// Files that come from outside are read without letting the file decide how
+// long the program waits or how much it keeps: only a regular file is read
+// (a pipe would block, a device may never end), and only up to a size the
+// caller's format can sensibly have.
 
 // No bound on the size of a file.
 inline constexpr std::uint64_t AnyFileSize = UINT64_MAX;
@@ -14,3 +20,14 @@ inline constexpr std::uint64_t AnyFileSize = UINT64_MAX;
 // errno of open or fstat, EISDIR for a folder, EINVAL for anything else that
 // is no regular file, EFBIG for a file larger than maxSize.
 int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size, int& error);
+
+enum class RegularFileRead {
+    Ok,
+    Missing,    // no file at the path (or a folder on the way is missing)
+    NotRegular, // a folder, pipe, socket or device (links followed)
+    TooLarge,   // more bytes than the limit
+    Failed,     // any other error (errno kept)
+};
+
+// The bytes of the file at the path (UTF-8). bytes is emptied unless Ok.
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);

@@ -211,6 +211,48 @@ TEST(ShortcutTable, LoadRebuildsTextsAndOrder)
                                   {0x11, 0x22, 0x8007}, {0x09, 0x41, 0x8006}, {0x01, 0x2E, 0x8005}}));
 }
 
+// A blob of many entries: entries with random keys and flags (many texts
+// repeat), the command giving each entry's place in the blob.
+Bytes ManyEntryBlob(uint32_t count, uint32_t seed)
+{
+    Bytes blob = {1, 0, 0, 0, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                  static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    uint32_t state = seed;
+    for (uint32_t i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const uint8_t flags = static_cast<uint8_t>(((state >> 24) & (S | C | A)) | ((state >> 8) & 1 ? V : 0));
+        const uint16_t key = static_cast<uint16_t>((state >> 12) % 0x100);
+        blob.insert(blob.end(), {flags, static_cast<uint8_t>(key), 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+    }
+    return blob;
+}
+
+// Loading sorts once: the table equals the one that adding the entries one
+// by one builds, and stays sorted with equal texts in blob order at any size.
+TEST(ShortcutTable, LoadSortsLikeAddingOneByOne)
+{
+    const Bytes small = ManyEntryBlob(3000, 7);
+    ShortcutTable added;
+    for (size_t offset = 8; offset < small.size(); offset += 5)
+        added.Add(small[offset], static_cast<uint16_t>(small[offset + 1]), static_cast<uint16_t>(small[offset + 3] | small[offset + 4] << 8));
+    ShortcutTable loaded;
+    ASSERT_TRUE(loaded.Load(small));
+    EXPECT_EQ(Entries(loaded), Entries(added));
+    EXPECT_EQ(Texts(loaded), Texts(added));
+
+    ShortcutTable many;
+    ASSERT_TRUE(many.Load(ManyEntryBlob(65000, 11)));
+    ASSERT_EQ(many.GetCount(), 65000u);
+    for (size_t i = 1; i < many.GetCount(); ++i) {
+        const Shortcut& before = many.GetAt(i - 1);
+        const Shortcut& after = many.GetAt(i);
+        ASSERT_LE(before.text, after.text) << i;
+        if (before.text == after.text) {
+            ASSERT_LT(before.command, after.command) << i;
+        }
+    }
+}
+
 TEST(ShortcutTable, LoadRefusesBadBlobsAndLeavesTheTableEmpty)
 {
     struct BadBlob {

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using kvtest::DocTest;
@@ -52,6 +55,33 @@ private:
 };
 
 std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
+
+// While it lives, this thread runs without root's power to pass permission
+// bits (a no-op for other users), so that a read-only folder is read-only for
+// the test whoever runs it. The capabilities stay permitted and come back.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+    ~WithoutPermissionOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
 
 } // namespace
 
@@ -311,6 +341,85 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
         EXPECT_TRUE(doc->GetPathName().empty());
         EXPECT_EQ(doc->GetTitle(), L"Project");
         EXPECT_TRUE(doc->IsModified());
+    }
+}
+
+// The atomic save writes a new file into the folder and renames it over the
+// old one: a writable file in a read-only folder cannot be saved in place.
+// File/Save then asks for a path, as Save As does, instead of failing with
+// "Error on open file."
+TEST_F(DocFileTest, SaveInAReadOnlyFolderOffersSaveAs)
+{
+    std::filesystem::create_directory(File("locked"));
+    const std::wstring path = Put("locked/a.gpx", GpxText("a", 1, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(path));
+    ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 1, 0, 0)), nullptr));
+    const std::string before = ReadBytes(File("locked/a.gpx"));
+    ASSERT_EQ(::chmod(File("locked").c_str(), 0555), 0);
+    bool saved;
+    {
+        WithoutPermissionOverride asUser;
+        saved = doc->OnFileSave(); // the prompt is cancelled
+    }
+    ::chmod(File("locked").c_str(), 0755);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui.prompts.size(), 1u);
+    EXPECT_FALSE(ui.prompts[0].open);
+    EXPECT_EQ(ui.prompts[0].titleId, 130u);
+    EXPECT_TRUE(ui.messages.empty()) << WideToUtf8(ui.messages[0].text);
+    EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
+    EXPECT_EQ(CountEntries(File("locked")), 1u);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Saved elsewhere, the document takes the new path.
+    ui.promptAnswers.push_back(PromptAnswer{WFile("copy.gpx"), 1});
+    {
+        WithoutPermissionOverride asUser;
+        ::chmod(File("locked").c_str(), 0555);
+        saved = doc->OnFileSave();
+        ::chmod(File("locked").c_str(), 0755);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(doc->GetPathName(), WFile("copy.gpx"));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// Only regular files are read. A pipe would block the reader (and the
+// program, at its start) for ever, a device may never end: both are refused
+// with the box a folder gets, whether opened, imported or picked in the
+// import dialog, and the document stays as it was.
+TEST_F(DocFileTest, OnlyRegularFilesAreOpenedOrImported)
+{
+    std::filesystem::create_directory(File("folder"));
+    ASSERT_EQ(::mkfifo(File("pipe.gpx").c_str(), 0600), 0);
+    std::filesystem::create_symlink(File("pipe.gpx"), File("to-pipe.gpx"));
+    std::filesystem::create_symlink("/dev/zero", File("zero.gpx"));
+    const std::string names[] = {"folder", "pipe.gpx", "to-pipe.gpx", "zero.gpx"};
+    const std::wstring gpx = Put("a.gpx", GpxText("a", 2, 1, 0));
+    for (const bool withModule : {false, true}) {
+        ASSERT_TRUE(doc->OnNewDocument());
+        if (withModule) {
+            ASSERT_TRUE(doc->OpenDocumentFile(gpx));
+        }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + (withModule ? " after a GPX" : " in a fresh document"));
+            const std::wstring path = WFile(name);
+            const std::wstring expected = path + L"\n\nError on open file.";
+            ui.messages.clear();
+            EXPECT_FALSE(doc->OpenDocumentFile(path));
+            EXPECT_FALSE(doc->ImportFile(path, nullptr));
+            ui.promptAnswers.push_back(PromptAnswer{path, 2}); // the GPX entry picked
+            doc->OnCommand(CmdId::FileImport);
+            ASSERT_EQ(ui.messages.size(), 3u);
+            EXPECT_EQ(ui.messages[0].text, expected);
+            EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
+            EXPECT_EQ(ui.messages[1].text, expected);
+            EXPECT_EQ(ui.messages[1].caption, L"Korvalinde - Import");
+            EXPECT_EQ(ui.messages[2].text, expected);
+            EXPECT_EQ(doc->GetPathName(), withModule ? gpx : std::wstring());
+            EXPECT_EQ(Items(), withModule ? 3u : 0u);
+            EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+        }
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using profiletest::ReadBytes;
 using profiletest::TempFolder;
@@ -172,6 +175,79 @@ TEST(IniFileTest, SavesAsUtf16WithSignature)
     EXPECT_TRUE(missing.Load(folder.File("none.ini")));
     EXPECT_TRUE(missing.GetSectionNames().empty());
     EXPECT_FALSE(missing.Load(folder.Path())); // a folder is no file
+}
+
+// Only regular files of a profile's size are read. A pipe without a writer
+// would block the reader for ever, a device may never end; each is refused
+// at once and leaves the content empty.
+TEST(IniFileTest, ReadsOnlyRegularFilesOfAProfilesSize)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("pipe.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.File("pipe.ini"), folder.File("to-pipe.ini"));
+    std::filesystem::create_symlink("/dev/zero", folder.File("zero.ini"));
+    std::filesystem::create_symlink("/dev/null", folder.File("null.ini"));
+    // A sparse file one byte past the limit (refused before it is read), and
+    // a small one.
+    profiletest::WriteBytes(folder.File("huge.ini"), "[S]\nK=1\n");
+    ASSERT_EQ(::truncate(folder.File("huge.ini").c_str(), static_cast<off_t>(IniFile::MaxFileBytes + 1)), 0);
+    profiletest::WriteBytes(folder.File("small.ini"), "[S]\nK=1\n");
+
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"pipe.ini", false}, {"to-pipe.ini", false}, {"zero.ini", false},
+                 {"null.ini", false}, {"huge.ini", false},    {"small.ini", true}};
+    for (const auto& c : cases) {
+        IniFile ini;
+        ASSERT_TRUE(ini.Set(L"Old", L"K", L"1"));
+        EXPECT_EQ(ini.Load(folder.File(c.name)), c.loads) << c.name;
+        EXPECT_EQ(ini.HasSection(L"S"), c.loads) << c.name;
+        EXPECT_FALSE(ini.HasSection(L"Old")) << c.name;
+    }
+}
+
+// Setting many entries at once gives what setting them one by one gives:
+// existing keys keep their place and spelling, new ones follow the section's
+// last entry in order, a key given twice ends with its last value.
+TEST(IniFileTest, SetManyActsAsSetInTurn)
+{
+    const std::wstring text = L"; head\n[S]\nk.0=old\n; note\nK.1=same\n\n[T]\nK.2=t\n";
+    const std::vector<std::pair<std::wstring, std::wstring>> entries = {
+        {L"K.0", L"new"}, {L"K.1", L"same"}, {L"K.2", L" spaced "}, {L"K.3", L"x"}, {L"K.2", L"last"}, {L"k.3", L"y"}};
+    for (const wchar_t* section : {L"S", L"s", L"New"}) {
+        IniFile one;
+        one.Parse(text);
+        for (const auto& [key, value] : entries)
+            ASSERT_TRUE(one.Set(section, key, value));
+        IniFile many;
+        many.Parse(text);
+        ASSERT_TRUE(many.SetMany(section, entries));
+        EXPECT_EQ(many.Format(), one.Format()) << section;
+        EXPECT_EQ(many.IsModified(), one.IsModified()) << section;
+    }
+
+    IniFile unchanged;
+    unchanged.Parse(text);
+    EXPECT_TRUE(unchanged.SetMany(L"S", {{L"K.1", L"same"}}));
+    EXPECT_FALSE(unchanged.IsModified());
+    EXPECT_FALSE(unchanged.SetMany(L"S", {{L"K.0", L"fine"}, {L"K=1", L"bad key"}}));
+    EXPECT_FALSE(unchanged.SetMany(L"S", {{L"K.0", L"line\nbreak"}}));
+    EXPECT_FALSE(unchanged.IsModified());
+    EXPECT_EQ(unchanged.Format(), L"; head\r\n[S]\r\nk.0=old\r\n; note\r\nK.1=same\r\n\r\n[T]\r\nK.2=t\r\n");
+}
+
+// Numbered entries come back in number order up to the first gap, with the
+// first of repeated keys, names compared without case, and no other key
+// taken for one of them.
+TEST(IniFileTest, NumberedEntriesUpToTheFirstGap)
+{
+    IniFile ini;
+    ini.Parse(L"[S]\nK.1=b\nk.0=a\nK.1=hidden\nK.01=no\nKX.2=no\nK.=no\nK.2=c\nK.4=after gap\n"
+              L"[T]\nK.3=other section\n[s]\nK.3=second spelling\n");
+    EXPECT_EQ(ini.GetNumbered(L"s", L"k"), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_TRUE(ini.GetNumbered(L"S", L"KX").empty());
+    EXPECT_TRUE(ini.GetNumbered(L"Missing", L"K").empty());
 }
 
 } // namespace

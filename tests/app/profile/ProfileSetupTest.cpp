@@ -6,6 +6,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using profiletest::IniValue;
 using profiletest::ReadBytes;
@@ -148,6 +149,25 @@ TEST_F(ProfileSetupTest, PreparationByContent)
         PrepareIniFile(path, where.registryPath);
         EXPECT_EQ(ReadBytes(path), c.after) << c.name;
     }
+}
+
+// Preparation touches only regular files: a pipe (which reports no size)
+// or a link to a device is neither read nor replaced by a new profile.
+TEST_F(ProfileSetupTest, PreparationLeavesPipesAndDevicesAlone)
+{
+    const std::string pipe = root.File("pipe.ini");
+    const std::string link = root.File("null.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    PrepareIniFile(pipe, where.registryPath);
+    PrepareIniFile(link, where.registryPath);
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 TEST_F(ProfileSetupTest, ANewFileReceivesTheOlderRegistryProfile)

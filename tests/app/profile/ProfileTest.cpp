@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using profiletest::IniValue;
 using profiletest::ReadBytes;
@@ -146,13 +148,17 @@ TEST_F(ProfileTest, IntInRangeGivesTheDefaultOutsideTheRange)
 TEST_F(ProfileTest, DoublesReadTheLeadingNumber)
 {
     UseText(L"[S]\r\nA=12.5abc\r\nB=abc\r\nC=\r\nD= -3.25\r\nE=1e3\r\nF=2e\r\nG=.5\r\nH=5.\r\nI=nan\r\n"
-            L"J=-\r\nK=47,5\r\n");
+            L"J=-\r\nK=47,5\r\nL=inf\r\nM=-Infinity\r\nN=+INF\r\nO=1e999\r\nP=-1e400\r\nQ=infinity5\r\n"
+            L"R=NaN\r\nT=1e308\r\n");
     const struct {
         const wchar_t* key;
         double expected;
     } cases[] = {
         {L"A", 12.5}, {L"B", -1.0}, {L"C", -1.0}, {L"D", -3.25}, {L"E", 1000.0}, {L"F", 2.0},
         {L"G", 0.5},  {L"H", 5.0},  {L"I", -1.0}, {L"J", -1.0},  {L"K", 47.0},   {L"Missing", -1.0},
+        // No setting is infinite: infinities, and numbers too large for a double, give the default.
+        {L"L", -1.0}, {L"M", -1.0}, {L"N", -1.0}, {L"O", -1.0},  {L"P", -1.0},   {L"Q", -1.0},
+        {L"R", -1.0}, {L"T", 1e308},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileGetDouble(profile, L"S", c.key, -1.0), c.expected) << c.key;
@@ -167,6 +173,77 @@ TEST_F(ProfileTest, DoublesAreWrittenWithSixDecimalsAndAPointInEveryLocale)
     EXPECT_EQ(Stored(L"B"), L"-0.000000");
     EXPECT_EQ(Stored(L"C"), L"0.277778");
     EXPECT_EQ(ProfileGetDouble(profile, L"S", L"A", 0.0), 47.5);
+}
+
+// A binary value of many chunks reads back whole. (Each chunk used to be
+// searched from the start of the file, so that tens of thousands of chunks
+// froze the start for many seconds.)
+TEST_F(ProfileTest, BinaryValuesOfManyChunksReadBackWhole)
+{
+    const ByteString bytes = Pattern(20000 * 64 + 17);
+    std::wstring text = L"[Settings]\r\n";
+    for (std::size_t index = 0, offset = 0; offset <= bytes.size(); ++index) {
+        const std::size_t count = std::min<std::size_t>(64, bytes.size() - offset);
+        text += L"Big." + std::to_wstring(index) + L"=" + EncodeProfileLetters(bytes.data() + offset, count) + L"\r\n";
+        if (count == 0)
+            break;
+        offset += count;
+    }
+    UseText(text);
+    ByteString read;
+    ProfileGetBlob(profile, L"Settings", L"Big", read);
+    EXPECT_EQ(read, bytes);
+
+    // Written in chunks of 1024 bytes (each chunk used to be set on its own,
+    // searching the file each time), and read back.
+    const ByteString other = Pattern(1000 * 1024 + 5);
+    ProfileWriteBlob(profile, L"Settings", L"Big", other);
+    EXPECT_EQ(Stored(L"Big.0"), L"<missing>");
+    Profile reread;
+    ASSERT_TRUE(reread.UseIniFile(path));
+    ProfileGetBlob(reread, L"Settings", L"Big", read);
+    EXPECT_EQ(read, other);
+
+    // Reading stops at the first missing, empty or broken chunk.
+    UseText(L"[S]\r\nA.0=BAAA\r\nA.1=CA\r\nA.3=DA\r\nB.0=BA\r\nB.1=\r\nB.2=CA\r\nC.0=BA\r\nC.1=xy\r\n");
+    ProfileGetBlob(profile, L"S", L"A", read);
+    EXPECT_EQ(read, (ByteString{1, 0, 2}));
+    ProfileGetBlob(profile, L"S", L"B", read);
+    EXPECT_EQ(read, (ByteString{1}));
+    ProfileGetBlob(profile, L"S", L"C", read);
+    EXPECT_EQ(read, (ByteString{1}));
+}
+
+// A profile kept behind a symbolic link stays behind it: saves replace the
+// file the link points to.
+TEST_F(ProfileTest, SavesThroughASymbolicLink)
+{
+    const std::string target = folder.File("real.ini");
+    const std::string link = folder.File("link.ini");
+    WriteBytes(target, IniFile::Encode(L"[S]\r\nA=1\r\n"));
+    ::symlink("real.ini", link.c_str());
+    Profile linked;
+    ASSERT_TRUE(linked.UseIniFile(link));
+    ProfileWriteInt(linked, L"S", L"B", 2);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(IniValue(ReadUtf16File(target), L"S", L"A"), L"1");
+    EXPECT_EQ(IniValue(ReadUtf16File(target), L"S", L"B"), L"2");
+}
+
+// A profile that is no regular file is never read and never replaced.
+TEST_F(ProfileTest, APipeIsNeitherReadNorReplaced)
+{
+    const std::string pipe = folder.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Profile piped;
+    EXPECT_FALSE(piped.UseIniFile(pipe));
+    ProfileWriteInt(piped, L"S", L"B", 2);
+    EXPECT_FALSE(piped.Flush());
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(ProfileTest, TextsAndIdSetsRoundTrip)

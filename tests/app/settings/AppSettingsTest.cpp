@@ -322,6 +322,21 @@ TEST_F(AppSettingsTest, DoublesAreStoredWithAPointInEveryLocale)
     EXPECT_EQ(Stored(L"GarminMapProj_WorldProjLatMin"), L"-90.000000");
 }
 
+TEST_F(AppSettingsTest, InfiniteDoublesLoadAsTheDefaultAndAreNotSavedBack)
+{
+    Profile profile;
+    UseText(profile, L"[Settings]\r\nAscDscDist=-Infinity\r\nHomeLat=inf\r\nShadingZFactor=1e999\r\n");
+    AppSettings settings;
+    settings.Load(profile);
+    const AppSettings defaults;
+    EXPECT_EQ(settings.AscDscDist, defaults.AscDscDist);
+    EXPECT_EQ(settings.HomeLat, defaults.HomeLat);
+    EXPECT_EQ(settings.ShadingZFactor, defaults.ShadingZFactor);
+    settings.Save(profile);
+    EXPECT_EQ(Stored(L"AscDscDist"), L"300.000000");
+    EXPECT_EQ(Stored(L"HomeLat"), L"0.000000");
+}
+
 TEST(AppSettingsTextTest, FormatDiagnostics)
 {
     AppSettings settings;

@@ -75,6 +75,29 @@ bool WaitingWorker(UPDialogProgress& progress)
     return job.succeed;
 }
 
+// What a flooding worker shares with the test.
+struct Flood {
+    std::atomic<long> reports{0};
+    std::atomic<int> mostQueued{0};
+    std::atomic<bool> returned{false};
+};
+
+// Reports text and percent in a tight loop until it is cancelled, as a worker
+// over many small records does.
+bool FloodingWorker(UPDialogProgress& progress)
+{
+    Flood& flood = *static_cast<Flood*>(progress.GetUserData());
+    long n = 0;
+    while (!progress.IsCancelled()) {
+        progress.SendText(L"Record " + std::to_wstring(n) + L"\r\nof many");
+        progress.SendProgress(static_cast<int>(n % 101));
+        flood.reports = ++n;
+    }
+    flood.mostQueued = progress.GetMostQueuedUpdates();
+    flood.returned = true;
+    return false;
+}
+
 // Runs the action on the progress dialog once it is shown, from its own
 // event loop. The dialog ends when its worker returns.
 class WhenProgressShown : public qttest::WhenModalShown {
@@ -194,6 +217,35 @@ TEST(UPDialog, CancelButtonEscAndCloseEndWithCancelled)
         EXPECT_FALSE(job.sentAfterCancel) << name;
         EXPECT_TRUE(cancelDisabled) << name;
     }
+}
+
+// A worker that reports as fast as it can never floods the dialog's queue:
+// the reports coalesce into one waiting update, the dialog keeps showing the
+// latest ones, and Cancel is handled as soon as it is pressed. (Each report
+// used to queue an update of its own: Cancel then waited behind hundreds of
+// thousands of them, and memory grew by hundreds of megabytes.)
+TEST(UPDialog, FastReportsCoalesceAndCancelIsHandledAtOnce)
+{
+    Flood flood;
+    CUPDialog dialog(nullptr, &FloodingWorker, &flood, L"Read Records", true);
+    long reportsBefore = -1;
+    QString shownText;
+    WhenProgressShown shown([&](QDialog* shown) {
+        auto* label = shown->findChild<QLabel*>(QStringLiteral("status"));
+        EXPECT_NE(label, nullptr);
+        // Wait until the worker has reported many times and the dialog shows a report.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return flood.reports >= 200000 && label != nullptr && !label->text().isEmpty(); }, 60000));
+        shownText = label != nullptr ? label->text() : QString();
+        reportsBefore = flood.reports;
+        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultCancelled);
+    EXPECT_TRUE(flood.returned);
+    EXPECT_GE(reportsBefore, 200000);
+    EXPECT_EQ(flood.mostQueued, 1);
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("Record "))) << shownText.toStdString();
+    EXPECT_TRUE(shownText.endsWith(QStringLiteral("\nof many"))) << shownText.toStdString();
 }
 
 TEST(UPDialog, WithoutCancelNothingEndsTheDialogButTheWorker)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace {
@@ -46,6 +47,51 @@ TEST(MakeUtcTime, RejectsNullAndMonthsOutsideTheTable)
         EXPECT_FALSE(MakeUtcTime(&t, &fields)) << month;
     }
     EXPECT_EQ(t, 7);
+}
+
+// Fields far out of their calendar range are summed in 64 bits: the result is
+// exact where the time can be turned back into fields, and refused beyond.
+TEST(MakeUtcTime, ExtremeFieldsGiveExactTimesOrARefusal)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const std::int64_t d = 86400;
+    const struct {
+        int year; // tm_year
+        int day;
+        int hour;
+        int minute;
+        int second;
+        bool accepted;
+        std::int64_t expected;
+    } cases[] = {
+        {70, Max, 0, 0, 0, true, (static_cast<std::int64_t>(Max) - 1) * d},
+        {70, Min, 0, 0, 0, true, (static_cast<std::int64_t>(Min) - 1) * d},
+        {70, 1, Max, Max, Max, true,
+         static_cast<std::int64_t>(Max) * 3600 + static_cast<std::int64_t>(Max) * 60 + Max},
+        {70, 1, Min, Min, Min, true,
+         static_cast<std::int64_t>(Min) * 3600 + static_cast<std::int64_t>(Min) * 60 + Min},
+        {70, 32, 0, 0, 0, true, 31 * d},  // day 32 of January is 1 February
+        {Max, 1, 0, 0, 0, false, 0},
+        {Min, 1, 0, 0, 0, false, 0},
+        {Max, Max, Max, Max, Max, false, 0},
+        {Min, Min, Min, Min, Min, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::tm fields{};
+        fields.tm_year = c.year;
+        fields.tm_mday = c.day;
+        fields.tm_hour = c.hour;
+        fields.tm_min = c.minute;
+        fields.tm_sec = c.second;
+        std::int64_t t = 7;
+        EXPECT_EQ(MakeUtcTime(&t, &fields), c.accepted) << c.year << " " << c.day << " " << c.hour;
+        EXPECT_EQ(t, c.accepted ? c.expected : 7) << c.year << " " << c.day << " " << c.hour;
+        if (c.accepted) {
+            std::tm back{};
+            EXPECT_TRUE(UtcTimeToTm(&back, &t));
+        }
+    }
 }
 
 TEST(UtcTimeToTm, AgreesWithTheCLibraryBeforeAndAfter1970)

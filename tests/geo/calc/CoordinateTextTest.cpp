@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -62,6 +64,66 @@ TEST(CoordinateText, LatLonJoinsBothOrTheGridReferenceAlone)
     EXPECT_EQ(FormatLatLon(47.5, 8.25, false, L"%.8c", L"%.8c"), L"47.50000000, 8.25000000");
     EXPECT_EQ(FormatLatLon(47.5, 8.25, true, L"%.8c", L"%.8c"), L"8.25000000, 47.50000000");
     EXPECT_EQ(FormatLatLon(47.5, 8.25, false, L"%U", L"%Z"), L"32T 443515E 5261002N");
+}
+
+// Whole degrees, minutes and seconds of positions far outside the world are
+// printed in full, as printf prints them from a 64-bit integer, never through
+// an int that cannot hold them.
+TEST(CoordinateText, WholeNumbersOfFarOutValuesPrintAsPrintfDoes)
+{
+    const double values[] = {2147483648.0, 3e9, -3e9, 1e10, -1e10, 9e15, -9e15};
+    const char* const specs[] = {"", ".0", "+.0", "-15.0", "015.3", ".12", " 20.14", "+020.5", "-+14"};
+    for (const double value : values) {
+        for (const char* spec : specs) {
+            const std::string between(spec);
+            char expected[64];
+            // %C: signed degrees truncated toward zero (a precision makes it an integer spec).
+            if (between.find('.') != std::string::npos) {
+                std::snprintf(expected, sizeof expected, ("%" + between + "lld").c_str(),
+                              static_cast<long long>(std::trunc(value)));
+                const std::wstring format = L"%" + std::wstring(between.begin(), between.end()) + L"C";
+                EXPECT_EQ(FormatCoordinate(value, 0.0, true, format),
+                          std::wstring(expected, expected + std::char_traits<char>::length(expected)))
+                    << value << " %" << spec << "C";
+            }
+            // %D: whole degrees of the absolute value.
+            std::snprintf(expected, sizeof expected, ("%" + between + "lld").c_str(),
+                          static_cast<long long>(std::floor(std::fabs(value))));
+            const std::wstring format = L"%" + std::wstring(between.begin(), between.end()) + L"D";
+            EXPECT_EQ(FormatCoordinate(value, 0.0, true, format),
+                      std::wstring(expected, expected + std::char_traits<char>::length(expected)))
+                << value << " %" << spec << "D";
+        }
+    }
+    EXPECT_EQ(FormatLatLon(1e10, 0.0, false, L"%H%D %m", L"%H%D"), L"N10000000000 0.000000, E0");
+    const std::wstring huge = FormatCoordinate(-1e300, 0.0, true, L"%.0C");
+    EXPECT_EQ(huge.size(), 302u);
+    EXPECT_EQ(huge.substr(0, 2), L"-1");
+}
+
+// The grid reference of any finite position is a grid reference; whole turns
+// of longitude change nothing.
+TEST(CoordinateText, GeorefOfFarOutPositionsStaysOnTheGrid)
+{
+    const double big = std::numeric_limits<double>::max();
+    const double cases[][2] = {{0.0, 1e300}, {0.0, -1e300}, {1e300, 0.0}, {-1e300, 8.0}, {big, big},
+                               {-big, -big}, {1e10, 1e20}, {91.0, 181.0}, {-90.5, -180.5}};
+    for (const auto& c : cases) {
+        const std::wstring text = FormatGeoref(c[0], c[1], 4);
+        ASSERT_EQ(text.size(), 12u) << c[0] << ", " << c[1];
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_TRUE(text[i] >= L'A' && text[i] <= L'Z') << c[0] << ", " << c[1] << ": " << text.c_str();
+        for (std::size_t i = 4; i < 12; ++i)
+            EXPECT_TRUE(text[i] >= L'0' && text[i] <= L'9') << c[0] << ", " << c[1];
+        double latitude = c[0];
+        double longitude = c[1];
+        NormalizeLatLon(latitude, longitude);
+        EXPECT_TRUE(latitude >= -90.0 && latitude <= 90.0) << c[0];
+        EXPECT_TRUE(longitude >= -180.0 && longitude < 180.0) << c[1];
+    }
+    EXPECT_EQ(FormatGeoref(47.5, 8.25 + 360.0 * 1000.0, 4), FormatGeoref(47.5, 8.25, 4));
+    EXPECT_EQ(FormatGeoref(47.5, 8.25 - 360.0 * 3.0, 4), FormatGeoref(47.5, 8.25, 4));
+    EXPECT_EQ(FormatCoordinate(0.0, 1e300, false, L"%G"), FormatGeoref(0.0, 1e300, 4));
 }
 
 } // namespace

@@ -136,3 +136,92 @@ TEST_F(AtomicFileTest, NewFilesAndFailures)
     EXPECT_EQ(Read(Path("new.txt")), "text");
     EXPECT_EQ(CountFiles(), 1u);
 }
+
+// A save through a symbolic link replaces the file the link points to, in
+// that file's folder, and leaves the link a link: relative and absolute
+// links, chains of them, and a link to a file not yet made.
+TEST_F(AtomicFileTest, SavesThroughLinksReplaceTheirTarget)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(Path("real")));
+    ASSERT_TRUE(std::filesystem::create_directory(Path("links")));
+    {
+        std::ofstream(Path("real/profile.ini")) << "old";
+    }
+    ::chmod(Path("real/profile.ini").c_str(), 0640);
+    std::filesystem::create_symlink("../real/profile.ini", Path("links/relative.ini"));
+    std::filesystem::create_symlink(Path("real/profile.ini"), Path("links/absolute.ini"));
+    std::filesystem::create_symlink("relative.ini", Path("links/chain.ini"));
+    std::filesystem::create_symlink("../real/later.ini", Path("links/dangling.ini"));
+    std::filesystem::create_symlink("loop2.ini", Path("links/loop1.ini"));
+    std::filesystem::create_symlink("loop1.ini", Path("links/loop2.ini"));
+
+    const struct {
+        const char* link;
+        const char* target;
+    } cases[] = {
+        {"links/relative.ini", "real/profile.ini"},
+        {"links/absolute.ini", "real/profile.ini"},
+        {"links/chain.ini", "real/profile.ini"},
+        {"links/dangling.ini", "real/later.ini"},
+    };
+    for (const auto& c : cases) {
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(Path(c.link))) << c.link;
+        EXPECT_EQ(std::filesystem::canonical(std::filesystem::path(file.GetTempPath()).parent_path()),
+                  std::filesystem::canonical(Path("real")))
+            << c.link;
+        file.Stream() << "new " << c.link;
+        ASSERT_TRUE(file.Commit()) << c.link;
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(c.link))) << c.link;
+        EXPECT_EQ(Read(Path(c.target)), std::string("new ") + c.link);
+        EXPECT_EQ(Read(Path(c.link)), std::string("new ") + c.link);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("real/profile.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("real")), {}), 2);
+
+    // Links that loop name no file: the save fails and leaves them as they are.
+    AtomicFile file;
+    EXPECT_FALSE(file.Open(Path("links/loop1.ini")));
+    EXPECT_EQ(file.GetLastErrno(), ELOOP);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("links/loop1.ini")));
+}
+
+// The temporary name stays short: a target whose name is near the longest a
+// folder allows is saved too.
+TEST_F(AtomicFileTest, TargetsWithLongNamesAreSaved)
+{
+    for (const std::size_t length : {200u, 255u}) {
+        const std::string name(length, 'n');
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(Path(name))) << length << ": errno " << file.GetLastErrno();
+        file.Stream() << "long";
+        ASSERT_TRUE(file.Commit()) << length;
+        EXPECT_EQ(Read(Path(name)), "long");
+        EXPECT_TRUE(AtomicFile::CanReplace(Path(name))) << length;
+    }
+    EXPECT_FALSE(AtomicFile::CanReplace(Path("missing")));
+    EXPECT_FALSE(AtomicFile::CanReplace(dir_));
+    EXPECT_EQ(CountFiles(), 2u);
+}
+
+// Only a regular file is replaced: a pipe, or a link to a device, is refused
+// and stays as it is.
+TEST_F(AtomicFileTest, PipesAndDevicesAreNeverReplaced)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", Path("null"));
+    for (const char* name : {"pipe", "null"}) {
+        AtomicFile file;
+        EXPECT_FALSE(file.Open(Path(name))) << name;
+        EXPECT_EQ(file.GetLastErrno(), EINVAL) << name;
+        EXPECT_FALSE(AtomicFile::CanReplace(Path(name))) << name;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat(Path("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(CountFiles(), 2u);
+}
