@@ -22,7 +22,10 @@ if(KV_WARNINGS_AS_ERRORS)
 endif()
 
 if(KV_SANITIZE)
-    set(KV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # float-cast-overflow is not part of gcc's "undefined": a double too large
+    # for its integer is undefined behaviour all the same.
+    set(KV_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
     # Some optimisation keeps sanitized tests quick without hiding findings.
     target_compile_options(kv_options INTERFACE ${KV_SANITIZER_FLAGS} $<$<CONFIG:Debug>:-O1>)
     target_link_options(kv_options INTERFACE ${KV_SANITIZER_FLAGS})
@@ -34,7 +37,8 @@ if(KV_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "KV_FUZZ needs clang (scripts/fuzz.sh sets it up)")
     endif()
-    set(KV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    set(KV_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
     target_compile_options(kv_options INTERFACE ${KV_FUZZ_FLAGS})
     target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
