@@ -84,7 +84,7 @@ TEST(DlgInfo, OkStaysCentredAndTheSizeIsRemembered)
         EXPECT_LE(std::abs(CentreOffset(dlg)), 2);
         for (const int extra : {1, 77, 200, 301}) {
             dlg.resize(designed.width() + extra, designed.height() + extra / 2);
-            QTRY_COMPARE(dlg.width(), designed.width() + extra);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.width() == designed.width() + extra; }));
             EXPECT_LE(std::abs(CentreOffset(dlg)), 2) << extra;
             const QPushButton* ok = dlg.GetOkButton();
             EXPECT_EQ(dlg.height() - ok->y(), designed.height() - (ok->y() - extra / 2)) << extra;

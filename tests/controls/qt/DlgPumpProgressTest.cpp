@@ -122,7 +122,7 @@ TEST_F(PumpProgressTest, TheDelayTimerShowsTheWindowToo)
 {
     CDlgPumpProgress progress(20);
     ASSERT_TRUE(progress.Open(&main, L"Download Map", 0));
-    QTRY_VERIFY_WITH_TIMEOUT(progress.IsShown(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress.IsShown(); }, 10000));
     EXPECT_TRUE(progress.GetWindow()->isVisible());
     // The plain window keeps its designed size.
     EXPECT_EQ(progress.GetWindow()->minimumSize(), progress.GetWindow()->maximumSize());
@@ -144,7 +144,7 @@ TEST_F(PumpProgressTest, CancelledMarqueeRunsBackwards)
     EXPECT_LE(bar->value(), 100);
     EXPECT_GE(bar->value(), 90);
     EXPECT_TRUE(progress.PumpMessages());
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() < 90, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() < 90; }, 10000));
     progress.Close();
 }
 
@@ -187,7 +187,7 @@ TEST_F(PumpProgressTest, SavedPlacementMakesItWiderNeverTaller)
         EXPECT_TRUE(progress.GetSizeGrip()->isVisible());
 
         window->resize(designed.width() + 200, designed.height() + 100);
-        QTRY_COMPARE(window->width(), designed.width() + 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->width() == designed.width() + 200; }));
         EXPECT_EQ(window->height(), designed.height());
         // The bar and the text grow, Cancel keeps to the right edge.
         EXPECT_EQ(window->width() - (cancel->x() + cancel->width()), rightMargin);

@@ -62,7 +62,7 @@ private:
 void ResizeAndSettle(QWidget& window, int width, int height)
 {
     window.resize(width, height);
-    QTRY_COMPARE(window.size(), QSize(width, height));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(width, height); }));
 }
 
 } // namespace
@@ -111,10 +111,10 @@ TEST(ResizableDialog, DesignedSizeIsTheMinimumAndTheGripSitsInTheCorner)
     EXPECT_EQ(grip->geometry().bottom(), 259);
 
     dlg.showMaximized();
-    QTRY_VERIFY(dlg.isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isMaximized(); }));
     EXPECT_FALSE(grip->isEnabled());
     dlg.showNormal();
-    QTRY_VERIFY(!dlg.isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isMaximized(); }));
     EXPECT_TRUE(grip->isEnabled());
 }
 
@@ -128,14 +128,14 @@ TEST(ResizableDialog, PlacementIsSavedOnCloseAndRestoredOnOpen)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         EXPECT_EQ(temp.Get(kSection, L"WindowPlacement"), L"<none>");
         dlg.setGeometry(50, 60, 400, 250);
-        QTRY_COMPARE(dlg.geometry(), QRect(50, 60, 400, 250));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.geometry() == QRect(50, 60, 400, 250); }));
         dlg.accept();
         EXPECT_EQ(temp.Get(kSection, L"WindowPlacement"), L"50,60,450,310,1,0");
     }
     AnchoredDialog again(&temp.profile);
     again.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-    QTRY_COMPARE(again.geometry(), QRect(50, 60, 400, 250));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.geometry() == QRect(50, 60, 400, 250); }));
     // The controls are laid out for the restored size, the minimum stays the designed one.
     EXPECT_EQ(again.stretched->geometry(), QRect(10, 40, 380, 150));
     EXPECT_EQ(again.corner->geometry(), QRect(330, 210, 60, 20));
@@ -150,7 +150,7 @@ TEST(ResizableDialog, RectOnlyNeverReopensMaximised)
         {
             AnchoredDialog dlg(&temp.profile, rectOnly);
             dlg.showMaximized();
-            QTRY_VERIFY(dlg.isMaximized());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isMaximized(); }));
             dlg.reject();
         }
         const std::wstring saved = temp.Get(kSection, L"WindowPlacement");
@@ -229,15 +229,15 @@ TEST(ResizableSheet, PagesAreAnchoredAtTheirDesignedSizeAndFollowTheSheet)
     EXPECT_EQ(sheet.GetTabControl()->geometry(), sheet.rect());
 
     ResizeAndSettle(sheet, sheet.width() + 150, sheet.height() + 90);
-    QTRY_COMPARE(Margins(second), QRect(10, 10, 10, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Margins(second) == QRect(10, 10, 10, 0); }));
     EXPECT_GE(second->width(), 350);
     EXPECT_EQ(sheet.GetTabControl()->geometry(), sheet.rect());
 
     // A page shown for the first time after the resize is anchored at its
     // designed size all the same.
     ASSERT_TRUE(sheet.SetActivePage(0));
-    QTRY_VERIFY(first->isVisible());
-    QTRY_COMPARE(Margins(first), QRect(10, 10, 10, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Margins(first) == QRect(10, 10, 10, 0); }));
 }
 
 TEST(ResizableSheet, ChildSheetHidesItsGripAndTakesItsHostsSize)
@@ -255,5 +255,5 @@ TEST(ResizableSheet, ChildSheetHidesItsGripAndTakesItsHostsSize)
     EXPECT_FALSE(sheet->GetSizeGrip()->isVisible());
     EXPECT_EQ(sheet->size(), QSize(150, 100));
     sheet->resize(480, 380);
-    QTRY_COMPARE(sheet->GetTabControl()->size(), QSize(480, 380));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->GetTabControl()->size() == QSize(480, 380); }));
 }

@@ -49,7 +49,7 @@ TEST(SplashScreenTest, CloseAfterCountsFromTheMomentTheSplashWasFullyShown)
     splash->now += 2500;
     splash->CloseAfter(2000);
     EXPECT_FALSE(splash->IsCloseTimerActive());
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 10000));
 }
 
 TEST(SplashScreenTest, CloseTimerEndsTheSplash)
@@ -58,7 +58,7 @@ TEST(SplashScreenTest, CloseTimerEndsTheSplash)
     ASSERT_TRUE(splash->CreateSplash(nullptr, PictureId, 0, SplashFadeOut));
     splash->ShowCentered(nullptr);
     splash->CloseAfter(50);
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 10000));
 }
 
 TEST(SplashScreenTest, ClickHidesAndCloseAfterThenDestroysWithoutWaiting)
@@ -84,7 +84,7 @@ TEST(SplashScreenTest, ClickWithoutTheFlagKeepsTheSplash)
     QTest::mouseClick(splash.data(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_TRUE(splash->isVisible());
     splash->DestroyWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 10000));
 }
 
 TEST(SplashScreenTest, TextLinesFollowTheirFontRules)

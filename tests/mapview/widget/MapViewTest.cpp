@@ -272,10 +272,10 @@ TEST_F(MapViewTest, UnfinishedMapIsRepaintedEvery200Milliseconds)
     EXPECT_TRUE(view.GetIncompleteTimer().isSingleShot());
     const int draws = server.GetDrawCount();
     // The tick repaints, which finds the map unfinished again.
-    QTRY_VERIFY_WITH_TIMEOUT(server.GetDrawCount() >= draws + 2, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.GetDrawCount() >= draws + 2; }, 10000));
 
     server.SetIncomplete(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!view.GetIncompleteTimer().isActive(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.GetIncompleteTimer().isActive(); }, 10000));
 
     // A server that fails is never polled, whatever it claims.
     server.SetDrawResult(false);
