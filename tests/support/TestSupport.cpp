@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -34,6 +37,31 @@ bool ApplyTestLocale()
 std::filesystem::path TestDataPath(std::string_view relative)
 {
     return std::filesystem::path(KV_TEST_SOURCE_DIR) / relative;
+}
+
+TempFolder::TempFolder(std::string_view prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr)
+        m_path = pattern;
+    if (m_path.empty()) {
+        std::perror("cannot create a temporary folder");
+        std::abort();
+    }
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string TempFolder::Write(std::string_view name, std::string_view bytes) const
+{
+    const std::string path = Path(name);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 } // namespace kvtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kvtest {
@@ -18,5 +19,25 @@ std::string_view RequestedTestLocale();
 
 // A file committed under tests/, e.g. TestDataPath("geo/base/data/geodesics.csv").
 std::filesystem::path TestDataPath(std::string_view relative);
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes. The test program stops when it cannot be made.
+class TempFolder {
+public:
+    explicit TempFolder(std::string_view prefix = "kv-test");
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    // The folder (no trailing slash).
+    const std::string& Path() const { return m_path; }
+    // The path of a name inside it.
+    std::string Path(std::string_view name) const { return m_path + "/" + std::string(name); }
+    // Writes the bytes into a file of that name and returns its path.
+    std::string Write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::string m_path;
+};
 
 } // namespace kvtest

@@ -1,5 +1,7 @@
 #include "platform/core/RegularFile.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,17 +14,10 @@ namespace {
 
 class RegularFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-regular-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-    std::string dir_;
+    kvtest::TempFolder folder_{"kv-regular"};
+    const std::string& dir_ = folder_.Path();
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/core/WholeFile.h"
 #include "platform/core/MemMapFile.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,22 +17,10 @@ namespace {
 
 class WholeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-whole-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Make(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
 
-    std::string Make(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::string dir_;
+    kvtest::TempFolder folder_{"kv-whole"};
+    const std::string& dir_ = folder_.Path();
 };
 
 } // namespace
