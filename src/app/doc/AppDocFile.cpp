@@ -9,8 +9,8 @@
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
 #include "geo/base/FolderWalk.h"
-#include "geo/base/TextConvert.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/PathBytes.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -38,7 +38,7 @@ constexpr std::size_t kListedImportFailures = 12;
 
 bool StatPath(const std::wstring& path, struct stat& info)
 {
-    return !path.empty() && ::stat(WideToUtf8(path).c_str(), &info) == 0;
+    return !path.empty() && ::stat(WideToPath(path).c_str(), &info) == 0;
 }
 
 bool PathExists(const std::wstring& path)
@@ -51,7 +51,7 @@ bool PathExists(const std::wstring& path)
 // folder takes the temporary file of the atomic save.
 bool CanSaveInPlace(const std::wstring& path)
 {
-    return !path.empty() && AtomicFile::CanReplace(WideToUtf8(path));
+    return !path.empty() && AtomicFile::CanReplace(WideToPath(path));
 }
 
 // An existing path that is no regular file (a folder, a pipe, a device) is

@@ -9,7 +9,7 @@
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
-#include "geo/base/TextConvert.h"
+#include "platform/core/PathBytes.h"
 #include "ui/frame/MainFrame.h"
 
 #include <FreeImage.h>
@@ -87,7 +87,7 @@ bool CApp::InitInstance()
     m_librariesReady = true;
 
     m_cmdInfo.ParseCommandLine(m_arguments);
-    SetupProfile(m_profile, WideToUtf8(m_cmdInfo.iniPath), m_locations);
+    SetupProfile(m_profile, WideToPath(m_cmdInfo.iniPath), m_locations);
     m_recentFiles.ReadList(m_profile);
     m_profileReady = true;
 

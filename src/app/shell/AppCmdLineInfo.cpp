@@ -1,6 +1,7 @@
 #include "app/shell/AppCmdLineInfo.h"
 
 #include "controls/core/PathHelpers.h"
+#include "platform/core/PathBytes.h"
 
 #include <cwctype>
 
@@ -17,6 +18,14 @@ bool EqualNoCase(const std::wstring& a, const wchar_t* b)
 }
 
 } // namespace
+
+std::vector<std::wstring> ArgumentsFromArgv(int argc, const char* const* argv)
+{
+    std::vector<std::wstring> arguments;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+        arguments.push_back(PathToWide(argv[i]));
+    return arguments;
+}
 
 void CAppCmdLineInfo::ParseCommandLine(const std::vector<std::wstring>& arguments)
 {

@@ -12,6 +12,10 @@
 //   <path>            the file to open (the first one; later ones are ignored)
 // A switch that expects a path cancels one still waiting for its path; as the
 // last argument it is ignored. Unknown switches are ignored.
+// The arguments of main() after the program's name, each kept as the bytes
+// it is (PathToWide), so a file name that is no valid UTF-8 still names its file.
+std::vector<std::wstring> ArgumentsFromArgv(int argc, const char* const* argv);
+
 class CAppCmdLineInfo {
 public:
     // What the program does after start-up.

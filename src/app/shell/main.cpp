@@ -1,9 +1,8 @@
 // The program's entry point.
 #include "app/shell/App.h"
-#include "platform/qt/QtBridge.h"
+#include "app/shell/AppCmdLineInfo.h"
 
 #include <QApplication>
-#include <QStringList>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +40,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korvalinde"));
     QApplication::setOrganizationName(QStringLiteral("Quarbel"));
 
-    // The command line without the program's name.
-    std::vector<std::wstring> arguments;
-    const QStringList given = QApplication::arguments();
-    for (qsizetype i = 1; i < given.size(); ++i)
-        arguments.push_back(FromQString(given[i]));
-
-    CApp korvalinde(std::move(arguments));
+    // The command line without the program's name. QApplication has taken
+    // its own options out of argv; the rest are kept as the bytes they are,
+    // since a file name need not be valid UTF-8.
+    CApp korvalinde(ArgumentsFromArgv(argc, argv));
     if (!korvalinde.InitInstance())
         return korvalinde.ExitInstance(0);
     return korvalinde.ExitInstance(app.exec());

@@ -1,6 +1,6 @@
 #include "controls/core/PathHelpers.h"
 
-#include "geo/base/TextConvert.h"
+#include "platform/core/PathBytes.h"
 
 #include <filesystem>
 #include <string>
@@ -20,7 +20,7 @@ void GetPathFolder(std::wstring& out, const std::wstring& path)
 
 void GetPathFileTitle(std::wstring& out, const std::wstring& path)
 {
-    out = Utf8ToWide(std::filesystem::path(WideToUtf8(path)).stem().string());
+    out = PathToWide(std::filesystem::path(WideToPath(path)).stem().string());
 }
 
 void GetFullPath(std::wstring& out, const std::wstring& fileName)
@@ -30,10 +30,10 @@ void GetFullPath(std::wstring& out, const std::wstring& fileName)
     if (fileName.empty())
         return;
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(WideToUtf8(fileName), error);
+    const std::filesystem::path full = std::filesystem::absolute(WideToPath(fileName), error);
     if (error)
         return;
-    const std::wstring result = Utf8ToWide(full.lexically_normal().string());
+    const std::wstring result = PathToWide(full.lexically_normal().string());
     if (result.size() >= kCapacity)
         return;
     out = result;
@@ -52,6 +52,6 @@ bool GetModulePath(std::wstring& out)
         }
         buffer.resize(buffer.size() * 2);
     }
-    out = Utf8ToWide(buffer);
+    out = PathToWide(buffer);
     return true;
 }

@@ -69,7 +69,7 @@ CFileDialogWithHelpBtn::CFileDialogWithHelpBtn(bool open, const wchar_t* default
     UpdateDefaultSuffix();
 
     if (fileName != nullptr && *fileName != L'\0')
-        selectFile(ToQString(fileName));
+        selectFile(PathToQString(fileName));
 
     if (m_helpId != 0) {
         if (auto* buttons = findChild<QDialogButtonBox*>()) {
@@ -124,7 +124,7 @@ void CFileDialogWithHelpBtn::accept()
     if (!files.isEmpty()) {
         const QFileInfo info(files.first());
         const FileAcceptCheck check = CheckFileToAccept(
-            FromQString(files.first()), m_open, m_flags,
+            PathFromQString(files.first()), m_open, m_flags,
             {info.isDir(), QFileInfo(info.absolutePath()).isDir(), info.exists()});
         const std::wstring caption = FromQString(windowTitle());
         switch (check.step) {
@@ -157,7 +157,7 @@ std::wstring PromptForFileName(Profile& profile, bool open, unsigned titleId, co
     // A remembered folder that is gone leaves the toolkit's default folder.
     QString folder;
     if (folderKey != nullptr)
-        folder = ToQString(ProfileGetString(profile, kSection, folderKey, L""));
+        folder = PathToQString(ProfileGetString(profile, kSection, folderKey, L""));
 
     CFileDialogWithHelpBtn dialog(open, defaultExt, nullptr, flags, filter, parent, helpId);
     dialog.setWindowTitle(ToQString(caption));
@@ -167,7 +167,7 @@ std::wstring PromptForFileName(Profile& profile, bool open, unsigned titleId, co
         dialog.setDirectory(folder);
     // After the folder: an initial name with a folder of its own wins.
     if (initialFileName != nullptr && *initialFileName != L'\0')
-        dialog.selectFile(ToQString(initialFileName));
+        dialog.selectFile(PathToQString(initialFileName));
 
     if (helpId != 0)
         NoteDialogHelpId(helpId);
@@ -178,7 +178,7 @@ std::wstring PromptForFileName(Profile& profile, bool open, unsigned titleId, co
     const QStringList files = dialog.selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty())
         return std::wstring();
-    const std::wstring path = FromQString(files.first());
+    const std::wstring path = PathFromQString(files.first());
     if (filterIndex != nullptr && filter != nullptr)
         *filterIndex = dialog.GetFilterIndex();
     if (folderKey != nullptr) {

@@ -9,6 +9,7 @@
 #include "geo/base/XmlUtf16.h"
 #include "geo/base/XmlWriter.h"
 #include "platform/core/MemMapFile.h"
+#include "platform/core/PathBytes.h"
 #include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
@@ -289,7 +290,7 @@ bool FilterGPX::Probe(const wchar_t* path)
     if (!path)
         return false;
     CMemMapFile file;
-    if (!file.Open(WideToUtf8(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
+    if (!file.Open(WideToPath(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
         return false;
     const char* begin = file.GetData();
     const char* end = begin + file.GetSize();
@@ -314,7 +315,7 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
     }
     content->Clear();
     CWholeFile file;
-    if (!file.Read(WideToUtf8(path), GpxMaxFileSize)) {
+    if (!file.Read(WideToPath(path), GpxMaxFileSize)) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/PathBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -272,7 +273,7 @@ bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
     }
     XmlIndent indent(0, 2);
     AtomicFile file;
-    if (!file.Open(WideToUtf8(path))) {
+    if (!file.Open(WideToPath(path))) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }

@@ -1,6 +1,6 @@
 #include "geo/base/FolderWalk.h"
 
-#include "geo/base/TextConvert.h"
+#include "platform/core/PathBytes.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -40,7 +40,7 @@ bool EnumerateFiles(const EnumerateFilesCallback& callback, const std::wstring& 
 {
     if (!callback || folder.empty())
         return false;
-    const std::string folderBytes = WideToUtf8(folder);
+    const std::string folderBytes = WideToPath(folder);
     FolderStream stream(folderBytes);
     if (stream.Get() == nullptr)
         return true;
@@ -57,7 +57,7 @@ bool EnumerateFiles(const EnumerateFilesCallback& callback, const std::wstring& 
             if (stat(entryPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
         }
-        const std::wstring name = Utf8ToWide(entry->d_name);
+        const std::wstring name = PathToWide(entry->d_name);
         if (S_ISDIR(info.st_mode)) {
             if (recursive && !EnumerateFiles(callback, JoinPath(folder, name), true))
                 return false;

@@ -1,5 +1,12 @@
 #include "platform/qt/QtBridge.h"
 
+#include "platform/core/PathBytes.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <string>
+#include <string_view>
+
 QColor ToQColor(COLORREF colour)
 {
     return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
@@ -29,4 +36,16 @@ QString ToQString(const std::wstring& text)
 std::wstring FromQString(const QString& text)
 {
     return text.toStdWString();
+}
+
+QString PathToQString(const std::wstring& path)
+{
+    const std::string bytes = WideToPath(path);
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::wstring PathFromQString(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return PathToWide(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -24,3 +24,9 @@ inline Point FromQPoint(const QPoint& p) { return {p.x(), p.y()}; }
 
 QString ToQString(const std::wstring& text);
 std::wstring FromQString(const QString& text);
+
+// A path between the engines (see PathBytes.h) and Qt's file classes, which
+// name files by QFile::decodeName of their bytes. Only the byte form is
+// exchanged, so a name Qt can hold survives in both directions.
+QString PathToQString(const std::wstring& path);
+std::wstring PathFromQString(const QString& path);

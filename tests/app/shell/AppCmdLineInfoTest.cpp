@@ -65,3 +65,24 @@ TEST(AppCmdLineInfoTest, ParsesSwitchesAndPaths)
 }
 
 } // namespace
+
+namespace {
+
+// main()'s arguments keep their bytes: a Latin-1 name is no UTF-8 and must not
+// turn into U+FFFD on the way to the parser.
+TEST(AppCmdLineInfoTest, ArgumentsKeepTheBytesOfFileNames)
+{
+    const char* const argv[] = {"korvalinde", "-IniFile", "/p/\xE9.ini", "tour-\xE9.gpx", "\xC3\xA9t\xC3\xA9.gpx"};
+    const std::vector<std::wstring> arguments = ArgumentsFromArgv(5, argv);
+    const std::vector<std::wstring> expected = {L"-IniFile", {L'/', L'p', L'/', 0xDCE9, L'.', L'i', L'n', L'i'},
+                                                {L't', L'o', L'u', L'r', L'-', 0xDCE9, L'.', L'g', L'p', L'x'},
+                                                L"\u00E9t\u00E9.gpx"};
+    EXPECT_EQ(arguments, expected);
+
+    CAppCmdLineInfo info;
+    info.ParseCommandLine(arguments);
+    EXPECT_EQ(info.fileName, arguments[2]);
+    EXPECT_EQ(info.iniPath, arguments[1]);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "app/shell/App.h"
 
 #include "app/doc/AppDoc.h"
+#include "app/shell/AppCmdLineInfo.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "geo/base/TextConvert.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -81,6 +82,7 @@ protected:
     }
 
     std::string IniPath() const { return m_folder.File("profile/Korvalinde.ini"); }
+    std::string FolderFile(const std::string& name) const { return m_folder.File(name); }
 
     // The profile as a user's editor would leave it: plain text.
     void WriteProfile(const std::string& text) const { profiletest::WriteBytes(IniPath(), text); }
@@ -193,6 +195,55 @@ TEST_F(AppStartupTest, FileOnTheCommandLineIsOpenedAndItsFirstItemSelected)
         EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File1"), gpx);
         EXPECT_EQ(ReadProfileValue(L"Settings", L"EulaConfirmed"), L"1");
     }
+}
+
+// A file name is bytes: one with a byte that is no UTF-8 (Latin-1 "é") opens
+// from the command line and File/Save writes it back under the same name.
+TEST_F(AppStartupTest, FileNameThatIsNoUtf8OpensFromTheCommandLineAndSavesUnderItsName)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    const std::string folder = FolderFile("tours");
+    std::filesystem::create_directories(folder);
+    const std::string name = "tour-\xE9.gpx";
+    const std::string original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                                 "<wpt lat=\"47.1\" lon=\"8.5\"><name>Hut</name></wpt>\n"
+                                 "<wpt lat=\"47.2\" lon=\"8.6\"><name>Summit</name></wpt>\n"
+                                 "</gpx>\n";
+    profiletest::WriteBytes(folder + "/" + name, original);
+
+    // As main() hands them over; the file is given relative to the working folder.
+    const std::string ini = IniPath();
+    const char* const argv[] = {"korvalinde", "-IniFile", ini.c_str(), name.c_str()};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    {
+        ModalDialogAnswer anyDialog(false);
+        CApp app(ArgumentsFromArgv(4, argv));
+        const bool started = app.InitInstance();
+        std::filesystem::current_path(before);
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : WideToUtf8(Boxes()[0].text));
+
+        CAppDoc* doc = app.GetDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+        EXPECT_TRUE(doc->OnFileSave());
+        EXPECT_FALSE(anyDialog.Seen()) << WideToUtf8(anyDialog.title);
+        EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : WideToUtf8(Boxes()[0].text));
+        EXPECT_EQ(app.ExitInstance(0), 0);
+    }
+
+    // The save replaced the file itself: still the one file in the folder, now
+    // in this program's own form.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    const std::string saved = profiletest::ReadBytes(folder + "/" + name);
+    EXPECT_NE(saved, original);
+    EXPECT_NE(saved.find("creator=\"Korvalinde\""), std::string::npos);
+    EXPECT_NE(saved.find("Summit"), std::string::npos);
 }
 
 TEST_F(AppStartupTest, WithoutFileANewProjectIsShownAndOnlyZeroAsksForTheAgreement)

@@ -39,6 +39,7 @@ TEST(PathHelpers, FileTitle)
         {L"/a/b.c/tour", L"tour"},
         {L"archive.tar.gz", L"archive.tar"},
         {L"/data/\u00DCber den Pass.GPX", L"\u00DCber den Pass"},
+        {L"/data/tour-\xDCE9.gpx", L"tour-\xDCE9"}, // the Latin-1 byte E9, kept as it is
         {L"/data/", L""},
         {L"", L""},
     };
@@ -59,6 +60,9 @@ TEST(PathHelpers, FullPath)
     EXPECT_EQ(out, L"/a/c");
     GetFullPath(out, L"");
     EXPECT_EQ(out, L"");
+    // A byte that is no UTF-8 stays that byte, never U+FFFD.
+    GetFullPath(out, L"/a/./\xDCFF/../tour-\xDCE9.gpx");
+    EXPECT_EQ(out, L"/a/tour-\xDCE9.gpx");
     const std::wstring tooLong = L"/" + std::wstring(5000, L'n');
     GetFullPath(out, tooLong);
     EXPECT_EQ(out, tooLong); // unchanged when it does not fit

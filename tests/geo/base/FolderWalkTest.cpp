@@ -1,6 +1,7 @@
 #include "geo/base/FolderWalk.h"
 
 #include "geo/base/TextConvert.h"
+#include "platform/core/PathBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,21 @@ TEST_F(FolderTree, CollectsEveryFileBelowTheFolderWithAndWithoutTrailingSlash)
     paths.clear();
     EXPECT_TRUE(CollectFilesRecursive(paths, Root() + L"/"));
     EXPECT_EQ(Sorted(paths), expected);
+}
+
+// A name is bytes: one that is no UTF-8 (Latin-1 "é") comes back so that its
+// path names the file again.
+TEST_F(FolderTree, NameThatIsNoUtf8NamesItsFileAgain)
+{
+    fs::create_directories(m_root + "/t\xE9");
+    Write("t\xE9/tour-\xE9.gpx", "gpx");
+    std::vector<std::wstring> paths;
+    EXPECT_TRUE(CollectFilesRecursive(paths, PathToWide(m_root + "/t\xE9")));
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(WideToPath(paths[0]), m_root + "/t\xE9/tour-\xE9.gpx");
+    struct stat info {};
+    EXPECT_EQ(::stat(WideToPath(paths[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3);
 }
 
 TEST_F(FolderTree, CallbackGetsFolderNameAndSizeAndNonRecursiveStaysInTheFolder)
