@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +177,37 @@ TEST(FitProfile, RowCountsAndWellFormedRows)
         L"record.distance", L"record.total_cycles", L"record.accumulated_power",
         L"hr.event_timestamp"};
     EXPECT_EQ(accumulated, expectAccumulated);
+}
+
+// A field of a plain base type carries that type's place in the profile's type
+// list; times carry the date-and-time types, which are stored as uint32.
+TEST(FitProfile, ProfileTypesAgreeWithBaseTypes)
+{
+    const std::map<std::uint32_t, std::uint8_t> plain = {
+        {1, BaseType::Sint8}, {2, BaseType::Uint8}, {3, BaseType::Sint16},
+        {4, BaseType::Uint16}, {5, BaseType::Sint32}, {6, BaseType::Uint32},
+        {7, BaseType::String}, {8, BaseType::Float32}, {10, BaseType::Uint8z},
+        {11, BaseType::Uint16z}, {12, BaseType::Uint32z}, {13, BaseType::Byte}};
+    const std::uint32_t dateTime = 23, localDateTime = 24;
+    for (const ProfileMesg& mesg : Profile::Mesgs) {
+        for (std::uint16_t f = 0; f < mesg.numFields; ++f) {
+            const ProfileField& field = mesg.fields[f];
+            SCOPED_TRACE(Text(mesg.name) + L"." + Text(field.name));
+            auto it = plain.find(field.profileType);
+            if (it != plain.end()) {
+                EXPECT_EQ(field.type, it->second);
+            }
+            if (field.profileType == dateTime || field.profileType == localDateTime) {
+                EXPECT_EQ(field.type, BaseType::Uint32);
+            }
+            if (field.num == 253) {
+                EXPECT_EQ(field.profileType, dateTime);
+            }
+        }
+    }
+    EXPECT_EQ(Profile::GetField(34, 5)->profileType, localDateTime);  // activity local_timestamp
+    EXPECT_EQ(Profile::GetField(0, 4)->profileType, dateTime);        // file_id time_created
+    EXPECT_EQ(Profile::GetField(0, 0)->profileType, 18u);              // file_id type: a named type
 }
 
 TEST(FitProfile, LookupsMissAsNullOrNoIndex)
