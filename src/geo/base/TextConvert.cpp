@@ -60,27 +60,6 @@ const char* const AnsiCharset = "WINDOWS-1252";
 
 } // namespace
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (IsSurrogate(c) || c > 0x10FFFF)
-        c = Replacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string WideToUtf8(std::wstring_view text)
 {
     std::string out;
@@ -96,55 +75,16 @@ std::wstring Utf8ToWide(std::string_view utf8)
     out.reserve(utf8.size());
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            out += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        }
-        // Length and the allowed range of the second byte (which excludes
-        // overlong forms, encoded surrogates and values beyond U+10FFFF).
-        std::size_t length = 0;
-        unsigned lo = 0x80, hi = 0xBF;
+    for (std::size_t i = 0; i < n;) {
         char32_t value = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0F;
-            if (lead == 0xE0)
-                lo = 0xA0;
-            else if (lead == 0xED)
-                hi = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07;
-            if (lead == 0xF0)
-                lo = 0x90;
-            else if (lead == 0xF4)
-                hi = 0x8F;
-        } else {
-            out += static_cast<wchar_t>(Replacement);
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < length && i + k < n; ++k) {
-            const unsigned b = p[i + k];
-            const unsigned min = k == 1 ? lo : 0x80;
-            const unsigned max = k == 1 ? hi : 0xBF;
-            if (b < min || b > max)
-                break;
-            value = (value << 6) | (b & 0x3F);
-        }
-        if (k == length)
+        std::size_t invalid = 0;
+        if (const std::size_t length = DecodeUtf8(p, n, i, value, invalid)) {
             out += static_cast<wchar_t>(value);
-        else
-            out += static_cast<wchar_t>(Replacement);  // the maximal invalid subpart
-        i += k;
+            i += length;
+        } else {
+            out += static_cast<wchar_t>(Replacement); // the maximal invalid subpart
+            i += invalid;
+        }
     }
     return out;
 }

@@ -21,9 +21,8 @@ std::wstring Utf8ToWide(std::string_view utf8);
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view utf16);
 
-// Appends the UTF-8 form of one code point (U+FFFD for a surrogate or a value
-// beyond U+10FFFF).
-void AppendUtf8(std::string& out, char32_t codePoint);
+// AppendUtf8 and DecodeUtf8, the steps shared with the path conversions.
+#include "platform/core/Utf8.h"
 
 // The ANSI code page (Windows-1252). Characters it cannot represent become '?'.
 // The functions fail only when the converter itself is unavailable.
