@@ -108,6 +108,28 @@ TEST(FitField, ScaleAndOffsetApplyBothWays)
     EXPECT_EQ(grade.GetSTRINGValue(1), u"");
 }
 
+TEST(FitField, ASubFieldChoosesScaleAndOffsetButNotTheLayout)
+{
+    Field data(21, 3); // event.data: uint32 with one subfield per event kind
+    std::uint16_t battery = Field::NoSubField;
+    for (std::uint16_t k = 0; k < data.GetNumSubFields(); ++k) {
+        if (std::wstring(data.GetSubField(k)->name) == L"battery_level")
+            battery = k;
+    }
+    ASSERT_NE(battery, Field::NoSubField);
+    EXPECT_EQ(data.GetSubFieldScale(battery), 1000.0);
+    EXPECT_EQ(data.GetSubFieldType(battery), BaseType::Uint16);
+    data.SetFLOAT64Value(3.7, 0, battery);
+    EXPECT_EQ(data.GetSize(), 4); // still the field's own uint32
+    EXPECT_EQ(data.GetUINT32Value(0), 3700u);
+    EXPECT_DOUBLE_EQ(data.GetFLOAT64Value(0, battery), 3.7);
+    EXPECT_EQ(data.GetSTRINGValue(0, battery), u"3.7");
+    for (std::uint16_t own : {Field::NoSubField, data.GetNumSubFields()}) {
+        EXPECT_EQ(data.GetFLOAT64Value(0, own), 3700.0);
+        EXPECT_EQ(data.GetSubFieldType(own), BaseType::Uint32);
+    }
+}
+
 TEST(FitField, SettersRoundHalfAwayFromZero)
 {
     const std::pair<double, std::int16_t> cases[] = {
