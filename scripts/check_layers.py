@@ -48,6 +48,8 @@ EDGES = {
     ("filters/*", "filters/core"),
     ("filters/*", "devices/tables"),
     ("fit/filter", "filters/core"),
+    # Field values are read and set by the profile rows they belong to.
+    ("fit/codec", "fit/profile"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/profile/FitProfile.h"
+
+namespace fit {
+
+// One field of a FIT message: its elements as the raw little-endian bytes a
+// file holds, back to back in the width of the base type, and every
+// conversion between those bytes and values. What the bytes mean (type,
+// scale, offset, name) comes from the derived class: a profile field or a
+// developer field.
+//
+// A field holds at most 255 bytes (a definition gives its size in one byte).
+// Nothing here throws: a reading that cannot be satisfied gives the invalid
+// value of what was asked for, and a setter that cannot apply leaves the
+// field as it was.
+class FieldBase {
+public:
+    // A subfield index that selects the field itself (so does any index at or
+    // beyond GetNumSubFields).
+    static constexpr std::uint16_t NoSubField = 0xFFFF;
+    static constexpr std::size_t MaxSize = 255;
+
+    virtual ~FieldBase() = default;
+
+    virtual std::string GetName() const = 0;   // UTF-8
+    virtual std::uint8_t GetType() const = 0;  // base type code, BaseType::Unknown when none
+    virtual std::string GetUnits() const = 0;  // UTF-8
+    virtual double GetScale() const = 0;
+    virtual double GetOffset() const = 0;
+    virtual bool IsAccumulated() const = 0;
+    virtual bool IsValid() const = 0;
+    virtual std::uint8_t GetNum() const = 0;
+    virtual const ProfileSubField* GetSubField(std::uint16_t index) const = 0;
+    virtual std::uint16_t GetNumSubFields() const = 0;
+    virtual const ProfileComponent* GetComponent(std::uint16_t index) const = 0;
+    virtual std::uint16_t GetNumComponents() const = 0;
+
+    // Number of value bytes; 0 when the field is not valid.
+    std::uint8_t GetSize() const;
+    // Strings for a string field, whole elements otherwise; 0 when not valid.
+    std::uint8_t GetNumValues() const;
+    // Byte i, or 0xFF beyond GetSize.
+    std::uint8_t GetRawByte(std::uint8_t i) const;
+    // The bytes of element i; false when the buffer is too short or the
+    // element is not wholly present.
+    bool GetValueBytes(std::uint8_t i, std::uint8_t* buffer, std::size_t length) const;
+
+    // Element i read in 1, 2, 4 or 8 bytes; the base type's invalid value in
+    // that width when the element is not wholly present.
+    std::uint8_t GetUINT8Value(std::uint8_t i = 0) const;
+    std::uint16_t GetUINT16Value(std::uint8_t i = 0) const;
+    std::uint32_t GetUINT32Value(std::uint8_t i = 0) const;
+    std::uint64_t GetUINT64Value(std::uint8_t i = 0) const;
+
+    std::uint8_t GetSubFieldType(std::uint16_t sub) const;
+    double GetSubFieldScale(std::uint16_t sub) const;
+    double GetSubFieldOffset(std::uint16_t sub) const;
+
+    // The physical value stored / scale - offset (scale and offset of the
+    // subfield); Float64Invalid / Float32Invalid when there is none.
+    double GetFLOAT64Value(std::uint8_t i = 0, std::uint16_t sub = NoSubField) const;
+    float GetFLOAT32Value(std::uint8_t i = 0, std::uint16_t sub = NoSubField) const;
+    // Element i without scale and offset (for the running totals of
+    // accumulated fields).
+    double GetRawValue(std::uint8_t i = 0) const;
+    // A string element, or a number printed with up to 9 decimals.
+    std::u16string GetSTRINGValue(std::uint8_t i = 0, std::uint16_t sub = NoSubField) const;
+    bool IsValueValid(std::uint8_t i = 0, std::uint16_t sub = NoSubField) const;
+    bool IsSignedInteger(std::uint16_t sub = NoSubField) const;
+
+    // bitCount (at most 32) bits from bitOffset, least significant first.
+    // 0xFFFFFFFF (signed: 0x7FFFFFFF) when they are not all present.
+    std::uint32_t GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    std::int32_t GetBitsSigned(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+
+    // Store the low bytes of v as element i, growing the field with zero
+    // bytes; refused when the element would end beyond MaxSize.
+    void SetUINT8Value(std::uint8_t value, std::uint8_t i = 0);
+    void SetUINT16Value(std::uint16_t value, std::uint8_t i = 0);
+    void SetUINT32Value(std::uint32_t value, std::uint8_t i = 0);
+    void SetUINT64Value(std::uint64_t value, std::uint8_t i = 0);
+
+    // Store (value + offset) * scale, rounded half away from zero for the
+    // integer types. A value that the type cannot hold (NaN, infinite, out of
+    // range) stores the type's invalid value instead of a wrapped number.
+    void SetFLOAT64Value(double value, std::uint8_t i = 0, std::uint16_t sub = NoSubField);
+    void SetFLOAT32Value(float value, std::uint8_t i = 0, std::uint16_t sub = NoSubField);
+    // Store value without scale and offset (rounded for the integer types);
+    // also on a field that is not valid.
+    void SetRawValue(double value, std::uint8_t i = 0);
+    // Replace string i, or append a string when i is not below the count. The
+    // text is cut at a character boundary so that the field keeps to MaxSize.
+    void SetSTRINGValue(const std::u16string& text, std::uint8_t i = 0);
+
+    // Fill the field from size bytes of a data record. A field whose elements
+    // are all invalid keeps no value.
+    bool Read(const std::uint8_t* bytes, std::uint8_t size);
+    // Write the value bytes as they are; 0 and nothing written when the field
+    // is not valid.
+    std::uint8_t Write(std::ostream& out) const;
+
+protected:
+    FieldBase() = default;
+    FieldBase(const FieldBase&) = default;
+    FieldBase& operator=(const FieldBase&) = default;
+
+private:
+    std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
+    std::uint64_t invalidInWidth(std::size_t width) const;
+    std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
+    std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
+    void storeInvalid(std::uint8_t i, std::uint8_t type);
+    void storeNumber(double value, std::uint8_t i, bool round);
+
+    std::vector<std::uint8_t> values_;
+    std::vector<std::uint8_t> stringStarts_;  // string fields only
+};
+
+} // namespace fit
