@@ -50,6 +50,9 @@ EDGES = {
     ("fit/filter", "filters/core"),
     # Field values are read and set by the profile rows they belong to.
     ("fit/codec", "fit/profile"),
+    # Messages hold field values and find their fields in the profile rows.
+    ("fit/mesg", "fit/codec"),
+    ("fit/mesg", "fit/profile"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.

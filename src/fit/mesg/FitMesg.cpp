@@ -1,0 +1,343 @@
+#include "fit/mesg/FitMesg.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "fit/codec/FitBaseType.h"
+
+namespace fit {
+
+Mesg::Mesg(std::uint16_t mesgNum) : mesg_(Profile::GetMesg(mesgNum))
+{
+}
+
+Mesg Mesg::FromIndex(std::size_t profileIndex)
+{
+    Mesg mesg;
+    if (profileIndex < Profile::NumMesgs)
+        mesg.mesg_ = &Profile::Mesgs[profileIndex];
+    return mesg;
+}
+
+std::uint16_t Mesg::GetNum() const
+{
+    return mesg_ != nullptr ? mesg_->num : NoMesgNum;
+}
+
+void Mesg::SetLocalNum(std::uint8_t localNum)
+{
+    if (localNum <= MaxLocalNum)
+        localNum_ = localNum;
+}
+
+const Field* Mesg::GetFieldByIndex(std::size_t index) const
+{
+    return index < fields_.size() ? &fields_[index] : nullptr;
+}
+
+Field* Mesg::GetFieldByIndex(std::size_t index)
+{
+    return index < fields_.size() ? &fields_[index] : nullptr;
+}
+
+const Field* Mesg::GetField(std::uint8_t fieldNum) const
+{
+    for (const Field& field : fields_) {
+        if (field.GetNum() == fieldNum)
+            return &field;
+    }
+    return nullptr;
+}
+
+Field* Mesg::GetField(std::uint8_t fieldNum)
+{
+    return const_cast<Field*>(std::as_const(*this).GetField(fieldNum));
+}
+
+void Mesg::AddField(const Field& field)
+{
+    if (!HasField(field.GetNum()))
+        fields_.push_back(field);
+}
+
+void Mesg::SetField(const Field& field)
+{
+    if (Field* existing = GetField(field.GetNum()))
+        *existing = field;
+    else
+        fields_.push_back(field);
+}
+
+void Mesg::SetFields(const Mesg& other)
+{
+    if (other.GetNum() != GetNum() || &other == this)
+        return;
+    for (const Field& field : other.fields_)
+        SetField(field);
+}
+
+Field& Mesg::GetOrCreateField(std::uint8_t fieldNum)
+{
+    if (Field* existing = GetField(fieldNum))
+        return *existing;
+    Field field(GetNum(), fieldNum);
+    // A field the profile does not know reports number 255: reuse the one
+    // that is already there instead of piling up more of them.
+    if (Field* unknown = GetField(field.GetNum()))
+        return *unknown;
+    fields_.push_back(field);
+    return fields_.back();
+}
+
+void Mesg::AddDeveloperField(const DeveloperField& field)
+{
+    const DeveloperFieldDefinition* definition = field.GetDefinition();
+    for (DeveloperField& existing : developerFields_) {
+        const DeveloperFieldDefinition* own = existing.GetDefinition();
+        const bool same = own != nullptr && definition != nullptr ? *own == *definition
+                                                                  : own == definition;
+        if (same) {
+            if (&existing != &field)
+                existing = field;
+            return;
+        }
+    }
+    developerFields_.push_back(field);
+}
+
+const DeveloperField* Mesg::GetDeveloperField(std::uint8_t developerDataIndex,
+                                              std::uint8_t fieldNum) const
+{
+    for (const DeveloperField& field : developerFields_) {
+        const DeveloperFieldDefinition* definition = field.GetDefinition();
+        if (definition != nullptr && definition->GetNum() == fieldNum
+            && definition->GetDeveloperDataIndex() == developerDataIndex)
+            return &field;
+    }
+    return nullptr;
+}
+
+bool Mesg::subFieldApplies(const ProfileSubField* subField) const
+{
+    if (subField == nullptr || subField->maps == nullptr)
+        return false;
+    for (std::uint16_t m = 0; m < subField->numMaps; ++m) {
+        const ProfileSubFieldMap& map = subField->maps[m];
+        const Field* reference = GetField(map.refFieldNum);
+        if (reference == nullptr)
+            continue;
+        const double value = reference->GetFLOAT64Value(0, MainField);
+        // An invalid or out-of-range reference selects nothing; rounding
+        // it to an int32 would be undefined.
+        if (!std::isfinite(value))
+            continue;
+        const double rounded = std::trunc(value >= 0 ? value + 0.5 : value - 0.5);
+        if (rounded < std::numeric_limits<std::int32_t>::min()
+            || rounded > std::numeric_limits<std::int32_t>::max())
+            continue;
+        if (static_cast<std::int64_t>(rounded) == static_cast<std::int64_t>(map.refFieldValue))
+            return true;
+    }
+    return false;
+}
+
+bool Mesg::CanSupportSubField(std::uint8_t fieldNum, std::uint16_t sub) const
+{
+    if (sub == ActiveSubField || sub == MainField)
+        return true;
+    return subFieldApplies(Profile::GetSubField(GetNum(), fieldNum, sub));
+}
+
+bool Mesg::CanFieldSupportSubField(const FieldBase* field, std::uint16_t sub) const
+{
+    if (sub == ActiveSubField || sub == MainField)
+        return true;
+    return field != nullptr && subFieldApplies(field->GetSubField(sub));
+}
+
+std::uint16_t Mesg::GetActiveSubFieldIndex(std::uint8_t fieldNum) const
+{
+    const ProfileField* field = Profile::GetField(GetNum(), fieldNum);
+    if (field == nullptr)
+        return MainField;
+    for (std::uint16_t i = 0; i < field->numSubFields; ++i) {
+        if (subFieldApplies(&field->subFields[i]))
+            return i;
+    }
+    return MainField;
+}
+
+std::uint16_t Mesg::GetActiveSubFieldIndexByFieldIndex(std::size_t fieldIndex) const
+{
+    const Field* field = GetFieldByIndex(fieldIndex);
+    if (field == nullptr)
+        return MainField;
+    for (std::uint16_t i = 0; i < field->GetNumSubFields(); ++i) {
+        if (subFieldApplies(field->GetSubField(i)))
+            return i;
+    }
+    return MainField;
+}
+
+const Field* Mesg::readable(std::uint8_t fieldNum, std::uint8_t index, std::size_t width,
+                            std::uint16_t sub) const
+{
+    const Field* field = GetField(fieldNum);
+    if (field == nullptr || !CanSupportSubField(fieldNum, sub))
+        return nullptr;
+    // Only stored bits are read: an element that is not wholly there reads
+    // as the getter's invalid value, not as the field type's.
+    if (index >= field->GetNumValues() || (std::size_t{index} + 1) * width > field->GetSize())
+        return nullptr;
+    return field;
+}
+
+std::uint8_t Mesg::GetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t index,
+                                     std::uint16_t sub) const
+{
+    return GetFieldUINT8Value(fieldNum, index, sub);
+}
+
+std::uint8_t Mesg::GetFieldUINT8Value(std::uint8_t fieldNum, std::uint8_t index,
+                                      std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 1, sub);
+    return field != nullptr ? field->GetUINT8Value(index) : 0xFF;
+}
+
+std::int8_t Mesg::GetFieldSINT8Value(std::uint8_t fieldNum, std::uint8_t index,
+                                     std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 1, sub);
+    return field != nullptr ? static_cast<std::int8_t>(field->GetUINT8Value(index)) : 0x7F;
+}
+
+std::uint8_t Mesg::GetFieldUINT8ZValue(std::uint8_t fieldNum, std::uint8_t index,
+                                       std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 1, sub);
+    return field != nullptr ? field->GetUINT8Value(index) : 0;
+}
+
+std::uint16_t Mesg::GetFieldUINT16Value(std::uint8_t fieldNum, std::uint8_t index,
+                                        std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 2, sub);
+    return field != nullptr ? field->GetUINT16Value(index) : 0xFFFF;
+}
+
+std::uint16_t Mesg::GetFieldUINT16ZValue(std::uint8_t fieldNum, std::uint8_t index,
+                                         std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 2, sub);
+    return field != nullptr ? field->GetUINT16Value(index) : 0;
+}
+
+std::int32_t Mesg::GetFieldSINT32Value(std::uint8_t fieldNum, std::uint8_t index,
+                                       std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 4, sub);
+    return field != nullptr ? static_cast<std::int32_t>(field->GetUINT32Value(index))
+                            : 0x7FFFFFFF;
+}
+
+std::uint32_t Mesg::GetFieldUINT32Value(std::uint8_t fieldNum, std::uint8_t index,
+                                        std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 4, sub);
+    return field != nullptr ? field->GetUINT32Value(index) : 0xFFFFFFFF;
+}
+
+std::uint32_t Mesg::GetFieldUINT32ZValue(std::uint8_t fieldNum, std::uint8_t index,
+                                         std::uint16_t sub) const
+{
+    const Field* field = readable(fieldNum, index, 4, sub);
+    return field != nullptr ? field->GetUINT32Value(index) : 0;
+}
+
+float Mesg::GetFieldFLOAT32Value(std::uint8_t fieldNum, std::uint8_t index,
+                                 std::uint16_t sub) const
+{
+    const Field* field = GetField(fieldNum);
+    if (field == nullptr || !CanSupportSubField(fieldNum, sub))
+        return Float32Invalid();
+    if (sub == ActiveSubField)
+        sub = GetActiveSubFieldIndex(fieldNum);
+    return field->GetFLOAT32Value(index, sub);
+}
+
+std::u16string Mesg::GetFieldSTRINGValue(std::uint8_t fieldNum, std::uint8_t index,
+                                         std::uint16_t sub) const
+{
+    const Field* field = GetField(fieldNum);
+    if (field == nullptr || !CanSupportSubField(fieldNum, sub))
+        return {};
+    if (sub == ActiveSubField)
+        sub = GetActiveSubFieldIndex(fieldNum);
+    return field->GetSTRINGValue(index, sub);
+}
+
+template <typename Store>
+void Mesg::store(std::uint8_t fieldNum, Store&& storeInto)
+{
+    if (Field* existing = GetField(fieldNum)) {
+        storeInto(*existing);
+        return;
+    }
+    Field field(GetNum(), fieldNum);
+    storeInto(field);
+    if (field.GetSize() > 0)
+        fields_.push_back(std::move(field));
+}
+
+void Mesg::SetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t value, std::uint8_t index,
+                             std::uint16_t sub)
+{
+    SetFieldUINT8Value(fieldNum, value, index, sub);
+}
+
+void Mesg::SetFieldUINT8Value(std::uint8_t fieldNum, std::uint8_t value, std::uint8_t index,
+                              std::uint16_t sub)
+{
+    if (CanSupportSubField(fieldNum, sub))
+        store(fieldNum, [&](Field& field) { field.SetUINT8Value(value, index); });
+}
+
+void Mesg::SetFieldUINT16Value(std::uint8_t fieldNum, std::uint16_t value, std::uint8_t index,
+                               std::uint16_t sub)
+{
+    if (CanSupportSubField(fieldNum, sub))
+        store(fieldNum, [&](Field& field) { field.SetUINT16Value(value, index); });
+}
+
+void Mesg::SetFieldSINT32Value(std::uint8_t fieldNum, std::int32_t value, std::uint8_t index,
+                               std::uint16_t sub)
+{
+    SetFieldUINT32Value(fieldNum, static_cast<std::uint32_t>(value), index, sub);
+}
+
+void Mesg::SetFieldUINT32Value(std::uint8_t fieldNum, std::uint32_t value, std::uint8_t index,
+                               std::uint16_t sub)
+{
+    if (CanSupportSubField(fieldNum, sub))
+        store(fieldNum, [&](Field& field) { field.SetUINT32Value(value, index); });
+}
+
+void Mesg::SetFieldFLOAT32Value(std::uint8_t fieldNum, float value, std::uint8_t index,
+                                std::uint16_t sub)
+{
+    if (!CanSupportSubField(fieldNum, sub))
+        return;
+    if (sub == ActiveSubField)
+        sub = GetActiveSubFieldIndex(fieldNum);
+    store(fieldNum, [&](Field& field) { field.SetFLOAT32Value(value, index, sub); });
+}
+
+void Mesg::SetFieldSTRINGValue(std::uint8_t fieldNum, const std::u16string& text,
+                               std::uint8_t index)
+{
+    store(fieldNum, [&](Field& field) { field.SetSTRINGValue(text, index); });
+}
+
+} // namespace fit

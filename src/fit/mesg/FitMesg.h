@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fit/codec/FitDeveloperField.h"
+#include "fit/codec/FitField.h"
+#include "fit/profile/FitProfile.h"
+
+namespace fit {
+
+// One FIT message in memory: the profile message it belongs to (none for a
+// global number the profile does not know), its local message number, its
+// profile fields in the order they were added and its developer fields.
+//
+// Every operation that adds a field keeps at most one field per number:
+// AddField keeps the first, SetField the last. Readings of a missing field
+// or of a subfield that does not apply give the invalid value of the
+// reading; setters given such a subfield do nothing. Nothing here throws
+// apart from running out of memory.
+class Mesg {
+public:
+    static constexpr std::uint16_t NoMesgNum = 0xFFFF;
+    // Subfield indexes: the main field, and "whichever subfield applies".
+    static constexpr std::uint16_t MainField = FieldBase::NoSubField;
+    static constexpr std::uint16_t ActiveSubField = 0xFFFE;
+    static constexpr std::uint8_t MaxLocalNum = 15;
+
+    // A message without profile entry.
+    Mesg() = default;
+    // The message of that global number, without entry when the profile does
+    // not know it.
+    explicit Mesg(std::uint16_t mesgNum);
+    // The message at profileIndex of the message table; an index outside the
+    // table gives a message without entry.
+    static Mesg FromIndex(std::size_t profileIndex);
+
+    std::uint16_t GetNum() const;
+    const ProfileMesg* GetProfileMesg() const { return mesg_; }
+    std::uint8_t GetLocalNum() const { return localNum_; }
+    // Refused (nothing changes) above MaxLocalNum.
+    void SetLocalNum(std::uint8_t localNum);
+
+    std::size_t GetNumFields() const { return fields_.size(); }
+    const Field* GetFieldByIndex(std::size_t index) const;
+    Field* GetFieldByIndex(std::size_t index);
+    const Field* GetField(std::uint8_t fieldNum) const;
+    Field* GetField(std::uint8_t fieldNum);
+    bool HasField(std::uint8_t fieldNum) const { return GetField(fieldNum) != nullptr; }
+    const std::vector<Field>& GetFields() const { return fields_; }
+
+    // Appends a copy unless a field of that number is already there.
+    void AddField(const Field& field);
+    // Replaces the field of that number, or appends a copy.
+    void SetField(const Field& field);
+    // SetField for every field of other, when both are the same message.
+    void SetFields(const Mesg& other);
+    // The field of that number, appended first when missing. A number the
+    // profile does not know gives a field that is not valid; all such fields
+    // share the number 255, so there is at most one of them.
+    Field& GetOrCreateField(std::uint8_t fieldNum);
+
+    // Replaces the developer field of equal definition, or appends a copy.
+    void AddDeveloperField(const DeveloperField& field);
+    const DeveloperField* GetDeveloperField(std::uint8_t developerDataIndex,
+                                            std::uint8_t fieldNum) const;
+    const std::vector<DeveloperField>& GetDeveloperFields() const { return developerFields_; }
+
+    // Whether subfield sub of field fieldNum applies to this message: always
+    // for MainField and ActiveSubField, otherwise when one of the subfield's
+    // reference fields holds its selecting value.
+    bool CanSupportSubField(std::uint8_t fieldNum, std::uint16_t sub) const;
+    // The same for the subfields of a given field.
+    bool CanFieldSupportSubField(const FieldBase* field, std::uint16_t sub) const;
+    // The first subfield of the profile field that applies; MainField when
+    // none does.
+    std::uint16_t GetActiveSubFieldIndex(std::uint8_t fieldNum) const;
+    // The same for the field at that position of the field list.
+    std::uint16_t GetActiveSubFieldIndexByFieldIndex(std::size_t fieldIndex) const;
+
+    // Typed readings of element index of field fieldNum. The integer readings
+    // give the stored bits without scale and offset; the subfield only gates
+    // them. A missing field, a missing element or a subfield that does not
+    // apply gives the invalid value of the reading.
+    std::uint8_t GetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                   std::uint16_t sub = MainField) const;
+    std::uint8_t GetFieldUINT8Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                    std::uint16_t sub = MainField) const;
+    std::int8_t GetFieldSINT8Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                   std::uint16_t sub = MainField) const;
+    std::uint8_t GetFieldUINT8ZValue(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                     std::uint16_t sub = MainField) const;
+    std::uint16_t GetFieldUINT16Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                      std::uint16_t sub = MainField) const;
+    std::uint16_t GetFieldUINT16ZValue(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                       std::uint16_t sub = MainField) const;
+    std::int32_t GetFieldSINT32Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                     std::uint16_t sub = MainField) const;
+    std::uint32_t GetFieldUINT32Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                      std::uint16_t sub = MainField) const;
+    std::uint32_t GetFieldUINT32ZValue(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                       std::uint16_t sub = MainField) const;
+    // The physical value; ActiveSubField takes scale and offset of the
+    // subfield that applies.
+    float GetFieldFLOAT32Value(std::uint8_t fieldNum, std::uint8_t index = 0,
+                               std::uint16_t sub = MainField) const;
+    std::u16string GetFieldSTRINGValue(std::uint8_t fieldNum, std::uint8_t index = 0,
+                                       std::uint16_t sub = MainField) const;
+
+    // Typed setters: the integer ones store the value as it is, the float one
+    // a physical value through scale and offset. A field that is missing is
+    // added only when the value could be stored in it, so a refused value
+    // (wrong type, beyond the size limit, a number the profile does not know)
+    // leaves no empty field behind.
+    void SetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t value, std::uint8_t index = 0,
+                           std::uint16_t sub = MainField);
+    void SetFieldUINT8Value(std::uint8_t fieldNum, std::uint8_t value, std::uint8_t index = 0,
+                            std::uint16_t sub = MainField);
+    void SetFieldUINT16Value(std::uint8_t fieldNum, std::uint16_t value, std::uint8_t index = 0,
+                             std::uint16_t sub = MainField);
+    void SetFieldSINT32Value(std::uint8_t fieldNum, std::int32_t value, std::uint8_t index = 0,
+                             std::uint16_t sub = MainField);
+    void SetFieldUINT32Value(std::uint8_t fieldNum, std::uint32_t value, std::uint8_t index = 0,
+                             std::uint16_t sub = MainField);
+    void SetFieldFLOAT32Value(std::uint8_t fieldNum, float value, std::uint8_t index = 0,
+                              std::uint16_t sub = MainField);
+    void SetFieldSTRINGValue(std::uint8_t fieldNum, const std::u16string& text,
+                             std::uint8_t index = 0);
+
+private:
+    bool subFieldApplies(const ProfileSubField* subField) const;
+    // The field to read element index of width bytes from, or null.
+    const Field* readable(std::uint8_t fieldNum, std::uint8_t index, std::size_t width,
+                          std::uint16_t sub) const;
+    template <typename Store>
+    void store(std::uint8_t fieldNum, Store&& storeInto);
+
+    const ProfileMesg* mesg_ = nullptr;
+    std::uint8_t localNum_ = 0;
+    std::vector<Field> fields_;
+    std::vector<DeveloperField> developerFields_;
+};
+
+} // namespace fit
