@@ -143,7 +143,11 @@ TEST_F(RouteMapViewTest, ProjectItemsAppearOnTheWorldMapInOrder)
 
     // Centre the project so that the picture shows it, then keep a screenshot.
     ASSERT_TRUE(Map().GetMapServer()->SetCenter(5.0, 46.0));
-    // grab() paints the window itself, with the centre just set.
+    // The panes refresh their rows in calls queued behind the open; run them
+    // so that the picture shows the window as the user sees it. grab() then
+    // paints the window itself, with the centre just set.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QString outDir = QStringLiteral("/tmp/korvalinde-test-output");
     ASSERT_TRUE(QDir().mkpath(outDir));
     const QImage shot = frame->grab().toImage();
