@@ -1,11 +1,10 @@
 #pragma once
 
 #include "geo/base/TextConvert.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,31 +12,14 @@
 
 namespace kvtest {
 
-// A fresh folder below the system's temporary folder, removed with its content.
-class TempDir {
+// A fresh folder below the system's temporary folder, removed with its
+// content, with the names the filter tests use.
+class TempDir : public TempFolder {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-filters-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-        EXPECT_FALSE(path_.empty()) << "cannot create a temporary folder";
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
+    TempDir() : TempFolder("kv-filters") {}
 
-    const std::string& Path() const { return path_; }
-    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+    std::string File(std::string_view name) const { return Path(name); }
     std::wstring WideFile(std::string_view name) const { return Utf8ToWide(File(name)); }
-
-private:
-    std::string path_;
 };
 
 inline std::string ReadFile(const std::string& path)
