@@ -14,6 +14,7 @@ PACKAGES=(
     xvfb xauth
     geographiclib-tools
     gpsbabel
+    imagemagick libimage-exiftool-perl
     libxml2-utils
     python3
 )
