@@ -326,3 +326,24 @@ TEST(FilterTop50OvlAscii, WaysTheReaderWouldRefuseAreNotWrittenAsSuch)
     EXPECT_EQ(first[1]->lon, 2.5);
     EXPECT_EQ(back->content.tracks[1]->CountPoints(), 2u);
 }
+
+TEST(FilterTop50OvlAscii, LinesCanComeInAsRoutes)
+{
+    Geko201 traits;
+    FilterTop50OvlAscii filter(&traits);
+    EXPECT_FALSE(filter.GetLinesAsRoutes()); // as every filter the program makes
+    filter.SetLinesAsRoutes(true);
+    const auto back = ImportText(filter, "[Overlay]\nSymbols=2\n"
+                                         "[Symbol 1]\nTyp=3\nCol=2\nPunkte=2\nXKoord0=1\nYKoord0=2\nXKoord1=3\nYKoord1=4\n"
+                                         "[Symbol 2]\nTyp=6\nXKoord=5\nYKoord=6\n");
+    ASSERT_TRUE(back->ok) << back->error;
+    EXPECT_TRUE(back->content.tracks.empty());
+    ASSERT_EQ(back->content.routes.size(), 1u);
+    const Route& route = *back->content.routes[0];
+    EXPECT_EQ(route.name, L"R00");
+    EXPECT_EQ(route.colour, 0x00FF00u);
+    ASSERT_EQ(route.size(), 2u);
+    EXPECT_EQ(route[1]->name, L"W001");
+    EXPECT_EQ(route[1]->lat, 4.0);
+    EXPECT_EQ(back->content.waypoints[0]->name, L"W002");
+}
