@@ -305,7 +305,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
             // Every point needs two keys: a count beyond them fails on the
             // first missing key, before any memory is taken for it.
             auto points = std::make_unique<Wpts>();
-            points->reserve(std::min<std::size_t>(static_cast<std::size_t>(count), section->keys.size() / 2));
+            points->reserve(std::min<std::size_t>(static_cast<std::size_t>(count), section->entries.size() / 2));
             std::string xKey = "XKoord";
             std::string yKey = "YKoord";
             for (int i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "filters/overlay/OverlayIni.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -23,6 +24,22 @@ std::string OverlayIni::Lower(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
+}
+
+int OverlayIni::CompareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool OverlayIni::SplitLine(std::string_view line, bool& section, std::string_view& name, std::string_view& value)
@@ -83,8 +100,14 @@ void OverlayIni::Parse(std::string_view text)
         }
         if (!current)
             continue;
-        current->keys.emplace(Lower(name), value);
+        current->entries.push_back({name, value});
         current->lines.push_back(Trim(line));
+    }
+    // Sorted once, looked up by halving; a stable sort keeps the first of
+    // repeated keys in front.
+    for (Section& section : sections_) {
+        std::stable_sort(section.entries.begin(), section.entries.end(),
+                         [](const Entry& a, const Entry& b) { return CompareNoCase(a.key, b.key) < 0; });
     }
 }
 
@@ -96,10 +119,11 @@ const OverlayIni::Section* OverlayIni::Find(std::string_view name) const
 
 bool OverlayIni::GetString(const Section& section, std::string_view key, std::string_view& value)
 {
-    const auto it = section.keys.find(Lower(key));
-    if (it == section.keys.end())
+    const auto it = std::lower_bound(section.entries.begin(), section.entries.end(), key,
+                                     [](const Entry& entry, std::string_view k) { return CompareNoCase(entry.key, k) < 0; });
+    if (it == section.entries.end() || CompareNoCase(it->key, key) != 0)
         return false;
-    value = it->second;
+    value = it->value;
     return true;
 }
 

@@ -16,10 +16,14 @@
 // bytes it was given: they must outlive it.
 class OverlayIni {
 public:
+    struct Entry {
+        std::string_view key; // as written
+        std::string_view value;
+    };
     struct Section {
-        std::string_view name;                                  // as written
-        std::unordered_map<std::string, std::string_view> keys; // lower-case key -> value
-        std::vector<std::string_view> lines;                    // every non-empty line, trimmed
+        std::string_view name;              // as written
+        std::vector<Entry> entries;         // by key without regard to case, repeated keys in file order
+        std::vector<std::string_view> lines; // every key line, trimmed
     };
 
     OverlayIni() = default;
@@ -48,6 +52,8 @@ public:
     // Trims blanks and tabs (and a CR) at both ends.
     static std::string_view Trim(std::string_view text);
     static std::string Lower(std::string_view text);
+    // Compares as the lower-case forms of the texts compare.
+    static int CompareNoCase(std::string_view a, std::string_view b);
 
     // One line of INI text seen on its own: a section header gives its name
     // (section true), a key line its key and value. False for anything else.
