@@ -137,32 +137,24 @@ TEST(FilterTop50OvlAscii, GpsbabelReadsOurExport)
     const std::string path = dir.Path("ours.ovl");
     FilterTop50OvlAscii filter;
     ASSERT_TRUE(filter.Export(Utf8ToWide(path).c_str(), &content));
-    // gpsbabel gives circles as waypoints and, with -t, lines as tracks,
-    // with six decimals.
+    // gpsbabel gives circles as waypoints and, with -t, lines as tracks; its
+    // GPX has nine decimals, so the positions must agree to the eight written.
     std::map<std::string, int> seen;
-    for (const char* what : {"", "-t "}) {
-        const std::string csv = ovltest::CommandOutput(std::string("gpsbabel ") + what + "-i ggv_ovl -f '" + path +
-                                                       "' -o unicsv,utc=0 -F - 2>&1");
-        ASSERT_FALSE(csv.empty());
-        std::istringstream lines(csv);
-        std::string line;
-        std::getline(lines, line);
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::string no, lat, lon;
-            std::getline(fields, no, ',');
-            std::getline(fields, lat, ',');
-            std::getline(fields, lon, ',');
-            if (!lon.empty() && lon.back() == '\r')
-                lon.pop_back();
-            ++seen[lat + " " + lon];
+    {
+        const std::string gpx = ovltest::CommandOutput("gpsbabel -w -t -i ggv_ovl -f '" + path + "' -o gpx -F - 2>&1");
+        ASSERT_FALSE(gpx.empty());
+        // <wpt lat="..." lon="..."> and <trkpt lat="..." lon="...">
+        for (std::size_t at = gpx.find(" lat=\""); at != std::string::npos; at = gpx.find(" lat=\"", at + 1)) {
+            const std::size_t lat = at + 6;
+            const std::size_t lon = gpx.find("lon=\"", lat) + 5;
+            ++seen[gpx.substr(lat, gpx.find('"', lat) - lat) + " " + gpx.substr(lon, gpx.find('"', lon) - lon)];
         }
     }
-    EXPECT_EQ(seen["47.500000 8.250000"], 1);
-    EXPECT_EQ(seen["-33.500000 151.000000"], 1);
-    EXPECT_EQ(seen["-12.345679 -0.500000"], 1);
-    EXPECT_EQ(seen["46.750000 7.250000"], 1); // the route's last point
-    EXPECT_EQ(seen["45.500000 6.125000"], 1); // the track's last point
+    EXPECT_EQ(seen["47.500000000 8.250000000"], 1);
+    EXPECT_EQ(seen["-33.500000000 151.000000000"], 1);
+    EXPECT_EQ(seen["-12.345678910 -0.500000000"], 1); // -12.345678912 written with eight decimals
+    EXPECT_EQ(seen["46.750000000 7.250000000"], 1);   // the route's last point
+    EXPECT_EQ(seen["45.500000000 6.125000000"], 1);   // the track's last point
     EXPECT_EQ(seen.size(), 3u + 3u + 3u);
 
     // Eight decimals in the file.
