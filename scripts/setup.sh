@@ -14,6 +14,7 @@ PACKAGES=(
     xvfb xauth
     geographiclib-tools
     gpsbabel
+    mkgmap
     libxml2-utils
     python3
 )
