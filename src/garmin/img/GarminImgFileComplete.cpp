@@ -26,7 +26,7 @@ private:
 bool GarminImgFileComplete::Open(const std::wstring& path)
 {
     Close();
-    if (!file_.Open(WideToPath(path)))
+    if (!file_.Open(WideToPath(path), CMemMapFile::Access::Random))
         return false;
     view_ = reinterpret_cast<const std::uint8_t*>(file_.Lock());
     size_ = file_.GetSize();

@@ -129,7 +129,7 @@ std::unique_ptr<GarminSubImage> GarminImgFileTiled::Factory::CreateSubImage()
         if (size == 0 || offset > image_.fileSize_ || size > image_.fileSize_ - offset)
             continue;
         auto mapping = std::make_unique<CMemMapFile>();
-        if (!mapping->Open(image_.filePath_, offset, size))
+        if (!mapping->Open(image_.filePath_, offset, size, CMemMapFile::Access::Random))
             continue;
         const auto* data = reinterpret_cast<const std::uint8_t*>(mapping->Lock());
         if (!data)

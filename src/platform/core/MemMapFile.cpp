@@ -38,12 +38,14 @@ bool CMemMapFile::Open(const std::string& path, Access access, std::uint64_t max
     if (view == MAP_FAILED)
         return fail(errno);
     view_ = view;
+    if (access == Access::Random)
+        ::madvise(view_, static_cast<std::size_t>(size), MADV_RANDOM);
     mapped_ = size_ = static_cast<std::size_t>(size);
     fileSize_ = size;
     return true;
 }
 
-bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint64_t length)
+bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access)
 {
     Close();
     lastErrno_ = 0;
@@ -66,11 +68,14 @@ bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint6
     const std::uint64_t mapped = offset - start + length;
     if (mapped > SIZE_MAX || start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
         return fail(EFBIG);
-    void* view = ::mmap(nullptr, static_cast<std::size_t>(mapped), PROT_READ, MAP_PRIVATE, fd_,
+    const int populate = access == Access::WholeFile ? MAP_POPULATE : 0;
+    void* view = ::mmap(nullptr, static_cast<std::size_t>(mapped), PROT_READ, MAP_PRIVATE | populate, fd_,
         static_cast<off_t>(start));
     if (view == MAP_FAILED)
         return fail(errno);
     view_ = view;
+    if (access == Access::Random)
+        ::madvise(view_, static_cast<std::size_t>(mapped), MADV_RANDOM);
     mapped_ = static_cast<std::size_t>(mapped);
     skip_ = static_cast<std::size_t>(offset - start);
     size_ = static_cast<std::size_t>(length);

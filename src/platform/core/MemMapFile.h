@@ -21,6 +21,8 @@ public:
     enum class Access {
         OnDemand,   // pages are read when first touched
         WholeFile,  // all pages are read in up front (for readers of every byte)
+        Random,     // only the pages touched are read, none around them (for
+                    // large files of which a reader takes small parts)
     };
 
     // Opens an existing regular file (UTF-8 path) for reading and maps all
@@ -36,7 +38,7 @@ public:
     // GetSize is length. A window that is empty or does not lie wholly inside
     // the file is refused with EINVAL (touching a page past the end of a file
     // would kill the process), besides the failures of the whole-file form.
-    bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length);
+    bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access = Access::OnDemand);
 
     // The view for a user that keeps the pointer until it closes the file;
     // null (with GetLastErrno EBADF) when nothing is mapped. No lock is taken:
