@@ -1,9 +1,12 @@
 #include "garmin/img/GarminSubImage.h"
 
 #include "garmin/img/LabelText.h"
+#include "garmin/img/RgnObject.h"
 #include "platform/core/MemMapFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -53,6 +56,8 @@ bool GarminSubImage::Attach(GarminSubfileType type, const std::uint8_t* data, st
             lbl_.Parse(data, size);
         else if (type == GarminNet)
             netRoads_.Parse(data, size);
+        else if (type == GarminRgn)
+            rgn_.Parse(data, size);
     }
     mappings_[type] = std::move(mapping);
     return true;
@@ -181,5 +186,171 @@ bool GarminSubImage::GetTyp(const std::uint8_t*& data, std::size_t& size) const
         return false;
     data = typ->data;
     size = typ->size;
+    return true;
+}
+
+std::uint64_t GarminSubImage::GetSubdivisionRgnSize(unsigned level, unsigned index) const
+{
+    const TreFile* tre = GetTre();
+    const std::uint8_t* sub = tre ? tre->GetSubdivision(level, index) : nullptr;
+    if (!sub || !GetRgn())
+        return 0;
+    const std::uint64_t begin = ReadU24(sub);
+    const std::uint64_t dataSize = rgn_.data.Size();
+    // The objects run up to those of the next subdivision in table order.
+    const std::uint8_t* next = tre->GetSubdivision(level, index + 1);
+    if (!next) {
+        const int nextLevel = tre->GetNextLevel(level);
+        if (nextLevel >= 0)
+            next = tre->GetSubdivision(static_cast<unsigned>(nextLevel), 0);
+    }
+    std::uint64_t end = next ? ReadU24(next) : dataSize;
+    end = std::min(end, dataSize);
+    return end > begin ? end - begin : 0;
+}
+
+bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
+    unsigned index, int kind, const std::uint8_t* subdivision) const
+{
+    start = end = nullptr;
+    const GarminSubfileView* rgn = GetRgn();
+    const TreFile* tre = GetTre();
+    if (!rgn || !tre || kind < RgnPoints || kind > RgnPolygons)
+        return false;
+    if (!subdivision)
+        subdivision = tre->GetSubdivision(level, index);
+    if (!subdivision || rgn_.data.Empty())
+        return false;
+    const unsigned flags = subdivision[3];
+    if (!(flags & (0x10u << kind)))
+        return false;
+    // The subdivision's area, inside the object data.
+    const std::uint64_t offset = ReadU24(subdivision);
+    const std::uint64_t dataSize = rgn_.data.Size();
+    const std::uint64_t areaBegin = std::min(offset, dataSize);
+    const std::uint64_t areaEnd = std::min(dataSize, areaBegin + GetSubdivisionRgnSize(level, index));
+    // The kinds present, a table of the starts of all but the first.
+    unsigned present[4];
+    unsigned n = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        if (flags & (0x10u << k))
+            present[n++] = k;
+    }
+    const std::uint64_t table = 2 * static_cast<std::uint64_t>(n - 1);
+    const std::uint8_t* area = rgn->data + rgn_.data.begin + areaBegin;
+    const std::uint64_t areaSize = areaEnd - areaBegin;
+    auto kindStart = [&](unsigned i) -> std::uint64_t {
+        if (i == 0)
+            return table;
+        if (2 * static_cast<std::uint64_t>(i) > areaSize)
+            return areaSize;  // the table itself is cut
+        return ReadU16(area + 2 * (i - 1));
+    };
+    unsigned position = 0;
+    while (present[position] != static_cast<unsigned>(kind))
+        ++position;
+    std::uint64_t first = kindStart(position);
+    std::uint64_t last = position + 1 < n ? kindStart(position + 1) : areaSize;
+    first = std::clamp(first, std::min(table, areaSize), areaSize);
+    last = std::clamp(last, first, areaSize);
+    start = area + first;
+    end = area + last;
+    return true;
+}
+
+bool GarminSubImage::GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
+    unsigned index, int kind) const
+{
+    start = end = nullptr;
+    const GarminSubfileView* rgn = GetRgn();
+    const TreFile* tre = GetTre();
+    if (!rgn || !tre || !rgn_.hasExtended || kind < ExtendedPolygons || kind > ExtendedPoints)
+        return false;
+    const std::uint8_t* record = tre->GetExtendedRecord(level, index);
+    if (!record || record[12] == 0)
+        return false;
+    const ByteArea& section = kind == ExtendedPolygons ? rgn_.extendedPolygons
+        : kind == ExtendedPolylines                    ? rgn_.extendedPolylines
+                                                       : rgn_.extendedPoints;
+    const std::uint64_t size = section.Size();
+    const std::uint64_t first = ReadU32(record + 4 * kind);
+    if (first > size)
+        return false;
+    // The range ends where the next subdivision's begins; the last one's at
+    // the end of the section.
+    const std::uint8_t* next =
+        tre->GetExtendedRecordAt(static_cast<std::uint64_t>(tre->GetSubdivisionsBefore(level)) + index + 1);
+    std::uint64_t last = next ? ReadU32(next + 4 * kind) : size;
+    last = std::clamp<std::uint64_t>(last, first, size);
+    start = rgn->data + section.begin + first;
+    end = rgn->data + section.begin + last;
+    return true;
+}
+
+bool GarminSubImage::FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const
+{
+    const TreFile* tre = GetTre();
+    if (!tre || subdivisionNumber == 0 || pointIndex == 0)
+        return false;
+    unsigned level = 0, index = 0;
+    if (!tre->FindSubdivision(subdivisionNumber - 1, level, index))
+        return false;
+    const std::uint8_t* start = nullptr;
+    const std::uint8_t* end = nullptr;
+    if (!GetSubdivisionRgnRange(start, end, level, index, RgnIndexedPoints))
+        return false;
+    const std::uint8_t* p = start;
+    for (unsigned i = 1; p < end; ++i) {
+        if (end - p < 4)
+            return false;
+        const std::size_t size = (p[3] & 0x80) ? 9 : 8;
+        if (static_cast<std::size_t>(end - p) < size)
+            return false;
+        if (i == pointIndex) {
+            object.Set(this, level, tre->GetSubdivision(level, index), p, end);
+            return true;
+        }
+        p += size;
+    }
+    return false;
+}
+
+bool GarminSubImage::GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
+    GarminPosition* position) const
+{
+    name.clear();
+    region.clear();
+    country.clear();
+    if (position)
+        *position = GarminPosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    if (!GetLbl() || lbl_.cityRecordSize != 5)
+        return false;
+    const std::uint8_t* record = TableRecord(lbl_.cities, 5, index);
+    if (!record)
+        return false;
+    const std::uint32_t info = ReadU16(record + 3);
+    if (info & 0x8000) {
+        RgnObject point;
+        if (!FindIndexedPoint(point, ReadU16(record + 1), record[0]))
+            return false;
+        GarminPosition where;
+        GarminLabel label;
+        if (!point.GetPoint(where, &label) || label.text.empty())
+            return false;
+        name = std::move(label.text);
+        if (position)
+            *position = where;
+    } else {
+        GarminLabel label;
+        if (!GetLabel(label, ReadU24(record), LabelText))
+            return false;
+        name = std::move(label.text);
+    }
+    if (info & 0x4000) {
+        GetCountry(country, info & 0x3FFF);
+    } else if (!GetRegion(region, country, info & 0x3FFF)) {
+        region.clear();
+        country.clear();
+    }
     return true;
 }

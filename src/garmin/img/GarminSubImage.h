@@ -2,7 +2,7 @@
 
 #include "garmin/img/GarminLabel.h"
 #include "garmin/img/GarminSubfile.h"
-#include "garmin/img/LblHeader.h"
+#include "garmin/img/SubfileHeaders.h"
 #include "garmin/img/TreFile.h"
 #include "platform/core/MemMapFile.h"
 
@@ -16,6 +16,9 @@
 // parsed TRE. Made by a factory of GarminImgFile; its views point into the
 // image's mapping (complete image, which must stay open) or into mappings
 // the tile holds itself (tiled image).
+class RgnObject;
+struct GarminPosition;
+
 class GarminSubImage {
 public:
     // The tile name is the 8 name bytes as a little-endian 64-bit value.
@@ -47,6 +50,7 @@ public:
     const GarminSubfileView* GetMps() const { return GetSubfile(GarminMps); }
     const LblHeader& GetLblHeader() const { return lbl_; }
     const NetRoadArea& GetNetRoadArea() const { return netRoads_; }
+    const RgnHeader& GetRgnHeader() const { return rgn_; }
 
     // The TRE's most general level with objects; 0 without TRE.
     unsigned GetFirstLevel() const { return tre_ ? tre_->GetFirstLevel() : 0; }
@@ -66,6 +70,29 @@ public:
     // The tile's TYP subfile.
     bool GetTyp(const std::uint8_t*& data, std::size_t& size) const;
 
+    // The city with the 1-based index: its name, region and country, and
+    // for a city named by an indexed point that point's position (else NaN).
+    bool GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
+        GarminPosition* position = nullptr) const;
+    // The indexed point with the 1-based index in the subdivision with the
+    // 1-based number.
+    bool FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const;
+
+    // Kinds of the standard object ranges, and of the extended ones.
+    enum RgnKind { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
+    enum ExtendedKind { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
+    // The bytes of one kind of standard objects of a subdivision, clipped to
+    // the subdivision's area inside the object data (possibly empty). False
+    // when the subdivision lacks the kind or does not exist.
+    bool GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
+        int kind, const std::uint8_t* subdivision = nullptr) const;
+    // Bytes of the subdivision's objects in the object data area.
+    std::uint64_t GetSubdivisionRgnSize(unsigned level, unsigned index) const;
+    // The bytes of one kind of extended objects of a subdivision, clipped
+    // to its section.
+    bool GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
+        int kind) const;
+
 private:
     bool DecodeText(GarminLabel& label, std::uint64_t offset) const;
     // The record with the 1-based index of a table, or null.
@@ -77,4 +104,5 @@ private:
     std::array<std::unique_ptr<CMemMapFile>, GarminSubfileTypeCount> mappings_;
     LblHeader lbl_;
     NetRoadArea netRoads_;
+    RgnHeader rgn_;
 };

@@ -172,7 +172,13 @@ const std::uint8_t* TreFile::GetExtendedRecord(unsigned level, unsigned index) c
 {
     if (extended_.Empty() || level >= LevelCount || !levels_[level].record)
         return nullptr;
-    const std::uint64_t number = static_cast<std::uint64_t>(levels_[level].before) + index;
+    return GetExtendedRecordAt(static_cast<std::uint64_t>(levels_[level].before) + index);
+}
+
+const std::uint8_t* TreFile::GetExtendedRecordAt(std::uint64_t number) const
+{
+    if (extended_.Empty() || number >= extended_.Size() / ExtendedRecordSize)
+        return nullptr;
     const std::uint64_t pos = extended_.begin + number * ExtendedRecordSize;
     if (pos + ExtendedRecordSize > extended_.end)
         return nullptr;

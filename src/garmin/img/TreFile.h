@@ -51,6 +51,10 @@ public:
     bool FindSubdivision(unsigned number, unsigned& level, unsigned& index) const;
     // The 13-byte record of the extended types of a subdivision, or null.
     const std::uint8_t* GetExtendedRecord(unsigned level, unsigned index) const;
+    // The same by the 0-based number of the subdivision in the table.
+    const std::uint8_t* GetExtendedRecordAt(std::uint64_t number) const;
+    // The level after this one in table order (more detailed), or -1.
+    int GetNextLevel(unsigned level) const { return level < LevelCount ? levels_[level].next : -1; }
 
 private:
     struct Level {

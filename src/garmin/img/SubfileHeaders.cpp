@@ -1,4 +1,4 @@
-#include "garmin/img/LblHeader.h"
+#include "garmin/img/SubfileHeaders.h"
 
 #include <algorithm>
 
@@ -54,4 +54,25 @@ void NetRoadArea::Parse(const std::uint8_t* data, std::size_t size)
         return;
     roads = ClipArea(ReadU32(data + 0x15), ReadU32(data + 0x19), size);
     shift = data[0x1D];
+    if (HeaderLength(data, size) >= 0x31) {
+        indexRecordSize = ReadU16(data + 0x2F);
+        index = ClipArea(ReadU32(data + 0x27), ReadU32(data + 0x2B), size, indexRecordSize);
+        if (index.Empty())
+            indexRecordSize = 0;
+    }
+}
+
+void RgnHeader::Parse(const std::uint8_t* bytes, std::size_t size)
+{
+    *this = RgnHeader{};
+    const std::uint32_t length = HeaderLength(bytes, size);
+    if (length < 0x1D)
+        return;
+    data = ClipArea(ReadU32(bytes + 0x15), ReadU32(bytes + 0x19), size);
+    if (length <= 124)
+        return;
+    hasExtended = true;
+    extendedPolygons = ClipArea(ReadU32(bytes + 0x1D), ReadU32(bytes + 0x21), size);
+    extendedPolylines = ClipArea(ReadU32(bytes + 0x39), ReadU32(bytes + 0x3D), size);
+    extendedPoints = ClipArea(ReadU32(bytes + 0x55), ReadU32(bytes + 0x59), size);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+// The headers of the LBL, NET and RGN subfiles.
+
 // The fields of an LBL subfile header, each area clipped to the subfile (the
 // tables with fixed records to whole records). A field the header length
 // does not cover stays empty.
@@ -27,10 +29,25 @@ struct LblHeader {
     void Parse(const std::uint8_t* data, std::size_t size);
 };
 
-// The road records area of a NET subfile and the shift of offsets into it.
+// The NET subfile header: the road records (offsets into them are shifted
+// left by shift) and the sorted road index.
 struct NetRoadArea {
     ByteArea roads;
     unsigned shift = 0;
+    ByteArea index;                // whole records only
+    unsigned indexRecordSize = 0;  // 0: no index
+
+    void Parse(const std::uint8_t* data, std::size_t size);
+};
+
+// The RGN subfile header: the object data area of the standard objects and
+// the sections of the extended ones.
+struct RgnHeader {
+    ByteArea data;
+    ByteArea extendedPolygons;
+    ByteArea extendedPolylines;
+    ByteArea extendedPoints;
+    bool hasExtended = false;  // the header is long enough for the sections
 
     void Parse(const std::uint8_t* data, std::size_t size);
 };
