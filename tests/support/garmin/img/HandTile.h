@@ -51,7 +51,10 @@ struct HandTile {
         std::uint32_t rgnOffset = 0;
         double lat = 47.5, lon = 9.5;
     };
-    unsigned bits = 24;                      // of the one level, level 0
+    unsigned bits = 24;                      // of level 0
+    // Levels 2 (no objects) and 1 (lines) above level 0, as real maps have
+    // them: the subdivisions of level 0 are then numbered from 3.
+    bool generalLevels = false;
     std::vector<Subdivision> subdivisions{Subdivision{}};
     std::string objects;                     // the RGN object data
     std::string extendedPolygons, extendedPolylines, extendedPoints;
@@ -68,13 +71,20 @@ struct HandTile {
         tre.assign(188, '\0');
         PutLE(tre, 0, 188, 2);
         PutLE(tre, 0x21, 188, 4);
-        PutLE(tre, 0x25, 4, 4);
+        PutLE(tre, 0x25, generalLevels ? 12 : 4, 4);
+        if (generalLevels)
+            tre += std::string("\x02\x10\x01\x00\x01\x14\x01\x00", 8);
         std::string level(4, '\0');
         level[0] = 0;
         level[1] = static_cast<char>(bits);
         PutLE(level, 2, subdivisions.size(), 2);
         tre += level;
         const std::size_t subs = tre.size();
+        if (generalLevels) {
+            std::string general(32, '\0');
+            general[16 + 3] = 0x40;
+            tre += general;
+        }
         for (const Subdivision& s : subdivisions) {
             std::string r(14, '\0');
             PutLE(r, 0, s.rgnOffset, 3);
