@@ -1,9 +1,9 @@
 // The Garmin map readers on any bytes. The first byte chooses what the rest
 // is: 0 an IMG container, opened by both readers from a file as the program
-// opens one; 1 the TRE, LBL and NET subfiles of one tile; 2 a map-set
-// description. Every tile, level, subdivision and label is read; the readers
-// stay inside their data (the sanitizers watch) and both containers readers
-// agree.
+// opens one; 1 the TRE, LBL, NET and RGN subfiles of one tile (the same
+// bytes for each); 2 a map-set description. Every tile, level, subdivision,
+// label, object and road is read; the readers stay inside their data (the
+// sanitizers watch) and both container readers agree.
 #include "FuzzTarget.h"
 #include "ScratchFile.h"
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // One copy of the bytes per subfile, each exactly as long as its data.
         const std::vector<std::uint8_t> bytes(rest.begin(), rest.end());
         GarminSubImage tile(0);
-        for (GarminSubfileType type : {GarminTre, GarminLbl, GarminNet})
+        for (GarminSubfileType type : {GarminTre, GarminLbl, GarminNet, GarminRgn})
             tile.Attach(type, bytes.data(), bytes.size());
         kvtest::garmin::WalkCounts counts;
         kvtest::garmin::WalkTile(tile, counts);

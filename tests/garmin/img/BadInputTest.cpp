@@ -1,6 +1,7 @@
 // Broken maps: every truncation of a test map and many seeded random byte
-// changes open in both readers, and every tile, level, subdivision and label
-// is read, with no sanitizer report and no contradicting answer.
+// changes open in both readers, and every tile, level, subdivision, label,
+// object and road is read, with no sanitizer report and no contradicting
+// answer.
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminImgFileTiled.h"
 
@@ -34,9 +35,13 @@ void OpenAndWalk(const std::wstring& path, WalkCounts& total)
         const WalkCounts t = WalkImage(tiled);
         EXPECT_EQ(c.tiles, t.tiles);
         EXPECT_EQ(c.labels, t.labels);
+        EXPECT_EQ(c.objects, t.objects);
+        EXPECT_EQ(c.roads, t.roads);
         EXPECT_EQ(c.faults + t.faults, 0u);
         total.tiles += c.tiles;
         total.labels += c.labels;
+        total.objects += c.objects;
+        total.roads += c.roads;
     }
 }
 
@@ -60,6 +65,8 @@ TEST(BadInputTest, EveryTruncationOfTheSixBitMap)
     // The whole map at least was read.
     EXPECT_GT(total.tiles, 0u);
     EXPECT_GT(total.labels, 0u);
+    EXPECT_GT(total.objects, 0u);
+    EXPECT_GT(total.roads, 0u);
 }
 
 TEST(BadInputTest, SeededRandomByteChanges)

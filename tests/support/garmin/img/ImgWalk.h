@@ -8,6 +8,8 @@
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/LabelText.h"
+#include "garmin/img/NetRoad.h"
+#include "garmin/img/RgnCursor.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +25,67 @@ struct WalkCounts {
     std::size_t tiles = 0;
     std::size_t subdivisions = 0;
     std::size_t labels = 0;
+    std::size_t objects = 0;
+    std::size_t roads = 0;
     std::size_t faults = 0;  // answers that contradict each other
 };
+
+// Decodes every object of every subdivision of every level, and every road
+// of the sorted index; each cursor must stay inside its range.
+inline void WalkObjects(const GarminSubImage& tile, WalkCounts& counts)
+{
+    const TreFile* tre = tile.GetTre();
+    if (!tre)
+        return;
+    GarminPosition points[64];
+    GarminLabel label;
+    for (unsigned level = 0; level < TreFile::LevelCount; ++level) {
+        if (!tre->HasLevel(level))
+            continue;
+        for (unsigned i = 0; i < tre->GetSubdivisionCount(level); ++i) {
+            RgnCursor cursor;
+            for (int kind = 0; kind < 3; ++kind) {
+                bool more = kind == 0 ? cursor.BeginPoints(tile, level, i)
+                    : kind == 1       ? cursor.BeginPolylines(tile, level, i)
+                                      : cursor.BeginPolygons(tile, level, i);
+                for (std::size_t steps = 0; more; more = cursor.Next(), ++steps) {
+                    ++counts.objects;
+                    if (cursor.GetPosition() >= cursor.GetEnd() || steps > 1000000)
+                        ++counts.faults;
+                    const RgnObject& o = cursor.Object();
+                    if (kind == 0) {
+                        GarminPosition p;
+                        o.GetPoint(p, &label);
+                        o.GetPointType();
+                    } else if (kind == 1) {
+                        o.GetPolylinePoints(points, 64, &label, true);
+                        o.GetPolylineType();
+                        if (const std::uint8_t* road = o.GetNetRoad()) {
+                            NetRoad r(tile, road);
+                            std::vector<GarminPosition> positions;
+                            r.GetPolylines(positions, level, true);
+                        }
+                    } else {
+                        o.GetPolygonPoints(points, 64, &label);
+                        o.GetPolygonType();
+                    }
+                }
+            }
+        }
+    }
+    for (NetRoadIndexCursor index(tile, 0); index.IsValid(); index.Next()) {
+        ++counts.roads;
+        if (index.GetRoad()) {
+            NetRoad road(tile, index.GetRoad());
+            std::vector<GarminPosition> positions;
+            for (unsigned level = 0; level < 4; ++level)
+                road.GetPolylines(positions, level);
+        }
+    }
+    std::wstring name, region, country;
+    for (std::uint64_t city = 0; city <= 64; ++city)
+        tile.GetCity(name, region, country, city);
+}
 
 inline void WalkTile(const GarminSubImage& tile, WalkCounts& counts)
 {
@@ -75,6 +136,7 @@ inline void WalkTile(const GarminSubImage& tile, WalkCounts& counts)
     const std::uint8_t* typ = nullptr;
     std::size_t typSize = 0;
     tile.GetTyp(typ, typSize);
+    WalkObjects(tile, counts);
 }
 
 inline WalkCounts WalkImage(const GarminImgFile& image)
