@@ -1,6 +1,7 @@
 #include "geo/base/CodePageText.h"
 
 #include "geo/base/TextConvert.h"
+#include "platform/core/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,11 +45,26 @@ private:
 
 bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& text)
 {
+    // The text is built in place, so a caller that converts many short texts
+    // into one string allocates only while its capacity grows.
     text.clear();
     if (codePage == 0)
         codePage = 1252;
     if (codePage == 65001) {
-        text = Utf8ToWide(bytes);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            char32_t value = 0;
+            std::size_t invalid = 0;
+            const std::size_t used = DecodeUtf8(p, bytes.size(), i, value, invalid);
+            if (used == 0) {
+                text.push_back(static_cast<wchar_t>(0xFFFD));
+                i += invalid > 0 ? invalid : 1;
+            } else {
+                text.push_back(static_cast<wchar_t>(value));
+                i += used;
+            }
+        }
         return true;
     }
     thread_local CachedConverter converter;
@@ -59,11 +75,11 @@ bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& tex
     if (bytes.empty())
         return true;
     // No code page of the converter makes more than one character of a byte.
-    std::wstring out(bytes.size(), L'\0');
+    text.resize(bytes.size());
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
-    char* outPtr = reinterpret_cast<char*>(out.data());
-    std::size_t outLeft = out.size() * sizeof(wchar_t);
+    char* outPtr = reinterpret_cast<char*>(text.data());
+    std::size_t outLeft = text.size() * sizeof(wchar_t);
     while (inLeft > 0) {
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
             break;
@@ -80,7 +96,6 @@ bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& tex
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    out.resize(out.size() - outLeft / sizeof(wchar_t));
-    text = std::move(out);
+    text.resize(text.size() - outLeft / sizeof(wchar_t));
     return true;
 }
