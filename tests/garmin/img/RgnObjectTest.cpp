@@ -310,3 +310,54 @@ TEST(RgnObjectTest, ExtendedRangesAndTheCursorWalk)
     EXPECT_FALSE(cursor.BeginPoints(tile, 0, 5));
     EXPECT_FALSE(cursor.Next());
 }
+
+TEST(RgnObjectTest, PointLabelsByTextOrPoiRecord)
+{
+    // Labels "DINER" at 1 and "CAFE" at 7; a POI record at 0x3412 names the
+    // cafe. Points with the label bytes 0x12 0x34 0xC0 (POI record, subtype)
+    // and 0x07 0x00 0x00 (a label) name the cafe both.
+    const std::string texts = std::string(1, '\0') + "DINER" + '\0' + "CAFE" + '\0';
+    std::string lbl(0x60, '\0');
+    PutLE(lbl, 0, 0x60, 2);
+    PutLE(lbl, 0x15, 0x60, 4);
+    PutLE(lbl, 0x19, texts.size(), 4);
+    lbl[0x1E] = 9;
+    lbl += texts;
+    const std::size_t pois = lbl.size();
+    lbl += std::string(0x3412 + 3, '\0');
+    PutLE(lbl, pois + 0x3412, 7, 3);
+    PutLE(lbl, 0x57, pois, 4);
+    PutLE(lbl, 0x5B, 0x3412 + 3, 4);
+    struct Case {
+        std::string record;
+        bool extended;
+        std::wstring label;
+    };
+    const Case cases[] = {
+        {Bytes({0x2A, 0x12, 0x34, 0xC0, 0, 0, 0, 0, 0x0E}), false, L"Cafe"},
+        {Bytes({0x2A, 0x07, 0x00, 0x00, 0, 0, 0, 0}), false, L"Cafe"},
+        {Bytes({0x2A, 0x01, 0x00, 0x40, 0, 0, 0, 0}), false, L""},     // POI record 1 does not fit
+        {Bytes({0x05, 0x21, 0, 0, 0, 0, 0x01, 0, 0}), true, L"Diner"},  // extended, with a label
+        {Bytes({0x05, 0x01, 0, 0, 0, 0}), true, L""},                   // extended, without
+    };
+    for (const Case& c : cases) {
+        HandTile hand;
+        hand.objects = c.record;
+        hand.lbl = lbl;
+        GarminSubImage& tile = hand.Build();
+        RgnObject object;
+        object.Set(&tile, 0, tile.GetTre()->GetSubdivision(0, 0), nullptr, nullptr);
+        const std::uint8_t* record = hand.Objects();
+        if (c.extended)
+            object.SetExtended(record, record + c.record.size());
+        else
+            object.SetStandard(record, record + c.record.size());
+        GarminPosition p;
+        GarminLabel label;
+        ASSERT_TRUE(object.GetPoint(p, &label)) << c.record.size();
+        EXPECT_EQ(label.text, c.label);
+        std::wstring text;
+        EXPECT_EQ(object.GetLabelText(text), !c.label.empty());
+        EXPECT_EQ(text, c.label);
+    }
+}
