@@ -15,6 +15,7 @@ PACKAGES=(
     geographiclib-tools
     gpsbabel
     imagemagick libimage-exiftool-perl
+    mkgmap
     libxml2-utils
     python3
 )
