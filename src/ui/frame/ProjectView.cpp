@@ -704,8 +704,7 @@ MetaItem ChildOf(const MetaItem& parent, std::size_t index)
 bool CProjectView::ClipboardOffers(ClipboardFormat format) const
 {
     IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
-    std::string bytes;
-    return clipboard != nullptr && clipboard->Read(format, bytes);
+    return clipboard != nullptr && clipboard->HasFormat(format);
 }
 
 bool CProjectView::CanPaste() const

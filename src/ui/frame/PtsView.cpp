@@ -694,8 +694,7 @@ ItemPointSelections CPtsView::CollectSelection() const
 bool CPtsView::ClipboardOffers(ClipboardFormat format) const
 {
     IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
-    std::string bytes;
-    return clipboard != nullptr && clipboard->Read(format, bytes);
+    return clipboard != nullptr && clipboard->HasFormat(format);
 }
 
 bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
@@ -798,11 +797,6 @@ bool CPtsView::InsertPosition(MetaItem& container, std::int64_t& index, bool& ca
         return false;
     index = static_cast<std::int64_t>(at);
     return true;
-}
-
-void CPtsView::InsertAtCurrentRow()
-{
-    // New points come with the waypoint dialog, which is not there yet.
 }
 
 void CPtsView::PasteAtCurrentRow()

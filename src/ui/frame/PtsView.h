@@ -69,9 +69,8 @@ public:
     // Edit/Copy Special/Copy CSV with the user's decimal separator.
     void CopyCsv();
 
-    // Edit/Insert and Edit/Paste at the current row: at its place, at the
-    // end without a current row; on the last row the user is asked first.
-    void InsertAtCurrentRow();
+    // Edit/Paste at the current row: at its place, at the end without a
+    // current row; on the last row the user is asked first.
     void PasteAtCurrentRow();
     // Yes appends, No inserts at the current row, Cancel does nothing.
     MessageResult AskAppendAtEnd();
