@@ -27,20 +27,20 @@ int FieldOf(const wchar_t* id)
 
 TEST(PointRowOrderTest, WaypointsSortByTheirKeys)
 {
-    struct Spec {
+    struct Values {
         const wchar_t* name;
         std::int16_t symbol;
         double elevation;
         std::int64_t time;
         std::int16_t cadence;
-    } specs[] = {
+    } rows[] = {
         {L"b", 7, 300.0, 200, 80},
         {L"a", -1, NoValue, 0, -1}, // no symbol, no elevation, no time, no cadence
         {L"C", 2, 100.0, -5, 90},
         {L"a", 7, 100.0, 100, 0},
     };
     Wpts points;
-    for (const Spec& s : specs) {
+    for (const Values& s : rows) {
         auto p = std::make_unique<Waypoint>();
         p->name = s.name;
         p->symbol = s.symbol;
