@@ -118,8 +118,21 @@ void SaveProjectTreeLayout(Profile& profile, const std::vector<std::uint32_t>& i
 // A column id outside the table stands for Name.
 inline std::uint32_t NormaliseColumnId(std::uint32_t id) { return id < ProjectTreeColumnCount ? id : 0; }
 
-// The sort state of the tree's column-header sort: column id and direction.
+// The state of a column-header sort (the project tree's and the points
+// list's): the column (or field) id sorted by last and the direction.
 struct ColumnSortState {
     std::uint32_t columnId = 0;
     bool descending = false;
+
+    // A click on a column: the same id as stored flips the direction, another
+    // id is stored with ascending order.
+    void Select(std::uint32_t id)
+    {
+        if (id == columnId) {
+            descending = !descending;
+        } else {
+            columnId = id;
+            descending = false;
+        }
+    }
 };
