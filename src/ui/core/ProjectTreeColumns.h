@@ -59,6 +59,8 @@ const ProjectTreeColumnTable& GetProjectTreeColumns(int systemOfMeasurement);
 inline bool IsProjectTreeColumnRightAligned(unsigned id) { return id > ProjectTreeColumnId::Comment; }
 
 // The document's settings the statistics are computed with.
+class WaySummaryCache;
+
 struct ProjectTreeStatsOptions {
     GeodesyMethod method = GeodesyMethod::Ellipsoid;
     double movingSpeedLimit = 1.0 / 3.6; // m/s
@@ -78,8 +80,10 @@ struct ProjectTreeRow {
 };
 
 // The row of a waypoint list, route list, route, track list, track or track
-// segment. False (row untouched) for any other kind.
-bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row);
+// segment. False (row untouched) for any other kind. With a cache, the
+// summaries of routes and segments are taken from it (and kept there).
+bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row,
+                           WaySummaryCache* cache = nullptr);
 
 // The text of one cell; empty when the value is missing or cannot be given
 // (no time, a time or distance of 0 under a quotient, no heart-rate time, ...).

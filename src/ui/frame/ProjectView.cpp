@@ -429,7 +429,7 @@ void CProjectView::RefreshAllRows()
         if (found == m_cache.end())
             return;
         ProjectTreeRow values;
-        if (ComputeProjectTreeRow(meta, options, values))
+        if (ComputeProjectTreeRow(meta, options, values, &m_summaries))
             SetRowTexts(found->second, values);
     };
     refresh(MetaItem::WaypointList(&project.waypoints));
@@ -583,10 +583,46 @@ bool CProjectView::eventFilter(QObject* watched, QEvent* event)
 
 // --- update hints ------------------------------------------------------------------------
 
+void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
+{
+    if (hint == nullptr) {
+        m_summaries.Clear();
+        return;
+    }
+    const MetaItem& item = hint->item;
+    auto forgetRoute = [this](const Route* route) { m_summaries.Forget(route); };
+    auto forgetTrack = [this](const Track* track) {
+        for (const TrkSeg* segment : *track)
+            m_summaries.Forget(segment);
+    };
+    switch (item.kind) {
+    case MetaItemKind::WaypointList: return; // no summaries are kept for waypoints
+    case MetaItemKind::Route: forgetRoute(item.GetRoute()); return;
+    case MetaItemKind::TrackSegment: m_summaries.Forget(item.GetTrackSegment()); return;
+    case MetaItemKind::RouteList:
+    case MetaItemKind::TrackList:
+        // Removed elements cannot be named any more: everything is counted anew.
+        if (code == HintCode::ChildrenRemoved || code == HintCode::OrderChanged)
+            break;
+        for (std::size_t index : hint->children) {
+            MetaItem child;
+            child.SetToChild(item, index);
+            if (const Route* route = child.GetRoute())
+                forgetRoute(route);
+            else if (const Track* track = child.GetTrack())
+                forgetTrack(track);
+        }
+        return;
+    default: break;
+    }
+    m_summaries.Clear();
+}
+
 void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     switch (code) {
     case HintCode::All:
+        m_summaries.Clear();
         m_sortState = ColumnSortState();
         m_segmentsHidden = m_document.GetTrackSegmentsHidden();
         Rebuild();
@@ -624,21 +660,25 @@ void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         }
         break;
     case HintCode::ChildrenRemoved:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             RemoveChildRows(FindItem(hint->item));
         MakeRowsStale();
         break;
     case HintCode::ChildrenInserted:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             InsertChildRows(FindItem(hint->item));
         MakeRowsStale();
         break;
     case HintCode::PointsChanged:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             SyncSegmentRows(hint->item, hint->children);
         MakeRowsStale();
         break;
     case HintCode::OrderChanged: {
+        ForgetSummaries(code, hint);
         const MetaItem selected = GetSelectedMetaItem();
         Rebuild();
         MakeRowsStale();

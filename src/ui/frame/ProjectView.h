@@ -3,6 +3,7 @@
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
+#include "geo/model/WaySummaryCache.h"
 #include "ui/frame/FrameView.h"
 #include "ui/core/ProjectTreeColumns.h"
 
@@ -41,6 +42,9 @@ public:
     CProjectView& operator=(const CProjectView&) = delete;
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+    // Drops the kept summaries of the ways the hint names (all when it names
+    // none or elements that are gone).
+    void ForgetSummaries(HintCode code, const CUpdateHint* hint);
 
     // --- commands ----------------------------------------------------------------
 
@@ -154,6 +158,8 @@ private:
 
     // Filled only while every row is refreshed.
     std::map<MetaItem, QTreeWidgetItem*> m_cache;
+    // Summaries of routes and segments, kept until a hint says they changed.
+    WaySummaryCache m_summaries;
     std::vector<std::uint32_t> m_columnIds;
     const ProjectTreeColumnTable* m_columns = nullptr;
     ColumnSortState m_sortState;
