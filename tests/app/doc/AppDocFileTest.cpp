@@ -4,6 +4,7 @@
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "filters/nmea/FilterNmea.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
+// The lines of the registered modules in the file dialogs, in their order.
+std::wstring ModuleLines() { return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter(); }
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -121,6 +123,19 @@ TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A receiver's log is recognised by its content and opens as one track.
+TEST_F(DocFileTest, NmeaLogOpensWithTheLogModule)
+{
+    const std::wstring log = Put("receiver.txt", "$GPGSV,1,1,00*79\n"
+                                                 "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n");
+    ASSERT_TRUE(doc->OpenDocumentFile(log));
+    ASSERT_TRUE(ui.messages.empty());
+    ASSERT_EQ(doc->GetFilters().size(), 2u);
+    EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters()[1].get());
+    ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
+    EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), 1u);
+}
+
 // File/Open starts a new document first, so only a module picked in the
 // dialog reads a file that no module recognises.
 TEST_F(DocFileTest, FileOpenUsesThePickedModule)
@@ -144,7 +159,7 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_TRUE(ui.prompts[0].open);
         EXPECT_EQ(ui.prompts[0].titleId, 129u);
         EXPECT_EQ(ui.prompts[0].flags, 0x81004u);
-        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ModuleLines() + L"|");
         EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
         EXPECT_EQ(ui.prompts[0].folderKey, L"InitialOpenDir");
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
@@ -433,7 +448,7 @@ TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
     EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
-    EXPECT_EQ(ui.prompts[0].filter, GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, ModuleLines() + L"|");
     EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
     EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
     EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
@@ -508,7 +523,7 @@ TEST_F(DocFileTest, FileImportRemembersTheChosenEntry)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_EQ(ui.prompts[0].titleId, 139u);
     EXPECT_EQ(ui.prompts[0].folderKey, L"FileImportDir");
-    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ModuleLines() + L"|");
     EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
     EXPECT_EQ(Items(), 1u);
     EXPECT_EQ(UndoName(), L"Import");
