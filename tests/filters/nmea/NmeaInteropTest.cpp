@@ -1,5 +1,5 @@
 // Exchange with gpsbabel: its NMEA logs are read here, and our logs by it.
-#include "NmeaFilterTestSupport.h"
+#include "support/filters/core/FilterFiles.h"
 #include "support/filters/core/Gpsbabel.h"
 
 #include "filters/core/FilterTime.h"
@@ -95,7 +95,7 @@ double AsWritten(double degrees)
 TEST(NmeaInterop, ReadsGpsbabelsLog)
 {
     KV_REQUIRE_GPSBABEL();
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     dir.Write("t.gpx", kvtest::ThreePointTrackGpx());
     kvtest::RunGpsbabel("-i gpx -f " + dir.File("t.gpx") + " -o nmea -F " + dir.File("g.log"));
     std::string log = kvtest::ReadBytes(dir.File("g.log"));
@@ -139,7 +139,7 @@ TEST(NmeaInterop, ReadsGpsbabelsLog)
 TEST(NmeaInterop, RandomTracksThroughGpsbabelsLog)
 {
     KV_REQUIRE_GPSBABEL();
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         ProjectContent original = RandomTrack(seed, 300, 946684800 + seed * 1000003);
@@ -165,7 +165,7 @@ TEST(NmeaInterop, RandomTracksThroughGpsbabelsLog)
 TEST(NmeaInterop, GpsbabelReadsOurLog)
 {
     KV_REQUIRE_GPSBABEL();
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         // gpsbabel reads two-digit years as 20yy.

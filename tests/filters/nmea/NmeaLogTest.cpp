@@ -1,4 +1,4 @@
-#include "NmeaFilterTestSupport.h"
+#include "support/filters/core/FilterFiles.h"
 
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
@@ -101,7 +101,7 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
          {{47, 946684799, NoValue}, {47, 0, 7}}},
         {"nothing usable", "$GPGSV,1*00\r\n" + Framed("GPGSV,1,1,00"), {}},
     };
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring path = dir.WideFile("case.log");
@@ -120,7 +120,7 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
 
 TEST(NmeaLog, TrackNamedAfterTheFileDateAndAddedToTheContent)
 {
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     dir.Write("a.log", Rmc("100000", "4700.000"));
     const std::string path = dir.File("a.log");
     utimbuf times{};
@@ -149,7 +149,7 @@ TEST(NmeaLog, TrackNamedAfterTheFileDateAndAddedToTheContent)
 
 TEST(NmeaLog, Probe)
 {
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     struct Case {
         std::string log;
         bool accepted;
@@ -176,7 +176,7 @@ TEST(NmeaLog, Probe)
 
 TEST(NmeaLog, ExportWritesTrackPointsAsRmcLines)
 {
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     ProjectContent content;
     content.waypoints.Append(std::make_unique<Waypoint>());
     auto route = std::make_unique<Route>();
@@ -221,7 +221,7 @@ TEST(NmeaLog, ExportWritesTrackPointsAsRmcLines)
 // A save that fails half-way leaves the file it would replace as it was.
 TEST(NmeaLog, FailedExportKeepsTheOldFile)
 {
-    kvtest::LogDir dir;
+    kvtest::FilterDir dir;
     const std::string target = dir.File("keep.log");
     const std::string old = "old content\r\n";
     std::ofstream(target, std::ios::binary) << old;

@@ -10,10 +10,10 @@
 
 namespace kvtest {
 
-// A fresh temporary folder with the names the log tests use.
-class LogDir : public TempFolder {
+// A fresh temporary folder with the names the filter tests use.
+class FilterDir : public TempFolder {
 public:
-    LogDir() : TempFolder("kv-nmea") {}
+    FilterDir() : TempFolder("kv-filters") {}
 
     std::string File(std::string_view name) const { return Path(name); }
     std::wstring WideFile(std::string_view name) const { return Utf8ToWide(File(name)); }
