@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,17 @@ std::string Document(const std::string& body, const char* ns = TcxNamespace)
            "</TrainingCenterDatabase>\n";
 }
 
+// The shortest text of the number, without the locale.
+std::string Text(double value)
+{
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 std::string Trackpoint(double lat, double lon, const std::string& time, const std::string& extra = "")
 {
-    return "<Trackpoint><Time>" + time + "</Time><Position><LatitudeDegrees>" + std::to_string(lat) +
-           "</LatitudeDegrees><LongitudeDegrees>" + std::to_string(lon) + "</LongitudeDegrees></Position>" + extra +
+    return "<Trackpoint><Time>" + time + "</Time><Position><LatitudeDegrees>" + Text(lat) +
+           "</LatitudeDegrees><LongitudeDegrees>" + Text(lon) + "</LongitudeDegrees></Position>" + extra +
            "</Trackpoint>\n";
 }
 
