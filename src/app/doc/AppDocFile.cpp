@@ -9,6 +9,7 @@
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
 #include "filters/nmea/FilterNmea.h"
+#include "filters/tcx/FilterTCX.h"
 #include "geo/base/FolderWalk.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
@@ -121,6 +122,7 @@ void CAppDoc::RegisterFilters()
     // Each module joins at its place as soon as it exists.
     m_filters.push_back(std::make_unique<FilterGPX>(traits));
     m_filters.push_back(std::make_unique<FilterNmea>(traits));
+    m_filters.push_back(std::make_unique<FilterTCX>(traits));
 
     if (currentPlace != none && currentPlace < m_filters.size())
         m_currentFilter = m_filters[currentPlace].get();

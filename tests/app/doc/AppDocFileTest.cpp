@@ -5,6 +5,7 @@
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
 #include "filters/nmea/FilterNmea.h"
+#include "filters/tcx/FilterTCX.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,12 @@ private:
 };
 
 // The lines of the registered modules in the file dialogs, in their order.
-std::wstring ModuleLines() { return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter(); }
+std::wstring ModuleLines()
+{
+    return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter() + FilterTCX().GetFileFilter();
+}
+// The lines of the modules that write.
+std::wstring ExportLines() { return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter(); }
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -123,17 +129,35 @@ TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
     EXPECT_FALSE(doc->IsModified());
 }
 
-// A receiver's log is recognised by its content and opens as one track.
-TEST_F(DocFileTest, NmeaLogOpensWithTheLogModule)
+// A receiver's log and a training activity are recognised by their content
+// (not their names) and open with their modules.
+TEST_F(DocFileTest, LogsAndActivitiesOpenWithTheirModules)
 {
-    const std::wstring log = Put("receiver.txt", "$GPGSV,1,1,00*79\n"
-                                                 "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n");
-    ASSERT_TRUE(doc->OpenDocumentFile(log));
-    ASSERT_TRUE(ui.messages.empty());
-    ASSERT_EQ(doc->GetFilters().size(), 2u);
-    EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters()[1].get());
-    ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
-    EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), 1u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t module;
+        std::size_t points;
+    } cases[] = {
+        {"receiver.txt",
+         "$GPGSV,1,1,00*79\n$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n", 1, 1},
+        {"activity.xml",
+         "<?xml version=\"1.0\"?>\n<TrainingCenterDatabase "
+         "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\"><Activities><Activity "
+         "Sport=\"Running\"><Lap><Track><Trackpoint><Position><LatitudeDegrees>47</LatitudeDegrees>"
+         "<LongitudeDegrees>8</LongitudeDegrees></Position></Trackpoint></Track></Lap></Activity></Activities>"
+         "</TrainingCenterDatabase>\n",
+         2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc->OpenDocumentFile(Put(c.name, c.bytes)));
+        ASSERT_TRUE(ui.messages.empty());
+        ASSERT_GT(doc->GetFilters().size(), c.module);
+        EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters()[c.module].get());
+        ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
+        EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), c.points);
+    }
 }
 
 // File/Open starts a new document first, so only a module picked in the
@@ -448,7 +472,7 @@ TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
     EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
-    EXPECT_EQ(ui.prompts[0].filter, ModuleLines() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, ExportLines() + L"|");
     EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
     EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
     EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
