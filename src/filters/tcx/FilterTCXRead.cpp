@@ -409,11 +409,75 @@ private:
         return read;
     }
 
+    // The positioned track points of the last parsed tree, appended to the segment.
+    bool TakeTrackpoints(TrkSeg& segment)
+    {
+        for (const XmlNode* child : tree_.children) {
+            if (!child->IsElement() || child->Name() != "Trackpoint" || !child->GetChild("Position"))
+                continue;
+            auto point = std::make_unique<Waypoint>();
+            if (!ReadTrackpoint(*child, *point))
+                return false;
+            segment.Append(std::move(point));
+        }
+        return true;
+    }
+
+    // The end of a run of track points that starts at begin: past the first
+    // "</Trackpoint>" that reaches the run limit, else past the last one
+    // before end; null when there is none.
+    static const char* FindRunEnd(const char* begin, const char* end)
+    {
+        static constexpr std::string_view Close = "</Trackpoint>";
+        if (static_cast<std::size_t>(end - begin) > RunLimit) {
+            if (const char* hit = XmlScanner::FindText(begin + (RunLimit - Close.size()), end, Close))
+                return hit + Close.size();
+        }
+        const char* last = XmlScanner::FindLastText(begin, end, Close);
+        return last ? last + Close.size() : nullptr;
+    }
+
     // The positioned track points of a Track element, appended to the segment.
     bool ReadTrack(const XmlScanner::Event& open, TrkSeg& segment)
     {
         if (open.selfClosing)
             return true;
+
+        // Runs of points go to the tree reader directly. A run that parses
+        // ends after whole sibling nodes: a cut inside a comment, a CDATA
+        // section, a tag or a nested element would not parse, nor would text
+        // between the points. A run that reaches past the track's end tag
+        // fails there, and what lies before that tag is read on its own.
+        // Whatever does not parse is walked by the scanner below.
+        static constexpr std::string_view TrackEnd = "</Track>";
+        static constexpr std::size_t NearEnd = 4096;
+        for (;;) {
+            const char* runBegin = scanner_.GetPosition();
+            // A short track ends close by: its run stops there.
+            const char* end = scanner_.GetEnd();
+            if (static_cast<std::size_t>(end - runBegin) > NearEnd) {
+                if (const char* close = XmlScanner::FindText(runBegin, runBegin + NearEnd, TrackEnd))
+                    end = close;
+            }
+            const char* runEnd = FindRunEnd(runBegin, end);
+            if (!runEnd)
+                break;
+            XmlParseResult result;
+            if (!parseXmlTree(result, tree_, runBegin, runEnd)) {
+                const char* stop = result.position;
+                if (result.error == XmlErrorMismatchedTag && stop && XmlScanner::StartsWith(stop, runEnd, TrackEnd) &&
+                    parseXmlTree(result, tree_, runBegin, stop)) {
+                    if (!TakeTrackpoints(segment))
+                        return false;
+                    scanner_.SetPosition(stop);
+                }
+                break;
+            }
+            if (!TakeTrackpoints(segment))
+                return false;
+            scanner_.SetPosition(runEnd);
+        }
+
         const char* runBegin = nullptr;
         const char* runEnd = nullptr;
         auto flush = [&] {
@@ -422,17 +486,7 @@ private:
             XmlParseResult result;
             const bool parsed = parseXmlTree(result, tree_, runBegin, runEnd);
             runBegin = runEnd = nullptr;
-            if (!parsed)
-                return false;
-            for (const XmlNode* child : tree_.children) {
-                if (!child->IsElement() || child->Name() != "Trackpoint" || !child->GetChild("Position"))
-                    continue;
-                auto point = std::make_unique<Waypoint>();
-                if (!ReadTrackpoint(*child, *point))
-                    return false;
-                segment.Append(std::move(point));
-            }
-            return true;
+            return parsed && TakeTrackpoints(segment);
         };
         for (;;) {
             const XmlScanner::Event event = scanner_.Next();
