@@ -78,12 +78,12 @@ bool FilterTCX::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     content->Clear();
-    CMemMapFile file;
-    if (!file.Open(WideToPath(path), CMemMapFile::Access::WholeFile, TcxMaxFileSize)) {
+    CWholeFile file;
+    if (!file.Read(WideToPath(path), TcxMaxFileSize)) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    if (!ParseTcx(content, file.GetData(), file.GetData() + file.GetSize())) {
+    if (!ParseTcx(content, file.begin(), file.end())) {
         SetLastError(FilterError::ParseFailed);
         return false;
     }
