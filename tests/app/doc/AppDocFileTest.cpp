@@ -4,8 +4,9 @@
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
-#include "filters/nmea/FilterNmea.h"
-#include "filters/tcx/FilterTCX.h"
+#include "filters/overlay/FilterTop50Ovl2.h"
+#include "filters/overlay/FilterTop50Ovl34.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,15 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-// The lines of the registered modules in the file dialogs, in their order.
-std::wstring ModuleLines()
-{
-    return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter() + FilterTCX().GetFileFilter();
-}
-// The lines of the modules that write.
-std::wstring ExportLines() { return FilterGPX().GetFileFilter() + FilterNmea().GetFileFilter(); }
+std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
+
+// The modules' lines in the order of registration: every module reads, the
+// TCX and photo modules do not write.
+const std::wstring kOverlayLines = L"Top50 ASCII(*.ovl)|*.ovl|" + std::wstring(L"Top50 binary 2.0(*.ovl)|*.ovl|") +
+                                   L"Top50 binary 3.0(*.ovl)|*.ovl|" + L"Top50 binary 4.0(*.ovl)|*.ovl|";
+const std::wstring kExportLines = GpxLine() + kOverlayLines + L"NMEA log(*.log)|*.log|";
+const std::wstring kImportLines =
+    kExportLines + L"Training Center XML(*.tcx)|*.tcx|" + L"JPG Location Info(*.jpg)|*.jpg|";
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -111,6 +114,47 @@ TEST_F(DocFileTest, UnknownFileInFreshDocumentIsNotSupported)
     EXPECT_EQ(doc->GetCurrentFilter(), nullptr);
 }
 
+// Each module knows its files by their content, whatever their names say.
+TEST_F(DocFileTest, OverlaysAndPhotosOpenByTheirContent)
+{
+    ProjectContent sample;
+    auto point = std::make_unique<Waypoint>();
+    point->lat = 47.5;
+    point->lon = 8.25;
+    sample.waypoints.Append(std::move(point));
+    const std::wstring v2 = Put("v2.dat", "");
+    const std::wstring v3 = Put("v3.dat", "");
+    const std::wstring v4 = Put("v4.dat", "");
+    ASSERT_TRUE(FilterTop50Ovl2().Export(v2.c_str(), &sample));
+    ASSERT_TRUE(FilterTop50Ovl34(nullptr, 3).Export(v3.c_str(), &sample));
+    ASSERT_TRUE(FilterTop50Ovl34(nullptr, 4).Export(v4.c_str(), &sample));
+    const std::wstring ascii = Put("a.txt", "[Overlay]\r\nSymbols=1\r\n[Symbol 1]\r\nTyp=6\r\nXKoord=8.25\r\nYKoord=47.5\r\n");
+    const std::wstring photo =
+        Utf8ToWide(kvtest::TestDataPath("filters/photo/data/nodate.jpg").string());
+    struct Case {
+        std::wstring path;
+        const wchar_t* module;
+    };
+    const Case cases[] = {
+        {ascii, L"Top50 ASCII(*.ovl)|*.ovl|"},
+        {v2, L"Top50 binary 2.0(*.ovl)|*.ovl|"},
+        {v3, L"Top50 binary 3.0(*.ovl)|*.ovl|"},
+        {v4, L"Top50 binary 4.0(*.ovl)|*.ovl|"},
+        {photo, L"JPG Location Info(*.jpg)|*.jpg|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        ui.messages.clear();
+        ASSERT_TRUE(doc->OpenDocumentFile(c.path));
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_NE(doc->GetCurrentFilter(), nullptr);
+        EXPECT_EQ(doc->GetCurrentFilter()->GetFileFilter(), c.module);
+        ASSERT_EQ(doc->GetProject().waypoints.size(), 1u);
+        EXPECT_EQ(doc->GetProject().waypoints[0]->lat, 47.5);
+        EXPECT_EQ(doc->GetProject().waypoints[0]->lon, 8.25);
+    }
+}
+
 TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
 {
     const std::wstring gpx = Put("a.gpx", GpxText("a", 2, 1, 0));
@@ -136,25 +180,25 @@ TEST_F(DocFileTest, LogsAndActivitiesOpenWithTheirModules)
     struct Case {
         const char* name;
         std::string bytes;
-        std::size_t module;
+        const wchar_t* module;  // its line in the file dialogs
         std::size_t points;
     } cases[] = {
         {"receiver.txt",
-         "$GPGSV,1,1,00*79\n$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n", 1, 1},
+         "$GPGSV,1,1,00*79\n$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n", L"NMEA log(*.log)|*.log|", 1},
         {"activity.xml",
          "<?xml version=\"1.0\"?>\n<TrainingCenterDatabase "
          "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\"><Activities><Activity "
          "Sport=\"Running\"><Lap><Track><Trackpoint><Position><LatitudeDegrees>47</LatitudeDegrees>"
          "<LongitudeDegrees>8</LongitudeDegrees></Position></Trackpoint></Track></Lap></Activity></Activities>"
          "</TrainingCenterDatabase>\n",
-         2, 1},
+         L"Training Center XML(*.tcx)|*.tcx|", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(doc->OpenDocumentFile(Put(c.name, c.bytes)));
         ASSERT_TRUE(ui.messages.empty());
-        ASSERT_GT(doc->GetFilters().size(), c.module);
-        EXPECT_EQ(doc->GetCurrentFilter(), doc->GetFilters()[c.module].get());
+        ASSERT_NE(doc->GetCurrentFilter(), nullptr);
+        EXPECT_EQ(doc->GetCurrentFilter()->GetFileFilter(), c.module);
         ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
         EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), c.points);
     }
@@ -183,7 +227,7 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_TRUE(ui.prompts[0].open);
         EXPECT_EQ(ui.prompts[0].titleId, 129u);
         EXPECT_EQ(ui.prompts[0].flags, 0x81004u);
-        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ModuleLines() + L"|");
+        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + kImportLines + L"|");
         EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
         EXPECT_EQ(ui.prompts[0].folderKey, L"InitialOpenDir");
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
@@ -472,7 +516,7 @@ TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
     EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
-    EXPECT_EQ(ui.prompts[0].filter, ExportLines() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, kExportLines + L"|");
     EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
     EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
     EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
@@ -547,7 +591,7 @@ TEST_F(DocFileTest, FileImportRemembersTheChosenEntry)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_EQ(ui.prompts[0].titleId, 139u);
     EXPECT_EQ(ui.prompts[0].folderKey, L"FileImportDir");
-    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ModuleLines() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + kImportLines + L"|");
     EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
     EXPECT_EQ(Items(), 1u);
     EXPECT_EQ(UndoName(), L"Import");
