@@ -99,6 +99,10 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
         {"LF only and a last line without its end", "\n" + WithoutLineEnd(Rmc("235959", "4700.000", "311299")) + "\n" +
                                                         WithoutLineEnd(Gga("000000", "4700.000", "7")),
          {{47, 946684799, NoValue}, {47, 0, 7}}},
+        {"midnight of the last day of a year",
+         Rmc("235959", "4700.000", "311299") + Rmc("000000", "4700.600", "010100") +
+             Gga("000000", "4700.600", "12.5"),
+         {{47, 946684799, NoValue}, {47.01, 946684800, 12.5}}},
         {"nothing usable", "$GPGSV,1*00\r\n" + Framed("GPGSV,1,1,00"), {}},
     };
     kvtest::FilterDir dir;
