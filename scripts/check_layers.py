@@ -48,6 +48,11 @@ EDGES = {
     ("filters/*", "filters/core"),
     ("filters/*", "devices/tables"),
     ("fit/filter", "filters/core"),
+    # The NMEA log filter reads and writes through the sentence reader and
+    # writers that the live trackers share; those turn the sentences' UTC
+    # dates into times with the filters' one time conversion.
+    ("filters/nmea", "devices/nmea"),
+    ("devices/nmea", "filters/core"),
     # Field values are read and set by the profile rows they belong to.
     ("fit/codec", "fit/profile"),
     # Messages hold field values and find their fields in the profile rows.

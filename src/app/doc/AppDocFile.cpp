@@ -8,6 +8,8 @@
 #include "geo/base/TextHelpers.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "filters/nmea/FilterNmea.h"
+#include "filters/tcx/FilterTCX.h"
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
 #include "filters/overlay/FilterTop50OvlAscii.h"
@@ -127,6 +129,8 @@ void CAppDoc::RegisterFilters()
     m_filters.push_back(std::make_unique<FilterTop50Ovl2>(traits));
     m_filters.push_back(std::make_unique<FilterTop50Ovl34>(traits, 3));
     m_filters.push_back(std::make_unique<FilterTop50Ovl34>(traits, 4));
+    m_filters.push_back(std::make_unique<FilterNmea>(traits));
+    m_filters.push_back(std::make_unique<FilterTCX>(traits));
     m_filters.push_back(std::make_unique<FilterJPG>(traits));
 
     if (currentPlace != none && currentPlace < m_filters.size())

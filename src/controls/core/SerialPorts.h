@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/core/SerialDevices.h"
+
 #include <string>
 #include <vector>
 
-// Serial ports are known to the user by number. Port n (from 1) is the n-th
-// device of ListSerialDevices; port 0 names no device.
-
-// The serial devices of the folder in port order: ttyS*, then ttyUSB*,
-// ttyACM* and rfcomm*, each kind sorted by name with numbers compared by
-// value (ttyS2 before ttyS10). Full paths.
-std::vector<std::string> ListSerialDevices(const std::string& deviceFolder = "/dev");
+// Port numbers and the device list live with the other platform facilities,
+// where the device protocols open ports too.
 
 // For each port number i below count (at most 256): flags[i] = 1 when the
 // port's device opens, or exists but is busy or not accessible to us; else 0.

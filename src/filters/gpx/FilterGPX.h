@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/core/Filter.h"
+#include "filters/core/LooksLikeXml.h"
 
 #include <array>
 #include <cstdint>
@@ -37,10 +38,6 @@ inline constexpr const char* GpxOwnNamespace = "http://www.korvalinde.org/Korval
 // of recording at a point every eight seconds); reading it takes about
 // twice that in memory.
 inline constexpr std::uint64_t GpxMaxFileSize = std::uint64_t{1} << 30;
-
-// True when the bytes, after an optional UTF-8 signature and white space, end
-// or go on with '<'. False for null pointers.
-bool LooksLikeXml(const char* begin, const char* end);
 
 // GPX 1.0 and 1.1 in, GPX 1.1 out: the system's native project format, with
 // colours, line types, hidden items, display modes, heart rate, cadence, power

@@ -60,10 +60,12 @@ private:
 std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
 
 // The modules' lines in the order of registration: every module reads, the
-// photo module does not write.
-const std::wstring kExportLines = GpxLine() + L"Top50 ASCII(*.ovl)|*.ovl|" + L"Top50 binary 2.0(*.ovl)|*.ovl|" +
-                                  L"Top50 binary 3.0(*.ovl)|*.ovl|" + L"Top50 binary 4.0(*.ovl)|*.ovl|";
-const std::wstring kImportLines = kExportLines + L"JPG Location Info(*.jpg)|*.jpg|";
+// TCX and photo modules do not write.
+const std::wstring kOverlayLines = L"Top50 ASCII(*.ovl)|*.ovl|" + std::wstring(L"Top50 binary 2.0(*.ovl)|*.ovl|") +
+                                   L"Top50 binary 3.0(*.ovl)|*.ovl|" + L"Top50 binary 4.0(*.ovl)|*.ovl|";
+const std::wstring kExportLines = GpxLine() + kOverlayLines + L"NMEA log(*.log)|*.log|";
+const std::wstring kImportLines =
+    kExportLines + L"Training Center XML(*.tcx)|*.tcx|" + L"JPG Location Info(*.jpg)|*.jpg|";
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -169,6 +171,37 @@ TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
     EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
     EXPECT_EQ(doc->GetProject().routes.size(), 1u);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// A receiver's log and a training activity are recognised by their content
+// (not their names) and open with their modules.
+TEST_F(DocFileTest, LogsAndActivitiesOpenWithTheirModules)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const wchar_t* module;  // its line in the file dialogs
+        std::size_t points;
+    } cases[] = {
+        {"receiver.txt",
+         "$GPGSV,1,1,00*79\n$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n", L"NMEA log(*.log)|*.log|", 1},
+        {"activity.xml",
+         "<?xml version=\"1.0\"?>\n<TrainingCenterDatabase "
+         "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\"><Activities><Activity "
+         "Sport=\"Running\"><Lap><Track><Trackpoint><Position><LatitudeDegrees>47</LatitudeDegrees>"
+         "<LongitudeDegrees>8</LongitudeDegrees></Position></Trackpoint></Track></Lap></Activity></Activities>"
+         "</TrainingCenterDatabase>\n",
+         L"Training Center XML(*.tcx)|*.tcx|", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc->OpenDocumentFile(Put(c.name, c.bytes)));
+        ASSERT_TRUE(ui.messages.empty());
+        ASSERT_NE(doc->GetCurrentFilter(), nullptr);
+        EXPECT_EQ(doc->GetCurrentFilter()->GetFileFilter(), c.module);
+        ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
+        EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), c.points);
+    }
 }
 
 // File/Open starts a new document first, so only a module picked in the

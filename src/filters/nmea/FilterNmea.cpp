@@ -1,0 +1,151 @@
+#include "filters/nmea/FilterNmea.h"
+
+#include "devices/nmea/NmeaReader.h"
+#include "devices/nmea/NmeaSentences.h"
+#include "geo/model/ProjectContent.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PathBytes.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+FilterNmea::FilterNmea(DeviceTraits* traits)
+{
+    SetDeviceTraits(traits);
+}
+
+std::wstring FilterNmea::GetFileFilter() const
+{
+    return L"NMEA log(*.log)|*.log|";
+}
+
+std::unique_ptr<Filter> FilterNmea::Clone() const
+{
+    return std::unique_ptr<Filter>(new (std::nothrow) FilterNmea(GetDeviceTraits()));
+}
+
+bool FilterNmea::Probe(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    NmeaReader reader;
+    if (!reader.OpenFile(path))
+        return false;
+    while (reader.ReadSentence()) {
+        if (reader.ParseSentence())
+            return true;
+    }
+    return false;
+}
+
+bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
+{
+    if (!path || !content)
+        return false;
+    NmeaReader reader;
+    if (!reader.OpenFile(path)) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    std::wstring name = L"NMEA_LOG";
+    std::tm date{};
+    if (reader.GetFileDate(date)) {
+        wchar_t text[32];
+        std::swprintf(text, 32, L"LOG%02i%02i%02i", (date.tm_year + 1900) % 100, date.tm_mon + 1, date.tm_mday);
+        name = text;
+    }
+    ReadLog(reader, name, *content);
+    return true;
+}
+
+void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
+{
+    auto segment = std::make_unique<TrkSeg>();
+    Waypoint* previous = nullptr;
+    double previousTime = DBL_MAX;
+    for (;;) {
+        const NmeaReader::ReadResult result = reader.ReadNext();
+        if (result == NmeaReader::ReadResult::End)
+            break;
+        if (result != NmeaReader::ReadResult::Sentence || !reader.ParseSentence())
+            continue;
+        const NmeaFixValues& values = reader.GetValues();
+        if (!values.latitude.valid || !values.longitude.valid)
+            continue;
+        const double time = values.timeOfDay.valid ? values.timeOfDay.value : DBL_MAX;
+        if (!previous || time == DBL_MAX || time != previousTime) {
+            auto point = std::make_unique<Waypoint>();
+            point->lat = values.latitude.value;
+            point->lon = values.longitude.value;
+            if (values.dateTime.valid)
+                point->time = static_cast<std::int64_t>(values.dateTime.value);
+            if (values.altitude.valid)
+                point->elevation = values.altitude.value;
+            previous = point.get();
+            previousTime = time;
+            segment->Append(std::move(point));
+            continue;
+        }
+        // Another sentence of the same fix (the GGA beside the RMC) adds
+        // what the point lacks: the altitude, or the date a GGA cannot give.
+        if (values.altitude.valid)
+            previous->elevation = values.altitude.value;
+        if (!previous->HasTime() && values.dateTime.valid)
+            previous->time = static_cast<std::int64_t>(values.dateTime.value);
+    }
+    if (segment->empty())
+        return;
+    auto track = std::make_unique<Track>();
+    track->name = name;
+    track->Append(std::move(segment));
+    content.tracks.Append(std::move(track));
+}
+
+bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)
+{
+    if (!path || !content)
+        return false;
+    if (!*path) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    AtomicFile file;
+    if (!file.Open(WideToPath(path))) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    std::ostream& out = file.Stream();
+    for (const Track* track : content->tracks) {
+        for (const TrkSeg* segment : *track) {
+            for (const Waypoint* point : *segment) {
+                if (!WritePoint(*point, out)) {
+                    file.Discard();
+                    return false;
+                }
+            }
+        }
+    }
+    if (!file.Commit()) {
+        SetLastError(FilterError::WriteFailed);
+        return false;
+    }
+    return true;
+}
+
+bool FilterNmea::WritePoint(const Waypoint& point, std::ostream& out)
+{
+    char sentence[NmeaSentenceBufferSize];
+    const std::int64_t time = point.time;
+    const std::size_t length =
+        FormatGprmcSentence(sentence, sizeof sentence, &point.lat, &point.lon, point.HasTime() ? &time : nullptr,
+                            nullptr, nullptr);
+    out.write(sentence, static_cast<std::streamsize>(length < sizeof sentence ? length : sizeof sentence - 1));
+    if (!out.good()) {
+        SetLastError(FilterError::WriteFailed);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "filters/core/Filter.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class NmeaReader;
+class Waypoint;
+
+// NMEA 0183 logs: the RMC and GGA sentences of a log become one track;
+// the track points of a project are written as "$GPRMC" lines.
+class FilterNmea : public Filter {
+public:
+    explicit FilterNmea(DeviceTraits* traits = nullptr);
+
+    void Reset() override {}
+    // Appends one track of the log's positions to the content (nothing
+    // when the log has none): one point per time of day, with the date and
+    // time of an RMC sentence and the altitude of a GGA sentence of the same
+    // second. A damaged sentence is passed over; reading goes on at the next
+    // '$'. The track is named "LOGyymmdd" after the file's last-write date
+    // in UTC. A file that does not open: 2.
+    bool Import(const wchar_t* path, ProjectContent* content) override;
+    // Writes every track point as a "$GPRMC" line (CR LF). The file is
+    // replaced only when all of it was written (cannot create: 2; failure
+    // while writing or replacing: 5).
+    bool Export(const wchar_t* path, ProjectContent* content) override;
+    std::wstring GetFileFilter() const override;
+    // The first sentence that is not a framing or checksum fault, found
+    // before any such fault, is an RMC or GGA sentence.
+    bool Probe(const wchar_t* path) override;
+    std::unique_ptr<Filter> Clone() const override;
+
+    // The point as one "$GPRMC" line: position, and time and date when the
+    // point has a time. False (error 5) when the stream fails.
+    virtual bool WritePoint(const Waypoint& point, std::ostream& out);
+
+    // Appends the log's track to the content, as Import, from a reader
+    // that is open; name is the track's name.
+    static void ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content);
+};

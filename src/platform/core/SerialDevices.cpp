@@ -1,0 +1,87 @@
+#include "platform/core/SerialDevices.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <dirent.h>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kKinds[] = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
+
+int KindOf(std::string_view name)
+{
+    for (int k = 0; k < 4; ++k) {
+        const std::string_view prefix = kKinds[k];
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix)
+            return k;
+    }
+    return -1;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Name order with runs of digits compared by their value.
+bool NaturalLess(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            std::size_t ei = i;
+            std::size_t ej = j;
+            while (ei < a.size() && IsDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && IsDigit(b[ej]))
+                ++ej;
+            std::string_view da = a.substr(i, ei - i);
+            std::string_view db = b.substr(j, ej - j);
+            while (da.size() > 1 && da.front() == '0')
+                da.remove_prefix(1);
+            while (db.size() > 1 && db.front() == '0')
+                db.remove_prefix(1);
+            if (da.size() != db.size())
+                return da.size() < db.size();
+            if (da != db)
+                return da < db;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b; // equal up to leading zeros
+}
+
+} // namespace
+
+std::vector<std::string> ListSerialDevices(const std::string& deviceFolder)
+{
+    std::vector<std::string> names[4];
+    if (DIR* dir = opendir(deviceFolder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const int kind = KindOf(entry->d_name);
+            if (kind >= 0)
+                names[kind].emplace_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    std::string folder = deviceFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::vector<std::string> devices;
+    for (auto& kind : names) {
+        std::sort(kind.begin(), kind.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+        for (const std::string& name : kind)
+            devices.push_back(folder + name);
+    }
+    return devices;
+}

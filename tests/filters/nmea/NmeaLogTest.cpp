@@ -1,0 +1,262 @@
+#include "support/filters/core/FilterFiles.h"
+
+#include "filters/nmea/FilterNmea.h"
+#include "geo/model/ProjectContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+namespace {
+
+std::string Framed(std::string_view body)
+{
+    unsigned checksum = 0;
+    for (const char c : body)
+        checksum ^= static_cast<unsigned char>(c);
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", checksum);
+    return "$" + std::string(body) + "*" + digits + "\r\n";
+}
+
+std::string Rmc(std::string_view time, std::string_view lat, std::string_view date = "010615")
+{
+    return Framed("GPRMC," + std::string(time) + ",A," + std::string(lat) + ",N,00800.000,E,0.0,0.0," +
+                  std::string(date) + ",,");
+}
+
+std::string Gga(std::string_view time, std::string_view lat, std::string_view altitude)
+{
+    return Framed("GPGGA," + std::string(time) + "," + std::string(lat) + ",N,00800.000,E,1,08,0.9," +
+                  std::string(altitude) + ",M,46.9,M,,");
+}
+
+std::string WithoutLineEnd(const std::string& line)
+{
+    return line.substr(0, line.size() - 2);
+}
+
+struct Point {
+    double lat;
+    std::int64_t time;
+    double elevation;
+    bool operator==(const Point&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Point& p)
+{
+    return out << "{" << p.lat << ", " << p.time << ", " << p.elevation << "}";
+}
+
+std::vector<Point> Points(const ProjectContent& content)
+{
+    std::vector<Point> points;
+    for (const Track* track : content.tracks) {
+        for (const TrkSeg* segment : *track) {
+            for (const Waypoint* p : *segment)
+                points.push_back({std::round(p->lat * 1e6) / 1e6, p->time, p->elevation});
+        }
+    }
+    return points;
+}
+
+constexpr std::int64_t T0 = 1433152800;  // 2015-06-01T10:00:00Z
+
+} // namespace
+
+TEST(NmeaLog, OnePointPerTimeOfDay)
+{
+    const std::string bad = "$GPRMC,100001,A,4701.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n";
+    struct Case {
+        const char* what;
+        std::string log;
+        std::vector<Point> points;
+    } cases[] = {
+        {"RMC then GGA of the same second", Rmc("100000", "4700.000") + Gga("100000", "4700.000", "400.5"),
+         {{47, T0, 400.5}}},
+        {"GGA then RMC of the same second", Gga("100000", "4700.000", "400.5") + Rmc("100000", "4700.000"),
+         {{47, T0, 400.5}}},
+        {"fractions of a second are times of their own",
+         Rmc("100000.0", "4700.000") + Rmc("100000.5", "4700.600") + Gga("100000.5", "4700.600", "3"),
+         {{47, T0, NoValue}, {47.01, T0, 3}}},
+        {"no time: a point per sentence", Gga("", "4700.000", "1") + Gga("", "4700.000", "2"),
+         {{47, 0, 1}, {47, 0, 2}}},
+        {"a damaged sentence in the middle is passed over",
+         Rmc("100000", "4700.000") + bad + "$GPRMC,100002,A,47" + Rmc("100003", "4703.000") + "\x01\x02garbage\n" +
+             Rmc("100004", "4704.000"),
+         {{47, T0, NoValue}, {47.05, T0 + 3, NoValue}, {47.066667, T0 + 4, NoValue}}},
+        {"a sentence without position adds nothing", Rmc("100000", "") + Gga("100000", "4700.000", "5"),
+         {{47, 0, 5}}},
+        {"LF only and a last line without its end", "\n" + WithoutLineEnd(Rmc("235959", "4700.000", "311299")) + "\n" +
+                                                        WithoutLineEnd(Gga("000000", "4700.000", "7")),
+         {{47, 946684799, NoValue}, {47, 0, 7}}},
+        {"midnight of the last day of a year",
+         Rmc("235959", "4700.000", "311299") + Rmc("000000", "4700.600", "010100") +
+             Gga("000000", "4700.600", "12.5"),
+         {{47, 946684799, NoValue}, {47.01, 946684800, 12.5}}},
+        {"nothing usable", "$GPGSV,1*00\r\n" + Framed("GPGSV,1,1,00"), {}},
+    };
+    kvtest::FilterDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = dir.WideFile("case.log");
+        dir.Write("case.log", c.log);
+        FilterNmea filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(path.c_str(), &content));
+        EXPECT_EQ(Points(content), c.points);
+        EXPECT_EQ(content.tracks.size(), c.points.empty() ? 0u : 1u);
+        if (!content.tracks.empty()) {
+            EXPECT_EQ(content.tracks[0]->size(), 1u);
+            EXPECT_EQ(content.tracks[0]->name.substr(0, 3), L"LOG");
+        }
+    }
+}
+
+TEST(NmeaLog, TrackNamedAfterTheFileDateAndAddedToTheContent)
+{
+    kvtest::FilterDir dir;
+    dir.Write("a.log", Rmc("100000", "4700.000"));
+    const std::string path = dir.File("a.log");
+    utimbuf times{};
+    times.actime = times.modtime = 1706745599;  // 2024-01-31 23:59:59 UTC
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+
+    ProjectContent content;
+    content.name = L"kept";
+    content.tracks.Append(std::make_unique<Track>());
+    FilterNmea filter;
+    ASSERT_TRUE(filter.Import(dir.WideFile("a.log").c_str(), &content));
+    EXPECT_EQ(content.name, L"kept");
+    ASSERT_EQ(content.tracks.size(), 2u);
+    EXPECT_EQ(content.tracks[1]->name, L"LOG240131");
+
+    EXPECT_FALSE(filter.Import(nullptr, &content));
+    EXPECT_FALSE(filter.Import(dir.WideFile("a.log").c_str(), nullptr));
+    EXPECT_EQ(filter.GetLastError(), 0);
+    EXPECT_FALSE(filter.Import(dir.WideFile("missing.log").c_str(), &content));
+    EXPECT_EQ(filter.GetLastError(), 2);
+    FilterNmea other;
+    EXPECT_FALSE(other.Import(L"", &content));
+    EXPECT_EQ(other.GetLastError(), 2);
+    EXPECT_EQ(content.tracks.size(), 2u);
+}
+
+TEST(NmeaLog, Probe)
+{
+    kvtest::FilterDir dir;
+    struct Case {
+        std::string log;
+        bool accepted;
+    } cases[] = {
+        {Framed("GPGSV,1,1,00") + Rmc("100000", "4700.000"), true},
+        {"\n\n" + Gga("", "", ""), true},
+        {"$GPRMC,100000,A,4700.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n" + Rmc("100000", "4700.000"), false},
+        {Framed("GPGSV,1,1,00"), false},
+        {std::string(600, ' ') + Rmc("100000", "4700.000"), false},
+        {"<?xml version=\"1.0\"?><gpx/>", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        dir.Write("p.log", c.log);
+        FilterNmea filter;
+        EXPECT_EQ(filter.Probe(dir.WideFile("p.log").c_str()), c.accepted) << c.log.substr(0, 60);
+        EXPECT_EQ(filter.GetLastError(), 0);
+    }
+    FilterNmea filter;
+    EXPECT_FALSE(filter.Probe(nullptr));
+    EXPECT_FALSE(filter.Probe(dir.WideFile("missing.log").c_str()));
+    EXPECT_FALSE(filter.Probe(Utf8ToWide(dir.Path()).c_str()));
+}
+
+TEST(NmeaLog, ExportWritesTrackPointsAsRmcLines)
+{
+    kvtest::FilterDir dir;
+    ProjectContent content;
+    content.waypoints.Append(std::make_unique<Waypoint>());
+    auto route = std::make_unique<Route>();
+    route->Append(std::make_unique<Waypoint>());
+    content.routes.Append(std::move(route));
+    FilterNmea filter;
+    ASSERT_TRUE(filter.Export(dir.WideFile("empty.log").c_str(), &content));
+    EXPECT_EQ(kvtest::ReadBytes(dir.File("empty.log")), "");
+
+    auto track = std::make_unique<Track>();
+    for (int s = 0; s < 2; ++s) {
+        auto segment = std::make_unique<TrkSeg>();
+        auto point = std::make_unique<Waypoint>();
+        point->lat = 48.1173;
+        point->lon = 11.5166667;
+        point->time = s == 0 ? 764426119 : 0;
+        point->elevation = 500;
+        segment->Append(std::move(point));
+        track->Append(std::move(segment));
+    }
+    content.tracks.Append(std::move(track));
+    ASSERT_TRUE(filter.Export(dir.WideFile("out.log").c_str(), &content));
+    EXPECT_EQ(kvtest::ReadBytes(dir.File("out.log")),
+              "$GPRMC,123519,A,4807.0380,N,01131.0000,E,,,230394,,,*31\r\n"
+              "$GPRMC,,A,4807.0380,N,01131.0000,E,,,,,,*33\r\n");
+
+    ProjectContent again;
+    ASSERT_TRUE(filter.Import(dir.WideFile("out.log").c_str(), &again));
+    EXPECT_EQ(Points(again), (std::vector<Point>{{48.1173, 764426119, NoValue}, {48.1173, 0, NoValue}}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+
+    EXPECT_FALSE(filter.Export(nullptr, &content));
+    EXPECT_FALSE(filter.Export(dir.WideFile("x.log").c_str(), nullptr));
+    EXPECT_EQ(filter.GetLastError(), 0);
+    EXPECT_FALSE(filter.Export(L"", &content));
+    EXPECT_EQ(filter.GetLastError(), 2);
+    FilterNmea other;
+    EXPECT_FALSE(other.Export(dir.WideFile("missing/x.log").c_str(), &content));
+    EXPECT_EQ(other.GetLastError(), 2);
+}
+
+// A save that fails half-way leaves the file it would replace as it was.
+TEST(NmeaLog, FailedExportKeepsTheOldFile)
+{
+    kvtest::FilterDir dir;
+    const std::string target = dir.File("keep.log");
+    const std::string old = "old content\r\n";
+    std::ofstream(target, std::ios::binary) << old;
+
+    ProjectContent content;
+    auto segment = std::make_unique<TrkSeg>();
+    for (int i = 0; i < 5000; ++i) {
+        auto point = std::make_unique<Waypoint>();
+        point->lat = i * 0.001;
+        point->time = T0 + i;
+        segment->Append(std::move(point));
+    }
+    auto track = std::make_unique<Track>();
+    track->Append(std::move(segment));
+    content.tracks.Append(std::move(track));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit makes the writes fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FilterNmea filter;
+        const bool ok = filter.Export(Utf8ToWide(target).c_str(), &content);
+        _exit(!ok && filter.GetLastError() == 5 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
+    EXPECT_EQ(kvtest::ReadBytes(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file was left";
+}

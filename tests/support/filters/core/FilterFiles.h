@@ -1,0 +1,28 @@
+#pragma once
+
+#include "geo/base/TextConvert.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace kvtest {
+
+// A fresh temporary folder with the names the filter tests use.
+class FilterDir : public TempFolder {
+public:
+    FilterDir() : TempFolder("kv-filters") {}
+
+    std::string File(std::string_view name) const { return Path(name); }
+    std::wstring WideFile(std::string_view name) const { return Utf8ToWide(File(name)); }
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace kvtest
