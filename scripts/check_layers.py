@@ -53,6 +53,10 @@ EDGES = {
     # Messages hold field values and find their fields in the profile rows.
     ("fit/mesg", "fit/codec"),
     ("fit/mesg", "fit/profile"),
+    # The decoder builds messages.
+    ("fit/decode", "fit/mesg"),
+    ("fit/decode", "fit/codec"),
+    ("fit/decode", "fit/profile"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.
