@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "fit/profile/FitProfile.h"
 
 namespace fit {
+
+class MesgDefinition;
 
 // One FIT message in memory: the profile message it belongs to (none for a
 // global number the profile does not know), its local message number, its
@@ -128,6 +131,15 @@ public:
                               std::uint16_t sub = MainField);
     void SetFieldSTRINGValue(std::uint8_t fieldNum, const std::u16string& text,
                              std::uint8_t index = 0);
+
+    // The data record of this message laid out by definition (by the
+    // message's own layout when null): the header byte with the local
+    // number, then per field entry the field of that number and per
+    // developer entry the developer field, each padded to the entry's size
+    // with the invalid value of its type. Returns the bytes written, or 0
+    // when a present field has no bytes to write or an entry's type is not
+    // a base type; the record is then incomplete and must be thrown away.
+    std::size_t Write(std::ostream& out, const MesgDefinition* definition = nullptr) const;
 
 private:
     bool subFieldApplies(const ProfileSubField* subField) const;
