@@ -506,9 +506,11 @@ bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     const std::size_t typeSize = BaseTypeSize(type);
     const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
     bool anyValid = typeSize == 0;
-    for (std::size_t k = 0; k < size && !anyValid; k += typeSize) {
-        const std::size_t n = std::min<std::size_t>(typeSize, size - k);
-        anyValid = std::memcmp(bytes + k, invalid, n) != 0;
+    // Byte by byte: the elements are a few bytes, too short for memcmp.
+    for (std::size_t k = 0, j = 0; k < size && !anyValid; ++k) {
+        anyValid = bytes[k] != invalid[j];
+        if (++j == typeSize)
+            j = 0;
     }
     if (anyValid)
         values_.assign(bytes, bytes + size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <utility>
 
@@ -104,6 +105,7 @@ std::size_t FitDecoder::fillBuffer()
 bool FitDecoder::HasFitHeader(std::istream& in)
 {
     stream_ = &in;
+    checkOnly_ = true;
     bool result = false;
     resetForFile(&in, true);
     try {
@@ -128,18 +130,24 @@ bool FitDecoder::HasFitHeader(std::istream& in)
     }
     resetForFile(&in, true);
     stream_ = nullptr;
+    checkOnly_ = false;
     return result;
 }
 
 bool FitDecoder::ValidateFile(std::istream& in)
 {
     stream_ = &in;
+    // No error depends on field values: the check builds no messages.
+    checkOnly_ = true;
     bool result = true;
     resetForFile(&in, true);
     try {
         while (fillBuffer() > 0) {
-            for (; byteIndex_ < bytesRead_; ++byteIndex_) {
-                if (DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_])) == EndOfFile)
+            while (byteIndex_ < bytesRead_) {
+                byteIndex_ += skipRun(bytesRead_ - byteIndex_);
+                if (byteIndex_ >= bytesRead_)
+                    break;
+                if (DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_++])) == EndOfFile)
                     resetForFile(&in, false);
             }
         }
@@ -148,6 +156,7 @@ bool FitDecoder::ValidateFile(std::istream& in)
     }
     resetForFile(&in, true);
     stream_ = nullptr;
+    checkOnly_ = false;
     return result;
 }
 
@@ -192,6 +201,11 @@ bool FitDecoder::continueDecoding()
         if (byteIndex_ >= bytesRead_ && fillBuffer() == 0)
             fail("Unexpected end of input stream at byte: " + at());
         while (byteIndex_ < bytesRead_) {
+            const std::size_t run = fieldRun(bytesRead_ - byteIndex_);
+            byteIndex_ += run;
+            currentByteOffset_ += run;
+            if (byteIndex_ >= bytesRead_)
+                break;
             const int r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
             ++byteIndex_;
             ++currentByteOffset_;
@@ -259,6 +273,7 @@ int FitDecoder::DecodeByte(std::uint8_t byte)
     case State::Reserved:
         locals_[localMesgIndex_].definition.ClearFields();
         locals_[localMesgIndex_].resolved = false;
+        locals_[localMesgIndex_].sized = false;
         state_ = State::Architecture;
         return Continue;
     case State::Architecture:
@@ -341,6 +356,11 @@ int FitDecoder::DecodeByte(std::uint8_t byte)
         return decodeDevFieldByte(byte);
     case State::FileEnd:
         return Continue;
+    case State::SkipData:
+        if (--recordBytesLeft_ != 0)
+            return Continue;
+        state_ = State::RecordHeader;
+        return MesgComplete;
     }
     return Continue;
 }
@@ -426,9 +446,11 @@ int FitDecoder::decodeRecordHeader(std::uint8_t byte)
     if (local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
         fail("Missing FIT message definition for local message number "
              + std::to_string(localMesgIndex_) + ". Error at byte: " + at());
+    if (checkOnly_)
+        return beginData();
     if (!local.resolved)
         resolve(local);
-    mesg_ = fit::Mesg::FromIndex(local.profileIndex);
+    mesg_.ResetToIndex(local.profileIndex);
     mesg_.SetLocalNum(localMesgIndex_);
     if (compressedTimestamp) {
         fit::Field timestamp(RecordNum, TimestampFieldNum);
@@ -450,7 +472,25 @@ int FitDecoder::endOfFieldEntries()
 
 int FitDecoder::beginData()
 {
-    const fit::MesgDefinition& definition = locals_[localMesgIndex_].definition;
+    Local& local = locals_[localMesgIndex_];
+    const fit::MesgDefinition& definition = local.definition;
+    if (checkOnly_) {
+        if (!local.sized) {
+            local.recordSize = 0;
+            for (const fit::FieldDefinition& field : definition.GetFields())
+                local.recordSize += field.GetSize();
+            for (const fit::DeveloperFieldDefinition& field : definition.GetDevFields())
+                local.recordSize += field.GetSize();
+            local.sized = true;
+        }
+        if (local.recordSize == 0) {
+            state_ = State::RecordHeader;
+            return MesgComplete;
+        }
+        recordBytesLeft_ = local.recordSize;
+        state_ = State::SkipData;
+        return Continue;
+    }
     if (definition.GetNumFields() > 0) {
         state_ = State::FieldData;
         return Continue;
@@ -471,7 +511,54 @@ void FitDecoder::resolve(Local& local)
     local.fieldIndexes.clear();
     for (const fit::FieldDefinition& entry : local.definition.GetFields())
         local.fieldIndexes.push_back(fieldIndexIn(mesg, entry.GetNum()));
+    local.targetIndexes.fill(TargetNotLookedUp);
     local.resolved = true;
+}
+
+std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
+{
+    Local& local = locals_[localMesgIndex_];
+    std::uint16_t& index = local.targetIndexes[fieldNum];
+    if (index == TargetNotLookedUp) {
+        index = fieldIndexIn(local.profileIndex < fit::Profile::NumMesgs
+                                 ? &fit::Profile::Mesgs[local.profileIndex]
+                                 : nullptr,
+                             fieldNum);
+    }
+    return index;
+}
+
+std::size_t FitDecoder::fieldRun(std::size_t available)
+{
+    // The middle bytes of a field already begun: stored and summed at once,
+    // its last byte goes through DecodeByte.
+    if ((state_ != State::FieldData && state_ != State::DevFieldData) || fieldBytesLeft_ < 2
+        || bytesLeft_ < 3)
+        return 0;
+    const std::size_t n = std::min<std::uint64_t>(
+        {std::uint64_t{fieldBytesLeft_} - 1, std::uint64_t{available}, bytesLeft_ - 2});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data() + byteIndex_);
+    crc_ = fit::FitCrc16Update(crc_, bytes, n);
+    std::memcpy(fieldData_.data() + fieldDataIndex_, bytes, n);
+    fieldDataIndex_ = static_cast<std::uint8_t>(fieldDataIndex_ + n);
+    fieldBytesLeft_ = static_cast<std::uint8_t>(fieldBytesLeft_ - n);
+    bytesLeft_ -= n;
+    return n;
+}
+
+std::size_t FitDecoder::skipRun(std::size_t available)
+{
+    // Bytes inside a data record that neither end it nor reach the file
+    // CRC: only the CRC needs them.
+    if (state_ != State::SkipData || recordBytesLeft_ < 2 || bytesLeft_ < 3)
+        return 0;
+    const std::size_t n = std::min<std::uint64_t>(
+        {std::uint64_t{recordBytesLeft_} - 1, std::uint64_t{available}, bytesLeft_ - 2});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data() + byteIndex_);
+    crc_ = fit::FitCrc16Update(crc_, bytes, n);
+    recordBytesLeft_ -= static_cast<std::uint32_t>(n);
+    bytesLeft_ -= n;
+    return n;
 }
 
 void FitDecoder::swapToLittleEndian(std::uint8_t type, std::uint8_t size)
@@ -489,7 +576,7 @@ void FitDecoder::swapToLittleEndian(std::uint8_t type, std::uint8_t size)
 int FitDecoder::decodeFieldByte(std::uint8_t byte)
 {
     const Local& local = locals_[localMesgIndex_];
-    const fit::FieldDefinition& entry = *local.definition.GetFieldByIndex(fieldIndex_);
+    const fit::FieldDefinition& entry = local.definition.GetFields()[fieldIndex_];
     if (fieldBytesLeft_ == 0) {
         fieldDataIndex_ = 0;
         fieldBytesLeft_ = entry.GetSize();
@@ -499,13 +586,14 @@ int FitDecoder::decodeFieldByte(std::uint8_t byte)
     if (fieldBytesLeft_ != 0)
         return Continue;
 
-    if ((entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
+    if (!checkOnly_ && (entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
         readField(entry, local.fieldIndexes[fieldIndex_]);
     ++fieldIndex_;
     if (fieldIndex_ < local.definition.GetNumFields())
         return Continue;
 
-    expandComponents();
+    if (!checkOnly_)
+        expandComponents();
     if (local.definition.GetNumDevFields() > 0) {
         fieldIndex_ = 0;
         fieldBytesLeft_ = 0;
@@ -554,7 +642,7 @@ void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fiel
         }
     }
     if (field.GetNumValues() > 0)
-        mesg_.AddField(field);
+        mesg_.AddField(std::move(field));
 }
 
 void FitDecoder::expandComponents()
@@ -562,8 +650,10 @@ void FitDecoder::expandComponents()
     // Expansion may add fields, which are expanded in turn; at most one field
     // per number is added, so this ends.
     for (std::size_t i = 0; i < mesg_.GetNumFields(); ++i) {
-        const std::uint16_t sub = mesg_.GetActiveSubFieldIndexByFieldIndex(i);
         const fit::Field& field = *mesg_.GetFieldByIndex(i);
+        if (field.GetNumComponents() == 0 && field.GetNumSubFields() == 0)
+            continue;
+        const std::uint16_t sub = mesg_.GetActiveSubFieldIndexByFieldIndex(i);
         const fit::ProfileComponent* components = nullptr;
         std::uint16_t count = 0;
         if (sub == fit::Mesg::MainField) {
@@ -587,8 +677,6 @@ void FitDecoder::expandFieldComponents(const fit::Field& containing,
 {
     const std::uint16_t mesgNum = locals_[localMesgIndex_].definition.GetNum();
     const std::size_t profileIndex = locals_[localMesgIndex_].profileIndex;
-    const fit::ProfileMesg* profileMesg =
-        profileIndex < fit::Profile::NumMesgs ? &fit::Profile::Mesgs[profileIndex] : nullptr;
     std::uint32_t bitOffset = 0;
     for (std::uint16_t c = 0; c < count; ++c) {
         const fit::ProfileComponent& component = components[c];
@@ -596,8 +684,10 @@ void FitDecoder::expandFieldComponents(const fit::Field& containing,
             bitOffset += component.bits;
             continue;
         }
-        fit::Field target = fit::Field::FromIndex(profileIndex, fieldIndexIn(profileMesg, component.num));
-        const std::uint16_t sub = mesg_.GetActiveSubFieldIndex(component.num);
+        fit::Field target = fit::Field::FromIndex(profileIndex, targetIndex(component.num));
+        const std::uint16_t sub = target.GetNumSubFields() > 0
+                                      ? mesg_.GetActiveSubFieldIndex(component.num)
+                                      : fit::Mesg::MainField;
         const bool isSigned = target.IsSignedInteger();
         double value = 0;
         if (isSigned) {
@@ -633,7 +723,7 @@ void FitDecoder::expandFieldComponents(const fit::Field& containing,
             existing->SetRawValue(raw, existing->GetNumValues());
         } else {
             target.SetRawValue(raw, 0);
-            mesg_.AddField(target);
+            mesg_.AddField(std::move(target));
         }
         bitOffset += component.bits;
     }
@@ -653,7 +743,7 @@ int FitDecoder::decodeDevFieldByte(std::uint8_t byte)
         return Continue;
 
     const std::uint8_t type = entry.GetType();
-    if ((type & fit::BaseTypeNumMask) < fit::NumBaseTypes) {
+    if (!checkOnly_ && (type & fit::BaseTypeNumMask) < fit::NumBaseTypes) {
         swapToLittleEndian(type, entry.GetSize());
         fit::DeveloperField field(entry);
         field.Read(fieldData_.data(), entry.GetSize());

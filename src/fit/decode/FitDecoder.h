@@ -84,6 +84,7 @@ private:
         FieldData,
         DevFieldData,
         FileEnd,
+        SkipData,  // the bytes of a data record, counted only (checkOnly_)
     };
 
     // A local definition with what the data records need of the profile,
@@ -94,7 +95,12 @@ private:
         bool resolved = false;
         std::size_t profileIndex = 0;            // fit::Profile::NumMesgs when unknown
         std::vector<std::uint16_t> fieldIndexes; // per field entry, NoFieldIndex when unknown
+        // Rows of component targets by field number, found when first needed.
+        std::array<std::uint16_t, 256> targetIndexes{};
+        bool sized = false;
+        std::uint32_t recordSize = 0;            // bytes of a data record
     };
+    static constexpr std::uint16_t TargetNotLookedUp = 0xFFFE;
 
     [[noreturn]] void fail(const std::string& text) const;
     std::string at() const;
@@ -109,6 +115,9 @@ private:
     int endOfFieldEntries();
     int beginData();
     void resolve(Local& local);
+    std::uint16_t targetIndex(std::uint8_t fieldNum);
+    std::size_t skipRun(std::size_t available);
+    std::size_t fieldRun(std::size_t available);
     int decodeFieldByte(std::uint8_t byte);
     int decodeDevFieldByte(std::uint8_t byte);
     void swapToLittleEndian(std::uint8_t type, std::uint8_t size);
@@ -144,6 +153,9 @@ private:
     fit::MesgDefinitionListener* definitionListener_ = nullptr;
     fit::DeveloperFieldDescriptionListener* descriptionListener_ = nullptr;
     std::string headerError_;
+    // Structure and CRC only: no messages are built (the whole-file check).
+    bool checkOnly_ = false;
+    std::uint32_t recordBytesLeft_ = 0;
     std::uint64_t currentByteOffset_ = 0;
 
     // The developers and descriptions a file announced, shared read-only with

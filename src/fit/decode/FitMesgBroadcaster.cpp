@@ -82,6 +82,8 @@ void MesgBroadcaster::OnMesgDefinition(const MesgDefinition& definition)
 
 void MesgBroadcaster::BufferedRecordMesgBroadcaster::OnMesg(RecordMesg& mesg)
 {
+    if (listeners_.empty())
+        return;
     record_.SetFields(mesg);
     for (RecordMesgListener* listener : listeners_)
         listener->OnMesg(record_);

@@ -31,9 +31,14 @@ public:
     void OnMesg(const Mesg& mesg) override;
     void OnMesgDefinition(const MesgDefinition& definition) override;
 
-    // Every record merged into one: each field of a record replaces the
-    // field of that number, fields a record lacks keep their last value.
-    const RecordMesg& GetBufferedRecord() const { return bufferedRecords_.GetRecord(); }
+    // Listeners of the buffered record: every record merged into one, each
+    // field of a record replacing the field of that number, fields a record
+    // lacks keeping their last value. Records are merged only while someone
+    // listens.
+    void AddBufferedRecordListener(RecordMesgListener& listener)
+    {
+        bufferedRecords_.AddListener(listener);
+    }
 
 private:
     // Receives the messages that carry an event; does nothing with them.
@@ -46,7 +51,6 @@ private:
     public:
         void OnMesg(RecordMesg& mesg) override;
         void AddListener(RecordMesgListener& listener) { listeners_.push_back(&listener); }
-        const RecordMesg& GetRecord() const { return record_; }
 
     private:
         RecordMesg record_;

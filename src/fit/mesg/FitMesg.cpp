@@ -22,6 +22,14 @@ Mesg Mesg::FromIndex(std::size_t profileIndex)
     return mesg;
 }
 
+void Mesg::ResetToIndex(std::size_t profileIndex)
+{
+    mesg_ = profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr;
+    localNum_ = 0;
+    fields_.clear();
+    developerFields_.clear();
+}
+
 std::uint16_t Mesg::GetNum() const
 {
     return mesg_ != nullptr ? mesg_->num : NoMesgNum;
@@ -61,6 +69,12 @@ void Mesg::AddField(const Field& field)
 {
     if (!HasField(field.GetNum()))
         fields_.push_back(field);
+}
+
+void Mesg::AddField(Field&& field)
+{
+    if (!HasField(field.GetNum()))
+        fields_.push_back(std::move(field));
 }
 
 void Mesg::SetField(const Field& field)

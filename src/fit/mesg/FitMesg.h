@@ -40,6 +40,11 @@ public:
     // table gives a message without entry.
     static Mesg FromIndex(std::size_t profileIndex);
 
+    // Empties the message for reuse as the message at profileIndex of the
+    // table (without entry outside it): local number 0, no fields, its
+    // storage kept.
+    void ResetToIndex(std::size_t profileIndex);
+
     std::uint16_t GetNum() const;
     const ProfileMesg* GetProfileMesg() const { return mesg_; }
     std::uint8_t GetLocalNum() const { return localNum_; }
@@ -56,6 +61,7 @@ public:
 
     // Appends a copy unless a field of that number is already there.
     void AddField(const Field& field);
+    void AddField(Field&& field);
     // Replaces the field of that number, or appends a copy.
     void SetField(const Field& field);
     // SetField for every field of other, when both are the same message.

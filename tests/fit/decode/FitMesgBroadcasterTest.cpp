@@ -68,22 +68,32 @@ fit::RecordMesg Record(std::uint8_t heartRate, bool withCadence)
 
 TEST(FitMesgBroadcaster, HandsRecordsToTheirListenersInOrderThenBuffersThem)
 {
+    struct Buffered : fit::RecordMesgListener {
+        std::vector<std::string>& calls;
+        explicit Buffered(std::vector<std::string>& c) : calls(c) {}
+        void OnMesg(fit::RecordMesg& mesg) override
+        {
+            calls.push_back("buffered " + std::to_string(mesg.GetHeartRate()) + " "
+                            + std::to_string(mesg.GetCadence()));
+        }
+    };
     Log log;
     Generic generic(log);
     Records first(log, "first");
     Records second(log, "second");
+    Buffered buffered(log.calls);
     fit::MesgBroadcaster broadcaster;
     broadcaster.AddListener(second);
     broadcaster.AddListener(static_cast<fit::MesgListener&>(generic));
     broadcaster.AddListener(first);
+    broadcaster.AddBufferedRecordListener(buffered);
 
     broadcaster.OnMesg(Record(100, true));
     broadcaster.OnMesg(Record(101, false));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"generic 20", "second 100", "first 100",
-                                                   "generic 20", "second 101", "first 101"}));
     // The second record had no cadence: the buffered one keeps the first's.
-    EXPECT_EQ(broadcaster.GetBufferedRecord().GetHeartRate(), 101);
-    EXPECT_EQ(broadcaster.GetBufferedRecord().GetCadence(), 80);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"generic 20", "second 100", "first 100",
+                                                   "buffered 100 80", "generic 20", "second 101",
+                                                   "first 101", "buffered 101 80"}));
 }
 
 TEST(FitMesgBroadcaster, CallsATwiceRegisteredListenerTwiceWithOneCopy)
