@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -63,6 +65,7 @@ std::vector<std::string> Values(const fit::FieldBase& field)
             values.push_back("s:" + fit::Utf16ToUtf8(field.GetSTRINGValue(i)));
         } else if (field.IsValueValid(i)) {
             std::ostringstream number;
+            number.imbue(std::locale::classic());
             number.precision(17);
             number << field.GetFLOAT64Value(i);
             values.push_back(number.str());
@@ -94,8 +97,10 @@ bool SameValue(const std::string& a, const std::string& b)
 {
     if (a.rfind("s:", 0) == 0 || b.rfind("s:", 0) == 0)
         return a == b;
-    const double x = std::strtod(a.c_str(), nullptr);
-    const double y = std::strtod(b.c_str(), nullptr);
+    double x = 0;
+    double y = 0;
+    std::from_chars(a.data(), a.data() + a.size(), x);
+    std::from_chars(b.data(), b.data() + b.size(), y);
     return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
 }
 

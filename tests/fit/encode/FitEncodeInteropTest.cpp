@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,14 @@ std::string EncodeCourse()
     return out.str();
 }
 
+// A number as gpsbabel writes it, whatever the locale.
+double Number(const std::string& text)
+{
+    double value = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -139,12 +148,12 @@ TEST(FitEncodeInterop, GpsbabelReadsTheCourse)
                                  "2015-06-01T11:00:00Z"};
     for (std::size_t i = 0; i < Points.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(std::stod(found[i].lat), Points[i].lat, 1e-7);
-        EXPECT_NEAR(std::stod(found[i].lon), Points[i].lon, 1e-7);
+        EXPECT_NEAR(Number(found[i].lat), Points[i].lat, 1e-7);
+        EXPECT_NEAR(Number(found[i].lon), Points[i].lon, 1e-7);
         if (std::isnan(Points[i].altitude))
             EXPECT_EQ(found[i].ele, "");
         else
-            EXPECT_NEAR(std::stod(found[i].ele), Points[i].altitude, 0.2);
+            EXPECT_NEAR(Number(found[i].ele), Points[i].altitude, 0.2);
         EXPECT_EQ(found[i].time, times[i]);
     }
 }
