@@ -91,10 +91,22 @@ std::uint8_t FieldBase::GetNumValues() const
 {
     if (!IsValid())
         return 0;
-    if (GetType() == BaseType::String)
+    const std::uint8_t type = GetType();
+    if (type == BaseType::String)
         return static_cast<std::uint8_t>(stringStarts_.size());
-    const std::uint8_t size = BaseTypeSize(GetType());
-    return size == 0 ? 0 : static_cast<std::uint8_t>(values_.size() / size);
+    // Sizes are powers of two: a shift instead of a division.
+    switch (BaseTypeSize(type)) {
+    case 1:
+        return static_cast<std::uint8_t>(values_.size());
+    case 2:
+        return static_cast<std::uint8_t>(values_.size() >> 1);
+    case 4:
+        return static_cast<std::uint8_t>(values_.size() >> 2);
+    case 8:
+        return static_cast<std::uint8_t>(values_.size() >> 3);
+    default:
+        return 0;
+    }
 }
 
 std::uint8_t FieldBase::GetRawByte(std::uint8_t i) const

@@ -201,14 +201,17 @@ bool FitDecoder::continueDecoding()
         if (byteIndex_ >= bytesRead_ && fillBuffer() == 0)
             fail("Unexpected end of input stream at byte: " + at());
         while (byteIndex_ < bytesRead_) {
-            const std::size_t run = fieldRun(bytesRead_ - byteIndex_);
-            byteIndex_ += run;
-            currentByteOffset_ += run;
-            if (byteIndex_ >= bytesRead_)
-                break;
-            const int r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
-            ++byteIndex_;
-            ++currentByteOffset_;
+            // Whole fields at once where they lie in the buffer; DecodeByte
+            // for everything else, with the same outcome.
+            std::size_t used = 0;
+            int r = takeFieldBytes(reinterpret_cast<const std::uint8_t*>(buffer_.data()) + byteIndex_,
+                                   bytesRead_ - byteIndex_, used);
+            if (used == 0) {
+                r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
+                used = 1;
+            }
+            byteIndex_ += used;
+            currentByteOffset_ += used;
             if (r == MesgComplete)
                 handleMesg();
             else if (r == DefinitionComplete && definitionListener_ != nullptr)
@@ -528,24 +531,6 @@ std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
     return index;
 }
 
-std::size_t FitDecoder::fieldRun(std::size_t available)
-{
-    // The middle bytes of a field already begun: stored and summed at once,
-    // its last byte goes through DecodeByte.
-    if ((state_ != State::FieldData && state_ != State::DevFieldData) || fieldBytesLeft_ < 2
-        || bytesLeft_ < 3)
-        return 0;
-    const std::size_t n = std::min<std::uint64_t>(
-        {std::uint64_t{fieldBytesLeft_} - 1, std::uint64_t{available}, bytesLeft_ - 2});
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data() + byteIndex_);
-    crc_ = fit::FitCrc16Update(crc_, bytes, n);
-    std::memcpy(fieldData_.data() + fieldDataIndex_, bytes, n);
-    fieldDataIndex_ = static_cast<std::uint8_t>(fieldDataIndex_ + n);
-    fieldBytesLeft_ = static_cast<std::uint8_t>(fieldBytesLeft_ - n);
-    bytesLeft_ -= n;
-    return n;
-}
-
 std::size_t FitDecoder::skipRun(std::size_t available)
 {
     // Bytes inside a data record that neither end it nor reach the file
@@ -575,17 +560,19 @@ void FitDecoder::swapToLittleEndian(std::uint8_t type, std::uint8_t size)
 
 int FitDecoder::decodeFieldByte(std::uint8_t byte)
 {
-    const Local& local = locals_[localMesgIndex_];
-    const fit::FieldDefinition& entry = local.definition.GetFields()[fieldIndex_];
     if (fieldBytesLeft_ == 0) {
         fieldDataIndex_ = 0;
-        fieldBytesLeft_ = entry.GetSize();
+        fieldBytesLeft_ = locals_[localMesgIndex_].definition.GetFields()[fieldIndex_].GetSize();
     }
     fieldData_[fieldDataIndex_++] = byte;
     --fieldBytesLeft_;
-    if (fieldBytesLeft_ != 0)
-        return Continue;
+    return fieldBytesLeft_ != 0 ? Continue : fieldComplete();
+}
 
+int FitDecoder::fieldComplete()
+{
+    const Local& local = locals_[localMesgIndex_];
+    const fit::FieldDefinition& entry = local.definition.GetFields()[fieldIndex_];
     if (!checkOnly_ && (entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
         readField(entry, local.fieldIndexes[fieldIndex_]);
     ++fieldIndex_;
@@ -602,6 +589,27 @@ int FitDecoder::decodeFieldByte(std::uint8_t byte)
     }
     state_ = State::RecordHeader;
     return MesgComplete;
+}
+
+int FitDecoder::takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used)
+{
+    used = 0;
+    // Only bytes that can neither reach the file CRC nor be its first byte.
+    if (state_ != State::FieldData || bytesLeft_ < 3 || available == 0)
+        return Continue;
+    if (fieldBytesLeft_ == 0) {
+        fieldDataIndex_ = 0;
+        fieldBytesLeft_ = locals_[localMesgIndex_].definition.GetFields()[fieldIndex_].GetSize();
+    }
+    const std::size_t n = std::min<std::uint64_t>(
+        {std::uint64_t{fieldBytesLeft_}, std::uint64_t{available}, bytesLeft_ - 2});
+    crc_ = fit::FitCrc16Update(crc_, bytes, n);
+    std::memcpy(fieldData_.data() + fieldDataIndex_, bytes, n);
+    fieldDataIndex_ = static_cast<std::uint8_t>(fieldDataIndex_ + n);
+    fieldBytesLeft_ = static_cast<std::uint8_t>(fieldBytesLeft_ - n);
+    bytesLeft_ -= n;
+    used = n;
+    return fieldBytesLeft_ != 0 ? Continue : fieldComplete();
 }
 
 void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex)

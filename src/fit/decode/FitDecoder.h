@@ -117,7 +117,8 @@ private:
     void resolve(Local& local);
     std::uint16_t targetIndex(std::uint8_t fieldNum);
     std::size_t skipRun(std::size_t available);
-    std::size_t fieldRun(std::size_t available);
+    int takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used);
+    int fieldComplete();
     int decodeFieldByte(std::uint8_t byte);
     int decodeDevFieldByte(std::uint8_t byte);
     void swapToLittleEndian(std::uint8_t type, std::uint8_t size);
