@@ -25,23 +25,9 @@ std::string toUtf8(const wchar_t* text)
 
 } // namespace
 
-Field::Field(const ProfileMesg* mesg, std::uint16_t index) : mesg_(mesg), index_(index)
-{
-    if (mesg_ == nullptr || index_ >= mesg_->numFields)
-        index_ = Profile::NoFieldIndex;
-    else
-        field_ = &mesg_->fields[index_];
-}
-
 Field::Field(std::uint16_t mesgNum, std::uint8_t fieldNum)
     : Field(Profile::GetMesg(mesgNum), Profile::GetFieldIndex(mesgNum, fieldNum))
 {
-}
-
-Field Field::FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex)
-{
-    return Field(profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr,
-                 fieldIndex);
 }
 
 std::string Field::GetName() const

@@ -21,7 +21,11 @@ public:
     Field(std::uint16_t mesgNum, std::uint8_t fieldNum);
     // Row fieldIndex of the message at profileIndex of the message table; an
     // index outside the tables makes a field that is not valid.
-    static Field FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex);
+    static Field FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex)
+    {
+        return Field(profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr,
+                     fieldIndex);
+    }
 
     // The readings every decoded value goes through are inline.
     std::string GetName() const override;
@@ -62,7 +66,13 @@ public:
     std::uint16_t GetFieldIndex() const { return index_; }
 
 private:
-    Field(const ProfileMesg* mesg, std::uint16_t index);
+    Field(const ProfileMesg* mesg, std::uint16_t index) : mesg_(mesg), index_(index)
+    {
+        if (mesg_ == nullptr || index_ >= mesg_->numFields)
+            index_ = Profile::NoFieldIndex;
+        else
+            field_ = &mesg_->fields[index_];
+    }
 
     const ProfileMesg* mesg_;
     const ProfileField* field_ = nullptr;  // the row, null when not valid

@@ -117,7 +117,7 @@ private:
         } else {
             data_ = inline_;
             capacity_ = InlineSize;
-            std::memcpy(inline_, other.inline_, other.size_);
+            std::memcpy(inline_, other.inline_, InlineSize);  // fixed size: no call
             size_ = other.size_;
             other.size_ = 0;
         }
