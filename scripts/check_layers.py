@@ -62,6 +62,8 @@ EDGES = {
     ("fit/encode", "fit/mesg"),
     ("fit/encode", "fit/codec"),
     ("fit/encode", "fit/profile"),
+    # The import and export drive the decoder and the encoder.
+    ("fit/filter", "fit/*"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.
