@@ -58,6 +58,17 @@ EDGES = {
     # Messages hold field values and find their fields in the profile rows.
     ("fit/mesg", "fit/codec"),
     ("fit/mesg", "fit/profile"),
+    # The decoder builds messages; the encoder writes them and listens like
+    # the decoder's receivers do.
+    ("fit/decode", "fit/mesg"),
+    ("fit/decode", "fit/codec"),
+    ("fit/decode", "fit/profile"),
+    ("fit/encode", "fit/decode"),
+    ("fit/encode", "fit/mesg"),
+    ("fit/encode", "fit/codec"),
+    ("fit/encode", "fit/profile"),
+    # The import and export drive the decoder and the encoder.
+    ("fit/filter", "fit/*"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.

@@ -26,6 +26,12 @@ else
     SUDO=(sudo)
 fi
 
+# The FIT test files are written with the published FIT SDK (an npm package,
+# tools/fit/sdk/): Debian's node and npm only when none is on the path.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    PACKAGES+=(nodejs npm)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then

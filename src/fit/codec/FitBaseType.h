@@ -23,11 +23,48 @@ inline constexpr std::uint8_t Unknown = 0xFF;
 inline constexpr std::uint8_t BaseTypeNumMask = 0x1F;
 inline constexpr std::size_t NumBaseTypes = 17;
 
-// Bytes per element; 0 for a code without a table entry.
-std::uint8_t BaseTypeSize(std::uint8_t type);
+namespace detail {
+
+inline constexpr std::uint8_t BaseTypeSizes[NumBaseTypes] = {1, 1, 1, 2, 2, 4, 4, 1, 4,
+                                                             8, 1, 2, 4, 1, 8, 8, 8};
+
+// Eight bytes per row, of which the first BaseTypeSize count.
+inline constexpr std::uint8_t BaseTypeInvalid[NumBaseTypes][8] = {
+    {0xFF},                                           // enum
+    {0x7F},                                           // sint8
+    {0xFF},                                           // uint8
+    {0xFF, 0x7F},                                     // sint16
+    {0xFF, 0xFF},                                     // uint16
+    {0xFF, 0xFF, 0xFF, 0x7F},                         // sint32
+    {0xFF, 0xFF, 0xFF, 0xFF},                         // uint32
+    {0x00},                                           // string
+    {0xFF, 0xFF, 0xFF, 0xFF},                         // float32
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // float64
+    {0x00},                                           // uint8z
+    {0x00, 0x00},                                     // uint16z
+    {0x00, 0x00, 0x00, 0x00},                         // uint32z
+    {0xFF},                                           // byte
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, // sint64
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // uint64
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // uint64z
+};
+
+} // namespace detail
+
+// Bytes per element; 0 for a code without a table entry. Inline: every
+// value read or written looks its type up.
+inline std::uint8_t BaseTypeSize(std::uint8_t type)
+{
+    const std::size_t index = type & BaseTypeNumMask;
+    return index < NumBaseTypes ? detail::BaseTypeSizes[index] : 0;
+}
 // The invalid value as its BaseTypeSize little-endian bytes, so that a stored
 // element can be compared with it byte by byte; null without a table entry.
-const std::uint8_t* BaseTypeInvalidBytes(std::uint8_t type);
+inline const std::uint8_t* BaseTypeInvalidBytes(std::uint8_t type)
+{
+    const std::size_t index = type & BaseTypeNumMask;
+    return index < NumBaseTypes ? detail::BaseTypeInvalid[index] : nullptr;
+}
 
 // The invalid value of the float readings: all bits set (a NaN, so compare
 // with IsFloat64Invalid / IsFloat32Invalid, never with ==).

@@ -3,15 +3,24 @@
 #include "fit/codec/FitDeveloperField.h"
 
 #include <ostream>
+#include <utility>
 
 namespace fit {
 
 DeveloperFieldDefinition::DeveloperFieldDefinition(const FieldDescription& description,
                                                    const DeveloperDataId& developer,
                                                    std::uint8_t size)
-    : num_(description.fieldDefinitionNumber), size_(size),
-      developerDataIndex_(description.developerDataIndex), description_(description),
-      developer_(developer)
+    : DeveloperFieldDefinition(std::make_shared<const FieldDescription>(description),
+                               std::make_shared<const DeveloperDataId>(developer), size)
+{
+}
+
+DeveloperFieldDefinition::DeveloperFieldDefinition(
+    std::shared_ptr<const FieldDescription> description,
+    std::shared_ptr<const DeveloperDataId> developer, std::uint8_t size)
+    : num_(description->fieldDefinitionNumber), size_(size),
+      developerDataIndex_(description->developerDataIndex), description_(std::move(description)),
+      developer_(std::move(developer))
 {
 }
 
@@ -36,12 +45,12 @@ std::uint8_t DeveloperFieldDefinition::GetType() const
 
 const FieldDescription* DeveloperFieldDefinition::GetFieldDescription() const
 {
-    return description_ ? &*description_ : nullptr;
+    return description_.get();
 }
 
 const DeveloperDataId* DeveloperFieldDefinition::GetDeveloperDataId() const
 {
-    return developer_ ? &*developer_ : nullptr;
+    return developer_.get();
 }
 
 std::uint8_t DeveloperFieldDefinition::Write(std::ostream& out) const

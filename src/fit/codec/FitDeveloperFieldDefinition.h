@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,12 +46,19 @@ private:
 };
 
 // One developer field as a definition record lists it: number, size and
-// developer, and once the file described it, its description.
+// developer, and once the file described it, its description. A description
+// never changes once a file has given it, so every definition, field and
+// copy of them shares the one read-only instance instead of copying it: a
+// file that repeats a long description in every record costs no more than
+// its bytes.
 class DeveloperFieldDefinition {
 public:
     // A described field; number and developer come from the description.
     DeveloperFieldDefinition(const FieldDescription& description, const DeveloperDataId& developer,
                              std::uint8_t size);
+    // The same with descriptions that are already shared; both must be set.
+    DeveloperFieldDefinition(std::shared_ptr<const FieldDescription> description,
+                             std::shared_ptr<const DeveloperDataId> developer, std::uint8_t size);
     // A field known only by its definition record.
     DeveloperFieldDefinition(std::uint8_t num, std::uint8_t size, std::uint8_t developerDataIndex);
     // The definition of a field, with the size of its present bytes.
@@ -61,7 +68,7 @@ public:
     std::uint8_t GetSize() const { return size_; }
     std::uint8_t GetDeveloperDataIndex() const { return developerDataIndex_; }
     // Both messages are known.
-    bool IsDefined() const { return description_.has_value() && developer_.has_value(); }
+    bool IsDefined() const { return description_ != nullptr && developer_ != nullptr; }
     // The described base type; uint8 until the field is described.
     std::uint8_t GetType() const;
     const FieldDescription* GetFieldDescription() const;
@@ -80,8 +87,8 @@ private:
     std::uint8_t num_;
     std::uint8_t size_;
     std::uint8_t developerDataIndex_;
-    std::optional<FieldDescription> description_;
-    std::optional<DeveloperDataId> developer_;
+    std::shared_ptr<const FieldDescription> description_;
+    std::shared_ptr<const DeveloperDataId> developer_;
 };
 
 } // namespace fit

@@ -25,97 +25,19 @@ std::string toUtf8(const wchar_t* text)
 
 } // namespace
 
-Field::Field(const ProfileMesg* mesg, std::uint16_t index) : mesg_(mesg), index_(index)
-{
-    if (mesg_ == nullptr || index_ >= mesg_->numFields)
-        index_ = Profile::NoFieldIndex;
-}
-
 Field::Field(std::uint16_t mesgNum, std::uint8_t fieldNum)
     : Field(Profile::GetMesg(mesgNum), Profile::GetFieldIndex(mesgNum, fieldNum))
 {
 }
 
-Field Field::FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex)
-{
-    return Field(profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr,
-                 fieldIndex);
-}
-
-const ProfileField* Field::profileField() const
-{
-    return index_ == Profile::NoFieldIndex ? nullptr : &mesg_->fields[index_];
-}
-
 std::string Field::GetName() const
 {
-    const ProfileField* field = profileField();
-    return field != nullptr ? toUtf8(field->name) : "unknown";
-}
-
-std::uint8_t Field::GetType() const
-{
-    if (baseTypeOverride_ != NoBaseTypeOverride)
-        return baseTypeOverride_;
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->type : BaseType::Unknown;
+    return field_ != nullptr ? toUtf8(field_->name) : "unknown";
 }
 
 std::string Field::GetUnits() const
 {
-    const ProfileField* field = profileField();
-    return field != nullptr ? toUtf8(field->units) : std::string();
-}
-
-double Field::GetScale() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->scale : 1.0;
-}
-
-double Field::GetOffset() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->offset : 0.0;
-}
-
-bool Field::IsAccumulated() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr && field->isAccumulated;
-}
-
-bool Field::IsValid() const
-{
-    return index_ != Profile::NoFieldIndex;
-}
-
-std::uint8_t Field::GetNum() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->num : 0xFF;
-}
-
-const ProfileSubField* Field::GetSubField(std::uint16_t index) const
-{
-    return index < GetNumSubFields() ? &profileField()->subFields[index] : nullptr;
-}
-
-std::uint16_t Field::GetNumSubFields() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->numSubFields : 0;
-}
-
-const ProfileComponent* Field::GetComponent(std::uint16_t index) const
-{
-    return index < GetNumComponents() ? &profileField()->components[index] : nullptr;
-}
-
-std::uint16_t Field::GetNumComponents() const
-{
-    const ProfileField* field = profileField();
-    return field != nullptr ? field->numComponents : 0;
+    return field_ != nullptr ? toUtf8(field_->units) : std::string();
 }
 
 void Field::SetBaseType(std::uint8_t type)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fit/codec/FitBaseType.h"
 #include "fit/codec/FitFieldBase.h"
 #include "fit/profile/FitProfile.h"
 
@@ -12,7 +13,7 @@ namespace fit {
 // A field that the profile describes: a row of a profile message, found by
 // field number, possibly with the base type that a file declared for it. A
 // field number the profile does not know makes a field that is not valid.
-class Field : public FieldBase {
+class Field final : public FieldBase {
 public:
     static constexpr std::uint8_t NoBaseTypeOverride = 0xFF;
 
@@ -20,20 +21,42 @@ public:
     Field(std::uint16_t mesgNum, std::uint8_t fieldNum);
     // Row fieldIndex of the message at profileIndex of the message table; an
     // index outside the tables makes a field that is not valid.
-    static Field FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex);
+    static Field FromIndex(std::size_t profileIndex, std::uint16_t fieldIndex)
+    {
+        return Field(profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr,
+                     fieldIndex);
+    }
 
+    // The readings every decoded value goes through are inline.
     std::string GetName() const override;
-    std::uint8_t GetType() const override;
+    std::uint8_t GetType() const override
+    {
+        if (baseTypeOverride_ != NoBaseTypeOverride)
+            return baseTypeOverride_;
+        return field_ != nullptr ? field_->type : BaseType::Unknown;
+    }
     std::string GetUnits() const override;
-    double GetScale() const override;
-    double GetOffset() const override;
-    bool IsAccumulated() const override;
-    bool IsValid() const override;
-    std::uint8_t GetNum() const override;
-    const ProfileSubField* GetSubField(std::uint16_t index) const override;
-    std::uint16_t GetNumSubFields() const override;
-    const ProfileComponent* GetComponent(std::uint16_t index) const override;
-    std::uint16_t GetNumComponents() const override;
+    double GetScale() const override { return field_ != nullptr ? field_->scale : 1.0; }
+    double GetOffset() const override { return field_ != nullptr ? field_->offset : 0.0; }
+    bool IsAccumulated() const override { return field_ != nullptr && field_->isAccumulated; }
+    bool IsValid() const override { return field_ != nullptr; }
+    std::uint8_t GetNum() const override { return field_ != nullptr ? field_->num : 0xFF; }
+    const ProfileSubField* GetSubField(std::uint16_t index) const override
+    {
+        return index < GetNumSubFields() ? &field_->subFields[index] : nullptr;
+    }
+    std::uint16_t GetNumSubFields() const override
+    {
+        return field_ != nullptr ? field_->numSubFields : 0;
+    }
+    const ProfileComponent* GetComponent(std::uint16_t index) const override
+    {
+        return index < GetNumComponents() ? &field_->components[index] : nullptr;
+    }
+    std::uint16_t GetNumComponents() const override
+    {
+        return field_ != nullptr ? field_->numComponents : 0;
+    }
 
     // The base type a file declared; NoBaseTypeOverride returns to the
     // profile's.
@@ -43,10 +66,16 @@ public:
     std::uint16_t GetFieldIndex() const { return index_; }
 
 private:
-    Field(const ProfileMesg* mesg, std::uint16_t index);
-    const ProfileField* profileField() const;
+    Field(const ProfileMesg* mesg, std::uint16_t index) : mesg_(mesg), index_(index)
+    {
+        if (mesg_ == nullptr || index_ >= mesg_->numFields)
+            index_ = Profile::NoFieldIndex;
+        else
+            field_ = &mesg_->fields[index_];
+    }
 
     const ProfileMesg* mesg_;
+    const ProfileField* field_ = nullptr;  // the row, null when not valid
     std::uint16_t index_;
     std::uint8_t baseTypeOverride_ = NoBaseTypeOverride;
 };

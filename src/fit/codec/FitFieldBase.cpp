@@ -91,10 +91,22 @@ std::uint8_t FieldBase::GetNumValues() const
 {
     if (!IsValid())
         return 0;
-    if (GetType() == BaseType::String)
+    const std::uint8_t type = GetType();
+    if (type == BaseType::String)
         return static_cast<std::uint8_t>(stringStarts_.size());
-    const std::uint8_t size = BaseTypeSize(GetType());
-    return size == 0 ? 0 : static_cast<std::uint8_t>(values_.size() / size);
+    // Sizes are powers of two: a shift instead of a division.
+    switch (BaseTypeSize(type)) {
+    case 1:
+        return static_cast<std::uint8_t>(values_.size());
+    case 2:
+        return static_cast<std::uint8_t>(values_.size() >> 1);
+    case 4:
+        return static_cast<std::uint8_t>(values_.size() >> 2);
+    case 8:
+        return static_cast<std::uint8_t>(values_.size() >> 3);
+    default:
+        return 0;
+    }
 }
 
 std::uint8_t FieldBase::GetRawByte(std::uint8_t i) const
@@ -506,9 +518,11 @@ bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     const std::size_t typeSize = BaseTypeSize(type);
     const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
     bool anyValid = typeSize == 0;
-    for (std::size_t k = 0; k < size && !anyValid; k += typeSize) {
-        const std::size_t n = std::min<std::size_t>(typeSize, size - k);
-        anyValid = std::memcmp(bytes + k, invalid, n) != 0;
+    // Byte by byte: the elements are a few bytes, too short for memcmp.
+    for (std::size_t k = 0, j = 0; k < size && !anyValid; ++k) {
+        anyValid = bytes[k] != invalid[j];
+        if (++j == typeSize)
+            j = 0;
     }
     if (anyValid)
         values_.assign(bytes, bytes + size);

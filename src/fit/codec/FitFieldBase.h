@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/codec/FitFieldBytes.h"
 #include "fit/profile/FitProfile.h"
 
 namespace fit {
@@ -121,7 +122,7 @@ private:
     void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
 
-    std::vector<std::uint8_t> values_;
+    FieldBytes values_;
     std::vector<std::uint8_t> stringStarts_;  // string fields only
 };
 

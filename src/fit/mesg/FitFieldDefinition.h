@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "fit/codec/FitBaseType.h"
 
@@ -28,6 +29,9 @@ public:
     void SetType(std::uint8_t type) { type_ = type; }
 
     bool operator==(const FieldDefinition&) const = default;
+
+    // The three bytes of a definition record: number, size, base type.
+    std::uint8_t Write(std::ostream& out) const;
 
 private:
     std::uint8_t num_ = 0xFF;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <utility>
 
 #include "fit/codec/FitBaseType.h"
+#include "fit/mesg/FitMesgDefinition.h"
 
 namespace fit {
 
@@ -18,6 +20,14 @@ Mesg Mesg::FromIndex(std::size_t profileIndex)
     if (profileIndex < Profile::NumMesgs)
         mesg.mesg_ = &Profile::Mesgs[profileIndex];
     return mesg;
+}
+
+void Mesg::ResetToIndex(std::size_t profileIndex)
+{
+    mesg_ = profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr;
+    localNum_ = 0;
+    fields_.clear();
+    developerFields_.clear();
 }
 
 std::uint16_t Mesg::GetNum() const
@@ -59,6 +69,12 @@ void Mesg::AddField(const Field& field)
 {
     if (!HasField(field.GetNum()))
         fields_.push_back(field);
+}
+
+void Mesg::AddField(Field&& field)
+{
+    if (!HasField(field.GetNum()))
+        fields_.push_back(std::move(field));
 }
 
 void Mesg::SetField(const Field& field)
@@ -338,6 +354,58 @@ void Mesg::SetFieldSTRINGValue(std::uint8_t fieldNum, const std::u16string& text
                                std::uint8_t index)
 {
     store(fieldNum, [&](Field& field) { field.SetSTRINGValue(text, index); });
+}
+
+namespace {
+
+// Writes a field (or nothing for a missing one) and pads it to size with the
+// invalid bytes of type, continuing a partly written element. 0 when the
+// field has no bytes or the type has no invalid value.
+std::size_t writeField(std::ostream& out, const FieldBase* field, std::uint8_t size,
+                       std::uint8_t type)
+{
+    std::size_t written = 0;
+    if (field != nullptr) {
+        written = field->Write(out);
+        if (written == 0)
+            return 0;
+    }
+    if (written >= size)
+        return written;
+    const std::uint8_t typeSize = BaseTypeSize(type);
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
+    if (typeSize == 0 || invalid == nullptr)
+        return 0;
+    for (std::size_t k = written; k < size; ++k)
+        out.put(static_cast<char>(invalid[k % typeSize]));
+    return size;
+}
+
+} // namespace
+
+std::size_t Mesg::Write(std::ostream& out, const MesgDefinition* definition) const
+{
+    const MesgDefinition own = definition == nullptr ? MesgDefinition(*this) : MesgDefinition();
+    if (definition == nullptr)
+        definition = &own;
+    out.put(static_cast<char>(localNum_ & 0x0F));
+    std::size_t count = 1;
+    for (const FieldDefinition& entry : definition->GetFields()) {
+        const std::size_t n = writeField(out, GetField(entry.GetNum()), entry.GetSize(),
+                                         entry.GetType());
+        if (n == 0)
+            return 0;
+        count += n;
+    }
+    for (const DeveloperFieldDefinition& entry : definition->GetDevFields()) {
+        const std::size_t n =
+            writeField(out, GetDeveloperField(entry.GetDeveloperDataIndex(), entry.GetNum()),
+                       entry.GetSize(), entry.GetType());
+        if (n == 0)
+            return 0;
+        count += n;
+    }
+    return count;
 }
 
 } // namespace fit

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "fit/profile/FitProfile.h"
 
 namespace fit {
+
+class MesgDefinition;
 
 // One FIT message in memory: the profile message it belongs to (none for a
 // global number the profile does not know), its local message number, its
@@ -37,6 +40,11 @@ public:
     // table gives a message without entry.
     static Mesg FromIndex(std::size_t profileIndex);
 
+    // Empties the message for reuse as the message at profileIndex of the
+    // table (without entry outside it): local number 0, no fields, its
+    // storage kept.
+    void ResetToIndex(std::size_t profileIndex);
+
     std::uint16_t GetNum() const;
     const ProfileMesg* GetProfileMesg() const { return mesg_; }
     std::uint8_t GetLocalNum() const { return localNum_; }
@@ -53,6 +61,7 @@ public:
 
     // Appends a copy unless a field of that number is already there.
     void AddField(const Field& field);
+    void AddField(Field&& field);
     // Replaces the field of that number, or appends a copy.
     void SetField(const Field& field);
     // SetField for every field of other, when both are the same message.
@@ -128,6 +137,15 @@ public:
                               std::uint16_t sub = MainField);
     void SetFieldSTRINGValue(std::uint8_t fieldNum, const std::u16string& text,
                              std::uint8_t index = 0);
+
+    // The data record of this message laid out by definition (by the
+    // message's own layout when null): the header byte with the local
+    // number, then per field entry the field of that number and per
+    // developer entry the developer field, each padded to the entry's size
+    // with the invalid value of its type. Returns the bytes written, or 0
+    // when a present field has no bytes to write or an entry's type is not
+    // a base type; the record is then incomplete and must be thrown away.
+    std::size_t Write(std::ostream& out, const MesgDefinition* definition = nullptr) const;
 
 private:
     bool subFieldApplies(const ProfileSubField* subField) const;

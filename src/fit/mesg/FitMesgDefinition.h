@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include "fit/codec/FitDeveloperFieldDefinition.h"
@@ -47,6 +48,15 @@ public:
     DeveloperFieldDefinition* GetDevFieldByIndex(std::size_t index);
     const std::vector<FieldDefinition>& GetFields() const { return fields_; }
     const std::vector<DeveloperFieldDefinition>& GetDevFields() const { return devFields_; }
+
+    // Whether a message of the layout other can be written with this
+    // definition: same global and local numbers, and every field entry of
+    // other has an entry here of that number at least as large. Developer
+    // entries are not compared.
+    bool Supports(const MesgDefinition& other) const;
+
+    // The definition record (little-endian); returns the bytes written.
+    std::size_t Write(std::ostream& out) const;
 
 private:
     std::uint16_t num_ = NoMesgNum;

@@ -31,3 +31,23 @@ TEST(FitCrc, ABlockFollowedByItsCrcSumsToZero)
 }
 
 } // namespace
+
+namespace {
+
+// Four bytes a step or one at a time, from any start: the same CRC.
+TEST(FitCrc, BlocksSumLikeSingleBytes)
+{
+    std::vector<std::uint8_t> bytes(37);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xBEEF}}) {
+            std::uint16_t single = start;
+            for (std::size_t i = 0; i < length; ++i)
+                single = fit::FitCrc16Update(single, bytes[i]);
+            EXPECT_EQ(fit::FitCrc16Update(start, bytes.data(), length), single) << length;
+        }
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -63,6 +64,26 @@ TEST(FitDeveloperField, DefinitionsAreEqualByNumberAndDeveloper)
     std::ostringstream out;
     EXPECT_EQ(DeveloperFieldDefinition(3, 4, 5).Write(out), 3);
     EXPECT_EQ(out.str(), std::string("\x03\x04\x05", 3));
+}
+
+} // namespace
+
+namespace {
+
+// A file may repeat a developer field in every record: the fields share the
+// description instead of each carrying a copy of its texts.
+TEST(FitDeveloperField, CopiesShareTheOneDescription)
+{
+    auto description = std::make_shared<const FieldDescription>(
+        FieldDescription{0, 3, BaseType::Uint16, std::u16string(200, u'x'), u"W"});
+    auto developer = std::make_shared<const DeveloperDataId>(DeveloperDataId{0, {}});
+    const DeveloperFieldDefinition definition(description, developer, 2);
+    const DeveloperField field(definition);
+    const DeveloperField copy = field;
+    EXPECT_EQ(copy.GetDefinition()->GetFieldDescription(), description.get());
+    EXPECT_EQ(copy.GetDefinition()->GetDeveloperDataId(), developer.get());
+    EXPECT_EQ(copy.GetDefinition()->GetNum(), 3);
+    EXPECT_EQ(copy.GetType(), BaseType::Uint16);
 }
 
 } // namespace

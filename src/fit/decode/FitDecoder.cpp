@@ -1,0 +1,782 @@
+#include "fit/decode/FitDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <utility>
+
+#include "fit/codec/FitBaseType.h"
+#include "fit/codec/FitCrc.h"
+#include "fit/codec/FitException.h"
+#include "fit/codec/FitProtocol.h"
+#include "fit/mesg/FitDeveloperDescriptions.h"
+#include "fit/profile/FitProfile.h"
+
+namespace {
+
+constexpr std::uint16_t FieldDescriptionNum = 206;
+constexpr std::uint16_t DeveloperDataIdNum = 207;
+constexpr std::uint16_t RecordNum = 20;
+constexpr std::uint8_t TimestampFieldNum = 253;
+constexpr std::uint8_t NoComponentTarget = 255;
+constexpr std::size_t HeaderMandatoryBytes = 12;
+
+const char* const Prefix = "FIT decode error: ";
+
+// The row of fieldNum in a profile message, or NoFieldIndex.
+std::uint16_t fieldIndexIn(const fit::ProfileMesg* mesg, std::uint8_t fieldNum)
+{
+    if (mesg == nullptr)
+        return fit::Profile::NoFieldIndex;
+    for (std::uint16_t i = 0; i < mesg->numFields; ++i) {
+        if (mesg->fields[i].num == fieldNum)
+            return i;
+    }
+    return fit::Profile::NoFieldIndex;
+}
+
+// v truncated toward zero to 32 bits, wrapping like an integer would; 0 for a
+// value no integer holds.
+std::uint32_t truncateToUint32(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
+
+} // namespace
+
+FitDecoder::FitDecoder()
+{
+    for (std::size_t i = 0; i < NumLocalMesgs; ++i)
+        locals_[i].definition.SetLocalNum(static_cast<std::uint8_t>(i));
+}
+
+const fit::MesgDefinition& FitDecoder::GetDefinition(std::uint8_t localNum) const
+{
+    return locals_[localNum % NumLocalMesgs].definition;
+}
+
+void FitDecoder::fail(const std::string& text) const
+{
+    throw fit::RuntimeException(Prefix + text);
+}
+
+std::string FitDecoder::at() const
+{
+    return std::to_string(currentByteOffset_);
+}
+
+void FitDecoder::resetBuffer()
+{
+    byteIndex_ = 0;
+    bytesRead_ = 0;
+}
+
+void FitDecoder::resetForFile(std::istream* in, bool rewind)
+{
+    state_ = State::FileHeader;
+    headerOffset_ = 0;
+    bytesLeft_ = 3;
+    crc_ = 0;
+    headerError_.clear();
+    lastTimeOffset_ = 0;
+    if (in != nullptr && rewind) {
+        in->clear();
+        in->seekg(0, std::ios::beg);
+        resetBuffer();
+    }
+    if (in != nullptr)
+        in->clear();
+}
+
+std::size_t FitDecoder::fillBuffer()
+{
+    byteIndex_ = 0;
+    bytesRead_ = 0;
+    if (stream_ == nullptr || !stream_->good())
+        return 0;
+    stream_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    bytesRead_ = static_cast<std::size_t>(std::max<std::streamsize>(stream_->gcount(), 0));
+    return bytesRead_;
+}
+
+bool FitDecoder::HasFitHeader(std::istream& in)
+{
+    stream_ = &in;
+    checkOnly_ = true;
+    bool result = false;
+    resetForFile(&in, true);
+    try {
+        bool done = false;
+        while (!done && state_ == State::FileHeader && fillBuffer() > 0) {
+            for (; byteIndex_ < bytesRead_; ++byteIndex_) {
+                const int r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
+                if (r != Continue) {
+                    result = false;
+                    done = true;
+                    break;
+                }
+                if (state_ != State::FileHeader) {
+                    result = true;
+                    done = true;
+                    break;
+                }
+            }
+        }
+    } catch (const fit::RuntimeException&) {
+        result = false;
+    }
+    resetForFile(&in, true);
+    stream_ = nullptr;
+    checkOnly_ = false;
+    return result;
+}
+
+bool FitDecoder::ValidateFile(std::istream& in)
+{
+    stream_ = &in;
+    // No error depends on field values: the check builds no messages.
+    checkOnly_ = true;
+    bool result = true;
+    resetForFile(&in, true);
+    try {
+        while (fillBuffer() > 0) {
+            while (byteIndex_ < bytesRead_) {
+                byteIndex_ += skipRun(bytesRead_ - byteIndex_);
+                if (byteIndex_ >= bytesRead_)
+                    break;
+                if (DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_++])) == EndOfFile)
+                    resetForFile(&in, false);
+            }
+        }
+    } catch (const fit::RuntimeException&) {
+        result = false;
+    }
+    resetForFile(&in, true);
+    stream_ = nullptr;
+    checkOnly_ = false;
+    return result;
+}
+
+bool FitDecoder::DecodeStream(std::istream& in, fit::MesgListener* mesgListener,
+                              fit::MesgDefinitionListener* definitionListener,
+                              fit::DeveloperFieldDescriptionListener* descriptionListener)
+{
+    stream_ = &in;
+    mesgListener_ = mesgListener;
+    definitionListener_ = definitionListener;
+    descriptionListener_ = descriptionListener;
+    currentByteOffset_ = 0;
+    developers_.clear();
+    descriptions_.clear();
+    resetBuffer();
+
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    // A stream that cannot tell its length is read until it ends between
+    // two files.
+    const std::uint64_t length = end >= 0 ? static_cast<std::uint64_t>(end) : UINT64_MAX;
+
+    bool result = true;
+    while (result && currentByteOffset_ < length) {
+        if (end < 0 && byteIndex_ >= bytesRead_ && (fillBuffer() == 0))
+            break;
+        resetForFile(&in, false);
+        result = continueDecoding();
+    }
+    stream_ = nullptr;
+    mesgListener_ = nullptr;
+    definitionListener_ = nullptr;
+    descriptionListener_ = nullptr;
+    return result;
+}
+
+bool FitDecoder::continueDecoding()
+{
+    for (;;) {
+        if (byteIndex_ >= bytesRead_ && fillBuffer() == 0)
+            fail("Unexpected end of input stream at byte: " + at());
+        while (byteIndex_ < bytesRead_) {
+            // Whole fields at once where they lie in the buffer; DecodeByte
+            // for everything else, with the same outcome.
+            std::size_t used = 0;
+            int r = takeFieldBytes(reinterpret_cast<const std::uint8_t*>(buffer_.data()) + byteIndex_,
+                                   bytesRead_ - byteIndex_, used);
+            if (used == 0) {
+                r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
+                used = 1;
+            }
+            byteIndex_ += used;
+            currentByteOffset_ += used;
+            if (r == MesgComplete)
+                handleMesg();
+            else if (r == DefinitionComplete && definitionListener_ != nullptr)
+                definitionListener_->OnMesgDefinition(locals_[localMesgIndex_].definition);
+            else if (r == EndOfFile)
+                return true;
+        }
+    }
+}
+
+void FitDecoder::handleMesg()
+{
+    if (mesg_.GetNum() == DeveloperDataIdNum) {
+        auto developer = std::make_shared<const fit::DeveloperDataId>(fit::MakeDeveloperDataId(mesg_));
+        const std::uint8_t index = developer->developerDataIndex;
+        developers_[index] = std::move(developer);
+        descriptions_[index].clear();
+    } else if (mesg_.GetNum() == FieldDescriptionNum) {
+        auto description =
+            std::make_shared<const fit::FieldDescription>(fit::MakeFieldDescription(mesg_));
+        const auto map = descriptions_.find(description->developerDataIndex);
+        if (map != descriptions_.end()) {
+            map->second[description->fieldDefinitionNumber] = description;
+            if (descriptionListener_ != nullptr) {
+                const auto developer = developers_.find(description->developerDataIndex);
+                const fit::DeveloperDataId none;
+                descriptionListener_->OnDeveloperFieldDescription(fit::DeveloperFieldDescription(
+                    *description, developer != developers_.end() && developer->second != nullptr
+                                      ? *developer->second
+                                      : none));
+            }
+        }
+    }
+    if (mesgListener_ != nullptr)
+        mesgListener_->OnMesg(mesg_);
+}
+
+int FitDecoder::DecodeByte(std::uint8_t byte)
+{
+    if (bytesLeft_ != 0) {
+        crc_ = fit::FitCrc16Update(crc_, byte);
+        --bytesLeft_;
+        if (bytesLeft_ == 1) {
+            if (state_ == State::RecordHeader)
+                return Continue;
+            fail("Decoder not in correct state after last data byte in file. Check message "
+                 "definitions. Error at byte: "
+                 + at());
+        }
+        if (bytesLeft_ == 0) {
+            if (crc_ != 0)
+                fail("File CRC failed. Error at byte: " + at());
+            return EndOfFile;
+        }
+    }
+
+    switch (state_) {
+    case State::FileHeader:
+        return decodeHeaderByte(byte);
+    case State::RecordHeader:
+        return decodeRecordHeader(byte);
+    case State::Reserved:
+        locals_[localMesgIndex_].definition.ClearFields();
+        locals_[localMesgIndex_].resolved = false;
+        locals_[localMesgIndex_].sized = false;
+        state_ = State::Architecture;
+        return Continue;
+    case State::Architecture:
+        locals_[localMesgIndex_].architecture = byte;
+        state_ = State::MesgNum0;
+        return Continue;
+    case State::MesgNum0:
+        locals_[localMesgIndex_].definition.SetNum(byte);
+        state_ = State::MesgNum1;
+        return Continue;
+    case State::MesgNum1: {
+        Local& local = locals_[localMesgIndex_];
+        std::uint16_t num = static_cast<std::uint16_t>(local.definition.GetNum() | (byte << 8));
+        if (local.architecture == 1)
+            num = static_cast<std::uint16_t>((num << 8) | (num >> 8));
+        else if (local.architecture != 0)
+            fail("Architecture " + std::to_string(local.architecture)
+                 + " not supported. Error at byte: " + at());
+        local.definition.SetNum(num);
+        state_ = State::NumFields;
+        return Continue;
+    }
+    case State::NumFields:
+        fieldCount_ = byte;
+        fieldIndex_ = 0;
+        if (fieldCount_ != 0) {
+            state_ = State::FieldNum;
+            return Continue;
+        }
+        return endOfFieldEntries();
+    case State::FieldNum:
+        locals_[localMesgIndex_].definition.AddField(fit::FieldDefinition(byte, 0, 0));
+        state_ = State::FieldSize;
+        return Continue;
+    case State::FieldSize:
+        if (byte == 0)
+            fail("Invalid Field Size 0. Error at byte: " + at());
+        locals_[localMesgIndex_].definition.GetFieldByIndex(fieldIndex_)->SetSize(byte);
+        state_ = State::FieldType;
+        return Continue;
+    case State::FieldType:
+        locals_[localMesgIndex_].definition.GetFieldByIndex(fieldIndex_)->SetType(byte);
+        ++fieldIndex_;
+        if (fieldIndex_ < fieldCount_) {
+            state_ = State::FieldNum;
+            return Continue;
+        }
+        return endOfFieldEntries();
+    case State::NumDevFields:
+        fieldCount_ = byte;
+        fieldIndex_ = 0;
+        if (fieldCount_ != 0) {
+            state_ = State::DevFieldNum;
+            return Continue;
+        }
+        state_ = State::RecordHeader;
+        return DefinitionComplete;
+    case State::DevFieldNum:
+        devFieldNum_ = byte;
+        state_ = State::DevFieldSize;
+        return Continue;
+    case State::DevFieldSize:
+        if (byte == 0)
+            fail("Invalid Developer Field Size 0. Error at byte: " + at());
+        devFieldSize_ = byte;
+        state_ = State::DevFieldIndex;
+        return Continue;
+    case State::DevFieldIndex:
+        addDevFieldDefinition(devFieldNum_, devFieldSize_, byte);
+        ++fieldIndex_;
+        if (fieldIndex_ < fieldCount_) {
+            state_ = State::DevFieldNum;
+            return Continue;
+        }
+        state_ = State::RecordHeader;
+        return DefinitionComplete;
+    case State::FieldData:
+        return decodeFieldByte(byte);
+    case State::DevFieldData:
+        return decodeDevFieldByte(byte);
+    case State::FileEnd:
+        return Continue;
+    case State::SkipData:
+        if (--recordBytesLeft_ != 0)
+            return Continue;
+        state_ = State::RecordHeader;
+        return MesgComplete;
+    }
+    return Continue;
+}
+
+int FitDecoder::decodeHeaderByte(std::uint8_t byte)
+{
+    const std::size_t index = headerOffset_++;
+    switch (index) {
+    case 0:
+        if (byte >= HeaderMandatoryBytes) {
+            headerSize_ = byte;
+            bytesLeft_ = std::uint64_t{byte} + 2;
+        } else {
+            headerError_ = "File header size invalid.  File is not FIT. Error at byte : " + at();
+            // Still count the mandatory bytes, so that the error is raised
+            // after them and not mistaken for the end of the file.
+            bytesLeft_ = HeaderMandatoryBytes + 2;
+        }
+        break;
+    case 1: {
+        const std::uint8_t supported =
+            fit::FitVersionMajor(fit::FitProtocolVersions().at(fit::FitProtocolV2));
+        if ((byte & 0xF0) > (supported << 4))
+            headerError_ = "Protocol version " + std::to_string(byte >> 4) + "."
+                           + std::to_string(byte & 0x0F) + " not supported.  Must be "
+                           + std::to_string(supported) + ".15 or earlier.";
+        break;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        if (index == 4)
+            dataSize_ = 0;
+        dataSize_ |= std::uint32_t{byte} << (8 * (index - 4));
+        if (index == 7 && dataSize_ == 0)
+            headerError_ = "File Size is 0. Error at byte : " + at();
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        if (byte != static_cast<std::uint8_t>(".FIT"[index - 8]))
+            headerError_ =
+                "File header signature mismatch.  File is not FIT. Error at byte : " + at();
+        break;
+    default:
+        break;
+    }
+    if (index == HeaderMandatoryBytes - 1 && !headerError_.empty())
+        fail(headerError_);
+    if (headerSize_ != 0 && headerOffset_ == headerSize_ && index >= HeaderMandatoryBytes - 1) {
+        bytesLeft_ = std::uint64_t{dataSize_} + 2;
+        state_ = State::RecordHeader;
+    }
+    return Continue;
+}
+
+int FitDecoder::decodeRecordHeader(std::uint8_t byte)
+{
+    fieldIndex_ = 0;
+    fieldBytesLeft_ = 0;
+    if (bytesLeft_ < 2) {
+        state_ = State::FileEnd;
+        return Continue;
+    }
+    const bool compressedTimestamp = (byte & 0x80) != 0;
+    if (!compressedTimestamp && (byte & 0x40) != 0) {
+        localMesgIndex_ = byte & 0x0F;
+        hasDevData_ = (byte & 0x20) != 0;
+        state_ = State::Reserved;
+        return Continue;
+    }
+    if (compressedTimestamp) {
+        const std::uint8_t timeOffset = byte & 0x1F;
+        timestamp_ += (timeOffset - lastTimeOffset_) & 0x1F;
+        lastTimeOffset_ = timeOffset;
+        localMesgIndex_ = (byte >> 5) & 0x03;
+    } else {
+        localMesgIndex_ = byte & 0x0F;
+    }
+    Local& local = locals_[localMesgIndex_];
+    if (local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
+        fail("Missing FIT message definition for local message number "
+             + std::to_string(localMesgIndex_) + ". Error at byte: " + at());
+    if (checkOnly_)
+        return beginData();
+    if (!local.resolved)
+        resolve(local);
+    mesg_.ResetToIndex(local.profileIndex);
+    mesg_.SetLocalNum(localMesgIndex_);
+    if (compressedTimestamp) {
+        fit::Field timestamp(RecordNum, TimestampFieldNum);
+        timestamp.SetUINT32Value(timestamp_);
+        mesg_.AddField(timestamp);
+    }
+    return beginData();
+}
+
+int FitDecoder::endOfFieldEntries()
+{
+    if (hasDevData_) {
+        state_ = State::NumDevFields;
+        return Continue;
+    }
+    state_ = State::RecordHeader;
+    return DefinitionComplete;
+}
+
+int FitDecoder::beginData()
+{
+    Local& local = locals_[localMesgIndex_];
+    const fit::MesgDefinition& definition = local.definition;
+    if (checkOnly_) {
+        if (!local.sized) {
+            local.recordSize = 0;
+            for (const fit::FieldDefinition& field : definition.GetFields())
+                local.recordSize += field.GetSize();
+            for (const fit::DeveloperFieldDefinition& field : definition.GetDevFields())
+                local.recordSize += field.GetSize();
+            local.sized = true;
+        }
+        if (local.recordSize == 0) {
+            state_ = State::RecordHeader;
+            return MesgComplete;
+        }
+        recordBytesLeft_ = local.recordSize;
+        state_ = State::SkipData;
+        return Continue;
+    }
+    if (definition.GetNumFields() > 0) {
+        state_ = State::FieldData;
+        return Continue;
+    }
+    if (definition.GetNumDevFields() > 0) {
+        state_ = State::DevFieldData;
+        return Continue;
+    }
+    state_ = State::RecordHeader;
+    return MesgComplete;
+}
+
+void FitDecoder::resolve(Local& local)
+{
+    const fit::ProfileMesg* mesg = fit::Profile::GetMesg(local.definition.GetNum());
+    local.profileIndex =
+        mesg != nullptr ? static_cast<std::size_t>(mesg - fit::Profile::Mesgs) : fit::Profile::NumMesgs;
+    local.fieldIndexes.clear();
+    for (const fit::FieldDefinition& entry : local.definition.GetFields())
+        local.fieldIndexes.push_back(fieldIndexIn(mesg, entry.GetNum()));
+    local.targetIndexes.fill(TargetNotLookedUp);
+    local.resolved = true;
+}
+
+std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
+{
+    Local& local = locals_[localMesgIndex_];
+    std::uint16_t& index = local.targetIndexes[fieldNum];
+    if (index == TargetNotLookedUp) {
+        index = fieldIndexIn(local.profileIndex < fit::Profile::NumMesgs
+                                 ? &fit::Profile::Mesgs[local.profileIndex]
+                                 : nullptr,
+                             fieldNum);
+    }
+    return index;
+}
+
+std::size_t FitDecoder::skipRun(std::size_t available)
+{
+    // Bytes inside a data record that neither end it nor reach the file
+    // CRC: only the CRC needs them.
+    if (state_ != State::SkipData || recordBytesLeft_ < 2 || bytesLeft_ < 3)
+        return 0;
+    const std::size_t n = std::min<std::uint64_t>(
+        {std::uint64_t{recordBytesLeft_} - 1, std::uint64_t{available}, bytesLeft_ - 2});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data() + byteIndex_);
+    crc_ = fit::FitCrc16Update(crc_, bytes, n);
+    recordBytesLeft_ -= static_cast<std::uint32_t>(n);
+    bytesLeft_ -= n;
+    return n;
+}
+
+void FitDecoder::swapToLittleEndian(std::uint8_t type, std::uint8_t size)
+{
+    if ((type & 0x80) == 0 || locals_[localMesgIndex_].architecture != 1)
+        return;
+    const std::uint8_t width = fit::BaseTypeSize(type);
+    if (width < 2)
+        return;
+    for (std::size_t start = 0; start + width <= size; start += width)
+        std::reverse(fieldData_.begin() + static_cast<std::ptrdiff_t>(start),
+                     fieldData_.begin() + static_cast<std::ptrdiff_t>(start + width));
+}
+
+int FitDecoder::decodeFieldByte(std::uint8_t byte)
+{
+    if (fieldBytesLeft_ == 0) {
+        fieldDataIndex_ = 0;
+        fieldBytesLeft_ = locals_[localMesgIndex_].definition.GetFields()[fieldIndex_].GetSize();
+    }
+    fieldData_[fieldDataIndex_++] = byte;
+    --fieldBytesLeft_;
+    return fieldBytesLeft_ != 0 ? Continue : fieldComplete();
+}
+
+int FitDecoder::fieldComplete()
+{
+    const Local& local = locals_[localMesgIndex_];
+    const fit::FieldDefinition& entry = local.definition.GetFields()[fieldIndex_];
+    if (!checkOnly_ && (entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
+        readField(entry, local.fieldIndexes[fieldIndex_]);
+    ++fieldIndex_;
+    if (fieldIndex_ < local.definition.GetNumFields())
+        return Continue;
+
+    if (!checkOnly_)
+        expandComponents();
+    if (local.definition.GetNumDevFields() > 0) {
+        fieldIndex_ = 0;
+        fieldBytesLeft_ = 0;
+        state_ = State::DevFieldData;
+        return Continue;
+    }
+    state_ = State::RecordHeader;
+    return MesgComplete;
+}
+
+int FitDecoder::takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used)
+{
+    used = 0;
+    // Only bytes that can neither reach the file CRC nor be its first byte.
+    if (state_ != State::FieldData || bytesLeft_ < 3 || available == 0)
+        return Continue;
+    if (fieldBytesLeft_ == 0) {
+        fieldDataIndex_ = 0;
+        fieldBytesLeft_ = locals_[localMesgIndex_].definition.GetFields()[fieldIndex_].GetSize();
+    }
+    const std::size_t n = std::min<std::uint64_t>(
+        {std::uint64_t{fieldBytesLeft_}, std::uint64_t{available}, bytesLeft_ - 2});
+    crc_ = fit::FitCrc16Update(crc_, bytes, n);
+    std::memcpy(fieldData_.data() + fieldDataIndex_, bytes, n);
+    fieldDataIndex_ = static_cast<std::uint8_t>(fieldDataIndex_ + n);
+    fieldBytesLeft_ = static_cast<std::uint8_t>(fieldBytesLeft_ - n);
+    bytesLeft_ -= n;
+    used = n;
+    return fieldBytesLeft_ != 0 ? Continue : fieldComplete();
+}
+
+void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex)
+{
+    swapToLittleEndian(entry.GetType(), entry.GetSize());
+    fit::Field field = fit::Field::FromIndex(locals_[localMesgIndex_].profileIndex, fieldIndex);
+    if (!field.IsValid())
+        return;
+    const std::uint8_t profileType = field.GetType();
+    if (entry.GetType() != profileType) {
+        const std::uint8_t entrySize = fit::BaseTypeSize(entry.GetType());
+        const std::uint8_t profileSize = fit::BaseTypeSize(profileType);
+        if (entrySize > profileSize)
+            return;
+        if (entrySize < profileSize)
+            field.SetBaseType(entry.GetType());
+    }
+    field.Read(fieldData_.data(), entry.GetSize());
+
+    const std::uint16_t mesgNum = locals_[localMesgIndex_].definition.GetNum();
+    if (entry.GetNum() == TimestampFieldNum) {
+        timestamp_ = field.GetUINT32Value(0);
+        lastTimeOffset_ = static_cast<std::uint8_t>(timestamp_ & 0x1F);
+    }
+    if (field.IsAccumulated()) {
+        for (std::uint8_t i = 0; i < field.GetNumValues(); ++i) {
+            double value = field.GetRawValue(i);
+            for (const fit::Field& other : mesg_.GetFields()) {
+                for (std::uint16_t c = 0; c < other.GetNumComponents(); ++c) {
+                    const fit::ProfileComponent* component = other.GetComponent(c);
+                    if (component != nullptr && component->num == field.GetNum()
+                        && component->accumulate)
+                        value = ((value / field.GetScale()) - field.GetOffset() + component->offset)
+                                * component->scale;
+                }
+            }
+            accumulator_.Set(mesgNum, field.GetNum(), truncateToUint32(value));
+        }
+    }
+    if (field.GetNumValues() > 0)
+        mesg_.AddField(std::move(field));
+}
+
+void FitDecoder::expandComponents()
+{
+    // Expansion may add fields, which are expanded in turn; at most one field
+    // per number is added, so this ends.
+    for (std::size_t i = 0; i < mesg_.GetNumFields(); ++i) {
+        const fit::Field& field = *mesg_.GetFieldByIndex(i);
+        if (field.GetNumComponents() == 0 && field.GetNumSubFields() == 0)
+            continue;
+        const std::uint16_t sub = mesg_.GetActiveSubFieldIndexByFieldIndex(i);
+        const fit::ProfileComponent* components = nullptr;
+        std::uint16_t count = 0;
+        if (sub == fit::Mesg::MainField) {
+            count = field.GetNumComponents();
+            components = count > 0 ? field.GetComponent(0) : nullptr;
+        } else if (const fit::ProfileSubField* subField = field.GetSubField(sub)) {
+            count = subField->numComponents;
+            components = subField->components;
+        }
+        if (components != nullptr && count > 0) {
+            // Adding fields may move the list: expand from a copy.
+            const fit::Field containing = field;
+            expandFieldComponents(containing, components, count);
+        }
+    }
+}
+
+void FitDecoder::expandFieldComponents(const fit::Field& containing,
+                                       const fit::ProfileComponent* components,
+                                       std::uint16_t count)
+{
+    const std::uint16_t mesgNum = locals_[localMesgIndex_].definition.GetNum();
+    const std::size_t profileIndex = locals_[localMesgIndex_].profileIndex;
+    std::uint32_t bitOffset = 0;
+    for (std::uint16_t c = 0; c < count; ++c) {
+        const fit::ProfileComponent& component = components[c];
+        if (component.num == NoComponentTarget || bitOffset > 0xFFFF) {
+            bitOffset += component.bits;
+            continue;
+        }
+        fit::Field target = fit::Field::FromIndex(profileIndex, targetIndex(component.num));
+        const std::uint16_t sub = target.GetNumSubFields() > 0
+                                      ? mesg_.GetActiveSubFieldIndex(component.num)
+                                      : fit::Mesg::MainField;
+        const bool isSigned = target.IsSignedInteger();
+        double value = 0;
+        if (isSigned) {
+            const std::int32_t bits =
+                containing.GetBitsSigned(static_cast<std::uint16_t>(bitOffset), component.bits);
+            if (bits == 0x7FFFFFFF)
+                return;
+            if (component.accumulate)
+                accumulator_.Accumulate(mesgNum, component.num, static_cast<std::uint32_t>(bits),
+                                        component.bits);
+            value = bits;
+        } else {
+            std::uint32_t bits =
+                containing.GetBits(static_cast<std::uint16_t>(bitOffset), component.bits);
+            if (bits == 0xFFFFFFFF)
+                return;
+            if (component.accumulate)
+                bits = accumulator_.Accumulate(mesgNum, component.num, bits, component.bits);
+            value = bits;
+        }
+
+        double raw = 0;
+        if (target.GetNumComponents() == 1) {
+            const fit::ProfileComponent* c0 = target.GetComponent(0);
+            raw = ((value / component.scale) - component.offset + c0->offset) * c0->scale;
+        } else {
+            // No profile field that a component targets packs two or more
+            // components itself; such a target would take the value whole.
+            raw = ((value / component.scale) - component.offset + target.GetSubFieldOffset(sub))
+                  * target.GetSubFieldScale(sub);
+        }
+        if (fit::Field* existing = mesg_.GetField(component.num)) {
+            existing->SetRawValue(raw, existing->GetNumValues());
+        } else {
+            target.SetRawValue(raw, 0);
+            mesg_.AddField(std::move(target));
+        }
+        bitOffset += component.bits;
+    }
+}
+
+int FitDecoder::decodeDevFieldByte(std::uint8_t byte)
+{
+    const Local& local = locals_[localMesgIndex_];
+    const fit::DeveloperFieldDefinition& entry = *local.definition.GetDevFieldByIndex(fieldIndex_);
+    if (fieldBytesLeft_ == 0) {
+        fieldDataIndex_ = 0;
+        fieldBytesLeft_ = entry.GetSize();
+    }
+    fieldData_[fieldDataIndex_++] = byte;
+    --fieldBytesLeft_;
+    if (fieldBytesLeft_ != 0)
+        return Continue;
+
+    const std::uint8_t type = entry.GetType();
+    if (!checkOnly_ && (type & fit::BaseTypeNumMask) < fit::NumBaseTypes) {
+        swapToLittleEndian(type, entry.GetSize());
+        fit::DeveloperField field(entry);
+        field.Read(fieldData_.data(), entry.GetSize());
+        mesg_.AddDeveloperField(field);
+    }
+    ++fieldIndex_;
+    if (fieldIndex_ < local.definition.GetNumDevFields())
+        return Continue;
+    state_ = State::RecordHeader;
+    return MesgComplete;
+}
+
+void FitDecoder::addDevFieldDefinition(std::uint8_t num, std::uint8_t size,
+                                       std::uint8_t developerIndex)
+{
+    fit::MesgDefinition& definition = locals_[localMesgIndex_].definition;
+    const auto map = descriptions_.find(developerIndex);
+    const auto developer = developers_.find(developerIndex);
+    if (map != descriptions_.end() && developer != developers_.end()) {
+        const auto description = map->second.find(num);
+        if (description != map->second.end()) {
+            definition.AddDevField(
+                fit::DeveloperFieldDefinition(description->second, developer->second, size));
+            return;
+        }
+    }
+    definition.AddDevField(fit::DeveloperFieldDefinition(num, size, developerIndex));
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fit/codec/FitDeveloperFieldDefinition.h"
+#include "fit/decode/FitAccumulator.h"
+#include "fit/decode/FitListeners.h"
+#include "fit/mesg/FitMesg.h"
+#include "fit/mesg/FitMesgDefinition.h"
+
+// Reads FIT files, or several of them stored one after another, one byte at
+// a time: the header, the definition and data records and the file CRC.
+// Each complete data record becomes a fit::Mesg with its timestamp rebuilt
+// from compressed headers, packed fields expanded into their components,
+// running totals for accumulated fields and developer fields with their
+// descriptions.
+//
+// Every decoding error is a fit::RuntimeException whose text begins "FIT
+// decode error: ". The bytes are untrusted: no field is read beyond its
+// bytes, memory grows only with what the file holds, and every decode ends
+// when the bytes do.
+class FitDecoder {
+public:
+    enum Result : int {
+        Continue = 0,           // byte taken, nothing complete
+        MesgComplete = 1,       // GetMesg is a whole message
+        DefinitionComplete = 2, // the definition of the current local number is whole
+        EndOfFile = 3,          // the last CRC byte was taken and the CRC is right
+    };
+
+    static constexpr std::size_t NumLocalMesgs = 16;
+
+    FitDecoder();
+
+    // Whether the stream begins with a complete header that raises no error.
+    // Reads from the start and rewinds; never throws a decoding error.
+    bool HasFitHeader(std::istream& in);
+    // Whether the whole stream decodes without error, listeners aside. A
+    // stream that ends inside a file is not an error here. Rewinds before and
+    // after; never throws a decoding error.
+    bool ValidateFile(std::istream& in);
+    // Decodes the stream from its start, file after file, and hands every
+    // message and definition to the listeners (any may be null). Definitions,
+    // running totals, the timestamp and developer descriptions carry over
+    // from one file to the next. True, also for an empty stream; throws
+    // fit::RuntimeException on an error, also when the stream ends inside a
+    // file.
+    bool DecodeStream(std::istream& in, fit::MesgListener* mesgListener,
+                      fit::MesgDefinitionListener* definitionListener,
+                      fit::DeveloperFieldDescriptionListener* descriptionListener = nullptr);
+
+    // One byte of the current file; a Result.
+    int DecodeByte(std::uint8_t byte);
+
+    // The last message begun; whole after MesgComplete.
+    const fit::Mesg& GetMesg() const { return mesg_; }
+    const fit::MesgDefinition& GetDefinition(std::uint8_t localNum) const;
+    std::uint8_t GetLocalMesgIndex() const { return localMesgIndex_; }
+
+private:
+    enum class State : std::uint8_t {
+        FileHeader,
+        RecordHeader,
+        Reserved,
+        Architecture,
+        MesgNum0,
+        MesgNum1,
+        NumFields,
+        FieldNum,
+        FieldSize,
+        FieldType,
+        NumDevFields,
+        DevFieldNum,
+        DevFieldSize,
+        DevFieldIndex,
+        FieldData,
+        DevFieldData,
+        FileEnd,
+        SkipData,  // the bytes of a data record, counted only (checkOnly_)
+    };
+
+    // A local definition with what the data records need of the profile,
+    // looked up once when the definition is complete.
+    struct Local {
+        fit::MesgDefinition definition;
+        std::uint8_t architecture = 0;
+        bool resolved = false;
+        std::size_t profileIndex = 0;            // fit::Profile::NumMesgs when unknown
+        std::vector<std::uint16_t> fieldIndexes; // per field entry, NoFieldIndex when unknown
+        // Rows of component targets by field number, found when first needed.
+        std::array<std::uint16_t, 256> targetIndexes{};
+        bool sized = false;
+        std::uint32_t recordSize = 0;            // bytes of a data record
+    };
+    static constexpr std::uint16_t TargetNotLookedUp = 0xFFFE;
+
+    [[noreturn]] void fail(const std::string& text) const;
+    std::string at() const;
+    void resetForFile(std::istream* in, bool rewind);
+    void resetBuffer();
+    std::size_t fillBuffer();
+    bool continueDecoding();
+    void handleMesg();
+
+    int decodeHeaderByte(std::uint8_t byte);
+    int decodeRecordHeader(std::uint8_t byte);
+    int endOfFieldEntries();
+    int beginData();
+    void resolve(Local& local);
+    std::uint16_t targetIndex(std::uint8_t fieldNum);
+    std::size_t skipRun(std::size_t available);
+    int takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used);
+    int fieldComplete();
+    int decodeFieldByte(std::uint8_t byte);
+    int decodeDevFieldByte(std::uint8_t byte);
+    void swapToLittleEndian(std::uint8_t type, std::uint8_t size);
+    void readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex);
+    void expandComponents();
+    void expandFieldComponents(const fit::Field& containing, const fit::ProfileComponent* components,
+                               std::uint16_t count);
+    void addDevFieldDefinition(std::uint8_t num, std::uint8_t size, std::uint8_t developerIndex);
+
+    State state_ = State::FileHeader;
+    bool hasDevData_ = false;
+    std::uint8_t headerOffset_ = 0;
+    std::uint8_t headerSize_ = 0;
+    std::uint32_t dataSize_ = 0;
+    // Wide enough that a data size near 2^32 plus the CRC does not wrap.
+    std::uint64_t bytesLeft_ = 3;
+    std::uint16_t crc_ = 0;
+    fit::Mesg mesg_;
+    std::uint8_t localMesgIndex_ = 0;
+    std::array<Local, NumLocalMesgs> locals_;
+    std::uint8_t fieldCount_ = 0;
+    std::uint8_t fieldIndex_ = 0;
+    std::uint8_t fieldDataIndex_ = 0;
+    std::uint8_t fieldBytesLeft_ = 0;
+    std::uint8_t devFieldNum_ = 0;
+    std::uint8_t devFieldSize_ = 0;
+    std::array<std::uint8_t, 255> fieldData_{};
+    std::uint8_t lastTimeOffset_ = 0;
+    std::uint32_t timestamp_ = 0;
+    FitAccumulator accumulator_;
+    std::istream* stream_ = nullptr;
+    fit::MesgListener* mesgListener_ = nullptr;
+    fit::MesgDefinitionListener* definitionListener_ = nullptr;
+    fit::DeveloperFieldDescriptionListener* descriptionListener_ = nullptr;
+    std::string headerError_;
+    // Structure and CRC only: no messages are built (the whole-file check).
+    bool checkOnly_ = false;
+    std::uint32_t recordBytesLeft_ = 0;
+    std::uint64_t currentByteOffset_ = 0;
+
+    // The developers and descriptions a file announced, shared read-only with
+    // every definition that uses them. A description map exists for an index
+    // once its developer_data_id came.
+    using Descriptions = std::unordered_map<std::uint8_t, std::shared_ptr<const fit::FieldDescription>>;
+    std::unordered_map<std::uint8_t, std::shared_ptr<const fit::DeveloperDataId>> developers_;
+    std::unordered_map<std::uint8_t, Descriptions> descriptions_;
+
+    std::size_t byteIndex_ = 0;
+    std::size_t bytesRead_ = 0;
+    std::array<char, 512> buffer_{};
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <vector>
+
+#include "fit/decode/FitListeners.h"
+#include "fit/mesg/FitRecordMesg.h"
+
+namespace fit {
+
+// Takes what a decoder reads and hands each message, as its typed class, to
+// the listeners registered for that message, in registration order. The
+// broadcaster does not own its listeners; a listener registered twice is
+// called twice.
+class MesgBroadcaster : public MesgListener, public MesgDefinitionListener {
+public:
+    void AddListener(MesgListener& listener) { mesgListeners_.push_back(&listener); }
+    void AddListener(MesgDefinitionListener& listener) { definitionListeners_.push_back(&listener); }
+    void AddListener(FileIdMesgListener& listener) { fileId_.push_back(&listener); }
+    void AddListener(ActivityMesgListener& listener) { activity_.push_back(&listener); }
+    void AddListener(SessionMesgListener& listener) { session_.push_back(&listener); }
+    void AddListener(LapMesgListener& listener) { lap_.push_back(&listener); }
+    void AddListener(RecordMesgListener& listener) { record_.push_back(&listener); }
+    void AddListener(EventMesgListener& listener) { event_.push_back(&listener); }
+    void AddListener(DeviceInfoMesgListener& listener) { deviceInfo_.push_back(&listener); }
+    void AddListener(CourseMesgListener& listener) { course_.push_back(&listener); }
+    void AddListener(CoursePointMesgListener& listener) { coursePoint_.push_back(&listener); }
+
+    // Generic listeners first, then one copy of the message as its typed
+    // class for the typed listeners of its number. Exceptions of listeners
+    // pass through.
+    void OnMesg(const Mesg& mesg) override;
+    void OnMesgDefinition(const MesgDefinition& definition) override;
+
+    // Listeners of the buffered record: every record merged into one, each
+    // field of a record replacing the field of that number, fields a record
+    // lacks keeping their last value. Records are merged only while someone
+    // listens.
+    void AddBufferedRecordListener(RecordMesgListener& listener)
+    {
+        bufferedRecords_.AddListener(listener);
+    }
+
+private:
+    // Receives the messages that carry an event; does nothing with them.
+    class MesgWithEventBroadcaster : public MesgWithEventListener {
+    public:
+        void OnMesg(MesgWithEvent&) override {}
+    };
+
+    class BufferedRecordMesgBroadcaster : public RecordMesgListener {
+    public:
+        void OnMesg(RecordMesg& mesg) override;
+        void AddListener(RecordMesgListener& listener) { listeners_.push_back(&listener); }
+
+    private:
+        RecordMesg record_;
+        std::vector<RecordMesgListener*> listeners_;
+    };
+
+    template <typename Typed, typename Listener>
+    static Typed dispatch(const Mesg& mesg, const std::vector<Listener*>& listeners);
+
+    std::vector<MesgListener*> mesgListeners_;
+    std::vector<MesgDefinitionListener*> definitionListeners_;
+    std::vector<FileIdMesgListener*> fileId_;
+    std::vector<ActivityMesgListener*> activity_;
+    std::vector<SessionMesgListener*> session_;
+    std::vector<LapMesgListener*> lap_;
+    std::vector<RecordMesgListener*> record_;
+    std::vector<EventMesgListener*> event_;
+    std::vector<DeviceInfoMesgListener*> deviceInfo_;
+    std::vector<CourseMesgListener*> course_;
+    std::vector<CoursePointMesgListener*> coursePoint_;
+    MesgWithEventBroadcaster withEvent_;
+    BufferedRecordMesgBroadcaster bufferedRecords_;
+};
+
+} // namespace fit

@@ -1,0 +1,170 @@
+#include "fit/decode/FitMesgBroadcaster.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit/codec/FitException.h"
+#include "fit/decode/FitDecodeStream.h"
+#include "support/fit/codec/FitFileBytes.h"
+
+namespace {
+
+// Writes down who was called with what, in order.
+struct Log {
+    std::vector<std::string> calls;
+    std::vector<const void*> seen;
+};
+
+struct Generic : fit::MesgListener {
+    Log& log;
+    explicit Generic(Log& l) : log(l) {}
+    void OnMesg(const fit::Mesg& mesg) override
+    {
+        log.calls.push_back("generic " + std::to_string(mesg.GetNum()));
+    }
+};
+
+struct Records : fit::RecordMesgListener {
+    Log& log;
+    std::string name;
+    Records(Log& l, std::string n) : log(l), name(std::move(n)) {}
+    void OnMesg(fit::RecordMesg& mesg) override
+    {
+        log.calls.push_back(name + " " + std::to_string(mesg.GetHeartRate()));
+    }
+};
+
+struct FileIds : fit::FileIdMesgListener {
+    Log& log;
+    explicit FileIds(Log& l) : log(l) {}
+    void OnMesg(fit::FileIdMesg& mesg) override
+    {
+        log.calls.push_back("file_id");
+        log.seen.push_back(&mesg);
+    }
+};
+
+struct Laps : fit::LapMesgListener {
+    std::vector<std::uint8_t> groups;
+    void OnMesg(fit::LapMesg& mesg) override
+    {
+        // Through the event interface, as the import reads it.
+        fit::MesgWithEvent& withEvent = mesg;
+        groups.push_back(withEvent.GetEventGroup());
+    }
+};
+
+fit::RecordMesg Record(std::uint8_t heartRate, bool withCadence)
+{
+    fit::RecordMesg record;
+    record.SetHeartRate(heartRate);
+    if (withCadence)
+        record.SetCadence(80);
+    return record;
+}
+
+TEST(FitMesgBroadcaster, HandsRecordsToTheirListenersInOrderThenBuffersThem)
+{
+    struct Buffered : fit::RecordMesgListener {
+        std::vector<std::string>& calls;
+        explicit Buffered(std::vector<std::string>& c) : calls(c) {}
+        void OnMesg(fit::RecordMesg& mesg) override
+        {
+            calls.push_back("buffered " + std::to_string(mesg.GetHeartRate()) + " "
+                            + std::to_string(mesg.GetCadence()));
+        }
+    };
+    Log log;
+    Generic generic(log);
+    Records first(log, "first");
+    Records second(log, "second");
+    Buffered buffered(log.calls);
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(second);
+    broadcaster.AddListener(static_cast<fit::MesgListener&>(generic));
+    broadcaster.AddListener(first);
+    broadcaster.AddBufferedRecordListener(buffered);
+
+    broadcaster.OnMesg(Record(100, true));
+    broadcaster.OnMesg(Record(101, false));
+    // The second record had no cadence: the buffered one keeps the first's.
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"generic 20", "second 100", "first 100",
+                                                   "buffered 100 80", "generic 20", "second 101",
+                                                   "first 101", "buffered 101 80"}));
+}
+
+TEST(FitMesgBroadcaster, CallsATwiceRegisteredListenerTwiceWithOneCopy)
+{
+    Log log;
+    FileIds fileIds(log);
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(fileIds);
+    broadcaster.AddListener(fileIds);
+    broadcaster.OnMesg(fit::FileIdMesg());
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(log.seen[0], log.seen[1]);
+}
+
+TEST(FitMesgBroadcaster, GivesLapsWithTheirOwnEventGroupField)
+{
+    Laps laps;
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(laps);
+    fit::LapMesg lap;
+    lap.SetFieldUINT8Value(26, 7);
+    broadcaster.OnMesg(lap);
+    EXPECT_EQ(laps.groups, std::vector<std::uint8_t>{7});
+}
+
+TEST(FitMesgBroadcaster, GivesMessagesWithoutTypedClassOnlyToGenericListeners)
+{
+    Log log;
+    Generic generic(log);
+    Records records(log, "record");
+    FileIds fileIds(log);
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(static_cast<fit::MesgListener&>(generic));
+    broadcaster.AddListener(records);
+    broadcaster.AddListener(fileIds);
+    broadcaster.OnMesg(fit::Mesg(0xFF00));  // a maker's own message
+    broadcaster.OnMesg(fit::Mesg(23));      // device_info, nobody listens
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"generic 65535", "generic 23"}));
+}
+
+struct Count : fit::RecordMesgListener, fit::FileIdMesgListener {
+    int records = 0;
+    int fileIds = 0;
+    void OnMesg(fit::RecordMesg&) override { ++records; }
+    void OnMesg(fit::FileIdMesg&) override { ++fileIds; }
+};
+
+TEST(FitDecodeStream, DecodesFromTheFirstByteOfAStreamLeftAtItsEnd)
+{
+    std::istringstream in(kvtest::ReadFitFile("fit/data/plain.fit"));
+    // An earlier reader took every byte: eofbit and failbit are set.
+    for (char c = 0; in.get(c);) {
+    }
+    ASSERT_TRUE(in.eof() && in.fail());
+    Count count;
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(count));
+    broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(count));
+    EXPECT_TRUE(DecodeFitStream(broadcaster, in));
+    EXPECT_EQ(count.records, 6);
+    EXPECT_EQ(count.fileIds, 1);
+}
+
+TEST(FitDecodeStream, PassesTheDecoderErrorAfterWhatWasDelivered)
+{
+    std::istringstream in(kvtest::ReadFitFile("fit/data/cut.fit"));
+    Count count;
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(count));
+    EXPECT_THROW(DecodeFitStream(broadcaster, in), fit::RuntimeException);
+    EXPECT_GT(count.records, 0);
+}
+
+} // namespace
