@@ -207,9 +207,9 @@ std::vector<double> RunLengths(std::uint32_t row)
 
 GarminTyp::GarminTyp()
 {
-    points_.slots.resize(8192);
-    lines_.slots.resize(64);
-    polygons_.slots.resize(128);
+    points_.table.resize(8192);
+    lines_.table.resize(64);
+    polygons_.table.resize(128);
     MeasureFonts();
     BuildDefaults();
     fallback_ = true;
@@ -220,7 +220,7 @@ GarminTyp::~GarminTyp() = default;
 void GarminTyp::Clear()
 {
     for (Kind* kind : {&points_, &lines_, &polygons_}) {
-        for (auto& slot : kind->slots)
+        for (auto& slot : kind->table)
             slot.reset();
         kind->extended.clear();
         kind->fallback.reset();
@@ -272,7 +272,7 @@ const GarminTypStyle* GarminTyp::Find(const Kind& kind, std::uint64_t code, unsi
 {
     const GarminTypStyle* style = nullptr;
     if (code <= 0xFFFF) {
-        style = kind.slots[static_cast<std::size_t>(slot)].get();
+        style = kind.table[static_cast<std::size_t>(slot)].get();
     } else {
         const auto it = kind.extended.find(code);
         if (it != kind.extended.end())
@@ -303,7 +303,7 @@ void GarminTyp::Set(Kind& kind, std::uint64_t code, int slot, std::unique_ptr<Ga
     if (!style)
         return;
     if (code <= 0xFFFF)
-        kind.slots[static_cast<std::size_t>(slot)] = std::move(style);
+        kind.table[static_cast<std::size_t>(slot)] = std::move(style);
     else
         kind.extended[code] = std::move(style);
 }
@@ -442,7 +442,7 @@ bool GarminTyp::Load(const TypFile& file)
         if (record.subtypes == 0) {
             if (record.type == 0) {
                 ++order;
-            } else if (GarminTypStyle* style = polygons_.slots[record.type & 0x7F].get()) {
+            } else if (GarminTypStyle* style = polygons_.table[record.type & 0x7F].get()) {
                 style->drawOrder = order;
             }
             continue;
@@ -458,7 +458,7 @@ bool GarminTyp::Load(const TypFile& file)
     }
 
     for (std::uint64_t code = 0x20; code <= 0x25; ++code)
-        if (GarminTypStyle* style = lines_.slots[code].get())
+        if (GarminTypStyle* style = lines_.table[code].get())
             style->labelFormat = TypLabelFormat::FeetToMetres;
     ApplyFilter();
     return true;
@@ -466,15 +466,15 @@ bool GarminTyp::Load(const TypFile& file)
 
 void GarminTyp::ApplyFilter()
 {
-    for (std::size_t slot = 0; slot < points_.slots.size(); ++slot)
-        if (points_.slots[slot])
-            points_.slots[slot]->levelMask = filter_.GetLevelMask(PointSlotCode(static_cast<int>(slot)), TypKind::Point);
-    for (std::size_t slot = 0; slot < lines_.slots.size(); ++slot)
-        if (lines_.slots[slot])
-            lines_.slots[slot]->levelMask = filter_.GetLevelMask(slot, TypKind::Line);
-    for (std::size_t slot = 0; slot < polygons_.slots.size(); ++slot)
-        if (polygons_.slots[slot])
-            polygons_.slots[slot]->levelMask = filter_.GetLevelMask(slot, TypKind::Polygon);
+    for (std::size_t slot = 0; slot < points_.table.size(); ++slot)
+        if (points_.table[slot])
+            points_.table[slot]->levelMask = filter_.GetLevelMask(PointSlotCode(static_cast<int>(slot)), TypKind::Point);
+    for (std::size_t slot = 0; slot < lines_.table.size(); ++slot)
+        if (lines_.table[slot])
+            lines_.table[slot]->levelMask = filter_.GetLevelMask(slot, TypKind::Line);
+    for (std::size_t slot = 0; slot < polygons_.table.size(); ++slot)
+        if (polygons_.table[slot])
+            polygons_.table[slot]->levelMask = filter_.GetLevelMask(slot, TypKind::Polygon);
     for (auto& [code, style] : points_.extended)
         style->levelMask = filter_.GetLevelMask(code, TypKind::Point);
     for (auto& [code, style] : lines_.extended)
@@ -573,9 +573,9 @@ int GarminTyp::ComparePolygonOrder(std::uint64_t a, std::uint64_t b) const
 std::vector<std::pair<std::uint64_t, const GarminTypStyle*>> GarminTyp::List(const Kind& kind, bool points)
 {
     std::vector<std::pair<std::uint64_t, const GarminTypStyle*>> list;
-    for (std::size_t slot = 0; slot < kind.slots.size(); ++slot)
-        if (kind.slots[slot])
-            list.emplace_back(points ? PointSlotCode(static_cast<int>(slot)) : slot, kind.slots[slot].get());
+    for (std::size_t slot = 0; slot < kind.table.size(); ++slot)
+        if (kind.table[slot])
+            list.emplace_back(points ? PointSlotCode(static_cast<int>(slot)) : slot, kind.table[slot].get());
     for (const auto& [code, style] : kind.extended)
         list.emplace_back(code, style.get());
     return list;

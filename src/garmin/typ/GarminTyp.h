@@ -89,7 +89,7 @@ public:
 
 private:
     struct Kind {
-        std::vector<std::unique_ptr<GarminTypStyle>> slots;
+        std::vector<std::unique_ptr<GarminTypStyle>> table;
         std::map<std::uint64_t, std::unique_ptr<GarminTypStyle>> extended;
         std::unique_ptr<GarminTypStyle> fallback;
     };
