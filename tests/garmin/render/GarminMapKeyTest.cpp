@@ -1,5 +1,9 @@
 #include "garmin/render/GarminMapKey.h"
 #include "garmin/typ/GarminTyp.h"
+#include "garmin/typ/TypFile.h"
+
+#include "support/TestSupport.h"
+#include "support/garmin/typ/TypBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -102,4 +108,32 @@ TEST(GarminMapKeyTest, EncodingKeepsOrDropsTheDepth)
     EXPECT_EQ(QImage::fromData(png, "PNG").pixel(2, 1), qRgb(10, 20, 30));
     EXPECT_FALSE(EncodeBitmapPngBase64(text, QImage(), false));
     EXPECT_TRUE(text.empty());
+}
+
+TEST(GarminMapKeyTest, StylesOfATypFile)
+{
+    std::ifstream in(kvtest::TestDataPath("data/garmin/typ/styles.typ"), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TypFile file;
+    ASSERT_TRUE(file.Attach(bytes.data(), bytes.size()));
+    GarminTyp typ;
+    ASSERT_TRUE(typ.Load(file));
+    std::wstring key;
+    BuildGarminMapKey(typ, key);
+    EXPECT_NE(key.find(L"\n|![pln_01]|Highway|`0x01`|\n"), std::wstring::npos);
+    EXPECT_NE(key.find(L"\n|![pgn_3c]|Lake|`0x3c`|\n"), std::wstring::npos);
+    EXPECT_NE(key.find(L"\n|![pgn_10101]|Extended|`0x10101`|\n"), std::wstring::npos);
+    EXPECT_NE(key.find(L"\n|![poi_2a00]|Dining|`0x2a00`|\n"), std::wstring::npos);
+    EXPECT_NE(key.find(L"\n|![poi_2f06]|Bank|`0x2f06`|\n"), std::wstring::npos);
+    // Built-in styles the file leaves alone stay in the key.
+    EXPECT_NE(key.find(L"\n|![pln_02]|Principal highway|`0x02`|\n"), std::wstring::npos);
+
+    // A TYP element without a name gets an empty name cell.
+    kvtest::garmin::TypBuilder builder;
+    builder.sections[2].push_back({kvtest::garmin::TypeWord(0x3C), {0x06, 0xFF, 0x00, 0x00}});
+    const kvtest::garmin::Bytes unnamed = builder.Build();
+    ASSERT_TRUE(file.Attach(unnamed.data(), unnamed.size()));
+    ASSERT_TRUE(typ.Load(file));
+    BuildGarminMapKey(typ, key);
+    EXPECT_NE(key.find(L"\n|![pgn_3c]||`0x3c`|\n"), std::wstring::npos);
 }

@@ -328,3 +328,39 @@ TEST(TypPrimitivesTest, ShieldLabels)
     EXPECT_EQ(image.pixel(2 + size.width() / 2, 3), qRgb(0x70, 0x70, 0x70));
     EXPECT_TRUE(IsWhite(image, 0, 0));
 }
+
+TEST(TypPrimitivesTest, ToleranceLeavesOutCloseVertices)
+{
+    GarminTyp typ;
+    TypQt qt(typ);
+    PixelServer server(Rect{0, 0, 100, 100});
+    // A detour of (4, 6) from the last drawn vertex lies within a tolerance of 10.
+    const TypPosition positions[] = {At(10, 50), At(14, 56), At(60, 50)};
+    for (bool skip : {false, true}) {
+        QImage image = Canvas(100, 100);
+        {
+            QPainter painter(&image);
+            const std::optional<TypPosition> tolerance = skip ? std::optional<TypPosition>(TypPosition{10, 10}) : std::nullopt;
+            EXPECT_TRUE(DrawTypPolyline(qt, 0x1F, painter, server, positions, 3, tolerance, nullptr, nullptr));
+        }
+        EXPECT_EQ(IsWhite(image, 14, 56), skip) << skip;
+        EXPECT_FALSE(IsWhite(image, 58, 50)) << skip;
+    }
+}
+
+TEST(TypPrimitivesTest, FontsMeasureTheSampleText)
+{
+    GarminTyp typ;
+    TypQt::InstallMeasurer(typ);
+    const GarminTyp::Extent large = typ.GetSampleExtent(0);
+    const GarminTyp::Extent small = typ.GetSampleExtent(10);
+    EXPECT_GT(large.width, small.width);
+    EXPECT_GE(large.height, 18);
+    EXPECT_GE(small.height, 8);
+    ASSERT_TRUE(typ.SetFontScale(2.0));
+    EXPECT_GT(typ.GetSampleExtent(10).width, small.width);
+    TypQt qt(typ);
+    EXPECT_EQ(qt.GetFont(10).pixelSize(), 16);
+    EXPECT_TRUE(qt.GetFont(0).bold());
+    EXPECT_FALSE(qt.GetFont(11).bold());
+}
