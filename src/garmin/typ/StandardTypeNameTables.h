@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The constant tables of standard type names (generated, see
-// tools/garmin/gen_type_names.py). Points are (type << 8) | subtype, areas
+// tools/garmin/make_type_names.py). Points are (type << 8) | subtype, areas
 // and ways the bare type.
 struct StandardTypeNameEntry {
     std::uint64_t code;

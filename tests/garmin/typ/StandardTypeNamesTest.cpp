@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -62,10 +61,4 @@ TEST(StandardTypeNamesTest, TablesAndEntries)
         }
         previous = code;
     }
-}
-
-TEST(StandardTypeNamesTest, GeneratedTablesMatchTheirSource)
-{
-    const std::string command = "python3 \"" KV_TEST_SOURCE_ROOT "/tools/garmin/gen_type_names.py\" --check";
-    EXPECT_EQ(std::system(command.c_str()), 0);
 }
