@@ -372,3 +372,16 @@ TEST(TypElementTest, IconAsPackedBitmapAndBmpFile)
     EXPECT_FALSE(WriteBmpFile(PathToWide(folder.Path("no/such/folder/icon.bmp")), dib));
     EXPECT_FALSE(WriteBmpFile(PathToWide(folder.Path("junk.bmp")), std::vector<std::uint8_t>(10, 1)));
 }
+
+TEST(TypElementTest, PatternAsPackedBitmap)
+{
+    // Two rows: the top one with pixel 0 set, the bottom one with pixel 31.
+    const std::uint32_t rows[] = {0x00000001u, 0x80000000u};
+    const std::vector<std::uint8_t> dib = MakePatternDib(rows, 2, 0xFF0000, TypNoColor);
+    ASSERT_EQ(dib.size(), 40u + 8u + 8u);
+    EXPECT_EQ(dib[14], 1);  // one bit per pixel
+    // Palette: background (white when clear), then foreground red (blue, green, red, 0).
+    EXPECT_EQ((std::vector<std::uint8_t>(dib.begin() + 40, dib.begin() + 48)), (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 0}));
+    // Bottom-up, most significant bit first: the bottom row's pixel 31, then the top row's pixel 0.
+    EXPECT_EQ((std::vector<std::uint8_t>(dib.begin() + 48, dib.end())), (std::vector<std::uint8_t>{0, 0, 0, 0x01, 0x80, 0, 0, 0}));
+}
