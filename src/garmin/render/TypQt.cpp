@@ -11,7 +11,17 @@ const char kSampleText[] = "THEQUICKBROWNFOXJUMPSOVERTHELAZYDOGthequickbrownfoxj
 
 } // namespace
 
-TypQt::TypQt(const GarminTyp& typ) : typ_(typ) {}
+TypQt::TypQt(const GarminTyp& typ) : typ_(typ), generation_(typ.GetGeneration()) {}
+
+TypQt::Entry& TypQt::At(const GarminTypStyle& style)
+{
+    // A replaced style may come back at the address of the one it replaced.
+    if (generation_ != typ_.GetGeneration()) {
+        entries_.clear();
+        generation_ = typ_.GetGeneration();
+    }
+    return entries_[&style];
+}
 
 void TypQt::Reset()
 {

@@ -25,7 +25,8 @@ public:
     TypQt& operator=(const TypQt&) = delete;
 
     const GarminTyp& GetTyp() const { return typ_; }
-    // Forget everything made so far; call after the set's styles or font scale changed.
+    // Forgets everything made so far. The objects are also made anew by
+    // themselves once the set's styles or its font scale changed.
     void Reset();
 
     const QImage& GetIcon(const GarminTypStyle& style);
@@ -52,10 +53,11 @@ private:
         bool hasBrush = false;
         bool hasLinePattern = false;
     };
-    Entry& At(const GarminTypStyle& style) { return entries_[&style]; }
+    Entry& At(const GarminTypStyle& style);
 
     const GarminTyp& typ_;
     std::unordered_map<const GarminTypStyle*, Entry> entries_;
     std::unique_ptr<QFont> fonts_[GarminTyp::FontCount];
     double fontScale_ = 0.0;
+    std::uint64_t generation_ = 0;
 };

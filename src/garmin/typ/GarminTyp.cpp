@@ -219,6 +219,7 @@ GarminTyp::~GarminTyp() = default;
 
 void GarminTyp::Clear()
 {
+    ++generation_;
     for (Kind* kind : {&points_, &lines_, &polygons_}) {
         for (auto& slot : kind->table)
             slot.reset();
@@ -302,6 +303,7 @@ void GarminTyp::Set(Kind& kind, std::uint64_t code, int slot, std::unique_ptr<Ga
 {
     if (!style)
         return;
+    ++generation_;
     if (code <= 0xFFFF)
         kind.table[static_cast<std::size_t>(slot)] = std::move(style);
     else

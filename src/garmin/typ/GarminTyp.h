@@ -75,6 +75,10 @@ public:
     // A 16-bit sort key from the label colour's luminance and the sample height.
     std::uint16_t GetLabelKey(const GarminTypStyle& style, bool line) const;
 
+    // Counts the changes of styles (Load, Reset, Clear, Set...Style), so that
+    // objects made from styles know when to make them again.
+    std::uint64_t GetGeneration() const { return generation_; }
+
     // -1 when a's polygons are drawn before b's, 1 after, 0 for a = b.
     int ComparePolygonOrder(std::uint64_t a, std::uint64_t b) const;
 
@@ -105,6 +109,7 @@ private:
     Kind lines_;
     Kind polygons_;
     bool fallback_ = true;
+    std::uint64_t generation_ = 0;
     double fontScale_ = 1.0;
     Measurer measurer_;
     Extent extents_[FontCount];

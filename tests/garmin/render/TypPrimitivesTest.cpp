@@ -364,3 +364,21 @@ TEST(TypPrimitivesTest, FontsMeasureTheSampleText)
     EXPECT_TRUE(qt.GetFont(0).bold());
     EXPECT_FALSE(qt.GetFont(11).bold());
 }
+
+TEST(TypPrimitivesTest, DrawingObjectsFollowNewStyles)
+{
+    GarminTyp typ;
+    TypQt qt(typ);
+    for (std::uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+        kvtest::garmin::TypBuilder builder;
+        kvtest::garmin::Bytes polygon{0x06};
+        kvtest::garmin::PutColor(polygon, colour);
+        builder.sections[2].push_back({kvtest::garmin::TypeWord(0x3C), polygon});
+        const kvtest::garmin::Bytes bytes = builder.Build();
+        TypFile file;
+        ASSERT_TRUE(file.Attach(bytes.data(), bytes.size()));
+        ASSERT_TRUE(typ.Load(file));
+        // No Reset: the brush is made again for the new style, wherever it lives.
+        EXPECT_EQ(qt.GetBrush(*typ.FindPolygonStyle(0x3C)).color(), TypQt::Colour(colour));
+    }
+}
