@@ -71,6 +71,8 @@ EDGES = {
     ("fit/filter", "fit/*"),
     ("raster/dem", "raster/format"),
     ("garmintools/*", "garmin/img"),
+    # TYP data come from map images and share their label texts and code pages.
+    ("garmin/typ", "garmin/img"),
     # Drawing builds on the view core and the Qt bridge.
     ("mapview/core", "platform/core"),
     ("mapview/draw", "mapview/core"),

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+
+class GarminTyp;
+
+// The map key: a Markdown page with one table row per line, area and point
+// style of the set (sample image, name, type code), the samples embedded as
+// Base64 PNG data references at the end of the page.
+void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text);
+
+// The image as PNG (24 bits per pixel unless keepDepth) in standard Base64
+// without line breaks; false when it could not be encoded.
+bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDepth);

@@ -1,0 +1,273 @@
+#include "garmin/render/TypPrimitives.h"
+
+#include "garmin/render/TypQt.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/core/IMapServer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The font of shield labels: the 11-pixel line font.
+constexpr int ShieldFont = 18;
+
+std::vector<Point>& Buffer()
+{
+    thread_local std::vector<Point> points;
+    return points;
+}
+
+bool Differs(const TypPosition& a, const TypPosition& b, const TypPosition& tolerance)
+{
+    return std::fabs(a.latitude - b.latitude) > tolerance.latitude || std::fabs(a.longitude - b.longitude) > tolerance.longitude;
+}
+
+bool Inside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+QPolygon ToPolygon(const Point* points, std::size_t count)
+{
+    QPolygon polygon(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    return polygon;
+}
+
+} // namespace
+
+bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bool hollow)
+{
+    const int r = style.symbolWidth;
+    if (r == 0)
+        return false;
+    if (style.symbolHeight != 0)
+        return true;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The outline is a one-pixel pen on the ellipse's edge: white, or black
+    // as the fill when hollow, so both cover x - r to x + r.
+    painter.setBrush(Qt::black);
+    painter.setPen(QPen(hollow ? Qt::black : Qt::white, 1));
+    painter.drawEllipse(QRect(centre.x - r, centre.y - r, 2 * r, 2 * r));
+    painter.restore();
+    return true;
+}
+
+bool DrawTypIcon(TypQt& qt, std::uint64_t code, QPainter& painter, Point centre)
+{
+    const GarminTypStyle* style = qt.GetTyp().FindPointStyle(code);
+    if (!style || !style->icon)
+        return false;
+    const QImage& icon = qt.GetIcon(*style);
+    const int w = icon.width();
+    const int h2 = 2 * icon.height();
+    painter.drawImage(QPoint(centre.x - w / 2, centre.y - h2 / 4), icon);
+    return true;
+}
+
+bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMapServer& server, const TypPosition* positions,
+                    std::size_t count, const std::optional<TypPosition>& tolerance, Point* label)
+{
+    if (label)
+        *label = Point{-1, -1};
+    if (!positions)
+        return false;
+    const GarminTypStyle* style = qt.GetTyp().FindPolygonStyle(code);
+    if (!style)
+        return false;
+    std::vector<Point>& points = Buffer();
+    points.clear();
+    bool far = false;
+    const TypPosition* last = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TypPosition& p = positions[i];
+        const bool keep = i == 0 || i + 1 == count || !tolerance || !last || Differs(p, *last, *tolerance) ||
+                          Differs(p, positions[i + 1], *tolerance);
+        if (!keep)
+            continue;
+        Point pixel;
+        if (!server.GeoToPixelPt(p.longitude, p.latitude, &pixel, true))
+            continue;
+        last = &p;
+        points.push_back(pixel);
+        far = far || pixel.x < -32767 || pixel.x > 32767 || pixel.y < -32767 || pixel.y > 32767;
+    }
+    if (points.empty())
+        return true;
+    const Rect& client = server.GetClientRect();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(qt.GetBrush(*style));
+    bool covered = false;
+    if (far) {
+        const Point corners[4] = {{client.left, client.top}, {client.right, client.top}, {client.right, client.bottom}, {client.left, client.bottom}};
+        covered = PolygonContainsPoints(points.data(), points.size(), corners, 4);
+    }
+    if (covered)
+        painter.drawRect(QRect(client.left, client.top, client.Width(), client.Height()));
+    else
+        painter.drawPolygon(ToPolygon(points.data(), points.size()));
+    painter.restore();
+
+    if (label && points.size() >= 3) {
+        double a2 = 0.0, cx = 0.0, cy = 0.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Point& p = points[i];
+            const Point& q = points[(i + 1) % points.size()];
+            const double cross = static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+            a2 += cross;
+            cx += (static_cast<double>(p.x) + q.x) * cross;
+            cy += (static_cast<double>(p.y) + q.y) * cross;
+        }
+        if (std::fabs(a2) >= 100.0)
+            *label = Point{static_cast<int>(cx / (3.0 * a2)), static_cast<int>(cy / (3.0 * a2))};
+    }
+    return true;
+}
+
+bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMapServer& server, const TypPosition* positions,
+                     std::size_t count, const std::optional<TypPosition>& tolerance, Point* labelStart, Point* labelEnd)
+{
+    if (labelStart)
+        *labelStart = Point{-1, -1};
+    if (labelEnd)
+        *labelEnd = Point{-1, -1};
+    if (!positions)
+        return false;
+    const GarminTypStyle* style = qt.GetTyp().FindLineStyle(code);
+    if (!style)
+        return false;
+    const Rect& clip = server.GetClientRect();
+    std::vector<Point>& points = Buffer();
+    points.clear();
+    bool found = false;
+    const auto flush = [&] {
+        if (points.empty())
+            return;
+        DrawTypLineRun(qt, painter, clip, *style, points.data(), points.size());
+        if (!found && labelStart && labelEnd)
+            found = FindLabelSegment(clip, points.data(), points.size(), labelStart, labelEnd);
+        points.clear();
+    };
+    const TypPosition* last = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TypPosition& p = positions[i];
+        const bool keep = i == 0 || i + 1 == count || !tolerance || !last || Differs(p, *last, *tolerance);
+        if (!keep)
+            continue;
+        Point pixel;
+        if (!server.GeoToPixelPt(p.longitude, p.latitude, &pixel, true)) {
+            flush();
+            last = nullptr;
+            continue;
+        }
+        last = &p;
+        points.push_back(pixel);
+    }
+    flush();
+    return true;
+}
+
+void DrawTypLineRun(TypQt& qt, QPainter& painter, const Rect& clip, const GarminTypStyle& style, const Point* points, std::size_t count)
+{
+    if (count == 0)
+        return;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (!style.linePattern) {
+        const QPolygon polyline = ToPolygon(points, count);
+        for (const std::optional<TypPen>* pen : {&style.border, &style.inner}) {
+            if (!*pen)
+                continue;
+            painter.setPen(TypQt::MakePen(**pen));
+            painter.drawPolyline(polyline);
+        }
+        painter.restore();
+        return;
+    }
+    const QImage& pattern = qt.GetLinePattern(style);
+    const int h = pattern.height();
+    painter.setPen(Qt::NoPen);
+    double phase = 0.0;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const Point a = points[i];
+        const Point b = points[i + 1];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::round(std::hypot(dx, dy));
+        // The segment widened by the pattern height must touch the clip rectangle.
+        const int left = std::min(a.x, b.x) - h, right = std::max(a.x, b.x) + h;
+        const int top = std::min(a.y, b.y) - h, bottom = std::max(a.y, b.y) + h;
+        if (length <= 0.0 || right < clip.left || left >= clip.right || bottom < clip.top || top >= clip.bottom)
+            continue;
+        QTransform transform;
+        transform.translate(a.x, a.y);
+        transform.rotateRadians(std::atan2(dy, dx));
+        painter.setTransform(transform);
+        QBrush brush(pattern);
+        // The pattern starts where the previous segment left off.
+        brush.setTransform(QTransform::fromTranslate(-phase, -h / 2.0));
+        painter.setBrush(brush);
+        painter.drawRect(QRectF(0.0, -h / 2.0, length, h));
+        phase = std::fmod(phase + length, 32.0);
+    }
+    painter.restore();
+}
+
+bool FindLabelSegment(const Rect& clip, const Point* points, std::size_t count, Point* start, Point* end)
+{
+    long long best[2] = {50, 50};  // squared lengths must exceed 50
+    std::size_t bestAt[2] = {count, count};
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[i + 1];
+        const int inside = (Inside(clip, a) ? 1 : 0) + (Inside(clip, b) ? 1 : 0);
+        if (inside == 0)
+            continue;
+        const long long dx = b.x - a.x, dy = b.y - a.y;
+        const long long squared = dx * dx + dy * dy;
+        const int k = inside == 2 ? 0 : 1;
+        if (squared > best[k]) {
+            best[k] = squared;
+            bestAt[k] = i;
+        }
+    }
+    const std::size_t at = bestAt[0] < count ? bestAt[0] : bestAt[1];
+    if (at >= count)
+        return false;
+    Point a = points[at];
+    Point b = points[at + 1];
+    if (a.x > b.x || (a.x == b.x && a.y < b.y))
+        std::swap(a, b);
+    if (start)
+        *start = Point{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (end)
+        *end = b;
+    return true;
+}
+
+void DrawShieldLabel(TypQt& qt, QPainter& painter, const QString& text, const QRect& box, std::uint32_t colour)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(TypQt::Colour(colour == TypNoColor ? 0x707070 : colour));
+    painter.drawRoundedRect(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), 3, 3);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRoundedRect(QRectF(box.left() + 2.5, box.top() + 2.5, box.width() - 6, box.height() - 6), 3, 3);
+    painter.setFont(qt.GetFont(ShieldFont));
+    painter.drawText(QRect(box.left() + 4, box.top() + 2, box.width(), box.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.restore();
+}
+
+QSize GetShieldLabelSize(TypQt& qt, const QString& text)
+{
+    const QFontMetrics metrics(qt.GetFont(ShieldFont));
+    const QRect box = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, text);
+    return QSize(box.width() + 8, box.height() + 4);
+}
