@@ -167,6 +167,14 @@ public:
     virtual bool ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove);
     virtual bool ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove);
 
+    // --- point renaming --------------------------------------------------------------
+
+    // Asks for a renaming scheme (IDocUi::PromptPointRenaming) and renames the
+    // points below the item, or the selected points, as one step "Rename
+    // points". False when cancelled or when the command fails.
+    virtual bool RenamePoints(const MetaItem& item);
+    virtual bool RenameSelectedPoints(const ItemPointSelections& selection);
+
     // --- files -------------------------------------------------------------------
 
     // Deletes the filter modules and creates them anew, in their fixed order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/docapi/RenamingScheme.h"
+#include "geo/model/MetaItem.h"
 #include "platform/core/MessageKinds.h"
 
 #include <cstdint>
@@ -78,6 +80,16 @@ public:
 
     // The system clipboard; null when there is none (copy and paste then fail).
     virtual IDocClipboard* GetClipboard() { return nullptr; }
+
+    // The point renaming dialog for the points below an item (selection
+    // null) or for the selected points (item null); it may preview through
+    // the renaming command. Fills the scheme and answers true on OK; false
+    // when cancelled. Without a dialog: false.
+    virtual bool PromptPointRenaming(const MetaItem* /*item*/, const ItemPointSelections* /*selection*/,
+                                     RenamingScheme& /*scheme*/)
+    {
+        return false;
+    }
 };
 
 // Shows the wait cursor for its lifetime.

@@ -122,6 +122,20 @@ public:
     void ShowMapImportWindow() override { ++mapImportWindowShown; }
     IDocClipboard* GetClipboard() override { return clipboard; }
 
+    // The point renaming dialog: each call takes the next scheme (none left:
+    // cancelled) and records whether it was for an item or a selection.
+    std::deque<RenamingScheme> renamingAnswers;
+    std::vector<bool> renamingForSelection;
+    bool PromptPointRenaming(const MetaItem*, const ItemPointSelections* selection, RenamingScheme& scheme) override
+    {
+        renamingForSelection.push_back(selection != nullptr);
+        if (renamingAnswers.empty())
+            return false;
+        scheme = renamingAnswers.front();
+        renamingAnswers.pop_front();
+        return true;
+    }
+
     std::wstring progressCaption;
 
 private:
