@@ -223,8 +223,8 @@ public:
     bool BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
                       const IndexSet& sourceChildren) override;
     bool SelectPoint(const MetaItem& item, int index) override;
-    // Device transfer, elevations and straightening have no commands yet:
-    // they refuse (false, no command, nothing changes).
+    // Device transfer and elevations have no commands yet: they refuse
+    // (false, no command, nothing changes).
     bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) override;
     bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) override;
     bool ObtainElevationMulti(const ItemPointSelections& selection) override;

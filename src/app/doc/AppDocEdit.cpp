@@ -17,6 +17,7 @@
 #include "app/core/CmdSetItemVisibleState.h"
 #include "app/core/CmdSetItems.h"
 #include "app/core/CmdSetProj.h"
+#include "app/core/CmdSimplify.h"
 #include "app/core/CmdSplitConvert.h"
 #include "app/core/CmdStructural.h"
 #include "app/commands/CommandIds.h"
@@ -342,9 +343,22 @@ bool CAppDoc::ClearElevationMulti(const ItemPointSelections&) { return false; }
 
 bool CAppDoc::ClearElevation(const MetaItem&, const IndexSet&) { return false; }
 
-bool CAppDoc::StraightenMulti(const ItemPointSelections&) { return false; }
+bool CAppDoc::StraightenMulti(const ItemPointSelections& selection)
+{
+    if (!InProject(m_project, selection))
+        return false;
+    auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectStraighten));
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdStraighten>(EmptyCmdName(), this, entry.item));
+    return Run(std::move(macro));
+}
 
-bool CAppDoc::Straighten(const MetaItem&) { return false; }
+bool CAppDoc::Straighten(const MetaItem& item)
+{
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, item) = IndexSet{0};
+    return StraightenMulti(selection);
+}
 
 // --- visibility ------------------------------------------------------------------------------
 
