@@ -167,6 +167,15 @@ public:
     virtual bool ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove);
     virtual bool ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove);
 
+    // --- document tools ---------------------------------------------------------------
+
+    // Project/Simplify... and Project/Split...: the selection holds route and
+    // track lists (anything else: false at once) with the chosen elements;
+    // asks for a maximum number of points (at least 2) and simplifies or
+    // splits every chosen element in one step. False when cancelled.
+    virtual bool SimplifyByMaxPoints(const ItemPointSelections& selection);
+    virtual bool SplitByMaxPoints(const ItemPointSelections& selection);
+
     // --- point renaming --------------------------------------------------------------
 
     // Asks for a renaming scheme (IDocUi::PromptPointRenaming) and renames the
