@@ -34,7 +34,7 @@ bool IsWay(const MetaItem& target)
 // One point in the chain of points still kept.
 struct Node {
     std::uint64_t index = 0;
-    std::uint64_t rank = 0;
+    std::uint64_t rank = 0; // place in the significance heap
     double significance = Infinity;
     const Waypoint* point = nullptr;
     Node* next = nullptr;
@@ -63,26 +63,32 @@ bool Before(const Node* a, const Node* b)
     return a->index < b->index;
 }
 
-// The nodes in significance order; the first count of them are kept.
+// The kept nodes, least significant on top: a binary heap over the
+// significance order, each node knowing its place (rank). Removing the top
+// and re-placing its two neighbours costs O(log n) and allocates nothing;
+// the node taken each time is the same one a fully sorted order would give,
+// since the order is strict (significance, then index).
 class SignificanceOrder {
 public:
-    explicit SignificanceOrder(std::vector<Node>& nodes) : m_count(nodes.size())
+    explicit SignificanceOrder(std::vector<Node>& nodes)
     {
-        m_order.reserve(nodes.size());
+        m_heap.reserve(nodes.size());
         for (Node& node : nodes)
-            m_order.push_back(&node);
-        std::sort(m_order.begin(), m_order.end(), Before);
-        for (std::size_t i = 0; i < m_order.size(); ++i)
-            m_order[i]->rank = i;
+            m_heap.push_back(&node);
+        for (std::size_t i = 0; i < m_heap.size(); ++i)
+            m_heap[i]->rank = i;
+        for (std::size_t i = m_heap.size() / 2; i-- > 0;)
+            SiftDown(i);
     }
 
-    std::uint64_t Count() const { return m_count; }
-    const Node& LastKept() const { return *m_order[m_count - 1]; }
+    std::uint64_t Count() const { return m_heap.size(); }
+    const Node& LastKept() const { return *m_heap.front(); }
 
-    // Unlinks the least significant kept node and re-sorts its neighbours.
+    // Unlinks the least significant kept node and re-places its neighbours.
     Node* RemoveLast()
     {
-        Node* node = m_order[--m_count];
+        Node* node = m_heap.front();
+        Take(0);
         Node* previous = node->previous;
         Node* next = node->next;
         if (previous != nullptr)
@@ -92,7 +98,7 @@ public:
         for (Node* neighbour : {previous, next}) {
             if (neighbour != nullptr) {
                 ComputeSignificance(*neighbour);
-                MoveToPlace(*neighbour);
+                Replace(neighbour->rank);
             }
         }
         return node;
@@ -105,32 +111,71 @@ public:
             node->previous->next = node;
         if (node->next != nullptr)
             node->next->previous = node;
-        ++m_count;
+        node->rank = m_heap.size();
+        m_heap.push_back(node); // within the reserved room
+        SiftUp(node->rank);
     }
 
 private:
-    void Swap(std::uint64_t a, std::uint64_t b)
+    // a lies on top of b: it is less significant.
+    static bool Above(const Node* a, const Node* b) { return Before(b, a); }
+
+    void Place(std::size_t i, Node* node)
     {
-        std::swap(m_order[a], m_order[b]);
-        m_order[a]->rank = a;
-        m_order[b]->rank = b;
+        m_heap[i] = node;
+        node->rank = i;
     }
 
-    void MoveToPlace(Node& node)
+    void SiftUp(std::size_t i)
     {
-        std::uint64_t r = node.rank;
-        while (r > 0 && Before(&node, m_order[r - 1])) {
-            Swap(r, r - 1);
-            --r;
+        Node* node = m_heap[i];
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / 2;
+            if (!Above(node, m_heap[parent]))
+                break;
+            Place(i, m_heap[parent]);
+            i = parent;
         }
-        while (r + 1 < m_count && Before(m_order[r + 1], &node)) {
-            Swap(r, r + 1);
-            ++r;
+        Place(i, node);
+    }
+
+    void SiftDown(std::size_t i)
+    {
+        Node* node = m_heap[i];
+        const std::size_t n = m_heap.size();
+        for (;;) {
+            std::size_t child = 2 * i + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && Above(m_heap[child + 1], m_heap[child]))
+                ++child;
+            if (!Above(m_heap[child], node))
+                break;
+            Place(i, m_heap[child]);
+            i = child;
+        }
+        Place(i, node);
+    }
+
+    void Replace(std::size_t i)
+    {
+        if (i > 0 && Above(m_heap[i], m_heap[(i - 1) / 2]))
+            SiftUp(i);
+        else
+            SiftDown(i);
+    }
+
+    void Take(std::size_t i)
+    {
+        Node* last = m_heap.back();
+        m_heap.pop_back();
+        if (i < m_heap.size()) {
+            Place(i, last);
+            Replace(i);
         }
     }
 
-    std::vector<Node*> m_order;
-    std::uint64_t m_count;
+    std::vector<Node*> m_heap;
 };
 
 bool SamePosition(const Waypoint& a, const Waypoint& b)
