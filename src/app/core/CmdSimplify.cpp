@@ -6,7 +6,6 @@
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -54,15 +53,6 @@ void ComputeSignificance(Node& node)
     node.significance = std::isnan(s) ? Infinity : s;
 }
 
-// The significance order: more significant first; of equal ones the smaller
-// index first.
-bool Before(const Node* a, const Node* b)
-{
-    if (a->significance != b->significance)
-        return a->significance > b->significance;
-    return a->index < b->index;
-}
-
 // The kept nodes, least significant on top: a binary heap over the
 // significance order, each node knowing its place (rank). Removing the top
 // and re-placing its two neighbours costs O(log n) and allocates nothing;
@@ -74,20 +64,20 @@ public:
     {
         m_heap.reserve(nodes.size());
         for (Node& node : nodes)
-            m_heap.push_back(&node);
+            m_heap.push_back(Entry{node.significance, node.index, &node});
         for (std::size_t i = 0; i < m_heap.size(); ++i)
-            m_heap[i]->rank = i;
+            m_heap[i].node->rank = i;
         for (std::size_t i = m_heap.size() / 2; i-- > 0;)
             SiftDown(i);
     }
 
     std::uint64_t Count() const { return m_heap.size(); }
-    const Node& LastKept() const { return *m_heap.front(); }
+    const Node& LastKept() const { return *m_heap.front().node; }
 
     // Unlinks the least significant kept node and re-places its neighbours.
     Node* RemoveLast()
     {
-        Node* node = m_heap.front();
+        Node* node = m_heap.front().node;
         Take(0);
         Node* previous = node->previous;
         Node* next = node->next;
@@ -98,6 +88,7 @@ public:
         for (Node* neighbour : {previous, next}) {
             if (neighbour != nullptr) {
                 ComputeSignificance(*neighbour);
+                m_heap[neighbour->rank].significance = neighbour->significance;
                 Replace(neighbour->rank);
             }
         }
@@ -112,36 +103,48 @@ public:
         if (node->next != nullptr)
             node->next->previous = node;
         node->rank = m_heap.size();
-        m_heap.push_back(node); // within the reserved room
+        m_heap.push_back(Entry{node->significance, node->index, node}); // within the reserved room
         SiftUp(node->rank);
     }
 
 private:
-    // a lies on top of b: it is less significant.
-    static bool Above(const Node* a, const Node* b) { return Before(b, a); }
+    // The key travels with the entry, so that comparing needs no node.
+    struct Entry {
+        double significance;
+        std::uint64_t index;
+        Node* node;
+    };
 
-    void Place(std::size_t i, Node* node)
+    // a lies on top of b: it is less significant (of equal ones the later).
+    static bool Above(const Entry& a, const Entry& b)
     {
-        m_heap[i] = node;
-        node->rank = i;
+        if (a.significance != b.significance)
+            return a.significance < b.significance;
+        return a.index > b.index;
+    }
+
+    void Place(std::size_t i, const Entry& entry)
+    {
+        m_heap[i] = entry;
+        entry.node->rank = i;
     }
 
     void SiftUp(std::size_t i)
     {
-        Node* node = m_heap[i];
+        const Entry entry = m_heap[i];
         while (i > 0) {
             const std::size_t parent = (i - 1) / 2;
-            if (!Above(node, m_heap[parent]))
+            if (!Above(entry, m_heap[parent]))
                 break;
             Place(i, m_heap[parent]);
             i = parent;
         }
-        Place(i, node);
+        Place(i, entry);
     }
 
     void SiftDown(std::size_t i)
     {
-        Node* node = m_heap[i];
+        const Entry entry = m_heap[i];
         const std::size_t n = m_heap.size();
         for (;;) {
             std::size_t child = 2 * i + 1;
@@ -149,12 +152,12 @@ private:
                 break;
             if (child + 1 < n && Above(m_heap[child + 1], m_heap[child]))
                 ++child;
-            if (!Above(m_heap[child], node))
+            if (!Above(m_heap[child], entry))
                 break;
             Place(i, m_heap[child]);
             i = child;
         }
-        Place(i, node);
+        Place(i, entry);
     }
 
     void Replace(std::size_t i)
@@ -167,7 +170,7 @@ private:
 
     void Take(std::size_t i)
     {
-        Node* last = m_heap.back();
+        const Entry last = m_heap.back();
         m_heap.pop_back();
         if (i < m_heap.size()) {
             Place(i, last);
@@ -175,7 +178,7 @@ private:
         }
     }
 
-    std::vector<Node*> m_heap;
+    std::vector<Entry> m_heap;
 };
 
 bool SamePosition(const Waypoint& a, const Waypoint& b)
