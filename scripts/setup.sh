@@ -12,7 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core locales
     xvfb xauth
-    geographiclib-tools
+    geographiclib-tools libgeographiclib-dev icu-devtools
     gpsbabel
     imagemagick libimage-exiftool-perl
     mkgmap

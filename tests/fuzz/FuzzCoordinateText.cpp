@@ -4,10 +4,11 @@
 // sanitizer finding; a finite position normalises into the world.
 //
 // Input: latitude and longitude (8 bytes each), a byte of switches, then the
-// template as UTF-8.
+// template as UTF-8, which is also read as a typed position.
 #include "FuzzTarget.h"
 
 #include "geo/base/TextConvert.h"
+#include "geo/calc/CoordinateParse.h"
 #include "geo/calc/CoordinateText.h"
 
 #include <cmath>
@@ -32,5 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(-180.0 <= longitude && longitude < 180.0);
     }
     (void)FormatCoordinate(latitude, longitude, (switches & 1) != 0, format);
+
+    // The same bytes as a typed position: whatever reads must be a position
+    // in the world.
+    ParsedPosition position;
+    if (ParsePosition(format, position)) {
+        KV_FUZZ_CHECK(-90.0 <= position.latitude && position.latitude <= 90.0);
+        KV_FUZZ_CHECK(-180.0 <= position.longitude && position.longitude <= 180.0);
+    }
     return 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/docapi/RenamingScheme.h"
+#include "geo/model/MetaItem.h"
 #include "platform/core/MessageKinds.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +81,30 @@ public:
 
     // The system clipboard; null when there is none (copy and paste then fail).
     virtual IDocClipboard* GetClipboard() { return nullptr; }
+
+    // Checks the text of an input box: empty to accept it, else the message
+    // to show (a warning; the box stays open).
+    using InputCheck = std::function<std::wstring(const std::wstring& text)>;
+    // The one-value input box: caption, prompt, default text, the check and
+    // the profile section below which it remembers its last value (that
+    // value is offered instead of the default). Fills value and answers true
+    // on OK; false when cancelled. Without a box: false.
+    virtual bool PromptInput(const std::wstring& /*caption*/, const std::wstring& /*prompt*/,
+                             const std::wstring& /*defaultValue*/, const InputCheck& /*check*/,
+                             const std::wstring& /*section*/, std::wstring& /*value*/)
+    {
+        return false;
+    }
+
+    // The point renaming dialog for the points below an item (selection
+    // null) or for the selected points (item null); it may preview through
+    // the renaming command. Fills the scheme and answers true on OK; false
+    // when cancelled. Without a dialog: false.
+    virtual bool PromptPointRenaming(const MetaItem* /*item*/, const ItemPointSelections* /*selection*/,
+                                     RenamingScheme& /*scheme*/)
+    {
+        return false;
+    }
 };
 
 // Shows the wait cursor for its lifetime.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <locale.h>
 #include <string>
 
@@ -115,6 +116,92 @@ std::wstring PrintWhole(const std::string& spec, double whole)
 
 } // namespace
 
+MeridianArcSeries::MeridianArcSeries(double e2)
+    : e2(e2)
+{
+    // w(i) = ((2i-1)!!)^2 e^(2i) / (4^i (i!)^2 (2i-1)); A0 = 1 - sum w(i), the
+    // terms taken until one no longer changes the sum.
+    double w[MaxTerms] = {};
+    double ratio = 1.0; // ((2i-1)!!)^2 / (4^i (i!)^2), i.e. ((2i-1)!! / (2i)!!)^2
+    double power = 1.0;
+    double sum = 0.0;
+    terms = 0;
+    for (int i = 1; i <= MaxTerms; ++i) {
+        const double q = (2.0 * i - 1.0) / (2.0 * i);
+        ratio *= q * q;
+        power *= e2;
+        const double term = ratio * power / (2.0 * i - 1.0);
+        if (1.0 - (sum + term) == 1.0 - sum)
+            break;
+        w[i - 1] = term;
+        sum += term;
+        terms = i;
+    }
+    a0 = 1.0 - sum;
+    // c(k) = (sum of w(i) for i > k) * (2k)!! / (2k+1)!!
+    double tail = sum;
+    double factor = 1.0;
+    for (int k = 0; k < terms; ++k) {
+        if (k > 0) {
+            tail -= w[k - 1];
+            factor *= (2.0 * k) / (2.0 * k + 1.0);
+        }
+        c[k] = tail * factor;
+    }
+}
+
+double MeridianArc(const MeridianArcSeries& series, double a, double phi)
+{
+    const double sinPhi = std::sin(phi);
+    const double cosPhi = std::cos(phi);
+    const double sin2 = sinPhi * sinPhi;
+    // Horner over c(k) sin^(2k).
+    double poly = 0.0;
+    for (int k = series.terms - 1; k >= 0; --k)
+        poly = poly * sin2 + series.c[k];
+    return a * (series.a0 * phi - series.e2 * sinPhi * cosPhi / std::sqrt(1.0 - series.e2 * sin2) +
+                sinPhi * cosPhi * poly);
+}
+
+namespace {
+
+constexpr LatLonFormat LatLonFormats[] = {
+    {L"user defined format", L"", L""},
+    {L"decimal degrees", L"%.8c", L"%.8c"},
+    {L"decimal degrees with permanent hemisphere sign", L"%+.8c", L"%+.8c"},
+    {L"decimal degrees with hemisphere character", L"%011.8d %H", L"%012.8d %H"},
+    {L"degrees and minutes", L"%C %07.4m", L"%C %07.4m"},
+    {L"degrees and minutes with permanent hemisphere sign", L"%+03C %07.4m", L"%+04C %07.4m"},
+    {L"degrees and minutes with hemisphere character", L"%02D %07.4m %H", L"%03D %07.4m %H"},
+    {L"degrees, minutes and seconds", L"%02C %02M %05.2s", L"%03C %02M %05.2s"},
+    {L"degrees, minutes and decimal seconds with permanent hemisphere sign", L"%+03C %02M %05.2s",
+     L"%+04C %02M %05.2s"},
+    {L"degrees, minutes and decimal seconds with hemisphere character", L"%02D %02M %05.2s %H",
+     L"%03D %02M %05.2s %H"},
+    {L"degrees, minutes and integer seconds with hemisphere character", L"%02D %02M %02S %H",
+     L"%03D %02M %02S %H"},
+    {L"degrees and minutes with hemisphere character and unit", L"%02D\u00b0 %07.4m' %H",
+     L"%03D\u00b0 %07.4m' %H"},
+    {L"degrees, minutes and seconds with hemisphere character and unit", L"%02D\u00b0 %02M' %02S\" %H",
+     L"%03D\u00b0 %02M' %02S\" %H"},
+    {L"World Geographic Reference System (GEOREF)", L"%G", L"%Z"},
+    {L"Universal Transverse Mercator (UTM)", L"%U", L"%Z"},
+};
+
+} // namespace
+
+int GetLatLonFormatCount()
+{
+    return static_cast<int>(std::size(LatLonFormats));
+}
+
+const LatLonFormat& GetLatLonFormat(int index)
+{
+    if (index < 0 || index >= GetLatLonFormatCount())
+        index = 0;
+    return LatLonFormats[index];
+}
+
 void NormalizeLatLon(double& latitude, double& longitude)
 {
     // fmod is exact, so that far-out values also land in range.
@@ -154,14 +241,26 @@ std::wstring FormatGeoref(double latitude, double longitude, int digits)
         const double i = std::floor(value);
         return letters[i < 0.0 ? 0 : (i >= count ? count - 1 : static_cast<int>(i))];
     };
-    const double scale = 6.0 * std::pow(10.0, n - 1);
-    const int minutesX = static_cast<int>(std::floor((x - std::floor(x)) * scale));
-    const int minutesY = static_cast<int>(std::floor((y - std::floor(y)) * scale));
+    // Count in units of the last digit. The value is taken a hair (2e-13
+    // degrees, some rounding steps of a sum near 360) high, so that the
+    // corner of a cell read back from its text writes the same text again.
+    const double unitsPerDegree = 6.0 * std::pow(10.0, n - 1);
+    auto units = [unitsPerDegree](double value, double range) {
+        const double count = std::floor((value + 2e-13) * unitsPerDegree);
+        const double last = range * unitsPerDegree - 1.0;
+        return count < 0.0 ? 0.0 : (count > last ? last : count);
+    };
+    const double unitsX = units(x, 360.0);
+    const double unitsY = units(y, 180.0);
+    const double degreesX = std::floor(unitsX / unitsPerDegree);
+    const double degreesY = std::floor(unitsY / unitsPerDegree);
+    const int minutesX = static_cast<int>(unitsX - degreesX * unitsPerDegree);
+    const int minutesY = static_cast<int>(unitsY - degreesY * unitsPerDegree);
     std::wstring text;
-    text += pick(first, x / 15.0, 24);
-    text += pick(second, y / 15.0, 12);
-    text += pick(degrees, std::fmod(x, 15.0), 15);
-    text += pick(degrees, std::fmod(y, 15.0), 15);
+    text += pick(first, degreesX / 15.0, 24);
+    text += pick(second, degreesY / 15.0, 12);
+    text += pick(degrees, std::fmod(degreesX, 15.0), 15);
+    text += pick(degrees, std::fmod(degreesY, 15.0), 15);
     text += PrintC("%0*i%0*i", n, minutesX, n, minutesY);
     return text;
 }
@@ -204,13 +303,7 @@ bool LatLonToUtm(double latitude, double longitude, double a, double rf, double&
     const double t = std::fabs(cosPhi) <= 1e-10 ? 0.0 : std::tan(phi) * std::tan(phi);
     const double c = ep2 * cosPhi * cosPhi;
     const double aa = (longitude * Pi / 180.0 - lambda0) * cosPhi;
-    const double e4 = e2 * e2;
-    const double e6 = e4 * e2;
-    // The meridian arc from the equator.
-    const double m = a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
-                          (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi) +
-                          (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi) -
-                          (35.0 * e6 / 3072.0) * std::sin(6.0 * phi));
+    const double m = MeridianArc(MeridianArcSeries(e2), a, phi);
     const double a2 = aa * aa;
     easting = k0 * n *
                   (aa + (1.0 - t + c) * a2 * aa / 6.0 +

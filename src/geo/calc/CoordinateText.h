@@ -2,6 +2,35 @@
 
 #include <string>
 
+// A coordinate template (see FormatCoordinate); empty means "%H%D %m".
+using CoordinateTemplate = std::wstring;
+
+// One entry of the built-in display formats offered in format lists: a name
+// and the latitude and longitude templates. Entry 0 is the user's own pair
+// (empty templates).
+struct LatLonFormat {
+    const wchar_t* name;
+    const wchar_t* latitudeFormat;
+    const wchar_t* longitudeFormat;
+};
+int GetLatLonFormatCount();
+// An index outside the list answers entry 0.
+const LatLonFormat& GetLatLonFormat(int index);
+
+// The meridian arc from the equator as a series in e^2, with as many terms
+// as change the result in double precision (at most MaxTerms).
+struct MeridianArcSeries {
+    static constexpr int MaxTerms = 19;
+    explicit MeridianArcSeries(double e2);
+    double e2;
+    double a0 = 1.0;
+    double c[MaxTerms] = {};
+    int terms = 0;
+};
+// Length of the meridian from the equator to latitude phi (radians) on an
+// ellipsoid with semi-major axis a.
+double MeridianArc(const MeridianArcSeries& series, double a, double phi);
+
 // One coordinate as text, rendered through a template: literal text with
 // %-codes (printf flags, width and precision may stand between the "%" and
 // the code letter):

@@ -328,15 +328,10 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
         {"convert nothing", [this] { return doc->ConvertToTracks(Routes(), {}, true); }},
         {"send to a device", [this] { return doc->SendToDevice(Routes(), {0}, false); }},
         {"receive from a device", [this] { return doc->ReceiveFromDevice(Routes(), false); }},
+        // Without an elevation source.
         {"obtain elevations", [this] { return doc->ObtainElevation(Waypoints(), {0}); }},
         {"obtain elevations of a selection",
          [this] { return doc->ObtainElevationMulti({{Waypoints(), {0}}}); }},
-        {"clear elevations", [this] { return doc->ClearElevation(Waypoints(), {0}); }},
-        {"clear elevations of a selection",
-         [this] { return doc->ClearElevationMulti({{Waypoints(), {0}}}); }},
-        {"straighten", [this] { return doc->Straighten(MetaItem::OfRoute(R(0))); }},
-        {"straighten a selection",
-         [this] { return doc->StraightenMulti({{MetaItem::OfRoute(R(0)), {0}}}); }},
         // An index outside the list. Split at -1 would insert the parts at the
         // end and then delete whatever the wrapped index names.
         {"split at -1", [this] { return doc->SplitItem(Routes(), -1, MetaItem::RouteList(&Project().routes)); }},
@@ -371,6 +366,28 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
     Reset();
     EXPECT_TRUE(doc->DeleteItems({}, false));
     EXPECT_EQ(UndoCount(), 0u);
+}
+
+// Straighten is one step named after its menu command, for one item or
+// several; the points of the example project all lie on 0, 0, so every
+// repeated point goes.
+TEST_F(EditTest, StraightenIsOneStepForTheWholeSelection)
+{
+    ASSERT_TRUE(doc->Straighten(MetaItem::OfRoute(R(0))));
+    EXPECT_EQ(Names(*R(0)), "a");
+    EXPECT_EQ(UndoName(), L"Straighten");
+    EXPECT_EQ(UndoCount(), 1u);
+    ASSERT_TRUE(doc->StraightenMulti({{MetaItem::OfRoute(R(1)), {0}}, {MetaItem::OfTrack(T(0)), {0}}}));
+    EXPECT_EQ(UndoCount(), 2u); // one step for both; a route of two points is never changed
+    EXPECT_EQ(Names(*R(1)), "d e");
+    EXPECT_EQ(Segments(*T(0)), "(p)");
+    doc->OnEditUndo();
+    EXPECT_EQ(Segments(*T(0)), "(p q r)(s)");
+    doc->OnEditUndo();
+    EXPECT_EQ(Names(*R(0)), "a b c");
+    // An element that is not in the project is refused.
+    Route stray;
+    EXPECT_FALSE(doc->Straighten(MetaItem::OfRoute(&stray)));
 }
 
 TEST_F(EditTest, AFailingCommandIsReportedWithItsName)

@@ -1,0 +1,30 @@
+// Point renaming: the document asks for the scheme and runs the command.
+
+#include "app/doc/AppDoc.h"
+
+#include "app/core/CmdRenamePoints.h"
+#include "app/docapi/DocUi.h"
+
+#include <memory>
+
+namespace {
+
+const wchar_t* const RenameCommandName = L"Rename points";
+
+} // namespace
+
+bool CAppDoc::RenamePoints(const MetaItem& item)
+{
+    RenamingScheme scheme;
+    if (!m_ui.PromptPointRenaming(&item, nullptr, scheme))
+        return false;
+    return ExecuteCmd(std::make_unique<CmdRenamePoints>(RenameCommandName, this, item, scheme));
+}
+
+bool CAppDoc::RenameSelectedPoints(const ItemPointSelections& selection)
+{
+    RenamingScheme scheme;
+    if (!m_ui.PromptPointRenaming(nullptr, &selection, scheme))
+        return false;
+    return ExecuteCmd(std::make_unique<CmdRenamePoints>(RenameCommandName, this, selection, scheme));
+}
