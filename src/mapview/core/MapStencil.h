@@ -3,9 +3,11 @@
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
+#include <memory>
 #include <string>
 
 class IMapServer;
+class IPathProfile;
 class QPainter;
 
 // The drawing tool the map view holds while the user draws a new route, track
@@ -17,6 +19,10 @@ class QPainter;
 class CMapStencil {
 public:
     virtual ~CMapStencil() = default;
+
+    // The routing profile (owned from now on; null = routing off) and the
+    // cursors of a routed leg and of a running search.
+    virtual void SetRoutingContext(std::unique_ptr<IPathProfile> profile, int routedCursor, int busyCursor) = 0;
 
     virtual COLORREF GetColor() const = 0;
     // Drawn into the shared halo overlay; false when nothing was drawn.

@@ -447,7 +447,13 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
             hint->value = 1;
         break;
     case HintCode::QueryClose:
-        if (hint != nullptr && hint->value != 0 && m_drawing) {
+        if (hint != nullptr && hint->value != 0 && m_map->IsDrawingRunning()) {
+            // The map's own drawing: kept, dropped or the close is refused.
+            if (m_map->QueryEndDrawing(false))
+                m_map->StopDrawing();
+            else
+                hint->value = 0;
+        } else if (hint != nullptr && hint->value != 0 && m_drawing) {
             if (!queryEndDrawing || queryEndDrawing())
                 m_drawing = false;
             else

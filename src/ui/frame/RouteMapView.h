@@ -86,6 +86,9 @@ public:
     bool UpdateMouseGeoPos(const Point& point, int mode) override;
     QCursor MakeCursor(int id) const override;
     static constexpr int CursorBox = 1001;
+    static constexpr int CursorDrawWaypoint = 147;
+    static constexpr int CursorDrawRoute = 148;
+    static constexpr int CursorDrawTrack = 149;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.

@@ -9,12 +9,17 @@
 #include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
+#include "mapview/draw/MapRouteStencil.h"
+#include "mapview/draw/MapTrackStencil.h"
+#include "mapview/draw/MapWptStencil.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +40,27 @@ bool CtrlHeld()
 
 // --- The canvas: drawing agreement and box tool ---------------------------------
 
-bool CRouteMapCanvas::QueryEndDrawing(bool /*fromEscape*/)
+bool CRouteMapCanvas::QueryEndDrawing(bool fromEscape)
 {
     if (!IsDrawingRunning())
         return true;
-    return !m_owner.queryEndDrawing || m_owner.queryEndDrawing();
+    if (m_owner.queryEndDrawing)
+        return m_owner.queryEndDrawing();
+    Point here;
+    GetCursorClientPos(&here);
+    const int escapeMode = m_owner.m_document.GetSettings().EscapeMode;
+    if (fromEscape && escapeMode == 1)
+        return true; // dropped
+    if (fromEscape && escapeMode == 2) {
+        FinishDrawing(here); // kept
+        return true;
+    }
+    switch (ShowMessageBox(this, L"Would you like to keep changes?", L"End drawing", MessageIcon::Question,
+                           MessageButtons::YesNoCancel)) {
+    case MessageResult::Yes: FinishDrawing(here); return true;
+    case MessageResult::No: return true;
+    default: return false;
+    }
 }
 
 void CRouteMapCanvas::OnBeginDrawing()
@@ -59,6 +80,33 @@ int CRouteMapCanvas::GetBoxCursor(int purpose) const
 
 QCursor CRouteMapCanvas::MakeCursor(int id) const
 {
+    if (id == CursorDrawWaypoint || id == CursorDrawRoute || id == CursorDrawTrack) {
+        // A pencil cross with the kind's sign: a flag, a zigzag, a curve.
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            for (const auto& [colour, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
+                p.setPen(QPen(colour, width));
+                p.drawLine(8, 1, 8, 15);
+                p.drawLine(1, 8, 15, 8);
+            }
+            p.setPen(QPen(QColor(0, 0, 0xC0), 2));
+            if (id == CursorDrawWaypoint) {
+                p.drawLine(18, 28, 18, 14);
+                p.setBrush(QColor(0xFF, 0x40, 0x40));
+                p.drawPolygon(QPolygon({QPoint(18, 14), QPoint(28, 18), QPoint(18, 22)}));
+            } else if (id == CursorDrawRoute) {
+                p.drawPolyline(QPolygon({QPoint(15, 28), QPoint(20, 18), QPoint(25, 26), QPoint(30, 16)}));
+            } else {
+                QPainterPath curve(QPointF(15, 28));
+                curve.cubicTo(QPointF(20, 10), QPointF(25, 34), QPointF(30, 16));
+                p.drawPath(curve);
+            }
+        }
+        return QCursor(pixmap, 8, 8);
+    }
     if (id != CursorBox)
         return CMapView::MakeCursor(id);
     // A cross with a small dashed box at its lower right.
@@ -232,6 +280,18 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
     IMapServer* server = m_map->GetMapServer();
     auto askFirst = [this]() { return m_map->QueryEndDrawing(false); };
     switch (id) {
+    case CmdId::MapDrawWaypoint:
+        if (askFirst())
+            m_map->SetStencil(std::make_unique<CMapWptStencil>(&m_document, CRouteMapCanvas::CursorDrawWaypoint, id));
+        return true;
+    case CmdId::MapDrawRoute:
+        if (askFirst())
+            m_map->SetStencil(std::make_unique<CMapRouteStencil>(&m_document, CRouteMapCanvas::CursorDrawRoute, id));
+        return true;
+    case CmdId::MapDrawTrack:
+        if (askFirst())
+            m_map->SetStencil(std::make_unique<CMapTrackStencil>(&m_document, CRouteMapCanvas::CursorDrawTrack, id));
+        return true;
     case CmdId::MapModeSelect:
         if (askFirst())
             m_map->SetModeSelect();
@@ -315,6 +375,12 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     };
     int next = 0;
     switch (id) {
+    case CmdId::MapDrawWaypoint:
+    case CmdId::MapDrawRoute:
+    case CmdId::MapDrawTrack:
+        radio(mode == CMapView::ModeStencil && m_map->GetStencil() != nullptr &&
+              m_map->GetStencil()->GetCommandId() == static_cast<int>(id));
+        return true;
     case CmdId::MapModeSelect: radio(mode == CMapView::ModeSelect || mode == CMapView::ModeRectSelect); return true;
     case CmdId::MapModeMove: radio(mode == CMapView::ModeMove); return true;
     case CmdId::MapModeZoom: radio(mode == CMapView::ModeZoom); return true;

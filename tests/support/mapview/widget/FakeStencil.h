@@ -4,6 +4,7 @@
 // answers as its fields say.
 
 #include "mapview/core/MapStencil.h"
+#include "mapview/core/RouteOffer.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ public:
     int cursor = 148;
     int points = 0;
 
+    void SetRoutingContext(std::unique_ptr<IPathProfile>, int, int) override { Log("routing"); }
     COLORREF GetColor() const override { return 0x0000FF; }
     bool DrawOverlay(QPainter*, IMapServer*, bool*) override { return false; }
     bool Draw(QPainter*, IMapServer*, bool*) override { return true; }
