@@ -7,6 +7,10 @@
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
+#include "app/core/Cmd.h"
+#include "geo/model/Route.h"
+#include "mapview/draw/MapRouteStencil.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -230,6 +234,142 @@ TEST_F(MapCommands, BookmarkAndScaleBarCommands)
     EXPECT_TRUE(view->OnCmdMsg(CmdId::ViewMapScale));
     EXPECT_EQ(doc->GetSettings().ScaleBarEnable, !shown);
     EXPECT_EQ(State(CmdId::ViewMapScale).checked, !shown);
+}
+
+std::vector<std::wstring> UndoNames(CAppDoc& doc)
+{
+    std::vector<Cmd*> cmds;
+    doc.GetCmdProcessor().GetUndoCmds(cmds);
+    std::vector<std::wstring> names;
+    for (Cmd* cmd : cmds)
+        names.push_back(cmd->GetName());
+    return names;
+}
+
+TEST_F(MapCommands, DrawRouteInsertsOneUndoableRoute)
+{
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeStencil);
+    EXPECT_EQ(Map().GetCursorId(), CRouteMapCanvas::CursorDrawRoute);
+    EXPECT_TRUE(State(CmdId::MapDrawRoute).checked);
+    EXPECT_FALSE(State(CmdId::MapDrawTrack).checked);
+    const QPoint clicks[] = {{400, 200}, {500, 250}, {600, 300}};
+    for (const QPoint& p : clicks) {
+        QTest::mouseMove(&Map(), p);
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    ASSERT_TRUE(Map().IsDrawingRunning());
+    std::wstring status;
+    ASSERT_TRUE(Map().GetStencil()->GetStatusText(&status));
+    EXPECT_NE(status.find(L" (3)"), std::wstring::npos);
+    QTest::mouseClick(&Map(), Qt::RightButton, Qt::NoModifier, QPoint(600, 300));
+    EXPECT_FALSE(Map().IsDrawingRunning());
+
+    ProjectContent& project = doc->GetProject();
+    ASSERT_EQ(project.routes.size(), 1u);
+    const Route& route = *project.routes[0];
+    EXPECT_EQ(route.name, L"R00");
+    ASSERT_EQ(route.size(), 3u);
+    const wchar_t* names[] = {L"W000", L"W001", L"W002"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(route[i]->name, names[i]);
+        double longitude = 0.0;
+        double latitude = 0.0;
+        ASSERT_TRUE(Server().PixelToGeo(clicks[i].x(), clicks[i].y(), &longitude, &latitude, false));
+        EXPECT_DOUBLE_EQ(route[i]->lon, longitude);
+        EXPECT_DOUBLE_EQ(route[i]->lat, latitude);
+    }
+    EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Route"});
+    doc->OnEditUndo();
+    EXPECT_EQ(project.routes.size(), 0u);
+}
+
+TEST_F(MapCommands, DrawingOnTheSelectedRouteExtendsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGpx(R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<rte><name>Five</name><rtept lat="0" lon="0"/><rtept lat="2" lon="2"/><rtept lat="4" lon="4"/>
+<rtept lat="6" lon="6"/><rtept lat="8" lon="8"/></rte>
+<trk><name>T</name><trkseg><trkpt lat="-10" lon="-10"/><trkpt lat="-12" lon="-12"/></trkseg></trk>
+</gpx>
+)"));
+    ASSERT_EQ(doc->GetProject().routes.size(), 1u);
+    Route& route = *doc->GetProject().routes[0];
+    CMapItem* routeItem = view->FindMapItem(MetaItem::OfRoute(&route));
+    CMapItem* trackItem = view->FindMapItem(MetaItem::OfTrack(doc->GetProject().tracks[0]));
+    ASSERT_NE(routeItem, nullptr);
+    ASSERT_NE(trackItem, nullptr);
+
+    // The route stencil never attaches to a track.
+    Map().ToggleItemSelection(trackItem);
+    Point end;
+    ASSERT_TRUE(Server().GeoToPixelPt(-12.0, -12.0, &end, false));
+    auto probe = std::make_unique<CMapRouteStencil>(doc.get(), 148, CmdId::MapDrawRoute);
+    EXPECT_FALSE(trackItem->AttachStencil(&Server(), end, probe.get()));
+
+    Map().ClearSelection();
+    Map().ToggleItemSelection(routeItem);
+    ASSERT_TRUE(Server().GeoToPixelPt(8.0, 8.0, &end, false));
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(end.x, end.y));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(end.x + 40, end.y));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(end.x + 80, end.y));
+    QTest::mouseClick(&Map(), Qt::RightButton, Qt::NoModifier, QPoint(end.x + 80, end.y));
+    ASSERT_EQ(doc->GetProject().routes.size(), 1u);
+    ASSERT_EQ(route.size(), 7u);
+    EXPECT_EQ(route[5]->name, L"W005");
+    EXPECT_EQ(route[6]->name, L"W006");
+    EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Routepoints"});
+}
+
+TEST_F(MapCommands, EscapeKeepsDropsOrAsksByTheSetting)
+{
+    struct Case {
+        int escapeMode;
+        std::size_t routesAfter;
+        std::size_t questions;
+    };
+    // The question is answered Ok here, which neither keeps nor drops: the
+    // drawing goes on until it is finished.
+    const Case cases[] = {{2, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        doc->GetSettingsForUpdate().EscapeMode = c.escapeMode;
+        shownBoxes.clear();
+        doc->GetProject().routes.Free();
+        view->OnUpdate(nullptr, HintCode::All, nullptr);
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 200));
+        ASSERT_TRUE(Map().IsDrawingRunning());
+        QTest::keyClick(&Map(), Qt::Key_Escape);
+        EXPECT_EQ(doc->GetProject().routes.size(), c.routesAfter) << c.escapeMode;
+        EXPECT_EQ(shownBoxes.size(), c.questions) << c.escapeMode;
+        if (c.questions != 0) {
+            EXPECT_EQ(shownBoxes[0], L"Would you like to keep changes?");
+            EXPECT_TRUE(Map().IsDrawingRunning());
+            Map().StopDrawing();
+        } else {
+            EXPECT_FALSE(Map().IsDrawingRunning());
+        }
+    }
+}
+
+TEST_F(MapCommands, DrawWaypointShowsAHiddenListFirst)
+{
+    auto first = std::make_unique<Waypoint>();
+    first->name = L"W000";
+    doc->GetProject().waypoints.Append(std::move(first));
+    doc->GetProject().waypoints.visible = 0;
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawWaypoint));
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 250));
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+    ASSERT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_EQ(doc->GetProject().waypoints[1]->name, L"W001");
+    EXPECT_NEAR(doc->GetProject().waypoints[1]->lat, -22.457882, 1e-6);
+    EXPECT_NEAR(doc->GetProject().waypoints[1]->lon, 44.915764, 1e-6);
+    EXPECT_TRUE(doc->GetProject().waypoints.visible != 0);
+    EXPECT_EQ(UndoNames(*doc), (std::vector<std::wstring>{L"Insert Waypoint", L"Change Visible State"}));
+    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeStencil); // ready for the next one
 }
 
 } // namespace
