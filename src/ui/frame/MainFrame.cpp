@@ -497,6 +497,10 @@ QAction* CMainFrame::GetAction(unsigned id) const
 
 bool CMainFrame::OnCmdMsg(unsigned id)
 {
+    if ((id == CmdId::EditUndo || id == CmdId::EditRedo) && m_mapView != nullptr &&
+        m_mapView->GetMap().IsDrawingRunning())
+        return true; // disabled while drawing
+
     if (IsMapViewCommand(id))
         return m_mapView != nullptr && m_mapView->OnCmdMsg(id);
     if (m_activeView != nullptr && m_activeView->OnCmdMsg(id))
@@ -510,6 +514,12 @@ bool CMainFrame::OnCmdMsg(unsigned id)
 
 bool CMainFrame::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
+    // A drawing on the map ends before the project may change under it.
+    if ((id == CmdId::EditUndo || id == CmdId::EditRedo) && m_mapView != nullptr &&
+        m_mapView->GetMap().IsDrawingRunning()) {
+        state.enabled = false;
+        return true;
+    }
     if (IsMapViewCommand(id))
         return m_mapView != nullptr && m_mapView->OnUpdateCmdUI(id, state);
     if (m_activeView != nullptr && m_activeView->OnUpdateCmdUI(id, state))

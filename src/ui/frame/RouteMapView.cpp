@@ -5,6 +5,8 @@
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
+#include "mapview/draw/MapRouteStencil.h"
+#include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
@@ -387,8 +389,26 @@ void CRouteMapView::ApplySetting(HintCode code)
     }
 }
 
+void CRouteMapView::StopDrawingOfRemovedObject()
+{
+    if (!m_map->IsDrawingRunning())
+        return;
+    const ProjectContent& project = m_document.GetProject();
+    bool gone = false;
+    if (auto* route = dynamic_cast<CMapRouteStencil*>(m_map->GetStencil()); route && route->GetAttachedRoute()) {
+        gone = std::find(project.routes.begin(), project.routes.end(), route->GetAttachedRoute()) == project.routes.end();
+    } else if (auto* track = dynamic_cast<CMapTrackStencil*>(m_map->GetStencil()); track && track->GetAttachedTrack()) {
+        gone = std::find(project.tracks.begin(), project.tracks.end(), track->GetAttachedTrack()) == project.tracks.end();
+    }
+    // The object being extended went (an undo, a delete elsewhere): the
+    // drawing stops without committing.
+    if (gone)
+        m_map->StopDrawing();
+}
+
 void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
 {
+    StopDrawingOfRemovedObject();
     switch (code) {
     case HintCode::All: {
         if (!m_initialised) {

@@ -89,6 +89,11 @@ public:
     static constexpr int CursorDrawWaypoint = 147;
     static constexpr int CursorDrawRoute = 148;
     static constexpr int CursorDrawTrack = 149;
+    static constexpr int CursorRouted = 1002; // a routed leg waits for the click
+    static constexpr int CursorRouting = 1003; // the leg is being routed
+
+    // Each drawing starts with the routing profile of the settings.
+    bool BeginDrawing(const Point& point) override;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.
@@ -141,6 +146,9 @@ public:
     bool CopyCoordinatesAt(const Point* point);
     // The text of Map/Map Info.
     std::wstring FormatMapInfo() const;
+    // The routing profile of the settings ("RoutingProfileType" and its
+    // flags); null when routing is off (type 0).
+    std::unique_ptr<IPathProfile> CreatePathProfile() const;
     // Where the free address space of Map Info comes from (tests pose one).
     AddressSpaceBudget addressSpace;
 
@@ -192,6 +200,7 @@ private:
     friend bool RouteMapSnapCallback(double, double, double*, double*, bool, void*);
 
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;
+    void StopDrawingOfRemovedObject();
     void ApplySetting(HintCode code);
     void ShowPointMarker(const CUpdateHint* hint);
     void SelectPoint(CUpdateHint* hint);

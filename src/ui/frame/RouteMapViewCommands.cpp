@@ -36,7 +36,35 @@ bool CtrlHeld()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+// The routing profile handed to the map's router: until the router brings
+// its cost classes, the profile type and its flags as the settings hold them.
+class SettingsPathProfile : public IPathProfile {
+public:
+    SettingsPathProfile(int type, int flags) : m_type(type), m_flags(flags) {}
+    int GetType() const { return m_type; }
+    int GetFlags() const { return m_flags; }
+
+private:
+    int m_type;
+    int m_flags;
+};
+
 } // namespace
+
+std::unique_ptr<IPathProfile> CRouteMapView::CreatePathProfile() const
+{
+    const AppSettings& settings = m_document.GetSettings();
+    if (settings.RoutingProfileType == 0)
+        return nullptr;
+    return std::make_unique<SettingsPathProfile>(settings.RoutingProfileType, settings.RoutingProfileFlags);
+}
+
+bool CRouteMapCanvas::BeginDrawing(const Point& point)
+{
+    if (GetStencil() != nullptr && m_owner.m_document.GetSettings().RoutingProfileType < 6)
+        GetStencil()->SetRoutingContext(m_owner.CreatePathProfile(), CursorRouted, CursorRouting);
+    return CMapView::BeginDrawing(point);
+}
 
 // --- The canvas: drawing agreement and box tool ---------------------------------
 
@@ -80,6 +108,19 @@ int CRouteMapCanvas::GetBoxCursor(int purpose) const
 
 QCursor CRouteMapCanvas::MakeCursor(int id) const
 {
+    if (id == CursorRouting)
+        return QCursor(Qt::BusyCursor);
+    if (id == CursorRouted) {
+        // The route cursor with a green dot: the click takes the routed leg.
+        QPixmap pixmap = MakeCursor(CursorDrawRoute).pixmap();
+        {
+            QPainter p(&pixmap);
+            p.setPen(Qt::black);
+            p.setBrush(QColor(0x20, 0xC0, 0x20));
+            p.drawEllipse(QRect(20, 2, 9, 9));
+        }
+        return QCursor(pixmap, 8, 8);
+    }
     if (id == CursorDrawWaypoint || id == CursorDrawRoute || id == CursorDrawTrack) {
         // A pencil cross with the kind's sign: a flag, a zigzag, a curve.
         QPixmap pixmap(32, 32);

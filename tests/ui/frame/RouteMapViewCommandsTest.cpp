@@ -10,6 +10,7 @@
 #include "app/core/Cmd.h"
 #include "geo/model/Route.h"
 #include "mapview/draw/MapRouteStencil.h"
+#include "mapview/draw/MapWayStencil.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -320,6 +321,53 @@ TEST_F(MapCommands, DrawingOnTheSelectedRouteExtendsIt)
     EXPECT_EQ(route[5]->name, L"W005");
     EXPECT_EQ(route[6]->name, L"W006");
     EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Routepoints"});
+}
+
+TEST_F(MapCommands, RemovingTheExtendedRouteStopsTheDrawing)
+{
+    // A route drawn first, then extended; an undo takes the route away.
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 200));
+    QTest::mouseClick(&Map(), Qt::RightButton, Qt::NoModifier, QPoint(500, 200));
+    ASSERT_EQ(doc->GetProject().routes.size(), 1u);
+    CMapItem* item = view->FindMapItem(MetaItem::OfRoute(doc->GetProject().routes[0]));
+    ASSERT_NE(item, nullptr);
+    Map().ToggleItemSelection(item);
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 200));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(550, 250));
+    auto* stencil = dynamic_cast<CMapRouteStencil*>(Map().GetStencil());
+    ASSERT_NE(stencil, nullptr);
+    ASSERT_NE(stencil->GetAttachedRoute(), nullptr);
+
+    doc->OnEditUndo();
+    EXPECT_TRUE(doc->GetProject().routes.empty());
+    EXPECT_FALSE(Map().IsDrawingRunning());
+    EXPECT_EQ(stencil->GetAttachedRoute(), nullptr);
+    // Nothing was committed; painting and a right click touch nothing freed.
+    Map().repaint();
+    QTest::mouseClick(&Map(), Qt::RightButton, Qt::NoModifier, QPoint(550, 250));
+    EXPECT_TRUE(doc->GetProject().routes.empty());
+}
+
+TEST_F(MapCommands, CtrlDrawingOnTheWorldMapSaysItHasNoRouting)
+{
+    ASSERT_NE(doc->GetSettings().RoutingProfileType, 0);
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    auto* stencil = dynamic_cast<CMapWayStencil*>(Map().GetStencil());
+    ASSERT_NE(stencil, nullptr);
+    stencil->SetModifierSource([](bool* ctrl, bool* shift) {
+        *ctrl = true;
+        *shift = false;
+    });
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+    QTest::mouseMove(&Map(), QPoint(450, 220));
+    stencil->WaitForWorker();
+    EXPECT_EQ(stencil->GetLegState(), CMapWayStencil::LegFailed);
+    QTest::mouseMove(&Map(), QPoint(460, 220));
+    ASSERT_FALSE(shownBoxes.empty());
+    EXPECT_EQ(shownBoxes[0], L"Routing failed.\nYour current map doesn't contain routing information.");
+    Map().StopDrawing();
 }
 
 TEST_F(MapCommands, EscapeKeepsDropsOrAsksByTheSetting)
