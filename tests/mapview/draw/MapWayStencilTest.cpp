@@ -10,6 +10,9 @@
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -229,6 +232,42 @@ TEST_F(WayStencil, SlowSearchIsCancelledByTheNextMove)
     EXPECT_TRUE(cancelled.load());
     EXPECT_EQ(stencil.GetLegState(), CMapWayStencil::LegDrawing);
     EXPECT_TRUE(reports.empty());
+}
+
+// A map that cannot show longitudes east of 50 degrees.
+class EdgedServer : public LinearMapServer {
+public:
+    using LinearMapServer::LinearMapServer;
+    bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override
+    {
+        return longitude <= 50.0 && LinearMapServer::GeoToPixel(longitude, latitude, x, y, unbounded);
+    }
+};
+
+TEST_F(WayStencil, APositionTheMapCannotShowBreaksTheLine)
+{
+    EdgedServer edged{Rect{0, 0, 800, 600}};
+    edged.SetLinear(0.0, 600.0, 10.0, -10.0);
+    ASSERT_TRUE(stencil.Begin(&edged, At(10, 50)));
+    stencil.OnButtonUp(&edged, At(10, 50)); // (100, 100)
+    stencil.OnButtonUp(&edged, At(60, 50)); // converts from a pixel, but is not shown
+    stencil.OnMouseMove(&edged, At(20, 40)); // the cursor at (200, 200)
+    ASSERT_EQ(stencil.GetPositions().size(), 2u);
+
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        bool incomplete = false;
+        EXPECT_TRUE(stencil.Draw(&painter, &edged, &incomplete));
+    }
+    // Nothing runs to the corner: the area between it and the first position stays white.
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 90; ++x)
+            ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+    // The first position still has its marker.
+    EXPECT_NE(image.pixel(100, 96), qRgb(255, 255, 255));
 }
 
 TEST_F(WayStencil, WaypointStencilPlacesAtTheRelease)

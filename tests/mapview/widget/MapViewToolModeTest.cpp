@@ -10,6 +10,7 @@
 #include "mapview/widget/MapView.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,10 @@ protected:
         Log("properties " + std::to_string(items.size()));
     }
     void OnBeginDrawing() override { Log("onBeginDrawing"); }
+    void OnOpenItemLink(const std::vector<CMapItem*>& items) override
+    {
+        Log("link " + static_cast<RecordingItem*>(items.front())->Name());
+    }
     void OnEndDrawing() override { Log("onEndDrawing"); }
     void ActivateSheetline(Sheetline* outline) override
     {
@@ -383,6 +388,37 @@ TEST_F(ToolModes, MapSelectCyclesThroughOverlappingSheets)
     QTest::keyClick(&view, Qt::Key_Return);
     QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(Join(log), "activate far activate far");
+}
+
+TEST_F(ToolModes, CtrlShiftOverALinkOpensItWithAClick)
+{
+    a->hasLink = true;
+    QTest::mouseMove(&view, QPoint(60, 60)); // over a only
+    QTest::keyPress(&view, Qt::Key_Control);
+    EXPECT_EQ(view.GetKeyHoverState(), 0);
+    QTest::keyPress(&view, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_EQ(view.GetKeyHoverState(), 2);
+    EXPECT_EQ(view.GetCursorId(), CMapView::CursorKeyHoverLink);
+    // Over b, which has no link (QTest moves carry no modifiers: send one that does).
+    QMouseEvent move(QEvent::MouseMove, QPointF(180, 180), QPointF(view.mapToGlobal(QPoint(180, 180))), Qt::NoButton,
+                     Qt::NoButton, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_EQ(view.GetKeyHoverState(), 1);
+    EXPECT_EQ(view.GetCursorId(), CMapView::CursorKeyHover);
+
+    log.clear();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(120, 120));
+    EXPECT_EQ(Join(log), "link a");
+    EXPECT_FALSE(view.IsActionRunning());
+    EXPECT_EQ(Selected(), "");
+    // The right release after a press in key hover is swallowed.
+    QTest::mouseClick(&view, Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(120, 120));
+    EXPECT_EQ(Join(log), "link a");
+
+    QTest::keyRelease(&view, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.GetKeyHoverState(), 0);
+    EXPECT_EQ(view.GetCursorId(), CMapView::CursorDefault);
+    QTest::keyRelease(&view, Qt::Key_Control, Qt::ControlModifier);
 }
 
 TEST_F(ToolModes, KeysStandForMouseButtons)

@@ -31,6 +31,7 @@ public:
     bool acceptsLink = false; // CanLinkTo and CanBranchTo
     bool insertable = false;  // BeginInsert
     bool inside = false;      // IsInsideRect
+    bool hasLink = false;     // GetLink
     Waypoint end;             // the end point handed out
     Waypoint first;           // GetFirstPoint
     bool* destroyed = nullptr;
@@ -66,7 +67,12 @@ public:
         Log("inside");
         return inside;
     }
-    bool GetLink(std::wstring*) const override { return false; }
+    bool GetLink(std::wstring* link) const override
+    {
+        if (hasLink && link)
+            *link = L"https://example.org/";
+        return hasLink;
+    }
     void OnClickSelected(IMapServer*, Point) override { Log("clickSelected"); }
     bool CanDragAt(IMapServer*, Point, bool* isExclusive) override
     {
