@@ -8,16 +8,19 @@
 #include "ProgramRun.h"
 
 #include "app/core/Cmd.h"
+#include "filters/gpx/FilterGPX.h"
 #include "geo/model/Route.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapWayStencil.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,48 @@ TEST_F(MapCommands, DrawRouteInsertsOneUndoableRoute)
     EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Route"});
     doc->OnEditUndo();
     EXPECT_EQ(project.routes.size(), 0u);
+}
+
+TEST_F(MapCommands, DrawnRouteReadsBackInGpsbabel)
+{
+    if (std::system("gpsbabel -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gpsbabel is not installed (apt-get install gpsbabel)";
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    const QPoint clicks[] = {{400, 200}, {500, 250}, {600, 300}};
+    for (const QPoint& p : clicks)
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseClick(&Map(), Qt::RightButton, Qt::NoModifier, QPoint(600, 300));
+    ASSERT_EQ(doc->GetProject().routes.size(), 1u);
+
+    const QString gpx = dir.path() + QStringLiteral("/drawn.gpx");
+    const QString csv = dir.path() + QStringLiteral("/drawn.csv");
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Export(gpx.toStdWString().c_str(), &doc->GetProject()));
+    const std::string command = "gpsbabel -r -i gpx -f '" + gpx.toStdString() + "' -o unicsv -F '" +
+                                csv.toStdString() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    const QStringList header = lines[0].trimmed().split(QLatin1Char(','));
+    const int lat = header.indexOf(QStringLiteral("Latitude"));
+    const int lon = header.indexOf(QStringLiteral("Longitude"));
+    const int name = header.indexOf(QStringLiteral("Name"));
+    ASSERT_GE(lat, 0);
+    ASSERT_GE(lon, 0);
+    ASSERT_GE(name, 0);
+    const Route& route = *doc->GetProject().routes[0];
+    for (int i = 0; i < 3; ++i) {
+        const QStringList fields = lines[i + 1].trimmed().split(QLatin1Char(','));
+        QString read = fields.value(name);
+        read.remove(QLatin1Char('"'));
+        EXPECT_EQ(read, QString::fromStdWString(route[i]->name));
+        // unicsv writes six decimals.
+        EXPECT_NEAR(fields.value(lat).toDouble(), route[i]->lat, 1e-6);
+        EXPECT_NEAR(fields.value(lon).toDouble(), route[i]->lon, 1e-6);
+    }
+    EXPECT_EQ(lines[1].contains(QStringLiteral("W000")), true);
 }
 
 TEST_F(MapCommands, DrawingOnTheSelectedRouteExtendsIt)
