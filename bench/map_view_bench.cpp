@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -37,6 +39,14 @@ class BenchView : public CMapView {
 public:
     MapSymbolServer* GetSymbolServer() override { return &symbols; }
     GarminSymbolServer symbols;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        CMapView::paintEvent(event);
+    }
 };
 
 // The project's objects; the view's items point into them.
@@ -151,6 +161,107 @@ void Arguments(benchmark::internal::Benchmark* b)
                     b->Args({points, projection, scale, selected});
 }
 BENCHMARK(BM_MapView)->Apply(Arguments)->Unit(benchmark::kMillisecond);
+
+// The input side: the view shown at full HD over the big project; the time of
+// one step of input handling (the paints it asks for come later, coalesced).
+struct InputScene {
+    Project project;
+    BenchView view;
+
+    InputScene()
+    {
+        ProjMapServer& server = view.GetDefaultServer();
+        AddCoastlineLayers(server);
+        view.resize(1920, 1080);
+        view.show();
+        QApplication::processEvents();
+        server.SetCenter(kCentreLon, kCentreLat);
+        server.SetScale(2500000, 1.0);
+        Fill(project, view, true);
+        QApplication::processEvents();
+    }
+    ~InputScene() { view.DeleteAllItems(); }
+
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    }
+};
+
+// 20 middle-drag steps of 10 pixels: the time is per step.
+void BM_MapViewPanStep(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint start(960, 540);
+    for (auto _ : state) {
+        scene.Send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, start);
+        for (int i = 1; i <= 20; ++i)
+            scene.Send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(10 * i, 0));
+        scene.Send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start + QPoint(200, 0));
+        // And back, so every round starts from the same place.
+        scene.Send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, start + QPoint(200, 0));
+        for (int i = 19; i >= 0; --i)
+            scene.Send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(10 * i, 0));
+        scene.Send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start);
+    }
+    state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_MapViewPanStep)->Unit(benchmark::kMillisecond);
+
+// 10 wheel notches in and 10 out around a point.
+void BM_MapViewWheelNotch(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint at(1200, 400);
+    for (auto _ : state) {
+        for (int delta : {120, -120}) {
+            for (int i = 0; i < 10; ++i) {
+                QWheelEvent event(QPointF(at), QPointF(scene.view.mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&scene.view, &event);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_MapViewWheelNotch)->Unit(benchmark::kMillisecond);
+
+// A click on the 100,000-point track: the hit tests of every item.
+void BM_MapViewClickHitTest(benchmark::State& state)
+{
+    InputScene scene;
+    Point on;
+    const Waypoint* p = (*(*scene.project.track)[0])[5000];
+    scene.view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
+    const QPoint at(on.x, on.y);
+    for (auto _ : state) {
+        scene.Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        scene.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    }
+    state.counters["picked"] = scene.view.GetSelection().size();
+}
+BENCHMARK(BM_MapViewClickHitTest)->Unit(benchmark::kMillisecond);
+
+// 100 moves of a middle drag, then the event loop: how many paints follow.
+void BM_MapViewCoalescedPaints(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint start(960, 540);
+    int paints = 0;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        const int before = scene.view.paints;
+        scene.Send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, start);
+        for (int i = 1; i <= 100; ++i)
+            scene.Send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(i % 2 ? 3 : -3, 0));
+        scene.Send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start);
+        QApplication::processEvents();
+        paints = scene.view.paints - before;
+    }
+    state.counters["paints"] = paints;
+}
+BENCHMARK(BM_MapViewCoalescedPaints)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -45,3 +45,9 @@ void CAppDoc::ApplyShortcuts()
 }
 
 
+std::wstring CAppDoc::GetNoMapCoverageText() const
+{
+    if (m_settings.MapAutoSwitch)
+        return L"Available maps don't cover the wanted position.";
+    return L"Current map doesn't cover the wanted position.\nUnlock map to include all available maps.";
+}

@@ -5,8 +5,11 @@
 #include <utility>
 
 // The routing cost profile a map server hands on to its router unchanged.
-// Whoever holds one deletes it.
-class IPathProfile;
+// Whoever holds one deletes it; the router defines what it holds.
+class IPathProfile {
+public:
+    virtual ~IPathProfile() = default;
+};
 
 // A computed route: positions from the route's start to its end, each read as
 // latitude and longitude in degrees. The caller of IMapServer::Route owns it.

@@ -2,6 +2,7 @@
 
 #include "geo/model/MetaItem.h"
 #include "mapview/core/MapPlane.h"
+#include "mapview/core/RouteOffer.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
@@ -22,9 +23,15 @@ class Wpts;
 class CMapStencil;
 
 // The map view's routing context (routing profile and the cursors of the
-// routing states). Whoever receives one owns it; the view derives its own.
+// routing states, as ids of the view's cursor table). Whoever receives one
+// owns it, and with it the profile; the view may derive its own.
 struct RoutingContext {
     virtual ~RoutingContext() = default;
+
+    std::unique_ptr<IPathProfile> profile;
+    int cursor = 0;       // the cursor when the context was made
+    int busyCursor = 0;   // while a leg is routed
+    int routedCursor = 0; // while computed legs wait
 };
 
 // One route point under the cursor.

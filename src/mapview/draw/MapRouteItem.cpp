@@ -7,6 +7,7 @@
 #include "mapview/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
+#include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/SymbolServer.h"
 #include "platform/qt/QtBridge.h"
 
@@ -289,4 +290,13 @@ bool CMapRouteItem::HitSegment(IMapServer* server, Point pt, RouteSegmentHit* hi
         return true;
     }
     return false;
+}
+
+bool CMapRouteItem::AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil)
+{
+    auto* way = dynamic_cast<CMapRouteStencil*>(stencil);
+    if (way == nullptr || m_editState != 0 || !IsSelected() || !HitTest(server, pt))
+        return false;
+    way->AttachRoute(m_route);
+    return true;
 }

@@ -56,6 +56,8 @@ public:
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
     bool CanSyncAt(IMapServer* server, Point pt) override;
     bool IsSnapTarget() const override { return false; }
+    // A starting drawing of this kind pressed on the selected item extends it.
+    bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) override;
 
     // The point's symbol (when a symbol server is given), and a small
     // triangle while the route is selected on screen.

@@ -5,6 +5,7 @@
 #include "mapview/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
+#include "mapview/draw/MapTrackStencil.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QPainter>
@@ -449,4 +450,13 @@ bool CMapTrackItem::HitSegment(IMapServer* server, Point pt, TrackSegmentHit* hi
         }
     }
     return false;
+}
+
+bool CMapTrackItem::AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil)
+{
+    auto* way = dynamic_cast<CMapTrackStencil*>(stencil);
+    if (way == nullptr || m_editState != 0 || !IsSelected() || !HitTest(server, pt))
+        return false;
+    way->AttachTrack(m_track);
+    return true;
 }

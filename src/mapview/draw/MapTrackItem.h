@@ -97,6 +97,8 @@ public:
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
     bool CanSyncAt(IMapServer* server, Point pt) override;
     bool IsSnapTarget() const override { return true; }
+    // A starting drawing of this kind pressed on the selected item extends it.
+    bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) override;
 
     // A small circle with the current pen and brush.
     bool DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol) override;

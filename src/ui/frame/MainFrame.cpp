@@ -505,6 +505,10 @@ QAction* CMainFrame::GetAction(unsigned id) const
 
 bool CMainFrame::OnCmdMsg(unsigned id)
 {
+    if ((id == CmdId::EditUndo || id == CmdId::EditRedo) && m_mapView != nullptr &&
+        m_mapView->GetMap().IsDrawingRunning())
+        return true; // disabled while drawing
+
     if (IsMapViewCommand(id))
         return m_mapView != nullptr && m_mapView->OnCmdMsg(id);
     if (m_activeView != nullptr && m_activeView->OnCmdMsg(id))
@@ -518,6 +522,12 @@ bool CMainFrame::OnCmdMsg(unsigned id)
 
 bool CMainFrame::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
+    // A drawing on the map ends before the project may change under it.
+    if ((id == CmdId::EditUndo || id == CmdId::EditRedo) && m_mapView != nullptr &&
+        m_mapView->GetMap().IsDrawingRunning()) {
+        state.enabled = false;
+        return true;
+    }
     if (IsMapViewCommand(id))
         return m_mapView != nullptr && m_mapView->OnUpdateCmdUI(id, state);
     if (m_activeView != nullptr && m_activeView->OnUpdateCmdUI(id, state))

@@ -1,9 +1,12 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/profile/Profile.h"
+#include "app/qt/QtKeyMap.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
+#include "mapview/draw/MapRouteStencil.h"
+#include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
@@ -233,6 +236,9 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     layout->addWidget(m_map);
     setFocusProxy(m_map);
     m_map->SetShowFocusRect(true);
+    m_map->SetKeyTranslator([](int key, Qt::KeyboardModifiers modifiers, std::uint16_t& vk) {
+        return QtKeyToVirtualKey(key, modifiers, vk);
+    });
 
     m_document.AddView(this);
 }
@@ -383,8 +389,26 @@ void CRouteMapView::ApplySetting(HintCode code)
     }
 }
 
+void CRouteMapView::StopDrawingOfRemovedObject()
+{
+    if (!m_map->IsDrawingRunning())
+        return;
+    const ProjectContent& project = m_document.GetProject();
+    bool gone = false;
+    if (auto* route = dynamic_cast<CMapRouteStencil*>(m_map->GetStencil()); route && route->GetAttachedRoute()) {
+        gone = std::find(project.routes.begin(), project.routes.end(), route->GetAttachedRoute()) == project.routes.end();
+    } else if (auto* track = dynamic_cast<CMapTrackStencil*>(m_map->GetStencil()); track && track->GetAttachedTrack()) {
+        gone = std::find(project.tracks.begin(), project.tracks.end(), track->GetAttachedTrack()) == project.tracks.end();
+    }
+    // The object being extended went (an undo, a delete elsewhere): the
+    // drawing stops without committing.
+    if (gone)
+        m_map->StopDrawing();
+}
+
 void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
 {
+    StopDrawingOfRemovedObject();
     switch (code) {
     case HintCode::All: {
         if (!m_initialised) {
@@ -446,7 +470,13 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
             hint->value = 1;
         break;
     case HintCode::QueryClose:
-        if (hint != nullptr && hint->value != 0 && m_drawing) {
+        if (hint != nullptr && hint->value != 0 && m_map->IsDrawingRunning()) {
+            // The map's own drawing: kept, dropped or the close is refused.
+            if (m_map->QueryEndDrawing(false))
+                m_map->StopDrawing();
+            else
+                hint->value = 0;
+        } else if (hint != nullptr && hint->value != 0 && m_drawing) {
             if (!queryEndDrawing || queryEndDrawing())
                 m_drawing = false;
             else

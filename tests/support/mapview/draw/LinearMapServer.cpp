@@ -183,8 +183,10 @@ bool LinearMapServer::ShowSheet(const Top50Header* /*sheet*/)
     return false;
 }
 
-RouteResult LinearMapServer::Route(const double* /*from*/, const double* /*to*/, IPathProfile* /*profile*/,
-                                   RouteContinueCallback /*callback*/, void* /*user*/)
+RouteResult LinearMapServer::Route(const double* from, const double* to, IPathProfile* /*profile*/,
+                                   RouteContinueCallback callback, void* user)
 {
+    if (routeScript)
+        return routeScript(from, to, callback, user);
     return RouteResult(RouteStatus::NoRouting);
 }

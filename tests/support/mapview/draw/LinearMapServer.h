@@ -3,6 +3,7 @@
 #include "mapview/core/IMapServer.h"
 #include "platform/core/Colour.h"
 
+#include <functional>
 #include <string>
 
 // A map server whose pixels are a plain linear function of the position:
@@ -31,6 +32,10 @@ public:
     // Draw throws std::bad_alloc while set.
     void SetOutOfMemory(bool outOfMemory) { m_outOfMemory = outOfMemory; }
     int GetDrawCount() const { return m_drawCount; }
+    // Answers Route (on whatever thread calls it); without one Route answers
+    // NoRouting. A script that waits should poll the callback.
+    std::function<RouteResult(const double from[2], const double to[2], RouteContinueCallback callback, void* user)>
+        routeScript;
 
     const std::wstring& GetTypeId() const override;
     void Close() override {}

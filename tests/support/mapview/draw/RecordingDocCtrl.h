@@ -37,7 +37,8 @@ public:
     std::size_t Count(const std::string& name) const;
 
     ProjectContent& GetProject() override { return project; }
-    DeviceTraits* GetDeviceTraits() const override { return nullptr; }
+    DeviceTraits* traits = nullptr; // what GetDeviceTraits answers
+    DeviceTraits* GetDeviceTraits() const override { return traits; }
     void SelectItem(const MetaItem& item, UpdateReceiver* sender) override;
     bool DeleteItem(const MetaItem& item, const IndexSet& children, bool cut) override;
     bool DeleteItems(const ItemPointSelections& selection, bool cut) override;
