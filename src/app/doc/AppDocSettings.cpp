@@ -44,7 +44,6 @@ void CAppDoc::ApplyShortcuts()
     m_ui.ApplyShortcuts(m_shortcuts);
 }
 
-
 std::wstring CAppDoc::GetNoMapCoverageText() const
 {
     if (m_settings.MapAutoSwitch)

@@ -862,19 +862,19 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         state.enabled = kind == MetaItemKind::Track && ChildCount(selected) > 1;
         return true;
     case CmdId::ProjectShowExclusively: state.enabled = !selected.IsNone(); return true;
+    case CmdId::ProjectStraighten:
+    case CmdId::ProjectSimplify:
+    case CmdId::ProjectSplit: state.enabled = IsRouteOrTrack(kind); return true;
     // Their dialogs and document operations are not there yet.
     case CmdId::EditInsert:
     case CmdId::EditProperties:
     case CmdId::ProjectRouting:
-    case CmdId::ProjectStraighten:
     case CmdId::ProjectClearElevation:
     case CmdId::ProjectObtainElevation:
     case CmdId::ProjectSmoothElevation:
     case CmdId::ProjectTimestampCorrection:
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectCreateMilestones:
-    case CmdId::ProjectSimplify:
-    case CmdId::ProjectSplit:
     case CmdId::ProjectCourseWizard:
     case CmdId::ProjectTimePlanner:
     case CmdId::ProjectOsmXmlWizard:
@@ -925,6 +925,18 @@ bool CProjectView::OnCmdMsg(unsigned id)
         ItemPointSelections selection;
         FindOrAddSelection(selection, selected).insert(0);
         m_document.ShowExclusively(selection);
+        break;
+    }
+    case CmdId::ProjectStraighten: m_document.Straighten(selected); break;
+    case CmdId::ProjectSimplify:
+    case CmdId::ProjectSplit: {
+        // The element, chosen in its list.
+        ItemPointSelections selection;
+        FindOrAddSelection(selection, parent) = own;
+        if (id == CmdId::ProjectSimplify)
+            m_document.SimplifyByMaxPoints(selection);
+        else
+            m_document.SplitByMaxPoints(selection);
         break;
     }
     default: break;

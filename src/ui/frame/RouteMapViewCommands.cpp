@@ -14,6 +14,7 @@
 #include "mapview/draw/MapWptStencil.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "ui/frame/MapPositionPrompts.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -370,6 +371,11 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         if (!m_map->GoHome())
             ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
         return true;
+    case CmdId::MapGotoPosition:
+        if (GotoPosition(this, *m_map, m_profile) == GotoPositionResult::NotCovered)
+            ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
+        return true;
+    case CmdId::MapSetHome: SetHomeAt(this, *m_map, m_document, nullptr); return true;
     case CmdId::MapRefresh:
         server->Refresh();
         m_map->update();
@@ -433,6 +439,8 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapScaleOut: state.enabled = server->GetNextScale(server->GetScale(), true, &next); return true;
     case CmdId::MapWorldMap: radio(server == &m_worldServer); return true;
     case CmdId::MapGotoHome: state.enabled = m_map->IsHomePositionValid(); return true;
+    case CmdId::MapGotoPosition:
+    case CmdId::MapSetHome:
     case CmdId::MapRefresh: state.enabled = true; return true;
     case CmdId::MapInfo: state.enabled = server == &m_worldServer; return true;
     case CmdId::ViewMapScale:

@@ -172,7 +172,9 @@ TEST_F(ProjectTreeCommandsTest, EnablingFollowsTheSelectedRow)
         {"Tracks", ProjectCopyToRoute, true},  {"R0", ProjectConvertToTrack, true},
         {"T0", ProjectCopyToTrack, false},     {"S", ProjectInvert, true},
         {"Project", EditCopyCsv, true},        {"Project", ViewArrangeFields, true},
-        {"R0", EditInsert, false},             {"R0", ProjectStraighten, false},
+        {"R0", EditInsert, false},             {"R0", ProjectStraighten, true},
+        {"S", ProjectStraighten, false},       {"Routes", ProjectSimplify, false},
+        {"T0", ProjectSplit, true},
         {"R0", EditPaste, false}, // nothing on the clipboard
     };
     doc->GetSettingsForUpdate().ConcatTrkSeg = false;
@@ -250,6 +252,25 @@ TEST_F(ProjectTreeCommandsTest, CommandsChangeTheProjectAsOneUndoStep)
     Run(ProjectInvert);
     EXPECT_NE(Project().routes[2]->operator[](0)->lat, first);
     EXPECT_TRUE(view->GetSelectedMetaItem().IsEqual(R(2)));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProjectTreeCommandsTest, StraightenFromTheTreeIsOneUndoStep)
+{
+    LoadTour();
+    // The first route ends on a repeated point.
+    Route& route = *Project().routes[0];
+    route.Append(new Waypoint(*route[1]));
+    doc->UpdateAllViews(nullptr, HintCode::All, nullptr);
+    Pump();
+    Select(R(0));
+    const std::size_t steps = UndoCount();
+    Run(CmdId::ProjectStraighten);
+    EXPECT_EQ(route.size(), 2u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    doc->OnEditUndo();
+    Pump();
+    EXPECT_EQ(route.size(), 3u);
     EXPECT_TRUE(messages.empty());
 }
 
