@@ -581,6 +581,6 @@ TEST_F(ProjectViewTest, LongWaysShowTheirStatisticsWhenTheWorkerHasSummedThem)
     EXPECT_EQ(Cells(MetaItem::TrackList(&p.tracks)),
               (std::vector<std::wstring>{L"Tracks (2)", L"7", L"9.000", L"60", L"00:20:00.0"}));
     EXPECT_EQ(Cells(MetaItem::OfRoute(R(0))), (std::vector<std::wstring>{L"R1", L"3", L"10.000", L"50", L""}));
-    EXPECT_EQ(Cells(MetaItem::RouteList(&p.routes)), (std::vector<std::wstring>{L"Routes (2)", L"5", L"15.000", L"50", L""}));
-
+    EXPECT_EQ(Cells(MetaItem::RouteList(&p.routes)),
+              (std::vector<std::wstring>{L"Routes (2)", L"5", L"15.000", L"50", L""}));
 }
