@@ -117,7 +117,8 @@ for points in "${sizes[@]}"; do
     t0=$(now_us)
     XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program" "$file" >/dev/null 2>&1 &
     app_pid=$!
-    wid=$(xdotool search --sync --onlyvisible --name "$name" | head -n1)
+    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$name" | head -n1)
+    [ -n "$wid" ] || { echo "no window of the program with $name in its title" >&2; exit 1; }
     xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
     xdotool mousemove --window "$wid" 800 500
     t1=$(probe)
@@ -178,11 +179,13 @@ for points in "${sizes[@]}"; do
         t0=$(now_us)
         XDG_CONFIG_HOME="$work/config" "$other" "$file" >/dev/null 2>&1 &
         app_pid=$!
-        xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null
+        shown=1
+        timeout 300 xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null || shown=0
         t1=$(now_us)
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
         app_pid=
+        [ "$shown" = 1 ] || { echo "  $other: no window within 300 s" >&2; continue; }
         theirs=$(ms "$t0" "$t1")
         printf '  %-46s %8s ms   (ours / theirs %s)\n' "$other: start until its window shows" "$theirs" \
             "$(awk -v a="$start" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
