@@ -1,9 +1,12 @@
 // Cost of copying, assigning and walking large ways.
 #include "geo/model/MetaItem.h"
 #include "geo/model/MetaIterator.h"
+#include "geo/model/PointsSummary.h"
 #include "geo/model/ProjectContent.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,20 @@ void WalkProject(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(WalkProject)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The copy of a segment's points the project tree hands to its worker
+// thread, made on the window's thread (a new vector each time, as there).
+void CopySegmentForSummary(benchmark::State& state)
+{
+    const Track track = MakeTrack(static_cast<std::size_t>(state.range(0)), 1);
+    for (auto _ : state) {
+        std::vector<SummaryPoint> points;
+        CopySummaryPoints(*track[0], points);
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(CopySegmentForSummary)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,7 +11,7 @@ PACKAGES=(
     libusb-1.0-0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core locales
-    xvfb xauth
+    xvfb xauth xdotool
     geographiclib-tools libgeographiclib-dev icu-devtools
     gpsbabel
     imagemagick libimage-exiftool-perl

@@ -1,6 +1,7 @@
 // The program's entry point.
 #include "app/shell/App.h"
 #include "app/shell/AppCmdLineInfo.h"
+#include "app/shell/InputEchoLog.h"
 
 #include <QApplication>
 #include <clocale>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Korvalinde"));
     QApplication::setOrganizationName(QStringLiteral("Quarbel"));
+    InputEchoLog::InstallIfAsked();
 
     // The command line without the program's name. QApplication has taken
     // its own options out of argv; the rest are kept as the bytes they are,

@@ -2,6 +2,7 @@
 #include "geo/model/WaySummary.h"
 
 #include "geo/model/ElevationAccumulator.h"
+#include "geo/model/PointsSummary.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
 
@@ -10,27 +11,6 @@ namespace {
 double Leg(const Waypoint& p, const Waypoint& q, GeodesyMethod method)
 {
     return GeoDistance(p.lon, p.lat, q.lon, q.lat, method);
-}
-
-// Adds the heart-rate, cadence and power sums of the leg p → q, using the
-// values of the later point.
-void AddLegSums(WaySummary& s, const Waypoint& p, const Waypoint& q)
-{
-    if (!p.HasTime() || !q.HasTime() || q.time <= p.time)
-        return;
-    const double dt = static_cast<double>(q.time - p.time);
-    if (q.heartRate != 0) {
-        s.heartBeats += q.heartRate * dt / 60.0;
-        s.heartBeatTime += dt;
-    }
-    if (q.cadence != -1 && q.cadence != 0) {
-        s.revolutions += q.cadence * dt / 60.0;
-        s.revolutionTime += dt;
-    }
-    if (q.power != -1) {
-        s.energy += q.power * dt;
-        s.energyTime += dt;
-    }
 }
 
 void AddSums(WaySummary& s, const WaySummary& other)
@@ -75,43 +55,9 @@ void WaySummary::Add(const WaySummary& other)
 
 void Wpts::ComputeSummary(WaySummary& s, double movingSpeedLimit, GeodesyMethod method) const
 {
-    s = WaySummary();
-    const std::size_t n = size();
-    if (n == 1 && front()->HasTime()) {
-        s.totalTime = s.segmentTime = s.movingTime = 0.0;
-        return;
-    }
-    if (n < 2)
-        return;
-
-    bool usable = front()->HasTime();
-    double stoppedTime = 0.0;
-    double stoppedDistance = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const Waypoint& p = *(*this)[i - 1];
-        const Waypoint& q = *(*this)[i];
-        const double leg = Leg(p, q, method);
-        s.totalDistance += leg;
-        if (usable) {
-            if (!q.HasTime() || q.time < p.time) {
-                usable = false;
-            } else if (q.time > p.time) {
-                const double dt = static_cast<double>(q.time - p.time);
-                if (leg / dt < movingSpeedLimit) {
-                    stoppedTime += dt;
-                    stoppedDistance += leg;
-                }
-            }
-        }
-        AddLegSums(s, p, q);
-    }
-    if (usable) {
-        const double dt = static_cast<double>(back()->time - front()->time);
-        s.totalTime = s.segmentTime = dt;
-        s.movingTime = dt - stoppedTime;
-        s.segmentDistance = s.totalDistance;
-        s.movingDistance = s.totalDistance - stoppedDistance;
-    }
+    points_summary::Summarise(
+        size(), [this](std::size_t i) -> const Waypoint& { return *(*this)[i]; }, s, movingSpeedLimit, method,
+        nullptr);
 }
 
 double Wpts::GetLength(GeodesyMethod method) const { return PointsLength(*this, method); }

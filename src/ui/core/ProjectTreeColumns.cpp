@@ -96,39 +96,48 @@ std::wstring WriteValue(const ProjectTreeColumn& column, double value)
 }
 
 // The summary of a route or segment, from the cache when there is one.
-void SummariseList(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+// False when the cache has left it to a worker and it has not come yet.
+bool SummariseList(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
                    WaySummary& summary)
 {
-    if (cache != nullptr)
-        summary = cache->Get(way, options.movingSpeedLimit, options.method);
-    else
+    if (cache == nullptr) {
         way.ComputeSummary(summary, options.movingSpeedLimit, options.method);
+        return true;
+    }
+    const WaySummary* known = cache->Find(way, options.movingSpeedLimit, options.method);
+    if (known == nullptr)
+        return false;
+    summary = *known;
+    return true;
 }
 
-void SummariseTrack(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+bool SummariseTrack(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
                     WaySummary& summary)
 {
     if (cache == nullptr) {
         track.ComputeSummary(summary, options.movingSpeedLimit, options.method);
-        return;
+        return true;
     }
+    bool complete = true;
     track.ComputeSummary(summary, options.method, [&](const TrkSeg& segment, WaySummary& part) {
-        part = cache->Get(segment, options.movingSpeedLimit, options.method);
+        if (!SummariseList(segment, options, cache, part))
+            complete = false;
     });
+    return complete;
 }
 
-void AccumulateWay(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+bool AccumulateWay(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
                    WaySummary& summary, ElevationAccumulator& accumulator)
 {
-    SummariseList(way, options, cache, summary);
     way.AccumulateElevation(accumulator);
+    return SummariseList(way, options, cache, summary);
 }
 
-void AccumulateWay(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+bool AccumulateWay(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
                    WaySummary& summary, ElevationAccumulator& accumulator)
 {
-    SummariseTrack(track, options, cache, summary);
     track.AccumulateElevation(accumulator);
+    return SummariseTrack(track, options, cache, summary);
 }
 
 void TakeElevation(const ElevationAccumulator& accumulator, ProjectTreeRow& row)
@@ -142,15 +151,17 @@ void ComputeList(const List& list, const wchar_t* noun, const ProjectTreeStatsOp
                  Count countPoints, ProjectTreeRow& row)
 {
     ElevationAccumulator accumulator(options.ascentThreshold);
+    bool complete = true;
     for (const auto* member : list) {
         WaySummary part;
         accumulator.RestartSegment();
-        AccumulateWay(*member, options, cache, part, accumulator);
+        if (!AccumulateWay(*member, options, cache, part, accumulator))
+            complete = false;
         row.summary.Add(part);
         row.points += countPoints(*member);
     }
     row.name = std::wstring(noun) + L" (" + std::to_wstring(list.size()) + L")";
-    row.statistics = true;
+    row.statistics = complete;
     row.speedAndPace = false;
     TakeElevation(accumulator, row);
 }
@@ -169,6 +180,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
         return false;
     ProjectTreeRow result;
     ElevationAccumulator accumulator(options.ascentThreshold);
+    bool complete = true;
     switch (item.kind) {
     case MetaItemKind::WaypointList:
         result.name = L"Waypoints";
@@ -183,7 +195,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
         break;
     case MetaItemKind::Route: {
         const Route& route = *item.GetRoute();
-        AccumulateWay(route, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(route, options, cache, result.summary, accumulator);
         FlattenLines(result.comment, route.comment);
         result.name = route.name;
         result.points = route.size();
@@ -191,7 +203,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     }
     case MetaItemKind::Track: {
         const Track& track = *item.GetTrack();
-        AccumulateWay(track, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(track, options, cache, result.summary, accumulator);
         FlattenLines(result.comment, track.comment);
         result.name = track.name;
         result.points = track.CountPoints();
@@ -200,7 +212,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     case MetaItemKind::TrackSegment: {
         // Segments carry no name of their own.
         const TrkSeg& segment = *item.GetTrackSegment();
-        AccumulateWay(segment, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(segment, options, cache, result.summary, accumulator);
         result.name = L"Segment";
         result.points = segment.size();
         break;
@@ -208,8 +220,8 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     default:
         return false;
     }
-    if (item.kind == MetaItemKind::Route || item.kind == MetaItemKind::Track ||
-        item.kind == MetaItemKind::TrackSegment) {
+    if (complete && (item.kind == MetaItemKind::Route || item.kind == MetaItemKind::Track ||
+                     item.kind == MetaItemKind::TrackSegment)) {
         result.statistics = true;
         result.speedAndPace = true;
         TakeElevation(accumulator, result);

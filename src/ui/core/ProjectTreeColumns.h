@@ -81,7 +81,9 @@ struct ProjectTreeRow {
 
 // The row of a waypoint list, route list, route, track list, track or track
 // segment. False (row untouched) for any other kind. With a cache, the
-// summaries of routes and segments are taken from it (and kept there).
+// summaries of routes and segments are taken from it (and kept there); while
+// the cache waits for a summary the row has no statistics (only name, comment
+// and points).
 bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row,
                            WaySummaryCache* cache = nullptr);
 

@@ -169,7 +169,24 @@ const wchar_t* const* PtsCells::GetFieldIds()
 std::size_t PtsCells::Build(const MetaItem& item, GeodesyMethod method, bool joinSegments, double ascentThreshold)
 {
     m_waypointList = item.kind == MetaItemKind::WaypointList;
+    const bool listed = !item.IsNone() && m_statistics.IsEqual(item);
+    if (m_hasKept && !listed && !item.IsNone() && m_kept.IsEqual(item) && m_kept.GetMethod() == method &&
+        m_kept.GetJoinSegments() == joinSegments && m_kept.GetAscentThreshold() == ascentThreshold) {
+        std::swap(m_statistics, m_kept);
+        m_hasKept = !m_kept.IsNone();
+        return m_statistics.GetRowCount();
+    }
+    if (!listed && !m_statistics.IsNone()) {
+        std::swap(m_statistics, m_kept);
+        m_hasKept = true;
+    }
     return m_statistics.Build(item, method, joinSegments, ascentThreshold, 0.0);
+}
+
+void PtsCells::ForgetKept()
+{
+    m_kept = WayStatistics(); // its rows go with their memory
+    m_hasKept = false;
 }
 
 void PtsCells::SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold)

@@ -55,7 +55,15 @@ public:
 
     // Lists the item's points (a waypoint list, route, segment or whole track;
     // anything else lists nothing). Returns the row count.
+    //
+    // The table of the way listed before is kept: listing that way again with
+    // the same options takes it back with everything computed in it, so
+    // going back and forth between two ways sums each way's legs once. The
+    // owner must drop it (ForgetKept) on every change of the project, since
+    // its rows refer to the points. Listing the same item again builds anew.
     std::size_t Build(const MetaItem& item, GeodesyMethod method, bool joinSegments, double ascentThreshold);
+    void ForgetKept();
+    bool HasKept() const { return m_hasKept; }
     // New options; forgets every computed value.
     void SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold);
 
@@ -88,6 +96,8 @@ public:
 
 private:
     WayStatistics m_statistics;
+    WayStatistics m_kept;
+    bool m_hasKept = false;
     bool m_waypointList = false;
     bool m_imperial = false;
     std::wstring m_latFormat = L"%+.6c";

@@ -1,5 +1,8 @@
 #include "ui/frame/ProjectView.h"
 
+#include "geo/model/PointsSummary.h"
+#include "ui/core/WaySummaryWorker.h"
+
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/Menu.h"
@@ -79,6 +82,13 @@ CProjectView::CProjectView(CAppDoc& document, Profile& profile, QWidget* parent)
     : CFrameView(parent), m_document(document), m_profile(profile)
 {
     setObjectName(QStringLiteral("ProjectView"));
+    // Its deliveries come on the worker's thread and are passed on to this one.
+    m_worker = std::make_unique<WaySummaryWorker>([this](std::uint64_t ticket, const WaySummary& summary) {
+        QMetaObject::invokeMethod(
+            this, [this, ticket, summary] { OnSummaryDelivered(ticket, summary); }, Qt::QueuedConnection);
+    });
+    // About 40 ms of ellipsoidal legs: longer ways are summed on the worker.
+    m_summaries.SetDeferFrom(20000);
     m_columnTree = new CColumnTreeView(this);
     // The splitter may shrink the view to nothing.
     m_columnTree->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -110,6 +120,7 @@ CProjectView::CProjectView(CAppDoc& document, Profile& profile, QWidget* parent)
 
 CProjectView::~CProjectView()
 {
+    m_worker.reset();
     m_document.RemoveView(this);
     const QHeaderView& header = m_columnTree->GetHeaderCtrl();
     std::vector<int> widths;
@@ -445,11 +456,43 @@ void CProjectView::RefreshAllRows()
         }
     }
     m_cache.clear();
+    StartRequestedSummaries();
 
     if (m_autoSizePending) {
         AutoSizeAllColumns();
-        m_autoSizePending = false;
+        // Fitted again once the awaited statistics are shown.
+        m_autoSizePending = m_summaries.IsWaiting();
     }
+}
+
+void CProjectView::SetBackgroundSummaryFrom(std::size_t points)
+{
+    m_summaries.SetDeferFrom(points);
+}
+
+void CProjectView::StartRequestedSummaries()
+{
+    for (const WaySummaryCache::Request& request : m_summaries.TakeRequests()) {
+        // The worker gets its own copy: the project may change while it sums.
+        std::vector<SummaryPoint> points;
+        CopySummaryPoints(*request.way, points);
+        m_worker->Post(request.ticket, std::move(points), request.movingSpeedLimit, request.method);
+    }
+}
+
+void CProjectView::OnSummaryDelivered(std::uint64_t ticket, const WaySummary& summary)
+{
+    // A ticket of a way changed or forgotten meanwhile is refused.
+    if (!m_summaries.Deliver(ticket, summary))
+        return;
+    RefreshAllRows();
+    emit StatisticsArrived();
+}
+
+void CProjectView::ClearSummaries()
+{
+    m_worker->CancelAll();
+    m_summaries.Clear();
 }
 
 int CProjectView::UpdateCheckState(QTreeWidgetItem* row)
@@ -586,7 +629,7 @@ bool CProjectView::eventFilter(QObject* watched, QEvent* event)
 void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
 {
     if (hint == nullptr) {
-        m_summaries.Clear();
+        ClearSummaries();
         return;
     }
     const MetaItem& item = hint->item;
@@ -615,14 +658,14 @@ void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
         return;
     default: break;
     }
-    m_summaries.Clear();
+    ClearSummaries();
 }
 
 void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     switch (code) {
     case HintCode::All:
-        m_summaries.Clear();
+        ClearSummaries();
         m_sortState = ColumnSortState();
         m_segmentsHidden = m_document.GetTrackSegmentsHidden();
         Rebuild();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CColumnTreeCtrl;
 class CColumnTreeView;
 class Menu;
 class Profile;
+class WaySummaryWorker;
 enum class ClipboardFormat : int;
 
 // The project tree (upper left of the main window): the project, its
@@ -28,7 +30,10 @@ enum class ClipboardFormat : int;
 // reports the row the user selects to the document.
 //
 // The rows' statistics are recomputed together, once after any number of
-// changes, before the view is painted next.
+// changes, before the view is painted next. Routes and segments of many
+// points are summed on a worker thread from a copy of their points, so the
+// window answers meanwhile; their rows show name and points at once and the
+// statistics when the summary arrives (StatisticsArrived).
 //
 // Check states: 1 unticked (hidden), 2 ticked (shown), 3 mixed; 0 no box.
 class CProjectView : public CFrameView, public UpdateReceiver {
@@ -42,6 +47,12 @@ public:
     CProjectView& operator=(const CProjectView&) = delete;
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+    // Routes and segments of at least this many points are summed on the
+    // worker thread; 0 sums every way at once.
+    void SetBackgroundSummaryFrom(std::size_t points);
+    // Whether some row still waits for its statistics.
+    bool IsAwaitingStatistics() const { return m_summaries.IsWaiting(); }
     // Drops the kept summaries of the ways the hint names (all when it names
     // none or elements that are gone).
     void ForgetSummaries(HintCode code, const CUpdateHint* hint);
@@ -119,6 +130,10 @@ public:
     const ColumnSortState& GetSortState() const { return m_sortState; }
     bool IsSegmentsHidden() const { return m_segmentsHidden; }
 
+signals:
+    // A summary came from the worker thread and the rows show it.
+    void StatisticsArrived();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -151,6 +166,10 @@ private:
     void FillCache(QTreeWidgetItem* row);
     bool IsOnStateIcon(QTreeWidgetItem* item, QPoint point) const;
     ProjectTreeStatsOptions StatsOptions() const;
+    // Hands the summaries the cache asks for to the worker.
+    void StartRequestedSummaries();
+    void OnSummaryDelivered(std::uint64_t ticket, const WaySummary& summary);
+    void ClearSummaries();
 
     CAppDoc& m_document;
     Profile& m_profile;
@@ -170,4 +189,6 @@ private:
     bool m_pendingPosted = false;
     bool m_selecting = false;
     bool m_segmentsHidden = true;
+    // Last, so that it stops before anything else of the view goes.
+    std::unique_ptr<WaySummaryWorker> m_worker;
 };

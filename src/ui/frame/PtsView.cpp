@@ -369,7 +369,9 @@ void CPtsView::Rebuild()
         m_symbolsShown = m_document.GetSettings().SymbolsShow &&
                          (m_listed.kind == MetaItemKind::WaypointList || m_listed.kind == MetaItemKind::Route);
     } else {
-        // The rows may refer to points that are gone.
+        // The rows may refer to points that are gone. Values made stale by
+        // an edit are forgotten before the table is kept.
+        ApplyPendingStatistics();
         m_cells.Build(MetaItem(), GeodesyMethod::Ellipsoid, false, 0.0);
         setEnabled(false);
     }
@@ -378,6 +380,8 @@ void CPtsView::Rebuild()
 
 void CPtsView::RebuildRows()
 {
+    // Values made stale by an edit are forgotten before the table may be kept.
+    ApplyPendingStatistics();
     const AppSettings& settings = m_document.GetSettings();
     const auto rows = static_cast<int>(m_cells.Build(m_listed, static_cast<GeodesyMethod>(settings.Method),
                                                      settings.ConcatTrkSeg, settings.AscDscThreshold));
@@ -388,7 +392,7 @@ void CPtsView::RebuildRows()
     }
     if (m_currentRow >= rows)
         m_currentRow = -1;
-    m_statisticsDirty = true;
+    // Build has taken the settings of now: nothing computed is stale.
     m_list->viewport()->update();
     BroadcastShowPoint(-1);
 }
@@ -431,6 +435,17 @@ bool CPtsView::ListedLiesIn(const MetaItem& item) const
 void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     const bool segmentsHidden = m_document.GetSettings().ConcatTrkSeg;
+    switch (code) {
+    case HintCode::SelectItem:
+    case HintCode::ShowPoint:
+    case HintCode::VisibilityChanged:
+    case HintCode::BeginBulkUpdate:
+    case HintCode::EndBulkUpdate: break;
+    default:
+        // The table kept of the way listed before may refer to changed points.
+        m_cells.ForgetKept();
+        break;
+    }
     switch (code) {
     case HintCode::All:
         m_listed = MetaItem();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -277,3 +278,48 @@ TEST(PtsFieldRows, BrokenValuesBadIdsAndSmallBuffersGiveNoJunk)
 }
 
 } // namespace
+
+TEST(PtsFieldRows, AWayListedAgainKeepsWhatWasComputedUntilForgotten)
+{
+    Track tour = MakeTour();
+    Route other = MakeWay({{0.0, T0}, {500.0, T0 + 100}});
+    const MetaItem tourItem = MetaItem::OfTrack(&tour);
+    PtsCells cells;
+    ASSERT_EQ(cells.Build(tourItem, Sphere, true, 5.0), 4u);
+    const std::wstring total = cells.FormatField(2, Field(L"DIST_TOTAL"));
+    ASSERT_TRUE(cells.GetStatistics().IsComputed(WayQuantity::Distance));
+
+    struct Case {
+        const char* name;
+        std::function<void()> between; // what happens while another item is listed
+        GeodesyMethod method;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another way", [&] { cells.Build(MetaItem::OfRoute(&other), Sphere, true, 5.0); }, Sphere, true},
+        {"nothing", [&] { cells.Build(MetaItem(), Sphere, true, 5.0); }, Sphere, true},
+        {"forgotten", [&] { cells.Build(MetaItem(), Sphere, true, 5.0); cells.ForgetKept(); }, Sphere, false},
+        {"other method", [&] { cells.Build(MetaItem(), Sphere, true, 5.0); }, GeodesyMethod::Ellipsoid, false},
+        // Listing the same item again means its points changed: built anew.
+        {"the same item", [] {}, Sphere, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(cells.Build(tourItem, Sphere, true, 5.0), 4u);
+        cells.FormatField(2, Field(L"DIST_TOTAL"));
+        c.between();
+        ASSERT_EQ(cells.Build(tourItem, c.method, true, 5.0), 4u);
+        EXPECT_EQ(cells.GetStatistics().IsComputed(WayQuantity::Distance), c.kept);
+        if (c.method == Sphere) {
+            EXPECT_EQ(cells.FormatField(2, Field(L"DIST_TOTAL")), total);
+        }
+        EXPECT_EQ(cells.GetStatistics().GetRows()[0].point, tour[0]->front());
+    }
+    // The other way's table is kept in turn.
+    cells.Build(MetaItem::OfRoute(&other), Sphere, true, 5.0);
+    EXPECT_EQ(cells.FormatField(1, Field(L"DIST_TOTAL")), L"0.500");
+    cells.Build(tourItem, Sphere, true, 5.0);
+    ASSERT_TRUE(cells.HasKept());
+    ASSERT_EQ(cells.Build(MetaItem::OfRoute(&other), Sphere, true, 5.0), 2u);
+    EXPECT_TRUE(cells.GetStatistics().IsComputed(WayQuantity::Distance));
+}

@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -555,3 +556,31 @@ TEST_F(ProjectViewTest, RendersTheTour)
 }
 
 } // namespace
+
+TEST_F(ProjectViewTest, LongWaysShowTheirStatisticsWhenTheWorkerHasSummedThem)
+{
+    // T1 (4 points) and R1 (3 points) go to the worker, the rest is summed at once.
+    view->SetBackgroundSummaryFrom(3);
+    QSignalSpy arrived(view.get(), &CProjectView::StatisticsArrived);
+    LoadTour();
+    ProjectContent& p = Project();
+    // Filled without the event loop: nothing the worker sends can have been taken yet.
+    doc->UpdateAllViews(nullptr, HintCode::All, nullptr);
+    view->ProcessPendingUpdates();
+    EXPECT_TRUE(view->IsAwaitingStatistics());
+    EXPECT_EQ(Cells(MetaItem::OfTrack(T(0))), (std::vector<std::wstring>{L"T1", L"4", L"", L"", L""}));
+    EXPECT_EQ(Cells(MetaItem::TrackList(&p.tracks)), (std::vector<std::wstring>{L"Tracks (2)", L"8", L"", L"", L""}));
+    EXPECT_EQ(Cells(MetaItem::OfRoute(R(1))), (std::vector<std::wstring>{L"R2", L"2", L"5.000", L"", L""}));
+
+    // An edit while the worker sums the old points: the standing point at the
+    // end of T1 goes. The summary of the four points must not be shown.
+    ASSERT_TRUE(doc->DeleteItem(MetaItem::TrackSegment((*T(0))[0], T(0)), IndexSet::FromIndex(3), false));
+    while (view->IsAwaitingStatistics())
+        ASSERT_TRUE(arrived.wait());
+    EXPECT_EQ(Cells(MetaItem::OfTrack(T(0))), (std::vector<std::wstring>{L"T1", L"3", L"6.000", L"60", L"00:20:00.0"}));
+    EXPECT_EQ(Cells(MetaItem::TrackList(&p.tracks)),
+              (std::vector<std::wstring>{L"Tracks (2)", L"7", L"9.000", L"60", L"00:20:00.0"}));
+    EXPECT_EQ(Cells(MetaItem::OfRoute(R(0))), (std::vector<std::wstring>{L"R1", L"3", L"10.000", L"50", L""}));
+    EXPECT_EQ(Cells(MetaItem::RouteList(&p.routes)),
+              (std::vector<std::wstring>{L"Routes (2)", L"5", L"15.000", L"50", L""}));
+}

@@ -455,3 +455,33 @@ TEST_F(PtsViewTest, DamagedLayoutFallsBackToTheDefaultColumns)
 }
 
 } // namespace
+
+// Going back to a way lists the values computed before, unless the way was
+// edited meanwhile.
+TEST_F(PtsViewTest, AWayListedAgainKeepsItsValuesUntilItIsEdited)
+{
+    OpenGpx();
+    auto distanceKnown = [this] { return View().GetCells().GetStatistics().IsComputed(WayQuantity::Distance); };
+    Select(Segment(0));
+    EXPECT_EQ(Row(3)[6], L"2.000");
+    ASSERT_TRUE(distanceKnown());
+
+    Select(MetaItem::Project(&Project())); // nothing listed
+    Select(Segment(1));
+    EXPECT_FALSE(distanceKnown());
+    EXPECT_EQ(Row(1)[6], L"1.000");
+    Select(Segment(0));
+    EXPECT_TRUE(distanceKnown());
+    ASSERT_EQ(View().GetRowCount(), 4);
+    EXPECT_EQ(Row(3)[6], L"2.000");
+    Select(Segment(1));
+    EXPECT_TRUE(distanceKnown());
+
+    // The first segment loses its second point while the other one is listed.
+    ASSERT_TRUE(doc->DeleteItem(Segment(0), IndexSet{1}, false));
+    Select(Segment(0));
+    EXPECT_FALSE(distanceKnown());
+    ASSERT_EQ(View().GetRowCount(), 3);
+    EXPECT_EQ(Row(1)[6], L"2.000");
+    EXPECT_EQ(Row(2)[6], L"2.000");
+}

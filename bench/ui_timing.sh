@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# ui_timing.sh [POINTS...]: times what a user feels with a big GPX track.
+#
+# For each size (default 100000 and 1000000 points) the script writes a track
+# with bench/make_gpx_track.py, starts the Release build of the program with it
+# under a private Xvfb display and times with xdotool:
+#   start       from the start until the window, with the file loaded (its
+#               name in the title), takes a key
+#   resize      a new window size until the window takes the next key
+#               (relayout and repaint), the track unselected, then selected
+#   select      a key in the project tree that makes the track the current row
+#               until the window takes the next key
+#   row step    the Down key in the points list until the window takes the next key
+# "Takes a key" is proved by the program itself: with KV_INPUT_ECHO set it
+# writes a timestamped line for every key press the moment its window thread
+# takes it. Keys wait in the display's queue while that thread is busy, so a
+# figure is the time the window did not answer.
+#
+# Other GPX viewers found on the PATH (gpxsee, viking) are started on the
+# same file; their start is timed until their window shows, and the ratio printed.
+#
+# Environment: KV_UI_TIMING_DIR keeps the GPX files there (default: a
+# temporary folder, removed at the end); KV_UI_TIMING_NO_BUILD=1 skips the build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
+
+for tool in Xvfb xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "ui_timing.sh needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+if [ "${KV_UI_TIMING_NO_BUILD:-0}" != 1 ]; then
+    bash "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF
+fi
+program="$root/build/release/korvalinde"
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+
+work=$(mktemp -d)
+data=${KV_UI_TIMING_DIR:-$work}
+mkdir -p "$data"
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own, full HD.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+exec 3>&-
+export DISPLAY=":$(head -n1 "$work/display")"
+
+now_us() { date +%s%6N; }
+
+echo_log="$work/echo.log"
+shift_key=16777248 # Qt's code of the Shift key, the probe
+# Waits for the N-th probe in the echo log (at most 300 s) and prints its time stamp.
+echo_line() {
+    local n=$1 deadline=$(( $(date +%s) + 300 ))
+    while [ "$(grep -c " $shift_key\$" "$echo_log")" -lt "$n" ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || { echo "the window did not answer" >&2; exit 1; }
+        sleep 0.002
+    done
+    grep " $shift_key\$" "$echo_log" | sed -n "${n}p" | cut -d' ' -f1
+}
+# Sends a harmless key and prints when the window took it (every earlier
+# probe has been answered when this one is sent).
+probe() {
+    local n=$(( $(grep -c " $shift_key\$" "$echo_log") + 1 ))
+    xdotool key --clearmodifiers shift
+    echo_line "$n"
+}
+ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) / 1000 }'; }
+# Times an action: "$@" is run, then the window's next answer is awaited.
+timed() {
+    local t0 t1
+    t0=$(now_us)
+    "$@" >/dev/null
+    t1=$(probe)
+    ms "$t0" "$t1"
+}
+median() { tr ' ' '\n' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Where the panes are, as fractions of the window (tree upper left, points
+# list upper right, map below), for the default layout of a fresh profile.
+click_at() { # fx fy
+    local x y w h
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    x=$(awk -v a="$WIDTH" -v f="$1" 'BEGIN { printf "%d", a * f }')
+    y=$(awk -v a="$HEIGHT" -v f="$2" 'BEGIN { printf "%d", a * f }')
+    xdotool mousemove --window "$wid" "$x" "$y" click 1
+}
+
+declare -A startTimes
+for points in "${sizes[@]}"; do
+    file="$data/track_$points.gpx"
+    [ -s "$file" ] || python3 "$root/bench/make_gpx_track.py" "$file" "$points" >/dev/null
+    name=$(basename "$file" .gpx)
+
+    # A fresh profile for every run: the default layout, nothing remembered,
+    # the licence already confirmed.
+    rm -rf "$work/config"
+    mkdir -p "$work/config/Korvalinde"
+    printf '[Settings]\r\nEulaConfirmed=1\r\n' | iconv -f UTF-8 -t UTF-16LE |
+        { printf '\xff\xfe'; cat; } >"$work/config/Korvalinde/Korvalinde.ini"
+    : >"$echo_log"
+
+    t0=$(now_us)
+    XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program" "$file" >/dev/null 2>&1 &
+    app_pid=$!
+    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$name" | head -n1)
+    [ -n "$wid" ] || { echo "no window of the program with $name in its title" >&2; exit 1; }
+    xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
+    xdotool mousemove --window "$wid" 800 500
+    t1=$(probe)
+    start=$(ms "$t0" "$t1")
+    startTimes[$points]=$start
+
+    # What a key costs with nothing to do: the floor of every figure below.
+    floors=""
+    for _ in 1 2 3 4 5; do
+        floors+="$(timed true) "
+    done
+    floor=$(echo "$floors" | median)
+
+    sizesList=""
+    for g in "1280 800" "1600 1000" "1280 800" "1600 1000" "1280 800" "1600 1000"; do
+        # shellcheck disable=SC2086
+        sizesList+="$(timed xdotool windowsize "$wid" $g) "
+    done
+    resize=$(echo "$sizesList" | median)
+
+    # The tree: a click on its empty part gives it the focus, Home makes the
+    # project current, End the last row (the track).
+    click_at 0.10 0.20
+    timed xdotool key Home >/dev/null
+    select=$(timed xdotool key End)
+
+    selectedSizes=""
+    for g in "1280 800" "1600 1000" "1280 800" "1600 1000" "1280 800" "1600 1000"; do
+        # shellcheck disable=SC2086
+        selectedSizes+="$(timed xdotool windowsize "$wid" $g) "
+    done
+    resizeSelected=$(echo "$selectedSizes" | median)
+
+    # The points list: a click on its first row, then Down step by step.
+    click_at 0.40 0.085
+    probe >/dev/null
+    steps=""
+    for _ in 1 2 3 4 5 6 7; do
+        steps+="$(timed xdotool key Down) "
+    done
+    step=$(echo "$steps" | median)
+
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+
+    printf '%s points (%s MB)\n' "$points" "$(( $(stat -c %s "$file") / 1000000 ))"
+    printf '  %-46s %8s ms\n' "start with the file until the window answers" "$start"
+    printf '  %-46s %8s ms   (median of: %s)\n' "a key with nothing to do (the floor)" "$floor" "$(echo "$floors" | xargs)"
+    printf '  %-46s %8s ms   (median of: %s)\n' "resize (relayout and repaint)" "$resize" "$(echo "$sizesList" | xargs)"
+    printf '  %-46s %8s ms   (median of: %s)\n' "resize with the track selected" "$resizeSelected" "$(echo "$selectedSizes" | xargs)"
+    printf '  %-46s %8s ms\n' "select the track in the project tree" "$select"
+    printf '  %-46s %8s ms   (median of: %s)\n' "move the current row in the points list" "$step" "$(echo "$steps" | xargs)"
+
+    # Other viewers on the same file: until their window shows.
+    for other in gpxsee viking; do
+        command -v "$other" >/dev/null || continue
+        t0=$(now_us)
+        XDG_CONFIG_HOME="$work/config" "$other" "$file" >/dev/null 2>&1 &
+        app_pid=$!
+        shown=1
+        timeout 300 xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null || shown=0
+        t1=$(now_us)
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+        app_pid=
+        [ "$shown" = 1 ] || { echo "  $other: no window within 300 s" >&2; continue; }
+        theirs=$(ms "$t0" "$t1")
+        printf '  %-46s %8s ms   (ours / theirs %s)\n' "$other: start until its window shows" "$theirs" \
+            "$(awk -v a="$start" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
+    done
+done
