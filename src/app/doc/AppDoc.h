@@ -153,6 +153,9 @@ public:
     // changed category, stores the record and broadcasts each changed
     // category once, in ascending order. The record is only read.
     virtual void ApplySettings(const AppSettings& settings);
+    // What to say when no map covers a wanted position: it depends on
+    // whether the map may switch by itself ("MapAutoSwitch").
+    std::wstring GetNoMapCoverageText() const;
     // Loads the shortcut table from the settings and hands it to the shell.
     void ApplyShortcuts();
     // Rebuilds the elevation sources from the settings; broadcasts ElevationModels.

@@ -50,3 +50,10 @@ void CAppDoc::RebuildElevationModels()
     // receivers are still told to fetch the offline model again.
     UpdateAllViews(nullptr, HintCode::ElevationModels, nullptr);
 }
+
+std::wstring CAppDoc::GetNoMapCoverageText() const
+{
+    if (m_settings.MapAutoSwitch)
+        return L"Available maps don't cover the wanted position.";
+    return L"Current map doesn't cover the wanted position.\nUnlock map to include all available maps.";
+}

@@ -34,24 +34,46 @@ bool ZoomAroundPoint(IMapServer& server, const Point& point, const std::function
     const Rect& client = server.GetClientRect();
     const int dx = static_cast<int>(point.x - (static_cast<long long>(client.left) + client.right) / 2);
     const int dy = static_cast<int>(point.y - (static_cast<long long>(client.top) + client.bottom) / 2);
-    server.ScrollBy(dx, dy);
+    double longitude = 0.0;
+    double latitude = 0.0;
+    const bool hadCentre = server.GetCenter(&longitude, &latitude);
+    if (!server.ScrollBy(dx, dy))
+        return false;
     const bool changed = change();
-    server.ScrollBy(-dx, -dy);
+    // Scrolling back failed: the map must not stay shifted by the offset.
+    if (!server.ScrollBy(-dx, -dy) && hadCentre)
+        server.SetCenter(longitude, latitude);
     return changed;
 }
 
 bool ZoomByScaleSteps(IMapServer& server, int steps, const Point* at)
 {
+    if (steps == 0)
+        return false;
     double position[2] = {0.0, 0.0};
     const bool hasPosition = at != nullptr && server.PixelToGeoPt(*at, &position[0], &position[1], false);
     const int scale = SteppedScale(server, steps, hasPosition ? position : nullptr);
+    if (scale == server.GetScale())
+        return false;
     auto change = [&] { return server.SetScale(scale, 1.0); };
     return at != nullptr ? ZoomAroundPoint(server, *at, change) : change();
 }
 
+double ClampedSteppedZoomFactor(const IMapServer& server, int steps)
+{
+    double factor = SteppedZoomFactor(server.GetZoomFactor(), steps);
+    if (factor > server.GetMaxZoomFactor())
+        factor = server.GetMaxZoomFactor();
+    else if (factor < server.GetMinZoomFactor())
+        factor = server.GetMinZoomFactor();
+    return factor;
+}
+
 bool ZoomBySteps(IMapServer& server, int steps, const Point* at)
 {
-    const double factor = SteppedZoomFactor(server.GetZoomFactor(), steps);
+    if (steps == 0)
+        return false;
+    const double factor = ClampedSteppedZoomFactor(server, steps);
     if (factor == server.GetZoomFactor())
         return false;
     auto change = [&] { return server.SetZoomFactor(factor); };

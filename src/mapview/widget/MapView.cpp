@@ -1,6 +1,8 @@
 #include "mapview/widget/MapView.h"
 
 #include "mapview/core/IMapServer.h"
+#include "mapview/core/MapStencil.h"
+#include "mapview/core/Sheetline.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/draw/ScaleBar.h"
@@ -62,23 +64,34 @@ CMapView::CMapView(QWidget* parent)
     m_incompleteTimer.setSingleShot(true);
     m_incompleteTimer.setInterval(kIncompleteRepaintMs);
     connect(&m_incompleteTimer, &QTimer::timeout, this, [this]() { update(); });
+    m_rightTimer.setSingleShot(true);
+    m_rightTimer.setInterval(kRightButtonRecallMs);
+    connect(&m_rightTimer, &QTimer::timeout, this, [this]() { OnRightButtonTimer(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    UpdateCursor();
 }
 
 CMapView::~CMapView()
 {
+    m_rightTimer.stop();
     CMapView::DeleteAllItems();
+    m_stencil.reset();
+    CMapView::ClearSheetlines();
 }
 
 // --- Item list ---------------------------------------------------------------
 
 void CMapView::DeleteAllItems()
 {
+    // A running action holds items (and points of their objects).
+    CancelToolAction();
     m_selection.clear();
     m_pickList.clear();
     m_linkSource = nullptr;
     m_linkTarget = nullptr;
+    m_linkEnd = nullptr;
     std::vector<CMapItem*> items;
     items.swap(m_items);
     for (CMapItem* item : items)
@@ -102,7 +115,14 @@ bool CMapView::RemoveItem(CMapItem* item, bool del)
     const auto it = std::find(m_items.begin(), m_items.end(), item);
     if (it == m_items.end())
         return false;
-    m_items.erase(it);
+    // An action that works on the item (a drag or an insertion in it, a link
+    // from or to it, holding a point of its object) cannot go on without it:
+    // it is cancelled first. A pending click only forgets the item.
+    const bool picked = std::find(m_pickList.begin(), m_pickList.end(), item) != m_pickList.end();
+    const bool working = m_toolMode == ModeDrag || m_toolMode == ModeInsertDrag;
+    if (m_actionRunning && (item == m_linkSource || item == m_linkTarget || (picked && working)))
+        CancelToolAction();
+    m_items.erase(std::find(m_items.begin(), m_items.end(), item));
     ForgetItem(item);
     if (del)
         delete item;
@@ -114,8 +134,10 @@ void CMapView::ForgetItem(CMapItem* item)
     // A running action must not go on with an item that may be deleted now.
     std::erase(m_pickList, item);
     m_selection.erase(item);
-    if (m_linkSource == item)
+    if (m_linkSource == item) {
         m_linkSource = nullptr;
+        m_linkEnd = nullptr;
+    }
     if (m_linkTarget == item)
         m_linkTarget = nullptr;
 }
@@ -230,6 +252,7 @@ void CMapView::ShowSheetlines(bool show)
     if (show == m_sheetlinesShown)
         return;
     m_sheetlinesShown = show;
+    m_highlightedSheet = nullptr;
     update();
 }
 
@@ -238,132 +261,6 @@ bool CMapView::AreSheetlinesShown() const
     return m_sheetlinesShown;
 }
 
-bool CMapView::DrawSheetlines(QPainter* /*painter*/)
-{
-    // The outlines of loaded map sheets come with the raster maps.
-    return true;
-}
-
-// --- Navigation ------------------------------------------------------------------
-
-bool CMapView::ShowPosition(double longitude, double latitude, bool centre)
-{
-    Point p;
-    if (!centre && m_server->GeoToPixelPt(longitude, latitude, &p, false) && IsInsideClient(p))
-        return true;
-    if (!m_server->SetCenter(longitude, latitude))
-        return false;
-    update();
-    return true;
-}
-
-bool CMapView::ScrollBy(int dx, int dy)
-{
-    if (!m_server->ScrollBy(dx, dy))
-        return false;
-    update();
-    return true;
-}
-
-// --- Tool modes and mouse actions ------------------------------------------------
-
-void CMapView::SetToolMode(int mode)
-{
-    if (mode == m_toolMode)
-        return;
-    const int old = m_toolMode;
-    m_toolMode = mode;
-    OnToolModeChanged(old, mode);
-}
-
-void CMapView::BeginToolAction(const Point& point, int mode)
-{
-    m_modeBeforeAction = m_toolMode;
-    m_actionStart = point;
-    m_actionMoved = false;
-    m_toolMode = mode;
-    m_actionRunning = true;
-    m_pickList.clear();
-    m_linkSource = nullptr;
-    if (mode == 0) {
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            if ((*it)->HitTest(m_server, point))
-                m_pickList.push_back(*it);
-        }
-    }
-}
-
-void CMapView::TrackToolAction(const Point& point)
-{
-    if (!m_actionRunning)
-        return;
-    const int r = GetHitRadius();
-    if (std::abs(point.x - m_actionStart.x) > r || std::abs(point.y - m_actionStart.y) > r)
-        m_actionMoved = true;
-}
-
-void CMapView::EndToolAction(const Point& point)
-{
-    if (!m_actionRunning)
-        return;
-    m_actionRunning = false;
-    if (m_toolMode == 0 && !m_actionMoved) {
-        const bool ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-        if (m_pickList.empty()) {
-            ClearSelection();
-        } else if (ctrl) {
-            ToggleItemSelection(m_pickList.front());
-        } else if (m_pickList.size() == 1 && m_pickList.front()->IsSelected()) {
-            m_pickList.front()->OnClickSelected(m_server, point);
-        } else {
-            CMapItem* chosen = ChooseNextItem(m_pickList);
-            ClearSelection();
-            ToggleItemSelection(chosen);
-        }
-        m_pickList.clear();
-    }
-    m_toolMode = m_modeBeforeAction;
-    update();
-}
-
-void CMapView::CancelToolAction()
-{
-    if (!m_actionRunning)
-        return;
-    m_actionRunning = false;
-    m_toolMode = m_modeBeforeAction;
-    update();
-}
-
-void CMapView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && !m_actionRunning) {
-        const QPoint p = event->position().toPoint();
-        BeginToolAction(Point{p.x(), p.y()}, m_toolMode);
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void CMapView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_actionRunning) {
-        const QPoint p = event->position().toPoint();
-        TrackToolAction(Point{p.x(), p.y()});
-        return;
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void CMapView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_actionRunning) {
-        const QPoint p = event->position().toPoint();
-        EndToolAction(Point{p.x(), p.y()});
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
 
 // --- Handing the selection over ------------------------------------------------
 
@@ -411,7 +308,6 @@ void CMapView::OnDeleteItems(const std::vector<CMapItem*>& /*items*/, bool /*cut
 void CMapView::OnCopyItems(const std::vector<CMapItem*>& /*items*/) {}
 void CMapView::OnToolModeChanged(int /*oldMode*/, int /*newMode*/) {}
 void CMapView::DrawMapDecorations(QPainter* /*painter*/) {}
-void CMapView::DrawToolFeedback(QPainter* /*painter*/) {}
 
 MapSymbolServer* CMapView::GetSymbolServer()
 {
@@ -557,6 +453,10 @@ void CMapView::focusInEvent(QFocusEvent* event)
 void CMapView::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    // Keys released elsewhere never reach the view; a held drag would follow
+    // a mouse the view no longer owns.
+    m_heldKeys.clear();
+    CancelToolAction();
     update();
 }
 
@@ -599,6 +499,8 @@ void CMapView::OnDraw(QPainter* painter)
         overlay.setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
         DrawItems(painter, &overlay, &overlayImage, m_server, &incomplete);
     }
+    if (m_stencil && m_drawingRunning)
+        m_stencil->Draw(painter, m_server, &incomplete);
     if (m_scaleBar)
         m_scaleBar->Draw(painter, m_server);
     DrawMarker(painter, m_markerPos);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "mapview/core/MapNavigation.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +18,11 @@
 #include <vector>
 
 class CMapItem;
+class CMapStencil;
 class CScaleBar;
+class Sheetline;
+struct RoutingContext;
+class Waypoint;
 class IMapServer;
 class MapSymbolServer;
 class QImage;
@@ -90,27 +96,146 @@ public:
     // --- Sheet outlines ----------------------------------------------------
     virtual void ShowSheetlines(bool show);
     virtual bool AreSheetlinesShown() const;
+    // Replaces the outlines by those of the server's loaded sheets.
+    virtual void LoadSheetlines(IMapServer* server);
+    virtual void ClearSheetlines();
+    // Appends an outline, which the view owns from now on.
+    void AddSheetline(std::unique_ptr<Sheetline> outline);
+    const std::vector<std::unique_ptr<Sheetline>>& GetSheetlines() const { return m_sheetlines; }
+    Sheetline* GetHighlightedSheetline() const { return m_highlightedSheet; }
+    // Steps the highlight through the outlines (wrapping); false without any.
+    bool HighlightNextSheetline();
+    bool HighlightPreviousSheetline();
+    // Opens the map of the outline (Enter, a double click, Goto Selected Map);
+    // the derived view knows how.
+    virtual void ActivateSheetline(Sheetline* outline);
 
-    // --- Navigation (the keyboard and wheel navigation plugs in here) -------
-    // Brings the position into view (centred when centre is set); false when
-    // the server cannot show it.
+    // --- Navigation ------------------------------------------------------------
+    // Brings the position into view: centred when centre is set; otherwise a
+    // position outside the view ends 100 pixels inside the edge it crossed
+    // (half the side for sides under 200 pixels). False when the server
+    // cannot show it.
     virtual bool ShowPosition(double longitude, double latitude, bool centre);
+    // Moves the centre by client pixels and repaints; a running action or
+    // drawing follows with the cursor (except while panning).
     virtual bool ScrollBy(int dx, int dy);
+    // Centres the home position; false when it is unset or the server refuses.
+    bool GoHome();
+    // n steps of 10^(1/10) of the zoom factor (n < 0 zooms in), around the
+    // point when given; true when the picture changed (no repaint of its own).
+    bool ZoomBySteps(int n, const Point* at);
+    // n steps along the scale table (n < 0: more detail), around the point.
+    bool ZoomByScaleSteps(int n, const Point* at);
+    // The server's SetZoomFactor(1.0).
+    bool ResetZoom();
+    // The current server's centre, latitude first.
+    virtual void GetCenter(double* latitude, double* longitude) const;
+    virtual void GetCenterPos(GeoPos* position) const;
+    // Steps between the maps at a point (Shift with the wheel or Plus/Minus);
+    // the derived view knows the maps.
+    virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
-    // Only the select click lives here so far; the other tool modes, the
-    // drags, the drawing tools and the gestures plug into these operations.
+    enum ToolMode {
+        ModeSelect = 0,
+        ModeMove = 1,
+        ModeZoom = 2,
+        ModeRectSelect = 3, // inside an action
+        ModeBox = 4,
+        ModeDrag = 5, // inside an action
+        ModeStencil = 6,
+        ModeErase = 7,
+        ModeSplit = 8,
+        ModeLink = 9,
+        ModeLinkDrag = 10, // inside an action
+        ModeBranch = 11,
+        ModeBranchDrag = 12, // inside an action
+        ModeInsert = 13,
+        ModeInsertDrag = 14, // inside an action
+        ModeSync = 15,
+        ModeMapSelect = 16,
+        ModeRightButton = 17, // inside an action
+    };
+    // Right-button states.
+    enum RightState { RightIdle = 0, RightWaitRecall = 1, RightGesture = 2, RightToSelect = 3, RightToMenu = 4 };
+
+    // Stores the mode; the mode left becomes the remembered one unless it was
+    // Select, Box or the right-button action.
     virtual void SetToolMode(int mode);
     int GetToolMode() const { return m_toolMode; }
+    int GetRememberedMode() const { return m_rememberedMode; }
+    int GetModeBeforeAction() const { return m_modeBeforeAction; }
+    int GetRightButtonState() const { return m_rightState; }
+    int GetBoxPurpose() const { return m_boxPurpose; }
+    // Each cancels the action, stops a drawing and enters its mode.
+    void SetModeSelect();
+    void SetModeMove();
+    void SetModeZoom();
+    void SetModeErase();
+    void SetModeSplit();
+    void SetModeLink();
+    void SetModeBranch();
+    void SetModeInsert();
+    void SetModeSync();
+    void SetModeMapSelect();
+    void SetModeBox(int purpose);
+    // Takes the stencil (null changes nothing) and, when it is idle, enters
+    // the drawing mode.
+    void SetStencil(std::unique_ptr<CMapStencil> stencil);
+    CMapStencil* GetStencil() const { return m_stencil.get(); }
+
     virtual void BeginToolAction(const Point& point, int mode);
     virtual void TrackToolAction(const Point& point);
     virtual void EndToolAction(const Point& point);
     virtual void CancelToolAction();
     bool IsActionRunning() const { return m_actionRunning; }
+    const Point& GetActionStart() const { return m_actionStart; }
+    // The position under the point where the action began.
+    const GeoPos& GetActionAnchor() const { return m_actionAnchor; }
     const std::vector<CMapItem*>& GetPickList() const { return m_pickList; }
     // The items the running link or branch action works on (null when none).
     CMapItem* GetLinkSource() const { return m_linkSource; }
     CMapItem* GetLinkTarget() const { return m_linkTarget; }
+    Waypoint* GetLinkEndPoint() const { return m_linkEnd; }
+
+    // Converts the point into the action anchor; false refuses the action
+    // (the right-button action starts anyway).
+    virtual bool UpdateMouseGeoPos(const Point& point, int mode);
+    // The cursor of the mode (or of the key hover) is set again.
+    virtual void UpdateCursor();
+    // The id of the cursor shown (see CursorId); 0 = the class default.
+    int GetCursorId() const { return m_cursorId; }
+    // The mouse position in client pixels; false when unknown.
+    virtual bool GetCursorClientPos(Point* point) const;
+
+    // --- Drawing with the stencil ----------------------------------------------
+    virtual bool BeginDrawing(const Point& point);
+    virtual void DrawingMouseMove(const Point& point);
+    virtual void DrawingButtonUp(const Point& point);
+    virtual void DrawingRemoveLastPoint();
+    virtual void FinishDrawing(const Point& point);
+    virtual void StopDrawing();
+    // Whether a running drawing may end (asked by Escape with the flag set);
+    // default true.
+    virtual bool QueryEndDrawing(bool fromEscape);
+    bool IsDrawingRunning() const { return m_drawingRunning; }
+
+    // --- Key hover (Ctrl and Shift held: links open with a click) --------------
+    void UpdateKeyHover();
+    // Handles a mouse move where the cursor is (items follow Ctrl at once).
+    void RepeatMouseMove();
+    int GetKeyHoverState() const { return m_keyHover; }
+
+    // Whether a key (virtual-key code) is held, as far as the view saw it.
+    bool IsKeyHeld(std::uint16_t virtualKey) const;
+    // Turns a Qt key into its virtual-key code (false for none); the
+    // derived view plugs in the program's key table. Without one, letters,
+    // digits, arrows and the modifier keys are known.
+    using KeyTranslator = std::function<bool(int qtKey, Qt::KeyboardModifiers modifiers, std::uint16_t& vk)>;
+    void SetKeyTranslator(KeyTranslator translator) { m_keyTranslator = std::move(translator); }
+    // Timer 1: recalls the remembered tool while the right button is held still.
+    const QTimer& GetRightButtonTimer() const { return m_rightTimer; }
+    static constexpr int kRightButtonRecallMs = 1000;
 
     // --- Handing the selection to the derived view ---------------------------
     virtual void DeleteSelectedItems(bool cut);
@@ -138,6 +263,24 @@ public:
     virtual void OnDeleteItems(const std::vector<CMapItem*>& items, bool cut);
     virtual void OnCopyItems(const std::vector<CMapItem*>& items);
     virtual void OnToolModeChanged(int oldMode, int newMode);
+    virtual void OnBeginDrawing();
+    virtual void OnEndDrawing();
+    // The box tool of the derived view (mode 4 with a purpose).
+    virtual void OnBoxBegin(const Point& point, int purpose);
+    virtual void OnBoxTrack(const Point& point, int purpose);
+    virtual void OnBoxEnd(const Point& point, int purpose);
+    virtual void OnBoxCancel(int purpose);
+    virtual void DrawBox(QPainter* painter, int purpose);
+    virtual int GetBoxCursor(int purpose) const;
+    // Mouse gestures with the right button.
+    virtual void OnGestureBegin(const Point& point);
+    virtual void OnGestureTrack(const Point& point);
+    virtual void OnGestureEnd(const Point& point);
+    virtual void OnGestureCancel();
+    // The context menu at a client point (null: opened from the keyboard).
+    virtual void OnContextMenu(const Point* point);
+    // A routing context for a drag or an insertion; null when routing is off.
+    virtual std::unique_ptr<RoutingContext> CreateRoutingContext();
     // Called instead of the map when drawing it ran out of memory.
     virtual void DrawOutOfMemory(QPainter* painter);
 
@@ -210,6 +353,25 @@ public:
     static constexpr int kIncompleteRepaintMs = 200;
     static constexpr int kSymbolSize = 75;
 
+    // Cursor ids of the tool modes and the key hover.
+    enum CursorId {
+        CursorDefault = 0,
+        CursorZoom = 104,
+        CursorMove = 105,
+        CursorMoving = 106,
+        CursorErase = 150,
+        CursorSplit = 151,
+        CursorLink = 152,
+        CursorInsert = 153,
+        CursorSync = 154,
+        CursorMapSelect = 155,
+        CursorKeyHover = 245,
+        CursorKeyHoverLink = 246,
+        CursorBranch = 251,
+    };
+    // The picture of a cursor id; the derived view may add its own ids.
+    virtual QCursor MakeCursor(int id) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -218,6 +380,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    // Tab belongs to the view: it steps through the items.
+    bool focusNextPrevChild(bool next) override;
+
+    // The three buttons as the view handles them; keys bound to buttons
+    // arrive here too.
+    void OnButtonDown(Qt::MouseButton button, const Point& point);
+    void OnButtonUp(Qt::MouseButton button, const Point& point);
+    void OnMouseMove(const Point& point);
+    // One wheel turn of n notches (n < 0: away from the user) and a raw delta.
+    void OnWheel(int notches, int delta, const Point& point, Qt::KeyboardModifiers modifiers,
+                 Qt::MouseButtons buttons);
 
     // Draws the notice of an exhausted memory over the client rectangle.
     void DrawOutOfMemoryNotice(QPainter* painter);
@@ -231,6 +410,19 @@ private:
     std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
     void ForgetItem(CMapItem* item);
     std::uint64_t Ticks() const;
+    IMapServer* InputServer() const;
+    bool IsCtrlHeld() const;
+    bool IsShiftHeld() const;
+    bool RestoreRememberedMode();
+    void OnRightButtonTimer();
+    void EndClick(const Point& point);
+    void DrawDragRect(QPainter* painter, const Point& a, const Point& b);
+    void DrawLinkFeedback(QPainter* painter);
+    void DrawSheetline(QPainter* painter, const Sheetline& outline);
+    bool HandleButtonKeyDown(std::uint16_t vk);
+    bool HandleButtonKeyUp(std::uint16_t vk);
+    void HandleTableKey(QKeyEvent* event);
+    std::uint16_t TranslateKey(const QKeyEvent* event) const;
 
     ProjMapServer m_defaultServer;
     IMapServer* m_server = nullptr;
@@ -238,17 +430,41 @@ private:
     Rect m_clientRect{};
 
     int m_toolMode = 0;
+    int m_rememberedMode = 0;
     int m_modeBeforeAction = 0;
+    int m_rightState = RightIdle;
+    int m_boxPurpose = 0;
     bool m_actionRunning = false;
     Point m_actionStart{};
-    bool m_actionMoved = false;
+    GeoPos m_actionAnchor{};
     bool m_drawingRunning = false;
+    Point m_drawStart{};
+    GeoPos m_drawPos{};
+    int m_keyHover = 0;
+    bool m_swallowRightRelease = false;
+    int m_cursorId = -1;
+    std::unique_ptr<CMapStencil> m_stencil;
 
     std::vector<CMapItem*> m_items;
     std::set<CMapItem*> m_selection;
     std::vector<CMapItem*> m_pickList;
     CMapItem* m_linkSource = nullptr;
     CMapItem* m_linkTarget = nullptr;
+    Waypoint* m_linkEnd = nullptr;
+
+    std::vector<std::unique_ptr<Sheetline>> m_sheetlines;
+    std::vector<Sheetline*> m_sheetPickList;
+    Sheetline* m_highlightedSheet = nullptr;
+
+    // What the view saw of the mouse and the keyboard.
+    Point m_mousePos{};
+    bool m_mouseKnown = false;
+    Qt::KeyboardModifiers m_modifiers;
+    std::set<std::uint16_t> m_heldKeys;
+    KeyTranslator m_keyTranslator;
+    WheelAccumulator m_wheel;
+    WheelAccumulator m_hwheel;
+    QTimer m_rightTimer;
 
     std::uint8_t m_markerKind = 0;
     GeoPos m_markerPos{};

@@ -1,6 +1,7 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/profile/Profile.h"
+#include "app/qt/QtKeyMap.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
@@ -233,6 +234,9 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     layout->addWidget(m_map);
     setFocusProxy(m_map);
     m_map->SetShowFocusRect(true);
+    m_map->SetKeyTranslator([](int key, Qt::KeyboardModifiers modifiers, std::uint16_t& vk) {
+        return QtKeyToVirtualKey(key, modifiers, vk);
+    });
 
     m_document.AddView(this);
 }

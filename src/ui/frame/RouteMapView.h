@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/doc/AppDoc.h"
+#include "mapview/core/AddressSpace.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/core/MapViewState.h"
@@ -67,8 +68,35 @@ public:
     bool GetPrintPreserveAspect() const override;
     void GetPrintTiles(int* across, int* down) const override;
 
+    // Drawing ends only when the owner agrees.
+    bool QueryEndDrawing(bool fromEscape) override;
+    void OnBeginDrawing() override;
+    void OnEndDrawing() override;
+
+    // The box tool: purpose 1 picks a download region, 2 copies the box's
+    // corner coordinates, 3 copies a snapshot of the map inside it.
+    static constexpr int BoxDownload = 1;
+    static constexpr int BoxCoordinates = 2;
+    static constexpr int BoxSnapshot = 3;
+    void OnBoxBegin(const Point& point, int purpose) override;
+    void OnBoxTrack(const Point& point, int purpose) override;
+    void OnBoxEnd(const Point& point, int purpose) override;
+    void DrawBox(QPainter* painter, int purpose) override;
+    int GetBoxCursor(int purpose) const override;
+    bool UpdateMouseGeoPos(const Point& point, int mode) override;
+    QCursor MakeCursor(int id) const override;
+    static constexpr int CursorBox = 1001;
+
+    // The picture of the view inside the rectangle (clipped to the client
+    // area), drawn without the item time limit; a null image when empty.
+    QImage Snapshot(const Rect& rect);
+
 private:
     CRouteMapView& m_owner;
+    Point m_boxStart{};
+    Point m_boxEnd{};
+    GeoPos m_boxCorner1{};
+    GeoPos m_boxCorner2{};
 };
 
 // The document's map view: the world map (and the places of the Garmin and
@@ -92,6 +120,26 @@ public:
     CRouteMapView& operator=(const CRouteMapView&) = delete;
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+    // The view's commands: tool modes, zoom and scale steps, home, refresh,
+    // map information, scale bar, box tools, bookmarks, copying coordinates.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+
+    // Makes the server current; with keepPosition the new one moves to the
+    // old one's centre.
+    void ChooseMapServer(IMapServer* server, bool keepPosition);
+    // The position under a client point as the settings format it (latitude
+    // first unless "UnitsSwapLatLon" is on and noSwap is not set); false for
+    // a point outside the view or one that does not convert.
+    bool FormatPositionAt(std::wstring* text, const Point& point, bool noSwap) const;
+    // Copies the position under the point (or, failing that or without a
+    // point, under the middle of the view) as text; false when nothing was copied.
+    bool CopyCoordinatesAt(const Point* point);
+    // The text of Map/Map Info.
+    std::wstring FormatMapInfo() const;
+    // Where the free address space of Map Info comes from (tests pose one).
+    AddressSpaceBudget addressSpace;
 
     CRouteMapCanvas& GetMap() { return *m_map; }
     ProjMapServer& GetWorldServer() { return m_worldServer; }

@@ -1,0 +1,1483 @@
+// The input side of CMapView: tool modes, mouse actions, the right-button
+// recall, the drawing protocol, keys, wheel and navigation.
+
+#include "mapview/widget/MapView.h"
+
+#include "mapview/core/IMapServer.h"
+#include "mapview/core/MapServerDecorators.h"
+#include "mapview/core/MapStencil.h"
+#include "mapview/core/MapZoom.h"
+#include "mapview/core/Sheetline.h"
+#include "geo/model/Waypoint.h"
+#include "mapview/draw/MapItem.h"
+#include "platform/qt/QtBridge.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr std::uint16_t VkBack = 0x08;
+constexpr std::uint16_t VkShift = 0x10;
+constexpr std::uint16_t VkControl = 0x11;
+constexpr std::uint16_t VkMenu = 0x12;
+constexpr std::uint16_t VkLeft = 0x25;
+constexpr std::uint16_t VkUp = 0x26;
+constexpr std::uint16_t VkRight = 0x27;
+constexpr std::uint16_t VkDown = 0x28;
+
+Point ToPoint(const QPointF& p)
+{
+    const QPoint q = p.toPoint();
+    return Point{q.x(), q.y()};
+}
+
+// The keys the view knows without the program's key table.
+bool DefaultKeyTranslation(int key, std::uint16_t& vk)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        vk = static_cast<std::uint16_t>(key);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Control: vk = VkControl; return true;
+    case Qt::Key_Shift: vk = VkShift; return true;
+    case Qt::Key_Alt: vk = VkMenu; return true;
+    case Qt::Key_Left: vk = VkLeft; return true;
+    case Qt::Key_Up: vk = VkUp; return true;
+    case Qt::Key_Right: vk = VkRight; return true;
+    case Qt::Key_Down: vk = VkDown; return true;
+    case Qt::Key_Backspace: vk = VkBack; return true;
+    case Qt::Key_Space: vk = 0x20; return true;
+    default: return false;
+    }
+}
+
+bool IsPlusKey(int key)
+{
+    return key == Qt::Key_Plus || key == Qt::Key_Equal;
+}
+
+bool IsMinusKey(int key)
+{
+    return key == Qt::Key_Minus || key == Qt::Key_Underscore;
+}
+
+// A 32 x 32 cursor: an arrow with a small sign at its lower right.
+QCursor ToolCursor(const std::function<void(QPainter&)>& sign)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPolygon arrow;
+        arrow << QPoint(0, 0) << QPoint(0, 15) << QPoint(4, 11) << QPoint(7, 17) << QPoint(9, 16) << QPoint(6, 10)
+              << QPoint(11, 10);
+        p.setPen(Qt::white);
+        p.setBrush(Qt::black);
+        p.drawPolygon(arrow);
+        p.translate(14, 14);
+        sign(p);
+    }
+    return QCursor(pixmap, 0, 0);
+}
+
+QCursor CrossCursor(const std::function<void(QPainter&)>& sign)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(8, 1, 8, 15);
+        p.drawLine(1, 8, 15, 8);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(8, 1, 8, 15);
+        p.drawLine(1, 8, 15, 8);
+        p.translate(14, 14);
+        sign(p);
+    }
+    return QCursor(pixmap, 8, 8);
+}
+
+} // namespace
+
+// --- Cursors -------------------------------------------------------------------
+
+QCursor CMapView::MakeCursor(int id) const
+{
+    const QPen black(Qt::black, 2);
+    switch (id) {
+    case CursorMove: return QCursor(Qt::OpenHandCursor);
+    case CursorMoving: return QCursor(Qt::ClosedHandCursor);
+    case CursorKeyHoverLink: return QCursor(Qt::PointingHandCursor);
+    case CursorZoom:
+        return CrossCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRect(0, 0, 12, 12));
+            p.drawLine(11, 11, 16, 16);
+        });
+    case CursorErase:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(Qt::black);
+            p.setBrush(QColor(255, 160, 160));
+            p.drawRect(QRect(2, 4, 13, 8));
+        });
+    case CursorSplit:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.drawLine(0, 8, 6, 8);
+            p.drawLine(10, 8, 16, 8);
+            p.drawLine(8, 2, 8, 14);
+        });
+    case CursorLink:
+    case CursorBranch:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRect(0, 4, 9, 7));
+            p.drawEllipse(QRect(7, 4, 9, 7));
+            if (id == CursorBranch)
+                p.drawLine(12, 11, 16, 16);
+        });
+    case CursorInsert:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.drawLine(8, 2, 8, 14);
+            p.drawLine(2, 8, 14, 8);
+        });
+    case CursorSync:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.drawArc(QRect(1, 1, 14, 14), 30 * 16, 150 * 16);
+            p.drawArc(QRect(1, 1, 14, 14), 210 * 16, 150 * 16);
+        });
+    case CursorMapSelect:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(QPen(QColor(255, 96, 96), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(1, 2, 14, 11));
+        });
+    case CursorKeyHover:
+        return ToolCursor([&](QPainter& p) {
+            p.setPen(black);
+            p.drawLine(2, 8, 14, 8);
+        });
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+void CMapView::UpdateCursor()
+{
+    int id = CursorDefault;
+    if (m_keyHover == 1) {
+        id = CursorKeyHover;
+    } else if (m_keyHover == 2) {
+        id = CursorKeyHoverLink;
+    } else {
+        switch (m_toolMode) {
+        case ModeMove: id = m_actionRunning ? CursorMoving : CursorMove; break;
+        case ModeZoom: id = CursorZoom; break;
+        case ModeBox: id = GetBoxCursor(m_boxPurpose); break;
+        case ModeStencil: id = m_stencil ? m_stencil->GetCursor() : CursorDefault; break;
+        case ModeErase: id = CursorErase; break;
+        case ModeSplit: id = CursorSplit; break;
+        case ModeLink: id = CursorLink; break;
+        case ModeBranch: id = CursorBranch; break;
+        case ModeInsert: id = CursorInsert; break;
+        case ModeSync: id = CursorSync; break;
+        case ModeMapSelect: id = CursorMapSelect; break;
+        default: break;
+        }
+    }
+    if (id == m_cursorId)
+        return;
+    m_cursorId = id;
+    if (id == CursorDefault)
+        unsetCursor();
+    else
+        setCursor(MakeCursor(id));
+}
+
+bool CMapView::GetCursorClientPos(Point* point) const
+{
+    if (m_mouseKnown) {
+        *point = m_mousePos;
+        return true;
+    }
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    *point = Point{p.x(), p.y()};
+    return true;
+}
+
+// --- Mode selection ----------------------------------------------------------------
+
+void CMapView::SetToolMode(int mode)
+{
+    if (mode == m_toolMode)
+        return;
+    const int old = m_toolMode;
+    if (old != ModeSelect && old != ModeBox && old != ModeRightButton)
+        m_rememberedMode = old;
+    m_toolMode = mode;
+    OnToolModeChanged(old, mode);
+    update();
+}
+
+#define KV_MODE_SETTER(name, mode)  \
+    void CMapView::name()           \
+    {                               \
+        CancelToolAction();         \
+        StopDrawing();              \
+        SetToolMode(mode);          \
+        UpdateCursor();             \
+    }
+KV_MODE_SETTER(SetModeSelect, ModeSelect)
+KV_MODE_SETTER(SetModeMove, ModeMove)
+KV_MODE_SETTER(SetModeZoom, ModeZoom)
+KV_MODE_SETTER(SetModeErase, ModeErase)
+KV_MODE_SETTER(SetModeSplit, ModeSplit)
+KV_MODE_SETTER(SetModeLink, ModeLink)
+KV_MODE_SETTER(SetModeBranch, ModeBranch)
+KV_MODE_SETTER(SetModeInsert, ModeInsert)
+KV_MODE_SETTER(SetModeSync, ModeSync)
+#undef KV_MODE_SETTER
+
+void CMapView::SetModeMapSelect()
+{
+    CancelToolAction();
+    StopDrawing();
+    SetToolMode(ModeMapSelect);
+    m_highlightedSheet = nullptr;
+    UpdateCursor();
+}
+
+void CMapView::SetModeBox(int purpose)
+{
+    CancelToolAction();
+    StopDrawing();
+    SetToolMode(ModeBox);
+    m_boxPurpose = purpose;
+    UpdateCursor();
+}
+
+void CMapView::SetStencil(std::unique_ptr<CMapStencil> stencil)
+{
+    if (!stencil)
+        return;
+    // The old stencil may be drawing: it stops before it goes.
+    if (m_stencil && m_drawingRunning)
+        StopDrawing();
+    m_stencil = std::move(stencil);
+    if (m_stencil->IsIdle()) {
+        CancelToolAction();
+        StopDrawing();
+        SetToolMode(ModeStencil);
+        UpdateCursor();
+    }
+}
+
+bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
+{
+    const bool converted =
+        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, mode == ModeMapSelect);
+    return converted || mode == ModeRightButton;
+}
+
+IMapServer* CMapView::InputServer() const
+{
+    return m_snappingServer != nullptr ? static_cast<IMapServer*>(m_snappingServer) : m_server;
+}
+
+bool CMapView::IsCtrlHeld() const
+{
+    return m_modifiers.testFlag(Qt::ControlModifier);
+}
+
+bool CMapView::IsShiftHeld() const
+{
+    return m_modifiers.testFlag(Qt::ShiftModifier);
+}
+
+// --- Actions ------------------------------------------------------------------------
+
+void CMapView::BeginToolAction(const Point& point, int mode)
+{
+    if (!UpdateMouseGeoPos(point, mode))
+        return;
+    m_modeBeforeAction = m_toolMode;
+    m_actionStart = point;
+    m_toolMode = mode;
+    m_actionRunning = true;
+    m_pickList.clear();
+    m_sheetPickList.clear();
+    m_linkSource = nullptr;
+    m_linkEnd = nullptr;
+    m_linkTarget = nullptr;
+    switch (mode) {
+    case ModeSelect:
+    case ModeErase:
+    case ModeSplit:
+    case ModeLink:
+    case ModeBranch:
+    case ModeInsert:
+    case ModeSync:
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+            if ((*it)->HitTest(m_server, point))
+                m_pickList.push_back(*it);
+        }
+        break;
+    case ModeBox: OnBoxBegin(point, m_boxPurpose); break;
+    case ModeMapSelect:
+        if (AreSheetlinesShown()) {
+            for (auto it = m_sheetlines.rbegin(); it != m_sheetlines.rend(); ++it) {
+                if ((*it)->HitTest(m_server, point, GetHitRadius()))
+                    m_sheetPickList.push_back(it->get());
+            }
+        }
+        break;
+    case ModeRightButton:
+        if (m_rememberedMode != ModeSelect) {
+            m_rightState = RightWaitRecall;
+            m_rightTimer.start();
+        } else {
+            m_rightState = (m_modeBeforeAction == ModeSelect || m_modeBeforeAction == ModeRightButton) ? RightToMenu
+                                                                                                      : RightToSelect;
+        }
+        break;
+    default: break;
+    }
+    // OnBoxBegin may have restarted the box mode and so ended the action.
+    if (m_actionRunning)
+        UpdateCursor();
+}
+
+void CMapView::TrackToolAction(const Point& point)
+{
+    if (!m_actionRunning)
+        return;
+    const bool moved = MovedBeyond(m_actionStart, point, GetHitRadius() / 2);
+    switch (m_toolMode) {
+    case ModeSelect: {
+        if (!moved)
+            return;
+        bool dragFound = false;
+        for (std::size_t i = 0; i < m_pickList.size();) {
+            bool exclusive = false;
+            if (!m_pickList[i]->CanDragAt(m_server, m_actionStart, &exclusive)) {
+                m_pickList.erase(m_pickList.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            dragFound = true;
+            if (exclusive) {
+                m_pickList = {m_pickList[i]};
+                break;
+            }
+            ++i;
+        }
+        for (CMapItem* item : m_pickList) {
+            std::unique_ptr<RoutingContext> context = CreateRoutingContext();
+            item->BeginDrag(m_server, m_actionStart, context);
+        }
+        m_modeBeforeAction = ModeSelect;
+        m_toolMode = dragFound ? ModeDrag : ModeRectSelect;
+        TrackToolAction(point);
+        return;
+    }
+    case ModeMove:
+        if (point != m_actionStart && ScrollBy(m_actionStart.x - point.x, m_actionStart.y - point.y))
+            m_actionStart = point;
+        return;
+    case ModeZoom:
+    case ModeRectSelect: update(); return;
+    case ModeBox:
+        OnBoxTrack(point, m_boxPurpose);
+        update();
+        return;
+    case ModeDrag:
+        for (CMapItem* item : m_pickList)
+            item->DragTo(InputServer(), point, IsCtrlHeld());
+        update();
+        return;
+    case ModeErase:
+        if (moved) {
+            m_toolMode = ModeRectSelect;
+            m_modeBeforeAction = ModeErase;
+            TrackToolAction(point);
+        }
+        return;
+    case ModeLink:
+    case ModeBranch: {
+        const bool link = m_toolMode == ModeLink;
+        for (CMapItem* item : m_pickList) {
+            Waypoint* end = nullptr;
+            const bool hit = link ? item->HitTestEnd(m_server, m_actionStart, &end)
+                                  : item->HitTestBranchStart(m_server, m_actionStart, &end);
+            if (!hit)
+                continue;
+            m_linkEnd = end;
+            if (end != nullptr) {
+                m_actionAnchor.longitude = end->lon;
+                m_actionAnchor.latitude = end->lat;
+            }
+            m_pickList.clear();
+            m_linkSource = item;
+            m_linkTarget = nullptr;
+            m_modeBeforeAction = link ? ModeLink : ModeBranch;
+            m_toolMode = link ? ModeLinkDrag : ModeBranchDrag;
+            TrackToolAction(point);
+            return;
+        }
+        if (moved)
+            CancelToolAction();
+        return;
+    }
+    case ModeLinkDrag:
+    case ModeBranchDrag: {
+        m_linkTarget = nullptr;
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+            const bool accepts = m_toolMode == ModeLinkDrag
+                                     ? (*it)->CanLinkTo(m_server, point, m_linkSource, m_linkEnd)
+                                     : (*it)->CanBranchTo(m_server, point, m_linkSource);
+            if (accepts) {
+                m_linkTarget = *it;
+                break;
+            }
+        }
+        update();
+        return;
+    }
+    case ModeInsert: {
+        for (CMapItem* item : m_pickList) {
+            std::unique_ptr<RoutingContext> context = CreateRoutingContext();
+            if (item->BeginInsert(m_server, m_actionStart, context)) {
+                m_pickList = {item};
+                m_modeBeforeAction = ModeInsert;
+                m_toolMode = ModeInsertDrag;
+                TrackToolAction(point);
+                return;
+            }
+        }
+        if (moved)
+            CancelToolAction();
+        return;
+    }
+    case ModeInsertDrag:
+        for (CMapItem* item : m_pickList)
+            item->InsertDragTo(InputServer(), point, IsCtrlHeld());
+        update();
+        return;
+    case ModeSync:
+        if (moved)
+            CancelToolAction();
+        return;
+    case ModeMapSelect:
+        if (moved)
+            m_sheetPickList.clear();
+        return;
+    case ModeRightButton:
+        if (m_rightState != RightGesture && moved) {
+            m_rightTimer.stop();
+            if (m_gesturesEnabled) {
+                m_rightState = RightGesture;
+                OnGestureBegin(m_actionStart);
+            } else {
+                m_rightState = RightIdle;
+            }
+        }
+        if (m_rightState == RightGesture)
+            OnGestureTrack(point);
+        return;
+    default: return;
+    }
+}
+
+void CMapView::EndClick(const Point& point)
+{
+    if (m_pickList.empty()) {
+        ClearSelection();
+    } else if (IsCtrlHeld()) {
+        ToggleItemSelection(m_pickList.front());
+    } else if (m_pickList.size() == 1 && m_pickList.front()->IsSelected()) {
+        m_pickList.front()->OnClickSelected(m_server, point);
+    } else {
+        CMapItem* chosen = ChooseNextItem(m_pickList);
+        ClearSelection();
+        ToggleItemSelection(chosen);
+    }
+    m_pickList.clear();
+}
+
+void CMapView::EndToolAction(const Point& point)
+{
+    if (!m_actionRunning)
+        return;
+    switch (m_toolMode) {
+    case ModeSelect: EndClick(point); break;
+    case ModeZoom:
+        if (std::abs(point.x - m_actionStart.x) > 5 || std::abs(point.y - m_actionStart.y) > 5) {
+            const Rect rect{std::min(point.x, m_actionStart.x), std::min(point.y, m_actionStart.y),
+                            std::max(point.x, m_actionStart.x), std::max(point.y, m_actionStart.y)};
+            if (m_server->ZoomToRect(rect))
+                update();
+        }
+        break;
+    case ModeRectSelect: {
+        const Rect rect{std::min(point.x, m_actionStart.x), std::min(point.y, m_actionStart.y),
+                        std::max(point.x, m_actionStart.x), std::max(point.y, m_actionStart.y)};
+        if (m_modeBeforeAction == ModeErase) {
+            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+                if ((*it)->IsSelected()) {
+                    (*it)->EraseInRect(m_server, &rect);
+                    break;
+                }
+            }
+        } else {
+            if (!IsCtrlHeld())
+                ClearSelection();
+            std::vector<CMapItem*> inside;
+            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+                if ((*it)->IsInsideRect(m_server, &rect))
+                    inside.push_back(*it);
+            }
+            ToggleSelection(inside);
+        }
+        break;
+    }
+    case ModeBox:
+        // The box's end may cancel (and restart) the action itself.
+        OnBoxEnd(point, m_boxPurpose);
+        break;
+    case ModeDrag:
+        for (CMapItem* item : std::vector<CMapItem*>(m_pickList))
+            item->EndDrag(m_server, point);
+        // The drag ended: nothing is left to cancel.
+        m_pickList.clear();
+        update();
+        break;
+    case ModeErase:
+    case ModeSplit:
+    case ModeSync: {
+        if (m_toolMode == ModeSplit && MovedBeyond(m_actionStart, point, GetHitRadius() / 2))
+            break;
+        if (m_pickList.empty()) {
+            ClearSelection();
+            break;
+        }
+        CMapItem* selected = nullptr;
+        for (CMapItem* item : m_pickList) {
+            if (item->IsSelected()) {
+                selected = item;
+                break;
+            }
+        }
+        if (selected != nullptr) {
+            if (m_toolMode == ModeErase)
+                selected->EraseAt(m_server, &point);
+            else if (m_toolMode == ModeSplit)
+                selected->SplitAt(m_server, point);
+            else
+                selected->SyncAt(m_server, point);
+        } else if (m_toolMode == ModeSync) {
+            EndClick(point);
+        } else {
+            CMapItem* first = m_pickList.front();
+            ClearSelection();
+            ToggleItemSelection(first);
+        }
+        break;
+    }
+    case ModeLink:
+    case ModeBranch:
+    case ModeInsert:
+        m_toolMode = ModeSelect;
+        EndClick(point);
+        break;
+    case ModeLinkDrag:
+        if (m_linkSource && m_linkTarget)
+            m_linkTarget->LinkTo(m_server, point, m_linkSource, m_linkEnd);
+        break;
+    case ModeBranchDrag:
+        if (m_linkSource && m_linkTarget)
+            m_linkTarget->BranchTo(m_server, point, m_linkSource, m_linkEnd);
+        break;
+    case ModeInsertDrag:
+        for (CMapItem* item : std::vector<CMapItem*>(m_pickList))
+            item->EndInsert(m_server, point);
+        m_pickList.clear();
+        break;
+    case ModeMapSelect:
+        if (m_sheetPickList.empty()) {
+            m_highlightedSheet = nullptr;
+        } else {
+            auto it = std::find(m_sheetPickList.begin(), m_sheetPickList.end(), m_highlightedSheet);
+            if (it == m_sheetPickList.end() || it + 1 == m_sheetPickList.end())
+                m_highlightedSheet = m_sheetPickList.front();
+            else
+                m_highlightedSheet = *(it + 1);
+        }
+        update();
+        break;
+    case ModeRightButton:
+        switch (m_rightState) {
+        case RightWaitRecall:
+            m_rightTimer.stop();
+            m_rightState = m_modeBeforeAction == ModeSelect ? RightToMenu : RightToSelect;
+            EndToolAction(point);
+            return;
+        case RightGesture:
+            m_rightState = RightIdle;
+            CancelToolAction();
+            OnGestureEnd(point);
+            return;
+        case RightToSelect:
+            CancelToolAction();
+            SetModeSelect();
+            return;
+        case RightToMenu:
+            CancelToolAction();
+            OnContextMenu(&point);
+            return;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    CancelToolAction();
+}
+
+void CMapView::CancelToolAction()
+{
+    if (!m_actionRunning)
+        return;
+    switch (m_toolMode) {
+    case ModeBox: OnBoxCancel(m_boxPurpose); break;
+    case ModeDrag:
+        for (CMapItem* item : m_pickList)
+            item->CancelDrag();
+        m_pickList.clear();
+        break;
+    case ModeInsertDrag:
+        for (CMapItem* item : m_pickList)
+            item->CancelInsert();
+        m_pickList.clear();
+        break;
+    case ModeRightButton:
+        if (m_rightState == RightWaitRecall)
+            m_rightTimer.stop();
+        else if (m_rightState == RightGesture)
+            OnGestureCancel();
+        break;
+    default: break;
+    }
+    m_rightState = RightIdle;
+    m_actionRunning = false;
+    if (mouseGrabber() == this)
+        releaseMouse();
+    m_toolMode = m_modeBeforeAction;
+    UpdateCursor();
+    update();
+}
+
+bool CMapView::RestoreRememberedMode()
+{
+    switch (m_rememberedMode) {
+    case ModeSelect: SetModeSelect(); return true;
+    case ModeMove: SetModeMove(); return true;
+    case ModeZoom: SetModeZoom(); return true;
+    case ModeErase: SetModeErase(); return true;
+    case ModeSplit: SetModeSplit(); return true;
+    case ModeLink: SetModeLink(); return true;
+    case ModeBranch: SetModeBranch(); return true;
+    case ModeInsert: SetModeInsert(); return true;
+    case ModeSync: SetModeSync(); return true;
+    case ModeMapSelect: SetModeMapSelect(); return true;
+    case ModeStencil:
+        if (m_stencil) {
+            SetStencil(std::move(m_stencil));
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void CMapView::OnRightButtonTimer()
+{
+    if (RestoreRememberedMode())
+        m_swallowRightRelease = true;
+    CancelToolAction();
+}
+
+// --- Drawing ------------------------------------------------------------------------
+
+bool CMapView::BeginDrawing(const Point& point)
+{
+    if (!m_stencil)
+        return false;
+    if (!InputServer()->PixelToGeoPt(point, &m_drawPos.longitude, &m_drawPos.latitude, false))
+        return false;
+    m_modeBeforeAction = m_toolMode;
+    m_drawStart = point;
+    m_drawingRunning = true;
+    OnBeginDrawing();
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if ((*it)->IsSelected() && (*it)->AttachStencil(m_server, point, m_stencil.get()))
+            break;
+    }
+    const bool begun = m_stencil->Begin(InputServer(), point);
+    if (!begun)
+        FinishDrawing(point);
+    update();
+    return begun;
+}
+
+void CMapView::DrawingMouseMove(const Point& point)
+{
+    if (!m_drawingRunning || !m_stencil)
+        return;
+    m_stencil->OnMouseMove(InputServer(), point);
+    update();
+}
+
+void CMapView::DrawingButtonUp(const Point& point)
+{
+    if (!m_drawingRunning || !m_stencil)
+        return;
+    if (!m_stencil->OnButtonUp(InputServer(), point))
+        FinishDrawing(point);
+    update();
+}
+
+void CMapView::DrawingRemoveLastPoint()
+{
+    if (m_drawingRunning && m_stencil && m_stencil->RemoveLastPoint())
+        update();
+}
+
+void CMapView::FinishDrawing(const Point& /*point*/)
+{
+    if (m_stencil)
+        m_stencil->Finish(-1);
+    StopDrawing();
+}
+
+void CMapView::StopDrawing()
+{
+    if (!m_drawingRunning)
+        return;
+    if (m_stencil)
+        m_stencil->Stop();
+    m_drawingRunning = false;
+    OnEndDrawing();
+    if (mouseGrabber() == this)
+        releaseMouse();
+    UpdateCursor();
+    update();
+}
+
+bool CMapView::QueryEndDrawing(bool /*fromEscape*/)
+{
+    return true;
+}
+
+// --- Key hover ----------------------------------------------------------------------
+
+void CMapView::UpdateKeyHover()
+{
+    if (!m_drawingRunning && !m_actionRunning && IsCtrlHeld() && IsShiftHeld()) {
+        m_keyHover = 1;
+        Point p;
+        if (GetCursorClientPos(&p)) {
+            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+                if ((*it)->GetLink(nullptr) && (*it)->HitTest(m_server, p)) {
+                    m_keyHover = 2;
+                    break;
+                }
+            }
+        }
+        UpdateCursor();
+    } else if (m_keyHover != 0) {
+        m_keyHover = 0;
+        UpdateCursor();
+    }
+}
+
+void CMapView::RepeatMouseMove()
+{
+    Point p;
+    if (GetCursorClientPos(&p))
+        OnMouseMove(p);
+}
+
+bool CMapView::IsKeyHeld(std::uint16_t virtualKey) const
+{
+    switch (virtualKey) {
+    case VkControl: return m_modifiers.testFlag(Qt::ControlModifier);
+    case VkShift: return m_modifiers.testFlag(Qt::ShiftModifier);
+    case VkMenu: return m_modifiers.testFlag(Qt::AltModifier);
+    default: return m_heldKeys.count(virtualKey) != 0;
+    }
+}
+
+// --- Mouse --------------------------------------------------------------------------
+
+void CMapView::OnButtonDown(Qt::MouseButton button, const Point& point)
+{
+    m_mousePos = point;
+    m_mouseKnown = true;
+    if (button == Qt::LeftButton) {
+        if (m_keyHover != 0) {
+            CMapItem* linked = nullptr;
+            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+                if ((*it)->GetLink(nullptr) && (*it)->HitTest(m_server, point)) {
+                    if (linked == nullptr)
+                        linked = *it;
+                    if ((*it)->IsSelected()) {
+                        linked = *it;
+                        break;
+                    }
+                }
+            }
+            if (linked != nullptr)
+                OnOpenItemLink({linked});
+            return;
+        }
+        if (m_actionRunning || m_drawingRunning)
+            return;
+        switch (m_toolMode) {
+        case ModeSelect:
+        case ModeMove:
+        case ModeZoom:
+        case ModeBox:
+        case ModeErase:
+        case ModeSplit:
+        case ModeLink:
+        case ModeBranch:
+        case ModeInsert:
+        case ModeSync:
+        case ModeMapSelect: BeginToolAction(point, m_toolMode); break;
+        case ModeStencil: BeginDrawing(point); break;
+        default: break;
+        }
+    } else if (button == Qt::MiddleButton) {
+        if (m_keyHover != 0 || m_actionRunning)
+            return;
+        BeginToolAction(point, m_toolMode == ModeMove ? ModeZoom : ModeMove);
+    } else if (button == Qt::RightButton) {
+        if (m_keyHover != 0) {
+            m_swallowRightRelease = true;
+            return;
+        }
+        if (m_toolMode == ModeSelect && !m_actionRunning)
+            SelectItemAt(point);
+        if (!m_actionRunning && !m_drawingRunning)
+            BeginToolAction(point, ModeRightButton);
+        m_swallowRightRelease = false;
+    }
+}
+
+void CMapView::OnButtonUp(Qt::MouseButton button, const Point& point)
+{
+    m_mousePos = point;
+    m_mouseKnown = true;
+    if (button == Qt::LeftButton) {
+        if (m_actionRunning)
+            EndToolAction(point);
+        else if (m_drawingRunning)
+            DrawingButtonUp(point);
+    } else if (button == Qt::MiddleButton) {
+        if (m_actionRunning && m_toolMode != m_modeBeforeAction)
+            EndToolAction(point);
+    } else if (button == Qt::RightButton) {
+        if (m_swallowRightRelease)
+            m_swallowRightRelease = false;
+        else if (m_drawingRunning)
+            FinishDrawing(point);
+        else if (m_actionRunning && m_toolMode == ModeRightButton)
+            EndToolAction(point);
+    }
+}
+
+void CMapView::OnMouseMove(const Point& point)
+{
+    m_mousePos = point;
+    m_mouseKnown = true;
+    UpdateKeyHover();
+    if (m_actionRunning)
+        TrackToolAction(point);
+    else if (m_drawingRunning)
+        DrawingMouseMove(point);
+}
+
+void CMapView::mousePressEvent(QMouseEvent* event)
+{
+    m_modifiers = event->modifiers();
+    OnButtonDown(event->button(), ToPoint(event->position()));
+}
+
+void CMapView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_modifiers = event->modifiers();
+    OnMouseMove(ToPoint(event->position()));
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_modifiers = event->modifiers();
+    OnButtonUp(event->button(), ToPoint(event->position()));
+}
+
+void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_modifiers = event->modifiers();
+    const Point point = ToPoint(event->position());
+    m_mousePos = point;
+    m_mouseKnown = true;
+    if (event->button() == Qt::RightButton) {
+        m_swallowRightRelease = true;
+        return;
+    }
+    if (event->button() != Qt::LeftButton || m_keyHover != 0)
+        return;
+    if (m_toolMode == ModeMapSelect)
+        ActivateSheetline(m_highlightedSheet);
+    else
+        ShowSelectedItemProperties();
+}
+
+void CMapView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A click asks for the menu through the right-button action; only the
+    // keyboard's menu key comes here.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        OnContextMenu(nullptr);
+    event->accept();
+}
+
+bool CMapView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::UngrabMouse:
+    case QEvent::WindowDeactivate:
+        // Someone else took the mouse: the action cannot end normally.
+        CancelToolAction();
+        break;
+    default: break;
+    }
+    return QWidget::event(event);
+}
+
+bool CMapView::focusNextPrevChild(bool /*next*/)
+{
+    return false;
+}
+
+// --- Wheel --------------------------------------------------------------------------
+
+void CMapView::wheelEvent(QWheelEvent* event)
+{
+    m_modifiers = event->modifiers();
+    const Point point = ToPoint(event->position());
+    m_mousePos = point;
+    m_mouseKnown = true;
+    const QPoint angle = event->angleDelta();
+    if (angle.y() != 0) {
+        const int notches = m_wheel.Add(angle.y());
+        OnWheel(notches, angle.y(), point, event->modifiers(), event->buttons());
+    }
+    if (angle.x() != 0 && m_moveZoomMode == 1 && !event->modifiers().testFlag(Qt::ControlModifier)) {
+        // A horizontal wheel scrolls sideways (a touch pad's second axis).
+        ScrollBy(angle.x(), 0);
+    }
+    event->accept();
+}
+
+void CMapView::OnWheel(int notches, int delta, const Point& point, Qt::KeyboardModifiers modifiers,
+                       Qt::MouseButtons buttons)
+{
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool inside = m_server->GetClientRect().Contains(point);
+    const Point* at = inside ? &point : nullptr;
+    if (m_moveZoomMode == 0) {
+        if (buttons.testFlag(Qt::MiddleButton) || notches == 0)
+            return;
+        bool changed = false;
+        if (ctrl) {
+            changed = ZoomByScaleSteps(notches, at);
+        } else if (modifiers.testFlag(Qt::ShiftModifier)) {
+            SwitchMap(at, notches < 0);
+            return;
+        } else if (buttons.testFlag(Qt::RightButton)) {
+            CancelToolAction();
+            m_swallowRightRelease = true;
+            changed = ZoomByScaleSteps(notches, at);
+        } else {
+            changed = ZoomBySteps(notches, at);
+        }
+        if (changed)
+            update();
+    } else if (m_moveZoomMode == 1) {
+        if (!ctrl) {
+            ScrollBy(0, -delta);
+        } else if (notches != 0 && ZoomBySteps(notches, at)) {
+            update();
+        }
+    }
+}
+
+// --- Keys ---------------------------------------------------------------------------
+
+std::uint16_t CMapView::TranslateKey(const QKeyEvent* event) const
+{
+    std::uint16_t vk = 0;
+    if (m_keyTranslator) {
+        if (!m_keyTranslator(event->key(), event->modifiers(), vk))
+            vk = 0;
+    } else if (!DefaultKeyTranslation(event->key(), vk)) {
+        vk = 0;
+    }
+    return vk;
+}
+
+bool CMapView::HandleButtonKeyDown(std::uint16_t vk)
+{
+    const ButtonKeyBinding bindings[3] = {{m_buttonKeys[0]}, {m_buttonKeys[1]}, {m_buttonKeys[2]}};
+    if (!bindings[0].IsSet() && !bindings[1].IsSet() && !bindings[2].IsSet())
+        return false;
+    Point p;
+    if (!GetCursorClientPos(&p))
+        return false;
+    const auto held = [this](std::uint16_t key) { return IsKeyHeld(key); };
+    static const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
+    for (int i = 0; i < 3; ++i) {
+        if (bindings[i].IsDown(vk, held)) {
+            OnButtonDown(buttons[i], p);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CMapView::HandleButtonKeyUp(std::uint16_t vk)
+{
+    if (m_buttonKeys[0] == 0 && m_buttonKeys[1] == 0 && m_buttonKeys[2] == 0)
+        return false;
+    Point p;
+    if (!GetCursorClientPos(&p))
+        return false;
+    static const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
+    for (int i = 0; i < 3; ++i) {
+        if (m_buttonKeys[i] != 0 && ButtonKeyBinding{m_buttonKeys[i]}.Key() == vk) {
+            OnButtonUp(buttons[i], p);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMapView::keyPressEvent(QKeyEvent* event)
+{
+    m_modifiers = event->modifiers();
+    // The modifier key itself counts as held from its press on.
+    if (event->key() == Qt::Key_Control)
+        m_modifiers |= Qt::ControlModifier;
+    else if (event->key() == Qt::Key_Shift)
+        m_modifiers |= Qt::ShiftModifier;
+    else if (event->key() == Qt::Key_Alt)
+        m_modifiers |= Qt::AltModifier;
+    const std::uint16_t vk = TranslateKey(event);
+    const bool repeat = event->isAutoRepeat();
+    if (vk != 0)
+        m_heldKeys.insert(vk);
+    if (vk != 0 && !repeat && HandleButtonKeyDown(vk))
+        return;
+    HandleTableKey(event);
+    UpdateKeyHover();
+    if (vk == VkControl && !repeat)
+        RepeatMouseMove();
+}
+
+void CMapView::HandleTableKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Rect& r = m_server->GetClientRect();
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool free = !m_actionRunning && !m_drawingRunning;
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_Left: ScrollBy(MulDiv(r.left - r.right, 8, 10), 0); return;
+        case Qt::Key_Right: ScrollBy(MulDiv(r.right - r.left, 8, 10), 0); return;
+        case Qt::Key_Up: ScrollBy(0, MulDiv(r.top - r.bottom, 8, 10)); return;
+        case Qt::Key_Down: ScrollBy(0, MulDiv(r.bottom - r.top, 8, 10)); return;
+        default:
+            if (IsPlusKey(key) && ZoomByScaleSteps(-1, nullptr))
+                update();
+            else if (IsMinusKey(key) && ZoomByScaleSteps(1, nullptr))
+                update();
+            return;
+        }
+    }
+    if (shift) {
+        if (key == Qt::Key_Backtab || key == Qt::Key_Tab) {
+            if (free &&
+                (m_toolMode == ModeMapSelect ? HighlightPreviousSheetline() : SelectPreviousItem()))
+                update();
+        } else if (IsPlusKey(key)) {
+            SwitchMap(nullptr, true);
+        } else if (IsMinusKey(key)) {
+            SwitchMap(nullptr, false);
+        }
+        return;
+    }
+    switch (key) {
+    case Qt::Key_PageUp: ScrollBy(0, MulDiv(r.top - r.bottom, 8, 10)); return;
+    case Qt::Key_PageDown: ScrollBy(0, MulDiv(r.bottom - r.top, 8, 10)); return;
+    case Qt::Key_Backspace:
+        if (m_drawingRunning)
+            DrawingRemoveLastPoint();
+        return;
+    case Qt::Key_Tab:
+        if (free && (m_toolMode == ModeMapSelect ? HighlightNextSheetline() : SelectNextItem()))
+            update();
+        return;
+    case Qt::Key_Backtab:
+        if (free && (m_toolMode == ModeMapSelect ? HighlightPreviousSheetline() : SelectPreviousItem()))
+            update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_toolMode == ModeMapSelect)
+            ActivateSheetline(m_highlightedSheet);
+        else
+            ShowSelectedItemProperties();
+        return;
+    case Qt::Key_Escape:
+        if (m_actionRunning)
+            CancelToolAction();
+        else if (!m_drawingRunning)
+            SetModeSelect();
+        else if (QueryEndDrawing(true))
+            StopDrawing();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        int dx = 0;
+        int dy = 0;
+        if (ArrowKeyScroll(IsKeyHeld(VkLeft), IsKeyHeld(VkRight), IsKeyHeld(VkUp), IsKeyHeld(VkDown), &dx, &dy))
+            ScrollBy(dx, dy);
+        return;
+    }
+    case Qt::Key_Delete:
+        if (m_toolMode != ModeMapSelect)
+            DeleteSelectedItems(false);
+        return;
+    default:
+        if (IsPlusKey(key) && ZoomBySteps(-1, nullptr))
+            update();
+        else if (IsMinusKey(key) && ZoomBySteps(1, nullptr))
+            update();
+        return;
+    }
+}
+
+void CMapView::keyReleaseEvent(QKeyEvent* event)
+{
+    m_modifiers = event->modifiers();
+    if (event->key() == Qt::Key_Control)
+        m_modifiers &= ~Qt::KeyboardModifiers(Qt::ControlModifier);
+    else if (event->key() == Qt::Key_Shift)
+        m_modifiers &= ~Qt::KeyboardModifiers(Qt::ShiftModifier);
+    else if (event->key() == Qt::Key_Alt)
+        m_modifiers &= ~Qt::KeyboardModifiers(Qt::AltModifier);
+    const std::uint16_t vk = TranslateKey(event);
+    if (event->isAutoRepeat())
+        return;
+    if (vk != 0)
+        m_heldKeys.erase(vk);
+    UpdateKeyHover();
+    if (vk != 0 && HandleButtonKeyUp(vk))
+        return;
+    if (vk == VkControl)
+        RepeatMouseMove();
+    QWidget::keyReleaseEvent(event);
+}
+
+// --- Navigation ------------------------------------------------------------------------
+
+bool CMapView::ScrollBy(int dx, int dy)
+{
+    if (!m_server->ScrollBy(dx, dy))
+        return false;
+    if ((m_actionRunning || m_drawingRunning) && m_toolMode != ModeMove) {
+        Point p;
+        if (GetCursorClientPos(&p) && m_server->GetClientRect().Contains(p)) {
+            if (m_actionRunning)
+                TrackToolAction(p);
+            if (m_drawingRunning)
+                DrawingMouseMove(p);
+        }
+    }
+    update();
+    return true;
+}
+
+bool CMapView::ShowPosition(double longitude, double latitude, bool centre)
+{
+    if (centre) {
+        if (!m_server->SetCenter(longitude, latitude))
+            return false;
+        update();
+        return true;
+    }
+    Point p;
+    if (!m_server->GeoToPixelPt(longitude, latitude, &p, false)) {
+        if (!m_server->SetCenter(longitude, latitude))
+            return false;
+        update();
+        return true;
+    }
+    int dx = 0;
+    int dy = 0;
+    if (!ScrollToShow(p, m_server->GetClientRect(), &dx, &dy) || (dx == 0 && dy == 0))
+        return true;
+    if (!ScrollBy(dx, dy)) {
+        if (!m_server->SetCenter(longitude, latitude))
+            return false;
+        update();
+    }
+    return true;
+}
+
+bool CMapView::GoHome()
+{
+    if (!IsHomePositionValid())
+        return false;
+    if (!m_server->MoveTo(m_homePos.longitude, m_homePos.latitude))
+        return false;
+    return ScrollBy(0, 0);
+}
+
+bool CMapView::ZoomBySteps(int n, const Point* at)
+{
+    return ::ZoomBySteps(*m_server, n, at);
+}
+
+bool CMapView::ZoomByScaleSteps(int n, const Point* at)
+{
+    return ::ZoomByScaleSteps(*m_server, n, at);
+}
+
+bool CMapView::ResetZoom()
+{
+    return m_server->SetZoomFactor(1.0);
+}
+
+void CMapView::GetCenter(double* latitude, double* longitude) const
+{
+    m_server->GetCenter(longitude, latitude);
+}
+
+void CMapView::GetCenterPos(GeoPos* position) const
+{
+    m_server->GetCenter(&position->longitude, &position->latitude);
+}
+
+void CMapView::SwitchMap(const Point* /*at*/, bool /*previous*/) {}
+
+// --- Sheet outlines ----------------------------------------------------------------------
+
+void CMapView::LoadSheetlines(IMapServer* server)
+{
+    ClearSheetlines();
+    if (server != nullptr)
+        server->GetSheetlines(m_sheetlines);
+    update();
+}
+
+void CMapView::ClearSheetlines()
+{
+    m_highlightedSheet = nullptr;
+    if (m_sheetlines.empty())
+        return;
+    m_sheetPickList.clear();
+    m_sheetlines.clear();
+    update();
+}
+
+void CMapView::AddSheetline(std::unique_ptr<Sheetline> outline)
+{
+    if (outline)
+        m_sheetlines.push_back(std::move(outline));
+}
+
+bool CMapView::HighlightNextSheetline()
+{
+    if (m_sheetlines.empty())
+        return false;
+    auto it = std::find_if(m_sheetlines.begin(), m_sheetlines.end(),
+                           [this](const auto& s) { return s.get() == m_highlightedSheet; });
+    m_highlightedSheet = (it == m_sheetlines.end() || it + 1 == m_sheetlines.end()) ? m_sheetlines.front().get()
+                                                                                   : (it + 1)->get();
+    return true;
+}
+
+bool CMapView::HighlightPreviousSheetline()
+{
+    if (m_sheetlines.empty())
+        return false;
+    auto it = std::find_if(m_sheetlines.begin(), m_sheetlines.end(),
+                           [this](const auto& s) { return s.get() == m_highlightedSheet; });
+    m_highlightedSheet =
+        (it == m_sheetlines.end() || it == m_sheetlines.begin()) ? m_sheetlines.back().get() : (it - 1)->get();
+    return true;
+}
+
+void CMapView::ActivateSheetline(Sheetline* /*outline*/) {}
+
+bool CMapView::DrawSheetlines(QPainter* painter)
+{
+    for (const auto& outline : m_sheetlines)
+        DrawSheetline(painter, *outline);
+    return true;
+}
+
+void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
+{
+    // Thick while picking a sheet, and while panning in the middle of it.
+    const bool picking =
+        m_toolMode == ModeMapSelect || (m_toolMode == ModeMove && m_modeBeforeAction == ModeMapSelect);
+    const bool thick = picking && &outline == m_highlightedSheet;
+    const std::size_t count = outline.GetVertexCount();
+    if (count == 0)
+        return;
+    QPolygon polygon;
+    for (std::size_t i = 0; i < count; ++i) {
+        double latitude = 0.0;
+        double longitude = 0.0;
+        Point p{0, 0};
+        if (!outline.GetVertex(i, &latitude, &longitude) || !m_server->GeoToPixelPt(longitude, latitude, &p, true))
+            p = Point{0, 0};
+        polygon << ToQPoint(p);
+    }
+    painter->save();
+    QPen pen(ToQColor(thick ? 0xA0A0FF : 0xC4C4FF));
+    pen.setWidth(thick ? 3 : 1);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(polygon);
+    painter->restore();
+}
+
+// --- Feedback --------------------------------------------------------------------------
+
+void CMapView::DrawDragRect(QPainter* painter, const Point& a, const Point& b)
+{
+    const QRect r(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor invert(Qt::white);
+    const int e = 2;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), std::min(e, r.height())), invert);
+    if (r.height() > e)
+        painter->fillRect(QRect(r.left(), r.bottom() - e + 1, r.width(), e), invert);
+    if (r.height() > 2 * e) {
+        painter->fillRect(QRect(r.left(), r.top() + e, std::min(e, r.width()), r.height() - 2 * e), invert);
+        if (r.width() > e)
+            painter->fillRect(QRect(r.right() - e + 1, r.top() + e, e, r.height() - 2 * e), invert);
+    }
+    painter->restore();
+}
+
+void CMapView::DrawLinkFeedback(QPainter* painter)
+{
+    Point a;
+    if (!m_server->GeoToPixelPt(m_actionAnchor.longitude, m_actionAnchor.latitude, &a, true))
+        a = m_actionStart;
+    const Point b = m_mousePos;
+    if (a == b)
+        return;
+    painter->save();
+    QPen pen(ToQColor(0x0000FF));
+    pen.setWidth(3);
+    painter->setPen(pen);
+    painter->setBrush(ToQColor(0x0000FF));
+    painter->drawLine(ToQPoint(a), ToQPoint(b));
+    if (m_linkSource && m_linkEnd) {
+        // The head points at the end that is linked: A when the source's
+        // first point is that end, else B.
+        const bool headAtA = m_linkSource->GetFirstPoint() == m_linkEnd;
+        const Point tip = headAtA ? a : b;
+        const Point tail = headAtA ? b : a;
+        const double angle = std::atan2(tip.y - tail.y, tip.x - tail.x);
+        const double half = std::numbers::pi / 8.0; // 45 degrees opening
+        const double length = 4.5 / std::tan(half);
+        QPolygon head;
+        head << ToQPoint(tip)
+             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle - half))),
+                       static_cast<int>(std::lround(tip.y - length * std::sin(angle - half))))
+             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle + half))),
+                       static_cast<int>(std::lround(tip.y - length * std::sin(angle + half))));
+        painter->drawPolygon(head);
+    }
+    if (m_linkTarget) {
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(ToQPoint(b), 10, 10);
+    }
+    painter->restore();
+}
+
+void CMapView::DrawToolFeedback(QPainter* painter)
+{
+    if (!m_actionRunning)
+        return;
+    switch (m_toolMode) {
+    case ModeZoom:
+    case ModeRectSelect:
+        if (m_mousePos != m_actionStart)
+            DrawDragRect(painter, m_actionStart, m_mousePos);
+        break;
+    case ModeBox: DrawBox(painter, m_boxPurpose); break;
+    case ModeLinkDrag:
+    case ModeBranchDrag: DrawLinkFeedback(painter); break;
+    default: break;
+    }
+}
+
+// --- Hooks of the derived view ----------------------------------------------------------
+
+void CMapView::OnBeginDrawing() {}
+void CMapView::OnEndDrawing() {}
+void CMapView::OnBoxBegin(const Point& /*point*/, int /*purpose*/) {}
+void CMapView::OnBoxTrack(const Point& /*point*/, int /*purpose*/) {}
+void CMapView::OnBoxEnd(const Point& /*point*/, int /*purpose*/) {}
+void CMapView::OnBoxCancel(int /*purpose*/) {}
+void CMapView::DrawBox(QPainter* /*painter*/, int /*purpose*/) {}
+int CMapView::GetBoxCursor(int /*purpose*/) const
+{
+    return CursorZoom;
+}
+void CMapView::OnGestureBegin(const Point& /*point*/) {}
+void CMapView::OnGestureTrack(const Point& /*point*/) {}
+void CMapView::OnGestureEnd(const Point& /*point*/) {}
+void CMapView::OnGestureCancel() {}
+void CMapView::OnContextMenu(const Point* /*point*/) {}
+std::unique_ptr<RoutingContext> CMapView::CreateRoutingContext()
+{
+    return nullptr;
+}

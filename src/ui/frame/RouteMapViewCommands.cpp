@@ -1,0 +1,345 @@
+// The commands of the document's map view and its box tool.
+
+#include "ui/frame/RouteMapView.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/qt/QtClipboard.h"
+#include "controls/qt/DlgInfo.h"
+#include "geo/calc/CoordinateText.h"
+#include "mapview/core/CoordinateBox.h"
+#include "mapview/core/MapInfo.h"
+#include "mapview/core/MapZoom.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Rect Normalised(const Point& a, const Point& b)
+{
+    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool CtrlHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+} // namespace
+
+// --- The canvas: drawing agreement and box tool ---------------------------------
+
+bool CRouteMapCanvas::QueryEndDrawing(bool /*fromEscape*/)
+{
+    if (!IsDrawingRunning())
+        return true;
+    return !m_owner.queryEndDrawing || m_owner.queryEndDrawing();
+}
+
+void CRouteMapCanvas::OnBeginDrawing()
+{
+    m_owner.OnBeginDrawing();
+}
+
+void CRouteMapCanvas::OnEndDrawing()
+{
+    m_owner.OnEndDrawing();
+}
+
+int CRouteMapCanvas::GetBoxCursor(int purpose) const
+{
+    return purpose >= BoxDownload && purpose <= BoxSnapshot ? CursorBox : CursorDefault;
+}
+
+QCursor CRouteMapCanvas::MakeCursor(int id) const
+{
+    if (id != CursorBox)
+        return CMapView::MakeCursor(id);
+    // A cross with a small dashed box at its lower right.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        for (const auto& [colour, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
+            p.setPen(QPen(colour, width));
+            p.drawLine(8, 1, 8, 15);
+            p.drawLine(1, 8, 15, 8);
+        }
+        QPen dashed(Qt::black, 1, Qt::DashLine);
+        p.setPen(dashed);
+        p.setBrush(QColor(0xFF, 0xC4, 0xC4));
+        p.drawRect(QRect(14, 14, 14, 11));
+    }
+    return QCursor(pixmap, 8, 8);
+}
+
+bool CRouteMapCanvas::UpdateMouseGeoPos(const Point& point, int mode)
+{
+    if (mode == ModeBox && GetBoxPurpose() == BoxSnapshot)
+        return true; // the snapshot box needs no position
+    return CMapView::UpdateMouseGeoPos(point, mode);
+}
+
+void CRouteMapCanvas::OnBoxBegin(const Point& point, int purpose)
+{
+    if (purpose == BoxDownload || purpose == BoxCoordinates) {
+        if (!GetMapServer()->PixelToGeoPt(point, &m_boxCorner1.longitude, &m_boxCorner1.latitude, false)) {
+            SetModeBox(purpose);
+            return;
+        }
+        m_boxCorner2 = m_boxCorner1;
+    }
+    m_boxStart = point;
+    m_boxEnd = point;
+}
+
+void CRouteMapCanvas::OnBoxTrack(const Point& point, int purpose)
+{
+    if (purpose == BoxDownload || purpose == BoxCoordinates) {
+        if (GetMapServer()->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
+            m_boxEnd = point;
+    } else {
+        m_boxEnd = point;
+    }
+}
+
+void CRouteMapCanvas::DrawBox(QPainter* painter, int purpose)
+{
+    Rect box;
+    const Rect client = GetMapServer()->GetClientRect();
+    if (purpose == BoxDownload || purpose == BoxCoordinates) {
+        if (m_boxCorner1.longitude == m_boxCorner2.longitude && m_boxCorner1.latitude == m_boxCorner2.latitude)
+            return;
+        Point a;
+        Point b;
+        if (!GetMapServer()->GeoToPixelPt(m_boxCorner1.longitude, m_boxCorner1.latitude, &a, false)) {
+            a.x = m_boxCorner2.longitude > m_boxCorner1.longitude ? client.left : client.right;
+            a.y = m_boxCorner2.latitude > m_boxCorner1.latitude ? client.bottom : client.top;
+        }
+        if (!GetMapServer()->GeoToPixelPt(m_boxCorner2.longitude, m_boxCorner2.latitude, &b, false))
+            b = Point{client.right, client.top};
+        box = Normalised(a, b);
+    } else if (purpose == BoxSnapshot) {
+        box = Normalised(m_boxStart, m_boxEnd);
+    } else {
+        return;
+    }
+    if (box.IsEmpty())
+        return;
+    // The tint: the box filled light red and combined with the map by AND.
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter->fillRect(ToQRect(box), ToQColor(0xC4C4FF));
+    painter->restore();
+}
+
+QImage CRouteMapCanvas::Snapshot(const Rect& rect)
+{
+    const Rect clipped = rect.Intersected(GetMapServer()->GetClientRect());
+    if (clipped.IsEmpty())
+        return {};
+    QImage image(clipped.Width(), clipped.Height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    const std::int32_t limit = GetItemDrawTimeLimit();
+    SetItemDrawTimeLimit(0);
+    {
+        QPainter painter(&image);
+        painter.translate(-clipped.left, -clipped.top);
+        painter.setClipRect(ToQRect(clipped));
+        OnDraw(&painter);
+    }
+    SetItemDrawTimeLimit(limit);
+    return image;
+}
+
+void CRouteMapCanvas::OnBoxEnd(const Point& point, int purpose)
+{
+    CancelToolAction();
+    if (purpose == BoxCoordinates) {
+        if (!GetMapServer()->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
+            return;
+        m_boxEnd = point;
+        CopyTextToClipboard(FormatCoordinatesBox(m_boxCorner1.longitude, m_boxCorner1.latitude,
+                                                 m_boxCorner2.longitude, m_boxCorner2.latitude));
+    } else if (purpose == BoxSnapshot) {
+        m_boxEnd = point;
+        const QImage image = Snapshot(Normalised(m_boxStart, m_boxEnd));
+        if (!image.isNull())
+            CopyBitmapToClipboard(image);
+    }
+    // Purpose 1 (the download region) comes with the map download.
+}
+
+// --- The view's commands ------------------------------------------------------------
+
+void CRouteMapView::ChooseMapServer(IMapServer* server, bool keepPosition)
+{
+    if (server == nullptr)
+        return;
+    if (!keepPosition) {
+        m_map->SetMapServer(server);
+        return;
+    }
+    double longitude = 0.0;
+    double latitude = 0.0;
+    const bool known = m_map->GetMapServer()->GetCenter(&longitude, &latitude);
+    m_map->SetMapServer(server);
+    if (known)
+        server->MoveTo(longitude, latitude);
+    m_map->update();
+}
+
+bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, bool noSwap) const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    double longitude = 0.0;
+    double latitude = 0.0;
+    if (!server->GetClientRect().Contains(point) || !server->PixelToGeoPt(point, &longitude, &latitude, false))
+        return false;
+    const AppSettings& settings = m_document.GetSettings();
+    *text = FormatLatLon(latitude, longitude, settings.UnitsSwapLatLon && !noSwap, settings.UnitsLatFormat,
+                         settings.UnitsLonFormat);
+    return true;
+}
+
+bool CRouteMapView::CopyCoordinatesAt(const Point* point)
+{
+    std::wstring text;
+    bool formatted = point != nullptr && FormatPositionAt(&text, *point, true);
+    if (!formatted)
+        formatted = FormatPositionAt(&text, m_map->GetMapServer()->GetClientRect().Centre(), true);
+    return formatted && CopyTextToClipboard(text);
+}
+
+std::wstring CRouteMapView::FormatMapInfo() const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    MapInfo info;
+    server->GetInfo(info);
+    return FormatMapInfoText(info, server->GetZoomFactor(), addressSpace.AvailableMiB());
+}
+
+bool CRouteMapView::OnCmdMsg(unsigned id)
+{
+    IMapServer* server = m_map->GetMapServer();
+    auto askFirst = [this]() { return m_map->QueryEndDrawing(false); };
+    switch (id) {
+    case CmdId::MapModeSelect:
+        if (askFirst())
+            m_map->SetModeSelect();
+        return true;
+    case CmdId::MapModeMove:
+        if (askFirst())
+            m_map->SetModeMove();
+        return true;
+    case CmdId::MapModeZoom:
+        if (askFirst())
+            m_map->SetModeZoom();
+        return true;
+    case CmdId::MapModeMapSelect:
+        if (askFirst())
+            m_map->SetModeMapSelect();
+        return true;
+    case CmdId::MapZoomIn:
+    case CmdId::MapZoomOut:
+        if (m_map->ZoomBySteps(id == CmdId::MapZoomIn ? -1 : 1, nullptr))
+            m_map->update();
+        return true;
+    case CmdId::MapZoom100:
+        if (m_map->ResetZoom())
+            m_map->update();
+        return true;
+    case CmdId::MapScaleIn:
+    case CmdId::MapScaleOut: {
+        int next = 0;
+        if (server->GetNextScale(server->GetScale(), id == CmdId::MapScaleOut, &next) && server->SetScale(next, 1.0))
+            m_map->update();
+        return true;
+    }
+    case CmdId::MapWorldMap: ChooseMapServer(&m_worldServer, CtrlHeld()); return true;
+    case CmdId::MapGotoHome:
+        if (!m_map->GoHome())
+            ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
+        return true;
+    case CmdId::MapRefresh:
+        server->Refresh();
+        m_map->update();
+        return true;
+    case CmdId::MapInfo: {
+        CDlgInfo dialog(this, L"MapInfo", FormatMapInfo(), &m_profile, L"Appearance\\DlgGarminMapInfo");
+        dialog.SetTextFont(L"Courier New", 10);
+        dialog.exec();
+        return true;
+    }
+    case CmdId::ViewMapScale: {
+        AppSettings settings = m_document.GetSettings();
+        settings.ScaleBarEnable = !settings.ScaleBarEnable;
+        m_document.ApplySettings(settings);
+        return true;
+    }
+    case CmdId::EditCopyCoordinatesBox: m_map->SetModeBox(CRouteMapCanvas::BoxCoordinates); return true;
+    case CmdId::EditCopyMapSnapshot: m_map->SetModeBox(CRouteMapCanvas::BoxSnapshot); return true;
+    case CmdId::EditCopyCoordinates: CopyCoordinatesAt(nullptr); return true;
+    case CmdId::EditCopyCoordinatesAtCursor: {
+        Point p;
+        CopyCoordinatesAt(m_map->GetCursorClientPos(&p) ? &p : nullptr);
+        return true;
+    }
+    case CmdId::BookmarkToggle: ToggleBookmark(nullptr); return true;
+    case CmdId::BookmarkPrevious: GotoNextBookmark(false, false); return true;
+    case CmdId::BookmarkNext: GotoNextBookmark(true, false); return true;
+    case CmdId::BookmarkClear: ClearBookmarks(); return true;
+    case CmdId::BookmarkPreviousInMap: GotoNextBookmark(false, true); return true;
+    case CmdId::BookmarkNextInMap: GotoNextBookmark(true, true); return true;
+    default: return CFrameView::OnCmdMsg(id);
+    }
+}
+
+bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    const double zoom = server->GetZoomFactor();
+    const int mode = m_map->GetToolMode();
+    auto radio = [&state](bool checked) {
+        state.enabled = true;
+        state.radio = true;
+        state.checked = checked;
+    };
+    int next = 0;
+    switch (id) {
+    case CmdId::MapModeSelect: radio(mode == CMapView::ModeSelect || mode == CMapView::ModeRectSelect); return true;
+    case CmdId::MapModeMove: radio(mode == CMapView::ModeMove); return true;
+    case CmdId::MapModeZoom: radio(mode == CMapView::ModeZoom); return true;
+    case CmdId::MapModeMapSelect: radio(mode == CMapView::ModeMapSelect); return true;
+    case CmdId::MapZoomIn: state.enabled = zoom != 0.0 && zoom > server->GetMinZoomFactor(); return true;
+    case CmdId::MapZoomOut: state.enabled = zoom != 0.0 && zoom < server->GetMaxZoomFactor(); return true;
+    case CmdId::MapZoom100: state.enabled = zoom != 0.0 && zoom != 1.0; return true;
+    case CmdId::MapScaleIn: state.enabled = server->GetNextScale(server->GetScale(), false, &next); return true;
+    case CmdId::MapScaleOut: state.enabled = server->GetNextScale(server->GetScale(), true, &next); return true;
+    case CmdId::MapWorldMap: radio(server == &m_worldServer); return true;
+    case CmdId::MapGotoHome: state.enabled = m_map->IsHomePositionValid(); return true;
+    case CmdId::MapRefresh: state.enabled = true; return true;
+    case CmdId::MapInfo: state.enabled = server == &m_worldServer; return true;
+    case CmdId::ViewMapScale:
+        state.enabled = true;
+        state.checked = m_document.GetSettings().ScaleBarEnable;
+        return true;
+    case CmdId::EditCopyCoordinatesBox:
+    case CmdId::EditCopyMapSnapshot:
+    case CmdId::BookmarkToggle: state.enabled = true; return true;
+    case CmdId::BookmarkPrevious:
+    case CmdId::BookmarkNext:
+    case CmdId::BookmarkClear: state.enabled = !m_bookmarks.empty(); return true;
+    case CmdId::BookmarkPreviousInMap:
+    case CmdId::BookmarkNextInMap: state.enabled = HasBookmarkInCurrentMap(); return true;
+    default: return CFrameView::OnUpdateCmdUI(id, state);
+    }
+}

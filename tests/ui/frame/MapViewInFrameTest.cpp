@@ -1,0 +1,79 @@
+// The map view's keys inside the main window: accelerators of the frame win
+// over the view's own keys, and Tab reaches the view.
+#include "app/commands/CommandIds.h"
+#include "mapview/draw/MapItem.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/RouteMapView.h"
+#include "ProgramRun.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const char* const kTwoRoutes = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<rte><name>R1</name><rtept lat="47.0" lon="8.0"/><rtept lat="46.0" lon="9.0"/></rte>
+<rte><name>R2</name><rtept lat="45.0" lon="7.0"/><rtept lat="44.0" lon="8.0"/></rte>
+</gpx>
+)";
+
+class MapKeysInFrame : public uitest::ProgramRun<> {
+protected:
+    void Start() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartDocument());
+        ASSERT_NO_FATAL_FAILURE(StartMainWindow(1000, 720));
+        // The built-in accelerators, as the program applies them at start.
+        ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { frame->ApplyShortcuts(shortcuts); };
+        doc->ApplyShortcuts();
+    }
+    CRouteMapCanvas& Map() { return frame->GetMapView()->GetMap(); }
+    IMapServer& Server() { return *Map().GetMapServer(); }
+    double Product() { return Server().GetZoomFactor() * Server().GetScale(); }
+};
+
+TEST_F(MapKeysInFrame, CtrlPlusAndMinusRunZoomInAndOut)
+{
+    frame->SetActiveView(frame->GetMapView());
+    Map().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(Server().SetZoomFactor(1.0)); // on the grid of steps
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int steps; // of 10^(1/10): the zoom commands, not the view's scale steps
+    };
+    const Case cases[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, -1},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, -1},
+        {Qt::Key_Minus, Qt::ControlModifier, 1},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 1},
+    };
+    for (const Case& c : cases) {
+        frame->UpdateCommandUi(); // what the idle time does between two keys
+        const double before = Product();
+        QTest::keyClick(&Map(), c.key, c.modifiers);
+        EXPECT_NEAR(Product() / before, std::pow(10.0, c.steps / 10.0), 1e-6) << c.key;
+    }
+}
+
+TEST_F(MapKeysInFrame, TabStepsThroughTheMapItems)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGpx(kTwoRoutes));
+    frame->SetActiveView(frame->GetMapView());
+    Map().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_EQ(Map().GetItems().size(), 2u);
+    QTest::keyClick(&Map(), Qt::Key_Tab);
+    EXPECT_TRUE(Map().GetItems()[0]->IsSelected());
+    EXPECT_TRUE(Map().hasFocus());
+    QTest::keyClick(&Map(), Qt::Key_Tab);
+    EXPECT_TRUE(Map().GetItems()[1]->IsSelected());
+    EXPECT_FALSE(Map().GetItems()[0]->IsSelected());
+    EXPECT_TRUE(Map().hasFocus());
+}
+
+} // namespace
