@@ -32,6 +32,7 @@
 #include "app/core/CmdProcessor.h"
 #include "app/docapi/DocCtrl.h"
 #include "app/docapi/DocView.h"
+#include "app/docapi/ElevationSource.h"
 #include "app/docapi/MapUpdate.h"
 #include "app/commands/MenuCommandCatalog.h"
 #include "app/commands/ShortcutTable.h"
@@ -56,7 +57,7 @@ struct DocCommandState {
     bool radio = false;   // checked shows as a radio entry
 };
 
-class CAppDoc : public IDocCtrl, public IDocView, public IMapUpdate {
+class CAppDoc : public IDocCtrl, public IDocView, public IMapUpdate, public IElevationProvider {
 public:
     // The name of a new project, and the title of a new document.
     static constexpr const wchar_t* NewProjectName = L"Project";
@@ -158,8 +159,25 @@ public:
     std::wstring GetNoMapCoverageText() const;
     // Loads the shortcut table from the settings and hands it to the shell.
     void ApplyShortcuts();
-    // Rebuilds the elevation sources from the settings; broadcasts ElevationModels.
+    // Rebuilds the elevation sources from the settings: every enabled source
+    // the factory makes, in the user's order (of two at one position the
+    // lower-numbered); broadcasts ElevationModels.
     void RebuildElevationModels();
+    // The maker of elevation sources (none by default: it makes nothing);
+    // setting it rebuilds the sources.
+    void SetElevationServerFactory(GeoElevServerFactory factory);
+    // The first local source, or null.
+    GeoElevServer* FindOfflineElevationModel() const;
+    const std::vector<std::unique_ptr<GeoElevServer>>& GetElevationSources() const { return m_elevationSources; }
+
+    // IElevationProvider (AppDocElevation.cpp).
+    bool HasElevationSource(bool offlineOnly) const override;
+    bool GetElevation(double& elevation, double latitude, double longitude, bool offlineOnly) override;
+    bool ObtainElevations(Wpts& points, const IndexSet& selection, bool offlineOnly) override;
+
+    // Project/Smooth Elevation Data...: asks for a radius and smooths every
+    // entry's whole item, as one step. False when cancelled or nothing ran.
+    virtual bool SmoothElevation(const ItemPointSelections& selection);
 
     // --- conversions ---------------------------------------------------------------
 
@@ -169,6 +187,15 @@ public:
     // command) when the source is the target list itself or nothing is chosen.
     virtual bool ConvertToRoutes(const MetaItem& source, const IndexSet& children, bool remove);
     virtual bool ConvertToTracks(const MetaItem& source, const IndexSet& children, bool remove);
+
+    // --- document tools ---------------------------------------------------------------
+
+    // Project/Simplify... and Project/Split...: the selection holds route and
+    // track lists (anything else: false at once) with the chosen elements;
+    // asks for a maximum number of points (at least 2) and simplifies or
+    // splits every chosen element in one step. False when cancelled.
+    virtual bool SimplifyByMaxPoints(const ItemPointSelections& selection);
+    virtual bool SplitByMaxPoints(const ItemPointSelections& selection);
 
     // --- point renaming --------------------------------------------------------------
 
@@ -226,8 +253,8 @@ public:
     bool BranchPoints(const MetaItem& target, const IndexSet& targetChildren, const MetaItem& source,
                       const IndexSet& sourceChildren) override;
     bool SelectPoint(const MetaItem& item, int index) override;
-    // Device transfer and elevations have no commands yet: they refuse
-    // (false, no command, nothing changes).
+    // Device transfer has no commands yet: it refuses (false, no command,
+    // nothing changes). Obtaining elevations says nothing when it fails.
     bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) override;
     bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) override;
     bool ObtainElevationMulti(const ItemPointSelections& selection) override;
@@ -298,6 +325,8 @@ private:
     std::unique_ptr<DeviceTraits> m_deviceTraits;
     bool m_filterPicked = false;
     bool m_mapUpdateRunning = false;
+    GeoElevServerFactory m_elevationFactory;
+    std::vector<std::unique_ptr<GeoElevServer>> m_elevationSources;
 
     std::wstring m_path;
     std::wstring m_title;

@@ -12,6 +12,7 @@
 #include "app/doc/AppDoc.h"
 
 #include "app/doc/Clipboard.h"
+#include "app/core/CmdElevation.h"
 #include "app/core/CmdMacro.h"
 #include "app/core/CmdSetItem.h"
 #include "app/core/CmdSetItemVisibleState.h"
@@ -335,13 +336,47 @@ bool CAppDoc::SendToDevice(const MetaItem&, const IndexSet&, bool) { return fals
 
 bool CAppDoc::ReceiveFromDevice(const MetaItem&, bool) { return false; }
 
-bool CAppDoc::ObtainElevationMulti(const ItemPointSelections&) { return false; }
+bool CAppDoc::ObtainElevationMulti(const ItemPointSelections& selection)
+{
+    // Without a source nothing can be obtained: nothing changes, nothing is said.
+    if (!InProject(m_project, selection) || !HasElevationSource(false))
+        return false;
+    auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectObtainElevation));
+    for (const ItemPointSelection& entry : selection) {
+        macro->Add(std::make_unique<CmdObtainElevation>(EmptyCmdName(), this, *this, entry.item, entry.indices));
+        // Downloaded heights are rough: whole ways are smoothed after.
+        if (m_settings.ElevSmoothDownload && entry.item.kind != MetaItemKind::WaypointList &&
+            entry.indices.size() == entry.item.GetChildCount()) {
+            macro->Add(
+                std::make_unique<CmdSmoothElevation>(EmptyCmdName(), this, entry.item, m_settings.ElevSmoothRadius));
+        }
+    }
+    return Run(std::move(macro), true);
+}
 
-bool CAppDoc::ObtainElevation(const MetaItem&, const IndexSet&) { return false; }
+bool CAppDoc::ObtainElevation(const MetaItem& item, const IndexSet& children)
+{
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, item) = children;
+    return ObtainElevationMulti(selection);
+}
 
-bool CAppDoc::ClearElevationMulti(const ItemPointSelections&) { return false; }
+bool CAppDoc::ClearElevationMulti(const ItemPointSelections& selection)
+{
+    if (!InProject(m_project, selection))
+        return false;
+    auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectClearElevation));
+    for (const ItemPointSelection& entry : selection)
+        macro->Add(std::make_unique<CmdClearElevation>(EmptyCmdName(), this, entry.item, entry.indices));
+    return Run(std::move(macro));
+}
 
-bool CAppDoc::ClearElevation(const MetaItem&, const IndexSet&) { return false; }
+bool CAppDoc::ClearElevation(const MetaItem& item, const IndexSet& children)
+{
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, item) = children;
+    return ClearElevationMulti(selection);
+}
 
 bool CAppDoc::StraightenMulti(const ItemPointSelections& selection)
 {

@@ -44,13 +44,6 @@ void CAppDoc::ApplyShortcuts()
     m_ui.ApplyShortcuts(m_shortcuts);
 }
 
-void CAppDoc::RebuildElevationModels()
-{
-    // The program has no elevation source yet: the list stays empty, but the
-    // receivers are still told to fetch the offline model again.
-    UpdateAllViews(nullptr, HintCode::ElevationModels, nullptr);
-}
-
 std::wstring CAppDoc::GetNoMapCoverageText() const
 {
     if (m_settings.MapAutoSwitch)

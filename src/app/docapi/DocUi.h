@@ -5,6 +5,7 @@
 #include "platform/core/MessageKinds.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,20 @@ public:
 
     // The system clipboard; null when there is none (copy and paste then fail).
     virtual IDocClipboard* GetClipboard() { return nullptr; }
+
+    // Checks the text of an input box: empty to accept it, else the message
+    // to show (a warning; the box stays open).
+    using InputCheck = std::function<std::wstring(const std::wstring& text)>;
+    // The one-value input box: caption, prompt, default text, the check and
+    // the profile section below which it remembers its last value (that
+    // value is offered instead of the default). Fills value and answers true
+    // on OK; false when cancelled. Without a box: false.
+    virtual bool PromptInput(const std::wstring& /*caption*/, const std::wstring& /*prompt*/,
+                             const std::wstring& /*defaultValue*/, const InputCheck& /*check*/,
+                             const std::wstring& /*section*/, std::wstring& /*value*/)
+    {
+        return false;
+    }
 
     // The point renaming dialog for the points below an item (selection
     // null) or for the selected points (item null); it may preview through

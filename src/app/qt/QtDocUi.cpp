@@ -1,6 +1,7 @@
 #include "app/qt/QtDocUi.h"
 
 #include "app/doc/AppDoc.h"
+#include "controls/qt/DlgInput.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
 #include "platform/qt/MessageBox.h"
@@ -43,6 +44,23 @@ MessageResult QtDocUi::ShowMessage(const std::wstring& text, const std::wstring&
                                    MessageButtons buttons)
 {
     return ShowMessageBox(m_mainWindow.data(), text, caption, icon, buttons);
+}
+
+bool QtDocUi::PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
+                          const InputCheck& check, const std::wstring& section, std::wstring& value)
+{
+    InputValidator validator = [&check](CDlgInput& dialog, void*, const std::wstring& text) {
+        const std::wstring message = check ? check(text) : std::wstring();
+        if (message.empty())
+            return true;
+        ShowMessageBox(&dialog, message, {}, MessageIcon::Warning);
+        return false;
+    };
+    CDlgInput dialog(m_mainWindow.data(), caption, prompt, defaultValue, validator, nullptr, &m_profile, section);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.GetValue();
+    return true;
 }
 
 std::wstring QtDocUi::PromptForFileName(bool open, unsigned titleId, const wchar_t* defaultExt,

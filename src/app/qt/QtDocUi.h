@@ -56,6 +56,9 @@ public:
     void ShowMapImportWindow() override;
     // The system clipboard.
     IDocClipboard* GetClipboard() override { return &m_clipboard; }
+    // CDlgInput owned by the main window.
+    bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
+                     const InputCheck& check, const std::wstring& section, std::wstring& value) override;
 
 private:
     Profile& m_profile;

@@ -328,12 +328,10 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
         {"convert nothing", [this] { return doc->ConvertToTracks(Routes(), {}, true); }},
         {"send to a device", [this] { return doc->SendToDevice(Routes(), {0}, false); }},
         {"receive from a device", [this] { return doc->ReceiveFromDevice(Routes(), false); }},
+        // Without an elevation source.
         {"obtain elevations", [this] { return doc->ObtainElevation(Waypoints(), {0}); }},
         {"obtain elevations of a selection",
          [this] { return doc->ObtainElevationMulti({{Waypoints(), {0}}}); }},
-        {"clear elevations", [this] { return doc->ClearElevation(Waypoints(), {0}); }},
-        {"clear elevations of a selection",
-         [this] { return doc->ClearElevationMulti({{Waypoints(), {0}}}); }},
         // An index outside the list. Split at -1 would insert the parts at the
         // end and then delete whatever the wrapped index names.
         {"split at -1", [this] { return doc->SplitItem(Routes(), -1, MetaItem::RouteList(&Project().routes)); }},

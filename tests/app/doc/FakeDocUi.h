@@ -122,6 +122,35 @@ public:
     void ShowMapImportWindow() override { ++mapImportWindowShown; }
     IDocClipboard* GetClipboard() override { return clipboard; }
 
+    // The input box: each call is recorded; each answer is a text typed and
+    // confirmed in turn (null ends the list: Cancel). Texts the check
+    // refuses record the message and take the next answer, as the box stays
+    // open; no answers left: cancelled.
+    struct InputCall {
+        std::wstring caption, prompt, defaultValue, section;
+    };
+    std::vector<InputCall> inputs;
+    std::deque<const wchar_t*> inputAnswers;
+    std::vector<std::wstring> inputMessages;
+    bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
+                     const InputCheck& check, const std::wstring& section, std::wstring& value) override
+    {
+        inputs.push_back({caption, prompt, defaultValue, section});
+        while (!inputAnswers.empty()) {
+            const wchar_t* answer = inputAnswers.front();
+            inputAnswers.pop_front();
+            if (answer == nullptr)
+                return false;
+            const std::wstring message = check ? check(answer) : std::wstring();
+            if (message.empty()) {
+                value = answer;
+                return true;
+            }
+            inputMessages.push_back(message);
+        }
+        return false;
+    }
+
     // The point renaming dialog: each call takes the next scheme (none left:
     // cancelled) and records whether it was for an item or a selection.
     std::deque<RenamingScheme> renamingAnswers;

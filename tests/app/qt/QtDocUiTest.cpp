@@ -5,11 +5,16 @@
 #include "geo/base/TextConvert.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "controls/qt/DlgInput.h"
 #include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -118,3 +123,40 @@ TEST_F(QtDocUiTest, FolderImportRunsWithTheProgressWindow)
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_TRUE(top == &window || !top->isVisible()) << "a progress window is still shown";
 }
+
+namespace {
+
+// The one-value box: a refused text shows the check's warning and keeps the
+// box open; an accepted one is handed back.
+TEST_F(QtDocUiTest, InputBoxChecksItsText)
+{
+    int checks = 0;
+    const IDocUi::InputCheck check = [&checks](const std::wstring& text) {
+        ++checks;
+        return text == L"7" ? std::wstring() : std::wstring(L"Invalid number.");
+    };
+    std::wstring value;
+    bool stayedOpen = false;
+    qttest::WhenModalShown shown(
+        [&](QDialog* dialog) {
+            auto* box = qobject_cast<CDlgInput*>(dialog);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
+            EXPECT_EQ(box->GetValueEdit()->text(), QStringLiteral("500"));
+            box->GetValueEdit()->setText(QStringLiteral("x"));
+            QTest::mouseClick(box->GetOkButton(), Qt::LeftButton);
+            stayedOpen = box->isVisible();
+            box->GetValueEdit()->setText(QStringLiteral("7"));
+            QTest::mouseClick(box->GetOkButton(), Qt::LeftButton);
+        },
+        qttest::WhenModalShown::Then::Reject);
+    ASSERT_TRUE(ui->PromptInput(L"Caption", L"Prompt:", L"500", check, L"Appearance\\DlgTest", value));
+    EXPECT_EQ(value, L"7");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(checks, 2);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, L"Invalid number.");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Warning);
+}
+
+} // namespace

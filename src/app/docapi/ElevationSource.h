@@ -1,0 +1,61 @@
+#pragma once
+
+#include "geo/model/IndexSet.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class Top50dgm;
+class Wpts;
+
+// One source of elevations: local height data or a web service.
+class GeoElevServer {
+public:
+    virtual ~GeoElevServer() = default;
+    // True for local data, false for a web service.
+    virtual bool IsOffline() const = 0;
+    // The name shown to the user.
+    virtual const wchar_t* GetDisplayName() const = 0;
+    // The elevation in metres at the position; on false elevation is left as
+    // it was.
+    virtual bool GetElevation(double& elevation, double latitude, double longitude) = 0;
+    // Distance between neighbouring samples, degrees.
+    virtual double GetGridSpacing() const = 0;
+    // Whether the source can answer at all.
+    virtual bool IsAvailable() = 0;
+};
+
+// What a source is made from: its number (0 Top50 elevation model,
+// 1 GeoNames SRTM3, 2 GeoNames ASTER GDEM, 3 GeoNames GTOPO30, 4 USGS,
+// 5 SRTM3 files, 6 Open-Elevation, 7 SRTM1 files) and its settings.
+struct GeoElevServerArgs {
+    int source = 0;
+    std::function<Top50dgm*()> top50; // the Top50 model, or null while none is set
+    std::wstring srtm1Folder;
+    std::wstring srtm3Folder;
+    std::wstring geonamesUser;
+    int timeoutSecs = 5;
+    std::wstring proxyHost;
+    std::wstring proxyUser;
+    std::wstring proxyPass;
+};
+
+// Makes a source; null when it cannot be made.
+using GeoElevServerFactory = std::function<std::unique_ptr<GeoElevServer>(const GeoElevServerArgs& args)>;
+
+// The document's elevation sources, asked in the user's order.
+class IElevationProvider {
+public:
+    // Whether there is a source at all (with offlineOnly: a local one).
+    virtual bool HasElevationSource(bool offlineOnly) const = 0;
+    // The first answer of the sources, in order; false when none answers.
+    virtual bool GetElevation(double& elevation, double latitude, double longitude, bool offlineOnly) = 0;
+    // Fills the elevations of the chosen points of the list from the sources
+    // (interactively, with a progress window, unless offlineOnly). False when
+    // cancelled or when there is no source; then nothing is changed.
+    virtual bool ObtainElevations(Wpts& points, const IndexSet& selection, bool offlineOnly) = 0;
+
+protected:
+    ~IElevationProvider() = default;
+};
