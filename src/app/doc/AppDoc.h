@@ -197,6 +197,40 @@ public:
     virtual bool SimplifyByMaxPoints(const ItemPointSelections& selection);
     virtual bool SplitByMaxPoints(const ItemPointSelections& selection);
 
+    // --- time tools (AppDocTime.cpp) -------------------------------------------------
+
+    // Project/Time Stamp Correction...: asks for an offset "[+-]d hh:mm:ss"
+    // and shifts the times of every selected point (of a track: of every
+    // selected segment) as one step. An offset of 0 leaves no step. False
+    // when cancelled or when the command fails.
+    virtual bool CorrectTimestamps(const ItemPointSelections& selection);
+    // Project/Time Planner...: the planner dialog for a route or track, then
+    // one step that may first obtain and smooth the elevations and then
+    // applies the plan; on success with "export as course" the course
+    // wizard follows. False for other kinds, when cancelled or failed.
+    virtual bool RunTimePlanner(const MetaItem& target);
+
+    // --- item tools (AppDocItemTools.cpp) ---------------------------------------------
+
+    // Edit/Properties: the property dialog of the project, a route, a track
+    // or a waypoint on a copy; a confirmed change becomes one step. A point
+    // whose place in the project's waypoint list is unknown (a route or
+    // track point) gets no dialog. True when a change was made.
+    virtual bool EditItemProperties(const MetaItem& item);
+    // Edit/Insert: a new element for the target (waypoint list, route list,
+    // route, track list, track, track segment), edited in its dialog, then
+    // inserted at the index as one step. A track whose segments are shown
+    // gets an empty segment without a dialog; while they are hidden a new
+    // point goes to the end of its last segment. True when inserted.
+    virtual bool InsertNewItem(const MetaItem& target, std::int64_t index);
+    // Project/Create Milestones...: the waypoints the milestone dialog makes
+    // for a route or track are appended to the waypoint list as one step.
+    // Returns their number (0: none, cancelled or another kind).
+    virtual std::size_t CreateMilestones(const MetaItem& item);
+    // The course and OpenStreetMap XML wizards; true when they ended with OK.
+    virtual bool RunCourseWizard(const MetaItem& item);
+    virtual bool RunOsmXmlWizard(const MetaItem& item);
+
     // --- point renaming --------------------------------------------------------------
 
     // Asks for a renaming scheme (IDocUi::PromptPointRenaming) and renames the
@@ -341,3 +375,8 @@ void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstrin
 // processed:\n", then "  <path>\n" for each of the first 12 failures and
 // "  ...\n" when there are more.
 std::wstring ComposeImportFailureText(const std::vector<std::wstring>& failures);
+
+// Reads a time offset typed as "[+|-] days hours:mm:ss" (1 to 9 digits of
+// days and of hours, minutes and seconds 00 to 59, blanks after the sign
+// and at least one between days and hours) as seconds.
+bool ParseTimeOffsetText(const std::wstring& text, std::int64_t& seconds);

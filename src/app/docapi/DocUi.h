@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/docapi/RenamingScheme.h"
+#include "app/docapi/ToolDialogs.h"
 #include "geo/model/MetaItem.h"
 #include "platform/core/MessageKinds.h"
 
@@ -10,7 +11,12 @@
 #include <string>
 
 class IDocClipboard;
+class ProjectContent;
+class Route;
 class ShortcutTable;
+class Track;
+class Waypoint;
+class Wpts;
 
 // The pumping progress window of long work on the user-interface thread.
 // Closing it (or destroying the object) removes the window.
@@ -105,6 +111,35 @@ public:
     {
         return false;
     }
+
+    // --- the property dialogs and tour tools ---------------------------------
+    // Each is modal and edits the caller's copy; true when the user pressed
+    // OK. Without a dialog: false (Cancel).
+
+    // Project, route and track properties: caption string id, the copy;
+    // changed tells whether a value differs.
+    virtual bool EditProjectProperties(unsigned /*captionId*/, ProjectContent& /*copy*/, bool& /*changed*/)
+    {
+        return false;
+    }
+    virtual bool EditRouteProperties(unsigned /*captionId*/, Route& /*copy*/, bool& /*changed*/) { return false; }
+    virtual bool EditTrackProperties(unsigned /*captionId*/, Track& /*copy*/, bool& /*changed*/) { return false; }
+    // A point: caption string id, the copy, the fields offered; changedFields
+    // gets one bit per changed field (0: nothing changed).
+    virtual bool EditPointProperties(unsigned /*captionId*/, Waypoint& /*copy*/,
+                                     const PointDialogOptions& /*options*/, unsigned& /*changedFields*/)
+    {
+        return false;
+    }
+    // The time planner for a route or track.
+    virtual bool PromptTimePlanner(const MetaItem& /*item*/, TimePlannerAnswer& /*answer*/) { return false; }
+    // The milestone dialog for a route or track: fills created with the new
+    // waypoints (possibly none).
+    virtual bool PromptMilestones(const MetaItem& /*item*/, Wpts& /*created*/) { return false; }
+    // The course wizard (a route or track) and the OpenStreetMap XML wizard
+    // (an item or the project); they write their own files.
+    virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
+    virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
 };
 
 // Shows the wait cursor for its lifetime.

@@ -35,6 +35,10 @@ public:
     double GetSegmentsLength(GeodesyMethod method) const override;
     void AccumulateElevation(ElevationAccumulator& accumulator) const override;
     std::size_t AccumulateElevationBySegment(ElevationAccumulator& accumulator) const override;
+
+    // True as soon as one point of the list lies at most the distance (m)
+    // from the point, measured on the WGS 84 ellipsoid (WptsProximity.cpp).
+    bool IsNearAnyPoint(const Waypoint& point, double distance) const;
 };
 
 // One segment of a track.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,87 @@ public:
     }
 
     std::wstring progressCaption;
+
+    // The property dialogs and tour tools. Each call is logged ("route 151",
+    // "point 150/4045", "planner", ...) and takes the next OK/Cancel answer
+    // (none left: Cancel). On OK the edit functions, when set, change the
+    // copy, and changed / changedFields are reported.
+    std::vector<std::string> dialogLog;
+    std::deque<bool> dialogOk;
+    bool changedAnswer = false;
+    unsigned changedFieldsAnswer = 0;
+    std::function<void(ProjectContent&)> editProject;
+    std::function<void(Route&)> editRoute;
+    std::function<void(Track&)> editTrack;
+    std::function<void(Waypoint&)> editPoint;
+    std::vector<std::wstring> pointNamesShown; // the name each point dialog opened with
+    TimePlannerAnswer plannerAnswer;
+    std::function<void(Wpts&)> makeMilestones;
+
+    bool NextDialogOk(const std::string& entry)
+    {
+        dialogLog.push_back(entry);
+        if (dialogOk.empty())
+            return false;
+        const bool ok = dialogOk.front();
+        dialogOk.pop_front();
+        return ok;
+    }
+    bool EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed) override
+    {
+        if (!NextDialogOk("project " + std::to_string(captionId)))
+            return false;
+        if (editProject)
+            editProject(copy);
+        changed = changedAnswer;
+        return true;
+    }
+    bool EditRouteProperties(unsigned captionId, Route& copy, bool& changed) override
+    {
+        if (!NextDialogOk("route " + std::to_string(captionId)))
+            return false;
+        if (editRoute)
+            editRoute(copy);
+        changed = changedAnswer;
+        return true;
+    }
+    bool EditTrackProperties(unsigned captionId, Track& copy, bool& changed) override
+    {
+        if (!NextDialogOk("track " + std::to_string(captionId)))
+            return false;
+        if (editTrack)
+            editTrack(copy);
+        changed = changedAnswer;
+        return true;
+    }
+    bool EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                             unsigned& changedFields) override
+    {
+        pointNamesShown.push_back(copy.name);
+        if (!NextDialogOk("point " + std::to_string(captionId) + "/" + std::to_string(options.fieldSet)))
+            return false;
+        if (editPoint)
+            editPoint(copy);
+        changedFields = changedFieldsAnswer;
+        return true;
+    }
+    bool PromptTimePlanner(const MetaItem&, TimePlannerAnswer& answer) override
+    {
+        if (!NextDialogOk("planner"))
+            return false;
+        answer = plannerAnswer;
+        return true;
+    }
+    bool PromptMilestones(const MetaItem&, Wpts& created) override
+    {
+        if (!NextDialogOk("milestones"))
+            return false;
+        if (makeMilestones)
+            makeMilestones(created);
+        return true;
+    }
+    bool RunCourseWizard(const MetaItem&) override { return NextDialogOk("course"); }
+    bool RunOsmXmlWizard(const MetaItem&) override { return NextDialogOk("osm"); }
 
 private:
     class Progress : public IDocProgress {

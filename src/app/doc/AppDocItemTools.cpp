@@ -1,0 +1,197 @@
+// The document's item tools: property dialogs, inserting new elements,
+// milestones and the two export wizards. Each dialog edits a copy; what the
+// user confirms reaches the project through one editing operation.
+
+#include "app/doc/AppDoc.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/core/CmdStructural.h"
+#include "app/docapi/DocUi.h"
+#include "geo/model/Route.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
+
+#include <memory>
+
+namespace {
+
+bool IsWay(const MetaItem& item)
+{
+    return item.kind == MetaItemKind::Route || item.kind == MetaItemKind::Track;
+}
+
+} // namespace
+
+bool CAppDoc::EditItemProperties(const MetaItem& item)
+{
+    if (!item.IsInProject(m_project))
+        return false;
+    bool changed = false;
+    switch (item.kind) {
+    case MetaItemKind::Project: {
+        auto copy = std::make_unique<ProjectContent>();
+        copy->CopyHeader(m_project);
+        if (!m_ui.EditProjectProperties(ItemCaption::EditProject, *copy, changed) || !changed)
+            return false;
+        return SetProjectProperties(&m_project, std::move(copy), 1);
+    }
+    case MetaItemKind::Route: {
+        MetaItem parent;
+        std::ptrdiff_t index = -1;
+        if (!item.GetParent(m_project, parent, index))
+            return false;
+        auto copy = std::make_unique<Route>(*item.GetRoute());
+        if (!m_ui.EditRouteProperties(ItemCaption::EditRoute, *copy, changed) || !changed)
+            return false;
+        SmartArray<Route> edited;
+        edited.Append(std::move(copy));
+        return SetItem(parent, index, MetaItem::RouteList(&edited), 0);
+    }
+    case MetaItemKind::Track: {
+        MetaItem parent;
+        std::ptrdiff_t index = -1;
+        if (!item.GetParent(m_project, parent, index))
+            return false;
+        auto copy = std::make_unique<Track>(*item.GetTrack());
+        if (!m_ui.EditTrackProperties(ItemCaption::EditTrack, *copy, changed) || !changed)
+            return false;
+        SmartArray<Track> edited;
+        edited.Append(std::move(copy));
+        return SetItem(parent, index, MetaItem::TrackList(&edited), 0);
+    }
+    case MetaItemKind::Point: {
+        // Only points of the waypoint list have a parent to write back to;
+        // an edit of any other point would be lost, so it is not offered.
+        MetaItem parent;
+        std::ptrdiff_t index = -1;
+        if (!item.GetParent(m_project, parent, index) || parent.kind != MetaItemKind::WaypointList)
+            return false;
+        auto copy = std::make_unique<Waypoint>(*item.GetPoint());
+        PointDialogOptions options;
+        options.fieldSet = PointDialogOptions::WaypointFields;
+        options.systemOfMeasurement = m_settings.SystemOfMeasurement;
+        options.latFormat = m_settings.UnitsLatFormat;
+        options.lonFormat = m_settings.UnitsLonFormat;
+        unsigned changedFields = 0;
+        if (!m_ui.EditPointProperties(ItemCaption::EditWaypoint, *copy, options, changedFields) ||
+            (changedFields & 0xFFF) == 0)
+            return false;
+        Wpts edited;
+        edited.Append(std::move(copy));
+        return SetItem(parent, index, MetaItem::WaypointList(&edited), 0);
+    }
+    default:
+        return false;
+    }
+}
+
+bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
+{
+    if (!target.IsInProject(m_project))
+        return false;
+    PointDialogOptions options;
+    options.systemOfMeasurement = m_settings.SystemOfMeasurement;
+    options.latFormat = m_settings.UnitsLatFormat;
+    options.lonFormat = m_settings.UnitsLonFormat;
+    unsigned changedFields = 0;
+    bool changed = false;
+    switch (target.kind) {
+    case MetaItemKind::WaypointList: {
+        Wpts source;
+        auto point = std::make_unique<Waypoint>();
+        MakeUniqueWaypointName(point->name);
+        options.fieldSet = PointDialogOptions::WaypointFields;
+        if (!m_ui.EditPointProperties(ItemCaption::NewWaypoint, *point, options, changedFields))
+            return false;
+        source.Append(std::move(point));
+        return InsertItems(target, MetaItem::WaypointList(&source), index);
+    }
+    case MetaItemKind::RouteList: {
+        SmartArray<Route> source;
+        auto route = std::make_unique<Route>();
+        MakeUniqueRouteName(route->name);
+        if (!m_ui.EditRouteProperties(ItemCaption::NewRoute, *route, changed))
+            return false;
+        source.Append(std::move(route));
+        return InsertItems(target, MetaItem::RouteList(&source), index);
+    }
+    case MetaItemKind::Route: {
+        Route source;
+        auto point = std::make_unique<Waypoint>();
+        MakeUniquePointName(*target.GetRoute(), point->name);
+        options.fieldSet = PointDialogOptions::RoutePointFields;
+        if (!m_ui.EditPointProperties(ItemCaption::NewRoutePoint, *point, options, changedFields))
+            return false;
+        source.Append(std::move(point));
+        return InsertItems(target, MetaItem::OfRoute(&source), index);
+    }
+    case MetaItemKind::TrackList: {
+        SmartArray<Track> source;
+        auto track = std::make_unique<Track>();
+        track->Append(std::make_unique<TrkSeg>());
+        MakeUniqueTrackName(track->name);
+        if (!m_ui.EditTrackProperties(ItemCaption::NewTrack, *track, changed))
+            return false;
+        source.Append(std::move(track));
+        return InsertItems(target, MetaItem::TrackList(&source), index);
+    }
+    case MetaItemKind::Track: {
+        Track& track = *target.GetTrack();
+        if (GetTrackSegmentsHidden()) {
+            // The segments show as one line: a new point goes to its end.
+            if (track.GetCount() > 0)
+                return InsertNewItem(MetaItem::TrackSegment(track[track.GetCount() - 1], &track), -1);
+            Track source;
+            auto segment = std::make_unique<TrkSeg>();
+            auto point = std::make_unique<Waypoint>();
+            options.fieldSet = PointDialogOptions::TrackPointFields;
+            if (!m_ui.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
+                return false;
+            segment->Append(std::move(point));
+            source.Append(std::move(segment));
+            return InsertItems(target, MetaItem::OfTrack(&source), -1);
+        }
+        Track source;
+        source.Append(std::make_unique<TrkSeg>());
+        return InsertItems(target, MetaItem::OfTrack(&source), index);
+    }
+    case MetaItemKind::TrackSegment: {
+        TrkSeg source;
+        auto point = std::make_unique<Waypoint>();
+        options.fieldSet = PointDialogOptions::TrackPointFields;
+        if (!m_ui.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
+            return false;
+        source.Append(std::move(point));
+        return InsertItems(target, MetaItem::TrackSegment(&source, target.parent), index);
+    }
+    default:
+        return false;
+    }
+}
+
+std::size_t CAppDoc::CreateMilestones(const MetaItem& item)
+{
+    if (!IsWay(item) || !item.IsInProject(m_project))
+        return 0;
+    Wpts created;
+    if (!m_ui.PromptMilestones(item, created) || created.GetCount() == 0)
+        return 0;
+    Run(std::make_unique<CmdInsertItems>(CommandName(CmdId::ProjectCreateMilestones), this,
+                                         MetaItem::WaypointList(&m_project.waypoints), MetaItem::WaypointList(&created),
+                                         -1));
+    return created.GetCount();
+}
+
+bool CAppDoc::RunCourseWizard(const MetaItem& item)
+{
+    if (!IsWay(item) || !item.IsInProject(m_project))
+        return false;
+    return m_ui.RunCourseWizard(item);
+}
+
+bool CAppDoc::RunOsmXmlWizard(const MetaItem& item)
+{
+    if (!item.IsInProject(m_project))
+        return false;
+    return m_ui.RunOsmXmlWizard(item);
+}
