@@ -177,7 +177,7 @@ struct InputScene {
         QApplication::processEvents();
         server.SetCenter(kCentreLon, kCentreLat);
         server.SetScale(2500000, 1.0);
-        Fill(project, view, true);
+        Fill(project, view, 100000);
         QApplication::processEvents();
     }
     ~InputScene() { view.DeleteAllItems(); }
