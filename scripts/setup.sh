@@ -16,6 +16,7 @@ PACKAGES=(
     gpsbabel
     libxml2-utils
     python3
+    poppler-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then
