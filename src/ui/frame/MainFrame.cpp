@@ -1,5 +1,7 @@
 #include "ui/frame/MainFrame.h"
 
+#include "ui/charts/DlgElevation.h"
+
 #include "app/qt/AcceleratorTable.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
@@ -433,13 +435,20 @@ void CMainFrame::CreatePanes()
     static_assert(std::size(panes) == DockPaneCount);
     for (const auto& pane : panes) {
         auto* bar = new CSizingControlBarG(QString::fromLatin1(pane.title), pane.id, this);
-        auto* child = new QWidget;
+        QWidget* child = nullptr;
+        if (pane.index == ElevationPane) {
+            m_elevationPane = new CDlgElevation(m_document);
+            child = m_elevationPane;
+        } else {
+            child = new QWidget;
+        }
         child->setObjectName(QString::fromLatin1(pane.child));
         bar->SetChildWidget(child);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
         bar->hide();
         m_panes[pane.index] = bar;
     }
+    m_document.AddListener(m_elevationPane);
 }
 
 void CMainFrame::RestoreBarState()

@@ -25,6 +25,7 @@
 #include <vector>
 
 class AcceleratorTable;
+class CDlgElevation;
 class CSizingControlBarG;
 class CSplitterWndEx2;
 class CTooltipStatusBar;
@@ -132,6 +133,8 @@ public:
     CSizingControlBarG* GetElevationBar() const { return m_panes[ElevationPane]; }
     CSizingControlBarG* GetGeoSearchBar() const { return m_panes[GeoSearchPane]; }
     CSizingControlBarG* GetDiagramsBar() const { return m_panes[DiagramsPane]; }
+    // The elevation profile inside the "Elevation" bar.
+    CDlgElevation* GetElevationPane() const { return m_elevationPane; }
     bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -206,6 +209,7 @@ private:
     CTooltipStatusBar* m_mapStatus = nullptr;
     QToolBar* m_mapStatusHost = nullptr;
     std::array<CSizingControlBarG*, DockPaneCount> m_panes{};
+    CDlgElevation* m_elevationPane = nullptr;
 
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;
