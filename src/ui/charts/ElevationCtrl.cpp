@@ -642,7 +642,8 @@ void CElevationCtrl::DrawXAxisLabels(QPainter& painter, const ChartRect& band, i
         return;
     const Colours colours(palette());
     painter.save();
-    painter.setClipRect(ChartQRect(r));
+    // The inset is half a digit wide: the first label, centred on its tick, fits into it.
+    painter.setClipRect(ChartQRect(band));
     painter.setPen(QPen(colours.xAxis, 1));
     painter.drawLine(r.left, r.top, r.right, r.top);
     const QFontMetrics metrics(painter.font());
@@ -659,7 +660,7 @@ void CElevationCtrl::DrawXAxisLabels(QPainter& painter, const ChartRect& band, i
         const int textWidth = tick.width - 2 * m_metrics.xLabelInsetX;
         const int left = x - digit / 2;
         QRect box(left, r.top + major, textWidth, tick.height - 2 * m_metrics.xLabelInsetY);
-        box.setRight(std::min(box.right(), r.right - 1));
+        box.setRight(std::min(box.right(), band.right - 1));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop,
                          metrics.elidedText(ToQString(tick.text), Qt::ElideRight, box.width() + 1));
     }
