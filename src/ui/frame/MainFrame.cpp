@@ -1,5 +1,6 @@
 #include "ui/frame/MainFrame.h"
 
+#include "ui/charts/DlgDiagrams.h"
 #include "ui/charts/DlgElevation.h"
 
 #include "app/qt/AcceleratorTable.h"
@@ -439,6 +440,9 @@ void CMainFrame::CreatePanes()
         if (pane.index == ElevationPane) {
             m_elevationPane = new CDlgElevation(m_document);
             child = m_elevationPane;
+        } else if (pane.index == DiagramsPane) {
+            m_diagramsPane = new CDlgDiagrams(m_document);
+            child = m_diagramsPane;
         } else {
             child = new QWidget;
         }
@@ -449,6 +453,7 @@ void CMainFrame::CreatePanes()
         m_panes[pane.index] = bar;
     }
     m_document.AddListener(m_elevationPane);
+    m_document.AddListener(m_diagramsPane);
 }
 
 void CMainFrame::RestoreBarState()

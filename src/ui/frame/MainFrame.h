@@ -25,6 +25,7 @@
 #include <vector>
 
 class AcceleratorTable;
+class CDlgDiagrams;
 class CDlgElevation;
 class CSizingControlBarG;
 class CSplitterWndEx2;
@@ -135,6 +136,8 @@ public:
     CSizingControlBarG* GetDiagramsBar() const { return m_panes[DiagramsPane]; }
     // The elevation profile inside the "Elevation" bar.
     CDlgElevation* GetElevationPane() const { return m_elevationPane; }
+    // The diagrams inside the "Diagrams" bar.
+    CDlgDiagrams* GetDiagramsPane() const { return m_diagramsPane; }
     bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -210,6 +213,7 @@ private:
     QToolBar* m_mapStatusHost = nullptr;
     std::array<CSizingControlBarG*, DockPaneCount> m_panes{};
     CDlgElevation* m_elevationPane = nullptr;
+    CDlgDiagrams* m_diagramsPane = nullptr;
 
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;
