@@ -391,6 +391,8 @@ void CDlgDiagrams::AddWayCurves(WayStatistics& statistics, const MetaItem& item,
         statistics.Compute(WayQuantity::Distance);
         if (graph.quantity >= 0 && graph.quantity < static_cast<int>(WayQuantityCount))
             statistics.Compute(quantity);
+        if (kind == GraphKind::Elevation)
+            statistics.Compute(WayQuantity::Ascent); // for the cursor text
         const auto distanceAt = [&](std::size_t r) { return rows[r][WayQuantity::Distance]; };
 
         switch (kind) {
