@@ -130,6 +130,15 @@ void CRangeSlider::paintEvent(QPaintEvent*)
         // The add-line button of a scroll bar points right (down); the sub-line button left (up).
         style()->drawControl(first ? QStyle::CE_ScrollBarAddLine : QStyle::CE_ScrollBarSubLine, &option, &painter,
                              this);
+        // The arrows point at each other, whatever the style drew.
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.state = option.state;
+        arrow.rect = box.adjusted(box.width() / 4, box.height() / 4, -box.width() / 4, -box.height() / 4);
+        const QStyle::PrimitiveElement element =
+            m_horizontal ? (first ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowLeft)
+                         : (first ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowUp);
+        style()->drawPrimitive(element, &arrow, &painter, this);
     };
     drawThumb(m_leftThumb, true);
     drawThumb(m_rightThumb, false);

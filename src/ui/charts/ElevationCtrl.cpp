@@ -79,8 +79,8 @@ CElevationCtrl::CElevationCtrl(QWidget* parent) : QFrame(parent)
     m_vBar = new QScrollBar(Qt::Vertical, this);
     m_hBar->hide();
     m_vBar->hide();
-    connect(m_hBar, &QScrollBar::valueChanged, this, [this]() { update(); });
-    connect(m_vBar, &QScrollBar::valueChanged, this, [this]() { update(); });
+    connect(m_hBar, &QScrollBar::valueChanged, this, [this]() { Invalidate(); });
+    connect(m_vBar, &QScrollBar::valueChanged, this, [this]() { Invalidate(); });
 }
 
 CElevationCtrl::~CElevationCtrl() = default;
@@ -88,6 +88,12 @@ CElevationCtrl::~CElevationCtrl() = default;
 void CElevationCtrl::SetStale()
 {
     m_stale = true;
+    Invalidate();
+}
+
+void CElevationCtrl::Invalidate()
+{
+    m_dirty = true;
     update();
 }
 
@@ -101,7 +107,7 @@ int CElevationCtrl::InsertSeries(int index, const std::wstring& name, std::size_
                                  int penStyle, bool gaps, int axisSide)
 {
     const int at = m_data.InsertSeries(index, name, count, colour, penStyle, gaps, axisSide);
-    update();
+    Invalidate();
     return at;
 }
 
@@ -109,7 +115,7 @@ void CElevationCtrl::ClearSeries()
 {
     m_data.ClearSeries();
     AutoScale(m_autoScaleFlags);
-    update();
+    Invalidate();
 }
 
 bool CElevationCtrl::AutoScale(int flags)
@@ -216,7 +222,7 @@ void CElevationCtrl::SetGridFlags(int flags)
     if (flags == m_gridFlags)
         return;
     m_gridFlags = flags;
-    update();
+    Invalidate();
 }
 
 void CElevationCtrl::InvalidateLayout()
@@ -227,13 +233,14 @@ void CElevationCtrl::InvalidateLayout()
 ChartMarker* CElevationCtrl::AddMarker(const std::wstring& text, double value, COLORREF colour, int penStyle,
                                        int kind, int textAlignment)
 {
+    m_dirty = true;
     return m_data.AddMarker(text, value, colour, penStyle, kind, textAlignment);
 }
 
 void CElevationCtrl::ClearMarkers()
 {
     if (m_data.ClearMarkers())
-        update();
+        Invalidate();
 }
 
 bool CElevationCtrl::SetCursor(double x, double, const std::wstring& text, bool shown)
@@ -301,6 +308,7 @@ void CElevationCtrl::UpdateScrollBars()
     m_laidOutSize = size();
     ++m_layoutCount;
     m_stale = false;
+    m_dirty = true;
 
     const QRect contents = contentsRect();
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -400,17 +408,42 @@ void CElevationCtrl::paintEvent(QPaintEvent* event)
 {
     if (m_stale)
         UpdateScrollBars();
+    const QRect client = ClientRect();
+    const QPoint scroll(m_layout.hScroll ? m_hBar->value() : 0, m_layout.vScroll ? m_vBar->value() : 0);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = client.size() * ratio;
+    // Everything but the cursor is kept in two pictures: what lies under the
+    // cursor and the series above it, so that moving the cursor only copies them.
+    if (m_dirty || m_under.size() != pixels || m_cacheScroll != scroll) {
+        const Colours colours(palette());
+        m_under = QImage(pixels, QImage::Format_RGB32);
+        m_under.setDevicePixelRatio(ratio);
+        m_under.fill(colours.background);
+        m_over = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_over.setDevicePixelRatio(ratio);
+        m_over.fill(Qt::transparent);
+        if (m_layout.totalWidth != 0 && m_layout.totalHeight != 0 && !client.isEmpty()) {
+            QPainter under(&m_under);
+            under.translate(-client.topLeft());
+            DrawChart(under, m_layout, DrawingRect(), PartUnder, font());
+            QPainter over(&m_over);
+            over.translate(-client.topLeft());
+            DrawChart(over, m_layout, DrawingRect(), PartSeries, font());
+        }
+        m_cacheScroll = scroll;
+        m_dirty = false;
+    }
     QPainter painter(this);
-    const Colours colours(palette());
-    painter.setClipRect(ClientRect().intersected(event->rect()));
-    painter.fillRect(ClientRect(), colours.background);
+    painter.setClipRect(client.intersected(event->rect()));
+    painter.drawImage(client.topLeft(), m_under);
     if (m_layout.totalWidth != 0 && m_layout.totalHeight != 0)
-        DrawChart(painter, m_layout, DrawingRect(), false, font());
+        DrawChart(painter, m_layout, DrawingRect(), PartCursor, font());
+    painter.drawImage(client.topLeft(), m_over);
     painter.setClipping(false);
     if (isEnabled() && hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = ClientRect();
+        focus.rect = client;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
     painter.end();
@@ -419,7 +452,7 @@ void CElevationCtrl::paintEvent(QPaintEvent* event)
 
 // --- drawing -----------------------------------------------------------------
 
-void CElevationCtrl::DrawChart(QPainter& painter, const ChartLayout& layout, const ChartRect& r, bool printing,
+void CElevationCtrl::DrawChart(QPainter& painter, const ChartLayout& layout, const ChartRect& r, int parts,
                                const QFont& font)
 {
     const Colours colours(palette());
@@ -430,7 +463,8 @@ void CElevationCtrl::DrawChart(QPainter& painter, const ChartLayout& layout, con
     const QFontMetrics metrics(font);
     const ChartAreas areas = CalcChartAreas(layout, r, m_metrics);
 
-    if (!m_title.empty()) {
+    const bool under = (parts & PartUnder) != 0;
+    if (under && !m_title.empty()) {
         const QSize size = Measure(metrics, m_title);
         const QRect box(r.left + layout.leftColumnWidth + (layout.plotWidth - size.width()) / 2, r.top,
                         size.width(), layout.titleHeight - m_metrics.titleGap);
@@ -439,31 +473,37 @@ void CElevationCtrl::DrawChart(QPainter& painter, const ChartLayout& layout, con
     }
 
     if (layout.plotWidth != 0 && layout.plotHeight != 0 && m_plotShown) {
-        painter.fillRect(ChartQRect(areas.plot), colours.plot);
         const ChartRect inner = areas.plot.Shrunk(layout.plotInsetX, layout.plotInsetY);
-        if (layout.xGrid)
-            DrawXGrid(painter, areas.plot, layout.plotInsetX, layout.xTicks);
-        if (layout.leftGrid)
-            DrawYGrid(painter, areas.plot, layout.plotInsetY, layout.leftTicks);
-        if (layout.rightGrid)
-            DrawYGrid(painter, areas.plot, layout.plotInsetY, layout.rightTicks);
-        for (const auto& marker : m_data.Markers())
-            DrawMarker(painter, areas.plot, inner, *marker, font);
-        if (m_data.cursorShown && !printing)
+        if (under) {
+            painter.fillRect(ChartQRect(areas.plot), colours.plot);
+            if (layout.xGrid)
+                DrawXGrid(painter, areas.plot, layout.plotInsetX, layout.xTicks);
+            if (layout.leftGrid)
+                DrawYGrid(painter, areas.plot, layout.plotInsetY, layout.leftTicks);
+            if (layout.rightGrid)
+                DrawYGrid(painter, areas.plot, layout.plotInsetY, layout.rightTicks);
+            for (const auto& marker : m_data.Markers())
+                DrawMarker(painter, areas.plot, inner, *marker, font);
+        }
+        // The cursor is never printed.
+        if ((parts & PartCursor) != 0 && m_data.cursorShown)
             DrawCursor(painter, areas.plot, inner);
-        for (const auto& series : m_data.Series())
-            DrawSeries(painter, inner, *series);
+        if ((parts & PartSeries) != 0)
+            for (const auto& series : m_data.Series())
+                DrawSeries(painter, inner, *series);
     }
 
-    painter.setPen(colours.text);
-    if (layout.xLabels)
-        DrawXAxisLabels(painter, areas.xBand, layout.plotInsetX, layout.xTicks);
-    if (layout.leftLabels)
-        DrawYAxisLabels(painter, areas.leftColumn, layout.plotInsetY, layout.leftTicks, m_data.left, 0);
-    if (layout.rightLabels)
-        DrawYAxisLabels(painter, areas.rightColumn, layout.plotInsetY, layout.rightTicks, m_data.right, 1);
-    if (layout.legendRight || layout.legendBelow)
-        DrawLegend(painter, areas.legend);
+    if (under) {
+        painter.setPen(colours.text);
+        if (layout.xLabels)
+            DrawXAxisLabels(painter, areas.xBand, layout.plotInsetX, layout.xTicks);
+        if (layout.leftLabels)
+            DrawYAxisLabels(painter, areas.leftColumn, layout.plotInsetY, layout.leftTicks, m_data.left, 0);
+        if (layout.rightLabels)
+            DrawYAxisLabels(painter, areas.rightColumn, layout.plotInsetY, layout.rightTicks, m_data.right, 1);
+        if (layout.legendRight || layout.legendBelow)
+            DrawLegend(painter, areas.legend);
+    }
     painter.restore();
 }
 
@@ -786,7 +826,7 @@ void CElevationCtrl::Print(QPainter& painter, const QRect& target)
     if (layout.totalWidth != 0 && layout.totalHeight != 0) {
         const ChartRect drawing =
             ChartRect{0, 0, layout.totalWidth, layout.totalHeight}.Shrunk(m_metrics.marginX, m_metrics.marginY);
-        DrawChart(painter, layout, drawing, true, printFont);
+        DrawChart(painter, layout, drawing, PartUnder | PartSeries, printFont);
     }
     painter.restore();
     painter.save();

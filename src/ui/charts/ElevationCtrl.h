@@ -4,6 +4,8 @@
 #include "ui/core/ChartLayout.h"
 
 #include <QFrame>
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <string>
 
@@ -40,9 +42,14 @@ public:
                      int axisSide);
     void ClearSeries();
     std::size_t GetPointCount(int series) const { return m_data.GetPointCount(series); }
-    bool SetPointCount(int series, std::size_t count) { return m_data.SetPointCount(series, count); }
+    bool SetPointCount(int series, std::size_t count)
+    {
+        m_dirty = true;
+        return m_data.SetPointCount(series, count);
+    }
     bool SetPoint(int series, std::size_t index, double x, double y, int tag = 0)
     {
+        m_dirty = true;
         return m_data.SetPoint(series, index, x, y, tag);
     }
     bool AutoScale(int flags);
@@ -120,7 +127,11 @@ private:
     void UpdateScrollBars();
     QRect ClientRect() const;
     ChartRect DrawingRect() const;
-    void DrawChart(QPainter& painter, const ChartLayout& layout, const ChartRect& drawing, bool printing,
+    // What DrawChart draws: everything under the cursor, the cursor, the series.
+    static constexpr int PartUnder = 1;
+    static constexpr int PartCursor = 2;
+    static constexpr int PartSeries = 4;
+    void DrawChart(QPainter& painter, const ChartLayout& layout, const ChartRect& drawing, int parts,
                    const QFont& font);
     void DrawSeries(QPainter& painter, const ChartRect& plot, const ChartSeries& series) const;
     void DrawMarker(QPainter& painter, const ChartRect& plot, const ChartRect& inner, const ChartMarker& marker,
@@ -133,6 +144,8 @@ private:
     void DrawXGrid(QPainter& painter, const ChartRect& plot, int inset, const ChartTickList& ticks) const;
     void DrawYGrid(QPainter& painter, const ChartRect& plot, int inset, const ChartTickList& ticks) const;
     void SetStale();
+    // The drawing changed: the pictures are made again at the next paint.
+    void Invalidate();
 
     ChartData m_data;
     ChartMetrics m_metrics;
@@ -140,6 +153,10 @@ private:
     bool m_stale = true;
     int m_layoutCount = 0;
     QSize m_laidOutSize;
+    bool m_dirty = true;
+    QImage m_under;
+    QImage m_over;
+    QPoint m_cacheScroll;
     std::wstring m_title;
     bool m_plotShown = false;
     int m_autoScaleFlags = 7;
