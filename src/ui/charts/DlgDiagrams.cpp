@@ -108,6 +108,8 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
         panel.slider->SetVertical(true);
         panel.slider->SetInverted(true);
         panel.slider->setFixedWidth(panel.slider->sizeHint().width());
+        // A low pane squeezes the panels rather than the main window.
+        panel.slider->setMinimumHeight(8);
         panel.chart = new CElevationCtrl(panel.row);
         panel.chart->setObjectName(QStringLiteral("DiagramChart%1").arg(i));
         row->addWidget(panel.slider);

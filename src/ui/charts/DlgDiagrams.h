@@ -49,6 +49,8 @@ public:
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
     void OnInitialUpdate() override;
+    // The size a new docking pane opens with.
+    QSize sizeHint() const override { return QSize(600, 320); }
 
     // The colour of comparison n (1, 2, 3): red, green, blue by n mod 3.
     static COLORREF ComparisonColour(std::size_t n);

@@ -96,6 +96,7 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     const int extent = m_distanceSlider->sizeHint().height();
     m_distanceSlider->setFixedHeight(extent);
     m_elevationSlider->setFixedWidth(extent);
+    m_elevationSlider->setMinimumHeight(8);
     setMinimumSize(120, 60);
 
     connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);

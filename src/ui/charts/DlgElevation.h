@@ -46,6 +46,8 @@ public:
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
     void OnInitialUpdate() override;
+    // The size a new docking pane opens with.
+    QSize sizeHint() const override { return QSize(600, 200); }
 
     // The one rebuild of the pane; keepCursor puts the cursor back on the
     // row it stood at.
