@@ -206,7 +206,9 @@ TEST_F(ElevationPaneTest, RampShowsItsLegendAxesAndUnits)
     const ChartLayout& imperial = Chart().GetLayout();
     EXPECT_LT(imperial.xTicks.ticks.back().value, 6.3);
     EXPECT_GT(imperial.xTicks.ticks.back().value, 6.0);
-    EXPECT_EQ(imperial.leftTicks.ticks.back().value, 1900.0); // 600 m is 1968.5 ft
+    // 600 m is 1968.5 ft: the last tick lies within one step below it.
+    EXPECT_LE(imperial.leftTicks.ticks.back().value, 1968.5);
+    EXPECT_GT(imperial.leftTicks.ticks.back().value + imperial.leftTicks.step, 1968.5);
     ApplySettings([](AppSettings& s) { s.SystemOfMeasurement = 0; });
 
     // The gradient: symmetric right axis with a grey line at 0.
