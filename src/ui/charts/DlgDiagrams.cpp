@@ -119,6 +119,7 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
         connect(panel.list, &QComboBox::currentIndexChanged, this, &CDlgDiagrams::OnListChanged);
         connect(panel.slider, &CRangeSlider::rangeChanged, this, &CDlgDiagrams::OnSliderChanged);
         connect(panel.chart, &CElevationCtrl::chartNotify, this, &CDlgDiagrams::OnChartNotify);
+        connect(panel.chart, &CElevationCtrl::laidOut, this, &CDlgDiagrams::AlignPanels);
     }
     outer->addLayout(lists);
     outer->addWidget(m_panelArea, 1);
@@ -291,6 +292,20 @@ void CDlgDiagrams::OnListChanged()
         panel.list->setToolTip(panel.list->currentText());
     LayoutPanels();
     BuildDiagrams(true, true);
+}
+
+void CDlgDiagrams::AlignPanels()
+{
+    if (m_aligning)
+        return;
+    m_aligning = true;
+    int widest = 0;
+    for (int i = 0; i < PanelCount; ++i)
+        if (GetGraphType(i) != 0)
+            widest = std::max(widest, m_panels[static_cast<std::size_t>(i)].chart->GetLayout().naturalLeftColumnWidth);
+    for (int i = 0; i < PanelCount; ++i)
+        m_panels[static_cast<std::size_t>(i)].chart->SetMinLeftColumnWidth(GetGraphType(i) != 0 ? widest : 0);
+    m_aligning = false;
 }
 
 void CDlgDiagrams::HideCursors()

@@ -111,6 +111,8 @@ private:
     bool ShowsOrHolds(const MetaItem& item) const;
     bool HitsByRemoval(const MetaItem& target, const CUpdateHint& hint) const;
     void HideCursors();
+    // Gives the shown charts the widest left label column of them all.
+    void AlignPanels();
 
     CAppDoc& m_document;
     std::array<Panel, PanelCount> m_panels;
@@ -120,6 +122,7 @@ private:
     MetaItem m_way;
     WayStatistics m_statistics;
     bool m_ignoreSliders = false;
+    bool m_aligning = false;
     bool m_preserveRange = false;
     bool m_preserveAspectRatio = false;
     int m_shownPanels = 0;

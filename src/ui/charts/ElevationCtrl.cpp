@@ -230,6 +230,14 @@ void CElevationCtrl::InvalidateLayout()
     SetStale();
 }
 
+void CElevationCtrl::SetMinLeftColumnWidth(int width)
+{
+    if (width == m_minLeftColumnWidth)
+        return;
+    m_minLeftColumnWidth = width;
+    SetStale();
+}
+
 ChartMarker* CElevationCtrl::AddMarker(const std::wstring& text, double value, COLORREF colour, int penStyle,
                                        int kind, int textAlignment)
 {
@@ -283,6 +291,7 @@ ChartLayout CElevationCtrl::CalcLayout(int width, int height, bool withoutScroll
     input.labelFlags = m_labelFlags;
     input.gridFlags = m_gridFlags;
     input.legendPosition = m_legendPosition;
+    input.minLeftColumnWidth = m_minLeftColumnWidth;
     input.x = &m_data.x;
     input.left = &m_data.left;
     input.right = &m_data.right;
@@ -322,6 +331,7 @@ void CElevationCtrl::UpdateScrollBars()
     m_vBar->setPageStep(std::max(1, clientHeight));
     m_hBar->setVisible(m_layout.hScroll);
     m_vBar->setVisible(m_layout.vScroll);
+    emit laidOut();
 }
 
 const ChartLayout& CElevationCtrl::GetLayout()
@@ -746,12 +756,13 @@ void CElevationCtrl::DrawYAxisLabels(QPainter& painter, const ChartRect& column,
         widest = std::max(widest, tick.width);
     int axisX = 0, labelLeft = 0, majorFrom = 0, majorTo = 0, minorFrom = 0, minorTo = 0;
     if (side == 0) {
-        const int end = r.left + titleWidth + widest + axis.majorTick;
+        // The ticks end at the column's right edge, also in a column widened to align with other charts.
+        const int end = std::max(r.left + titleWidth + widest + axis.majorTick, r.right);
         axisX = end - 1;
         majorFrom = end - axis.majorTick;
         minorFrom = end - axis.minorTick;
         majorTo = minorTo = end;
-        labelLeft = r.left + titleWidth;
+        labelLeft = end - axis.majorTick - widest;
     } else {
         axisX = r.left;
         majorFrom = minorFrom = r.left;

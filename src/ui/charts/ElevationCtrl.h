@@ -75,6 +75,8 @@ public:
     void SetGridFlags(int flags);
     int GetGridFlags() const { return m_gridFlags; }
     void InvalidateLayout();
+    // The left label column is at least this wide (stacked charts align their plots).
+    void SetMinLeftColumnWidth(int width);
 
     // --- markers and cursor --------------------------------------------------
     ChartMarker* AddMarker(const std::wstring& text, double value, COLORREF colour, int penStyle, int kind,
@@ -110,6 +112,8 @@ public:
 
 signals:
     void chartNotify(int code, double x, double y);
+    // A layout pass for the window ran.
+    void laidOut();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -163,6 +167,7 @@ private:
     int m_gridFlags = 7;
     int m_legendPosition = ChartFlags::LegendAuto;
     int m_labelFlags = 3;
+    int m_minLeftColumnWidth = 0;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
 };

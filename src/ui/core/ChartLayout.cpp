@@ -159,6 +159,8 @@ ChartLayout CalcChartLayout(const ChartLayoutInput& in)
                 break;
         }
 
+        layout.naturalLeftColumnWidth = layout.leftColumnWidth;
+        layout.leftColumnWidth = std::max(layout.leftColumnWidth, in.minLeftColumnWidth);
         const int freeWidth = width - 2 * m.marginX - layout.leftColumnWidth - layout.rightColumnWidth -
                               legendRightWidth;
         if (layout.plotWidth < freeWidth)

@@ -82,6 +82,7 @@ struct ChartLayout {
 
     ChartTickList xTicks, leftTicks, rightTicks;
     int passes = 0; // fitting passes used (at most 10)
+    int naturalLeftColumnWidth = 0; // what the left labels need, before any minimum
 };
 
 // A rectangle in pixels: left, top, right, bottom (right and bottom outside).
@@ -103,6 +104,8 @@ struct ChartLayoutInput {
     std::wstring title;
     std::vector<std::wstring> seriesNames; // an empty name takes no legend room
     int labelFlags = 3, gridFlags = 7, legendPosition = ChartFlags::LegendAuto;
+    // The left column is at least this wide, so that stacked charts share their plot's left edge.
+    int minLeftColumnWidth = 0;
     const ChartAxis* x = nullptr;
     const ChartAxis* left = nullptr;
     const ChartAxis* right = nullptr;

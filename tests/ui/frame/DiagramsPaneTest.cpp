@@ -358,6 +358,12 @@ TEST_F(DiagramsPaneTest, ScreenshotOfFourPanels)
     EXPECT_EQ(CursorText(0), L"3.0 km \u00B7 160 m \u00B7 60 m+");
     frame->GetDiagramsBar()->resize(1000, 600);
     QTest::qWait(0);
+    // Stacked charts share the plot's left edge, whatever their labels need.
+    Pane().grab();
+    const int left = Chart(0).GetAreas().plot.left;
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(Chart(i).GetAreas().plot.left, left) << i;
+    EXPECT_GT(Chart(2).GetLayout().leftColumnWidth, Chart(0).GetLayout().naturalLeftColumnWidth);
     const QString shot = QDir::current().absoluteFilePath(QStringLiteral("DiagramsPane.png"));
     EXPECT_TRUE(Pane().grab().save(shot));
     RecordProperty("screenshot", shot.toStdString());
