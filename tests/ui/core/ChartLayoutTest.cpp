@@ -165,3 +165,15 @@ TEST(ChartLayout, AreasFollowTheLayout)
     EXPECT_EQ(areas.legend.left, 795 - layout.legendWidth + 5);
     EXPECT_EQ(areas.legend.top, areas.plot.top);
 }
+
+TEST(ChartLayout, MinimumLeftColumnWidensOnlyNarrowerColumns)
+{
+    for (int minimum : {0, 20, 80}) {
+        Fixture f(800, 300);
+        f.input.minLeftColumnWidth = minimum;
+        const ChartLayout layout = CalcChartLayout(f.input);
+        EXPECT_EQ(layout.naturalLeftColumnWidth, 38);
+        EXPECT_EQ(layout.leftColumnWidth, std::max(38, minimum));
+        EXPECT_EQ(layout.totalWidth, 800); // the plot gives up what the column takes
+    }
+}

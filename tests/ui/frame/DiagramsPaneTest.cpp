@@ -20,6 +20,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -264,6 +266,17 @@ TEST_F(DiagramsPaneTest, PanelsWithoutGraphsAreHiddenAndTheBottomChartCarriesDis
     SetTypes({1, 0, 35, 0});
     EXPECT_EQ(Chart(0).GetLabelFlags(), ChartFlags::Left);
     EXPECT_EQ(Chart(2).GetLabelFlags(), ChartFlags::X | ChartFlags::Left);
+
+    // Printed, each shown chart takes an equal band of the page, framed.
+    QImage page(600, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    Pane().SetPrintOptions(false, false);
+    Pane().Print(painter, QRect(0, 0, 600, 400));
+    painter.end();
+    for (int y : {0, 199, 200, 399})
+        EXPECT_EQ(qGray(page.pixel(300, y)), 0) << y;
+    EXPECT_NE(qGray(page.pixel(300, 100)), 0);
 }
 
 TEST_F(DiagramsPaneTest, AFourthComparisonPushesOutTheFirst)
