@@ -211,8 +211,13 @@ TEST_F(ElevationPaneTest, RampShowsItsLegendAxesAndUnits)
     EXPECT_GT(imperial.leftTicks.ticks.back().value + imperial.leftTicks.step, 1968.5);
     ApplySettings([](AppSettings& s) { s.SystemOfMeasurement = 0; });
 
-    // The gradient: symmetric right axis with a grey line at 0.
-    Pane().GetGradientButton()->click();
+    // The gradient, by its Alt key while the focus is in the pane: symmetric
+    // right axis with a grey line at 0.
+    frame->activateWindow();
+    Chart().setFocus();
+    QTest::keyClick(&Chart(), Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(Pane().GetGradientButton()->isChecked());
+    EXPECT_EQ(Pane().GetGradientButton()->toolTip(), QStringLiteral("Gradient (Alt+G)"));
     EXPECT_EQ(Chart().GetLabelFlags(), 7);
     double low = 0, high = 0;
     Chart().GetRightRange(low, high);
