@@ -1,5 +1,9 @@
 // Painting the map view at full HD over the world map with a big project:
-// one track of 100,000 points, 50 routes and 500 waypoints.
+// one track (10,000 to 1,000,000 points), 50 routes and 500 waypoints, in
+// the world projections the settings offer (Mollweide is the default), at
+// world scale and at 1:25,000, with the track selected or not. The first
+// paint (outside the timing) is the one after loading; the timed ones are
+// the repaints of resizing, scrolling and moving the marker.
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
@@ -9,6 +13,7 @@
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
 #include "mapview/draw/SymbolServer.h"
+#include "app/settings/WorldProjection.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include <benchmark/benchmark.h>
@@ -50,18 +55,18 @@ Waypoint* NewPoint(double lon, double lat)
     return p;
 }
 
-void Fill(Project& project, BenchView& view, bool withItems)
+void Fill(Project& project, BenchView& view, std::size_t trackPoints)
 {
-    if (!withItems)
-        return;
-    // A wandering track over the view (about 8 x 5 degrees at this scale).
+    // A wandering track over the view (about 8 x 5 degrees), in 10 segments.
     project.track = std::make_unique<Track>();
     project.track->name = L"Long track";
-    const int segments = 10;
-    for (int s = 0; s < segments; ++s) {
+    const std::size_t segments = 10;
+    const std::size_t perSegment = trackPoints / segments;
+    for (std::size_t s = 0; s < segments; ++s) {
         auto* segment = new TrkSeg;
-        for (int i = 0; i < 10000; ++i) {
-            const double t = (s * 10000 + i) / 100000.0;
+        segment->reserve(perSegment);
+        for (std::size_t i = 0; i < perSegment; ++i) {
+            const double t = static_cast<double>(s * perSegment + i) / static_cast<double>(trackPoints);
             segment->Append(NewPoint(kCentreLon + 3.5 * std::sin(t * 37.0) * std::cos(t * 3.0),
                                      kCentreLat + 2.0 * std::cos(t * 29.0)));
         }
@@ -87,36 +92,65 @@ void Fill(Project& project, BenchView& view, bool withItems)
     }
 }
 
-void PaintView(benchmark::State& state, bool withItems)
+const std::wstring kProjections[] = {
+    std::wstring(WorldProjection::MollweideParameters),
+    std::wstring(WorldProjection::MercatorParameters),
+    std::wstring(ProjMapServer::DefaultProjection),
+};
+const char* const kProjectionNames[] = {"mollweide", "mercator", "equidistant"};
+
+// Arguments: track points (0: the world map alone), projection index, scale
+// denominator (0: the whole world), selected (0 or 1).
+void BM_MapView(benchmark::State& state)
 {
+    const auto points = static_cast<std::size_t>(state.range(0));
+    const auto projection = static_cast<std::size_t>(state.range(1));
+    const int scale = static_cast<int>(state.range(2));
+    const bool selected = state.range(3) != 0;
+    state.SetLabel(std::string(kProjectionNames[projection]) + (scale == 0 ? " world" : " 1:25000") +
+                   (selected ? " selected" : ""));
+
     Project project;
     BenchView view;
     ProjMapServer& server = view.GetDefaultServer();
+    server.SetProjection(kProjections[projection].c_str(), -180.0, 180.0, -90.0, 90.0);
     AddCoastlineLayers(server);
     server.SetClientRect({0, 0, 1920, 1080});
     server.SetCenter(kCentreLon, kCentreLat);
-    server.SetScale(2500000, 1.0);
-    Fill(project, view, withItems);
-    // The first item of the list (the track) is selected, so a halo is drawn.
-    if (!view.GetItems().empty())
+    if (scale == 0)
+        server.ZoomToOutlines();
+    else
+        server.SetScale(scale, 1.0);
+    if (points > 0)
+        Fill(project, view, points);
+    if (selected && !view.GetItems().empty())
         view.ToggleItemSelection(view.GetItems().front());
 
     QImage image(1920, 1080, QImage::Format_RGB32);
-    for (auto _ : state) {
+    auto paint = [&]() {
         QPainter painter(&image);
         view.OnDraw(&painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
-    }
+    };
+    paint(); // the paint after loading
+    for (auto _ : state)
+        paint();
     state.counters["cut"] = view.WasItemDrawingCut() ? 1 : 0;
     view.DeleteAllItems();
 }
 
-void BM_MapViewWorldMapOnly(benchmark::State& state) { PaintView(state, false); }
-BENCHMARK(BM_MapViewWorldMapOnly)->Unit(benchmark::kMillisecond);
-
-void BM_MapViewBigProject(benchmark::State& state) { PaintView(state, true); }
-BENCHMARK(BM_MapViewBigProject)->Unit(benchmark::kMillisecond);
+void Arguments(benchmark::internal::Benchmark* b)
+{
+    for (long projection = 0; projection < 3; ++projection)
+        b->Args({0, projection, 0, 0});
+    for (long points : {10000L, 100000L, 1000000L})
+        for (long projection = 0; projection < 3; ++projection)
+            for (long scale : {0L, 25000L})
+                for (long selected : {0L, 1L})
+                    b->Args({points, projection, scale, selected});
+}
+BENCHMARK(BM_MapView)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

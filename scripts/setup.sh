@@ -14,6 +14,8 @@ PACKAGES=(
     xvfb xauth
     geographiclib-tools
     gpsbabel
+    imagemagick libimage-exiftool-perl
+    mkgmap
     libxml2-utils
     python3
     poppler-utils

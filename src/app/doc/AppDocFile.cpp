@@ -8,6 +8,10 @@
 #include "geo/base/TextHelpers.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "filters/overlay/FilterTop50Ovl2.h"
+#include "filters/overlay/FilterTop50Ovl34.h"
+#include "filters/overlay/FilterTop50OvlAscii.h"
+#include "filters/photo/FilterJPG.h"
 #include "geo/base/FolderWalk.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
@@ -119,6 +123,11 @@ void CAppDoc::RegisterFilters()
     //   9 photos (JPEG)
     // Each module joins at its place as soon as it exists.
     m_filters.push_back(std::make_unique<FilterGPX>(traits));
+    m_filters.push_back(std::make_unique<FilterTop50OvlAscii>(traits));
+    m_filters.push_back(std::make_unique<FilterTop50Ovl2>(traits));
+    m_filters.push_back(std::make_unique<FilterTop50Ovl34>(traits, 3));
+    m_filters.push_back(std::make_unique<FilterTop50Ovl34>(traits, 4));
+    m_filters.push_back(std::make_unique<FilterJPG>(traits));
 
     if (currentPlace != none && currentPlace < m_filters.size())
         m_currentFilter = m_filters[currentPlace].get();

@@ -54,6 +54,13 @@ public:
     virtual bool Write(const ClipboardFormatSet& formats, const std::string& bytes, bool append) = 0;
     // The bytes under the format; false when the clipboard does not hold it.
     virtual bool Read(ClipboardFormat format, std::string& bytes) = 0;
+    // Whether the clipboard holds the format, without fetching its data
+    // (menu states ask this several times a second).
+    virtual bool HasFormat(ClipboardFormat format)
+    {
+        std::string bytes;
+        return Read(format, bytes);
+    }
 };
 
 // Adds deep copies of the item's chosen children to the content and the

@@ -56,6 +56,17 @@ bool QtClipboard::Write(const ClipboardFormatSet& formats, const std::string& by
     return true;
 }
 
+bool QtClipboard::HasFormat(ClipboardFormat format)
+{
+    QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (data == nullptr)
+        return false;
+    if (format == ClipboardFormat::Text)
+        return data->hasText();
+    return data->hasFormat(QString::fromLatin1(ClipboardFormats[static_cast<std::size_t>(format)].mimeType));
+}
+
 bool QtClipboard::Read(ClipboardFormat format, std::string& bytes)
 {
     QClipboard* clipboard = SystemClipboard();

@@ -13,6 +13,7 @@ class QtClipboard : public IDocClipboard {
 public:
     bool Write(const ClipboardFormatSet& formats, const std::string& bytes, bool append) override;
     bool Read(ClipboardFormat format, std::string& bytes) override;
+    bool HasFormat(ClipboardFormat format) override;
 };
 
 // Puts the text on the clipboard. False for an empty text or without a

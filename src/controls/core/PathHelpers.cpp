@@ -18,11 +18,6 @@ void GetPathFolder(std::wstring& out, const std::wstring& path)
         out = path.substr(0, slash);
 }
 
-void GetPathFileTitle(std::wstring& out, const std::wstring& path)
-{
-    out = PathToWide(std::filesystem::path(WideToPath(path)).stem().string());
-}
-
 void GetFullPath(std::wstring& out, const std::wstring& fileName)
 {
     constexpr std::size_t kCapacity = 4096;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/PathTitle.h" // GetPathFileTitle, which the file filters share
+
 #include <string>
 
 // Paths of files and of the program. "/" is the only separator.
@@ -7,9 +9,6 @@
 // The folder part of a path: the text before the last "/", and "/" itself
 // for a file in the root; empty for a bare file name.
 void GetPathFolder(std::wstring& out, const std::wstring& path);
-
-// The file name without folder and extension ("/a/b/tour.gpx" gives "tour").
-void GetPathFileTitle(std::wstring& out, const std::wstring& path);
 
 // The absolute form of a file name, taken relative to the working folder,
 // with "." and ".." steps resolved (the file need not exist; links are not

@@ -7,6 +7,7 @@
 #include "platform/core/Colour.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A track: an ordered array of segments. It measures itself as one way whose
@@ -27,6 +28,11 @@ public:
     // Segment times are summed, the pauses between segments count in the total
     // time only, and the legs between segments in the total distance only.
     void ComputeSummary(WaySummary& summary, double movingSpeedLimit, GeodesyMethod method) const override;
+    // The same with each segment's own summary taken from segmentSummary
+    // (which must answer what TrkSeg::ComputeSummary would), so that a caller
+    // that keeps segment summaries does not compute them again.
+    void ComputeSummary(WaySummary& summary, GeodesyMethod method,
+                        const std::function<void(const TrkSeg&, WaySummary&)>& segmentSummary) const;
     double GetLength(GeodesyMethod method) const override;
     double GetSegmentsLength(GeodesyMethod method) const override;
     void AccumulateElevation(ElevationAccumulator& accumulator) const override;

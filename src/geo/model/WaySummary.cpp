@@ -134,6 +134,14 @@ std::size_t Wpts::AccumulateElevationBySegment(ElevationAccumulator& accumulator
 
 void Track::ComputeSummary(WaySummary& s, double movingSpeedLimit, GeodesyMethod method) const
 {
+    ComputeSummary(s, method, [movingSpeedLimit, method](const TrkSeg& segment, WaySummary& part) {
+        segment.ComputeSummary(part, movingSpeedLimit, method);
+    });
+}
+
+void Track::ComputeSummary(WaySummary& s, GeodesyMethod method,
+                           const std::function<void(const TrkSeg&, WaySummary&)>& segmentSummary) const
+{
     s = WaySummary();
     // The times are summed from 0 and become none at the end when they were
     // unusable somewhere or there was nothing to sum.
@@ -157,7 +165,7 @@ void Track::ComputeSummary(WaySummary& s, double movingSpeedLimit, GeodesyMethod
             }
         }
         WaySummary part;
-        seg->ComputeSummary(part, movingSpeedLimit, method);
+        segmentSummary(*seg, part);
         s.totalDistance += part.totalDistance;
         s.segmentDistance += part.segmentDistance;
         s.movingDistance += part.movingDistance;

@@ -1,25 +1,6 @@
 #include "mapview/core/IMapServer.h"
 
-#include <climits>
 #include <cmath>
-
-namespace {
-
-// Truncates toward zero; values beyond the int range stick to its ends.
-bool ToPixel(double value, int* out)
-{
-    if (std::isnan(value))
-        return false;
-    if (value <= static_cast<double>(INT_MIN))
-        *out = INT_MIN;
-    else if (value >= static_cast<double>(INT_MAX))
-        *out = INT_MAX;
-    else
-        *out = static_cast<int>(value);
-    return true;
-}
-
-} // namespace
 
 bool IMapServer::PixelToGeoPt(const Point& point, double* longitude, double* latitude, bool unbounded) const
 {
@@ -35,8 +16,12 @@ bool IMapServer::GeoToPixelPt(double longitude, double latitude, Point* point, b
     if (!GeoToPixel(longitude, latitude, &x, &y, unbounded))
         return false;
     Point p;
-    if (!ToPixel(x, &p.x) || !ToPixel(y, &p.y))
+    if (!TruncateToPixel(x, &p.x) || !TruncateToPixel(y, &p.y))
         return false;
     *point = p;
     return true;
 }
+
+bool IMapServer::GetPlaneTransform(MapPlaneTransform*) const { return false; }
+
+bool IMapServer::GeoToPlane(double, double, double*, double*) const { return false; }

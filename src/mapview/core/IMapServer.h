@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/core/MapInfo.h"
+#include "mapview/core/MapPlane.h"
 #include "mapview/core/MapViewState.h"
 #include "mapview/core/RouteOffer.h"
 #include "platform/core/Geometry.h"
@@ -88,6 +89,15 @@ public:
     // GeoToPixel with both coordinates truncated toward zero; false for a
     // position that is not finite.
     virtual bool GeoToPixelPt(double longitude, double latitude, Point* point, bool unbounded) const;
+
+    // Servers that convert positions to pixels through a plane (see
+    // MapPlaneTransform) describe its second step for the current view; false
+    // (the default) when the server converts directly.
+    virtual bool GetPlaneTransform(MapPlaneTransform* transform) const;
+    // The first step: a position to plane coordinates. GeoToPixel of a
+    // position equals the transform of these coordinates, and the refusals
+    // are GeoToPixel's. False for servers without a plane.
+    virtual bool GeoToPlane(double longitude, double latitude, double* x, double* y) const;
 
     // Forgets cached rendering so that the next draw renders anew.
     virtual void Refresh() = 0;

@@ -133,6 +133,16 @@ bool SnappingMapServer::GeoToPixel(double longitude, double latitude, double* x,
     return m_server && m_server->GeoToPixel(longitude, latitude, x, y, unbounded);
 }
 
+bool SnappingMapServer::GetPlaneTransform(MapPlaneTransform* transform) const
+{
+    return m_server && m_server->GetPlaneTransform(transform);
+}
+
+bool SnappingMapServer::GeoToPlane(double longitude, double latitude, double* x, double* y) const
+{
+    return m_server && m_server->GeoToPlane(longitude, latitude, x, y);
+}
+
 void SnappingMapServer::Refresh()
 {
     if (m_server)

@@ -50,6 +50,8 @@ public:
     // Through the snapping callback; the inner server is not asked directly.
     bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool unbounded) const override;
     bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override;
+    bool GetPlaneTransform(MapPlaneTransform* transform) const override;
+    bool GeoToPlane(double longitude, double latitude, double* x, double* y) const override;
     void Refresh() override;
     bool Draw(QPainter* painter, bool* incomplete) override;
     bool ScrollBy(int dx, int dy) override;

@@ -36,6 +36,9 @@ int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 // NoPixel entries. Only the first run may continue the previous path; a
 // break forgets the pen position, so nothing joins across it. True when any
 // call answered true.
+// How far outside the client rectangle lines and markers are still drawn.
+constexpr int CullMargin = 128;
+
 template <class Draw>
 bool ForEachShownRun(const Point* pixels, std::size_t n, bool continuing, Draw draw)
 {
@@ -149,17 +152,64 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
     return true;
 }
 
+const CMapItem::PlanePoints* CMapItem::PlanePixels(IMapServer* server, const Wpts& points)
+{
+    MapPlaneTransform transform;
+    if (!ProjectsPlainly() || !server->GetPlaneTransform(&transform) || transform.planeId == 0)
+        return nullptr;
+    PlanePoints& plane = m_planes[&points];
+    const Waypoint* first = points.empty() ? nullptr : points.front();
+    const Waypoint* last = points.empty() ? nullptr : points.back();
+    if (plane.planeId != transform.planeId || plane.count != points.size() || plane.first != first ||
+        plane.last != last) {
+        plane.planeId = transform.planeId;
+        plane.count = points.size();
+        plane.first = first;
+        plane.last = last;
+        plane.pixelsValid = false;
+        plane.xy.resize(2 * points.size());
+        plane.symbols.resize(points.size());
+        double* out = plane.xy.data();
+        std::int16_t* symbol = plane.symbols.data();
+        for (const Waypoint* p : points) {
+            // GeoToPixelPt refuses what is not finite before asking the server.
+            if (!std::isfinite(p->lon) || !std::isfinite(p->lat) || !server->GeoToPlane(p->lon, p->lat, out, out + 1))
+                out[0] = std::nan("");
+            *symbol++ = p->symbol;
+            out += 2;
+        }
+    }
+    if (!plane.pixelsValid || !(plane.pixelsFor == transform)) {
+        plane.pixels.resize(plane.count);
+        const double* xy = plane.xy.data();
+        for (Point& pixel : plane.pixels) {
+            if (std::isnan(xy[0]) || !transform.ToPixelPt(xy[0], xy[1], &pixel))
+                pixel = NoPixel;
+            xy += 2;
+        }
+        plane.pixelsFor = transform;
+        plane.pixelsValid = true;
+    }
+    return &plane;
+}
+
 std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
 {
-    std::size_t total = 0;
-    for (Waypoint* p : points)
-        total += ProjectPoint(server, p, nullptr, 0);
-    std::vector<Point> pixels(total);
+    std::vector<Point> pixels;
     std::size_t n = 0;
-    for (Waypoint* p : points) {
-        if (n >= total)
-            break;
-        n += ProjectPoint(server, p, pixels.data() + n, total - n);
+    if (const PlanePoints* plane = PlanePixels(server, points)) {
+        pixels = plane->pixels;
+        n = pixels.size();
+    } else {
+        std::size_t total = 0;
+        for (Waypoint* p : points)
+            total += ProjectPoint(server, p, nullptr, 0);
+        pixels.resize(total);
+        for (Waypoint* p : points) {
+            if (n >= total)
+                break;
+            n += ProjectPoint(server, p, pixels.data() + n, total - n);
+        }
     }
     // Drop consecutive duplicates (one NoPixel stands for several).
     std::size_t kept = 0;
@@ -171,6 +221,43 @@ std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& po
     return pixels;
 }
 
+void CullPixelPath(std::vector<Point>& pixels, const Rect& keep)
+{
+    const std::size_t n = pixels.size();
+    if (n < 3)
+        return;
+    // Which edges of the rectangle a pixel lies beyond; none for a break.
+    auto beyond = [&keep](const Point& p) {
+        if (p == NoPixel)
+            return 0u;
+        unsigned code = 0;
+        if (p.x < keep.left)
+            code |= 1u;
+        else if (p.x >= keep.right)
+            code |= 2u;
+        if (p.y < keep.top)
+            code |= 4u;
+        else if (p.y >= keep.bottom)
+            code |= 8u;
+        return code;
+    };
+    // A pixel goes when the last kept one, it and the next lie beyond one
+    // edge: both lines, and the line that replaces them, stay out there.
+    std::size_t kept = 1;
+    unsigned keptCode = beyond(pixels[0]);
+    unsigned code = beyond(pixels[1]);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const unsigned nextCode = beyond(pixels[i + 1]);
+        if ((keptCode & code & nextCode) == 0) {
+            pixels[kept++] = pixels[i];
+            keptCode = code;
+        }
+        code = nextCode;
+    }
+    pixels[kept++] = pixels[n - 1];
+    pixels.resize(kept);
+}
+
 std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const Wpts& points, bool continuing,
                                     std::vector<Point>* pixelsOut)
 {
@@ -179,6 +266,11 @@ std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const
     if (points.empty())
         return 0;
     std::vector<Point> pixels = ProjectPointList(server, points);
+    // What lies far outside the window is not drawn; the margin covers wide
+    // pens, the halo and the markers along the line.
+    Rect keep = server->GetClientRect();
+    keep.Inflate(CullMargin, CullMargin);
+    CullPixelPath(pixels, keep);
     std::size_t drawn = 0;
     ForEachShownRun(pixels.data(), pixels.size(), continuing,
                     [&](const Point* run, std::size_t n, bool carry) {
@@ -193,32 +285,49 @@ std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const
 std::size_t CMapItem::DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points,
                                        MapSymbolServer* symbols)
 {
-    std::vector<Point> pixels;
-    std::vector<int> symbolOf;
-    for (Waypoint* p : points) {
-        const unsigned count = ProjectPoint(server, p, nullptr, 0);
-        if (count == 0)
-            continue;
-        const std::size_t at = pixels.size();
-        pixels.resize(at + count);
-        const unsigned written = ProjectPoint(server, p, pixels.data() + at, count);
-        pixels.resize(at + written);
-        for (unsigned i = 0; i < written; ++i)
-            symbolOf.push_back(i + 1 == written ? p->symbol : -1);
+    // Pixels with the symbol of the point they belong to (-1 for the extra
+    // pixels an item gives a point).
+    std::vector<Point> ownPixels;
+    std::vector<int> ownSymbols;
+    const Point* pixels = nullptr;
+    std::size_t count = 0;
+    const std::int16_t* planeSymbols = nullptr;
+    if (const PlanePoints* plane = PlanePixels(server, points)) {
+        pixels = plane->pixels.data();
+        count = plane->pixels.size();
+        planeSymbols = plane->symbols.data();
+    } else {
+        for (Waypoint* p : points) {
+            const unsigned n = ProjectPoint(server, p, nullptr, 0);
+            if (n == 0)
+                continue;
+            const std::size_t at = ownPixels.size();
+            ownPixels.resize(at + n);
+            const unsigned written = ProjectPoint(server, p, ownPixels.data() + at, n);
+            ownPixels.resize(at + written);
+            for (unsigned i = 0; i < written; ++i)
+                ownSymbols.push_back(i + 1 == written ? p->symbol : -1);
+        }
+        pixels = ownPixels.data();
+        count = ownPixels.size();
     }
+    auto symbolOf = [&](std::size_t i) { return planeSymbols != nullptr ? planeSymbols[i] : ownSymbols[i]; };
+    Rect keep = server->GetClientRect();
+    keep.Inflate(CullMargin, CullMargin);
     std::size_t drawn = 0;
     Point last;
     int lastSymbol = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Point& q = pixels[i];
-        if (q == NoPixel)
+        if (q == NoPixel || !keep.Contains(q))
             continue;
-        if (drawn > 0 && std::abs(q.x - last.x) <= 2 && std::abs(q.y - last.y) <= 2 && symbolOf[i] == lastSymbol)
+        const int symbol = symbolOf(i);
+        if (drawn > 0 && std::abs(q.x - last.x) <= 2 && std::abs(q.y - last.y) <= 2 && symbol == lastSymbol)
             continue;
         last = q;
-        lastSymbol = symbolOf[i];
+        lastSymbol = symbol;
         ++drawn;
-        DrawPointMarker(painter, &q, symbols, symbolOf[i]);
+        DrawPointMarker(painter, &q, symbols, symbol);
     }
     return drawn;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "geo/model/MetaItem.h"
+#include "mapview/core/MapPlane.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class IDocCtrl;
@@ -144,7 +147,46 @@ public:
                               std::vector<Point>* pixelsOut = nullptr);
     // Point markers of the list, thinned to at least 3 pixels apart; returns how many.
     std::size_t DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points, MapSymbolServer* symbols);
+
+    // Forgets the plane coordinates kept for the item's points: their
+    // positions, or which points the item has, changed.
+    void ForgetProjection() { m_planes.clear(); }
+
+protected:
+    // True when ProjectPoint gives every point exactly one pixel, the
+    // server's GeoToPixelPt of its position (NoPixel when refused): such an
+    // item keeps its points' plane coordinates between paints.
+    virtual bool ProjectsPlainly() const { return false; }
+
+private:
+    // Plane coordinates of one point list, x then y per point (a NaN x for a
+    // point the server cannot show), the points' symbols, and the pixels of
+    // every point for the view they were last converted for.
+    struct PlanePoints {
+        std::uint64_t planeId = 0;
+        std::size_t count = 0;
+        const Waypoint* first = nullptr;
+        const Waypoint* last = nullptr;
+        std::vector<double> xy;
+        std::vector<std::int16_t> symbols;
+        bool pixelsValid = false;
+        MapPlaneTransform pixelsFor;
+        std::vector<Point> pixels;
+    };
+
+    // The list's plane coordinates and their pixels in the server's current
+    // view: projected anew when the plane or the list's size or ends changed,
+    // converted anew when the view changed. Null when the server has no plane
+    // or the item does not project plainly.
+    const PlanePoints* PlanePixels(IMapServer* server, const Wpts& points);
+
+    std::unordered_map<const Wpts*, PlanePoints> m_planes;
 };
+
+// Drops the pixels between two that lie, with their neighbours, beyond the
+// same edge of the rectangle: what is left draws the same inside it. The
+// first and last pixel and every NoPixel (a break) stay.
+void CullPixelPath(std::vector<Point>& pixels, const Rect& keep);
 
 // The light green of the selection halo.
 inline constexpr COLORREF MapItemHaloColour = 0x7FFF7F;

@@ -286,9 +286,8 @@ bool CMapTrackItem::IsInsideRect(IMapServer* server, const Rect* rect)
     if (m_track == nullptr || rect == nullptr)
         return false;
     for (const TrkSeg* segment : *m_track) {
-        for (const Waypoint* p : *segment) {
-            Point q;
-            if (!server->GeoToPixelPt(p->lon, p->lat, &q, true) || !rect->Contains(q))
+        for (const Point& q : ProjectPointList(server, *segment)) {
+            if (q == NoPixel || !rect->Contains(q))
                 return false;
         }
     }

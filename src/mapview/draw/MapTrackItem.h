@@ -121,6 +121,9 @@ public:
     bool GetSegmentsHidden() const { return m_segmentsHidden; }
     const Rect& GetLabelRect() const { return m_labelRect; }
 
+protected:
+    bool ProjectsPlainly() const override { return true; }
+
 private:
     int LineType() const;
 

@@ -26,8 +26,6 @@ constexpr int SmallestScale = ScaleTable[0];
 constexpr int LargestScale = ScaleTable[std::size(ScaleTable) - 1];
 
 // Pixel coordinates are kept within this range along the ray from the client origin.
-constexpr double PixelMin = -16777216.0;
-constexpr double PixelMax = 16777215.0;
 
 // The first line of PROJ's description of the projection kind ("eqc" ->
 // "Equidistant Cylindrical (Plate Carree)"); empty when PROJ has none.
@@ -137,6 +135,7 @@ bool ProjMapServer::SetProjection(const wchar_t* initText, double lonMin, double
     }
     if (oldProjection != nullptr)
         proj_destroy(oldProjection);
+    m_planeId = NewMapPlaneId();
     return true;
 }
 
@@ -405,28 +404,27 @@ bool ProjMapServer::GeoToPixel(double longitude, double latitude, double* px, do
     double y = 0.0;
     if (!Forward(longitude, latitude, &x, &y))
         return false;
-    const double middleX = (static_cast<double>(m_clientRect.left) + m_clientRect.right) * 0.5;
-    const double middleY = (static_cast<double>(m_clientRect.top) + m_clientRect.bottom) * 0.5;
-    double pixelX = (x - m_centerX) / MetresPerPixelX() + middleX;
-    double pixelY = middleY + (m_centerY - y) / MetresPerPixelY();
-    // Far-away points are pulled in along the ray from the client origin.
-    if (pixelX < PixelMin) {
-        pixelY *= PixelMin / pixelX;
-        pixelX = PixelMin;
-    } else if (pixelX > PixelMax) {
-        pixelY *= PixelMax / pixelX;
-        pixelX = PixelMax;
-    }
-    if (pixelY < PixelMin) {
-        pixelX *= PixelMin / pixelY;
-        pixelY = PixelMin;
-    } else if (pixelY > PixelMax) {
-        pixelX *= PixelMax / pixelY;
-        pixelY = PixelMax;
-    }
-    *px = pixelX;
-    *py = pixelY;
+    MapPlaneTransform transform;
+    GetPlaneTransform(&transform);
+    transform.ToPixel(x, y, px, py);
     return true;
+}
+
+bool ProjMapServer::GetPlaneTransform(MapPlaneTransform* transform) const
+{
+    transform->planeId = m_planeId;
+    transform->centreX = m_centerX;
+    transform->centreY = m_centerY;
+    transform->unitsPerPixelX = MetresPerPixelX();
+    transform->unitsPerPixelY = MetresPerPixelY();
+    transform->middleX = (static_cast<double>(m_clientRect.left) + m_clientRect.right) * 0.5;
+    transform->middleY = (static_cast<double>(m_clientRect.top) + m_clientRect.bottom) * 0.5;
+    return m_planeId != 0;
+}
+
+bool ProjMapServer::GeoToPlane(double longitude, double latitude, double* x, double* y) const
+{
+    return Forward(longitude, latitude, x, y);
 }
 
 bool ProjMapServer::ScrollBy(int dx, int dy)

@@ -111,6 +111,9 @@ public:
     bool GetViewState(MapViewState& state) const override;
     bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool unbounded) const override;
     bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override;
+    // The plane is the projection's metres; a new projection is a new plane.
+    bool GetPlaneTransform(MapPlaneTransform* transform) const override;
+    bool GeoToPlane(double longitude, double latitude, double* x, double* y) const override;
     void Refresh() override {}
     // Draws outlines and graticule; with a null painter it only measures the
     // drawn extent. Never incomplete.
@@ -143,6 +146,7 @@ private:
     double m_centerY = 0.0;
     pj_ctx* m_context = nullptr;
     PJconsts* m_projection = nullptr;
+    std::uint64_t m_planeId = 0;
     std::wstring m_initText;
     std::wstring m_description; // first line of PROJ's description of the projection kind
     double m_lonMin = -180.0;

@@ -21,6 +21,8 @@ public:
     enum class Access {
         OnDemand,   // pages are read when first touched
         WholeFile,  // all pages are read in up front (for readers of every byte)
+        Random,     // only the pages touched are read, none around them (for
+                    // large files of which a reader takes small parts)
     };
 
     // Opens an existing regular file (UTF-8 path) for reading and maps all
@@ -31,18 +33,35 @@ public:
     // and GetLastErrno tells the reason of the failing step.
     bool Open(const std::string& path, Access access = Access::OnDemand, std::uint64_t maxSize = AnyFileSize);
 
+    // Maps only the window [offset, offset + length) of the file. The mapping
+    // starts at the page below offset, but GetData points at offset itself and
+    // GetSize is length. A window that is empty or does not lie wholly inside
+    // the file is refused with EINVAL (touching a page past the end of a file
+    // would kill the process), besides the failures of the whole-file form.
+    bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access = Access::OnDemand);
+
+    // The view for a user that keeps the pointer until it closes the file;
+    // null (with GetLastErrno EBADF) when nothing is mapped. No lock is taken:
+    // the view is read-only, so readers on any thread need none.
+    const char* Lock();
+
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();
 
     bool IsOpen() const { return view_ != nullptr; }
-    const char* GetData() const { return static_cast<const char*>(view_); }
+    const char* GetData() const { return view_ ? static_cast<const char*>(view_) + skip_ : nullptr; }
     std::size_t GetSize() const { return size_; }
+    // Size of the whole file at opening; 0 when nothing is open.
+    std::uint64_t GetFileSize() const { return fileSize_; }
     // errno of the step that made the last Open fail; 0 after a success.
     int GetLastErrno() const { return lastErrno_; }
 
 private:
     int fd_ = -1;
-    void* view_ = nullptr;
-    std::size_t size_ = 0;
+    void* view_ = nullptr;      // start of the mapping (page-aligned)
+    std::size_t mapped_ = 0;    // bytes mapped from view_
+    std::size_t skip_ = 0;      // bytes from view_ to the window
+    std::size_t size_ = 0;      // bytes of the window
+    std::uint64_t fileSize_ = 0;
     int lastErrno_ = 0;
 };

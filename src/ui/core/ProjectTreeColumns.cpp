@@ -7,6 +7,7 @@
 #include "geo/model/ElevationAccumulator.h"
 #include "geo/base/NumberText.h"
 #include "geo/model/ProjectContent.h"
+#include "geo/model/WaySummaryCache.h"
 
 #include <cmath>
 
@@ -94,11 +95,40 @@ std::wstring WriteValue(const ProjectTreeColumn& column, double value)
     return FormatFixed(scaled, column.decimals);
 }
 
-void AccumulateWay(const IComputableDistance& way, const IComputableElevation& elevation,
-                   const ProjectTreeStatsOptions& options, WaySummary& summary, ElevationAccumulator& accumulator)
+// The summary of a route or segment, from the cache when there is one.
+void SummariseList(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+                   WaySummary& summary)
 {
-    way.ComputeSummary(summary, options.movingSpeedLimit, options.method);
-    elevation.AccumulateElevation(accumulator);
+    if (cache != nullptr)
+        summary = cache->Get(way, options.movingSpeedLimit, options.method);
+    else
+        way.ComputeSummary(summary, options.movingSpeedLimit, options.method);
+}
+
+void SummariseTrack(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+                    WaySummary& summary)
+{
+    if (cache == nullptr) {
+        track.ComputeSummary(summary, options.movingSpeedLimit, options.method);
+        return;
+    }
+    track.ComputeSummary(summary, options.method, [&](const TrkSeg& segment, WaySummary& part) {
+        part = cache->Get(segment, options.movingSpeedLimit, options.method);
+    });
+}
+
+void AccumulateWay(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+                   WaySummary& summary, ElevationAccumulator& accumulator)
+{
+    SummariseList(way, options, cache, summary);
+    way.AccumulateElevation(accumulator);
+}
+
+void AccumulateWay(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+                   WaySummary& summary, ElevationAccumulator& accumulator)
+{
+    SummariseTrack(track, options, cache, summary);
+    track.AccumulateElevation(accumulator);
 }
 
 void TakeElevation(const ElevationAccumulator& accumulator, ProjectTreeRow& row)
@@ -108,14 +138,14 @@ void TakeElevation(const ElevationAccumulator& accumulator, ProjectTreeRow& row)
 }
 
 template <class List, class Count>
-void ComputeList(const List& list, const wchar_t* noun, const ProjectTreeStatsOptions& options, Count countPoints,
-                 ProjectTreeRow& row)
+void ComputeList(const List& list, const wchar_t* noun, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+                 Count countPoints, ProjectTreeRow& row)
 {
     ElevationAccumulator accumulator(options.ascentThreshold);
     for (const auto* member : list) {
         WaySummary part;
         accumulator.RestartSegment();
-        AccumulateWay(*member, *member, options, part, accumulator);
+        AccumulateWay(*member, options, cache, part, accumulator);
         row.summary.Add(part);
         row.points += countPoints(*member);
     }
@@ -132,7 +162,8 @@ const ProjectTreeColumnTable& GetProjectTreeColumns(int systemOfMeasurement)
     return systemOfMeasurement == 1 ? kImperial : kMetric;
 }
 
-bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row)
+bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row,
+                           WaySummaryCache* cache)
 {
     if (item.item == nullptr)
         return false;
@@ -144,15 +175,15 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
         result.points = item.GetWaypointList()->size();
         break;
     case MetaItemKind::RouteList:
-        ComputeList(*item.GetRouteList(), L"Routes", options, [](const Route& r) { return r.size(); }, result);
+        ComputeList(*item.GetRouteList(), L"Routes", options, cache, [](const Route& r) { return r.size(); }, result);
         break;
     case MetaItemKind::TrackList:
-        ComputeList(*item.GetTrackList(), L"Tracks", options, [](const Track& t) { return t.CountPoints(); },
+        ComputeList(*item.GetTrackList(), L"Tracks", options, cache, [](const Track& t) { return t.CountPoints(); },
                     result);
         break;
     case MetaItemKind::Route: {
         const Route& route = *item.GetRoute();
-        AccumulateWay(route, route, options, result.summary, accumulator);
+        AccumulateWay(route, options, cache, result.summary, accumulator);
         FlattenLines(result.comment, route.comment);
         result.name = route.name;
         result.points = route.size();
@@ -160,7 +191,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     }
     case MetaItemKind::Track: {
         const Track& track = *item.GetTrack();
-        AccumulateWay(track, track, options, result.summary, accumulator);
+        AccumulateWay(track, options, cache, result.summary, accumulator);
         FlattenLines(result.comment, track.comment);
         result.name = track.name;
         result.points = track.CountPoints();
@@ -169,7 +200,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     case MetaItemKind::TrackSegment: {
         // Segments carry no name of their own.
         const TrkSeg& segment = *item.GetTrackSegment();
-        AccumulateWay(segment, segment, options, result.summary, accumulator);
+        AccumulateWay(segment, options, cache, result.summary, accumulator);
         result.name = L"Segment";
         result.points = segment.size();
         break;

@@ -59,6 +59,8 @@ const ProjectTreeColumnTable& GetProjectTreeColumns(int systemOfMeasurement);
 inline bool IsProjectTreeColumnRightAligned(unsigned id) { return id > ProjectTreeColumnId::Comment; }
 
 // The document's settings the statistics are computed with.
+class WaySummaryCache;
+
 struct ProjectTreeStatsOptions {
     GeodesyMethod method = GeodesyMethod::Ellipsoid;
     double movingSpeedLimit = 1.0 / 3.6; // m/s
@@ -78,8 +80,10 @@ struct ProjectTreeRow {
 };
 
 // The row of a waypoint list, route list, route, track list, track or track
-// segment. False (row untouched) for any other kind.
-bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row);
+// segment. False (row untouched) for any other kind. With a cache, the
+// summaries of routes and segments are taken from it (and kept there).
+bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& options, ProjectTreeRow& row,
+                           WaySummaryCache* cache = nullptr);
 
 // The text of one cell; empty when the value is missing or cannot be given
 // (no time, a time or distance of 0 under a quotient, no heart-rate time, ...).
@@ -118,8 +122,21 @@ void SaveProjectTreeLayout(Profile& profile, const std::vector<std::uint32_t>& i
 // A column id outside the table stands for Name.
 inline std::uint32_t NormaliseColumnId(std::uint32_t id) { return id < ProjectTreeColumnCount ? id : 0; }
 
-// The sort state of the tree's column-header sort: column id and direction.
+// The state of a column-header sort (the project tree's and the points
+// list's): the column (or field) id sorted by last and the direction.
 struct ColumnSortState {
     std::uint32_t columnId = 0;
     bool descending = false;
+
+    // A click on a column: the same id as stored flips the direction, another
+    // id is stored with ascending order.
+    void Select(std::uint32_t id)
+    {
+        if (id == columnId) {
+            descending = !descending;
+        } else {
+            columnId = id;
+            descending = false;
+        }
+    }
 };

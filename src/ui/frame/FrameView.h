@@ -2,7 +2,11 @@
 
 #include "app/doc/AppDoc.h"
 
+#include <QPoint>
 #include <QWidget>
+#include <functional>
+
+class Menu;
 
 // Base of the views the main window lays out: a widget that takes the
 // keyboard focus and may answer menu commands. A view that does not know a
@@ -18,7 +22,22 @@ public:
     virtual bool OnCmdMsg(unsigned id);
     // The menu state of a command; false when the view has no handler for it.
     virtual bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
+
+    // Shows a context menu at the global position and runs the command
+    // chosen. The main window sets it, so that the commands take its
+    // routing; without it the view itself, then the document, answers them.
+    std::function<void(const Menu& menu, QPoint global)> showContextMenu;
+
+protected:
+    // Shows the menu through showContextMenu, or routed to the view and the document.
+    void PopUpContextMenu(const Menu& menu, QPoint global, CAppDoc& document);
 };
+
+// Shows the menu at the global position, each command enabled as update
+// says, and runs the chosen command with run.
+void ExecCommandMenu(QWidget* parent, const Menu& menu, QPoint global,
+                     const std::function<bool(unsigned id, DocCommandState& state)>& update,
+                     const std::function<void(unsigned id)>& run);
 
 // The project tree (upper left) is CProjectView (ui/ProjectView.h).
 

@@ -250,6 +250,14 @@ bool CMainFrame::CreateClient()
     m_mapView = CreateMapView();
     if (m_projectView == nullptr || m_ptsView == nullptr || m_mapView == nullptr)
         return false;
+    // The views' context menus take the window's routing.
+    for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView)}) {
+        view->showContextMenu = [this](const Menu& menu, QPoint global) {
+            ExecCommandMenu(
+                this, menu, global, [this](unsigned id, DocCommandState& state) { return OnUpdateCmdUI(id, state); },
+                [this](unsigned id) { OnCmdMsg(id); });
+        };
+    }
     m_inner->addWidget(m_projectView);
     m_inner->addWidget(m_ptsView);
     m_outer->addWidget(m_inner);

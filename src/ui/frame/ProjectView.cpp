@@ -1,13 +1,25 @@
 #include "ui/frame/ProjectView.h"
 
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/doc/Clipboard.h"
+#include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "controls/qt/ColumnTreeView.h"
+#include "controls/qt/DlgHdrSetup.h"
+#include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
+#include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "ui/core/CsvText.h"
+#include "ui/core/ProjectTreeSort.h"
 
 #include <QAbstractItemModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -90,6 +102,8 @@ CProjectView::CProjectView(CAppDoc& document, Profile& profile, QWidget* parent)
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentItemChanged(current); });
     tree.viewport()->installEventFilter(this);
     tree.installEventFilter(this);
+    connect(&m_columnTree->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
+            [this](int section) { SortByColumn(section); });
 
     m_document.AddView(this);
 }
@@ -415,7 +429,7 @@ void CProjectView::RefreshAllRows()
         if (found == m_cache.end())
             return;
         ProjectTreeRow values;
-        if (ComputeProjectTreeRow(meta, options, values))
+        if (ComputeProjectTreeRow(meta, options, values, &m_summaries))
             SetRowTexts(found->second, values);
     };
     refresh(MetaItem::WaypointList(&project.waypoints));
@@ -569,10 +583,46 @@ bool CProjectView::eventFilter(QObject* watched, QEvent* event)
 
 // --- update hints ------------------------------------------------------------------------
 
+void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
+{
+    if (hint == nullptr) {
+        m_summaries.Clear();
+        return;
+    }
+    const MetaItem& item = hint->item;
+    auto forgetRoute = [this](const Route* route) { m_summaries.Forget(route); };
+    auto forgetTrack = [this](const Track* track) {
+        for (const TrkSeg* segment : *track)
+            m_summaries.Forget(segment);
+    };
+    switch (item.kind) {
+    case MetaItemKind::WaypointList: return; // no summaries are kept for waypoints
+    case MetaItemKind::Route: forgetRoute(item.GetRoute()); return;
+    case MetaItemKind::TrackSegment: m_summaries.Forget(item.GetTrackSegment()); return;
+    case MetaItemKind::RouteList:
+    case MetaItemKind::TrackList:
+        // Removed elements cannot be named any more: everything is counted anew.
+        if (code == HintCode::ChildrenRemoved || code == HintCode::OrderChanged)
+            break;
+        for (std::size_t index : hint->children) {
+            MetaItem child;
+            child.SetToChild(item, index);
+            if (const Route* route = child.GetRoute())
+                forgetRoute(route);
+            else if (const Track* track = child.GetTrack())
+                forgetTrack(track);
+        }
+        return;
+    default: break;
+    }
+    m_summaries.Clear();
+}
+
 void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     switch (code) {
     case HintCode::All:
+        m_summaries.Clear();
         m_sortState = ColumnSortState();
         m_segmentsHidden = m_document.GetTrackSegmentsHidden();
         Rebuild();
@@ -610,21 +660,25 @@ void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         }
         break;
     case HintCode::ChildrenRemoved:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             RemoveChildRows(FindItem(hint->item));
         MakeRowsStale();
         break;
     case HintCode::ChildrenInserted:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             InsertChildRows(FindItem(hint->item));
         MakeRowsStale();
         break;
     case HintCode::PointsChanged:
+        ForgetSummaries(code, hint);
         if (hint != nullptr)
             SyncSegmentRows(hint->item, hint->children);
         MakeRowsStale();
         break;
     case HintCode::OrderChanged: {
+        ForgetSummaries(code, hint);
         const MetaItem selected = GetSelectedMetaItem();
         Rebuild();
         MakeRowsStale();
@@ -642,4 +696,372 @@ void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         break;
     default: break;
     }
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+namespace {
+
+// The string the sort shows for a row that is not a list.
+constexpr const wchar_t* SortNeedsListText =
+    L"Sort cannot be applied to the current item.\nSelect the parent item 'Routes' or 'Tracks' before sort.";
+
+bool IsWay(MetaItemKind kind)
+{
+    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
+}
+
+bool IsRouteOrTrack(MetaItemKind kind)
+{
+    return kind == MetaItemKind::Route || kind == MetaItemKind::Track;
+}
+
+// The number of children of a list or a track; 0 for anything else.
+std::size_t ChildCount(const MetaItem& item)
+{
+    if (item.item == nullptr)
+        return 0;
+    switch (item.kind) {
+    case MetaItemKind::WaypointList: return item.GetWaypointList()->size();
+    case MetaItemKind::RouteList: return item.GetRouteList()->size();
+    case MetaItemKind::TrackList: return item.GetTrackList()->size();
+    case MetaItemKind::Track: return item.GetTrack()->size();
+    default: return 0;
+    }
+}
+
+IndexSet AllChildren(const MetaItem& item) { return IndexSet::FromRange(0, ChildCount(item)); }
+
+MetaItem ChildOf(const MetaItem& parent, std::size_t index)
+{
+    MetaItem child;
+    child.SetToChild(parent, index);
+    return child;
+}
+
+} // namespace
+
+bool CProjectView::ClipboardOffers(ClipboardFormat format) const
+{
+    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
+    return clipboard != nullptr && clipboard->HasFormat(format);
+}
+
+bool CProjectView::CanPaste() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    if (selected.IsNone())
+        return false;
+    const MetaItemKind kind = selected.kind;
+    return (ClipboardOffers(ClipboardFormat::Routes) &&
+            (kind == MetaItemKind::Route || kind == MetaItemKind::RouteList)) ||
+           (ClipboardOffers(ClipboardFormat::Tracks) &&
+            (kind == MetaItemKind::Track || kind == MetaItemKind::TrackList)) ||
+           (ClipboardOffers(ClipboardFormat::TrackSegments) &&
+            (kind == MetaItemKind::TrackSegment || kind == MetaItemKind::Track));
+}
+
+void CProjectView::Paste()
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    const MetaItem selected = GetMetaItem(row);
+    if (selected.IsNone())
+        return;
+    // The first format offered decides whether the items go beside the row.
+    MetaItemKind sibling = MetaItemKind::None;
+    if (ClipboardOffers(ClipboardFormat::Routes))
+        sibling = MetaItemKind::Route;
+    else if (ClipboardOffers(ClipboardFormat::Tracks))
+        sibling = MetaItemKind::Track;
+    else if (ClipboardOffers(ClipboardFormat::TrackSegments))
+        sibling = MetaItemKind::TrackSegment;
+    if (sibling != MetaItemKind::None && selected.kind == sibling)
+        m_document.Paste(GetMetaItem(row->parent()), GetChildIndex(row));
+    else
+        m_document.Paste(selected, -1);
+}
+
+void CProjectView::Move(bool up)
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    if (row == nullptr || row->parent() == nullptr)
+        return;
+    const MetaItem parent = GetMetaItem(row->parent());
+    const int i = GetChildIndex(row);
+    const int j = up ? i - 1 : i + 1;
+    if (j < 0 || j >= row->parent()->childCount())
+        return;
+    if (m_document.ShiftItems(parent, IndexSet::FromIndex(static_cast<IndexSet::Index>(i)), j))
+        m_document.SelectItem(ChildOf(parent, static_cast<std::size_t>(j)), nullptr);
+}
+
+bool CProjectView::IsConvertEnabled(unsigned id) const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    const bool toRoute = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectCopyToRoute;
+    switch (selected.kind) {
+    case MetaItemKind::WaypointList: return true;
+    case MetaItemKind::Track: return toRoute;
+    case MetaItemKind::TrackList: return toRoute && ChildCount(selected) > 0;
+    case MetaItemKind::Route: return !toRoute;
+    case MetaItemKind::RouteList: return !toRoute && ChildCount(selected) > 0;
+    default: return false;
+    }
+}
+
+void CProjectView::Convert(unsigned id)
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    const MetaItem selected = GetMetaItem(row);
+    const bool toRoute = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectCopyToRoute;
+    const bool remove = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectConvertToTrack;
+    const bool whole = selected.kind == MetaItemKind::WaypointList ||
+                       (toRoute && selected.kind == MetaItemKind::TrackList) ||
+                       (!toRoute && selected.kind == MetaItemKind::RouteList);
+    MetaItem source = selected;
+    IndexSet children = AllChildren(selected);
+    if (!whole) {
+        source = GetMetaItem(row != nullptr ? row->parent() : nullptr);
+        children = IndexSet::FromIndex(static_cast<IndexSet::Index>(GetChildIndex(row)));
+    }
+    if (toRoute)
+        m_document.ConvertToRoutes(source, children, remove);
+    else
+        m_document.ConvertToTracks(source, children, remove);
+}
+
+bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    const MetaItem& selected = GetMetaItem(row);
+    const MetaItemKind kind = selected.kind;
+    const int index = GetChildIndex(row);
+    const bool hasPrevious = row != nullptr && row->parent() != nullptr && index > 0;
+    const bool hasNext = row != nullptr && row->parent() != nullptr && index + 1 < row->parent()->childCount();
+    switch (id) {
+    case CmdId::EditDelete:
+    case CmdId::EditCut:
+    case CmdId::EditCopy:
+    case CmdId::ProjectInvert: state.enabled = IsWay(kind); return true;
+    case CmdId::EditPaste: state.enabled = CanPaste(); return true;
+    case CmdId::EditCopyCsv:
+    case CmdId::ViewArrangeFields: state.enabled = true; return true;
+    case CmdId::ProjectConvertToRoute:
+    case CmdId::ProjectConvertToTrack:
+    case CmdId::ProjectCopyToRoute:
+    case CmdId::ProjectCopyToTrack: state.enabled = IsConvertEnabled(id); return true;
+    case CmdId::ProjectMoveUp:
+    case CmdId::ProjectMergeWithPrevious: state.enabled = IsRouteOrTrack(kind) && hasPrevious; return true;
+    case CmdId::ProjectMoveDown: state.enabled = IsRouteOrTrack(kind) && hasNext; return true;
+    case CmdId::ProjectMergeAll:
+        state.enabled = ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) &&
+                         ChildCount(selected) > 1) ||
+                        (kind == MetaItemKind::Track && ChildCount(selected) > 1 && !m_segmentsHidden);
+        return true;
+    case CmdId::ProjectMergeTrackSegments:
+        state.enabled = kind == MetaItemKind::Track && ChildCount(selected) > 1;
+        return true;
+    case CmdId::ProjectShowExclusively: state.enabled = !selected.IsNone(); return true;
+    // Their dialogs and document operations are not there yet.
+    case CmdId::EditInsert:
+    case CmdId::EditProperties:
+    case CmdId::ProjectRouting:
+    case CmdId::ProjectStraighten:
+    case CmdId::ProjectClearElevation:
+    case CmdId::ProjectObtainElevation:
+    case CmdId::ProjectSmoothElevation:
+    case CmdId::ProjectTimestampCorrection:
+    case CmdId::ProjectPointRenaming:
+    case CmdId::ProjectCreateMilestones:
+    case CmdId::ProjectSimplify:
+    case CmdId::ProjectSplit:
+    case CmdId::ProjectCourseWizard:
+    case CmdId::ProjectTimePlanner:
+    case CmdId::ProjectOsmXmlWizard:
+    case CmdId::DeviceSendRoute:
+    case CmdId::DeviceSendTrack: state.enabled = false; return true;
+    default: return false;
+    }
+}
+
+bool CProjectView::OnCmdMsg(unsigned id)
+{
+    DocCommandState state;
+    if (!OnUpdateCmdUI(id, state))
+        return false;
+    // A command whose rule does not hold (a shortcut typed anyway) does nothing.
+    if (!state.enabled)
+        return true;
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    const MetaItem selected = GetMetaItem(row);
+    const MetaItem parent = GetMetaItem(row != nullptr ? row->parent() : nullptr);
+    const int index = GetChildIndex(row);
+    const IndexSet own = IndexSet::FromIndex(static_cast<IndexSet::Index>(index < 0 ? 0 : index));
+    switch (id) {
+    case CmdId::EditDelete: m_document.DeleteItem(parent, own, false); break;
+    case CmdId::EditCut: m_document.DeleteItem(parent, own, true); break;
+    case CmdId::EditCopy: m_document.CopyItem(parent, own); break;
+    case CmdId::EditPaste: Paste(); break;
+    case CmdId::EditCopyCsv: CopyCsv(); break;
+    case CmdId::ViewArrangeFields: ArrangeFields(); break;
+    case CmdId::ProjectConvertToRoute:
+    case CmdId::ProjectConvertToTrack:
+    case CmdId::ProjectCopyToRoute:
+    case CmdId::ProjectCopyToTrack: Convert(id); break;
+    case CmdId::ProjectMoveUp: Move(true); break;
+    case CmdId::ProjectMoveDown: Move(false); break;
+    case CmdId::ProjectMergeAll:
+    case CmdId::ProjectMergeTrackSegments: m_document.MergeItems(selected, AllChildren(selected)); break;
+    case CmdId::ProjectMergeWithPrevious:
+        if (m_document.MergeItems(parent, IndexSet{static_cast<IndexSet::Index>(index - 1),
+                                                   static_cast<IndexSet::Index>(index)}))
+            m_document.SelectItem(ChildOf(parent, static_cast<std::size_t>(index - 1)), nullptr);
+        break;
+    case CmdId::ProjectInvert:
+        if (m_document.InvertOrder(selected))
+            m_document.SelectItem(selected, nullptr);
+        break;
+    case CmdId::ProjectShowExclusively: {
+        ItemPointSelections selection;
+        FindOrAddSelection(selection, selected).insert(0);
+        m_document.ShowExclusively(selection);
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+// --- context menu ----------------------------------------------------------------------------
+
+Menu CProjectView::BuildContextMenu() const
+{
+    Menu main;
+    LoadMenuResource(kMainMenuResource, main);
+    m_document.GetShortcuts().ApplyToMenu(main);
+    Menu menu;
+    menu.AppendCommand(CmdId::ViewArrangeFields, L"Arrange Fields");
+    menu.AppendSeparator();
+    if (const Menu* edit = main.FindPopup(L"&Edit"))
+        menu.AppendPopup(L"&Edit") = *edit;
+    menu.AppendSeparator();
+    if (const Menu* project = main.FindPopup(L"&Project")) {
+        for (int i = 0; i < project->GetItemCount(); ++i) {
+            const MenuItem& item = project->GetItem(i);
+            if (item.submenu)
+                menu.AppendPopup(item.text) = *item.submenu;
+            else if (item.id == kMenuSeparatorId)
+                menu.AppendSeparator();
+            else
+                menu.AppendCommand(item.id, item.text);
+        }
+    }
+    return menu;
+}
+
+void CProjectView::ShowContextMenu(QPoint global)
+{
+    PopUpContextMenu(BuildContextMenu(), global, m_document);
+}
+
+void CProjectView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard: the top left corner of the view.
+    const QPoint global = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0))
+                                                                         : event->globalPos();
+    ShowContextMenu(global);
+    event->accept();
+}
+
+// --- CSV copy ------------------------------------------------------------------------------------
+
+std::wstring CProjectView::ComposeCsvText(wchar_t decimalPoint) const
+{
+    CsvWriter csv(ExpandCsvSeparator(m_document.GetSettings().CopyCsvSeparator));
+    for (std::uint32_t id : m_columnIds)
+        csv.AddField((*m_columns)[id].title);
+    csv.EndLine();
+
+    ProjectContent& project = m_document.GetProject();
+    const ProjectTreeStatsOptions options = StatsOptions();
+    auto write = [&](const MetaItem& meta) {
+        ProjectTreeRow values;
+        if (!ComputeProjectTreeRow(meta, options, values))
+            return;
+        csv.BeginLine();
+        for (std::uint32_t id : m_columnIds) {
+            std::wstring text = FormatProjectTreeCell(*m_columns, id, values);
+            if (id > ProjectTreeColumnId::Comment)
+                text = LocaliseDecimalPoint(std::move(text), decimalPoint);
+            csv.AddField(text);
+        }
+    };
+    write(MetaItem::WaypointList(&project.waypoints));
+    write(MetaItem::RouteList(&project.routes));
+    for (Route* route : project.routes)
+        write(MetaItem::OfRoute(route));
+    write(MetaItem::TrackList(&project.tracks));
+    for (Track* track : project.tracks) {
+        write(MetaItem::OfTrack(track));
+        if (!m_segmentsHidden) {
+            for (TrkSeg* segment : *track)
+                write(MetaItem::TrackSegment(segment, track));
+        }
+    }
+    return csv.GetText();
+}
+
+void CProjectView::CopyCsv()
+{
+    DocWaitCursor wait(m_document.GetUi());
+    const QString point = QLocale().decimalPoint();
+    const std::wstring text = ComposeCsvText(point.isEmpty() ? L'.' : point.at(0).unicode());
+    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
+    if (!text.empty() && clipboard != nullptr)
+        clipboard->Write({ClipboardFormat::Text}, WideToUtf8(text), false);
+}
+
+// --- column sort ---------------------------------------------------------------------------------
+
+void CProjectView::SortByColumn(int position)
+{
+    if (position < 0 || position >= static_cast<int>(m_columnIds.size()))
+        return;
+    const MetaItem list = GetSelectedMetaItem();
+    if (list.kind != MetaItemKind::RouteList && list.kind != MetaItemKind::TrackList) {
+        ShowMessageBox(this, SortNeedsListText, {}, MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    if (ChildCount(list) <= 1)
+        return;
+    m_sortState.Select(m_columnIds[static_cast<std::size_t>(position)]);
+    const std::vector<std::uint64_t> order =
+        SortProjectTreeList(list, StatsOptions(), m_sortState.columnId, m_sortState.descending);
+    m_document.ReorderItems(list, order);
+}
+
+// --- columns ---------------------------------------------------------------------------------------
+
+void CProjectView::ArrangeFields()
+{
+    std::vector<std::int32_t> ids;
+    std::vector<std::wstring> names;
+    for (std::uint32_t id = 1; id < ProjectTreeColumnCount; ++id) {
+        ids.push_back(static_cast<std::int32_t>(id));
+        names.emplace_back((*m_columns)[id].title);
+    }
+    std::vector<std::int32_t> current;
+    for (std::size_t i = 1; i < m_columnIds.size(); ++i)
+        current.push_back(static_cast<std::int32_t>(m_columnIds[i]));
+    CDlgHdrSetup dialog(window(), ids, names, {2, 3, 9, 4}, current);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<std::uint32_t> chosen{ProjectTreeColumnId::Name};
+    for (std::int32_t id : dialog.GetResultOrder())
+        chosen.push_back(static_cast<std::uint32_t>(id));
+    if (chosen == m_columnIds)
+        return;
+    SetHeaderColumns(chosen, std::vector<int>(chosen.size(), ProjectTreeDefaultWidth));
+    RefreshAllRows();
+    AutoSizeAllColumns();
 }

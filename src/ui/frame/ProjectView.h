@@ -3,6 +3,7 @@
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
+#include "geo/model/WaySummaryCache.h"
 #include "ui/frame/FrameView.h"
 #include "ui/core/ProjectTreeColumns.h"
 
@@ -15,7 +16,9 @@
 
 class CColumnTreeCtrl;
 class CColumnTreeView;
+class Menu;
 class Profile;
+enum class ClipboardFormat : int;
 
 // The project tree (upper left of the main window): the project, its
 // waypoint list, the routes and the tracks with their segments (unless the
@@ -39,6 +42,43 @@ public:
     CProjectView& operator=(const CProjectView&) = delete;
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+    // Drops the kept summaries of the ways the hint names (all when it names
+    // none or elements that are gone).
+    void ForgetSummaries(HintCode code, const CUpdateHint* hint);
+
+    // --- commands ----------------------------------------------------------------
+
+    // The commands of the Edit, Project, Device and View menus on the
+    // selected row: whole routes, tracks and segments are deleted, cut,
+    // copied, pasted, converted, moved, merged, inverted and shown
+    // exclusively through the document, each one undo step.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+
+    // The context menu: "Arrange Fields", a separator, the Edit popup, a
+    // separator, then the items of the Project menu, with the shortcut texts.
+    Menu BuildContextMenu() const;
+    // Shows the context menu at the global position.
+    void ShowContextMenu(QPoint global);
+
+    // The rows as text for a spreadsheet: a header line with the column
+    // titles, then the waypoint list, the route list, each route, the track
+    // list and each track (with its segments while they are shown); every
+    // field followed by the separator of "CopyCsvSeparator", CR LF between
+    // the lines and none at the end. Numbers carry the decimal separator
+    // given; fields that hold the separator, a quote or a line break are
+    // quoted.
+    std::wstring ComposeCsvText(wchar_t decimalPoint) const;
+    // Edit/Copy Special/Copy CSV: the text with the user's decimal separator
+    // on the clipboard (an empty text leaves the clipboard alone).
+    void CopyCsv();
+
+    // A click on a header column (display position): sorts the selected
+    // route list or track list by it as one undo step; any other row gets
+    // the message that only the lists sort.
+    void SortByColumn(int position);
+    // View/Arrange Fields: lets the user choose the columns after Name.
+    void ArrangeFields();
 
     CColumnTreeView& GetColumnTree() const { return *m_columnTree; }
     CColumnTreeCtrl& GetTreeCtrl() const;
@@ -81,8 +121,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Whether the document's clipboard holds the format.
+    bool ClipboardOffers(ClipboardFormat format) const;
+    bool CanPaste() const;
+    void Paste();
+    void Move(bool up);
+    void Convert(unsigned id);
+    bool IsConvertEnabled(unsigned id) const;
     void Rebuild();
     QTreeWidgetItem* NewRow(QTreeWidgetItem* parent, int position, const MetaItem& meta, int state);
     // The elements shown as child rows of an element.
@@ -110,6 +158,8 @@ private:
 
     // Filled only while every row is refreshed.
     std::map<MetaItem, QTreeWidgetItem*> m_cache;
+    // Summaries of routes and segments, kept until a hint says they changed.
+    WaySummaryCache m_summaries;
     std::vector<std::uint32_t> m_columnIds;
     const ProjectTreeColumnTable* m_columns = nullptr;
     ColumnSortState m_sortState;

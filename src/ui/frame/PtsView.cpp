@@ -1,13 +1,27 @@
 #include "ui/frame/PtsView.h"
 
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/doc/Clipboard.h"
+#include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "controls/core/ListText.h"
+#include "controls/qt/DlgHdrSetup.h"
+#include "geo/base/TextConvert.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/SymbolServer.h"
+#include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "ui/core/CsvText.h"
+#include "ui/core/PointRowOrder.h"
 
 #include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QItemSelection>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -163,6 +177,9 @@ CPtsView::CPtsView(CAppDoc& document, Profile& profile, QWidget* parent)
     connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) { AutoSizeColumn(column); });
     m_list->viewport()->installEventFilter(this);
     header->viewport()->installEventFilter(this);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { OnHeaderClicked(column, m_headerKeys); });
 
     ApplyUnits();
     ReadLayout();
@@ -418,6 +435,7 @@ void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint
     case HintCode::All:
         m_listed = MetaItem();
         m_treeItem = MetaItem();
+        m_sortState = ColumnSortState();
         Rebuild();
         [[fallthrough]];
     case HintCode::Units:
@@ -561,6 +579,10 @@ bool CPtsView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Paint)
         ApplyPendingStatistics();
+    // The keys held with a header click decide what it does.
+    if (watched == m_list->header()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        m_headerKeys = static_cast<QMouseEvent*>(event)->modifiers();
     if (event->type() == QEvent::ToolTip &&
         (watched == m_list->viewport() || watched == m_list->header()->viewport()))
         return ShowToolTip(watched, event);
@@ -605,4 +627,343 @@ bool CPtsView::ShowToolTip(QObject* watched, QEvent* event)
     else
         QToolTip::showText(help->globalPos(), text, viewport, rect);
     return true;
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const wchar_t* SortOnlyWaypointsText = L"Sort can only be applied to waypoints.";
+constexpr const wchar_t* AppendItemText =
+    L"Append item?\nPress Yes to append item at end of list or No to insert item at current position.";
+
+// Whether a field's text is a number (or holds one) in the "C" format.
+bool IsNumberText(PtsFieldFormatter formatter)
+{
+    switch (formatter) {
+    case PtsFieldFormatter::Latitude:
+    case PtsFieldFormatter::Longitude:
+    case PtsFieldFormatter::Quantity:
+    case PtsFieldFormatter::Elapsed:
+    case PtsFieldFormatter::Pace:
+    case PtsFieldFormatter::Temperature: return true;
+    default: return false;
+    }
+}
+
+wchar_t UserDecimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? L'.' : static_cast<wchar_t>(point.at(0).unicode());
+}
+
+} // namespace
+
+std::vector<int> CPtsView::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CPtsView::SelectRows(const std::vector<int>& rows)
+{
+    QItemSelection selection;
+    const int last = static_cast<int>(m_columns.size()) - 1;
+    for (int row : rows) {
+        if (row >= 0 && row < GetRowCount())
+            selection.select(m_model->index(row, 0), m_model->index(row, std::max(last, 0)));
+    }
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+ItemPointSelections CPtsView::CollectSelection() const
+{
+    ItemPointSelections selection;
+    for (int row : GetSelectedRows()) {
+        MetaItem item;
+        std::size_t index = 0;
+        if (m_cells.GetStatistics().GetPointItem(static_cast<std::size_t>(row), item, index))
+            FindOrAddSelection(selection, item).insert(index);
+    }
+    return selection;
+}
+
+bool CPtsView::ClipboardOffers(ClipboardFormat format) const
+{
+    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
+    return clipboard != nullptr && clipboard->HasFormat(format);
+}
+
+bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
+{
+    const bool selected = m_list->selectionModel()->hasSelection() && GetRowCount() > 0;
+    switch (id) {
+    case CmdId::EditCut:
+    case CmdId::EditCopy:
+    case CmdId::EditDelete:
+    case CmdId::EditCopyCsv: state.enabled = selected; return true;
+    case CmdId::EditPaste: state.enabled = !m_listed.IsNone() && ClipboardOffers(ClipboardFormat::Waypoints); return true;
+    case CmdId::EditSelectAll:
+    case CmdId::EditToggleSelection: state.enabled = GetRowCount() > 0; return true;
+    case CmdId::ViewArrangeFields: state.enabled = true; return true;
+    // Their dialogs and document operations are not there yet.
+    case CmdId::EditInsert:
+    case CmdId::EditProperties:
+    case CmdId::EditOpenLink:
+    case CmdId::ProjectClearElevation:
+    case CmdId::ProjectObtainElevation:
+    case CmdId::ProjectTimestampCorrection:
+    case CmdId::ProjectPointRenaming:
+    case CmdId::DeviceSendWaypoint:
+    case CmdId::DeviceSendRoute:
+    case CmdId::DeviceSendTrack: state.enabled = false; return true;
+    default: return false;
+    }
+}
+
+bool CPtsView::OnCmdMsg(unsigned id)
+{
+    DocCommandState state;
+    if (!OnUpdateCmdUI(id, state))
+        return false;
+    if (!state.enabled)
+        return true;
+    switch (id) {
+    case CmdId::EditCut:
+    case CmdId::EditDelete: {
+        ItemPointSelections selection;
+        {
+            DocWaitCursor wait(m_document.GetUi());
+            selection = CollectSelection();
+        }
+        if (m_document.DeleteItems(selection, id == CmdId::EditCut))
+            m_list->selectionModel()->clearSelection();
+        break;
+    }
+    case CmdId::EditCopy: {
+        DocWaitCursor wait(m_document.GetUi());
+        m_document.CopyItems(CollectSelection());
+        break;
+    }
+    case CmdId::EditPaste: PasteAtCurrentRow(); break;
+    case CmdId::EditCopyCsv: CopyCsv(); break;
+    case CmdId::EditSelectAll: m_list->selectAll(); break;
+    case CmdId::EditToggleSelection: {
+        const std::vector<int> selected = GetSelectedRows();
+        std::vector<int> rows;
+        std::size_t s = 0;
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (s < selected.size() && selected[s] == row)
+                ++s;
+            else
+                rows.push_back(row);
+        }
+        SelectRows(rows);
+        break;
+    }
+    case CmdId::ViewArrangeFields: ArrangeFields(); break;
+    default: break;
+    }
+    return true;
+}
+
+// --- insert and paste ------------------------------------------------------------------------------
+
+MessageResult CPtsView::AskAppendAtEnd()
+{
+    return ShowMessageBox(this, AppendItemText, {}, MessageIcon::Question, MessageButtons::YesNoCancel);
+}
+
+bool CPtsView::InsertPosition(MetaItem& container, std::int64_t& index, bool& cancelled)
+{
+    cancelled = false;
+    const int row = m_currentRow;
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    if (row == GetRowCount() - 1) {
+        const MessageResult answer = AskAppendAtEnd();
+        if (answer == MessageResult::Cancel) {
+            cancelled = true;
+            return false;
+        }
+        if (answer == MessageResult::Yes)
+            return false;
+    }
+    std::size_t at = 0;
+    if (!m_cells.GetStatistics().GetPointItem(static_cast<std::size_t>(row), container, at))
+        return false;
+    index = static_cast<std::int64_t>(at);
+    return true;
+}
+
+void CPtsView::PasteAtCurrentRow()
+{
+    DocWaitCursor wait(m_document.GetUi());
+    MetaItem container;
+    std::int64_t index = -1;
+    bool cancelled = false;
+    if (InsertPosition(container, index, cancelled))
+        m_document.Paste(container, index);
+    else if (!cancelled)
+        m_document.Paste(m_listed, -1);
+}
+
+// --- CSV copy ---------------------------------------------------------------------------------------
+
+std::wstring CPtsView::ComposeCsvText(wchar_t decimalPoint)
+{
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.empty())
+        return {};
+    CsvWriter csv(ExpandCsvSeparator(m_document.GetSettings().CopyCsvSeparator));
+    const PtsCells::PointField* table = m_cells.GetActiveTable();
+    if (m_document.GetSettings().CopyCsvHeader) {
+        for (int id : m_columns)
+            csv.AddField(table[ValidField(id)].title);
+        csv.EndLine();
+    }
+    for (int row : rows) {
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            std::wstring text = FormatCell(row, static_cast<int>(c));
+            if (IsNumberText(table[ValidField(m_columns[c])].formatter))
+                text = LocaliseDecimalPoint(std::move(text), decimalPoint);
+            csv.AddField(text);
+        }
+        csv.EndLine();
+    }
+    return csv.GetText();
+}
+
+void CPtsView::CopyCsv()
+{
+    DocWaitCursor wait(m_document.GetUi());
+    const std::wstring text = ComposeCsvText(UserDecimalPoint());
+    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
+    if (!text.empty() && clipboard != nullptr)
+        clipboard->Write({ClipboardFormat::Text}, WideToUtf8(text), false);
+}
+
+// --- context menu -------------------------------------------------------------------------------------
+
+Menu CPtsView::BuildContextMenu() const
+{
+    Menu main;
+    LoadMenuResource(kMainMenuResource, main);
+    m_document.GetShortcuts().ApplyToMenu(main);
+    Menu menu;
+    menu.AppendCommand(CmdId::ViewArrangeFields, L"Arrange Fields");
+    menu.AppendSeparator();
+    if (const Menu* edit = main.FindPopup(L"&Edit")) {
+        for (int i = 0; i < edit->GetItemCount(); ++i) {
+            const MenuItem& item = edit->GetItem(i);
+            if (item.submenu)
+                menu.AppendPopup(item.text) = *item.submenu;
+            else if (item.id == kMenuSeparatorId)
+                menu.AppendSeparator();
+            else
+                menu.AppendCommand(item.id, item.text);
+        }
+    }
+    return menu;
+}
+
+void CPtsView::ShowContextMenu(QPoint global)
+{
+    PopUpContextMenu(BuildContextMenu(), global, m_document);
+}
+
+void CPtsView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint global = event->reason() == QContextMenuEvent::Keyboard
+                              ? m_list->viewport()->mapToGlobal(QPoint(0, 0))
+                              : event->globalPos();
+    ShowContextMenu(global);
+    event->accept();
+}
+
+// --- header tools ------------------------------------------------------------------------------------
+
+void CPtsView::OnHeaderClicked(int column, Qt::KeyboardModifiers keys)
+{
+    const bool shift = (keys & Qt::ShiftModifier) != 0;
+    const bool ctrl = (keys & Qt::ControlModifier) != 0;
+    if (shift)
+        SelectMissingValues(column, ctrl);
+    else if (ctrl)
+        SelectExtremeValue(column);
+    else
+        SortByField(column);
+}
+
+void CPtsView::SortByField(int column)
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return;
+    if (m_listed.kind != MetaItemKind::WaypointList || m_listed.item == nullptr) {
+        ShowMessageBox(this, SortOnlyWaypointsText, {}, MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    const Wpts& points = *m_listed.GetWaypointList();
+    if (points.size() < 2)
+        return;
+    const int field = m_columns[static_cast<std::size_t>(column)];
+    m_sortState.Select(static_cast<std::uint32_t>(field));
+    m_document.ReorderItems(m_listed, SortPointRows(points, field, m_sortState.descending));
+}
+
+void CPtsView::SelectExtremeValue(int column)
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return;
+    const int field = m_columns[static_cast<std::size_t>(column)];
+    const PtsExtremeRows extremes =
+        FindPtsExtremeRows(field, static_cast<std::size_t>(GetRowCount()),
+                           [&](std::size_t row) { return FormatCell(static_cast<int>(row), column); });
+    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    const std::ptrdiff_t target = ChooseExtremeTarget(extremes, current.isValid() ? current.row() : -1);
+    m_list->selectionModel()->clearSelection();
+    if (target < 0)
+        return;
+    const QModelIndex index = m_model->index(static_cast<int>(target), 0);
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CPtsView::SelectMissingValues(int column, bool add)
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()) || column >= PtsCells::FieldCount)
+        return;
+    std::vector<int> rows = add ? GetSelectedRows() : std::vector<int>();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (FormatCell(row, column).empty())
+            rows.push_back(row);
+    }
+    SelectRows(rows);
+}
+
+// --- columns -------------------------------------------------------------------------------------------
+
+void CPtsView::ArrangeFields()
+{
+    std::vector<std::int32_t> ids;
+    std::vector<std::wstring> names;
+    const PtsCells::PointField* table = m_cells.GetActiveTable();
+    for (int id = 0; id < PtsCells::FieldCount; ++id) {
+        ids.push_back(id);
+        names.emplace_back(table[id].title);
+    }
+    const std::vector<std::int32_t> defaults(PtsCells::DefaultLayout.begin(), PtsCells::DefaultLayout.end());
+    const std::vector<std::int32_t> current(m_columns.begin(), m_columns.end());
+    CDlgHdrSetup dialog(window(), ids, names, defaults, current);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::int32_t>& chosen = dialog.GetResultOrder();
+    if (chosen == current)
+        return;
+    SetupColumns(std::vector<int>(chosen.begin(), chosen.end()), nullptr);
+    m_statisticsDirty = true;
+    m_list->viewport()->update();
 }

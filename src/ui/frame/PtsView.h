@@ -4,16 +4,21 @@
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
 #include "ui/frame/FrameView.h"
+#include "platform/core/MessageKinds.h"
+#include "ui/core/ProjectTreeColumns.h"
 #include "ui/core/PtsFields.h"
 
 #include <QPixmap>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class CPtsListModel;
+class Menu;
 class Profile;
 class QTreeView;
+enum class ClipboardFormat : int;
 
 // The points list (upper right of the main window): one row per point of the
 // item selected in the project tree, in columns the user picks from the 46
@@ -35,6 +40,52 @@ public:
     CPtsView& operator=(const CPtsView&) = delete;
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+
+    // --- commands ----------------------------------------------------------------
+
+    // The commands of the Edit, Project and Device menus on the selected rows,
+    // each one undo step through the document.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+
+    // The selected rows in ascending order as entries of their containers
+    // (the waypoint list, the route, or per segment of a track).
+    ItemPointSelections CollectSelection() const;
+    // The selected rows, ascending.
+    std::vector<int> GetSelectedRows() const;
+    // Selects exactly the rows (the current row stays where it is).
+    void SelectRows(const std::vector<int>& rows);
+
+    // "Arrange Fields", a separator, then the Edit menu with its shortcut texts.
+    Menu BuildContextMenu() const;
+    void ShowContextMenu(QPoint global);
+
+    // The selected rows as text for a spreadsheet: the title line when
+    // "CopyCsvHeader" is on, then one line per row; every field followed by
+    // the separator of "CopyCsvSeparator" and every line by CR LF. Numbers
+    // carry the decimal separator given; fields that hold the separator, a
+    // quote or a line break are quoted. Empty without a selected row.
+    std::wstring ComposeCsvText(wchar_t decimalPoint);
+    // Edit/Copy Special/Copy CSV with the user's decimal separator.
+    void CopyCsv();
+
+    // Edit/Paste at the current row: at its place, at the end without a
+    // current row; on the last row the user is asked first.
+    void PasteAtCurrentRow();
+    // Yes appends, No inserts at the current row, Cancel does nothing.
+    MessageResult AskAppendAtEnd();
+
+    // A click on a header column (display position) with the keys held: none
+    // sorts the waypoint list, Ctrl selects the smallest or largest value,
+    // Shift the rows with a missing value, Ctrl+Shift adds those.
+    void OnHeaderClicked(int column, Qt::KeyboardModifiers keys);
+    void SortByField(int column);
+    void SelectExtremeValue(int column);
+    void SelectMissingValues(int column, bool add);
+    // The context menu's Arrange Fields.
+    void ArrangeFields();
+    const ColumnSortState& GetSortState() const { return m_sortState; }
+
     // The splitter may close the pane completely.
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
@@ -67,6 +118,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void ReadLayout();
@@ -81,6 +133,11 @@ private:
     void OnPointsChanged(const CUpdateHint& hint);
     bool ListedLiesIn(const MetaItem& item) const;
     bool ShowToolTip(QObject* watched, QEvent* event);
+    bool ClipboardOffers(ClipboardFormat format) const;
+    // The container and index of the current row for an insertion there;
+    // false (append) without a current row or after the user chose to append.
+    // Cancelled: false with cancelled set.
+    bool InsertPosition(MetaItem& container, std::int64_t& index, bool& cancelled);
     int TextWidth(const QString& text) const;
 
     CAppDoc& m_document;
@@ -94,6 +151,8 @@ private:
     int m_currentRow = -1;
     bool m_symbolsShown = false;
     std::vector<int> m_columns;
+    ColumnSortState m_sortState;
+    Qt::KeyboardModifiers m_headerKeys;
     std::vector<QPixmap> m_symbols;
     QTreeView* m_list = nullptr;
     CPtsListModel* m_model = nullptr;

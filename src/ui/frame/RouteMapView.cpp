@@ -411,6 +411,7 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
             SelectOnMap(hint->item);
         break;
     case HintCode::ChildrenRemoving:
+        ForgetProjections(hint);
         if (hint != nullptr && IsItemList(hint->item)) {
             for (std::size_t index : hint->children) {
                 MetaItem child;
@@ -425,6 +426,8 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
     case HintCode::PointsChanged:
     case HintCode::OrderChanged:
     case HintCode::VisibilityChanged:
+        if (code != HintCode::VisibilityChanged)
+            ForgetProjections(hint);
         if (hint != nullptr && IsItemList(hint->item))
             SyncMapItems();
         break;
@@ -453,6 +456,35 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
     default: ApplySetting(code); break;
     }
     m_map->update();
+}
+
+void CRouteMapView::ForgetProjections(const CUpdateHint* hint)
+{
+    // The map item a hint's element belongs to: a segment's is its track's;
+    // a list's are those of the children named.
+    std::vector<MetaItem> owners;
+    if (hint != nullptr) {
+        if (IsItemList(hint->item)) {
+            for (std::size_t index : hint->children) {
+                MetaItem child;
+                child.SetToChild(hint->item, index);
+                owners.push_back(child);
+            }
+        } else if (hint->item.kind == MetaItemKind::TrackSegment && hint->item.parent != nullptr) {
+            owners.push_back(MetaItem::OfTrack(hint->item.parent));
+        } else if (hint->item.kind == MetaItemKind::Route || hint->item.kind == MetaItemKind::Track) {
+            owners.push_back(hint->item);
+        }
+    }
+    if (owners.empty()) {
+        for (CMapItem* item : m_map->GetItems())
+            item->ForgetProjection();
+        return;
+    }
+    for (const MetaItem& owner : owners) {
+        if (CMapItem* item = FindMapItem(owner))
+            item->ForgetProjection();
+    }
 }
 
 void CRouteMapView::ShowPointMarker(const CUpdateHint* hint)

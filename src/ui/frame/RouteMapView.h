@@ -101,6 +101,9 @@ public:
     void SyncMapItems();
     void RebuildMapItems();
     CMapItem* FindMapItem(const MetaItem& item) const;
+    // Makes the map items the hint names project their points anew (all
+    // items when the hint names none).
+    void ForgetProjections(const CUpdateHint* hint);
 
     // --- Persistence ---------------------------------------------------------
     void RestoreMapState(bool restoreServer, bool restorePositions);

@@ -4,6 +4,9 @@
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "filters/overlay/FilterTop50Ovl2.h"
+#include "filters/overlay/FilterTop50Ovl34.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,12 @@ private:
 
 std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
 
+// The modules' lines in the order of registration: every module reads, the
+// photo module does not write.
+const std::wstring kExportLines = GpxLine() + L"Top50 ASCII(*.ovl)|*.ovl|" + L"Top50 binary 2.0(*.ovl)|*.ovl|" +
+                                  L"Top50 binary 3.0(*.ovl)|*.ovl|" + L"Top50 binary 4.0(*.ovl)|*.ovl|";
+const std::wstring kImportLines = kExportLines + L"JPG Location Info(*.jpg)|*.jpg|";
+
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
 // the test whoever runs it. The capabilities stay permitted and come back.
@@ -103,6 +112,47 @@ TEST_F(DocFileTest, UnknownFileInFreshDocumentIsNotSupported)
     EXPECT_EQ(doc->GetCurrentFilter(), nullptr);
 }
 
+// Each module knows its files by their content, whatever their names say.
+TEST_F(DocFileTest, OverlaysAndPhotosOpenByTheirContent)
+{
+    ProjectContent sample;
+    auto point = std::make_unique<Waypoint>();
+    point->lat = 47.5;
+    point->lon = 8.25;
+    sample.waypoints.Append(std::move(point));
+    const std::wstring v2 = Put("v2.dat", "");
+    const std::wstring v3 = Put("v3.dat", "");
+    const std::wstring v4 = Put("v4.dat", "");
+    ASSERT_TRUE(FilterTop50Ovl2().Export(v2.c_str(), &sample));
+    ASSERT_TRUE(FilterTop50Ovl34(nullptr, 3).Export(v3.c_str(), &sample));
+    ASSERT_TRUE(FilterTop50Ovl34(nullptr, 4).Export(v4.c_str(), &sample));
+    const std::wstring ascii = Put("a.txt", "[Overlay]\r\nSymbols=1\r\n[Symbol 1]\r\nTyp=6\r\nXKoord=8.25\r\nYKoord=47.5\r\n");
+    const std::wstring photo =
+        Utf8ToWide(kvtest::TestDataPath("filters/photo/data/nodate.jpg").string());
+    struct Case {
+        std::wstring path;
+        const wchar_t* module;
+    };
+    const Case cases[] = {
+        {ascii, L"Top50 ASCII(*.ovl)|*.ovl|"},
+        {v2, L"Top50 binary 2.0(*.ovl)|*.ovl|"},
+        {v3, L"Top50 binary 3.0(*.ovl)|*.ovl|"},
+        {v4, L"Top50 binary 4.0(*.ovl)|*.ovl|"},
+        {photo, L"JPG Location Info(*.jpg)|*.jpg|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        ui.messages.clear();
+        ASSERT_TRUE(doc->OpenDocumentFile(c.path));
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_NE(doc->GetCurrentFilter(), nullptr);
+        EXPECT_EQ(doc->GetCurrentFilter()->GetFileFilter(), c.module);
+        ASSERT_EQ(doc->GetProject().waypoints.size(), 1u);
+        EXPECT_EQ(doc->GetProject().waypoints[0]->lat, 47.5);
+        EXPECT_EQ(doc->GetProject().waypoints[0]->lon, 8.25);
+    }
+}
+
 TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
 {
     const std::wstring gpx = Put("a.gpx", GpxText("a", 2, 1, 0));
@@ -144,7 +194,7 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_TRUE(ui.prompts[0].open);
         EXPECT_EQ(ui.prompts[0].titleId, 129u);
         EXPECT_EQ(ui.prompts[0].flags, 0x81004u);
-        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + kImportLines + L"|");
         EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
         EXPECT_EQ(ui.prompts[0].folderKey, L"InitialOpenDir");
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
@@ -433,7 +483,7 @@ TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
     EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
-    EXPECT_EQ(ui.prompts[0].filter, GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, kExportLines + L"|");
     EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
     EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
     EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
@@ -508,7 +558,7 @@ TEST_F(DocFileTest, FileImportRemembersTheChosenEntry)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_EQ(ui.prompts[0].titleId, 139u);
     EXPECT_EQ(ui.prompts[0].folderKey, L"FileImportDir");
-    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + kImportLines + L"|");
     EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
     EXPECT_EQ(Items(), 1u);
     EXPECT_EQ(UndoName(), L"Import");

@@ -56,6 +56,10 @@ TEST_F(QtClipboardTest, FormatsTravelAsTheirMimeTypesAndText)
     ASSERT_TRUE(clipboard.Read(ClipboardFormat::Text, bytes));
     EXPECT_EQ(bytes, "<gpx>\xC3\xA4</gpx>");
     EXPECT_FALSE(clipboard.Read(ClipboardFormat::Tracks, bytes));
+    for (ClipboardFormat format : {ClipboardFormat::Routes, ClipboardFormat::Text, ClipboardFormat::Tracks,
+                                   ClipboardFormat::Project})
+        EXPECT_EQ(clipboard.HasFormat(format),
+                  format == ClipboardFormat::Routes || format == ClipboardFormat::Text);
 
     // Appending keeps the other formats; writing anew replaces them.
     ASSERT_TRUE(clipboard.Write({ClipboardFormat::Tracks}, "tracks", true));

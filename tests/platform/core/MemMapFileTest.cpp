@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -56,4 +58,68 @@ TEST_F(MemMapFileTest, FailuresLeaveTheObjectEmptyWithTheReason)
     EXPECT_FALSE(file.Open(dir_));
     EXPECT_EQ(file.GetLastErrno(), EISDIR);
     EXPECT_EQ(file.GetData(), nullptr);
+}
+
+TEST_F(MemMapFileTest, WindowShowsOnlyItsBytes)
+{
+    // Three pages and a bit; each byte tells its position.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t total = static_cast<std::size_t>(page) * 3 + 100;
+    std::string bytes(total, '\0');
+    for (std::size_t i = 0; i < total; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    const std::string path = Make("w.bin", bytes);
+
+    struct Case {
+        std::uint64_t offset, length;
+    };
+    const Case cases[] = {
+        {static_cast<std::uint64_t>(page), 2},                 // page-aligned
+        {static_cast<std::uint64_t>(page) + 13, 500},          // inside a page
+        {static_cast<std::uint64_t>(page) - 3, 10},            // across a page boundary
+        {0, total},                                            // the whole file
+        {total - 1, 1},                                        // the last byte
+    };
+    for (const Case& c : cases) {
+        CMemMapFile file;
+        ASSERT_TRUE(file.Open(path, c.offset, c.length)) << c.offset;
+        ASSERT_EQ(file.GetSize(), c.length);
+        EXPECT_EQ(file.GetFileSize(), total);
+        const char* view = file.Lock();
+        ASSERT_EQ(view, file.GetData());
+        EXPECT_EQ(std::string(view, c.length), bytes.substr(c.offset, c.length)) << c.offset;
+    }
+}
+
+TEST_F(MemMapFileTest, WindowFailuresAndLockAfterClose)
+{
+    const std::string path = Make("small.bin", std::string(100, 'a'));
+    struct Case {
+        std::string path;
+        std::uint64_t offset, length;
+        int error;
+    };
+    const Case cases[] = {
+        {dir_ + "/missing", 0, 10, ENOENT},
+        {Make("empty", ""), 0, 1, EINVAL},
+        {path, 0, 0, EINVAL},           // empty window
+        {path, 90, 11, EINVAL},         // past the end
+        {path, 101, 1, EINVAL},
+        {path, UINT64_MAX - 5, 10, EINVAL},  // offset + length wraps
+    };
+    for (const Case& c : cases) {
+        CMemMapFile file;
+        EXPECT_FALSE(file.Open(c.path, c.offset, c.length)) << c.path << " " << c.offset;
+        EXPECT_EQ(file.GetLastErrno(), c.error) << c.path << " " << c.offset;
+        EXPECT_EQ(file.Lock(), nullptr);
+        EXPECT_EQ(file.GetFileSize(), 0u);
+    }
+
+    CMemMapFile file;
+    ASSERT_TRUE(file.Open(path, 10, 20));
+    EXPECT_NE(file.Lock(), nullptr);
+    file.Close();
+    EXPECT_EQ(file.Lock(), nullptr);
+    EXPECT_EQ(file.GetLastErrno(), EBADF);
+    EXPECT_EQ(file.GetFileSize(), 0u);
 }

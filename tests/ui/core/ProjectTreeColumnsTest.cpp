@@ -1,10 +1,12 @@
 // The cells of the project tree where values are missing or cannot be given,
 // and the column layout read back from its three profile values.
 #include "support/geo/model/WayFixtures.h"
+#include "geo/model/WaySummaryCache.h"
 #include "ui/core/ProjectTreeColumns.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -205,6 +207,74 @@ TEST(ProjectTreeColumnTables, TitlesDifferOnlyInTheirUnits)
     EXPECT_STREQ(metric[3].title, L"Total[km]");
     EXPECT_STREQ(metric[22].title, L"Moving Pace(1km)");
     EXPECT_STREQ(metric[25].title, L"Avr.Power[W]");
+}
+
+} // namespace
+
+namespace {
+
+// Every number of a row, bit for bit.
+bool SameRow(const ProjectTreeRow& a, const ProjectTreeRow& b)
+{
+    auto bits = [](const ProjectTreeRow& r) {
+        const WaySummary& s = r.summary;
+        return std::vector<double>{s.totalDistance, s.totalTime,  s.segmentDistance, s.segmentTime,
+                                   s.movingDistance, s.movingTime, s.heartBeats,     s.heartBeatTime,
+                                   s.revolutions,   s.revolutionTime, s.energy,     s.energyTime,
+                                   r.ascent,        r.descent,    static_cast<double>(r.points)};
+    };
+    const std::vector<double> x = bits(a);
+    const std::vector<double> y = bits(b);
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+}
+
+TEST(ProjectTreeCells, KeptSummariesGiveTheSameRowsAndFollowChanges)
+{
+    // A track of three segments (one empty, one whose times go backwards) and a route.
+    SmartArray<Track> tracks;
+    tracks.Append(std::make_unique<Track>(MakeWayTrack({{{0.0, T0, 100.0, 120}, {800.0, T0 + 200, 130.0, 130}},
+                                                        {},
+                                                        {{1500.0, T0 + 400, 90.0}, {2500.0, T0 + 300, 80.0},
+                                                         {2600.0, T0 + 900, 85.0}}})));
+    SmartArray<Route> routes;
+    routes.Append(std::make_unique<Route>(MakeWay({{0.0, T0, 10.0}, {1200.0, T0 + 600, 40.0}})));
+    Track& track = *tracks[0];
+    const std::vector<MetaItem> rows = {MetaItem::TrackList(&tracks), MetaItem::OfTrack(&track),
+                                        MetaItem::TrackSegment(track[0], &track),
+                                        MetaItem::TrackSegment(track[2], &track), MetaItem::RouteList(&routes),
+                                        MetaItem::OfRoute(routes[0])};
+    WaySummaryCache cache;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const MetaItem& item : rows) {
+            ProjectTreeRow direct;
+            ProjectTreeRow kept;
+            ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), direct));
+            ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), kept, &cache));
+            EXPECT_TRUE(SameRow(direct, kept)) << "kind " << static_cast<int>(item.kind);
+        }
+    };
+    check("first");
+    EXPECT_EQ(cache.size(), 3u); // the two segments with points and the route, each once
+    check("again, from the cache");
+
+    // A point appended is seen without being told; one moved in place once told.
+    track[0]->Append(new Waypoint(*track[0]->back()));
+    track[0]->back()->lat += 0.01;
+    check("appended");
+    (*track[2])[1]->lat += 0.02;
+    cache.Forget(track[2]);
+    check("moved and forgotten");
+
+    // Another method or moving-speed limit is another summary.
+    ProjectTreeStatsOptions sphere;
+    sphere.method = Sphere;
+    sphere.movingSpeedLimit = 5.0;
+    ProjectTreeRow direct;
+    ProjectTreeRow kept;
+    ASSERT_TRUE(ComputeProjectTreeRow(MetaItem::OfTrack(&track), sphere, direct));
+    ASSERT_TRUE(ComputeProjectTreeRow(MetaItem::OfTrack(&track), sphere, kept, &cache));
+    EXPECT_TRUE(SameRow(direct, kept));
 }
 
 } // namespace

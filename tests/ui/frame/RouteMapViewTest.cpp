@@ -2,6 +2,7 @@
 // map and how they follow edits, the marker, the close veto while drawing, and
 // the map position and bookmarks kept in the profile.
 #include "app/doc/AppDoc.h"
+#include "app/core/CmdSetItem.h"
 #include "app/core/CmdSetItemVisibleState.h"
 #include "app/core/CmdStructural.h"
 #include "app/profile/Profile.h"
@@ -221,6 +222,40 @@ TEST_F(RouteMapViewTest, DeletedRouteReturnsOnUndo)
     doc->OnEditUndo();
     EXPECT_EQ(Project().routes[0], r1);
     EXPECT_EQ(Shown(), before);
+}
+
+TEST_F(RouteMapViewTest, TrackLineFollowsEditsOfItsPoints)
+{
+    OpenGpx();
+    ZoomIn();
+    Track* t1 = Project().tracks[0];
+    TrkSeg* first = (*t1)[0];
+    CMapItem* item = View().FindMapItem(MetaItem::OfTrack(t1));
+    ASSERT_NE(item, nullptr);
+    IMapServer* server = Map().GetMapServer();
+    Render(); // the item keeps its points' projection from here on
+    ASSERT_EQ(item->ProjectPointList(server, *first).front(), PixelOf(2.0, 48.0));
+
+    // The first point moves by an undoable command, which the map hears of.
+    TrkSeg source;
+    auto* moved = new Waypoint(*(*first)[0]);
+    moved->lon = 2.5;
+    moved->lat = 48.2;
+    source.Append(moved);
+    ASSERT_TRUE(doc->ExecuteCmd(std::make_unique<CmdSetItem>(L"Move", doc.get(), MetaItem::TrackSegment(first, t1), 0,
+                                                             MetaItem::TrackSegment(&source, t1), 0)));
+    Render();
+    EXPECT_EQ(item->ProjectPointList(server, *first).front(), PixelOf(2.5, 48.2));
+    doc->OnEditUndo();
+    Render();
+    EXPECT_EQ(item->ProjectPointList(server, *first).front(), PixelOf(2.0, 48.0));
+
+    // Another world projection: every pixel is projected anew.
+    ApplySettings([](AppSettings& s) { s.WorldProj1.parameters = WorldProjection::MercatorParameters; });
+    ZoomIn();
+    Render();
+    EXPECT_EQ(item->ProjectPointList(server, *first).front(), PixelOf(2.0, 48.0));
+    EXPECT_EQ(item->ProjectPointList(server, *first).back(), PixelOf(3.0, 48.5));
 }
 
 TEST_F(RouteMapViewTest, SelectPointSelectsContainerAndSetsMarker)

@@ -1,0 +1,356 @@
+#include "garmin/img/GarminSubImage.h"
+
+#include "garmin/img/LabelText.h"
+#include "garmin/img/RgnObject.h"
+#include "platform/core/MemMapFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t MinSubfileSize = 21;
+constexpr std::uint32_t LockFlagOffset = 0x0D;
+
+} // namespace
+
+GarminSubImage::GarminSubImage(std::uint64_t tileName) : tileName_(tileName) {}
+
+GarminSubImage::~GarminSubImage()
+{
+    // The views and the TRE first, then the mappings they point into.
+    tre_.reset();
+    views_ = {};
+    for (auto& mapping : mappings_)
+        mapping.reset();
+}
+
+std::string GarminSubImage::GetTileName() const
+{
+    std::string name(8, '\0');
+    for (unsigned i = 0; i < 8; ++i)
+        name[i] = static_cast<char>((tileName_ >> (8 * i)) & 0xFF);
+    return name;
+}
+
+bool GarminSubImage::Attach(GarminSubfileType type, const std::uint8_t* data, std::size_t size,
+    std::unique_ptr<CMemMapFile> mapping)
+{
+    if (type >= GarminSubfileTypeCount || !data || size < MinSubfileSize)
+        return false;
+    if (type == GarminTre ? tre_ != nullptr : views_[type].data != nullptr)
+        return false;
+    if (type != GarminMps) {
+        const std::uint32_t headerLength = ReadU16(data);
+        if (headerLength > size)
+            return false;
+        if (headerLength > LockFlagOffset && data[LockFlagOffset] != 0)
+            return false;
+    }
+    if (type == GarminTre) {
+        tre_ = std::make_unique<TreFile>(data, size);
+    } else {
+        views_[type] = GarminSubfileView{data, size};
+        if (type == GarminLbl)
+            lbl_.Parse(data, size);
+        else if (type == GarminNet)
+            netRoads_.Parse(data, size);
+        else if (type == GarminRgn)
+            rgn_.Parse(data, size);
+    }
+    mappings_[type] = std::move(mapping);
+    return true;
+}
+
+const GarminSubfileView* GarminSubImage::GetSubfile(GarminSubfileType type) const
+{
+    if (type >= GarminSubfileTypeCount || type == GarminTre || !views_[type].data)
+        return nullptr;
+    return &views_[type];
+}
+
+bool GarminSubImage::DecodeText(GarminLabel& label, std::uint64_t offset) const
+{
+    const GarminSubfileView* lbl = GetLbl();
+    if (!lbl || offset > lbl_.labels.Size())
+        return false;
+    std::uint64_t start = 0;
+    if (!ShiftedPosition(lbl_.labels.begin, lbl_.labels.end, offset, lbl_.labelShift, start))
+        return false;
+    const std::uint8_t* first = lbl->data + start;
+    const std::uint8_t* end = lbl->data + lbl_.labels.end;
+    bool ok = false;
+    if (lbl_.encoding == 6)
+        ok = DecodeLabel6Bit(label.text, first, end, lbl_.codePage);
+    else if (lbl_.encoding == 9 || lbl_.encoding == 10)
+        ok = DecodeLabel8Bit(label.text, first, end, lbl_.codePage);
+    if (!ok)
+        return false;
+    label.raw = first;
+    return true;
+}
+
+bool GarminSubImage::GetLabel(GarminLabel& label, std::uint64_t offset, int kind) const
+{
+    label.Clear();
+    const std::uint8_t* record = nullptr;
+    if (kind == LabelText)
+        return DecodeText(label, offset);
+    if (kind == LabelPoi) {
+        const GarminSubfileView* lbl = GetLbl();
+        std::uint64_t pos = 0;
+        if (!lbl || offset > lbl_.pois.Size() ||
+            !ShiftedPosition(lbl_.pois.begin, lbl_.pois.end, offset, lbl_.poiShift, pos) || lbl_.pois.end - pos < 3)
+            return false;
+        record = lbl->data + pos;
+    } else if (kind == LabelRoad) {
+        const GarminSubfileView* net = GetNet();
+        const ByteArea& roads = netRoads_.roads;
+        std::uint64_t pos = 0;
+        if (!net || !ShiftedPosition(roads.begin, roads.end, offset, netRoads_.shift, pos) || roads.end - pos < 3)
+            return false;
+        record = net->data + pos;
+    } else {
+        return false;
+    }
+    if (!DecodeText(label, ReadU24(record) & 0x3FFFFF)) {
+        label.Clear();
+        return false;
+    }
+    label.raw = record;
+    return true;
+}
+
+const std::uint8_t* GarminSubImage::TableRecord(const ByteArea& table, unsigned recordSize, std::uint64_t index) const
+{
+    const GarminSubfileView* lbl = GetLbl();
+    if (!lbl || index == 0 || recordSize == 0)
+        return nullptr;
+    const std::uint64_t count = table.Size() / recordSize;
+    if (index > count)
+        return nullptr;
+    return lbl->data + table.begin + (index - 1) * recordSize;
+}
+
+bool GarminSubImage::GetCountry(std::wstring& country, std::uint64_t index) const
+{
+    country.clear();
+    const std::uint8_t* record = TableRecord(lbl_.countries, lbl_.countryRecordSize, index);
+    if (!record)
+        return false;
+    const std::uint8_t* cursor = record;
+    GarminLabel label;
+    if (!GetLabel(label, ReadUIntLE(cursor, std::min(lbl_.countryRecordSize, 4u)), LabelText))
+        return false;
+    country = std::move(label.text);
+    return true;
+}
+
+bool GarminSubImage::GetRegion(std::wstring& region, std::wstring& country, std::uint64_t index) const
+{
+    region.clear();
+    country.clear();
+    if (lbl_.regionRecordSize != 5)
+        return false;
+    const std::uint8_t* record = TableRecord(lbl_.regions, 5, index);
+    if (!record)
+        return false;
+    GarminLabel label;
+    if (!GetLabel(label, ReadU24(record + 2), LabelText))
+        return false;
+    region = std::move(label.text);
+    GetCountry(country, ReadU16(record));
+    return true;
+}
+
+bool GarminSubImage::GetZipCode(std::wstring& text, std::uint64_t index) const
+{
+    text.clear();
+    const std::uint8_t* record = TableRecord(lbl_.zips, lbl_.zipRecordSize, index);
+    if (!record)
+        return false;
+    const std::uint8_t* cursor = record;
+    GarminLabel label;
+    if (!GetLabel(label, ReadUIntLE(cursor, std::min(lbl_.zipRecordSize, 4u)), LabelText))
+        return false;
+    text = std::move(label.text);
+    ToUpperCase(text);
+    return true;
+}
+
+bool GarminSubImage::GetTyp(const std::uint8_t*& data, std::size_t& size) const
+{
+    const GarminSubfileView* typ = GetSubfile(GarminTyp);
+    if (!typ)
+        return false;
+    data = typ->data;
+    size = typ->size;
+    return true;
+}
+
+std::uint64_t GarminSubImage::GetSubdivisionRgnSize(unsigned level, unsigned index) const
+{
+    const TreFile* tre = GetTre();
+    const std::uint8_t* sub = tre ? tre->GetSubdivision(level, index) : nullptr;
+    if (!sub || !GetRgn())
+        return 0;
+    const std::uint64_t begin = ReadU24(sub);
+    const std::uint64_t dataSize = rgn_.data.Size();
+    // The objects run up to those of the next subdivision in table order.
+    const std::uint8_t* next = tre->GetSubdivision(level, index + 1);
+    if (!next) {
+        const int nextLevel = tre->GetNextLevel(level);
+        if (nextLevel >= 0)
+            next = tre->GetSubdivision(static_cast<unsigned>(nextLevel), 0);
+    }
+    std::uint64_t end = next ? ReadU24(next) : dataSize;
+    end = std::min(end, dataSize);
+    return end > begin ? end - begin : 0;
+}
+
+bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
+    unsigned index, int kind, const std::uint8_t* subdivision) const
+{
+    start = end = nullptr;
+    const GarminSubfileView* rgn = GetRgn();
+    const TreFile* tre = GetTre();
+    if (!rgn || !tre || kind < RgnPoints || kind > RgnPolygons)
+        return false;
+    if (!subdivision)
+        subdivision = tre->GetSubdivision(level, index);
+    if (!subdivision || rgn_.data.Empty())
+        return false;
+    const unsigned flags = subdivision[3];
+    if (!(flags & (0x10u << kind)))
+        return false;
+    // The subdivision's area, inside the object data.
+    const std::uint64_t offset = ReadU24(subdivision);
+    const std::uint64_t dataSize = rgn_.data.Size();
+    const std::uint64_t areaBegin = std::min(offset, dataSize);
+    const std::uint64_t areaEnd = std::min(dataSize, areaBegin + GetSubdivisionRgnSize(level, index));
+    // The kinds present, a table of the starts of all but the first.
+    unsigned present[4];
+    unsigned n = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        if (flags & (0x10u << k))
+            present[n++] = k;
+    }
+    const std::uint64_t table = 2 * static_cast<std::uint64_t>(n - 1);
+    const std::uint8_t* area = rgn->data + rgn_.data.begin + areaBegin;
+    const std::uint64_t areaSize = areaEnd - areaBegin;
+    auto kindStart = [&](unsigned i) -> std::uint64_t {
+        if (i == 0)
+            return table;
+        if (2 * static_cast<std::uint64_t>(i) > areaSize)
+            return areaSize;  // the table itself is cut
+        return ReadU16(area + 2 * (i - 1));
+    };
+    unsigned position = 0;
+    while (present[position] != static_cast<unsigned>(kind))
+        ++position;
+    std::uint64_t first = kindStart(position);
+    std::uint64_t last = position + 1 < n ? kindStart(position + 1) : areaSize;
+    first = std::clamp(first, std::min(table, areaSize), areaSize);
+    last = std::clamp(last, first, areaSize);
+    start = area + first;
+    end = area + last;
+    return true;
+}
+
+bool GarminSubImage::GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
+    unsigned index, int kind) const
+{
+    start = end = nullptr;
+    const GarminSubfileView* rgn = GetRgn();
+    const TreFile* tre = GetTre();
+    if (!rgn || !tre || !rgn_.hasExtended || kind < ExtendedPolygons || kind > ExtendedPoints)
+        return false;
+    const std::uint8_t* record = tre->GetExtendedRecord(level, index);
+    if (!record || record[12] == 0)
+        return false;
+    const ByteArea& section = kind == ExtendedPolygons ? rgn_.extendedPolygons
+        : kind == ExtendedPolylines                    ? rgn_.extendedPolylines
+                                                       : rgn_.extendedPoints;
+    const std::uint64_t size = section.Size();
+    const std::uint64_t first = ReadU32(record + 4 * kind);
+    if (first > size)
+        return false;
+    // The range ends where the next subdivision's begins; the last one's at
+    // the end of the section.
+    const std::uint8_t* next =
+        tre->GetExtendedRecordAt(static_cast<std::uint64_t>(tre->GetSubdivisionsBefore(level)) + index + 1);
+    std::uint64_t last = next ? ReadU32(next + 4 * kind) : size;
+    last = std::clamp<std::uint64_t>(last, first, size);
+    start = rgn->data + section.begin + first;
+    end = rgn->data + section.begin + last;
+    return true;
+}
+
+bool GarminSubImage::FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const
+{
+    const TreFile* tre = GetTre();
+    if (!tre || subdivisionNumber == 0 || pointIndex == 0)
+        return false;
+    unsigned level = 0, index = 0;
+    if (!tre->FindSubdivision(subdivisionNumber - 1, level, index))
+        return false;
+    const std::uint8_t* start = nullptr;
+    const std::uint8_t* end = nullptr;
+    if (!GetSubdivisionRgnRange(start, end, level, index, RgnIndexedPoints))
+        return false;
+    const std::uint8_t* p = start;
+    for (unsigned i = 1; p < end; ++i) {
+        if (end - p < 4)
+            return false;
+        const std::size_t size = (p[3] & 0x80) ? 9 : 8;
+        if (static_cast<std::size_t>(end - p) < size)
+            return false;
+        if (i == pointIndex) {
+            object.Set(this, level, tre->GetSubdivision(level, index), p, end);
+            return true;
+        }
+        p += size;
+    }
+    return false;
+}
+
+bool GarminSubImage::GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
+    GarminPosition* position) const
+{
+    name.clear();
+    region.clear();
+    country.clear();
+    if (position)
+        *position = GarminPosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    if (!GetLbl() || lbl_.cityRecordSize != 5)
+        return false;
+    const std::uint8_t* record = TableRecord(lbl_.cities, 5, index);
+    if (!record)
+        return false;
+    const std::uint32_t info = ReadU16(record + 3);
+    if (info & 0x8000) {
+        RgnObject point;
+        if (!FindIndexedPoint(point, ReadU16(record + 1), record[0]))
+            return false;
+        GarminPosition where;
+        GarminLabel label;
+        if (!point.GetPoint(where, &label) || label.text.empty())
+            return false;
+        name = std::move(label.text);
+        if (position)
+            *position = where;
+    } else {
+        GarminLabel label;
+        if (!GetLabel(label, ReadU24(record), LabelText))
+            return false;
+        name = std::move(label.text);
+    }
+    if (info & 0x4000) {
+        GetCountry(country, info & 0x3FFF);
+    } else if (!GetRegion(region, country, info & 0x3FFF)) {
+        region.clear();
+        country.clear();
+    }
+    return true;
+}

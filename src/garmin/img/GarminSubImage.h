@@ -1,0 +1,108 @@
+#pragma once
+
+#include "garmin/img/GarminLabel.h"
+#include "garmin/img/GarminSubfile.h"
+#include "garmin/img/SubfileHeaders.h"
+#include "garmin/img/TreFile.h"
+#include "platform/core/MemMapFile.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// One tile of an IMG container: its subfiles as views into memory and the
+// parsed TRE. Made by a factory of GarminImgFile; its views point into the
+// image's mapping (complete image, which must stay open) or into mappings
+// the tile holds itself (tiled image).
+class RgnObject;
+struct GarminPosition;
+
+class GarminSubImage {
+public:
+    // The tile name is the 8 name bytes as a little-endian 64-bit value.
+    explicit GarminSubImage(std::uint64_t tileName);
+    ~GarminSubImage();
+    GarminSubImage(const GarminSubImage&) = delete;
+    GarminSubImage& operator=(const GarminSubImage&) = delete;
+
+    std::uint64_t GetTileNameValue() const { return tileName_; }
+    // The 8 characters of the tile name.
+    std::string GetTileName() const;
+
+    // Takes a subfile when it passes the checks every subfile gets: at least
+    // 21 bytes; except for MPS a header length no larger than the subfile and
+    // no lock flag (read only when the header length covers it). A type
+    // already taken is not replaced. The tile keeps the mapping, if any, only
+    // when the subfile is taken. True when taken.
+    bool Attach(GarminSubfileType type, const std::uint8_t* data, std::size_t size,
+        std::unique_ptr<CMemMapFile> mapping = nullptr);
+
+    const TreFile* GetTre() const { return tre_.get(); }
+    // The view of a subfile other than TRE, or null.
+    const GarminSubfileView* GetSubfile(GarminSubfileType type) const;
+    const GarminSubfileView* GetRgn() const { return GetSubfile(GarminRgn); }
+    const GarminSubfileView* GetLbl() const { return GetSubfile(GarminLbl); }
+    const GarminSubfileView* GetNet() const { return GetSubfile(GarminNet); }
+    const GarminSubfileView* GetNod() const { return GetSubfile(GarminNod); }
+    const GarminSubfileView* GetMdr() const { return GetSubfile(GarminMdr); }
+    const GarminSubfileView* GetMps() const { return GetSubfile(GarminMps); }
+    const LblHeader& GetLblHeader() const { return lbl_; }
+    const NetRoadArea& GetNetRoadArea() const { return netRoads_; }
+    const RgnHeader& GetRgnHeader() const { return rgn_; }
+
+    // The TRE's most general level with objects; 0 without TRE.
+    unsigned GetFirstLevel() const { return tre_ ? tre_->GetFirstLevel() : 0; }
+    // The code page of the labels (0: Windows-1252).
+    unsigned GetCodePage() const { return lbl_.codePage; }
+
+    // Label kinds of GetLabel.
+    enum LabelKind { LabelText = 0, LabelPoi = 1, LabelRoad = 2 };
+    // The label at an offset: of the label texts (kind 0), of a POI record
+    // (kind 1) or of a NET road record (kind 2). False, with an empty label,
+    // when the offset leads outside its area or nothing decodes.
+    bool GetLabel(GarminLabel& label, std::uint64_t offset, int kind) const;
+    // Tables of the LBL subfile, indexes counted from 1.
+    bool GetRegion(std::wstring& region, std::wstring& country, std::uint64_t index) const;
+    bool GetCountry(std::wstring& country, std::uint64_t index) const;
+    bool GetZipCode(std::wstring& text, std::uint64_t index) const;
+    // The tile's TYP subfile.
+    bool GetTyp(const std::uint8_t*& data, std::size_t& size) const;
+
+    // The city with the 1-based index: its name, region and country, and
+    // for a city named by an indexed point that point's position (else NaN).
+    bool GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
+        GarminPosition* position = nullptr) const;
+    // The indexed point with the 1-based index in the subdivision with the
+    // 1-based number.
+    bool FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const;
+
+    // Kinds of the standard object ranges, and of the extended ones.
+    enum RgnKind { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
+    enum ExtendedKind { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
+    // The bytes of one kind of standard objects of a subdivision, clipped to
+    // the subdivision's area inside the object data (possibly empty). False
+    // when the subdivision lacks the kind or does not exist.
+    bool GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
+        int kind, const std::uint8_t* subdivision = nullptr) const;
+    // Bytes of the subdivision's objects in the object data area.
+    std::uint64_t GetSubdivisionRgnSize(unsigned level, unsigned index) const;
+    // The bytes of one kind of extended objects of a subdivision, clipped
+    // to its section.
+    bool GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
+        int kind) const;
+
+private:
+    bool DecodeText(GarminLabel& label, std::uint64_t offset) const;
+    // The record with the 1-based index of a table, or null.
+    const std::uint8_t* TableRecord(const ByteArea& table, unsigned recordSize, std::uint64_t index) const;
+
+    std::uint64_t tileName_;
+    std::unique_ptr<TreFile> tre_;
+    std::array<GarminSubfileView, GarminSubfileTypeCount> views_{};
+    std::array<std::unique_ptr<CMemMapFile>, GarminSubfileTypeCount> mappings_;
+    LblHeader lbl_;
+    NetRoadArea netRoads_;
+    RgnHeader rgn_;
+};

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Garmin test maps from small synthetic towns with Debian's mkgmap
+# (apt-get install mkgmap). The outputs are committed, so the tests need no Java;
+# run this again only to change them.
+#
+#   town6.img     map 12345678 "TEST MAP", 6-bit labels, with roads (NET, NOD)
+#   town1252.img  the same with code page 1252
+#   townutf8.img  the same in Unicode
+#   gmapsupp.img  tiles 10000001 and 00000002 with a TYP and the search index
+#   folder/       a map folder: tiles 10000001 and 00000002, a TDB and the
+#                 overview map 63240000
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+python3 "$here/make_town.py" "$work/town.osm" 47.60 9.40
+python3 "$here/make_town.py" "$work/east.osm" 47.60 9.42 " East"
+
+common=(--style-file="$here/style" --style=test --route --net
+        --mapname=12345678 --description="TEST MAP" --country-name=TESTLAND --country-abbr=TL)
+mk() { # output name, options...
+    local name="$1"; shift
+    rm -rf "$work/out" && mkdir "$work/out"
+    (cd "$work/out" && mkgmap "${common[@]}" "$@")
+    cp "$work/out/12345678.img" "$here/$name"
+}
+mk town6.img "$work/town.osm"
+mk town1252.img --code-page=1252 "$work/town.osm"
+mk townutf8.img --unicode "$work/town.osm"
+
+# Two tiles with a TYP and the index in one gmapsupp.
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap "${common[@]}" --code-page=1252 --gmapsupp --index --family-id=1234 \
+    --mapname=10000001 "$work/town.osm" --mapname=00000002 "$work/east.osm" "$here/t.txt")
+cp "$work/out/gmapsupp.img" "$here/gmapsupp.img"
+
+# A map folder with its map-set description and overview map.
+rm -rf "$work/out" "$here/folder" && mkdir "$work/out" "$here/folder"
+(cd "$work/out" && mkgmap "${common[@]}" --code-page=1252 --tdbfile --family-id=1234 \
+    --overview-mapname=63240000 --mapname=10000001 "$work/town.osm" --mapname=00000002 "$work/east.osm")
+cp "$work/out"/*.img "$work/out"/*.tdb "$here/folder/"
+ls -l "$here"/*.img "$here/folder"

@@ -1,0 +1,200 @@
+// Track items keep their points' plane coordinates between paints: the pixels
+// must be the ones a direct conversion gives, whatever the view, and a new
+// projection or changed points must be seen. Lines far outside the window are
+// thinned without changing what the window shows.
+#include "support/mapview/draw/RecordingDocCtrl.h"
+
+#include "geo/model/Track.h"
+#include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/ProjMapServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+Waypoint* NewPoint(double lon, double lat)
+{
+    auto* p = new Waypoint;
+    p->lon = lon;
+    p->lat = lat;
+    return p;
+}
+
+// What the item must answer: every point converted by the server, NoPixel
+// where it refuses, consecutive duplicates dropped.
+std::vector<Point> DirectPixels(IMapServer& server, const Wpts& points)
+{
+    std::vector<Point> pixels;
+    for (const Waypoint* p : points) {
+        Point q;
+        if (!server.GeoToPixelPt(p->lon, p->lat, &q, true))
+            q = NoPixel;
+        if (pixels.empty() || pixels.back() != q)
+            pixels.push_back(q);
+    }
+    return pixels;
+}
+
+struct TrackFixture {
+    RecordingDocCtrl doc;
+    Track track;
+    std::unique_ptr<CMapTrackItem> item;
+
+    // A seeded random walk over the given area, with the odd point that no
+    // projection shows (NaN, beyond a pole).
+    explicit TrackFixture(unsigned seed, double lon0, double lat0, double spread, std::size_t n = 3000)
+    {
+        std::mt19937 random(seed);
+        std::normal_distribution<double> step(0.0, spread);
+        auto* segment = new TrkSeg;
+        double lon = lon0;
+        double lat = lat0;
+        for (std::size_t i = 0; i < n; ++i) {
+            lon += step(random);
+            lat = std::clamp(lat + step(random), -89.9, 89.9);
+            if (i % 997 == 500)
+                segment->Append(NewPoint(std::nan(""), lat));
+            else if (i % 1499 == 700)
+                segment->Append(NewPoint(lon, 95.0));
+            else
+                segment->Append(NewPoint(lon, lat));
+        }
+        track.Append(segment);
+        item = std::make_unique<CMapTrackItem>(&doc, &track);
+    }
+    const TrkSeg& Segment() const { return *track[0]; }
+};
+
+struct Projection {
+    const wchar_t* text;
+};
+
+TEST(PlaneCacheTest, KeptCoordinatesGiveTheDirectPixelsInEveryView)
+{
+    const wchar_t* projections[] = {
+        L"+proj=moll +ellps=WGS84 +over +lon_0=0",
+        L"+proj=merc +ellps=WGS84 +over +lon_0=0",
+        nullptr, // the built-in default
+        L"+proj=ortho +ellps=WGS84 +lat_0=47 +lon_0=8",
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        TrackFixture fixture(seed, 8.0, 47.0, 0.02);
+        for (const wchar_t* projection : projections) {
+            SCOPED_TRACE(projection != nullptr ? std::string(projection, projection + std::wcslen(projection))
+                                               : std::string("default"));
+            ProjMapServer server;
+            ASSERT_TRUE(server.SetProjection(projection, -180.0, 180.0, -90.0, 90.0));
+            server.SetClientRect({0, 0, 1920, 1080});
+            struct View {
+                int scale;
+                int scrollX;
+                int scrollY;
+            };
+            for (const View& view : {View{50000000, 0, 0}, View{25000, 0, 0}, View{25000, 700, -300},
+                                     View{2500000, -5000, 4000}}) {
+                ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+                ASSERT_TRUE(server.SetScale(view.scale, 1.0));
+                server.ScrollBy(view.scrollX, view.scrollY);
+                EXPECT_EQ(fixture.item->ProjectPointList(&server, fixture.Segment()),
+                          DirectPixels(server, fixture.Segment()))
+                    << "scale " << view.scale;
+            }
+        }
+    }
+}
+
+TEST(PlaneCacheTest, NewProjectionAndChangedPointsAreProjectedAnew)
+{
+    TrackFixture fixture(7, -3.0, 40.0, 0.05, 500);
+    TrkSeg& segment = *fixture.track[0];
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 800, 600});
+    ASSERT_TRUE(server.SetCenter(-3.0, 40.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+    fixture.item->ProjectPointList(&server, segment);
+
+    // Another projection with the same text is still another plane.
+    ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=10", -180.0, 180.0, -90.0, 90.0));
+    ASSERT_TRUE(server.SetCenter(-3.0, 40.0));
+    EXPECT_EQ(fixture.item->ProjectPointList(&server, segment), DirectPixels(server, segment));
+
+    // Points added at the end are seen without being told.
+    segment.Append(NewPoint(-2.0, 41.0));
+    EXPECT_EQ(fixture.item->ProjectPointList(&server, segment), DirectPixels(server, segment));
+
+    // A point moved in place is seen once the item is told (the map view
+    // tells it on the document's hints).
+    segment[10]->lon += 0.5;
+    fixture.item->ForgetProjection();
+    EXPECT_EQ(fixture.item->ProjectPointList(&server, segment), DirectPixels(server, segment));
+}
+
+// The pixels inside the rectangle that drawing the path sets.
+QImage Rasterise(const std::vector<Point>& pixels, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 3));
+    QPolygon run;
+    auto flush = [&]() {
+        if (run.size() > 1)
+            painter.drawPolyline(run);
+        else if (run.size() == 1)
+            painter.drawPoint(run[0]);
+        run.clear();
+    };
+    for (const Point& p : pixels) {
+        if (p == NoPixel)
+            flush();
+        else
+            run << QPoint(p.x, p.y);
+    }
+    flush();
+    painter.end();
+    return image;
+}
+
+TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
+{
+    const Rect keep{0, 0, 300, 200};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(-900, 1200);
+    std::uniform_int_distribution<int> jitter(-40, 40);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Point> pixels;
+        Point p{coordinate(random), coordinate(random)};
+        for (int i = 0; i < 400; ++i) {
+            p.x += jitter(random) * (round % 4 + 1);
+            p.y += jitter(random) * (round % 4 + 1);
+            pixels.push_back(i % 97 == 50 ? NoPixel : p);
+        }
+        std::vector<Point> culled = pixels;
+        CullPixelPath(culled, keep);
+        ASSERT_EQ(culled.front(), pixels.front());
+        ASSERT_EQ(culled.back(), pixels.back());
+        EXPECT_EQ(std::count(culled.begin(), culled.end(), NoPixel), std::count(pixels.begin(), pixels.end(), NoPixel));
+        // Pen width and caps reach a few pixels over the rectangle's edge.
+        const QRect inner(8, 8, keep.Width() - 16, keep.Height() - 16);
+        EXPECT_EQ(Rasterise(culled, QSize(keep.Width(), keep.Height())).copy(inner),
+                  Rasterise(pixels, QSize(keep.Width(), keep.Height())).copy(inner))
+            << "round " << round;
+    }
+
+    // A long excursion beyond one edge shrinks to the pixels at its ends.
+    std::vector<Point> excursion{{10, 10}, {-50, 10}, {-60, 20}, {-70, 30}, {-80, 40}, {-50, 50}, {10, 50}};
+    CullPixelPath(excursion, keep);
+    EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
+}
+
+} // namespace
