@@ -93,6 +93,8 @@ EDGES = {
     ("ui/*", "mapview/widget"),
     ("ui/*", "app/qt"),
     ("ui/*", "ui/core"),
+    # The main frame hosts the chart panes in its docking bars.
+    ("ui/frame", "ui/charts"),
     ("dialogs/*", "controls/qt"),
     ("prefs/*", "controls/qt"),
     ("help/*", "controls/qt"),
@@ -102,7 +104,9 @@ EDGES = {
 # Folders that only the named folders may include, whatever their layer:
 # everything else reaches the document through app/docapi and its commands.
 ONLY_FROM = {
-    "app/doc": {"app/qt", "app/shell", "ui/frame"},
+    # The chart panes are document listeners like the frame's views: they
+    # read the settings and broadcast with themselves as the sender.
+    "app/doc": {"app/qt", "app/shell", "ui/frame", "ui/charts"},
 }
 
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.

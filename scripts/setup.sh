@@ -18,6 +18,7 @@ PACKAGES=(
     mkgmap
     libxml2-utils
     python3
+    poppler-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,5 +1,8 @@
 #include "ui/frame/MainFrame.h"
 
+#include "ui/charts/DlgDiagrams.h"
+#include "ui/charts/DlgElevation.h"
+
 #include "app/qt/AcceleratorTable.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
@@ -441,13 +444,24 @@ void CMainFrame::CreatePanes()
     static_assert(std::size(panes) == DockPaneCount);
     for (const auto& pane : panes) {
         auto* bar = new CSizingControlBarG(QString::fromLatin1(pane.title), pane.id, this);
-        auto* child = new QWidget;
+        QWidget* child = nullptr;
+        if (pane.index == ElevationPane) {
+            m_elevationPane = new CDlgElevation(m_document);
+            child = m_elevationPane;
+        } else if (pane.index == DiagramsPane) {
+            m_diagramsPane = new CDlgDiagrams(m_document);
+            child = m_diagramsPane;
+        } else {
+            child = new QWidget;
+        }
         child->setObjectName(QString::fromLatin1(pane.child));
         bar->SetChildWidget(child);
         addDockWidget(Qt::BottomDockWidgetArea, bar);
         bar->hide();
         m_panes[pane.index] = bar;
     }
+    m_document.AddListener(m_elevationPane);
+    m_document.AddListener(m_diagramsPane);
 }
 
 void CMainFrame::RestoreBarState()

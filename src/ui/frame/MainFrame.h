@@ -25,6 +25,8 @@
 #include <vector>
 
 class AcceleratorTable;
+class CDlgDiagrams;
+class CDlgElevation;
 class CSizingControlBarG;
 class CSplitterWndEx2;
 class CTooltipStatusBar;
@@ -132,6 +134,10 @@ public:
     CSizingControlBarG* GetElevationBar() const { return m_panes[ElevationPane]; }
     CSizingControlBarG* GetGeoSearchBar() const { return m_panes[GeoSearchPane]; }
     CSizingControlBarG* GetDiagramsBar() const { return m_panes[DiagramsPane]; }
+    // The elevation profile inside the "Elevation" bar.
+    CDlgElevation* GetElevationPane() const { return m_elevationPane; }
+    // The diagrams inside the "Diagrams" bar.
+    CDlgDiagrams* GetDiagramsPane() const { return m_diagramsPane; }
     bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -206,6 +212,8 @@ private:
     CTooltipStatusBar* m_mapStatus = nullptr;
     QToolBar* m_mapStatusHost = nullptr;
     std::array<CSizingControlBarG*, DockPaneCount> m_panes{};
+    CDlgElevation* m_elevationPane = nullptr;
+    CDlgDiagrams* m_diagramsPane = nullptr;
 
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;

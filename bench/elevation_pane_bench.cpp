@@ -1,0 +1,121 @@
+// The Elevation pane over a track of 100,000 points with elevations:
+// rebuilding the profile, painting the chart at 1920 x 400 and moving the
+// cursor (which must not lay the chart out again).
+#include "app/doc/AppDoc.h"
+#include "app/profile/Profile.h"
+#include "app/qt/QtDocUi.h"
+#include "geo/model/Track.h"
+#include "ui/charts/DlgElevation.h"
+#include "ui/charts/ElevationCtrl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kPoints = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    Profile profile;
+    std::unique_ptr<QtDocUi> ui;
+    std::unique_ptr<CAppDoc> doc;
+    std::unique_ptr<CDlgElevation> pane;
+    Track* track = nullptr;
+
+    Fixture()
+    {
+        profile.UseIniFile((dir.path() + QStringLiteral("/bench.ini")).toStdString());
+        ui = std::make_unique<QtDocUi>(profile);
+        doc = std::make_unique<CAppDoc>(profile, *ui);
+        doc->OnNewDocument();
+        auto newTrack = std::make_unique<Track>();
+        newTrack->name = L"Long track";
+        auto* segment = new TrkSeg;
+        for (int i = 0; i < kPoints; ++i) {
+            auto* p = new Waypoint;
+            p->lat = 47.0 + i * 0.0001;
+            p->lon = 8.0 + 0.01 * std::sin(i / 500.0);
+            p->elevation = 500.0 + 300.0 * std::sin(i / 7000.0) + 5.0 * std::sin(i / 13.0);
+            segment->Append(p);
+        }
+        newTrack->Append(segment);
+        track = newTrack.get();
+        doc->GetProject().tracks.Append(std::move(newTrack));
+        pane = std::make_unique<CDlgElevation>(*doc);
+        pane->GetChart()->resize(1920, 400);
+        doc->AddListener(pane.get());
+        doc->SelectItem(MetaItem::OfTrack(track), nullptr);
+    }
+    ~Fixture()
+    {
+        doc->RemoveListener(pane.get());
+        pane.reset();
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_BuildProfile(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state)
+        f.pane->BuildProfile(false);
+}
+BENCHMARK(BM_BuildProfile)->Unit(benchmark::kMillisecond);
+
+void BM_PaintChart(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    CElevationCtrl& chart = *f.pane->GetChart();
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&image);
+    for (auto _ : state) {
+        chart.InvalidateLayout();
+        chart.render(&image);
+    }
+}
+BENCHMARK(BM_PaintChart)->Unit(benchmark::kMillisecond);
+
+void BM_MoveCursor(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    CElevationCtrl& chart = *f.pane->GetChart();
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&image);
+    const int layouts = chart.GetLayoutCount();
+    std::size_t row = 0;
+    for (auto _ : state) {
+        row = (row + 997) % kPoints;
+        f.pane->ShowCursor(row, false);
+        chart.render(&image);
+    }
+    state.counters["layouts"] = chart.GetLayoutCount() - layouts;
+}
+BENCHMARK(BM_MoveCursor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

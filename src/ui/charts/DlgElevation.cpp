@@ -1,0 +1,511 @@
+#include "ui/charts/DlgElevation.h"
+
+#include "app/doc/AppDoc.h"
+#include "controls/qt/RangeSlider.h"
+#include "geo/base/Geodesy.h"
+#include "ui/charts/ElevationCtrl.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The wait cursor for the lifetime of the object.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool IsWayKind(MetaItemKind kind)
+{
+    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
+}
+
+// One waypoint near the way: where along the way, and how far beside it.
+struct WaypointCandidate {
+    std::size_t waypoint = 0;
+    double position = 0.0; // metres along the way
+    double distance = 0.0; // metres beside it
+};
+
+} // namespace
+
+CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("DlgElevation"));
+    m_chart = new CElevationCtrl(this);
+    m_chart->setObjectName(QStringLiteral("ElevationChart"));
+    m_distanceSlider = new CRangeSlider(this);
+    m_distanceSlider->setObjectName(QStringLiteral("DistanceSlider"));
+    m_elevationSlider = new CRangeSlider(this);
+    m_elevationSlider->setObjectName(QStringLiteral("ElevationSlider"));
+    m_elevationSlider->SetVertical(true);
+    m_elevationSlider->SetInverted(true);
+
+    const auto makeButton = [this](const char* name, const QString& text, const QString& tooltip, Qt::Key key) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setToolTip(tooltip);
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        connect(button, &QToolButton::clicked, this, &CDlgElevation::OnButton);
+        // Alt and the letter, while the focus is in the pane.
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button]() {
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        });
+        return button;
+    };
+    m_smoothButton = makeButton("SmoothButton", QStringLiteral("S"), QStringLiteral("Smooth Curves (Alt+S)"), Qt::Key_S);
+    m_dgmButton = makeButton("DgmButton", QStringLiteral("D"), QStringLiteral("Digital Ground Model, DGM (Alt+D)"),
+                             Qt::Key_D);
+    m_ascentButton = makeButton("AscentButton", QStringLiteral("A"),
+                                QStringLiteral("Accumulated Elevation Gain, Ascent (Alt+A)"), Qt::Key_A);
+    m_gradientButton = makeButton("GradientButton", QStringLiteral("G"), QStringLiteral("Gradient (Alt+G)"), Qt::Key_G);
+    // No elevation models are available to the pane yet: the DGM profile stays off.
+    m_dgmButton->hide();
+    m_dgmButton->setEnabled(false);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_elevationSlider, 0, 0);
+    layout->addWidget(m_chart, 0, 1, 1, 2);
+    layout->addWidget(m_distanceSlider, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(1);
+    for (QToolButton* button : {m_smoothButton, m_dgmButton, m_ascentButton, m_gradientButton})
+        buttons->addWidget(button);
+    layout->addLayout(buttons, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
+    const int extent = m_distanceSlider->sizeHint().height();
+    m_distanceSlider->setFixedHeight(extent);
+    m_elevationSlider->setFixedWidth(extent);
+    m_elevationSlider->setMinimumHeight(8);
+    setMinimumSize(120, 60);
+
+    connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);
+    connect(m_elevationSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);
+    connect(m_chart, &CElevationCtrl::chartNotify, this, &CDlgElevation::OnChartNotify);
+
+    m_chart->SetPlotShown(false);
+    m_chart->SetLabelFlags(0);
+    BuildProfile(false);
+}
+
+CDlgElevation::~CDlgElevation() = default;
+
+void CDlgElevation::OnInitialUpdate()
+{
+    BuildProfile(false);
+}
+
+void CDlgElevation::keyPressEvent(QKeyEvent* event)
+{
+    // Esc gives the focus back to the main window instead of closing the pane.
+    if (event->key() == Qt::Key_Escape) {
+        if (QWidget* main = window())
+            main->setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDlgElevation::OnButton()
+{
+    m_smooth = m_smoothButton->isChecked();
+    m_dgm = m_dgmButton->isChecked() && m_dgmButton->isEnabled();
+    m_ascent = m_ascentButton->isChecked();
+    m_gradient = m_gradientButton->isChecked();
+    BuildProfile(false);
+}
+
+void CDlgElevation::BuildProfile(bool keepCursor)
+{
+    const WaitCursor wait;
+    m_units.Init(m_document.GetSystemOfMeasurement());
+    const DistanceUnit* units = m_units.GetUnits();
+    const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
+    m_chart->SetLeftAxis(shortUnit.fromMetres, shortUnit.name, ChartFlags::AlignMiddle);
+    m_chart->SetRightAxis(1.0, L"%", ChartFlags::AlignMiddle);
+    m_chart->SetXAxis(units[0].fromMetres, units[0].name, ChartFlags::AlignCentre);
+    m_chart->SetGridFlags(ChartFlags::X | ChartFlags::Left);
+
+    // The elevation models do not answer the pane yet.
+    m_dgm = false;
+
+    std::ptrdiff_t cursorRow = -1;
+    double cursorX = 0.0;
+    if (keepCursor && m_chart->GetCursor(&cursorX) && m_statistics.GetRowCount() > 0)
+        cursorRow = m_statistics.FindRowByDistance(cursorX);
+
+    m_chart->ClearSeries();
+    m_chart->ClearMarkers();
+    m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
+    m_chart->update();
+
+    if (m_way.IsNone() || !m_way.IsInProject(m_document.GetProject())) {
+        m_way.Clear();
+        m_statistics.Reset();
+        m_chart->SetTitle(std::wstring());
+        m_chart->SetPlotShown(false);
+        m_chart->SetLabelFlags(0);
+    } else {
+        m_chart->SetTitle(m_smooth ? L"Elevation (smoothed)" : L"Elevation");
+        m_chart->SetPlotShown(true);
+        m_chart->SetLabelFlags(ChartFlags::X | ChartFlags::Left);
+        const AppSettings& settings = m_document.GetSettings();
+        m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
+                           settings.AscDscThreshold, m_smooth ? SmoothingRadius : 0.0);
+        m_statistics.ComputeList({WayQuantity::Distance, WayQuantity::Elevation, WayQuantity::Ascent,
+                                  WayQuantity::Descent, WayQuantity::Gradient});
+        std::wstring name;
+        m_way.GetDisplayName(name);
+
+        const auto& rows = m_statistics.GetRows();
+        bool hasElevation = false;
+        for (const WayStatisticsRow& row : rows)
+            hasElevation = hasElevation || HasValue(row[WayQuantity::Elevation]);
+        const double total = rows.empty() ? 0.0 : rows.back()[WayQuantity::Distance];
+        std::wstring info = name + L"\n" + m_units.FormatDistance(total, 3) + L"\n";
+        if (hasElevation) {
+            const double ascent = rows.back()[WayQuantity::Ascent];
+            const double descent = rows.back()[WayQuantity::Descent];
+            info += m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+, " +
+                    m_units.FormatShortDistance(HasValue(descent) ? std::fabs(descent) : 0.0) + L"-";
+            const double high = m_statistics.GetMaxGradient();
+            const double low = m_statistics.GetMinGradient();
+            if (HasValue(high) && HasValue(low))
+                info += L"\nmax " + FormatPercent(high) + L", min " + FormatPercent(low);
+        } else {
+            info += L"no elevation data";
+        }
+
+        const auto valueOr0 = [](double value) { return HasValue(value) ? value : 0.0; };
+        const int elevation = m_chart->AddSeries(info, rows.size(), ElevationColour, ChartPenSolid, false, 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m_chart->SetPoint(elevation, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Elevation]));
+        if (m_gradient && hasElevation) {
+            const int s = m_chart->AddSeries(L"Gradient [%]", rows.size(), GradientColour, ChartPenSolid, false, 1);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Gradient]));
+        }
+        if (m_ascent && hasElevation) {
+            const int s = m_chart->AddSeries(L"Ascent", rows.size(), AscentColour, ChartPenDot, false, 0);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Ascent]));
+        }
+    }
+
+    m_chart->AutoScale(ChartFlags::ScaleX | ChartFlags::ScaleLeft | ChartFlags::ScaleRight |
+                       ChartFlags::RightSymmetric);
+    double low = 0.0, high = 0.0;
+    m_chart->GetLeftRange(low, high);
+    if (low == high)
+        m_chart->SetLeftRange(low - 1.0, high + 1.0);
+    m_chart->GetRightRange(low, high);
+    if (low == high)
+        m_chart->SetRightRange(low - 1.0, high + 1.0);
+
+    UpdateWaypointMarkers();
+
+    if (m_gradient && !m_way.IsNone()) {
+        m_chart->SetLabelFlags(m_chart->GetLabelFlags() | ChartFlags::Right);
+        m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
+    }
+    m_chart->InvalidateLayout();
+
+    m_ignoreSliders = true;
+    m_chart->GetXRange(low, high);
+    m_distanceSlider->SetMinMax(low, high);
+    m_distanceSlider->SetRange(low, high);
+    m_chart->GetLeftRange(low, high);
+    m_elevationSlider->SetMinMax(low, high);
+    m_elevationSlider->SetRange(low, high);
+    m_ignoreSliders = false;
+
+    if (cursorRow >= 0 && static_cast<std::size_t>(cursorRow) < m_statistics.GetRowCount())
+        ShowCursor(static_cast<std::size_t>(cursorRow), true);
+}
+
+void CDlgElevation::UpdateWaypointMarkers()
+{
+    m_chart->ClearMarkers();
+    const AppSettings& settings = m_document.GetSettings();
+    ProjectContent& project = m_document.GetProject();
+    double low = 0.0, high = 0.0;
+    m_chart->GetXRange(low, high);
+    const auto& rows = m_statistics.GetRows();
+    if (!settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
+        (m_way.kind != MetaItemKind::Route && m_way.kind != MetaItemKind::Track) || rows.empty())
+        return;
+
+    const double proximity = settings.ElevProximity;
+    const double limit = settings.ElevProximityLimit;
+    std::vector<WaypointCandidate> candidates;
+    for (std::size_t i = 0; i < project.waypoints.size(); ++i) {
+        const Waypoint* waypoint = project.waypoints[i];
+        if (rows.size() == 1) {
+            const Waypoint* point = rows[0].point;
+            double distance = 0.0, azimuth = 0.0;
+            GeoDistanceAzimuth(point->lon, point->lat, waypoint->lon, waypoint->lat, distance, azimuth,
+                               GeodesyMethod::Ellipsoid);
+            if (distance <= proximity)
+                candidates.push_back({i, rows[0][WayQuantity::Distance], distance});
+            continue;
+        }
+        for (std::size_t j = 1; j < rows.size(); ++j) {
+            const Waypoint* a = rows[j - 1].point;
+            const Waypoint* b = rows[j].point;
+            double fraction = 0.0;
+            const double distance =
+                CrossTrackAngle(a->lat, a->lon, b->lat, b->lon, waypoint->lat, waypoint->lon, &fraction) *
+                GeoSphereRadius;
+            if (!(distance < proximity))
+                continue;
+            const double start = rows[j - 1][WayQuantity::Distance];
+            const double position = start + fraction * (rows[j][WayQuantity::Distance] - start);
+            if (!candidates.empty() && candidates.back().waypoint == i &&
+                candidates.back().position > position - limit) {
+                // Two passages close together: only the nearer one stays.
+                if (distance < candidates.back().distance)
+                    candidates.back() = {i, position, distance};
+            } else {
+                candidates.push_back({i, position, distance});
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const WaypointCandidate& a, const WaypointCandidate& b) { return a.position < b.position; });
+    for (const WaypointCandidate& candidate : candidates) {
+        std::wstring text = project.waypoints[candidate.waypoint]->name;
+        if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
+            text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
+        m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical, 0);
+    }
+    if (!candidates.empty())
+        m_chart->update();
+}
+
+void CDlgElevation::ShowCursor(std::size_t row, bool scrollIntoView)
+{
+    if (row >= m_statistics.GetRowCount())
+        return;
+    const WayStatisticsRow& data = m_statistics.GetRows()[row];
+    const double x = data[WayQuantity::Distance];
+    const double elevation = data.point ? data.point->elevation : NoValue;
+    const double ascent = data[WayQuantity::Ascent];
+    const double gradient = data[WayQuantity::Gradient];
+
+    std::wstring text;
+    if (HasValue(elevation)) {
+        text = m_units.FormatShortDistance(elevation) + L" \u00B7 " + m_units.FormatDistance(x, 3) + L" \u00B7 " +
+               m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+";
+        if (HasValue(gradient))
+            text += L" \u00B7 " + FormatPercent(gradient);
+    } else {
+        text = m_units.FormatDistance(x, 3);
+    }
+    m_chart->SetCursor(x, 0.0, text, true);
+
+    double low = 0.0, high = 0.0;
+    m_distanceSlider->GetRange(low, high);
+    const double width = high - low;
+    if (scrollIntoView && width > 0.0 && (x < low || x > high)) {
+        if (x < low)
+            low = x + width / 4 - width;
+        else
+            low = x - width / 4;
+        m_ignoreSliders = true;
+        m_distanceSlider->SetRange(low, low + width);
+        m_ignoreSliders = false;
+        m_distanceSlider->GetRange(low, high);
+        m_chart->SetXRange(low, high);
+        m_elevationSlider->GetRange(low, high);
+        m_chart->SetLeftRange(low, high);
+    }
+    m_chart->repaint();
+}
+
+void CDlgElevation::OnSliderChanged()
+{
+    if (m_ignoreSliders)
+        return;
+    double low = 0.0, high = 0.0;
+    m_distanceSlider->GetRange(low, high);
+    m_chart->SetXRange(low, high);
+    m_elevationSlider->GetRange(low, high);
+    m_chart->SetLeftRange(low, high);
+}
+
+void CDlgElevation::OnChartNotify(int code, double x, double)
+{
+    if (m_way.IsNone())
+        return;
+    if (code == CElevationCtrl::ClickPlot) {
+        const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
+        if (row < 0)
+            return;
+        MetaItem item;
+        std::size_t index = 0;
+        if (m_statistics.GetPointItem(static_cast<std::size_t>(row), item, index)) {
+            CUpdateHint hint(item, static_cast<int>(index));
+            m_document.UpdateAllViews(this, HintCode::ShowPoint, &hint);
+        }
+        ShowCursor(static_cast<std::size_t>(row), false);
+    } else if (code == CElevationCtrl::ClickOutside) {
+        m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
+        m_chart->update();
+    }
+}
+
+bool CDlgElevation::ShowsOrHolds(const MetaItem& item) const
+{
+    return !m_way.IsNone() && (item.IsEqual(m_way) || item.IsChildOf(m_way));
+}
+
+// Whether the children named by the hint include the shown way, or the track
+// of a shown segment.
+bool CDlgElevation::RemovesShownWay(const CUpdateHint& hint) const
+{
+    if (m_way.IsNone() || !m_way.IsChildOf(hint.item))
+        return false;
+    MetaItem target = m_way;
+    if (m_way.kind == MetaItemKind::TrackSegment && hint.item.kind != MetaItemKind::Track)
+        target = MetaItem::OfTrack(m_way.parent);
+    for (std::uint64_t index : hint.children) {
+        MetaItem child;
+        child.SetToChild(hint.item, static_cast<std::size_t>(index));
+        if (child.IsEqual(target))
+            return true;
+    }
+    return false;
+}
+
+void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
+{
+    switch (code) {
+    case HintCode::All:
+        ForgetWay();
+        BuildProfile(false);
+        break;
+    case HintCode::DistanceMethod:
+    case HintCode::ElevationChart:
+    case HintCode::ElevationSources:
+    case HintCode::Units:
+    case HintCode::TrackSegmentsHidden:
+        BuildProfile(false);
+        break;
+    case HintCode::SelectItem:
+        if (hint == nullptr)
+            break;
+        if (IsWayKind(hint->item.kind)) {
+            if (!hint->item.IsEqual(m_way))
+                m_way = hint->item;
+        } else {
+            ForgetWay();
+        }
+        BuildProfile(false);
+        break;
+    case HintCode::ChildrenRemoved:
+    case HintCode::ChildrenInserted:
+    case HintCode::OrderChanged:
+        if (hint != nullptr && ShowsOrHolds(hint->item))
+            BuildProfile(false);
+        break;
+    case HintCode::ChildrenRemoving:
+        if (hint != nullptr && RemovesShownWay(*hint)) {
+            ForgetWay();
+            BuildProfile(false);
+        }
+        break;
+    case HintCode::PointsChanged:
+        if (hint != nullptr && (ShowsOrHolds(hint->item) || RemovesShownWay(*hint)))
+            BuildProfile(true);
+        break;
+    case HintCode::ShowPoint: {
+        if (sender == this || m_way.IsNone())
+            break;
+        m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
+        m_chart->update();
+        if (hint == nullptr || !ShowsOrHolds(hint->item) || hint->index < 0)
+            break;
+        const Wpts* points = hint->item.GetPoints();
+        if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
+            break;
+        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[static_cast<std::size_t>(hint->index)]);
+        if (row >= 0)
+            ShowCursor(static_cast<std::size_t>(row), true);
+        break;
+    }
+    case HintCode::VisibilityChanged: {
+        if (sender == this || m_way.IsNone() || hint == nullptr)
+            break;
+        const Wpts* list = hint->item.GetWaypointList();
+        if (list == nullptr && hint->item.GetProject() != nullptr)
+            list = &m_document.GetProject().waypoints;
+        if (list == nullptr)
+            break;
+        if (list->visible)
+            UpdateWaypointMarkers();
+        else
+            m_chart->ClearMarkers();
+        break;
+    }
+    default: break;
+    }
+}
+
+void CDlgElevation::SetPrintOptions(bool preserveRange, bool preserveAspectRatio)
+{
+    m_preserveRange = preserveRange;
+    m_preserveAspectRatio = preserveAspectRatio;
+}
+
+bool CDlgElevation::CanPrint() const
+{
+    return !m_way.IsNone();
+}
+
+void CDlgElevation::Print(QPainter& painter, const QRect& target)
+{
+    double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
+    m_chart->GetXRange(xLow, xHigh);
+    m_chart->GetLeftRange(yLow, yHigh);
+    if (!m_preserveRange) {
+        double low = 0.0, high = 0.0;
+        m_distanceSlider->GetMinMax(low, high);
+        m_chart->SetXRange(low, high);
+        m_elevationSlider->GetMinMax(low, high);
+        m_chart->SetLeftRange(low, high);
+    }
+    QRect rect = target;
+    if (m_preserveAspectRatio && m_chart->height() > 0 && target.height() > 0) {
+        const double aspect = static_cast<double>(m_chart->width()) / m_chart->height();
+        if (static_cast<double>(rect.width()) / rect.height() > aspect)
+            rect.setWidth(static_cast<int>(rect.height() * aspect));
+        else
+            rect.setHeight(static_cast<int>(rect.width() / aspect));
+    }
+    m_chart->Print(painter, rect);
+    if (!m_preserveRange) {
+        m_chart->SetXRange(xLow, xHigh);
+        m_chart->SetLeftRange(yLow, yHigh);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/core/ExView.h"
+#include "geo/calc/Units.h"
+#include "geo/calc/WayStatistics.h"
+#include "geo/model/MetaItem.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <cstddef>
+
+class CAppDoc;
+class CElevationCtrl;
+class CRangeSlider;
+class QPainter;
+class QToolButton;
+
+// The pane "Elevation": the profile of the route, track or track segment
+// selected in the project. Elevation over distance with the way's name,
+// length, ascent and descent in the legend, optionally smoothed, with the
+// gradient on the right axis and the accumulated ascent, and vertical markers
+// for the waypoints near the way. A click on the curve moves the cursor there
+// and asks the other views to show that point; a point shown elsewhere moves
+// the cursor here. The distance slider below and the elevation slider at the
+// left zoom the chart.
+//
+// A document listener: the main frame registers it with CAppDoc::AddListener.
+class CDlgElevation : public QWidget, public CExView {
+    Q_OBJECT
+
+public:
+    // Colours of the curves (0x00BBGGRR).
+    static constexpr COLORREF ElevationColour = 0x0000FF;
+    static constexpr COLORREF GradientColour = 0x008000;
+    static constexpr COLORREF AscentColour = 0x0000FF;
+    static constexpr COLORREF WaypointColour = 0x007F00;
+    static constexpr COLORREF ZeroLineColour = 0x808080;
+    // The radius of the smoothed profile, metres.
+    static constexpr double SmoothingRadius = 100.0;
+
+    explicit CDlgElevation(CAppDoc& document, QWidget* parent = nullptr);
+    ~CDlgElevation() override;
+    CDlgElevation(const CDlgElevation&) = delete;
+    CDlgElevation& operator=(const CDlgElevation&) = delete;
+
+    void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+    void OnInitialUpdate() override;
+    // The size a new docking pane opens with.
+    QSize sizeHint() const override { return QSize(600, 200); }
+
+    // The one rebuild of the pane; keepCursor puts the cursor back on the
+    // row it stood at.
+    void BuildProfile(bool keepCursor);
+    // Markers for the waypoints near a shown route or track.
+    void UpdateWaypointMarkers();
+    // Puts the cursor on the row; scrollIntoView moves a zoomed distance range
+    // so that the cursor lies a quarter of the range inside it.
+    void ShowCursor(std::size_t row, bool scrollIntoView);
+
+    // The printing host calls CanPrint, then SetPrintOptions and
+    // PreparePrinting when printing begins, Print for the page and
+    // EndPrinting at the end.
+    void SetPrintOptions(bool preserveRange, bool preserveAspectRatio);
+    bool CanPrint() const;
+    // The number of pages: always one.
+    int PreparePrinting() const { return 1; }
+    void Print(QPainter& painter, const QRect& target);
+    void EndPrinting() {}
+
+    const MetaItem& GetShownWay() const { return m_way; }
+    CElevationCtrl* GetChart() const { return m_chart; }
+    CRangeSlider* GetDistanceSlider() const { return m_distanceSlider; }
+    CRangeSlider* GetElevationSlider() const { return m_elevationSlider; }
+    QToolButton* GetSmoothButton() const { return m_smoothButton; }
+    QToolButton* GetDgmButton() const { return m_dgmButton; }
+    QToolButton* GetAscentButton() const { return m_ascentButton; }
+    QToolButton* GetGradientButton() const { return m_gradientButton; }
+    WayStatistics& GetStatistics() { return m_statistics; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnButton();
+    void OnSliderChanged();
+    void OnChartNotify(int code, double x, double y);
+    void ForgetWay() { m_way.Clear(); }
+    bool ShowsOrHolds(const MetaItem& item) const;
+    bool RemovesShownWay(const CUpdateHint& hint) const;
+
+    CAppDoc& m_document;
+    CElevationCtrl* m_chart = nullptr;
+    CRangeSlider* m_distanceSlider = nullptr;
+    CRangeSlider* m_elevationSlider = nullptr;
+    QToolButton* m_smoothButton = nullptr;
+    QToolButton* m_dgmButton = nullptr;
+    QToolButton* m_ascentButton = nullptr;
+    QToolButton* m_gradientButton = nullptr;
+    MetaItem m_way;
+    bool m_smooth = false;
+    bool m_dgm = false;
+    bool m_ascent = false;
+    bool m_gradient = false;
+    WayStatistics m_statistics;
+    bool m_ignoreSliders = false;
+    bool m_preserveRange = false;
+    bool m_preserveAspectRatio = false;
+    UnitSystem m_units;
+};
