@@ -8,6 +8,7 @@
 #include "geo/base/TextHelpers.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "fit/filter/FilterFIT.h"
 #include "geo/base/FolderWalk.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
@@ -119,6 +120,9 @@ void CAppDoc::RegisterFilters()
     //   9 photos (JPEG)
     // Each module joins at its place as soon as it exists.
     m_filters.push_back(std::make_unique<FilterGPX>(traits));
+    m_filters.push_back(std::make_unique<FilterFIT>(traits, m_settings.FitImportLapToWaypoint,
+                                                    m_settings.FitImportCptToWaypoint,
+                                                    m_settings.FitImportIndoorSupport));
 
     if (currentPlace != none && currentPlace < m_filters.size())
         m_currentFilter = m_filters[currentPlace].get();

@@ -4,12 +4,16 @@
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
+#include "fit/filter/FilterFIT.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <linux/capability.h>
@@ -55,6 +59,10 @@ private:
 };
 
 std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
+// The import dialog lists the readers in their registration order; the
+// export dialog only the writers.
+std::wstring ImportLines() { return GpxLine() + FilterFIT(nullptr, false, false, true).GetFileFilter(); }
+std::wstring ExportLines() { return GpxLine(); }
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -121,6 +129,27 @@ TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
     EXPECT_FALSE(doc->IsModified());
 }
 
+TEST_F(DocFileTest, FitFilesAreRecognisedByContentWithTheImportOptions)
+{
+    std::ifstream in(kvtest::TestDataPath("fit/data/sdk/activity.fit"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    // No extension: only the content tells the FIT module.
+    const std::wstring fit = Put("watch", bytes);
+    ASSERT_TRUE(doc->OpenDocumentFile(fit));
+    ASSERT_TRUE(ui.messages.empty());
+    ASSERT_NE(dynamic_cast<FilterFIT*>(doc->GetCurrentFilter()), nullptr);
+    EXPECT_EQ(doc->GetProject().tracks.size(), 2u);
+    EXPECT_TRUE(doc->GetProject().waypoints.empty());
+
+    // A changed option re-creates the modules; the next read uses it.
+    AppSettings settings = doc->GetSettings();
+    settings.FitImportLapToWaypoint = true;
+    doc->ApplySettings(settings);
+    ASSERT_TRUE(doc->OpenDocumentFile(fit));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
+}
+
 // File/Open starts a new document first, so only a module picked in the
 // dialog reads a file that no module recognises.
 TEST_F(DocFileTest, FileOpenUsesThePickedModule)
@@ -144,7 +173,7 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_TRUE(ui.prompts[0].open);
         EXPECT_EQ(ui.prompts[0].titleId, 129u);
         EXPECT_EQ(ui.prompts[0].flags, 0x81004u);
-        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+        EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ImportLines() + L"|");
         EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
         EXPECT_EQ(ui.prompts[0].folderKey, L"InitialOpenDir");
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
@@ -433,7 +462,7 @@ TEST_F(DocFileTest, SaveWithoutModuleAsksForModuleAndPath)
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
     EXPECT_EQ(ui.prompts[0].flags, 0x80806u);
-    EXPECT_EQ(ui.prompts[0].filter, GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, ExportLines() + L"|");
     EXPECT_EQ(ui.prompts[0].filterIndexIn, 0);
     EXPECT_EQ(ui.prompts[0].folderKey, L"InitialSaveDir");
     EXPECT_EQ(ui.prompts[0].helpId, 0x27005u);
@@ -508,7 +537,7 @@ TEST_F(DocFileTest, FileImportRemembersTheChosenEntry)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_EQ(ui.prompts[0].titleId, 139u);
     EXPECT_EQ(ui.prompts[0].folderKey, L"FileImportDir");
-    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + GpxLine() + L"|");
+    EXPECT_EQ(ui.prompts[0].filter, L"all files(*.*)|*.*|" + ImportLines() + L"|");
     EXPECT_EQ(doc->GetSettings().FileImportFilterIndex, 2);
     EXPECT_EQ(Items(), 1u);
     EXPECT_EQ(UndoName(), L"Import");
