@@ -24,6 +24,7 @@
 #include "fit/mesg/FitFileIdMesg.h"
 #include "fit/mesg/FitRecordMesg.h"
 #include "fit/mesg/FitSessionMesg.h"
+#include "geo/base/Geodesy.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "support/TestSupport.h"
@@ -477,5 +478,62 @@ TEST(FilterFIT, ReadsTheSamePointsAsGpsbabel)
                 EXPECT_NEAR(ours[i]->elevation, expected[i].ele, 0.001);
             }
         }
+    }
+}
+
+TEST(FilterFIT, ReadsACourseThatGpsbabelWrote)
+{
+    if (std::system("gpsbabel -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gpsbabel is not installed (scripts/setup.sh installs it)";
+    kvtest::TempFolder folder;
+    const std::string gpx = folder.Write("t.gpx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="46.5" lon="7.5"><name>A &amp; B</name></wpt>
+<wpt lat="46.502" lon="7.501"><name>Hut</name></wpt>
+<trk><name>T1</name><trkseg>
+<trkpt lat="46.5" lon="7.5"><ele>600.2</ele><time>2015-06-01T10:00:00Z</time></trkpt>
+<trkpt lat="46.501" lon="7.5005"><ele>610.4</ele><time>2015-06-01T10:01:00Z</time></trkpt>
+<trkpt lat="46.502" lon="7.501"><ele>615</ele><time>2015-06-01T10:02:30Z</time></trkpt>
+</trkseg></trk>
+</gpx>
+)");
+    const std::string fit = folder.Path("c.fit");
+    const std::string command = "gpsbabel -i gpx -f '" + gpx + "' -o garmin_fit -F '" + fit + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    Imported r;
+    Import(r, fit, false, true);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.content.tracks.size(), 1u);
+    const Track& t = *r.content.tracks[0];
+    EXPECT_EQ(t.name, L"T1");
+    ASSERT_EQ(t.size(), 1u);
+    const struct {
+        double lat, lon, ele;
+        std::int64_t time;
+    } points[] = {{46.5, 7.5, 600.2, Unix0}, {46.501, 7.5005, 610.4, Unix0 + 60}, {46.502, 7.501, 615, Unix0 + 150}};
+    ASSERT_EQ(t[0]->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Waypoint& p = *(*t[0])[i];
+        EXPECT_NEAR(p.lat, points[i].lat, 1e-7);
+        EXPECT_NEAR(p.lon, points[i].lon, 1e-7);
+        EXPECT_NEAR(p.elevation, points[i].ele, 0.1 + 1e-6);
+        EXPECT_EQ(p.time, points[i].time);
+    }
+    ASSERT_EQ(r.content.waypoints.size(), 2u);
+    EXPECT_EQ(r.content.waypoints[0]->name, L"A & B");
+    EXPECT_EQ(r.content.waypoints[1]->name, L"Hut");
+    EXPECT_EQ(r.content.waypoints[0]->comment, std::wstring(L"T1\nType: ") + FitCoursePointTypeText(0) + L"\nDistance: 0m");
+    // The second lies at the course's end: its distance is the course length.
+    const std::wstring& second = r.content.waypoints[1]->comment;
+    const std::wstring head = std::wstring(L"T1\nType: ") + FitCoursePointTypeText(0) + L"\nDistance: ";
+    ASSERT_EQ(second.rfind(head, 0), 0u) << second;
+    const double length = GeoDistance(7.5, 46.5, 7.5005, 46.501, GeodesyMethod::Ellipsoid) +
+                          GeoDistance(7.5005, 46.501, 7.501, 46.502, GeodesyMethod::Ellipsoid);
+    EXPECT_NEAR(std::wcstod(second.c_str() + head.size(), nullptr), length, 1.0) << second;
+    for (const Waypoint* w : r.content.waypoints) {
+        EXPECT_EQ(w->comment.rfind(L"T1\nType: ", 0), 0u) << w->comment;
+        EXPECT_NE(w->comment.find(L"\nDistance: "), std::wstring::npos) << w->comment;
+        EXPECT_FALSE(w->HasTime());
     }
 }
