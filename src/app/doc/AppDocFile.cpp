@@ -14,6 +14,7 @@
 #include "filters/overlay/FilterTop50Ovl34.h"
 #include "filters/overlay/FilterTop50OvlAscii.h"
 #include "filters/photo/FilterJPG.h"
+#include "fit/filter/FilterFIT.h"
 #include "geo/base/FolderWalk.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
@@ -131,6 +132,9 @@ void CAppDoc::RegisterFilters()
     m_filters.push_back(std::make_unique<FilterTop50Ovl34>(traits, 4));
     m_filters.push_back(std::make_unique<FilterNmea>(traits));
     m_filters.push_back(std::make_unique<FilterTCX>(traits));
+    m_filters.push_back(std::make_unique<FilterFIT>(traits, m_settings.FitImportLapToWaypoint,
+                                                    m_settings.FitImportCptToWaypoint,
+                                                    m_settings.FitImportIndoorSupport));
     m_filters.push_back(std::make_unique<FilterJPG>(traits));
 
     if (currentPlace != none && currentPlace < m_filters.size())

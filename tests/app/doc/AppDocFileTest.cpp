@@ -6,6 +6,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
+#include "fit/filter/FilterFIT.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <linux/capability.h>
@@ -60,12 +63,13 @@ private:
 std::wstring GpxLine() { return FilterGPX().GetFileFilter(); }
 
 // The modules' lines in the order of registration: every module reads, the
-// TCX and photo modules do not write.
+// TCX, FIT and photo modules do not write.
 const std::wstring kOverlayLines = L"Top50 ASCII(*.ovl)|*.ovl|" + std::wstring(L"Top50 binary 2.0(*.ovl)|*.ovl|") +
                                    L"Top50 binary 3.0(*.ovl)|*.ovl|" + L"Top50 binary 4.0(*.ovl)|*.ovl|";
 const std::wstring kExportLines = GpxLine() + kOverlayLines + L"NMEA log(*.log)|*.log|";
 const std::wstring kImportLines =
-    kExportLines + L"Training Center XML(*.tcx)|*.tcx|" + L"JPG Location Info(*.jpg)|*.jpg|";
+    kExportLines + L"Training Center XML(*.tcx)|*.tcx|" + FilterFIT(nullptr, false, false, true).GetFileFilter() +
+    L"JPG Location Info(*.jpg)|*.jpg|";
 
 // While it lives, this thread runs without root's power to pass permission
 // bits (a no-op for other users), so that a read-only folder is read-only for
@@ -202,6 +206,27 @@ TEST_F(DocFileTest, LogsAndActivitiesOpenWithTheirModules)
         ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
         EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), c.points);
     }
+}
+
+TEST_F(DocFileTest, FitFilesAreRecognisedByContentWithTheImportOptions)
+{
+    std::ifstream in(kvtest::TestDataPath("fit/data/sdk/activity.fit"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    // No extension: only the content tells the FIT module.
+    const std::wstring fit = Put("watch", bytes);
+    ASSERT_TRUE(doc->OpenDocumentFile(fit));
+    ASSERT_TRUE(ui.messages.empty());
+    ASSERT_NE(dynamic_cast<FilterFIT*>(doc->GetCurrentFilter()), nullptr);
+    EXPECT_EQ(doc->GetProject().tracks.size(), 2u);
+    EXPECT_TRUE(doc->GetProject().waypoints.empty());
+
+    // A changed option re-creates the modules; the next read uses it.
+    AppSettings settings = doc->GetSettings();
+    settings.FitImportLapToWaypoint = true;
+    doc->ApplySettings(settings);
+    ASSERT_TRUE(doc->OpenDocumentFile(fit));
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
 }
 
 // File/Open starts a new document first, so only a module picked in the

@@ -1,0 +1,103 @@
+#include "fit/filter/FilterFIT.h"
+
+#include <fstream>
+
+#include "fit/codec/FitException.h"
+#include "fit/decode/FitDecodeStream.h"
+#include "fit/decode/FitDecoder.h"
+#include "fit/decode/FitMesgBroadcaster.h"
+#include "fit/filter/FitActivityListener.h"
+#include "fit/filter/FitCourseListener.h"
+#include "geo/model/ProjectContent.h"
+#include "platform/core/PathBytes.h"
+
+FilterFIT::FilterFIT(DeviceTraits* traits, bool lapsToWaypoints, bool coursePointsToWaypoints, bool indoorSupport)
+    : laps_(lapsToWaypoints), coursePoints_(coursePointsToWaypoints), indoor_(indoorSupport)
+{
+    SetDeviceTraits(traits);
+}
+
+bool FilterFIT::Probe(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    std::ifstream in(WideToPath(path), std::ios::binary);
+    if (!in.is_open())
+        return false;
+    FitDecoder decoder;
+    return decoder.HasFitHeader(in);
+}
+
+bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
+{
+    if (!path || !content)
+        return false;
+    if (!*path) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    std::ifstream in(WideToPath(path), std::ios::binary);
+    if (!in.is_open()) {
+        SetLastError(FilterError::OpenFailed);
+        return false;
+    }
+    FitDecoder decoder;
+    if (!decoder.HasFitHeader(in)) {
+        SetLastError(FilterError::NotSupported);
+        return false;
+    }
+    if (!decoder.ValidateFile(in)) {
+        SetLastError(FilterError::ParseFailed);
+        return false;
+    }
+    // The file is read into a project of its own, which replaces the
+    // target only when the whole file was decoded: a file that ends early
+    // (which the check above lets pass) leaves the target as it was.
+    ProjectContent read;
+    FitActivityListener activity(&read, indoor_);
+    fit::MesgBroadcaster broadcaster;
+    broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(activity));
+    broadcaster.AddListener(static_cast<fit::ActivityMesgListener&>(activity));
+    broadcaster.AddListener(static_cast<fit::SessionMesgListener&>(activity));
+    if (laps_)
+        broadcaster.AddListener(static_cast<fit::LapMesgListener&>(activity));
+    broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(activity));
+    broadcaster.AddListener(static_cast<fit::EventMesgListener&>(activity));
+    broadcaster.AddListener(static_cast<fit::DeviceInfoMesgListener&>(activity));
+
+    FitCourseListener course(&read);
+    broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(course));
+    broadcaster.AddListener(static_cast<fit::CourseMesgListener&>(course));
+    broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(course));
+    if (coursePoints_)
+        broadcaster.AddListener(static_cast<fit::CoursePointMesgListener&>(course));
+    if (laps_)
+        broadcaster.AddListener(static_cast<fit::LapMesgListener&>(course));
+
+    try {
+        DecodeFitStream(broadcaster, in);
+    } catch (const fit::RuntimeException&) {
+        SetLastError(FilterError::ParseFailed);
+        return false;
+    }
+    activity.Finish();
+    content->Clear();
+    content->TakeFrom(read);
+    return true;
+}
+
+bool FilterFIT::Export(const wchar_t*, ProjectContent*)
+{
+    SetLastError(FilterError::NotSupported);
+    return false;
+}
+
+std::wstring FilterFIT::GetFileFilter() const
+{
+    return FitFileFilter;
+}
+
+std::unique_ptr<Filter> FilterFIT::Clone() const
+{
+    return std::make_unique<FilterFIT>(GetDeviceTraits(), laps_, coursePoints_, indoor_);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "filters/core/Filter.h"
+
+// Reads FIT activity and course files. Activities become a track per
+// session, courses a track per course; laps and course points become
+// waypoints when asked for. A damaged file is refused before the project is
+// touched. It only reads: courses are written by FilterFITCourse.
+class FilterFIT : public Filter {
+public:
+    FilterFIT(DeviceTraits* traits, bool lapsToWaypoints, bool coursePointsToWaypoints, bool indoorSupport);
+
+    void Reset() override {}
+    // No file header: 6; a file that does not decode whole up to its CRC: 4;
+    // cannot open: 2. On failure the content is untouched.
+    bool Import(const wchar_t* path, ProjectContent* content) override;
+    // Sets 6: this filter does not write.
+    bool Export(const wchar_t* path, ProjectContent* content) override;
+    std::wstring GetFileFilter() const override;
+    // The file begins with a FIT file header.
+    bool Probe(const wchar_t* path) override;
+    bool CanExport() const override { return false; }
+    std::unique_ptr<Filter> Clone() const override;
+
+    bool LapsToWaypoints() const { return laps_; }
+    bool CoursePointsToWaypoints() const { return coursePoints_; }
+    bool IndoorSupport() const { return indoor_; }
+
+private:
+    bool laps_;
+    bool coursePoints_;
+    bool indoor_;
+};
+
+// The dialog line of both FIT filters.
+inline constexpr const wchar_t* FitFileFilter = L"Flexible and Interoperable Data Transfer(*.fit)|*.fit|";

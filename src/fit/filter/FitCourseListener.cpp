@@ -1,0 +1,79 @@
+#include "fit/filter/FitCourseListener.h"
+
+#include "fit/filter/FitNotes.h"
+#include "fit/filter/FitPosition.h"
+#include "fit/filter/FitTime.h"
+#include "geo/model/ProjectContent.h"
+
+namespace {
+
+bool Valid(const fit::Mesg& mesg, std::uint8_t num)
+{
+    const fit::Field* field = mesg.GetField(num);
+    return field && field->IsValueValid(0);
+}
+
+} // namespace
+
+FitCourseListener::FitCourseListener(ProjectContent* content) : content_(content) {}
+
+void FitCourseListener::OnMesg(fit::FileIdMesg& mesg)
+{
+    accepted_ = mesg.GetFieldUINT8Value(0) == 6 && content_ != nullptr;
+}
+
+void FitCourseListener::OnMesg(fit::CourseMesg& mesg)
+{
+    if (!accepted_)
+        return;
+    auto track = std::make_unique<Track>();
+    auto segment = std::make_unique<TrkSeg>();
+    segment_ = segment.get();
+    track->Append(std::move(segment));
+    track_ = track.get();
+    content_->tracks.Append(std::move(track));
+    lapCount_ = 0;
+    courseName_ = mesg.HasField(5) ? FitWideText(mesg.GetFieldSTRINGValue(5)) : std::wstring();
+    track_->name = courseName_;
+    AppendFitCourseSport(track_->name, mesg);
+}
+
+void FitCourseListener::OnMesg(fit::RecordMesg& mesg)
+{
+    if (!accepted_ || !segment_)
+        return;
+    const std::int32_t lat = mesg.GetFieldSINT32Value(0);
+    const std::int32_t lon = mesg.GetFieldSINT32Value(1);
+    if (lat == FitInvalidPosition || lon == FitInvalidPosition)
+        return;
+    auto point = std::make_unique<Waypoint>();
+    point->lat = SemicirclesToDegrees(lat);
+    point->lon = SemicirclesToDegrees(lon);
+    const std::uint32_t t = mesg.GetFieldUINT32Value(253);
+    if (t != 0xFFFFFFFF)
+        point->time = FitToUnixTime(t);
+    if (Valid(mesg, 2))
+        point->elevation = mesg.GetFieldFLOAT32Value(2);
+    else if (Valid(mesg, 78))
+        point->elevation = mesg.GetFieldFLOAT32Value(78);
+    segment_->Append(std::move(point));
+}
+
+void FitCourseListener::OnMesg(fit::CoursePointMesg& mesg)
+{
+    if (!accepted_)
+        return;
+    std::unique_ptr<Waypoint> point = MakeFitCoursePointWaypoint(mesg, courseName_.c_str());
+    if (point)
+        content_->waypoints.Append(std::move(point));
+}
+
+void FitCourseListener::OnMesg(fit::LapMesg& mesg)
+{
+    if (!accepted_)
+        return;
+    std::unique_ptr<Waypoint> point = MakeFitLapWaypoint(mesg, lapCount_ + 1, courseName_.c_str());
+    if (point)
+        content_->waypoints.Append(std::move(point));
+    ++lapCount_;
+}
