@@ -507,7 +507,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     for (const Subdivision& sub : subdivisions) {
         if (stopped())
             break;
-        for (bool more = cursor.BeginPolylines(*sub.tile, job.level, sub.index); more; more = cursor.Next()) {
+        for (bool more = cursor.BeginPolylines(*sub.tile, job.level, sub.index); more && !stopped(); more = cursor.Next()) {
             const std::uint64_t type = cursor.Object().GetPolylineType();
             const GarminTypStyle* style = typ_.FindLineStyle(type, job.level);
             if (!style)
