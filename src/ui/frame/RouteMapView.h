@@ -4,6 +4,7 @@
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/core/MapViewState.h"
+#include "garmin/server/GarminMapServer.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/SymbolServer.h"
@@ -95,6 +96,13 @@ public:
 
     CRouteMapCanvas& GetMap() { return *m_map; }
     ProjMapServer& GetWorldServer() { return m_worldServer; }
+    GarminMapServer& GetGarminServer() { return m_garminServer; }
+
+    // The map commands: World Map and Garmin Map choose the server shown.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // Opens the Garmin maps of the configuration (none for an empty path).
+    void ApplyGarminConfig(const GarminMapConfig& config);
     bool IsInitialised() const { return m_initialised; }
 
     // --- Items -------------------------------------------------------------
@@ -152,6 +160,7 @@ private:
     CAppDoc& m_document;
     Profile& m_profile;
     ProjMapServer m_worldServer;
+    GarminMapServer m_garminServer;
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
     bool m_initialised = false;
