@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -573,4 +574,132 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     }
     painter.restore();
     return finished;
+}
+
+namespace {
+
+std::wstring Escape(const std::wstring& text)
+{
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'<')
+            out += L"&lt;";
+        else if (c == L'>')
+            out += L"&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length = d.x() * d.x() + d.y() * d.y();
+    double t = length > 0 ? ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + t * d - p;
+    return std::sqrt(q.x() * q.x() + q.y() * q.y());
+}
+
+constexpr std::size_t HitPoints = 500;
+constexpr double LineHitRadius = 3.0;
+
+} // namespace
+
+std::wstring GarminMap::FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName, bool typeId)
+{
+    if (!label.empty() && label[0] >= 1 && label[0] <= 6)
+        label.erase(0, 1);
+    label = Escape(label);
+    typeName = Escape(typeName);
+    wchar_t code[32];
+    std::swprintf(code, 32, L"%0*llx", digits, static_cast<unsigned long long>(type));
+    if (typeId)
+        return L"<b>" + label + L"</b> (" + code + L":" + typeName + L")";
+    if (!typeName.empty())
+        return L"<b>" + label + L"</b> (" + typeName + L")";
+    return L"<b>" + label + L"</b>";
+}
+
+bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text)
+{
+    text.clear();
+    double lon, lat;
+    if (!IsInside(client, at) || !server.PixelToGeoPt(at, &lon, &lat, true))
+        return false;
+    Job job;
+    job.client = {at.x - 1, at.y - 1, at.x + 2, at.y + 2};
+    job.level = level;
+    std::vector<Subdivision> subdivisions;
+    Collect(server, job, subdivisions);
+    std::set<std::wstring> lines;
+    auto line = [&](const std::wstring& label, std::uint64_t type, int digits, const GarminTypStyle& style) {
+        lines.insert(FormatTipLine(!label.empty() ? style.FormatLabel(label) : !style.name.empty() ? style.name : L"unnamed",
+                                   type, digits, style.name, typeIdInTips));
+    };
+    auto pixels = [&](std::size_t n) {
+        std::vector<QPointF> out;
+        for (std::size_t i = 0; i < n && i < HitPoints; ++i) {
+            double x, y;
+            if (server.GeoToPixel(buffer_[i].lon, buffer_[i].lat, &x, &y, true))
+                out.emplace_back(std::round(x), std::round(y));
+        }
+        return out;
+    };
+    const QPointF p(at.x, at.y);
+    RgnCursor cursor;
+    for (const Subdivision& sub : subdivisions) {
+        for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPolylineType();
+            const GarminTypStyle* style = typ_.FindLineStyle(type, level);
+            if (!style)
+                continue;
+            GarminLabel label;
+            const std::size_t n = cursor.Object().GetPolylinePoints(buffer_.data(), buffer_.size(), &label);
+            const std::vector<QPointF> run = pixels(std::min(n, buffer_.size()));
+            for (std::size_t i = 1; i < run.size(); ++i) {
+                if (SegmentDistance(p, run[i - 1], run[i]) <= LineHitRadius) {
+                    line(label.text, type, 2, *style);
+                    break;
+                }
+            }
+        }
+        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPointType();
+            const GarminTypStyle* style = typ_.FindPointStyle(type, level);
+            if (!style)
+                continue;
+            GarminPosition position;
+            GarminLabel label;
+            Point pixel;
+            if (!cursor.Object().GetPoint(position, &label) || !server.GeoToPixelPt(position.lon, position.lat, &pixel, true))
+                continue;
+            const int rx = std::max(style->symbolWidth, 4);
+            const int ry = std::max(style->symbolHeight > 0 ? style->symbolHeight : style->symbolWidth, 4);
+            if (std::abs(pixel.x - at.x) <= rx && std::abs(pixel.y - at.y) <= ry)
+                line(label.text, type, 4, *style);
+        }
+    }
+    if (lines.empty()) {
+        for (const Subdivision& sub : subdivisions) {
+            for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+                const std::uint64_t type = cursor.Object().GetPolygonType();
+                const GarminTypStyle* style = typ_.FindPolygonStyle(type, level);
+                if (!style || type == 0x4A || type == 0x4B)
+                    continue;
+                GarminLabel label;
+                const std::size_t n = cursor.Object().GetPolygonPoints(buffer_.data(), buffer_.size(), &label);
+                const std::vector<QPointF> outline = pixels(std::min(n, buffer_.size()));
+                if (outline.size() >= 3 && QPolygonF(QList<QPointF>(outline.begin(), outline.end())).containsPoint(p, Qt::OddEvenFill))
+                    line(label.text, type, 2, *style);
+            }
+        }
+    }
+    for (const std::wstring& l : lines) {
+        if (!text.empty())
+            text += L"\n";
+        text += l;
+    }
+    return !text.empty();
 }

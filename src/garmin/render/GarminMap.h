@@ -95,6 +95,13 @@ public:
     bool Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop = nullptr,
                 const void* stopContext = nullptr);
 
+    // The map tip at a client point: one line per object under it, polylines
+    // and points first, polygons only when neither was hit; false when
+    // nothing was written.
+    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text);
+    static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
+                                      bool typeId);
+
     // The labels the last finished render placed, in drawing order.
     const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
 

@@ -293,6 +293,15 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
     return true;
 }
 
+// The tip reads the map on this thread while no render runs.
+bool GarminMapServer::GetToolTip(const Point& clientPoint, std::wstring& text)
+{
+    if (!map_.IsOpen())
+        return false;
+    AbandonRender();
+    return map_.GetToolTip(*this, GetClientRect(), level_, clientPoint, text);
+}
+
 void GarminMapServer::Refresh()
 {
     std::lock_guard lock(mutex_);

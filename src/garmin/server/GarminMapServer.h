@@ -73,6 +73,7 @@ public:
     void Close() override;
     bool GetName(std::wstring& name) const override;
     bool GetInfo(MapInfo& info) const override;
+    bool GetToolTip(const Point& clientPoint, std::wstring& text) override;
     bool SetViewState(const MapViewState& state) override;
     bool GetViewState(MapViewState& state) const override;
     void Refresh() override;

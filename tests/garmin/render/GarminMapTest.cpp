@@ -200,3 +200,45 @@ TEST(GarminMapTest, DrawsTheTownWithWaterRoadsAndLabels)
         mainStreet = mainStreet || label.text == L"Main Street";
     EXPECT_TRUE(mainStreet);
 }
+
+TEST(GarminMapTest, TipLines)
+{
+    struct Case {
+        std::wstring label;
+        std::uint64_t type;
+        int digits;
+        std::wstring name;
+        bool typeId;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"Main Street Diner", 0x2a00, 4, L"Restaurant", true, L"<b>Main Street Diner</b> (2a00:Restaurant)"},
+        {L"x", 0x2F06, 4, L"A", true, L"<b>x</b> (2f06:A)"},
+        {L"y", 0x1, 2, L"B", true, L"<b>y</b> (01:B)"},
+        {L"a<b>", 0x1, 2, L"<c>", false, L"<b>a&lt;b&gt;</b> (&lt;c&gt;)"},
+        {L"\x02" L"B 31", 0x2, 2, L"", false, L"<b>B 31</b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GarminMap::FormatTipLine(c.label, c.type, c.digits, c.name, c.typeId), c.expected);
+}
+
+TEST(GarminMapTest, TipNamesTheObjectsUnderThePoint)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const int size = 800;
+    const Rect client{0, 0, size, size};
+    BoxServer server(client, North, East, South, West);
+    const QPoint diner = Pixel(size, 47.6022, 9.402);
+    std::wstring text;
+    ASSERT_TRUE(map.GetToolTip(server, client, 0, Point{diner.x(), diner.y()}, text));
+    EXPECT_NE(text.find(L"<b>Main Street Diner</b> (2a00:"), std::wstring::npos) << testing::PrintToString(text);
+
+    const QPoint pond = Pixel(size, 47.6062, 9.4022);
+    ASSERT_TRUE(map.GetToolTip(server, client, 0, Point{pond.x(), pond.y()}, text));
+    EXPECT_NE(text.find(L"<b>Pond</b>"), std::wstring::npos) << testing::PrintToString(text);
+
+    const QPoint empty = Pixel(size, 47.6075, 9.4075);
+    EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{empty.x(), empty.y()}, text));
+    EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{-5, 10}, text));
+}
