@@ -55,6 +55,12 @@ public:
         unsigned level;
     };
     const std::vector<LevelStep>& GetLevelTable() const { return levels_; }
+    // Replaces the table that opening a map builds (for tools and tests).
+    void SetLevelTable(std::vector<LevelStep> table)
+    {
+        levels_ = std::move(table);
+        lastProduct_ = 0.0;
+    }
     static std::vector<LevelStep> MakeLevelTable(unsigned levelCount);
     // The scale the view shows at its centre, from the distance of two
     // pixels 100 apart.

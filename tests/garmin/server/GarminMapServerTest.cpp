@@ -178,3 +178,31 @@ TEST(GarminMapServerTest, PrintingDrawsAtOnce)
     EXPECT_EQ(server.GetJobCount(), 0);
     EXPECT_TRUE(HasColour(image, Water));
 }
+
+TEST(GarminMapServerTest, LevelFollowsTheEffectiveScaleAndDetail)
+{
+    GarminMapServer server;
+    server.SetClientRect({0, 0, 1000, 600});
+    ASSERT_TRUE(server.SetCenter(0.0, 0.0));
+    ASSERT_TRUE(server.SetScale(50000, 1.0));
+    EXPECT_NEAR(server.GetEffectiveScale(), 49910.0, 1.0);
+
+    server.SetLevelTable(GarminMapServer::MakeLevelTable(5));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 2u);
+
+    // A restored level holds until the scale changes.
+    MapViewState state;
+    ASSERT_TRUE(server.GetViewState(state));
+    state.serverWord = 50u | 3u << 16 | 1u << 31;
+    ASSERT_TRUE(server.SetViewState(state));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 3u);
+    ASSERT_TRUE(server.SetScale(10000, 1.0));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 1u);
+    // Detail 0 keeps the coarse levels longer: 1:10,000 is past level 1's 3,957.
+    ASSERT_TRUE(server.SetDetail(0));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 2u);
+}
