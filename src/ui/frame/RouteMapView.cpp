@@ -2,6 +2,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/profile/Profile.h"
+#include "garmin/img/GarminImgFile.h"
 #include "garmin/render/GarminMapSpec.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
@@ -546,6 +547,20 @@ void CRouteMapView::ApplyGarminConfig(const GarminMapConfig& config)
     m_garminServer.ShowPolylineLabels((config.flags & 4) != 0);
     m_garminServer.ShowTypIdInTips((config.flags & 8) != 0);
     m_map->update();
+}
+
+bool CRouteMapView::OpenDroppedMap(const std::wstring& path)
+{
+    if (!IsGarminImgFile(path, true))
+        return false;
+    if (m_document.GetSettings().GarminMap.mapPath != path) {
+        AppSettings settings = m_document.GetSettings();
+        settings.GarminMap.mapPath = path;
+        m_document.ApplySettings(settings);
+    }
+    if (m_map->GetMapServer() != &m_garminServer)
+        m_map->SetMapServer(&m_garminServer);
+    return true;
 }
 
 bool CRouteMapView::OnCmdMsg(unsigned id)

@@ -103,6 +103,9 @@ public:
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
     // Opens the Garmin maps of the configuration (none for an empty path).
     void ApplyGarminConfig(const GarminMapConfig& config);
+    // A dropped Garmin IMG file becomes the Garmin map of the settings and is
+    // shown; false (nothing changed) for any other file.
+    bool OpenDroppedMap(const std::wstring& path);
     bool IsInitialised() const { return m_initialised; }
 
     // --- Items -------------------------------------------------------------

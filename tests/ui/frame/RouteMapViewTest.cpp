@@ -776,3 +776,19 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     ApplySettings([](AppSettings& s) { s.GarminMap.mapPath.clear(); });
     EXPECT_FALSE(garmin.IsMapOpen());
 }
+
+TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
+{
+    const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
+    frame->OnDropFiles({town}, false);
+    EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
+    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
+    EXPECT_TRUE(View().GetGarminServer().IsMapOpen());
+    // A second drop changes nothing.
+    const GarminMapConfig before = doc->GetSettings().GarminMap;
+    frame->OnDropFiles({town}, false);
+    EXPECT_EQ(doc->GetSettings().GarminMap, before);
+    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
+    // A file that is no Garmin map is not taken for one.
+    EXPECT_FALSE(View().OpenDroppedMap(kvtest::TestDataPath("data/garmin/t.txt").wstring()));
+}
