@@ -1023,6 +1023,9 @@ void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths, bool ctrl)
     raise();
     activateWindow();
     if (paths.size() == 1 && !ctrl && !IsDirectory(paths[0])) {
+        // A Garmin map goes to the map view rather than into the project.
+        if (GetMapView() != nullptr && GetMapView()->OpenDroppedMap(paths[0]))
+            return;
         if (openDocumentFile)
             openDocumentFile(paths[0]);
         else

@@ -1,7 +1,10 @@
 #include "ui/frame/RouteMapView.h"
 
+#include "app/commands/CommandIds.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
+#include "garmin/img/GarminImgFile.h"
+#include "garmin/render/GarminMapSpec.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
@@ -221,8 +224,10 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
 {
     setObjectName(QStringLiteral("RouteMapView"));
     AddCoastlineLayers(m_worldServer);
-    // The raster and Garmin maps take their places in this list when they exist.
-    m_servers = {&m_worldServer};
+    AddCoastlineLayers(m_garminServer);
+    m_garminServer.SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
+    // The raster maps take their place in this list when they exist.
+    m_servers = {&m_worldServer, &m_garminServer};
     m_currentBookmark = m_bookmarks.end();
     m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
@@ -376,6 +381,7 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
+    case HintCode::GarminMaps: ApplyGarminConfig(settings.GarminMap); break;
     case HintCode::WorldProjections: {
         const WorldProjection& proj = settings.WorldProj1;
         m_worldServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
@@ -579,6 +585,45 @@ void CRouteMapView::OnEndDrawing()
 }
 
 // --- Persistence -------------------------------------------------------------------
+
+void CRouteMapView::ApplyGarminConfig(const GarminMapConfig& config)
+{
+    MapViewState state;
+    const bool hasState = m_garminServer.GetViewState(state);
+    m_garminServer.Close();
+    if (config.mapPath.empty()) {
+        m_map->update();
+        return;
+    }
+    m_garminServer.OpenMap(config.mapPath, config.tileFilter, config.typMode == 1);
+    if (config.typMode == 2 && !config.typPath.empty())
+        m_garminServer.LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
+    m_garminServer.SetTypFilter(config.typFilter);
+    m_garminServer.SetClientRect(m_worldServer.GetClientRect());
+    if (hasState)
+        m_garminServer.SetViewState(state);
+    m_garminServer.SetDetail(static_cast<unsigned>(std::clamp(config.details, 0, 100)));
+    m_garminServer.SetFontScale(config.fontScale / 100.0);
+    m_garminServer.ShowPointLabels((config.flags & 1) != 0);
+    m_garminServer.ShowPolygonLabels((config.flags & 2) != 0);
+    m_garminServer.ShowPolylineLabels((config.flags & 4) != 0);
+    m_garminServer.ShowTypIdInTips((config.flags & 8) != 0);
+    m_map->update();
+}
+
+bool CRouteMapView::OpenDroppedMap(const std::wstring& path)
+{
+    if (!IsGarminImgFile(path, true))
+        return false;
+    if (m_document.GetSettings().GarminMap.mapPath != path) {
+        AppSettings settings = m_document.GetSettings();
+        settings.GarminMap.mapPath = path;
+        m_document.ApplySettings(settings);
+    }
+    if (m_map->GetMapServer() != &m_garminServer)
+        m_map->SetMapServer(&m_garminServer);
+    return true;
+}
 
 std::wstring CRouteMapView::ServerSection(const IMapServer& server) const
 {

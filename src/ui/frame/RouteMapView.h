@@ -5,6 +5,7 @@
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/core/MapViewState.h"
+#include "garmin/server/GarminMapServer.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/SymbolServer.h"
@@ -129,8 +130,9 @@ public:
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
 
-    // The view's commands: tool modes, zoom and scale steps, home, refresh,
-    // map information, scale bar, box tools, bookmarks, copying coordinates.
+    // The view's commands: tool modes, zoom and scale steps, the map shown
+    // (World Map, Garmin Map), home, refresh, map information, scale bar, box
+    // tools, bookmarks, copying coordinates.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
 
@@ -154,6 +156,13 @@ public:
 
     CRouteMapCanvas& GetMap() { return *m_map; }
     ProjMapServer& GetWorldServer() { return m_worldServer; }
+    GarminMapServer& GetGarminServer() { return m_garminServer; }
+
+    // Opens the Garmin maps of the configuration (none for an empty path).
+    void ApplyGarminConfig(const GarminMapConfig& config);
+    // A dropped Garmin IMG file becomes the Garmin map of the settings and is
+    // shown; false (nothing changed) for any other file.
+    bool OpenDroppedMap(const std::wstring& path);
     bool IsInitialised() const { return m_initialised; }
 
     // --- Items -------------------------------------------------------------
@@ -215,6 +224,7 @@ private:
     CAppDoc& m_document;
     Profile& m_profile;
     ProjMapServer m_worldServer;
+    GarminMapServer m_garminServer;
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
     bool m_initialised = false;

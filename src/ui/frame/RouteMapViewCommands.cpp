@@ -367,6 +367,7 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         return true;
     }
     case CmdId::MapWorldMap: ChooseMapServer(&m_worldServer, CtrlHeld()); return true;
+    case CmdId::MapGarminMap: ChooseMapServer(&m_garminServer, CtrlHeld()); return true;
     case CmdId::MapGotoHome:
         if (!m_map->GoHome())
             ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
@@ -438,6 +439,7 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapScaleIn: state.enabled = server->GetNextScale(server->GetScale(), false, &next); return true;
     case CmdId::MapScaleOut: state.enabled = server->GetNextScale(server->GetScale(), true, &next); return true;
     case CmdId::MapWorldMap: radio(server == &m_worldServer); return true;
+    case CmdId::MapGarminMap: radio(server == &m_garminServer); return true;
     case CmdId::MapGotoHome: state.enabled = m_map->IsHomePositionValid(); return true;
     case CmdId::MapGotoPosition:
     case CmdId::MapSetHome:

@@ -1,6 +1,7 @@
 // The document's map view in the main window: the project's items on the world
 // map and how they follow edits, the marker, the close veto while drawing, and
 // the map position and bookmarks kept in the profile.
+#include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "app/core/CmdSetItem.h"
 #include "app/core/CmdSetItemVisibleState.h"
@@ -770,3 +771,59 @@ TEST_F(RouteMapViewTest, OutOfMemoryTextIsCentred)
 }
 
 } // namespace
+
+TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
+{
+    GarminMapServer& garmin = View().GetGarminServer();
+    // Without a map path: the no-map text in grey.
+    ASSERT_TRUE(View().OnCmdMsg(CmdId::MapGarminMap));
+    EXPECT_EQ(Map().GetMapServer(), &garmin);
+    DocCommandState state;
+    ASSERT_TRUE(View().OnUpdateCmdUI(CmdId::MapGarminMap, state));
+    EXPECT_TRUE(state.checked);
+    bool grey = false;
+    const QImage empty = Render();
+    for (int y = 0; y < empty.height() && !grey; ++y)
+        for (int x = 0; x < empty.width() && !grey; ++x)
+            grey = empty.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
+    EXPECT_TRUE(grey);
+    EXPECT_FALSE(garmin.IsMapOpen());
+
+    const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
+    ApplySettings([&](AppSettings& s) { s.GarminMap.mapPath = town; });
+    EXPECT_TRUE(garmin.IsMapOpen());
+    EXPECT_EQ(garmin.GetTitle(), town);
+    ASSERT_TRUE(garmin.SetCenter(9.404, 47.604));
+    ASSERT_TRUE(garmin.SetScale(10000, 1.0));
+    Render();
+    garmin.WaitForPicture();
+    const QImage image = Render();
+    bool water = false;
+    for (int y = 0; y < image.height() && !water; ++y)
+        for (int x = 0; x < image.width() && !water; ++x)
+            water = image.pixel(x, y) == qRgb(0xA9, 0xEF, 0xFF);
+    EXPECT_TRUE(water);
+    if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
+        image.save(QString::fromStdString(std::string(keep) + "/garmin_view.png"));
+
+    ASSERT_TRUE(View().OnCmdMsg(CmdId::MapWorldMap));
+    EXPECT_EQ(Map().GetMapServer(), &View().GetWorldServer());
+    ApplySettings([](AppSettings& s) { s.GarminMap.mapPath.clear(); });
+    EXPECT_FALSE(garmin.IsMapOpen());
+}
+
+TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
+{
+    const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
+    frame->OnDropFiles({town}, false);
+    EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
+    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
+    EXPECT_TRUE(View().GetGarminServer().IsMapOpen());
+    // A second drop changes nothing.
+    const GarminMapConfig before = doc->GetSettings().GarminMap;
+    frame->OnDropFiles({town}, false);
+    EXPECT_EQ(doc->GetSettings().GarminMap, before);
+    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
+    // A file that is no Garmin map is not taken for one.
+    EXPECT_FALSE(View().OpenDroppedMap(kvtest::TestDataPath("data/garmin/t.txt").wstring()));
+}

@@ -1,0 +1,705 @@
+#include "garmin/render/GarminMap.h"
+
+#include "garmin/img/GarminImgFileComplete.h"
+#include "garmin/img/RgnCursor.h"
+#include "garmin/img/TdbFile.h"
+#include "garmin/render/GarminMapSpec.h"
+#include "garmin/render/TypQt.h"
+#include "garmin/typ/TypFile.h"
+#include "mapview/core/IMapServer.h"
+#include "platform/core/PathBytes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cwctype>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t InitialBufferPairs = 1000;
+
+bool HasExtension(const std::wstring& name, const wchar_t* extension)
+{
+    if (name.size() < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (std::towlower(static_cast<wint_t>(name[name.size() - 4 + i])) != static_cast<wint_t>(extension[i]))
+            return false;
+    return true;
+}
+
+// The regular files of a folder, sorted by name so that loading is repeatable.
+std::vector<std::wstring> FolderFiles(const std::wstring& folder, const wchar_t* extension)
+{
+    std::vector<std::wstring> names;
+    const std::string bytes = WideToPath(folder);
+    DIR* dir = ::opendir(bytes.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::wstring name = PathToWide(entry->d_name);
+        if (!HasExtension(name, extension))
+            continue;
+        struct stat st {};
+        const std::string full = bytes + "/" + entry->d_name;
+        if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsInside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool Intersect(const Rect& a, const Rect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+QColor LabelColour(std::uint32_t colour)
+{
+    return colour == TypNoColor ? QColor(Qt::black) : TypQt::Colour(colour);
+}
+
+} // namespace
+
+GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<TypQt>(typ_))
+{
+    TypQt::InstallMeasurer(typ_);
+}
+
+GarminMap::~GarminMap() { Close(); }
+
+bool GarminMap::Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
+{
+    Close();
+    const GarminMapSpec spec(specification);
+    if (spec.Items().empty())
+        return false;
+    filterText_ = tileFilter;
+    filter_.SetExpression(tileFilter);
+    bool loaded = false;
+    for (const GarminMapSpec::Item& item : spec.Items()) {
+        if (item.kind == GarminMapSpec::File)
+            loaded = LoadImgFile(item.path) || loaded;
+        else if (item.kind == GarminMapSpec::Folder)
+            loaded = LoadMapFolder(item.path) || loaded;
+    }
+    if (loaded) {
+        for (const auto& tile : tiles_) {
+            const std::uint8_t* data = nullptr;
+            std::size_t size = 0;
+            if (tile->GetTyp(data, size))
+                embeddedTyps_.emplace_back(data, size);
+        }
+    }
+    if (styleFromMap && !embeddedTyps_.empty()) {
+        TypFile file;
+        if (file.Attach(embeddedTyps_.front().first, embeddedTyps_.front().second))
+            typ_.Load(file);
+    }
+    return loaded;
+}
+
+void GarminMap::Close()
+{
+    tiles_.clear();
+    files_.clear();
+    typQt_->Reset();
+    typ_.Reset();
+    deepestLevel_ = 0;
+    embeddedTyps_.clear();
+    filter_.SetExpression(filterText_);
+    truncated_ = false;
+}
+
+bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles)
+{
+    std::unique_ptr<GarminImgFile> file = OpenGarminImgFile(path);
+    if (!file)
+        return false;
+    const bool tiled = dynamic_cast<GarminImgFileComplete*>(file.get()) == nullptr;
+    bool appended = false;
+    for (auto factory = file->CreateFactory(); factory && factory->IsValid(); factory->Next()) {
+        if (skipTiles) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%08llu", static_cast<unsigned long long>(factory->GetTileName()));
+            if (skipTiles->count(name))
+                continue;
+        }
+        std::unique_ptr<GarminSubImage> tile = factory->CreateSubImage();
+        if (!tile) {
+            truncated_ = truncated_ || tiled;
+            continue;
+        }
+        if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
+            continue;
+        deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
+        tiles_.push_back(std::move(tile));
+        appended = true;
+    }
+    if (!appended)
+        return false;
+    files_.push_back(std::move(file));
+    return true;
+}
+
+bool GarminMap::LoadMapFolder(const std::wstring& path)
+{
+    std::set<std::uint64_t> skipNumbers;
+    std::set<std::string> skipNames;
+    for (const std::wstring& name : FolderFiles(path, L".tdb")) {
+        TdbFile tdb;
+        if (!tdb.Open(path + L"/" + name))
+            continue;
+        const std::uint64_t number = tdb.GetOverviewMapNumber();
+        skipNumbers.insert(number);
+        if (number <= 99999999) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%08llu", static_cast<unsigned long long>(number));
+            skipNames.insert(text);
+        }
+    }
+    bool loaded = false;
+    for (const std::wstring& name : FolderFiles(path, L".img")) {
+        const std::wstring title = name.substr(0, name.size() - 4);
+        if (!title.empty() && std::all_of(title.begin(), title.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+            title.size() <= 19 && skipNumbers.count(std::stoull(title)))
+            continue;
+        loaded = LoadImgFile(path + L"/" + name, &skipNames) || loaded;
+    }
+    return loaded;
+}
+
+bool GarminMap::GetMapNames(std::wstring& names, std::wstring& note) const
+{
+    if (!IsOpen())
+        return false;
+    std::set<std::wstring> all;
+    for (const auto& file : files_)
+        all.insert(file->GetDescription());
+    names.clear();
+    for (const std::wstring& name : all) {
+        if (!names.empty())
+            names += L", ";
+        names += name;
+    }
+    if (truncated_)
+        note = L"The map cannot be loaded completely because it is too large for the 32bit version of Korvalinde. "
+               L"Please use the 64bit version!";
+    return true;
+}
+
+std::size_t GarminMap::GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const
+{
+    if (!data)
+        return embeddedTyps_.size();
+    if (index >= embeddedTyps_.size())
+        return 0;
+    *data = embeddedTyps_[index].first;
+    return embeddedTyps_[index].second;
+}
+
+bool GarminMap::IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east, double south,
+                                double west)
+{
+    if (west > east)
+        east += 360.0;
+    double x1, y1, x2, y2;
+    if (!server.GeoToPixel(west, north, &x1, &y1, true) || !server.GeoToPixel(east, south, &x2, &y2, true))
+        return false;
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
+    return right >= client.left && left <= client.right && bottom >= client.top && top <= client.bottom;
+}
+
+bool GarminMap::EnsureBuffer(std::size_t count)
+{
+    if (count <= buffer_.size())
+        return false;
+    buffer_.assign(count * 3 / 2, GarminPosition{});
+    return true;
+}
+
+bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions)
+{
+    for (const auto& tile : tiles_) {
+        const TreFile* tre = tile->GetTre();
+        if (!tre)
+            continue;
+        double east = tre->GetEast();
+        if (east == tre->GetWest() && east == -180.0)
+            east = 180.0;
+        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), east, tre->GetSouth(), tre->GetWest()))
+            continue;
+        if (job.level > 15)
+            continue;
+        const unsigned count = tre->GetSubdivisionCount(job.level);
+        for (unsigned i = 0; i < count; ++i) {
+            double n, e, s, w;
+            if (tre->GetSubdivisionBounds(job.level, i, n, e, s, w) && IsGeoBoxVisible(server, job.client, n, e, s, w))
+                subdivisions.push_back({tile.get(), i});
+        }
+    }
+    return true;
+}
+
+std::uint32_t GarminMap::ShieldKey(Point centre, const std::wstring& text)
+{
+    std::uint32_t hash = 5381;
+    for (wchar_t c : text)
+        hash = (hash * 33 + static_cast<std::uint32_t>(c)) & 0xFFFF;
+    return static_cast<std::uint32_t>((centre.x / 256) & 0xFF) << 24 | static_cast<std::uint32_t>((centre.y / 256) & 0xFF) << 16 |
+           hash;
+}
+
+Rect GarminMap::GetLabelRect(const MapLabel& l)
+{
+    const int w = l.width, h = l.height, r = l.offsetR, v = l.offsetV;
+    const int x1 = l.first.x, y1 = l.first.y, x2 = l.second.x, y2 = l.second.y;
+    if (l.kind != MapLabel::PolylineLabel) {
+        if (r == 0)
+            return {x1 - w / 2, y1 - h, x1 - w / 2 + w, y1};
+        if (v != 0)
+            return {x1 + r, y1 - v - h, x1 + r + w, y1 - v};
+        return {x1 - r, y1 - r - h, x1 + r + w, y1 + r};
+    }
+    if (l.shield || (x1 == x2 && y1 == y2))
+        return {x1 - w / 2, y1 - h / 2, x1 - w / 2 + w, y1 - h / 2 + h};
+    if (x1 == x2)
+        return {x1 + r - h, y1 + w / 2 - w, x1 + r, y1 + w / 2};
+    if (y1 == y2)
+        return {x1 - w / 2, y1 - r - h, x1 - w / 2 + w, y1 - r};
+    const double a = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1));
+    const double m = h + r;
+    const double sa = std::sin(a), ca = std::cos(a);
+    double left, top, right, bottom;
+    if (a > 0) {
+        left = -sa * m;
+        top = -(ca * m + sa * w);
+        right = ca * w;
+        bottom = 0;
+    } else {
+        left = 0;
+        top = -ca * m;
+        right = ca * w - sa * m;
+        bottom = -sa * w;
+    }
+    const int dx = static_cast<int>(x1 - (ca * w) / 2);
+    const int dy = static_cast<int>(y1 + (sa * w) / 2);
+    return {static_cast<int>(left) + dx, static_cast<int>(top) + dy, static_cast<int>(right) + dx,
+            static_cast<int>(bottom) + dy};
+}
+
+void GarminMap::SortLabels(std::vector<MapLabel>& labels)
+{
+    auto rank = [](int kind) { return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3; };
+    std::stable_sort(labels.begin(), labels.end(), [&](const MapLabel& a, const MapLabel& b) {
+        if (rank(a.kind) != rank(b.kind))
+            return rank(a.kind) < rank(b.kind);
+        return a.priority > b.priority;
+    });
+}
+
+std::vector<MapLabel> GarminMap::PlaceLabels(std::vector<MapLabel> candidates)
+{
+    std::vector<MapLabel> placed;
+    std::vector<Rect> rects;
+    std::set<std::uint64_t> keys;
+    for (MapLabel& label : candidates) {
+        if (keys.count(label.key))
+            continue;
+        const Rect rect = GetLabelRect(label);
+        if (std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return Intersect(r, rect); }))
+            continue;
+        keys.insert(label.key);
+        rects.push_back(rect);
+        placed.push_back(std::move(label));
+    }
+    return placed;
+}
+
+void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo)
+{
+    auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
+        const QFontMetricsF metrics(painter.font());
+        const double w = metrics.horizontalAdvance(s);
+        QPointF base = at;
+        if (align & Qt::AlignHCenter)
+            base.rx() -= w / 2;
+        base.ry() -= metrics.descent();
+        if (halo) {
+            QPainterPath path;
+            path.addText(base, painter.font(), s);
+            painter.save();
+            painter.setPen(QPen(Qt::white, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(path);
+            painter.restore();
+        }
+        painter.drawText(base, s);
+    };
+    for (const MapLabel& l : labels) {
+        const QString s = QString::fromStdWString(l.text);
+        if (l.font >= 0)
+            painter.setFont(typQt_->GetFont(l.font));
+        if (l.shield) {
+            const Rect r = GetLabelRect(l);
+            DrawShieldLabel(*typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
+            continue;
+        }
+        painter.setPen(LabelColour(l.colour));
+        if (l.kind == MapLabel::PolylineLabel) {
+            painter.save();
+            const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
+            painter.translate(l.first.x, l.first.y);
+            if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
+                painter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+            text({0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
+            painter.restore();
+            continue;
+        }
+        if (l.offsetR != 0 && l.offsetV == 0) {
+            painter.save();
+            painter.setPen(l.kind == MapLabel::PointLabel ? QPen(Qt::white) : QPen(Qt::NoPen));
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QPointF(l.first.x, l.first.y), l.offsetR, l.offsetR);
+            painter.restore();
+        }
+        const int d = l.offsetR != 0 ? 0 : l.height / 2;
+        text({static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
+             l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+}
+
+bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop, const void* context)
+{
+    auto stopped = [&] { return stop && stop(context); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    placed_.clear();
+    std::vector<Subdivision> subdivisions;
+    Collect(server, job, subdivisions);
+
+    // Points and their labels.
+    struct PointToDraw {
+        std::uint64_t type;
+        Point pixel;
+    };
+    std::vector<PointToDraw> points;
+    std::vector<MapLabel> labels;
+    RgnCursor cursor;
+    for (const Subdivision& sub : subdivisions) {
+        if (stopped())
+            break;
+        for (bool more = cursor.BeginPoints(*sub.tile, job.level, sub.index); more; more = cursor.Next()) {
+            const RgnObject& object = cursor.Object();
+            const std::uint64_t type = object.GetPointType();
+            const GarminTypStyle* style = typ_.FindPointStyle(type, job.level);
+            if (!style)
+                continue;
+            GarminPosition position;
+            GarminLabel label;
+            if (!object.GetPoint(position, &label))
+                continue;
+            Point pixel;
+            if (!server.GeoToPixelPt(position.lon, position.lat, &pixel, true) || !IsInside(job.client, pixel))
+                continue;
+            points.push_back({type, pixel});
+            if (style->font < 0 || !pointLabels)
+                continue;
+            const std::wstring text = style->FormatLabel(label.text);
+            if (text.empty())
+                continue;
+            MapLabel l;
+            l.kind = MapLabel::PointLabel;
+            l.type = type;
+            l.first = l.second = pixel;
+            l.text = text;
+            l.key = reinterpret_cast<std::uintptr_t>(label.raw);
+            const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+            l.width = extent.width;
+            l.height = extent.height;
+            if (style->HasIcon()) {
+                l.offsetR = style->labelOffsetX;
+                l.offsetV = style->labelOffsetY;
+            } else {
+                l.offsetR = style->symbolWidth;
+                l.offsetV = 0;
+            }
+            l.font = style->font;
+            l.colour = style->labelColour;
+            l.priority = typ_.GetLabelKey(*style, false);
+            labels.push_back(std::move(l));
+        }
+    }
+
+    // Polygons, in the styles' draw order.
+    struct PolygonToDraw {
+        std::uint64_t type;
+        std::size_t tile;
+        RgnObject object;
+    };
+    std::vector<PolygonToDraw> polygons;
+    for (std::size_t s = 0; s < subdivisions.size() && !stopped(); ++s) {
+        const Subdivision& sub = subdivisions[s];
+        const std::size_t tileIndex = static_cast<std::size_t>(
+            std::find_if(tiles_.begin(), tiles_.end(), [&](const auto& t) { return t.get() == sub.tile; }) - tiles_.begin());
+        for (bool more = cursor.BeginPolygons(*sub.tile, job.level, sub.index); more; more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPolygonType();
+            if (typ_.FindPolygonStyle(type, job.level))
+                polygons.push_back({type, tileIndex, cursor.Object()});
+        }
+    }
+    std::stable_sort(polygons.begin(), polygons.end(), [&](const PolygonToDraw& a, const PolygonToDraw& b) {
+        const int order = typ_.ComparePolygonOrder(a.type, b.type);
+        if (order != 0)
+            return order < 0;
+        return a.type == b.type && a.tile < b.tile;
+    });
+    std::vector<TypPosition> shape;
+    auto decode = [&](const RgnObject& object, bool polygon, GarminLabel* label) -> std::size_t {
+        for (;;) {
+            const std::size_t n = polygon ? object.GetPolygonPoints(buffer_.data(), buffer_.size(), label)
+                                          : object.GetPolylinePoints(buffer_.data(), buffer_.size(), label);
+            if (!EnsureBuffer(n))
+                return n;
+        }
+    };
+    for (const PolygonToDraw& p : polygons) {
+        if (stopped())
+            break;
+        const GarminTypStyle* style = typ_.FindPolygonStyle(p.type, job.level);
+        const bool withLabel = style->font >= 0 && polygonLabels;
+        GarminLabel label;
+        const std::size_t n = decode(p.object, true, withLabel ? &label : nullptr);
+        shape.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            shape[i] = {buffer_[i].lat, buffer_[i].lon};
+        const std::wstring text = withLabel ? style->FormatLabel(label.text) : std::wstring();
+        Point anchor{INT32_MIN, INT32_MIN};
+        DrawTypPolygon(*typQt_, p.type, painter, server, shape.data(), n, job.step, text.empty() ? nullptr : &anchor);
+        if (!text.empty() && IsInside(job.client, anchor)) {
+            MapLabel l;
+            l.kind = MapLabel::PolygonLabel;
+            l.type = p.type;
+            l.first = l.second = anchor;
+            l.text = text;
+            l.key = reinterpret_cast<std::uintptr_t>(label.raw);
+            const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+            l.width = extent.width;
+            l.height = extent.height;
+            l.font = style->font;
+            l.colour = style->labelColour;
+            l.priority = typ_.GetLabelKey(*style, false);
+            labels.push_back(std::move(l));
+        }
+    }
+
+    // Polylines.
+    for (const Subdivision& sub : subdivisions) {
+        if (stopped())
+            break;
+        for (bool more = cursor.BeginPolylines(*sub.tile, job.level, sub.index); more && !stopped(); more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPolylineType();
+            const GarminTypStyle* style = typ_.FindLineStyle(type, job.level);
+            if (!style)
+                continue;
+            const bool withLabel = style->font >= 0 && polylineLabels;
+            GarminLabel label;
+            const std::size_t n = decode(cursor.Object(), false, withLabel ? &label : nullptr);
+            shape.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                shape[i] = {buffer_[i].lat, buffer_[i].lon};
+            const std::wstring text = withLabel ? style->FormatLabel(label.text) : std::wstring();
+            Point a{INT32_MIN, INT32_MIN}, b{INT32_MIN, INT32_MIN};
+            DrawTypPolyline(*typQt_, type, painter, server, shape.data(), n, job.step, text.empty() ? nullptr : &a,
+                            text.empty() ? nullptr : &b);
+            if (text.empty() || (!IsInside(job.client, a) && !IsInside(job.client, b)))
+                continue;
+            MapLabel l;
+            l.kind = MapLabel::PolylineLabel;
+            l.type = type;
+            l.font = style->font;
+            l.colour = style->labelColour;
+            l.priority = typ_.GetLabelKey(*style, true);
+            l.offsetR = style->labelOffsetX;
+            unsigned kind = 0;
+            std::size_t start = 0, end = 0;
+            if (label.ParseShield(kind, start, end)) {
+                l.shield = true;
+                l.shieldKind = kind;
+                l.text = label.text.substr(start, end - start);
+                l.first = l.second = Point{(a.x + b.x) / 2, (a.y + b.y) / 2};
+                const QSize size = GetShieldLabelSize(*typQt_, QString::fromStdWString(l.text));
+                l.width = size.width();
+                l.height = size.height();
+                l.priority |= (255u - kind) << 16;
+                l.key = ShieldKey(l.first, l.text);
+            } else {
+                l.text = text;
+                l.first = a;
+                l.second = b;
+                const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+                l.width = extent.width;
+                l.height = extent.height;
+                l.key = reinterpret_cast<std::uintptr_t>(label.raw);
+            }
+            labels.push_back(std::move(l));
+        }
+    }
+
+    // Point symbols over the lines, then the labels.
+    for (const PointToDraw& p : points) {
+        if (stopped())
+            break;
+        if (!DrawTypIcon(*typQt_, p.type, painter, p.pixel)) {
+            if (const GarminTypStyle* style = typ_.FindPointStyle(p.type, job.level))
+                DrawTypDot(painter, p.pixel, *style, false);
+        }
+    }
+    const bool finished = !stopped();
+    if (finished) {
+        SortLabels(labels);
+        placed_ = PlaceLabels(std::move(labels));
+        DrawLabels(painter, placed_, true);
+    }
+    painter.restore();
+    return finished;
+}
+
+namespace {
+
+std::wstring Escape(const std::wstring& text)
+{
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'<')
+            out += L"&lt;";
+        else if (c == L'>')
+            out += L"&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length = d.x() * d.x() + d.y() * d.y();
+    double t = length > 0 ? ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + t * d - p;
+    return std::sqrt(q.x() * q.x() + q.y() * q.y());
+}
+
+constexpr std::size_t HitPoints = 500;
+constexpr double LineHitRadius = 3.0;
+
+} // namespace
+
+std::wstring GarminMap::FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName, bool typeId)
+{
+    if (!label.empty() && label[0] >= 1 && label[0] <= 6)
+        label.erase(0, 1);
+    label = Escape(label);
+    typeName = Escape(typeName);
+    wchar_t code[32];
+    std::swprintf(code, 32, L"%0*llx", digits, static_cast<unsigned long long>(type));
+    if (typeId)
+        return L"<b>" + label + L"</b> (" + code + L":" + typeName + L")";
+    if (!typeName.empty())
+        return L"<b>" + label + L"</b> (" + typeName + L")";
+    return L"<b>" + label + L"</b>";
+}
+
+bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text)
+{
+    text.clear();
+    double lon, lat;
+    if (!IsInside(client, at) || !server.PixelToGeoPt(at, &lon, &lat, true))
+        return false;
+    Job job;
+    job.client = {at.x - 1, at.y - 1, at.x + 2, at.y + 2};
+    job.level = level;
+    std::vector<Subdivision> subdivisions;
+    Collect(server, job, subdivisions);
+    std::set<std::wstring> lines;
+    auto line = [&](const std::wstring& label, std::uint64_t type, int digits, const GarminTypStyle& style) {
+        lines.insert(FormatTipLine(!label.empty() ? style.FormatLabel(label) : !style.name.empty() ? style.name : L"unnamed",
+                                   type, digits, style.name, typeIdInTips));
+    };
+    auto pixels = [&](std::size_t n) {
+        std::vector<QPointF> out;
+        for (std::size_t i = 0; i < n && i < HitPoints; ++i) {
+            double x, y;
+            if (server.GeoToPixel(buffer_[i].lon, buffer_[i].lat, &x, &y, true))
+                out.emplace_back(std::round(x), std::round(y));
+        }
+        return out;
+    };
+    const QPointF p(at.x, at.y);
+    RgnCursor cursor;
+    for (const Subdivision& sub : subdivisions) {
+        for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPolylineType();
+            const GarminTypStyle* style = typ_.FindLineStyle(type, level);
+            if (!style)
+                continue;
+            GarminLabel label;
+            const std::size_t n = cursor.Object().GetPolylinePoints(buffer_.data(), buffer_.size(), &label);
+            const std::vector<QPointF> run = pixels(std::min(n, buffer_.size()));
+            for (std::size_t i = 1; i < run.size(); ++i) {
+                if (SegmentDistance(p, run[i - 1], run[i]) <= LineHitRadius) {
+                    line(label.text, type, 2, *style);
+                    break;
+                }
+            }
+        }
+        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+            const std::uint64_t type = cursor.Object().GetPointType();
+            const GarminTypStyle* style = typ_.FindPointStyle(type, level);
+            if (!style)
+                continue;
+            GarminPosition position;
+            GarminLabel label;
+            Point pixel;
+            if (!cursor.Object().GetPoint(position, &label) || !server.GeoToPixelPt(position.lon, position.lat, &pixel, true))
+                continue;
+            const int rx = std::max(style->symbolWidth, 4);
+            const int ry = std::max(style->symbolHeight > 0 ? style->symbolHeight : style->symbolWidth, 4);
+            if (std::abs(pixel.x - at.x) <= rx && std::abs(pixel.y - at.y) <= ry)
+                line(label.text, type, 4, *style);
+        }
+    }
+    if (lines.empty()) {
+        for (const Subdivision& sub : subdivisions) {
+            for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next()) {
+                const std::uint64_t type = cursor.Object().GetPolygonType();
+                const GarminTypStyle* style = typ_.FindPolygonStyle(type, level);
+                if (!style || type == 0x4A || type == 0x4B)
+                    continue;
+                GarminLabel label;
+                const std::size_t n = cursor.Object().GetPolygonPoints(buffer_.data(), buffer_.size(), &label);
+                const std::vector<QPointF> outline = pixels(std::min(n, buffer_.size()));
+                if (outline.size() >= 3 && QPolygonF(QList<QPointF>(outline.begin(), outline.end())).containsPoint(p, Qt::OddEvenFill))
+                    line(label.text, type, 2, *style);
+            }
+        }
+    }
+    for (const std::wstring& l : lines) {
+        if (!text.empty())
+            text += L"\n";
+        text += l;
+    }
+    return !text.empty();
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// The style headers come first: the subfile type names include one that
+// hides the style set's class name in code that follows them.
+#include "garmin/render/TypQt.h"
+#include "garmin/typ/GarminTyp.h"
+
+#include "garmin/img/GarminImgFile.h"
+#include "garmin/img/GarminSubImage.h"
+#include "garmin/img/RgnObject.h"
+#include "garmin/img/TileFilter.h"
+#include "garmin/render/TypPrimitives.h"
+#include "platform/core/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class IMapServer;
+class QPainter;
+
+// One label candidate of a render.
+struct MapLabel {
+    enum Kind { PointLabel = 0, PolylineLabel = 2, PolygonLabel = 3 };
+    int kind = PointLabel;
+    std::uint64_t type = 0;
+    Point first;
+    Point second;
+    std::wstring text;
+    std::uint64_t key = 0;
+    int width = 0;
+    int height = 0;
+    int offsetR = 0;
+    int offsetV = 0;
+    int font = -1;
+    std::uint32_t colour = 0;
+    std::uint32_t priority = 0;
+    bool shield = false;
+    unsigned shieldKind = 0;
+};
+
+// A loaded set of Garmin maps: the IMG files of a map specification, their
+// tiles, and the styles they are drawn with.
+class GarminMap {
+public:
+    GarminMap();
+    ~GarminMap();
+    GarminMap(const GarminMap&) = delete;
+    GarminMap& operator=(const GarminMap&) = delete;
+
+    // Closes what is open and loads every item of the specification; true
+    // when at least one tile was loaded.
+    bool Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap);
+    void Close();
+    // Also true when every tile was left out by the tile filter, so that
+    // their frames can still be drawn.
+    bool IsOpen() const { return !files_.empty() || !filter_.GetExcludedTiles().empty(); }
+
+    bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr);
+    bool LoadMapFolder(const std::wstring& path);
+
+    bool GetMapNames(std::wstring& names, std::wstring& note) const;
+    std::size_t GetEmbeddedTypCount() const { return embeddedTyps_.size(); }
+    std::size_t GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const;
+
+    unsigned GetDeepestLevel() const { return deepestLevel_; }
+    const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
+    const TileFilter& GetTileFilter() const { return filter_; }
+    class GarminTyp& GetTyp() { return typ_; }
+    const class GarminTyp& GetTyp() const { return typ_; }
+    TypQt& GetTypQt() { return *typQt_; }
+
+    // The label switches.
+    bool polylineLabels = true;
+    bool polygonLabels = true;
+    bool pointLabels = true;
+    bool typeIdInTips = true;
+
+    // Settings of one render.
+    struct Job {
+        Rect client;
+        unsigned level = 0;
+        // Vertices closer together than this are left out; none for printing.
+        std::optional<TypPosition> step;
+    };
+    // Asked between the steps of a render; true ends it early.
+    using StopCheck = bool (*)(const void* context);
+
+    // Draws the job synchronously through the server's pixel conversion.
+    // Returns false when it ended early.
+    bool Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop = nullptr,
+                const void* stopContext = nullptr);
+
+    // The map tip at a client point: one line per object under it, polylines
+    // and points first, polygons only when neither was hit; false when
+    // nothing was written.
+    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text);
+    static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
+                                      bool typeId);
+
+    // The labels the last finished render placed, in drawing order.
+    const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
+
+    static bool IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east,
+                                double south, double west);
+    static Rect GetLabelRect(const MapLabel& label);
+    // Drops labels whose key was placed or whose rectangle meets a placed one.
+    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates);
+    static void SortLabels(std::vector<MapLabel>& labels);
+    static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
+
+private:
+    struct Subdivision {
+        const GarminSubImage* tile;
+        unsigned index;
+    };
+    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions);
+    void DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo);
+    bool EnsureBuffer(std::size_t count);
+
+    std::vector<std::unique_ptr<GarminImgFile>> files_;
+    std::vector<std::unique_ptr<GarminSubImage>> tiles_;
+    unsigned deepestLevel_ = 0;
+    std::vector<GarminPosition> buffer_;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
+    TileFilter filter_;
+    std::wstring filterText_;
+    class GarminTyp typ_;
+    std::unique_ptr<TypQt> typQt_;
+    bool truncated_ = false;
+    std::vector<MapLabel> placed_;
+};

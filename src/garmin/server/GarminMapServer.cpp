@@ -1,0 +1,469 @@
+#include "garmin/server/GarminMapServer.h"
+
+#include "garmin/typ/TypFile.h"
+
+#include <QPainter>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr auto PaintBudget = std::chrono::milliseconds(50);
+
+} // namespace
+
+GarminMapServer::GarminMapServer() = default;
+
+GarminMapServer::~GarminMapServer()
+{
+    StopThread();
+    map_.Close();
+}
+
+const std::wstring& GarminMapServer::GetTypeId() const
+{
+    static const std::wstring id = TypeId;
+    return id;
+}
+
+std::vector<GarminMapServer::LevelStep> GarminMapServer::MakeLevelTable(unsigned levelCount)
+{
+    std::vector<LevelStep> table;
+    if (levelCount == 0)
+        return table;
+    table.push_back({2100000, levelCount - 1});
+    for (unsigned i = 1; i < levelCount; ++i) {
+        const unsigned level = levelCount - 1 - i;
+        const double x = 6.0 * level / (levelCount - 1);
+        table.push_back({static_cast<int>(2100.0 * std::pow(10.0, 0.069 * x * x + 0.08 * x)), level});
+    }
+    return table;
+}
+
+bool GarminMapServer::OpenMap(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
+{
+    StopThread();
+    const bool opened = map_.Open(specification, tileFilter, styleFromMap);
+    if (opened) {
+        title_ = specification;
+        const unsigned count = map_.GetDeepestLevel() + 1;
+        if (levels_.size() != count)
+            levels_ = MakeLevelTable(count);
+    }
+    if (map_.IsOpen())
+        StartThread();
+    return opened;
+}
+
+void GarminMapServer::Close()
+{
+    StopThread();
+    map_.Close();
+    title_.clear();
+}
+
+void GarminMapServer::StartThread()
+{
+    std::lock_guard lock(mutex_);
+    state_ = Idle;
+    hasJob_ = false;
+    complete_ = false;
+    thread_ = std::thread([this] { ThreadMain(); });
+}
+
+void GarminMapServer::StopThread()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable())
+            return;
+        state_ = Stop;
+        abandon_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    state_ = Idle;
+    abandon_ = false;
+    hasJob_ = false;
+    complete_ = false;
+}
+
+void GarminMapServer::AbandonRender()
+{
+    std::unique_lock lock(mutex_);
+    if (state_ == Running || state_ == Pending)
+        abandon_ = true;
+    changed_.wait(lock, [this] { return state_ != Running; });
+    if (state_ == Pending)
+        state_ = Idle;
+    hasJob_ = false;
+    complete_ = false;
+    abandon_ = false;
+}
+
+void GarminMapServer::ThreadMain()
+{
+    for (;;) {
+        QImage picture;
+        MapViewState view;
+        Rect client;
+        unsigned level;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return state_ == Pending || state_ == Stop; });
+            if (state_ == Stop)
+                return;
+            state_ = Running;
+            abandon_ = false;
+            picture = picture_;  // the background the paint has drawn
+            view = jobView_;
+            client = job_.client;
+            level = job_.level;
+        }
+        picture.detach();
+        if (!snapshot_) {
+            snapshot_ = std::make_unique<ProjMapServer>();
+            snapshot_->SetProjection(initText_.empty() ? nullptr : initText_.c_str(), lonMin_, lonMax_, latMin_, latMax_);
+        }
+        snapshot_->SetClientRect(client);
+        snapshot_->SetViewState(view);
+        // The positions of the render are this view's pixels.
+        {
+            QPainter painter(&picture);
+            painter.translate(-client.left, -client.top);
+            GarminMap::Job job;
+            job.client = client;
+            job.level = level;
+            double lon0, lat0, lon1, lat1;
+            const double cx = (client.left + client.right) / 2.0, cy = (client.top + client.bottom) / 2.0;
+            if (snapshot_->PixelToGeo(cx, cy, &lon0, &lat0, true) && snapshot_->PixelToGeo(cx + 2, cy + 2, &lon1, &lat1, true))
+                job.step = TypPosition{std::fabs(lat1 - lat0), std::fabs(lon1 - lon0)};
+            struct Context {
+                GarminMapServer* server;
+            } context{this};
+            map_.Render(painter, *snapshot_, job,
+                        [](const void* c) {
+                            GarminMapServer* server = static_cast<const Context*>(c)->server;
+                            if (server->objectDelay_ > 0)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(server->objectDelay_));
+                            std::lock_guard lock(server->mutex_);
+                            return server->abandon_ || server->state_ == Stop;
+                        },
+                        &context);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (state_ == Running) {
+                if (!abandon_) {
+                    picture_ = picture;
+                    complete_ = true;
+                }
+                state_ = Idle;
+            }
+        }
+        changed_.notify_all();
+    }
+}
+
+int GarminMapServer::GetJobCount() const
+{
+    std::lock_guard lock(mutex_);
+    return jobCount_;
+}
+
+void GarminMapServer::WaitForPicture()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !hasJob_ || complete_ || state_ == Stop; });
+}
+
+bool GarminMapServer::DrawNoMap(QPainter& painter)
+{
+    if (noMapText_.empty())
+        return false;
+    painter.save();
+    if (noMapColour_ != 0xFF000000u)
+        painter.setPen(QColor(static_cast<int>(noMapColour_ & 0xFF), static_cast<int>(noMapColour_ >> 8 & 0xFF),
+                              static_cast<int>(noMapColour_ >> 16 & 0xFF)));
+    const Rect& c = GetClientRect();
+    painter.drawText(QRect(c.left, c.top, c.Width(), c.Height()), Qt::AlignCenter, QString::fromStdWString(noMapText_));
+    painter.restore();
+    return false;
+}
+
+double GarminMapServer::GetEffectiveScale() const
+{
+    const double product = GetScale() * GetZoomFactor();
+    const Rect& c = GetClientRect();
+    const double cx = (c.left + c.right) / 2.0, cy = (c.top + c.bottom) / 2.0;
+    double lon1, lat1, lon2, lat2;
+    if (!PixelToGeo(cx - 50, cy, &lon1, &lat1, true) || !PixelToGeo(cx + 50, cy, &lon2, &lat2, true))
+        return product;
+    const double rad = M_PI / 180.0;
+    const double p1 = lat1 * rad, p2 = lat2 * rad, dl = (lon2 - lon1) * rad;
+    const double a = std::cos(p2) * std::sin(dl);
+    const double b = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);
+    const double angle =
+        std::atan2(std::sqrt(a * a + b * b), std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl));
+    const double d = angle * 20001600.0 / M_PI;
+    if (angle < 1e-14 || d >= 10000000.0)
+        return product;
+    return d * 1000.0 / (100.0 / 3.0);
+}
+
+void GarminMapServer::ChooseLevel()
+{
+    if (levelLock_)
+        return;
+    const double product = GetScale() * GetZoomFactor();
+    if (product == lastProduct_)
+        return;
+    const double f = GetEffectiveScale();
+    const double factor = std::pow(10.0, detail_ * 1.2 / 100.0);
+    unsigned level = 15;
+    for (const LevelStep& step : levels_) {
+        if (f > std::trunc(step.threshold * factor))
+            break;
+        level = step.level;
+    }
+    level_ = level;
+    lastProduct_ = product;
+}
+
+bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
+{
+    if (!painter)
+        return false;
+    const bool printing = incomplete == nullptr;
+    if (!ProjMapServer::Draw(painter, nullptr))
+        return false;
+    if (!map_.IsOpen())
+        return DrawNoMap(*painter);
+    ChooseLevel();
+    const Rect client = GetClientRect();
+    if (printing) {
+        // Synchronous, with this server's own conversions.
+        AbandonRender();
+        GarminMap::Job job;
+        job.client = client;
+        job.level = level_;
+        map_.Render(*painter, *this, job);
+        return true;
+    }
+    MapViewState view;
+    ProjMapServer::GetViewState(view);
+    ViewKey key;
+    key.client = client;
+    key.level = level_;
+    key.product = GetScale() * GetZoomFactor();
+    key.latitude = view.latitude;
+    key.longitude = view.longitude;
+
+    std::unique_lock lock(mutex_);
+    const auto start = std::chrono::steady_clock::now();
+    const bool unchanged = !redraw_ && hasJob_ && job_ == key;
+    if (unchanged && complete_) {
+        painter->drawImage(QPoint(client.left, client.top), picture_);
+        return true;
+    }
+    if (!unchanged) {
+        redraw_ = false;
+        if (state_ == Running)
+            abandon_ = true;
+        changed_.wait(lock, [this] { return state_ != Running; });
+        job_ = key;
+        jobView_ = view;
+        QImage background(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
+        background.fill(Qt::transparent);
+        picture_ = background;
+        hasJob_ = true;
+        complete_ = false;
+        abandon_ = false;
+        state_ = Pending;
+        ++jobCount_;
+        changed_.notify_all();
+    }
+    changed_.wait_until(lock, start + PaintBudget, [this] { return complete_; });
+    *incomplete = !complete_;
+    if (complete_)
+        painter->drawImage(QPoint(client.left, client.top), picture_);
+    return true;
+}
+
+// The tip reads the map on this thread while no render runs.
+bool GarminMapServer::GetToolTip(const Point& clientPoint, std::wstring& text)
+{
+    if (!map_.IsOpen())
+        return false;
+    AbandonRender();
+    return map_.GetToolTip(*this, GetClientRect(), level_, clientPoint, text);
+}
+
+void GarminMapServer::Refresh()
+{
+    std::lock_guard lock(mutex_);
+    redraw_ = true;
+}
+
+bool GarminMapServer::SetProjection(const wchar_t* initText, double lonMin, double lonMax, double latMin, double latMax)
+{
+    AbandonRender();
+    if (!ProjMapServer::SetProjection(initText, lonMin, lonMax, latMin, latMax))
+        return false;
+    initText_ = initText ? initText : L"";
+    lonMin_ = lonMin, lonMax_ = lonMax, latMin_ = latMin, latMax_ = latMax;
+    snapshot_.reset();
+    Refresh();
+    return true;
+}
+
+bool GarminMapServer::GetName(std::wstring& name) const
+{
+    std::wstring base;
+    if (!ProjMapServer::GetName(base))
+        return false;
+    const std::size_t end = base.find_first_of(L"\r\n\t");
+    std::wstring kind = base.substr(0, end);
+    if (kind.empty())
+        kind = L"unknown projection";
+    wchar_t text[512];
+    std::swprintf(text, 512, L"Garmin Maps (%ls,D%u,L%u)", kind.c_str(), detail_, level_);
+    name = text;
+    return true;
+}
+
+bool GarminMapServer::GetInfo(MapInfo& info) const
+{
+    if (!ProjMapServer::GetInfo(info))
+        return false;
+    std::wstring names, note;
+    map_.GetMapNames(names, note);
+    info.name = names;
+    info.note = note;
+    info.path = title_;
+    info.width = 0;
+    info.height = 0;
+    info.scale = GetScale();
+    info.bitsPerPixel = 24;
+    return true;
+}
+
+bool GarminMapServer::SetViewState(const MapViewState& state)
+{
+    const unsigned detail = state.serverWord & 0xFF;
+    const bool withLevel = (state.serverWord >> 31 & 1u) != 0;
+    const unsigned level = state.serverWord >> 16 & 0xFF;
+    if (detail > 100 || (withLevel && level > 15))
+        return false;
+    const unsigned oldDetail = detail_, oldLevel = level_;
+    detail_ = detail;
+    if (withLevel)
+        level_ = level;
+    if (!ProjMapServer::SetViewState(state)) {
+        detail_ = oldDetail;
+        level_ = oldLevel;
+        return false;
+    }
+    if (withLevel)
+        lastProduct_ = GetScale() * GetZoomFactor();
+    return true;
+}
+
+bool GarminMapServer::GetViewState(MapViewState& state) const
+{
+    if (!ProjMapServer::GetViewState(state))
+        return false;
+    state.serverWord = detail_ | level_ << 16 | 1u << 31;
+    return true;
+}
+
+bool GarminMapServer::SetLevel(unsigned level)
+{
+    if (level > 15)
+        return false;
+    if (level != level_) {
+        level_ = level;
+        Refresh();
+    }
+    return true;
+}
+
+bool GarminMapServer::SetLevelLock(bool on)
+{
+    const bool previous = levelLock_;
+    levelLock_ = on;
+    if (!on)
+        Refresh();
+    return previous;
+}
+
+bool GarminMapServer::SetDetail(unsigned detail)
+{
+    if (detail > 100)
+        return false;
+    if (detail != detail_) {
+        detail_ = detail;
+        lastProduct_ = 0.0;
+        Refresh();
+    }
+    return true;
+}
+
+// Styles change only while no render runs.
+bool GarminMapServer::LoadTypFile(const std::wstring& path)
+{
+    AbandonRender();
+    TypFile file;
+    if (!file.Open(path) || !map_.GetTyp().Load(file))
+        return false;
+    Refresh();
+    return true;
+}
+
+bool GarminMapServer::SetTypFilter(const std::wstring& text)
+{
+    AbandonRender();
+    if (!map_.GetTyp().SetTypFilter(text))
+        return false;
+    Refresh();
+    return true;
+}
+
+bool GarminMapServer::SetFontScale(double scale)
+{
+    AbandonRender();
+    if (!map_.GetTyp().SetFontScale(scale))
+        return false;
+    Refresh();
+    return true;
+}
+
+void GarminMapServer::ShowPointLabels(bool on)
+{
+    AbandonRender();
+    map_.pointLabels = on;
+    Refresh();
+}
+
+void GarminMapServer::ShowPolygonLabels(bool on)
+{
+    AbandonRender();
+    map_.polygonLabels = on;
+    Refresh();
+}
+
+void GarminMapServer::ShowPolylineLabels(bool on)
+{
+    AbandonRender();
+    map_.polylineLabels = on;
+    Refresh();
+}
+
+void GarminMapServer::ShowTypIdInTips(bool on)
+{
+    map_.typeIdInTips = on;
+    Refresh();
+}

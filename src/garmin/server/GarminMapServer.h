@@ -1,0 +1,135 @@
+#pragma once
+
+#include "garmin/render/GarminMap.h"
+#include "mapview/draw/ProjMapServer.h"
+
+#include <QImage>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Shows Garmin maps: a projected map server whose pictures a render thread
+// draws. A paint waits at most 50 ms for the finished picture; an unfinished
+// one is reported so that the view paints again, and the finished picture is
+// then copied from the cache.
+//
+// The render thread converts positions through a snapshot of the view (its
+// own projection object), never through this server, so the user-interface
+// thread may move the view while a picture is drawn.
+class GarminMapServer : public ProjMapServer {
+public:
+    static constexpr const wchar_t* TypeId = L"ac810161-df8d-4379-a8e5-542b56a935aa";
+
+    GarminMapServer();
+    ~GarminMapServer() override;
+
+    // As the base does; the render thread's snapshot follows the new projection.
+    bool SetProjection(const wchar_t* initText, double lonMin, double lonMax, double latMin, double latMax);
+
+    bool OpenMap(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap);
+    bool IsMapOpen() const { return map_.IsOpen(); }
+    const std::wstring& GetTitle() const { return title_; }
+
+    void SetNoMapText(const std::wstring& text, std::uint32_t colour) { noMapText_ = text, noMapColour_ = colour; }
+    bool LoadTypFile(const std::wstring& path);
+    bool SetTypFilter(const std::wstring& text);
+    bool SetFontScale(double scale);
+    void ShowPointLabels(bool on);
+    void ShowPolygonLabels(bool on);
+    void ShowPolylineLabels(bool on);
+    void ShowTypIdInTips(bool on);
+
+    bool SetLevel(unsigned level);
+    unsigned GetLevel() const { return level_; }
+    bool SetLevelLock(bool on);
+    bool SetDetail(unsigned detail);
+    unsigned GetDetail() const { return detail_; }
+    struct LevelStep {
+        int threshold;
+        unsigned level;
+    };
+    const std::vector<LevelStep>& GetLevelTable() const { return levels_; }
+    // Replaces the table that opening a map builds (for tools and tests).
+    void SetLevelTable(std::vector<LevelStep> table)
+    {
+        levels_ = std::move(table);
+        lastProduct_ = 0.0;
+    }
+    static std::vector<LevelStep> MakeLevelTable(unsigned levelCount);
+    // The scale the view shows at its centre, from the distance of two
+    // pixels 100 apart.
+    double GetEffectiveScale() const;
+    // Picks the level for the current scale and detail unless locked.
+    void ChooseLevel();
+
+    // Test hooks: a delay per drawn object (milliseconds), the number of
+    // render jobs started, and a call when a job's picture is finished.
+    void SetObjectDelay(int milliseconds) { objectDelay_ = milliseconds; }
+    int GetJobCount() const;
+    void WaitForPicture();
+
+    // IMapServer
+    const std::wstring& GetTypeId() const override;
+    void Close() override;
+    bool GetName(std::wstring& name) const override;
+    bool GetInfo(MapInfo& info) const override;
+    bool GetToolTip(const Point& clientPoint, std::wstring& text) override;
+    bool SetViewState(const MapViewState& state) override;
+    bool GetViewState(MapViewState& state) const override;
+    void Refresh() override;
+    bool Draw(QPainter* painter, bool* incomplete) override;
+
+private:
+    struct ViewKey {
+        Rect client;
+        unsigned level = 0;
+        double product = 0.0;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        bool operator==(const ViewKey& o) const
+        {
+            return client.left == o.client.left && client.top == o.client.top && client.right == o.client.right &&
+                   client.bottom == o.client.bottom && level == o.level && product == o.product &&
+                   latitude == o.latitude && longitude == o.longitude;
+        }
+    };
+    void StartThread();
+    void StopThread();
+    void AbandonRender();  // waits until no render runs; the job lock is then free for changes
+    void ThreadMain();
+    bool DrawNoMap(QPainter& painter);
+
+    GarminMap map_;
+    std::wstring title_;
+    std::wstring initText_;
+    double lonMin_ = -180.0, lonMax_ = 180.0, latMin_ = -90.0, latMax_ = 90.0;
+    unsigned detail_ = 50;
+    unsigned level_ = 15;
+    double lastProduct_ = 0.0;
+    bool levelLock_ = false;
+    std::vector<LevelStep> levels_;
+    std::wstring noMapText_;
+    std::uint32_t noMapColour_ = 0xFF000000u;
+
+    // Shared with the render thread, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    enum State { Idle, Pending, Running, Stop } state_ = Idle;
+    bool abandon_ = false;
+    bool redraw_ = false;
+    bool hasJob_ = false;
+    bool complete_ = false;
+    ViewKey job_;
+    MapViewState jobView_;
+    QImage picture_;
+    int jobCount_ = 0;
+    int objectDelay_ = 0;
+    std::unique_ptr<ProjMapServer> snapshot_;  // used by the render thread only
+};

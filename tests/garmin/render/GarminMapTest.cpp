@@ -1,0 +1,244 @@
+#include "garmin/render/GarminMap.h"
+#include "garmin/render/GarminMapSpec.h"
+
+#include "support/TestSupport.h"
+#include "support/garmin/render/PixelServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Shows a geographic box on the whole client rectangle (plate carrée).
+class BoxServer : public kvtest::garmin::PixelServer {
+public:
+    BoxServer(const Rect& client, double north, double east, double south, double west)
+        : PixelServer(client), north_(north), east_(east), south_(south), west_(west)
+    {
+    }
+    bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool) const override
+    {
+        const Rect& c = GetClientRect();
+        *longitude = west_ + (x - c.left) / c.Width() * (east_ - west_);
+        *latitude = north_ - (y - c.top) / c.Height() * (north_ - south_);
+        return true;
+    }
+    bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool) const override
+    {
+        const Rect& c = GetClientRect();
+        *x = c.left + (longitude - west_) / (east_ - west_) * c.Width();
+        *y = c.top + (north_ - latitude) / (north_ - south_) * c.Height();
+        return std::isfinite(*x) && std::isfinite(*y);
+    }
+
+private:
+    double north_, east_, south_, west_;
+};
+
+std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
+
+void Keep(const QImage& image, const char* name)
+{
+    static const kvtest::TempFolder folder("kv-garmin-map");
+    image.save(QString::fromStdString(folder.Path(std::string(name) + ".png")));
+    if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
+        image.save(QString::fromStdString(std::string(keep) + "/" + name + ".png"));
+}
+
+// The town lies north-east of 47.60 N, 9.40 E within 0.01 degree.
+constexpr double North = 47.608, South = 47.600, West = 9.400, East = 9.409;
+
+QImage RenderTown(GarminMap& map, int size, unsigned level = 0)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const Rect client{0, 0, size, size};
+    BoxServer server(client, North, East, South, West);
+    QPainter painter(&image);
+    GarminMap::Job job;
+    job.client = client;
+    job.level = level;
+    EXPECT_TRUE(map.Render(painter, server, job));
+    return image;
+}
+
+QPoint Pixel(int size, double lat, double lon)
+{
+    return {static_cast<int>((lon - West) / (East - West) * size), static_cast<int>((North - lat) / (North - South) * size)};
+}
+
+} // namespace
+
+TEST(GarminMapSpecTest, ParsesItemsAndReportsWhereItStopped)
+{
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        std::size_t position;  // of the error
+        std::vector<std::wstring> paths;
+    };
+    const Case cases[] = {
+        {L" /a/b.img |\"/my maps \"", true, 0, {L"/a/b.img", L"/my maps"}},
+        {L"", true, 0, {}},
+        {L"   ", true, 0, {}},
+        {L"\"   \"", true, 0, {}},
+        {L"/a.img|", false, 7, {}},
+        {L"|/a.img", false, 0, {}},
+        {L"/a.img||/b.img", false, 7, {}},
+        {L"\"/a.img\"/b.img", false, 8, {}},
+        {L"/a\"b.img", false, 2, {}},
+        {L"\"/a|b\"", false, 3, {}},
+        {L"\"/a.img", false, 7, {}},
+    };
+    for (const Case& c : cases) {
+        GarminMapSpec spec;
+        std::size_t position = 999;
+        EXPECT_EQ(spec.Parse(c.text, &position), c.ok) << testing::PrintToString(std::wstring(c.text));
+        if (!c.ok) {
+            EXPECT_EQ(position, c.position) << testing::PrintToString(std::wstring(c.text));
+        }
+        std::vector<std::wstring> paths;
+        for (const auto& item : spec.Items())
+            paths.push_back(item.path);
+        EXPECT_EQ(paths, c.paths) << testing::PrintToString(std::wstring(c.text));
+    }
+}
+
+TEST(GarminMapSpecTest, ItemKindsAndMapFolder)
+{
+    const std::wstring folder = Data("folder");
+    const std::wstring file = Data("town6.img");
+    GarminMapSpec spec(L"\"" + folder + L"\" | " + file + L" | /nowhere/x.img");
+    ASSERT_EQ(spec.Items().size(), 3u);
+    EXPECT_EQ(spec.Items()[0].kind, GarminMapSpec::Folder);
+    EXPECT_EQ(spec.Items()[1].kind, GarminMapSpec::File);
+    EXPECT_EQ(spec.Items()[2].kind, GarminMapSpec::Missing);
+    // Any letter case of the placeholder; the rest of the path as typed.
+    EXPECT_EQ(spec.ExpandMapDir(L"<MapDir>/Styles.TYP"), folder + L"/Styles.TYP");
+    EXPECT_EQ(spec.ExpandMapDir(L"/Other/Styles.TYP"), L"/Other/Styles.TYP");
+    GarminMapSpec fileFirst(file);
+    EXPECT_EQ(fileFirst.ExpandMapDir(L"<mapdir>/a.typ"), file.substr(0, file.rfind(L'/')) + L"/a.typ");
+    EXPECT_EQ(GarminMapSpec().ExpandMapDir(L"<mapdir>/a.typ"), L"<mapdir>/a.typ");
+}
+
+TEST(GarminMapTest, OpensFilesAndFoldersAndNamesThem)
+{
+    GarminMap map;
+    EXPECT_FALSE(map.Open(L"\"  \"", L"", false));
+    EXPECT_FALSE(map.IsOpen());
+    EXPECT_FALSE(map.Open(L"/nowhere/x.img", L"", false));
+    EXPECT_FALSE(map.IsOpen());
+
+    ASSERT_TRUE(map.Open(Data("folder"), L"", false));
+    EXPECT_TRUE(map.IsOpen());
+    for (const auto& tile : map.GetTiles())
+        EXPECT_NE(tile->GetTileName(), "63240000");
+    EXPECT_FALSE(map.GetTiles().empty());
+    std::wstring names, note = L"unchanged";
+    ASSERT_TRUE(map.GetMapNames(names, note));
+    EXPECT_NE(names.find(L"TEST MAP"), std::wstring::npos) << testing::PrintToString(names);
+    EXPECT_EQ(note, L"unchanged");
+    EXPECT_EQ(map.GetEmbeddedTyp(map.GetEmbeddedTypCount(), nullptr), map.GetEmbeddedTypCount());
+    const std::uint8_t* data = nullptr;
+    EXPECT_EQ(map.GetEmbeddedTyp(map.GetEmbeddedTypCount(), &data), 0u);
+
+    map.Close();
+    EXPECT_FALSE(map.IsOpen());
+    EXPECT_FALSE(map.GetMapNames(names, note));
+}
+
+TEST(GarminMapTest, FilterExcludingEveryTileKeepsTheMapOpenForItsFrames)
+{
+    GarminMap map;
+    EXPECT_FALSE(map.Open(Data("town6.img"), L"BOX: 1,0,0,1", false));
+    EXPECT_TRUE(map.IsOpen());
+    EXPECT_FALSE(map.GetTileFilter().GetExcludedTiles().empty());
+}
+
+TEST(GarminMapTest, DrawsTheTownWithWaterRoadsAndLabels)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const int size = 800;
+    const QImage image = RenderTown(map, size);
+    Keep(image, "town");
+
+    // The pond: water inside (off its centre, where its name is written).
+    const QPoint pond = Pixel(size, 47.6062, 9.4022);
+    const QColor water = image.pixelColor(pond);
+    EXPECT_EQ(water, QColor(0xA9, 0xEF, 0xFF)) << water.name().toStdString();
+
+    // Main Street runs east at 47.602 from 9.401 to 9.404: something is drawn
+    // across it, nothing far off it.
+    int drawn = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        if (image.pixel(Pixel(size, 47.602, 9.4025) + QPoint(0, dy)) != qRgb(255, 255, 255))
+            ++drawn;
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(image.pixel(Pixel(size, 47.6075, 9.4075)), qRgb(255, 255, 255));
+
+    // The primary road B 31 (type 0x02): orange between black borders, seen
+    // on a column across it.
+    const QPoint road = Pixel(size, 47.60175, 9.4025);
+    std::vector<QRgb> column;
+    for (int dy = -8; dy <= 8; ++dy)
+        column.push_back(image.pixel(road + QPoint(0, dy)));
+    const auto orange = std::find(column.begin(), column.end(), qRgb(255, 98, 0));
+    ASSERT_NE(orange, column.end());
+    EXPECT_NE(std::find(column.begin(), orange, qRgb(0, 0, 0)), orange);
+    EXPECT_NE(std::find(orange, column.end(), qRgb(0, 0, 0)), column.end());
+
+    bool mainStreet = false;
+    for (const MapLabel& label : map.GetPlacedLabels())
+        mainStreet = mainStreet || label.text == L"Main Street";
+    EXPECT_TRUE(mainStreet);
+}
+
+TEST(GarminMapTest, TipLines)
+{
+    struct Case {
+        std::wstring label;
+        std::uint64_t type;
+        int digits;
+        std::wstring name;
+        bool typeId;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"Main Street Diner", 0x2a00, 4, L"Restaurant", true, L"<b>Main Street Diner</b> (2a00:Restaurant)"},
+        {L"x", 0x2F06, 4, L"A", true, L"<b>x</b> (2f06:A)"},
+        {L"y", 0x1, 2, L"B", true, L"<b>y</b> (01:B)"},
+        {L"a<b>", 0x1, 2, L"<c>", false, L"<b>a&lt;b&gt;</b> (&lt;c&gt;)"},
+        {L"\x02" L"B 31", 0x2, 2, L"", false, L"<b>B 31</b>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GarminMap::FormatTipLine(c.label, c.type, c.digits, c.name, c.typeId), c.expected);
+}
+
+TEST(GarminMapTest, TipNamesTheObjectsUnderThePoint)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const int size = 800;
+    const Rect client{0, 0, size, size};
+    BoxServer server(client, North, East, South, West);
+    const QPoint diner = Pixel(size, 47.6022, 9.402);
+    std::wstring text;
+    ASSERT_TRUE(map.GetToolTip(server, client, 0, Point{diner.x(), diner.y()}, text));
+    EXPECT_NE(text.find(L"<b>Main Street Diner</b> (2a00:"), std::wstring::npos) << testing::PrintToString(text);
+
+    const QPoint pond = Pixel(size, 47.6062, 9.4022);
+    ASSERT_TRUE(map.GetToolTip(server, client, 0, Point{pond.x(), pond.y()}, text));
+    EXPECT_NE(text.find(L"<b>Pond</b>"), std::wstring::npos) << testing::PrintToString(text);
+
+    const QPoint empty = Pixel(size, 47.6075, 9.4075);
+    EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{empty.x(), empty.y()}, text));
+    EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{-5, 10}, text));
+}

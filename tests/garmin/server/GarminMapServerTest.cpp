@@ -1,0 +1,208 @@
+#include "garmin/server/GarminMapServer.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
+
+// The town's pond lies around 47.6065 N, 9.4025 E.
+void ShowTown(GarminMapServer& server, int size = 400)
+{
+    server.SetClientRect({0, 0, size, size});
+    ASSERT_TRUE(server.SetScale(10000, 1.0));
+    ASSERT_TRUE(server.SetCenter(9.404, 47.604));
+}
+
+QImage Paint(GarminMapServer& server, bool& incomplete, int size = 400)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(server.Draw(&painter, &incomplete));
+    return image;
+}
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
+
+} // namespace
+
+TEST(GarminMapServerTest, LevelTables)
+{
+    std::vector<int> thresholds;
+    std::vector<unsigned> levels;
+    for (const auto& step : GarminMapServer::MakeLevelTable(5)) {
+        thresholds.push_back(step.threshold);
+        levels.push_back(step.level);
+    }
+    EXPECT_EQ(thresholds, (std::vector<int>{2100000, 120079, 15248, 3957, 2100}));
+    EXPECT_EQ(levels, (std::vector<unsigned>{4, 3, 2, 1, 0}));
+    const auto one = GarminMapServer::MakeLevelTable(1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].threshold, 2100000);
+    EXPECT_EQ(one[0].level, 0u);
+}
+
+TEST(GarminMapServerTest, ViewWordIsCheckedBeforeAnythingChanges)
+{
+    GarminMapServer server;
+    ShowTown(server);
+    MapViewState state;
+    ASSERT_TRUE(server.GetViewState(state));
+    EXPECT_EQ(state.serverWord, 50u | 15u << 16 | 1u << 31);
+
+    MapViewState bad = state;
+    bad.serverWord = 60u | 16u << 16 | 1u << 31;  // level out of range
+    EXPECT_FALSE(server.SetViewState(bad));
+    EXPECT_EQ(server.GetDetail(), 50u);
+    bad.serverWord = 101u;
+    EXPECT_FALSE(server.SetViewState(bad));
+    EXPECT_EQ(server.GetDetail(), 50u);
+
+    MapViewState detailOnly = state;
+    detailOnly.serverWord = 70u | 3u << 16;  // without bit 31 the level is not taken
+    EXPECT_TRUE(server.SetViewState(detailOnly));
+    EXPECT_EQ(server.GetDetail(), 70u);
+    EXPECT_EQ(server.GetLevel(), 15u);
+
+    EXPECT_FALSE(server.SetDetail(101));
+    EXPECT_FALSE(server.SetLevel(16));
+    EXPECT_EQ(server.GetDetail(), 70u);
+}
+
+TEST(GarminMapServerTest, NameAndNoMapText)
+{
+    GarminMapServer server;
+    std::wstring name;
+    ASSERT_TRUE(server.GetName(name));
+    EXPECT_EQ(name.rfind(L"Garmin Maps (", 0), 0u) << testing::PrintToString(name);
+    EXPECT_NE(name.find(L",D50,L15)"), std::wstring::npos) << testing::PrintToString(name);
+
+    ShowTown(server);
+    server.SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
+    bool incomplete = false;
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        EXPECT_FALSE(server.Draw(&painter, &incomplete));
+    }
+    EXPECT_TRUE(HasColour(image, qRgb(0x80, 0x80, 0x80)));
+    EXPECT_FALSE(server.OpenMap(Data("nothing.img"), L"", false));
+    EXPECT_FALSE(server.IsMapOpen());
+}
+
+TEST(GarminMapServerTest, FinishedPictureIsServedFromTheCache)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    bool incomplete = true;
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+    server.WaitForPicture();
+
+    incomplete = false;
+    QImage image = Paint(server, incomplete);
+    EXPECT_FALSE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);  // unchanged view: no new job
+    EXPECT_TRUE(HasColour(image, Water));
+    EXPECT_TRUE(HasColour(image, qRgb(255, 98, 0)));
+
+    // Unchanged again: the flag is left alone.
+    incomplete = true;
+    Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+
+    // Refresh, a new centre, scale or rectangle start a job each.
+    server.Refresh();
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 2);
+    ASSERT_TRUE(server.SetCenter(9.4041, 47.604));
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 3);
+    ASSERT_TRUE(server.SetScale(5000, 1.0));
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 4);
+    server.SetClientRect({0, 0, 300, 300});
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 5);
+    server.WaitForPicture();
+}
+
+TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTheThread)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    server.SetObjectDelay(200);
+    bool incomplete = false;
+    Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    // Closing during the render returns after the thread has ended.
+    server.Close();
+    EXPECT_FALSE(server.IsMapOpen());
+    incomplete = false;
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    EXPECT_FALSE(server.Draw(&painter, &incomplete));
+}
+
+TEST(GarminMapServerTest, PrintingDrawsAtOnce)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    server.SetObjectDelay(1);
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        EXPECT_TRUE(server.Draw(&painter, nullptr));
+    }
+    EXPECT_EQ(server.GetJobCount(), 0);
+    EXPECT_TRUE(HasColour(image, Water));
+}
+
+TEST(GarminMapServerTest, LevelFollowsTheEffectiveScaleAndDetail)
+{
+    GarminMapServer server;
+    server.SetClientRect({0, 0, 1000, 600});
+    ASSERT_TRUE(server.SetCenter(0.0, 0.0));
+    ASSERT_TRUE(server.SetScale(50000, 1.0));
+    EXPECT_NEAR(server.GetEffectiveScale(), 49910.0, 1.0);
+
+    server.SetLevelTable(GarminMapServer::MakeLevelTable(5));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 2u);
+
+    // A restored level holds until the scale changes.
+    MapViewState state;
+    ASSERT_TRUE(server.GetViewState(state));
+    state.serverWord = 50u | 3u << 16 | 1u << 31;
+    ASSERT_TRUE(server.SetViewState(state));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 3u);
+    ASSERT_TRUE(server.SetScale(10000, 1.0));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 1u);
+    // Detail 0 keeps the coarse levels longer: 1:10,000 is past level 1's 3,957.
+    ASSERT_TRUE(server.SetDetail(0));
+    server.ChooseLevel();
+    EXPECT_EQ(server.GetLevel(), 2u);
+}
