@@ -1,6 +1,7 @@
 #include "filters/gpx/FilterGPX.h"
 
 #include "devices/tables/GarminTables.h"
+#include "filters/core/FilterNumber.h"
 #include "filters/core/FilterTime.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
@@ -74,34 +75,6 @@ std::string_view TextOf(const XmlNode* element)
 std::string_view ChildText(const XmlNode& element, std::string_view name, bool localNames = false)
 {
     return TextOf(element.GetChild(name, localNames));
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The usual coordinates and elevations, digits with an optional fraction and
-// no exponent, read exactly without from_chars: up to 15 digits make an
-// integer below 2^53, the power of ten is exact, and so the one division
-// rounds as from_chars rounds. False for anything else.
-bool ScanShortDecimal(const char* p, const char* end, double& value)
-{
-    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = 0;
-    for (; p < end && IsDigit(*p); ++p, ++count)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p < end && *p == '.') {
-        for (++p; p < end && IsDigit(*p); ++p, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))
-        return false;
-    value = static_cast<double>(digits) / Powers[decimals];
-    return true;
 }
 
 // Reads a number as "%lf" does: white space, then the longest number at the
