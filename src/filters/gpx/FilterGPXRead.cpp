@@ -3,6 +3,7 @@
 #include "devices/tables/GarminTables.h"
 #include "filters/core/FilterNumber.h"
 #include "filters/core/FilterTime.h"
+#include "filters/core/XmlDocumentStart.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
@@ -26,29 +27,6 @@
 namespace {
 
 const XmlTextCodec Codec{};
-
-bool HasUtf8Signature(const char* begin, const char* end)
-{
-    return end - begin >= 3 && static_cast<unsigned char>(begin[0]) == 0xEF &&
-           static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool IsElement(const XmlNode* node, std::string_view name)
 {
@@ -206,12 +184,6 @@ const GarminSymbolTable& Symbols()
 {
     static const GarminSymbolTable table;
     return table;
-}
-
-const boost::regex& DeclarationPattern()
-{
-    static const boost::regex pattern("<\\?xml([^?]+)\\?>", boost::regex::icase);
-    return pattern;
 }
 
 // The default namespace of GPX 1.0 or 1.1 (the dots match any character),
@@ -384,24 +356,7 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     // A document in UTF-16 is read in its UTF-8 form, whatever encoding its
     // declaration names.
     std::string utf8;
-    const bool fromUtf16 = XmlUtf16ToUtf8(begin, end, utf8);
-    if (fromUtf16) {
-        begin = utf8.data();
-        end = begin + utf8.size();
-    }
-    if (HasUtf8Signature(begin, end))
-        begin += 3;
-
-    bool ansi = false;
-    boost::cmatch declaration;
-    if (!fromUtf16 && boost::regex_search(begin, end, declaration, DeclarationPattern())) {
-        const XmlAttributes attributes = parseXmlAttributes(
-            std::string_view(declaration[1].first, static_cast<std::size_t>(declaration[1].length())));
-        const std::string& encoding = GetXmlAttribute(attributes, "encoding");
-        if (!encoding.empty())
-            ansi = !EqualsIgnoreCase(encoding, "UTF-8");
-    }
-    const TextDecoder text(ansi);
+    const TextDecoder text(StartXmlDocument(begin, end, utf8));
 
     // The root is the first top-level gpx element; the whole document must
     // be well-formed all the same.
