@@ -4,6 +4,7 @@
 #include "filters/core/FilterNumber.h"
 #include "filters/core/FilterTime.h"
 #include "filters/core/XmlDocumentStart.h"
+#include "filters/core/XmlFile.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
@@ -196,17 +197,6 @@ const boost::regex& GpxNamespacePattern()
     return pattern;
 }
 
-// The file's base name without folder and extension, at most 255 characters.
-std::wstring BaseName(std::wstring_view path)
-{
-    const std::size_t slash = path.rfind(L'/');
-    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring_view::npos && dot > 0)
-        name = name.substr(0, dot);
-    return std::wstring(name.substr(0, 255));
-}
-
 } // namespace
 
 // Converts element text to system text: references and CDATA decoded, then
@@ -234,42 +224,19 @@ bool FilterGPX::Probe(const wchar_t* path)
 {
     if (!path)
         return false;
-    CMemMapFile file;
-    if (!file.Open(WideToPath(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
-        return false;
-    const char* begin = file.GetData();
-    const char* end = begin + file.GetSize();
-    std::string utf8;
-    if (XmlUtf16ToUtf8(begin, end, utf8)) {
-        begin = utf8.data();
-        end = begin + utf8.size();
-    }
-    if (!LooksLikeXml(begin, end))
-        return false;
     // One search for both versions stops at the declaration near the start.
-    return boost::regex_search(begin, end, GpxNamespacePattern());
+    return ProbeXmlFile(path, GpxMaxFileSize, GpxNamespacePattern());
 }
 
 bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    if (!*path) {
-        SetLastError(FilterError::OpenFailed);
+    const int error = ImportXmlFile(path, GpxMaxFileSize, *content, &ParseGpx);
+    if (error != FilterError::Success) {
+        SetLastError(error);
         return false;
     }
-    content->Clear();
-    CWholeFile file;
-    if (!file.Read(WideToPath(path), GpxMaxFileSize)) {
-        SetLastError(FilterError::OpenFailed);
-        return false;
-    }
-    if (!ParseGpx(content, file.begin(), file.end())) {
-        SetLastError(FilterError::ParseFailed);
-        return false;
-    }
-    if (content->name.empty())
-        content->name = BaseName(path);
     return true;
 }
 
