@@ -46,6 +46,19 @@ Menu& Menu::AppendPopup(const std::wstring& text)
     return *m_items.back().submenu;
 }
 
+void Menu::AppendItemsOf(const Menu& other)
+{
+    for (int i = 0; i < other.GetItemCount(); ++i) {
+        const MenuItem& item = other.GetItem(i);
+        if (item.submenu)
+            AppendPopup(item.text) = *item.submenu;
+        else if (item.id == kMenuSeparatorId)
+            AppendSeparator();
+        else
+            AppendCommand(item.id, item.text);
+    }
+}
+
 Menu* Menu::FindPopup(const std::wstring& text)
 {
     for (MenuItem& item : m_items) {

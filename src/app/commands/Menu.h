@@ -41,6 +41,9 @@ public:
     void AppendSeparator();
     // Appends an item that opens a new, empty submenu and returns the submenu.
     Menu& AppendPopup(const std::wstring& text);
+    // Appends the other menu's items one by one: its commands, its
+    // separators (without their text) and copies of its submenus.
+    void AppendItemsOf(const Menu& other);
 
     // The submenu opened by the first item of this menu whose text is the
     // given one; null when there is none.

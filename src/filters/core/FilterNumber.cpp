@@ -17,10 +17,8 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The common short forms, digits with an optional fraction and no
-// exponent, read exactly without from_chars: up to 15 digits make an
-// integer below 2^53 and the power of ten is exact, so the one division
-// rounds as from_chars rounds. False for anything else.
+} // namespace
+
 bool ScanShortDecimal(const char* p, const char* end, double& value)
 {
     static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -39,8 +37,6 @@ bool ScanShortDecimal(const char* p, const char* end, double& value)
     value = static_cast<double>(digits) / Powers[decimals];
     return true;
 }
-
-} // namespace
 
 bool ScanLeadingDouble(std::string_view text, double& value)
 {

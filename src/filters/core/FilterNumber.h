@@ -8,3 +8,9 @@
 // does not start with a number, and for "nan", "inf" and values beyond the
 // double range, which are no numbers a file can mean.
 bool ScanLeadingDouble(std::string_view text, double& value);
+
+// The common short forms, digits with an optional fraction and no exponent
+// in [p, end), read exactly without from_chars: up to 15 digits make an
+// integer below 2^53 and the power of ten is exact, so the one division
+// rounds as from_chars rounds. False for anything else (no sign is taken).
+bool ScanShortDecimal(const char* p, const char* end, double& value);

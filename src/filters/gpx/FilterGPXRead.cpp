@@ -1,7 +1,10 @@
 #include "filters/gpx/FilterGPX.h"
 
 #include "devices/tables/GarminTables.h"
+#include "filters/core/FilterNumber.h"
 #include "filters/core/FilterTime.h"
+#include "filters/core/XmlDocumentStart.h"
+#include "filters/core/XmlFile.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
@@ -25,29 +28,6 @@
 namespace {
 
 const XmlTextCodec Codec{};
-
-bool HasUtf8Signature(const char* begin, const char* end)
-{
-    return end - begin >= 3 && static_cast<unsigned char>(begin[0]) == 0xEF &&
-           static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool IsElement(const XmlNode* node, std::string_view name)
 {
@@ -74,34 +54,6 @@ std::string_view TextOf(const XmlNode* element)
 std::string_view ChildText(const XmlNode& element, std::string_view name, bool localNames = false)
 {
     return TextOf(element.GetChild(name, localNames));
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The usual coordinates and elevations, digits with an optional fraction and
-// no exponent, read exactly without from_chars: up to 15 digits make an
-// integer below 2^53, the power of ten is exact, and so the one division
-// rounds as from_chars rounds. False for anything else.
-bool ScanShortDecimal(const char* p, const char* end, double& value)
-{
-    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = 0;
-    for (; p < end && IsDigit(*p); ++p, ++count)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p < end && *p == '.') {
-        for (++p; p < end && IsDigit(*p); ++p, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))
-        return false;
-    value = static_cast<double>(digits) / Powers[decimals];
-    return true;
 }
 
 // Reads a number as "%lf" does: white space, then the longest number at the
@@ -235,12 +187,6 @@ const GarminSymbolTable& Symbols()
     return table;
 }
 
-const boost::regex& DeclarationPattern()
-{
-    static const boost::regex pattern("<\\?xml([^?]+)\\?>", boost::regex::icase);
-    return pattern;
-}
-
 // The default namespace of GPX 1.0 or 1.1 (the dots match any character),
 // in either quotes, with white space around '=' as XML allows.
 const boost::regex& GpxNamespacePattern()
@@ -249,17 +195,6 @@ const boost::regex& GpxNamespacePattern()
                                       "'http://www.topografix.com/GPX/1/[01]')",
                                       boost::regex::icase);
     return pattern;
-}
-
-// The file's base name without folder and extension, at most 255 characters.
-std::wstring BaseName(std::wstring_view path)
-{
-    const std::size_t slash = path.rfind(L'/');
-    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind(L'.');
-    if (dot != std::wstring_view::npos && dot > 0)
-        name = name.substr(0, dot);
-    return std::wstring(name.substr(0, 255));
 }
 
 } // namespace
@@ -289,42 +224,19 @@ bool FilterGPX::Probe(const wchar_t* path)
 {
     if (!path)
         return false;
-    CMemMapFile file;
-    if (!file.Open(WideToPath(path), CMemMapFile::Access::OnDemand, GpxMaxFileSize))
-        return false;
-    const char* begin = file.GetData();
-    const char* end = begin + file.GetSize();
-    std::string utf8;
-    if (XmlUtf16ToUtf8(begin, end, utf8)) {
-        begin = utf8.data();
-        end = begin + utf8.size();
-    }
-    if (!LooksLikeXml(begin, end))
-        return false;
     // One search for both versions stops at the declaration near the start.
-    return boost::regex_search(begin, end, GpxNamespacePattern());
+    return ProbeXmlFile(path, GpxMaxFileSize, GpxNamespacePattern());
 }
 
 bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    if (!*path) {
-        SetLastError(FilterError::OpenFailed);
+    const int error = ImportXmlFile(path, GpxMaxFileSize, *content, &ParseGpx);
+    if (error != FilterError::Success) {
+        SetLastError(error);
         return false;
     }
-    content->Clear();
-    CWholeFile file;
-    if (!file.Read(WideToPath(path), GpxMaxFileSize)) {
-        SetLastError(FilterError::OpenFailed);
-        return false;
-    }
-    if (!ParseGpx(content, file.begin(), file.end())) {
-        SetLastError(FilterError::ParseFailed);
-        return false;
-    }
-    if (content->name.empty())
-        content->name = BaseName(path);
     return true;
 }
 
@@ -411,24 +323,7 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
     // A document in UTF-16 is read in its UTF-8 form, whatever encoding its
     // declaration names.
     std::string utf8;
-    const bool fromUtf16 = XmlUtf16ToUtf8(begin, end, utf8);
-    if (fromUtf16) {
-        begin = utf8.data();
-        end = begin + utf8.size();
-    }
-    if (HasUtf8Signature(begin, end))
-        begin += 3;
-
-    bool ansi = false;
-    boost::cmatch declaration;
-    if (!fromUtf16 && boost::regex_search(begin, end, declaration, DeclarationPattern())) {
-        const XmlAttributes attributes = parseXmlAttributes(
-            std::string_view(declaration[1].first, static_cast<std::size_t>(declaration[1].length())));
-        const std::string& encoding = GetXmlAttribute(attributes, "encoding");
-        if (!encoding.empty())
-            ansi = !EqualsIgnoreCase(encoding, "UTF-8");
-    }
-    const TextDecoder text(ansi);
+    const TextDecoder text(StartXmlDocument(begin, end, utf8));
 
     // The root is the first top-level gpx element; the whole document must
     // be well-formed all the same.

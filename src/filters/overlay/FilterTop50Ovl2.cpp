@@ -258,17 +258,7 @@ bool FilterTop50Ovl2::Bitmap::Write(OverlayByteWriter& out) const
 
 std::unique_ptr<FilterTop50Ovl2::Object> FilterTop50Ovl2::MakeObject(std::uint16_t typeId)
 {
-    switch (typeId) {
-    case 2: return std::make_unique<Text>();
-    case 3: return std::make_unique<Border>();
-    case 4: return std::make_unique<Polygon>();
-    case 5: return std::make_unique<Rectangle>();
-    case 6: return std::make_unique<Circle>();
-    case 7: return std::make_unique<Triangle>();
-    case 9: return std::make_unique<Bitmap>();
-    case 23: return std::make_unique<Line>();
-    default: return nullptr;
-    }
+    return MakeOverlayObject<FilterTop50Ovl2>(typeId);
 }
 
 // --- import -------------------------------------------------------------------
@@ -296,19 +286,10 @@ bool FilterTop50Ovl2::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    if (!*path) {
-        SetLastError(FilterError::OpenFailed);
-        return false;
-    }
-    StartOverlayImport(path, *content);
-    std::string bytes;
-    if (!ReadOverlayFile(path, bytes)) {
-        SetLastError(FilterError::OpenFailed);
-        return false;
-    }
-    std::vector<std::unique_ptr<Object>> objects;
-    if (!ReadObjects(bytes, objects)) {
-        SetLastError(FilterError::ParseFailed);
+    OverlayObjects objects;
+    const int error = LoadOverlayObjects(path, *content, &ReadObjects, objects);
+    if (error != FilterError::Success) {
+        SetLastError(error);
         return false;
     }
     ToContent(objects, *content);
@@ -367,15 +348,8 @@ std::string FilterTop50Ovl2::WriteFile(const ProjectContent& content)
     Header header;
     header.Init();
     header.Write(out);
-    // Objects of type id 0 first (this version makes none), then the others.
-    for (const auto& object : objects) {
-        if (object->GetTypeId() == 0)
-            object->Write(out);
-    }
-    for (const auto& object : objects) {
-        if (object->GetTypeId() != 0)
-            object->Write(out);
-    }
+    // This version makes no groups (type id 0).
+    WriteOverlayObjects(objects, out);
     return bytes;
 }
 

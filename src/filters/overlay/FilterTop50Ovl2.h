@@ -2,6 +2,7 @@
 
 #include "filters/core/Filter.h"
 #include "filters/overlay/OverlayFile.h"
+#include "filters/overlay/OverlayObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,17 +57,7 @@ public:
     };
 
     // One record after the header; its type id is read before the object.
-    class Object {
-    public:
-        virtual ~Object() = default;
-        // The values the export writes.
-        virtual void Init() = 0;
-        // The common part and the body; false when the bytes end before.
-        virtual bool Read(OverlayByteReader& in) = 0;
-        // Type id, common part and body.
-        virtual bool Write(OverlayByteWriter& out) const = 0;
-        virtual std::uint16_t GetTypeId() const = 0;
-    };
+    using Object = OverlayObject;
 
     // The common part of every drawing object: three numbers and, when the
     // third is not 1, a text.

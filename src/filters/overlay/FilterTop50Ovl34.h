@@ -2,6 +2,7 @@
 
 #include "filters/core/Filter.h"
 #include "filters/overlay/OverlayFile.h"
+#include "filters/overlay/OverlayObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,14 +62,7 @@ public:
         std::uint32_t objects = 0; // offset 35
     };
 
-    class Object {
-    public:
-        virtual ~Object() = default;
-        virtual void Init() = 0;
-        virtual bool Read(OverlayByteReader& in) = 0;
-        virtual bool Write(OverlayByteWriter& out) const = 0;
-        virtual std::uint16_t GetTypeId() const = 0;
-    };
+    using Object = OverlayObject;
 
     // A group record: a 28-byte block with the name length at offset 26,
     // the name and a u32. Read, never written.

@@ -111,19 +111,7 @@ bool CMapTrackStencil::DrawPolyline(QPainter* painter, IMapServer* server, const
         painter->restore();
         return true;
     }
-    QPolygon run;
-    auto flush = [&] {
-        if (run.size() >= 2)
-            painter->drawPolyline(run);
-        run.clear();
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (points[i] == NoPixel)
-            flush();
-        else
-            run << QPoint(points[i].x, points[i].y);
-    }
-    flush();
+    DrawPixelRuns(painter, points, count);
     return true;
 }
 

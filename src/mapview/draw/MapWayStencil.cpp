@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPolygon>
 
 namespace {
 
@@ -385,6 +386,23 @@ bool CMapWayStencil::Draw(QPainter* painter, IMapServer* server, bool* incomplet
     DrawPointMarkers(painter, server);
     painter->restore();
     return true;
+}
+
+void CMapWayStencil::DrawPixelRuns(QPainter* painter, const Point* points, std::size_t count)
+{
+    QPolygon run;
+    auto flush = [&] {
+        if (run.size() >= 2)
+            painter->drawPolyline(run);
+        run.clear();
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (points[i] == NoPixel)
+            flush();
+        else
+            run << QPoint(points[i].x, points[i].y);
+    }
+    flush();
 }
 
 bool CMapWayStencil::DrawLegs(QPainter* painter, IMapServer* server)

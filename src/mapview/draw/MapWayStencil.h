@@ -90,6 +90,9 @@ protected:
     // The length the drawn way continues (of an object being extended).
     virtual double GetStartLength() const { return 0.0; }
 
+    // Draws the points as polylines broken at every NoPixel; a run of fewer
+    // than two points draws nothing.
+    static void DrawPixelRuns(QPainter* painter, const Point* points, std::size_t count);
     bool DrawLegs(QPainter* painter, IMapServer* server);
     bool DrawPointMarkers(QPainter* painter, IMapServer* server);
     bool UpdateLength();

@@ -7,6 +7,7 @@
 #include "geo/calc/ZoneHistogram.h"
 #include "platform/qt/QtBridge.h"
 #include "ui/charts/ElevationCtrl.h"
+#include "ui/charts/HintRemoval.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -635,18 +636,7 @@ bool CDlgDiagrams::ShowsOrHolds(const MetaItem& item) const
 // of a target segment.
 bool CDlgDiagrams::HitsByRemoval(const MetaItem& target, const CUpdateHint& hint) const
 {
-    if (target.IsNone() || !target.IsChildOf(hint.item))
-        return false;
-    MetaItem wanted = target;
-    if (target.kind == MetaItemKind::TrackSegment && hint.item.kind != MetaItemKind::Track)
-        wanted = MetaItem::OfTrack(target.parent);
-    for (std::uint64_t index : hint.children) {
-        MetaItem child;
-        child.SetToChild(hint.item, static_cast<std::size_t>(index));
-        if (child.IsEqual(wanted))
-            return true;
-    }
-    return false;
+    return HintRemovesItem(hint, target);
 }
 
 void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)

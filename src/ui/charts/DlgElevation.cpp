@@ -4,6 +4,7 @@
 #include "controls/qt/RangeSlider.h"
 #include "geo/base/Geodesy.h"
 #include "ui/charts/ElevationCtrl.h"
+#include "ui/charts/HintRemoval.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -384,18 +385,7 @@ bool CDlgElevation::ShowsOrHolds(const MetaItem& item) const
 // of a shown segment.
 bool CDlgElevation::RemovesShownWay(const CUpdateHint& hint) const
 {
-    if (m_way.IsNone() || !m_way.IsChildOf(hint.item))
-        return false;
-    MetaItem target = m_way;
-    if (m_way.kind == MetaItemKind::TrackSegment && hint.item.kind != MetaItemKind::Track)
-        target = MetaItem::OfTrack(m_way.parent);
-    for (std::uint64_t index : hint.children) {
-        MetaItem child;
-        child.SetToChild(hint.item, static_cast<std::size_t>(index));
-        if (child.IsEqual(target))
-            return true;
-    }
-    return false;
+    return HintRemovesItem(hint, m_way);
 }
 
 void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)

@@ -1000,17 +1000,8 @@ Menu CProjectView::BuildContextMenu() const
     if (const Menu* edit = main.FindPopup(L"&Edit"))
         menu.AppendPopup(L"&Edit") = *edit;
     menu.AppendSeparator();
-    if (const Menu* project = main.FindPopup(L"&Project")) {
-        for (int i = 0; i < project->GetItemCount(); ++i) {
-            const MenuItem& item = project->GetItem(i);
-            if (item.submenu)
-                menu.AppendPopup(item.text) = *item.submenu;
-            else if (item.id == kMenuSeparatorId)
-                menu.AppendSeparator();
-            else
-                menu.AppendCommand(item.id, item.text);
-        }
-    }
+    if (const Menu* project = main.FindPopup(L"&Project"))
+        menu.AppendItemsOf(*project);
     return menu;
 }
 

@@ -871,17 +871,8 @@ Menu CPtsView::BuildContextMenu() const
     Menu menu;
     menu.AppendCommand(CmdId::ViewArrangeFields, L"Arrange Fields");
     menu.AppendSeparator();
-    if (const Menu* edit = main.FindPopup(L"&Edit")) {
-        for (int i = 0; i < edit->GetItemCount(); ++i) {
-            const MenuItem& item = edit->GetItem(i);
-            if (item.submenu)
-                menu.AppendPopup(item.text) = *item.submenu;
-            else if (item.id == kMenuSeparatorId)
-                menu.AppendSeparator();
-            else
-                menu.AppendCommand(item.id, item.text);
-        }
-    }
+    if (const Menu* edit = main.FindPopup(L"&Edit"))
+        menu.AppendItemsOf(*edit);
     return menu;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <boost/regex_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ProjectContent;
+
+// What the XML filters share around their parsers: the probe of a file and
+// the import of a whole file.
+
+// True when the file (mapped on demand, at most maxSize bytes), read in its
+// UTF-8 form when it is UTF-16, looks like XML and the pattern is found in it.
+bool ProbeXmlFile(const std::wstring& path, std::uint64_t maxSize, const boost::regex& pattern);
+
+// Clears the content, reads the whole file (at most maxSize bytes) and
+// parses it into the content, which is then named after the file (base name
+// without extension, at most 255 characters) when the parse gave it no name.
+// Answers the filter error code: 0, 2 (empty path, which leaves the content
+// alone; cannot open or read; too large) or 4 (the parser failed).
+int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectContent& content,
+                  const std::function<bool(ProjectContent* content, const char* begin, const char* end)>& parse);
