@@ -169,8 +169,74 @@ bool CMapRouteItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
     return true;
 }
 
-void CMapRouteItem::DragTo(IMapServer*, Point, bool) {}
-void CMapRouteItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+bool CMapRouteItem::BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context)
+{
+    if (!m_selected)
+        return false;
+    std::vector<PointHit> hits;
+    if (!HitPoints(server, pt, hits))
+        return false;
+    double start[2] = {0.0, 0.0};
+    if (!server->PixelToGeoPt(pt, &start[0], &start[1], true))
+        return false;
+    // A route point is dragged straight; the view's routing context is not needed.
+    context.reset();
+    m_editState = 1;
+    // Of several points under the cursor the one drawn last (on top) moves.
+    m_dragged = hits.back();
+    m_dragPosition[0] = start[0];
+    m_dragPosition[1] = start[1];
+    return true;
+}
+
+void CMapRouteItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
+{
+    if (m_editState != 1)
+        return;
+    double position[2] = {0.0, 0.0};
+    if (server->PixelToGeoPt(pt, &position[0], &position[1], true)) {
+        m_dragPosition[0] = position[0];
+        m_dragPosition[1] = position[1];
+    }
+}
+
+void CMapRouteItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
+{
+    if (m_editState == 1 && m_document != nullptr && m_route != nullptr && m_dragged.index < m_route->size()) {
+        // Only the position changes; the point keeps its name, time and the rest.
+        Route copy(*m_route);
+        copy[m_dragged.index]->lon = m_dragPosition[0];
+        copy[m_dragged.index]->lat = m_dragPosition[1];
+        m_document->SetItems(m_item, MetaItem::OfRoute(&copy), IndexSet::FromIndex(m_dragged.index));
+    }
+    CancelDrag();
+}
+
+bool CMapRouteItem::EraseAt(IMapServer* server, const Point* pt)
+{
+    if (pt == nullptr || !m_selected || m_editState != 0 || m_document == nullptr)
+        return false;
+    std::vector<PointHit> hits;
+    if (!HitPoints(server, *pt, hits))
+        return false;
+    m_document->DeleteItem(m_item, IndexSet::FromIndex(hits.back().index), false);
+    return true;
+}
+
+bool CMapRouteItem::EraseInRect(IMapServer* server, const Rect* rect)
+{
+    if (!m_selected || m_editState != 0 || m_document == nullptr)
+        return false;
+    std::vector<PointHit> hits;
+    if (!PointsInRect(server, rect, hits))
+        return false;
+    IndexSet erased;
+    for (const PointHit& hit : hits)
+        erased.insert(hit.index);
+    // An emptied route stays in the project.
+    m_document->DeleteItem(m_item, erased, false);
+    return true;
+}
 void CMapRouteItem::CancelDrag() { m_editState = 0; }
 void CMapRouteItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
 void CMapRouteItem::CancelInsert() { m_editState = 0; }
