@@ -1,6 +1,7 @@
 #include "mapview/draw/MapRouteItem.h"
 
 #include "app/docapi/DocCtrl.h"
+#include "filters/core/DeviceTraits.h"
 #include "geo/base/Geodesy.h"
 #include "geo/model/Route.h"
 #include "geo/calc/Units.h"
@@ -238,7 +239,64 @@ bool CMapRouteItem::EraseInRect(IMapServer* server, const Rect* rect)
     return true;
 }
 void CMapRouteItem::CancelDrag() { m_editState = 0; }
-void CMapRouteItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
+bool CMapRouteItem::CanInsertAt(IMapServer* server, Point pt)
+{
+    return m_selected && m_editState == 0 && HitSegment(server, pt, nullptr);
+}
+
+bool CMapRouteItem::BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context)
+{
+    if (!m_selected)
+        return false;
+    if (HitSegment(server, pt, &m_insert))
+        m_editState = 2;
+    else if (m_editState != 2)
+        return false;
+    // A new route point goes in straight; the routing context is not needed.
+    context.reset();
+    return true;
+}
+
+void CMapRouteItem::InsertDragTo(IMapServer* server, Point pt, bool /*ctrl*/)
+{
+    if (m_editState != 2)
+        return;
+    double position[2] = {0.0, 0.0};
+    if (server->PixelToGeoPt(pt, &position[0], &position[1], true)) {
+        m_insert.longitude = position[0];
+        m_insert.latitude = position[1];
+    }
+}
+
+void CMapRouteItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
+{
+    if (m_editState == 2 && m_document != nullptr && m_route != nullptr) {
+        auto point = std::make_unique<Waypoint>();
+        point->lon = m_insert.longitude;
+        point->lat = m_insert.latitude;
+        if (const DeviceTraits* traits = m_document->GetDeviceTraits()) {
+            // Named after the point count, counted up past names the route already has.
+            int number = static_cast<int>(m_route->size());
+            traits->GetDefaultWaypointName(point->name, number);
+            auto taken = [this](const std::wstring& name) {
+                for (const Waypoint* p : *m_route) {
+                    if (p->name == name)
+                        return true;
+                }
+                return false;
+            };
+            // Of size + 1 numbers one is free.
+            const int last = number + static_cast<int>(m_route->size());
+            while (taken(point->name) && number < last)
+                traits->GetDefaultWaypointName(point->name, ++number);
+        }
+        Route inserted;
+        inserted.Append(std::move(point));
+        m_document->InsertItems(m_item, MetaItem::OfRoute(&inserted), static_cast<std::int64_t>(m_insert.endIndex));
+    }
+    CancelInsert();
+}
+
 void CMapRouteItem::CancelInsert() { m_editState = 0; }
 bool CMapRouteItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
 bool CMapRouteItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)

@@ -53,6 +53,11 @@ public:
     void DragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndDrag(IMapServer* server, Point pt) override;
     void CancelDrag() override;
+    // Inserts a point on the leg under pt where the mouse is released, named
+    // by the device traits after the point count, as one document command.
+    bool CanInsertAt(IMapServer* server, Point pt) override;
+    bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
+    void InsertDragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndInsert(IMapServer* server, Point pt) override;
     void CancelInsert() override;
     // Erase the point under pt (the highest index of several), or every point

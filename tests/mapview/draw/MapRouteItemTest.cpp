@@ -402,6 +402,42 @@ TEST_F(RouteItemDrawing, ErasingByRectangleIsOneDeleteOfEveryPointInside)
     EXPECT_FALSE(item.EraseAt(&server, nullptr));
 }
 
+TEST_F(RouteItemDrawing, InsertionStartsOnlyOnALegOfASelectedIdleRoute)
+{
+    CMapRouteItem item(&doc, &route);
+    const Point onLeg{400, 252};
+    EXPECT_FALSE(item.CanInsertAt(&server, onLeg)); // not selected
+    item.SetSelected(true);
+    EXPECT_TRUE(item.CanInsertAt(&server, onLeg));
+    EXPECT_TRUE(item.CanInsertAt2(&server, onLeg));
+    EXPECT_FALSE(item.CanInsertAt(&server, Point{400, 300}));
+
+    auto context = std::make_unique<RoutingContext>();
+    ASSERT_TRUE(item.BeginInsert(&server, onLeg, context));
+    EXPECT_EQ(context, nullptr);
+    EXPECT_FALSE(item.CanInsertAt(&server, onLeg)); // an edit runs
+    item.InsertDragTo(&server, Point{400, 100}, false);
+    EXPECT_EQ(route.size(), 2u);
+    item.EndInsert(&server, Point{400, 100});
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].name, "InsertItems");
+    EXPECT_EQ(doc.calls[0].index, 1);
+    EXPECT_EQ(item.GetEditState(), 0);
+
+    // A one-point route has no leg to insert into.
+    Route lone;
+    auto* p = new Waypoint;
+    p->lon = server.LongitudeAt(400);
+    p->lat = server.LatitudeAt(250);
+    lone.Append(p);
+    CMapRouteItem loneItem(&doc, &lone);
+    loneItem.SetSelected(true);
+    context = std::make_unique<RoutingContext>();
+    EXPECT_FALSE(loneItem.CanInsertAt(&server, Point{400, 250}));
+    EXPECT_FALSE(loneItem.BeginInsert(&server, Point{400, 250}, context));
+    EXPECT_NE(context, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Shared routines
 

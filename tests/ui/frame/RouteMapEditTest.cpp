@@ -190,6 +190,52 @@ TEST_F(MapEdit, ErasingRoutePointsIsOneUndoableStep)
     }
 }
 
+TEST_F(MapEdit, InsertingOnALegAddsOneNamedPointWhereTheMouseIsReleased)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* firstName; // given to the first point beforehand
+        const wchar_t* inserted;
+    };
+    const Case cases[] = {
+        {"named after the point count", L"A", L"W004"},
+        {"counted up past a taken name", L"W004", L"W005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (*route)[0]->name = c.firstName;
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapModeInsert));
+        DocCommandState state;
+        ASSERT_TRUE(view->OnUpdateCmdUI(CmdId::MapModeInsert, state));
+        EXPECT_TRUE(state.radio && state.checked);
+        const QPoint from = PixelOf(10.0, 0.0); // on the leg A-B
+        const QPoint to = from + QPoint(0, -40);
+        QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&Map(), from + QPoint(0, -20));
+        QTest::mouseMove(&Map(), to);
+        EXPECT_EQ(route->size(), 4u); // nothing changes during the drag
+        QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
+
+        ASSERT_EQ(route->size(), 5u);
+        const Waypoint& point = *(*route)[1];
+        EXPECT_EQ(point.name, c.inserted);
+        double longitude = 0.0;
+        double latitude = 0.0;
+        ASSERT_TRUE(Server().PixelToGeo(to.x(), to.y(), &longitude, &latitude, true));
+        EXPECT_NEAR(point.lon, longitude, 1e-9);
+        EXPECT_NEAR(point.lat, latitude, 1e-9);
+        EXPECT_EQ((*route)[2]->name, L"B");
+        ASSERT_EQ(UndoNames().size(), 1u);
+        doc->OnEditUndo();
+        EXPECT_EQ(route->size(), 4u);
+        EXPECT_EQ((*route)[1]->name, L"B");
+        CMapItem* item = view->FindMapItem(MetaItem::OfRoute(route));
+        ASSERT_NE(item, nullptr);
+        if (!item->IsSelected())
+            Map().ToggleItemSelection(item);
+    }
+}
+
 TEST_F(MapEdit, AnUnselectedRouteIsNeitherDraggedNorErased)
 {
     Map().ClearSelection();
