@@ -3,6 +3,7 @@
 #include "app/docapi/DocCtrl.h"
 #include "filters/core/DeviceTraits.h"
 #include "geo/base/Geodesy.h"
+#include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/calc/Units.h"
 #include "mapview/core/HitTest.h"
@@ -239,6 +240,18 @@ bool CMapRouteItem::EraseInRect(IMapServer* server, const Rect* rect)
     return true;
 }
 void CMapRouteItem::CancelDrag() { m_editState = 0; }
+bool CMapRouteItem::DeleteObject()
+{
+    if (m_document == nullptr)
+        return false;
+    SmartArray<Route>& routes = m_document->GetProject().routes;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        if (routes[i] == m_route)
+            return m_document->DeleteItem(MetaItem::RouteList(&routes), IndexSet::FromIndex(i), false);
+    }
+    return false;
+}
+
 bool CMapRouteItem::CanInsertAt(IMapServer* server, Point pt)
 {
     return m_selected && m_editState == 0 && HitSegment(server, pt, nullptr);

@@ -64,6 +64,8 @@ public:
     // in the rectangle, as one document command.
     bool EraseAt(IMapServer* server, const Point* pt) override;
     bool EraseInRect(IMapServer* server, const Rect* rect) override;
+    // Deletes the route from the project's route list; the document's answer.
+    bool DeleteObject() override;
     bool CanInsertAt2(IMapServer* server, Point pt) override;
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
     bool CanSyncAt(IMapServer* server, Point pt) override;

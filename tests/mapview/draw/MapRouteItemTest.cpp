@@ -438,6 +438,28 @@ TEST_F(RouteItemDrawing, InsertionStartsOnlyOnALegOfASelectedIdleRoute)
     EXPECT_NE(context, nullptr);
 }
 
+TEST_F(RouteItemDrawing, DeletingTheObjectRemovesItFromTheProjectsRouteList)
+{
+    // A route outside the project is not found.
+    CMapRouteItem stranger(&doc, &route);
+    EXPECT_FALSE(stranger.DeleteObject());
+    EXPECT_TRUE(doc.calls.empty());
+
+    doc.project.routes.Append(new Route);
+    doc.project.routes.Append(new Route);
+    CMapRouteItem item(&doc, doc.project.routes[1]);
+    for (bool answer : {true, false}) {
+        doc.calls.clear();
+        doc.result = answer;
+        EXPECT_EQ(item.DeleteObject(), answer);
+        ASSERT_EQ(doc.calls.size(), 1u);
+        EXPECT_EQ(doc.calls[0].name, "DeleteItem");
+        EXPECT_EQ(doc.calls[0].item, MetaItem::RouteList(&doc.project.routes));
+        EXPECT_EQ(doc.calls[0].children, IndexSet{1});
+        EXPECT_FALSE(doc.calls[0].flag);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Shared routines
 
