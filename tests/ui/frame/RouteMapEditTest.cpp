@@ -8,11 +8,14 @@
 #include "ProgramRun.h"
 
 #include "app/core/Cmd.h"
+#include "filters/gpx/FilterGPX.h"
 #include "geo/model/Route.h"
 
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,42 @@ TEST_F(MapEdit, InsertingOnALegAddsOneNamedPointWhereTheMouseIsReleased)
         ASSERT_NE(item, nullptr);
         if (!item->IsSelected())
             Map().ToggleItemSelection(item);
+    }
+}
+
+TEST_F(MapEdit, ADraggedRoutePointReadsBackInGpsbabelAtItsNewPosition)
+{
+    if (std::system("gpsbabel -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gpsbabel is not installed (apt-get install gpsbabel)";
+    const QPoint from = PixelOf(20.0, 0.0);
+    const QPoint to = from + QPoint(-25, 35);
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&Map(), from + QPoint(-12, 17));
+    QTest::mouseMove(&Map(), to);
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_LT((*route)[1]->lat, -1.0);
+
+    const QString gpx = dir.path() + QStringLiteral("/dragged.gpx");
+    const QString csv = dir.path() + QStringLiteral("/dragged.csv");
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Export(gpx.toStdWString().c_str(), &doc->GetProject()));
+    const std::string command = "gpsbabel -r -i gpx -f '" + gpx.toStdString() + "' -o unicsv -F '" +
+                                csv.toStdString() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+    const QStringList header = lines[0].trimmed().split(QLatin1Char(','));
+    const int lat = header.indexOf(QStringLiteral("Latitude"));
+    const int lon = header.indexOf(QStringLiteral("Longitude"));
+    ASSERT_GE(lat, 0);
+    ASSERT_GE(lon, 0);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList fields = lines[i + 1].trimmed().split(QLatin1Char(','));
+        // unicsv writes six decimals.
+        EXPECT_NEAR(fields.value(lat).toDouble(), (*route)[i]->lat, 1e-6) << i;
+        EXPECT_NEAR(fields.value(lon).toDouble(), (*route)[i]->lon, 1e-6) << i;
     }
 }
 
