@@ -8,12 +8,14 @@
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
 #include "mapview/draw/MapRouteItem.h"
+#include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
 #include "mapview/draw/SymbolServer.h"
 #include "app/settings/WorldProjection.h"
+#include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +26,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,6 +268,109 @@ void BM_MapViewCoalescedPaints(benchmark::State& state)
     state.counters["paints"] = paints;
 }
 BENCHMARK(BM_MapViewCoalescedPaints)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Drawing a route of 10,000 positions at full HD: the stencil is filled
+// directly (a click adds one position), then the mouse moves.
+class BenchStencil : public CMapRouteStencil {
+public:
+    explicit BenchStencil(IDocCtrl* document) : CMapRouteStencil(document, 147, 33308) {}
+
+    void Fill(IMapServer* server, std::size_t count)
+    {
+        Begin(server, Point{960, 540});
+        m_positions.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(count);
+            m_positions.push_back(Position{6.5 * std::sin(t * 41.0) * std::cos(t * 2.0), 3.8 * std::cos(t * 31.0)});
+        }
+        UpdateLength();
+    }
+};
+
+class BenchProfile : public IPathProfile {};
+
+// One mouse move as the view handles it: the move, the status pane's text
+// and the repaint of the stencil.
+void BM_DrawRouteMouseMove(benchmark::State& state)
+{
+    RecordingDocCtrl doc;
+    LinearMapServer server(Rect{0, 0, 1920, 1080});
+    BenchStencil stencil(&doc);
+    stencil.SetModifierSource([](bool* ctrl, bool* shift) {
+        *ctrl = false;
+        *shift = false;
+    });
+    stencil.Fill(&server, static_cast<std::size_t>(state.range(0)));
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    std::wstring text;
+    int step = 0;
+    for (auto _ : state) {
+        stencil.OnMouseMove(&server, Point{400 + step % 200, 300 + step % 150});
+        ++step;
+        stencil.GetStatusText(&text);
+        QPainter painter(&image);
+        bool incomplete = false;
+        stencil.Draw(&painter, &server, &incomplete);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    stencil.Stop();
+    state.SetLabel(QString::fromStdWString(text).toStdString());
+}
+BENCHMARK(BM_DrawRouteMouseMove)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// With Ctrl: every move arrives while the leg to the last cursor is being
+// searched (the scripted search polls its callback until told to stop). The
+// time is that of the move; "lag_ms" is the longest time from the callback
+// answering false to the move returning, "mean_lag_ms" its mean.
+void BM_DrawRouteCtrlMoveDuringSearch(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    RecordingDocCtrl doc;
+    LinearMapServer server(Rect{0, 0, 1920, 1080});
+    std::atomic<bool> searching{false};
+    std::atomic<Clock::rep> stopAnswered{0};
+    server.routeScript = [&](const double[2], const double[2], RouteContinueCallback callback, void* user) {
+        searching = true;
+        while (callback(nullptr, 0, user))
+            std::this_thread::yield();
+        stopAnswered = Clock::now().time_since_epoch().count();
+        return RouteResult(RouteStatus::Cancelled);
+    };
+    BenchStencil stencil(&doc);
+    stencil.SetModifierSource([](bool* ctrl, bool* shift) {
+        *ctrl = true;
+        *shift = false;
+    });
+    stencil.SetRoutingContext(std::make_unique<BenchProfile>(), 148, 149);
+    stencil.Fill(&server, static_cast<std::size_t>(state.range(0)));
+    stencil.OnMouseMove(&server, Point{500, 500});
+    double maxLag = 0.0;
+    double sumLag = 0.0;
+    std::int64_t moves = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // Outside the timing: the search of the previous move has begun.
+        while (!searching)
+            std::this_thread::yield();
+        searching = false;
+        const Clock::time_point start = Clock::now();
+        stencil.OnMouseMove(&server, Point{400 + step % 200, 300 + step % 150});
+        const Clock::time_point end = Clock::now();
+        ++step;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double lag =
+            std::chrono::duration<double, std::milli>(end - Clock::time_point(Clock::duration(stopAnswered.load())))
+                .count();
+        maxLag = std::max(maxLag, lag);
+        sumLag += lag;
+        ++moves;
+    }
+    stencil.Stop();
+    state.counters["lag_ms"] = maxLag;
+    state.counters["mean_lag_ms"] = moves > 0 ? sumLag / static_cast<double>(moves) : 0.0;
+}
+BENCHMARK(BM_DrawRouteCtrlMoveDuringSearch)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

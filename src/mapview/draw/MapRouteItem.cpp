@@ -1,7 +1,9 @@
 #include "mapview/draw/MapRouteItem.h"
 
 #include "app/docapi/DocCtrl.h"
+#include "filters/core/DeviceTraits.h"
 #include "geo/base/Geodesy.h"
+#include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/calc/Units.h"
 #include "mapview/core/HitTest.h"
@@ -169,10 +171,145 @@ bool CMapRouteItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
     return true;
 }
 
-void CMapRouteItem::DragTo(IMapServer*, Point, bool) {}
-void CMapRouteItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+bool CMapRouteItem::BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context)
+{
+    if (!m_selected)
+        return false;
+    std::vector<PointHit> hits;
+    if (!HitPoints(server, pt, hits))
+        return false;
+    double start[2] = {0.0, 0.0};
+    if (!server->PixelToGeoPt(pt, &start[0], &start[1], true))
+        return false;
+    // A route point is dragged straight; the view's routing context is not needed.
+    context.reset();
+    m_editState = 1;
+    // Of several points under the cursor the one drawn last (on top) moves.
+    m_dragged = hits.back();
+    m_dragPosition[0] = start[0];
+    m_dragPosition[1] = start[1];
+    return true;
+}
+
+void CMapRouteItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
+{
+    if (m_editState != 1)
+        return;
+    double position[2] = {0.0, 0.0};
+    if (server->PixelToGeoPt(pt, &position[0], &position[1], true)) {
+        m_dragPosition[0] = position[0];
+        m_dragPosition[1] = position[1];
+    }
+}
+
+void CMapRouteItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
+{
+    if (m_editState == 1 && m_document != nullptr && m_route != nullptr && m_dragged.index < m_route->size()) {
+        // Only the position changes; the point keeps its name, time and the rest.
+        Route copy(*m_route);
+        copy[m_dragged.index]->lon = m_dragPosition[0];
+        copy[m_dragged.index]->lat = m_dragPosition[1];
+        m_document->SetItems(m_item, MetaItem::OfRoute(&copy), IndexSet::FromIndex(m_dragged.index));
+    }
+    CancelDrag();
+}
+
+bool CMapRouteItem::EraseAt(IMapServer* server, const Point* pt)
+{
+    if (pt == nullptr || !m_selected || m_editState != 0 || m_document == nullptr)
+        return false;
+    std::vector<PointHit> hits;
+    if (!HitPoints(server, *pt, hits))
+        return false;
+    m_document->DeleteItem(m_item, IndexSet::FromIndex(hits.back().index), false);
+    return true;
+}
+
+bool CMapRouteItem::EraseInRect(IMapServer* server, const Rect* rect)
+{
+    if (!m_selected || m_editState != 0 || m_document == nullptr)
+        return false;
+    std::vector<PointHit> hits;
+    if (!PointsInRect(server, rect, hits))
+        return false;
+    IndexSet erased;
+    for (const PointHit& hit : hits)
+        erased.insert(hit.index);
+    // An emptied route stays in the project.
+    m_document->DeleteItem(m_item, erased, false);
+    return true;
+}
 void CMapRouteItem::CancelDrag() { m_editState = 0; }
-void CMapRouteItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
+bool CMapRouteItem::DeleteObject()
+{
+    if (m_document == nullptr)
+        return false;
+    SmartArray<Route>& routes = m_document->GetProject().routes;
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        if (routes[i] == m_route)
+            return m_document->DeleteItem(MetaItem::RouteList(&routes), IndexSet::FromIndex(i), false);
+    }
+    return false;
+}
+
+bool CMapRouteItem::CanInsertAt(IMapServer* server, Point pt)
+{
+    return m_selected && m_editState == 0 && HitSegment(server, pt, nullptr);
+}
+
+bool CMapRouteItem::BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context)
+{
+    if (!m_selected)
+        return false;
+    if (HitSegment(server, pt, &m_insert))
+        m_editState = 2;
+    else if (m_editState != 2)
+        return false;
+    // A new route point goes in straight; the routing context is not needed.
+    context.reset();
+    return true;
+}
+
+void CMapRouteItem::InsertDragTo(IMapServer* server, Point pt, bool /*ctrl*/)
+{
+    if (m_editState != 2)
+        return;
+    double position[2] = {0.0, 0.0};
+    if (server->PixelToGeoPt(pt, &position[0], &position[1], true)) {
+        m_insert.longitude = position[0];
+        m_insert.latitude = position[1];
+    }
+}
+
+void CMapRouteItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
+{
+    if (m_editState == 2 && m_document != nullptr && m_route != nullptr) {
+        auto point = std::make_unique<Waypoint>();
+        point->lon = m_insert.longitude;
+        point->lat = m_insert.latitude;
+        if (const DeviceTraits* traits = m_document->GetDeviceTraits()) {
+            // Named after the point count, counted up past names the route already has.
+            int number = static_cast<int>(m_route->size());
+            traits->GetDefaultWaypointName(point->name, number);
+            auto taken = [this](const std::wstring& name) {
+                for (const Waypoint* p : *m_route) {
+                    if (p->name == name)
+                        return true;
+                }
+                return false;
+            };
+            // Of size + 1 numbers one is free.
+            const int last = number + static_cast<int>(m_route->size());
+            while (taken(point->name) && number < last)
+                traits->GetDefaultWaypointName(point->name, ++number);
+        }
+        Route inserted;
+        inserted.Append(std::move(point));
+        m_document->InsertItems(m_item, MetaItem::OfRoute(&inserted), static_cast<std::int64_t>(m_insert.endIndex));
+    }
+    CancelInsert();
+}
+
 void CMapRouteItem::CancelInsert() { m_editState = 0; }
 bool CMapRouteItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
 bool CMapRouteItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)

@@ -47,11 +47,25 @@ public:
     // Editing: the End and Cancel operations return to idle; the others below
     // refuse, as the inherited ones do.
     bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) override;
+    // Drags the point under pt (the highest index of several); the commit
+    // changes its longitude and latitude as one document command.
+    bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
     void DragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndDrag(IMapServer* server, Point pt) override;
     void CancelDrag() override;
+    // Inserts a point on the leg under pt where the mouse is released, named
+    // by the device traits after the point count, as one document command.
+    bool CanInsertAt(IMapServer* server, Point pt) override;
+    bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
+    void InsertDragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndInsert(IMapServer* server, Point pt) override;
     void CancelInsert() override;
+    // Erase the point under pt (the highest index of several), or every point
+    // in the rectangle, as one document command.
+    bool EraseAt(IMapServer* server, const Point* pt) override;
+    bool EraseInRect(IMapServer* server, const Rect* rect) override;
+    // Deletes the route from the project's route list; the document's answer.
+    bool DeleteObject() override;
     bool CanInsertAt2(IMapServer* server, Point pt) override;
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
     bool CanSyncAt(IMapServer* server, Point pt) override;

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -490,17 +491,22 @@ void CMapView::OnDraw(QPainter* painter)
     // The shared white overlay for the halos, combined with AND.
     const QRect clip = painter->viewport();
     QImage overlayImage(clip.size(), QImage::Format_RGB32);
-    if (overlayImage.isNull()) {
-        // Without memory for the overlay the items are drawn without halos.
-        DrawItems(painter, nullptr, nullptr, m_server, &incomplete);
-    } else {
+    std::optional<QPainter> overlay;
+    if (!overlayImage.isNull()) {
         overlayImage.fill(Qt::white);
-        QPainter overlay(&overlayImage);
-        overlay.setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
-        DrawItems(painter, &overlay, &overlayImage, m_server, &incomplete);
+        overlay.emplace(&overlayImage);
+        overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
     }
-    if (m_stencil && m_drawingRunning)
+    // Without memory for the overlay the items and the stencil are drawn without halos.
+    QPainter* overlayPainter = overlay ? &*overlay : nullptr;
+    QImage* overlayTarget = overlay ? &overlayImage : nullptr;
+    DrawItems(painter, overlayPainter, overlayTarget, m_server, &incomplete);
+    if (m_stencil && m_drawingRunning) {
+        if (overlayPainter && m_stencil->DrawOverlay(overlayPainter, m_server, &incomplete))
+            CombineOverlay(painter, overlayPainter, overlayTarget);
         m_stencil->Draw(painter, m_server, &incomplete);
+    }
+    overlay.reset();
     if (m_scaleBar)
         m_scaleBar->Draw(painter, m_server);
     DrawMarker(painter, m_markerPos);
@@ -578,13 +584,8 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
         for (CMapItem* item : items) {
             if (item->IsSelected() != (pass == 1))
                 continue;
-            if (overlay && overlayImage && item->DrawHalo(overlay, server, symbols, incomplete)) {
-                painter->save();
-                painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-                painter->drawImage(painter->viewport().topLeft(), *overlayImage);
-                painter->restore();
-                overlay->fillRect(overlayImage->rect(), Qt::white);
-            }
+            if (overlay && overlayImage && item->DrawHalo(overlay, server, symbols, incomplete))
+                CombineOverlay(painter, overlay, overlayImage);
             item->Draw(painter, server, symbols, incomplete, &labels);
             if (limit != 0 && Ticks() - start >= limit) {
                 stopped = true;
@@ -595,6 +596,17 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
     m_itemsCut = stopped;
     if (stopped)
         DrawTooManyItems(painter, server);
+}
+
+void CMapView::CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage)
+{
+    // AND keeps what lies below visible through a light halo and never
+    // covers darker lines; the overlay is white again for the next user.
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter->drawImage(painter->viewport().topLeft(), *overlayImage);
+    painter->restore();
+    overlay->fillRect(overlayImage->rect(), Qt::white);
 }
 
 void CMapView::DrawTooManyItems(QPainter* painter, IMapServer* server)

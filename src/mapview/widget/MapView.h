@@ -406,6 +406,8 @@ protected:
 
 private:
     void DrawTooManyItems(QPainter* painter, IMapServer* server);
+    // Combines the overlay with the picture by AND and refills it with white.
+    static void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage);
     void DrawPositionSymbol(QPainter* painter, const Point& p);
     std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
     void ForgetItem(CMapItem* item);

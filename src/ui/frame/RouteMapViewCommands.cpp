@@ -350,6 +350,14 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         if (askFirst())
             m_map->SetModeMapSelect();
         return true;
+    case CmdId::MapModeErase:
+        if (askFirst())
+            m_map->SetModeErase();
+        return true;
+    case CmdId::MapModeInsert:
+        if (askFirst())
+            m_map->SetModeInsert();
+        return true;
     case CmdId::MapZoomIn:
     case CmdId::MapZoomOut:
         if (m_map->ZoomBySteps(id == CmdId::MapZoomIn ? -1 : 1, nullptr))
@@ -433,6 +441,8 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapModeMove: radio(mode == CMapView::ModeMove); return true;
     case CmdId::MapModeZoom: radio(mode == CMapView::ModeZoom); return true;
     case CmdId::MapModeMapSelect: radio(mode == CMapView::ModeMapSelect); return true;
+    case CmdId::MapModeErase: radio(mode == CMapView::ModeErase); return true;
+    case CmdId::MapModeInsert: radio(mode == CMapView::ModeInsert || mode == CMapView::ModeInsertDrag); return true;
     case CmdId::MapZoomIn: state.enabled = zoom != 0.0 && zoom > server->GetMinZoomFactor(); return true;
     case CmdId::MapZoomOut: state.enabled = zoom != 0.0 && zoom < server->GetMaxZoomFactor(); return true;
     case CmdId::MapZoom100: state.enabled = zoom != 0.0 && zoom != 1.0; return true;

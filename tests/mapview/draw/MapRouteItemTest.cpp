@@ -313,6 +313,153 @@ TEST_F(RouteItemDrawing, HitPointsSegmentsAndRectangles)
     EXPECT_FALSE(emptyItem.GetFirstPosition(position));
 }
 
+TEST_F(RouteItemDrawing, DraggedPointIsDrawnAtTheMouseAndCommittedOnceOnRelease)
+{
+    doc.labelsShow = false;
+    doc.arrowsShow = false;
+    route[1]->name = L"END";
+    AddPoint(400, 400); // index 2, the route's last point
+    CMapRouteItem item(&doc, &route);
+    auto context = std::make_unique<RoutingContext>();
+    EXPECT_FALSE(item.BeginDrag(&server, Point{400, 400}, context)); // not selected
+    EXPECT_NE(context, nullptr);
+    item.SetSelected(true);
+    EXPECT_FALSE(item.BeginDrag(&server, Point{400, 300}, context)); // no point there
+    ASSERT_TRUE(item.BeginDrag(&server, Point{400, 400}, context));
+    EXPECT_EQ(context, nullptr); // a route point is dragged without routing
+    item.DragTo(&server, Point{400, 100}, true);
+
+    QImage image = Canvas();
+    QImage overlay = Canvas();
+    overlay.fill(Qt::white);
+    {
+        QPainter halo(&overlay);
+        EXPECT_TRUE(item.DrawHalo(&halo, &server, nullptr, nullptr));
+    }
+    CombineHalo(image, overlay);
+    {
+        QPainter painter(&image);
+        item.Draw(&painter, &server, nullptr, nullptr, nullptr);
+    }
+    kvtest::SavePicture(image, "route-dragged-point");
+    // The last leg runs from (700,250) up to the mouse, not down to the stored
+    // point, which is untouched.
+    EXPECT_TRUE(IsColour(image, 550, 175, Red));
+    EXPECT_EQ(image.pixel(550, 171), HaloRgb & Background);
+    EXPECT_TRUE(IsBackground(image, 550, 325));
+    EXPECT_EQ(route[2]->lat, server.LatitudeAt(400));
+    EXPECT_TRUE(doc.calls.empty());
+
+    item.EndDrag(&server, Point{400, 100});
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].name, "SetItems");
+    EXPECT_EQ(doc.calls[0].item, item.GetMetaItem());
+    EXPECT_EQ(doc.calls[0].children, IndexSet{2});
+    EXPECT_EQ(item.GetEditState(), 0);
+    // A cancelled drag commits nothing; deselecting cancels one.
+    ASSERT_TRUE(item.BeginDrag(&server, Point{100, 250}, context));
+    item.SetSelected(false);
+    item.EndDrag(&server, Point{100, 100});
+    EXPECT_EQ(doc.calls.size(), 1u);
+}
+
+TEST_F(RouteItemDrawing, ErasingByRectangleIsOneDeleteOfEveryPointInside)
+{
+    AddPoint(400, 250);
+    AddPoint(401, 251);
+    CMapRouteItem item(&doc, &route);
+    const Rect all{0, 0, 800, 500};
+    EXPECT_FALSE(item.EraseInRect(&server, &all)); // not selected
+    item.SetSelected(true);
+    struct Case {
+        Rect rect;
+        bool erased;
+        IndexSet children;
+    };
+    const Case cases[] = {
+        {all, true, IndexSet{0, 1, 2, 3}},
+        {Rect{390, 240, 410, 260}, true, IndexSet{2, 3}},
+        {Rect{200, 0, 300, 500}, false, IndexSet{}}, // a leg but no point
+    };
+    for (const Case& c : cases) {
+        doc.calls.clear();
+        EXPECT_EQ(item.EraseInRect(&server, &c.rect), c.erased);
+        if (!c.erased) {
+            EXPECT_TRUE(doc.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(doc.calls.size(), 1u);
+        EXPECT_EQ(doc.calls[0].name, "DeleteItem");
+        EXPECT_EQ(doc.calls[0].children, c.children);
+        EXPECT_FALSE(doc.calls[0].flag);
+    }
+    // A click erases the highest index under it.
+    doc.calls.clear();
+    const Point at{400, 250};
+    EXPECT_TRUE(item.EraseAt(&server, &at));
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].children, IndexSet{3});
+    EXPECT_FALSE(item.EraseAt(&server, nullptr));
+}
+
+TEST_F(RouteItemDrawing, InsertionStartsOnlyOnALegOfASelectedIdleRoute)
+{
+    CMapRouteItem item(&doc, &route);
+    const Point onLeg{400, 252};
+    EXPECT_FALSE(item.CanInsertAt(&server, onLeg)); // not selected
+    item.SetSelected(true);
+    EXPECT_TRUE(item.CanInsertAt(&server, onLeg));
+    EXPECT_TRUE(item.CanInsertAt2(&server, onLeg));
+    EXPECT_FALSE(item.CanInsertAt(&server, Point{400, 300}));
+
+    auto context = std::make_unique<RoutingContext>();
+    ASSERT_TRUE(item.BeginInsert(&server, onLeg, context));
+    EXPECT_EQ(context, nullptr);
+    EXPECT_FALSE(item.CanInsertAt(&server, onLeg)); // an edit runs
+    item.InsertDragTo(&server, Point{400, 100}, false);
+    EXPECT_EQ(route.size(), 2u);
+    item.EndInsert(&server, Point{400, 100});
+    ASSERT_EQ(doc.calls.size(), 1u);
+    EXPECT_EQ(doc.calls[0].name, "InsertItems");
+    EXPECT_EQ(doc.calls[0].index, 1);
+    EXPECT_EQ(item.GetEditState(), 0);
+
+    // A one-point route has no leg to insert into.
+    Route lone;
+    auto* p = new Waypoint;
+    p->lon = server.LongitudeAt(400);
+    p->lat = server.LatitudeAt(250);
+    lone.Append(p);
+    CMapRouteItem loneItem(&doc, &lone);
+    loneItem.SetSelected(true);
+    context = std::make_unique<RoutingContext>();
+    EXPECT_FALSE(loneItem.CanInsertAt(&server, Point{400, 250}));
+    EXPECT_FALSE(loneItem.BeginInsert(&server, Point{400, 250}, context));
+    EXPECT_NE(context, nullptr);
+}
+
+TEST_F(RouteItemDrawing, DeletingTheObjectRemovesItFromTheProjectsRouteList)
+{
+    // A route outside the project is not found.
+    CMapRouteItem stranger(&doc, &route);
+    EXPECT_FALSE(stranger.DeleteObject());
+    EXPECT_TRUE(doc.calls.empty());
+
+    doc.project.routes.Append(new Route);
+    doc.project.routes.Append(new Route);
+    CMapRouteItem item(&doc, doc.project.routes[1]);
+    for (bool answer : {true, false}) {
+        doc.calls.clear();
+        doc.result = answer;
+        EXPECT_EQ(item.DeleteObject(), answer);
+        ASSERT_EQ(doc.calls.size(), 1u);
+        EXPECT_EQ(doc.calls[0].name, "DeleteItem");
+        EXPECT_EQ(doc.calls[0].item, MetaItem::RouteList(&doc.project.routes));
+        EXPECT_EQ(doc.calls[0].children, IndexSet{1});
+        EXPECT_FALSE(doc.calls[0].flag);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Shared routines
 

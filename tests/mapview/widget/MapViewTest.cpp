@@ -5,6 +5,7 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/draw/ScaleBar.h"
 #include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/widget/FakeStencil.h"
 
 #include <QImage>
 #include <QTest>
@@ -310,6 +311,53 @@ TEST_F(MapViewTest, PaintingOrderHaloUnderItemsScaleBarAndMarkerOnTop)
     EXPECT_EQ(image.pixel(210, 210), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(100 + 10, 250), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(100, 250 - 18), qRgb(255, 0, 0));
+}
+
+TEST_F(MapViewTest, StencilOverlayIsCombinedByAndUnderTheStencilOnlyWhileDrawing)
+{
+    // A selected item's halo comes first; the stencil's overlay must start white.
+    FakeMapItem* a = Add("a", {20, 200, 60, 240}, 0x0000FF);
+    view.ToggleItemSelection(a);
+    auto owned = std::make_unique<kvtest::FakeStencil>(nullptr);
+    kvtest::FakeStencil* stencil = owned.get();
+    stencil->overlayRect = QRect(100, 100, 60, 60);
+    stencil->drawRect = QRect(120, 120, 20, 20);
+    view.SetStencil(std::move(owned));
+
+    const QRgb grey = qRgb(0xE0, 0xE0, 0xE0);
+    const QRgb greyAndGreen = qRgb(0xE0 & 0x7F, 0xE0, 0xE0 & 0x7F);
+    // Not drawing yet: the stencil paints nothing.
+    EXPECT_EQ(Render().pixel(110, 110), grey);
+
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 50));
+    ASSERT_TRUE(view.IsDrawingRunning());
+    struct Case {
+        bool answer;
+        QPoint at;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {true, {110, 110}, greyAndGreen}, // the overlay shows through AND
+        {true, {130, 130}, qRgb(0, 0, 0xFF)}, // the stencil lies over its overlay
+        {true, {300, 250}, grey},             // nothing else of the overlay
+        {true, {17, 220}, greyAndGreen},      // the item's halo is still there
+        {true, {40, 220}, qRgb(0xFF, 0, 0)},  // and the item over it
+        {false, {110, 110}, grey},            // an overlay the stencil denies is dropped
+        {false, {130, 130}, qRgb(0, 0, 0xFF)},
+    };
+    for (const Case& c : cases) {
+        stencil->overlayResult = c.answer;
+        const QImage image = Render();
+        EXPECT_EQ(image.pixel(c.at), c.expected) << c.answer << " at " << c.at.x() << "," << c.at.y();
+    }
+    stencil->overlayResult = true;
+    kvtest::SavePicture(Render(), "mapview-stencil-overlay");
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_FALSE(view.IsDrawingRunning());
+    const QImage after = Render();
+    EXPECT_EQ(after.pixel(110, 110), grey);
+    EXPECT_EQ(after.pixel(130, 130), grey);
 }
 
 TEST_F(MapViewTest, ItemTimeLimitStopsDrawingAndShowsTheRedBox)

@@ -6,6 +6,10 @@
 #include "mapview/core/MapStencil.h"
 #include "mapview/core/RouteOffer.h"
 
+#include <QPainter>
+#include <QRect>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +25,27 @@ public:
     bool removeResult = true;
     int cursor = 148;
     int points = 0;
+    // Painted light green into the overlay; overlayResult is the answer.
+    std::optional<QRect> overlayRect;
+    bool overlayResult = true;
+    // Painted blue onto the picture.
+    std::optional<QRect> drawRect;
 
     void SetRoutingContext(std::unique_ptr<IPathProfile>, int, int) override { Log("routing"); }
     COLORREF GetColor() const override { return 0x0000FF; }
-    bool DrawOverlay(QPainter*, IMapServer*, bool*) override { return false; }
-    bool Draw(QPainter*, IMapServer*, bool*) override { return true; }
+    bool DrawOverlay(QPainter* overlay, IMapServer*, bool*) override
+    {
+        if (!overlayRect)
+            return false;
+        overlay->fillRect(*overlayRect, QColor(0x7F, 0xFF, 0x7F));
+        return overlayResult;
+    }
+    bool Draw(QPainter* painter, IMapServer*, bool*) override
+    {
+        if (drawRect)
+            painter->fillRect(*drawRect, QColor(0, 0, 0xFF));
+        return true;
+    }
     bool IsIdle() const override { return !m_drawing; }
     bool Begin(IMapServer*, const Point& p) override
     {
