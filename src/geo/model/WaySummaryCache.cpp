@@ -3,6 +3,14 @@
 #include "geo/model/Wpts.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Two moving-speed limits name the same setting; a NaN limit is one setting too.
+bool SameLimit(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+} // namespace
 
 WaySummaryCache::Entry& WaySummaryCache::Lookup(const Wpts& way, double movingSpeedLimit, GeodesyMethod method)
 {
@@ -10,11 +18,8 @@ WaySummaryCache::Entry& WaySummaryCache::Lookup(const Wpts& way, double movingSp
     const Waypoint* last = way.empty() ? nullptr : way.back();
     auto [it, added] = m_entries.try_emplace(&way);
     Entry& entry = it->second;
-    // The limit is compared by its bits: a NaN limit is one setting too.
     if (added || entry.count != way.size() || entry.first != first || entry.last != last ||
-        !(entry.movingSpeedLimit == movingSpeedLimit ||
-          (entry.movingSpeedLimit != entry.movingSpeedLimit && movingSpeedLimit != movingSpeedLimit)) ||
-        entry.method != method) {
+        !SameLimit(entry.movingSpeedLimit, movingSpeedLimit) || entry.method != method) {
         entry.count = way.size();
         entry.first = first;
         entry.last = last;
