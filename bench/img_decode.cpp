@@ -4,7 +4,9 @@
 // file one line per level, "level L: points P lines N polygons G", and a
 // last line "total: points P lines N polygons G roads R" (indexed and
 // extended objects counted with their kind). Time, objects per second, time
-// per byte and the heap allocations made while decoding go to standard error.
+// per byte (elapsed and of the CPU, which other programs on a busy machine do
+// not inflate) and the heap allocations made while decoding go to standard
+// error.
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/NetRoad.h"
 #include "garmin/img/RgnCursor.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ctime>
 #include <sys/stat.h>
 #include <vector>
 
@@ -25,6 +28,14 @@ std::atomic<std::size_t> g_allocations{0};
 struct Counts {
     std::size_t points = 0, lines = 0, polygons = 0;
 };
+
+// CPU time of the calling thread in seconds.
+double ThreadCpuSeconds()
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 } // namespace
 
@@ -76,6 +87,7 @@ int main(int argc, char** argv)
         double checksum = 0;
         const std::size_t allocationsBefore = g_allocations.load();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         for (const auto& tile : tiles) {
             const TreFile* tre = tile->GetTre();
             if (!tre)
@@ -122,6 +134,7 @@ int main(int argc, char** argv)
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
         const std::size_t allocations = g_allocations.load() - allocationsBefore;
         Counts total;
         for (unsigned level = 0; level < TreFile::LevelCount; ++level) {
@@ -138,10 +151,12 @@ int main(int argc, char** argv)
         struct stat st {};
         ::stat(path, &st);
         const std::size_t objects = total.points + total.lines + total.polygons;
+        const double bytes = static_cast<double>(st.st_size);
         std::fprintf(stderr,
-            "%s: %.1f ms, %.0f objects/s, %.2f ns/byte, %zu allocations while decoding (%.4f per object), check %g\n",
-            path, seconds * 1e3, objects / seconds, seconds * 1e9 / static_cast<double>(st.st_size), allocations,
-            objects ? static_cast<double>(allocations) / static_cast<double>(objects) : 0.0, checksum);
+            "%s: %.1f ms (CPU %.1f ms), %.0f objects/s, %.2f ns/byte (CPU %.2f ns/byte), %zu allocations while "
+            "decoding (%.4f per object), check %g\n",
+            path, seconds * 1e3, cpuSeconds * 1e3, objects / seconds, seconds * 1e9 / bytes, cpuSeconds * 1e9 / bytes,
+            allocations, objects ? static_cast<double>(allocations) / static_cast<double>(objects) : 0.0, checksum);
     }
     return status;
 }

@@ -1,9 +1,6 @@
 #include "garmin/img/GarminImgFileComplete.h"
 
-#include "garmin/img/ImgDirectory.h"
 #include "platform/core/PathBytes.h"
-
-#include <cstring>
 
 class GarminImgFileComplete::Factory : public GarminImgFile::SubImageFactory {
 public:
@@ -20,7 +17,7 @@ public:
 
 private:
     const GarminImgFileComplete& image_;
-    std::map<std::uint64_t, TileEntries>::const_iterator it_;
+    std::map<std::uint64_t, ImgTileSubfiles>::const_iterator it_;
 };
 
 bool GarminImgFileComplete::Open(const std::wstring& path)
@@ -30,28 +27,21 @@ bool GarminImgFileComplete::Open(const std::wstring& path)
         return false;
     view_ = reinterpret_cast<const std::uint8_t*>(file_.Lock());
     size_ = file_.GetSize();
-    if (!view_ || size_ < ImgLayout::HeaderSize || !CheckImgHeader(view_, blockSize_)) {
+    std::uint8_t header[ImgLayout::HeaderSize];
+    if (!view_ || size_ < ImgLayout::HeaderSize || !file_.Read(0, header, sizeof header) ||
+        !CheckImgHeader(header, blockSize_)) {
         Close();
         return false;
     }
     path_ = path;
-    GetImgDescription(description_, view_);
-    const std::uint8_t* view = view_;
-    const std::uint64_t size = size_;
+    GetImgDescription(description_, header);
     WalkImgDirectory(
-        [view, size](std::uint64_t pos, std::uint8_t* entry) {
-            if (pos > size || size - pos < ImgLayout::EntrySize)
-                return false;
-            std::memcpy(entry, view + pos, ImgLayout::EntrySize);
-            return true;
+        [this](std::uint64_t pos, std::uint8_t* entry) {
+            return pos <= size_ && file_.Read(static_cast<std::size_t>(pos), entry, ImgLayout::EntrySize);
         },
         size_, blockSize_,
-        [this](std::uint64_t pos, const std::uint8_t* entry) {
-            // Later parts only continue the block list: the subfile is read
-            // as one run from the first block of part 0. A later entry of the
-            // same tile and type replaces an earlier one.
-            if (GetEntryPart(entry) == 0)
-                tiles_[GetEntryName(entry)][GetSubfileType(entry)] = view_ + pos;
+        [this](std::uint64_t, const std::uint8_t* entry) {
+            RecordImgEntry(tiles_, GetEntryName(entry), entry, blockSize_);
         });
     return true;
 }
@@ -77,17 +67,11 @@ std::unique_ptr<GarminSubImage> GarminImgFileComplete::Factory::CreateSubImage()
     if (!image_.IsOpen() || !IsValid())
         return nullptr;
     auto tile = std::make_unique<GarminSubImage>(it_->first);
-    static constexpr GarminSubfileType Order[] = {
-        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTyp, GarminMps};
-    for (GarminSubfileType type : Order) {
-        const std::uint8_t* entry = it_->second[type];
-        if (!entry)
-            continue;
-        const std::uint64_t size = GetEntrySize(entry);
-        const std::uint64_t offset = GetEntryFirstBlock(entry) * image_.blockSize_;
-        if (size == 0 || offset > image_.size_ || size > image_.size_ - offset)
-            continue;
-        tile->Attach(type, image_.view_ + offset, static_cast<std::size_t>(size));
+    for (unsigned type = 0; type < GarminSubfileTypeCount; ++type) {
+        const ImgSubfileExtent& extent = it_->second[type];
+        if (IsImgSubfileInFile(extent, image_.size_))
+            tile->AttachMapped(static_cast<GarminSubfileType>(type), image_.file_,
+                static_cast<std::size_t>(extent.first), static_cast<std::size_t>(extent.second));
     }
     return tile;
 }

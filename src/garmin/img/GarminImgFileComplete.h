@@ -1,13 +1,15 @@
 #pragma once
 
 #include "garmin/img/GarminImgFile.h"
+#include "garmin/img/ImgDirectory.h"
 #include "platform/core/MemMapFile.h"
 
-#include <array>
 #include <map>
 
 // The image read from one mapping of the whole file. Its tiles' views point
-// into that mapping, so the image must stay open while they are used. Tiles
+// into that mapping, so the image must stay open while they are used. The
+// header and the directory are read from the file, not through the mapping,
+// so opening maps no page of it. Tiles
 // come in the order of their names read as little-endian numbers: the last
 // character weighs most.
 class GarminImgFileComplete : public GarminImgFile {
@@ -26,8 +28,6 @@ public:
 
 private:
     class Factory;
-    // Per subfile type: the directory entry of its first part, or null.
-    using TileEntries = std::array<const std::uint8_t*, GarminSubfileTypeCount>;
 
     std::wstring path_;
     std::wstring description_;
@@ -35,5 +35,5 @@ private:
     const std::uint8_t* view_ = nullptr;
     std::uint64_t size_ = 0;
     std::uint64_t blockSize_ = 0;
-    std::map<std::uint64_t, TileEntries> tiles_;
+    std::map<std::uint64_t, ImgTileSubfiles> tiles_;
 };

@@ -6,7 +6,6 @@
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -14,21 +13,6 @@ namespace {
 
 // Free address space below which no further tile is mapped.
 constexpr std::uint64_t TileAddressSpace = 262144000;
-
-// Reads exactly length bytes at the offset; false on a short read or error.
-bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t length)
-{
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -53,7 +37,7 @@ public:
 
 private:
     const GarminImgFileTiled& image_;
-    std::map<TileKey, TileSubfiles>::const_iterator it_;
+    std::map<TileKey, ImgTileSubfiles>::const_iterator it_;
 };
 
 bool GarminImgFileTiled::Open(const std::wstring& path)
@@ -69,7 +53,7 @@ bool GarminImgFileTiled::Open(const std::wstring& path)
     }
     path_ = path;
     fileSize_ = size;
-    if (fileSize_ < ImgLayout::HeaderSize || !ReadAt(fd_, 0, header_.data(), header_.size()) ||
+    if (fileSize_ < ImgLayout::HeaderSize || !ReadFileAt(fd_, 0, header_.data(), header_.size()) ||
         !CheckImgHeader(header_.data(), blockSize_)) {
         Close();
         return false;
@@ -80,18 +64,13 @@ bool GarminImgFileTiled::Open(const std::wstring& path)
     WalkImgDirectory(
         [fd, fileSize](std::uint64_t pos, std::uint8_t* entry) {
             return pos <= fileSize && fileSize - pos >= ImgLayout::EntrySize &&
-                ReadAt(fd, pos, entry, ImgLayout::EntrySize);
+                ReadFileAt(fd, pos, entry, ImgLayout::EntrySize);
         },
         fileSize_, blockSize_,
         [this](std::uint64_t, const std::uint8_t* entry) {
-            // Later parts continue the block list; the subfile is read as
-            // one run from the first block of part 0.
-            if (GetEntryPart(entry) != 0)
-                return;
             TileKey key{};
             std::memcpy(key.data(), entry + 1, key.size());
-            TileSubfiles& subfiles = tiles_[key];
-            subfiles[GetSubfileType(entry)] = {GetEntryFirstBlock(entry) * blockSize_, GetEntrySize(entry)};
+            RecordImgEntry(tiles_, key, entry, blockSize_);
         });
     return true;
 }
@@ -122,20 +101,15 @@ std::unique_ptr<GarminSubImage> GarminImgFileTiled::Factory::CreateSubImage()
     if (GetAvailableAddressSpace() < TileAddressSpace)
         return nullptr;
     auto tile = std::make_unique<GarminSubImage>(GetTileName());
-    static constexpr GarminSubfileType Order[] = {
-        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTyp, GarminMps};
-    for (GarminSubfileType type : Order) {
-        const auto [offset, size] = it_->second[type];
-        if (size == 0 || offset > image_.fileSize_ || size > image_.fileSize_ - offset)
+    for (unsigned type = 0; type < GarminSubfileTypeCount; ++type) {
+        const ImgSubfileExtent& extent = it_->second[type];
+        if (!IsImgSubfileInFile(extent, image_.fileSize_))
             continue;
-        auto mapping = std::make_unique<CMemMapFile>();
-        if (!mapping->Open(image_.filePath_, offset, size, CMemMapFile::Access::Random))
+        auto window = std::make_unique<CMemMapFile>();
+        if (!window->Open(image_.filePath_, extent.first, extent.second, CMemMapFile::Access::Random))
             continue;
-        const auto* data = reinterpret_cast<const std::uint8_t*>(mapping->Lock());
-        if (!data)
-            continue;
-        // Attach keeps the mapping only when it takes the subfile.
-        tile->Attach(type, data, static_cast<std::size_t>(size), std::move(mapping));
+        // The tile keeps the window only when it takes the subfile.
+        tile->AttachMapped(static_cast<GarminSubfileType>(type), std::move(window));
     }
     return tile;
 }

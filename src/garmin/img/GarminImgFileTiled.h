@@ -1,10 +1,10 @@
 #pragma once
 
 #include "garmin/img/GarminImgFile.h"
+#include "garmin/img/ImgDirectory.h"
 
 #include <array>
 #include <map>
-#include <utility>
 
 // The image read through its directory alone: each tile maps the windows of
 // its own subfiles when it is created, so maps larger than the free address
@@ -26,8 +26,6 @@ public:
 
 private:
     class Factory;
-    // Per subfile type: (offset, size) in the file, (0, 0) when missing.
-    using TileSubfiles = std::array<std::pair<std::uint64_t, std::uint64_t>, GarminSubfileTypeCount>;
     using TileKey = std::array<std::uint8_t, 8>;
 
     int fd_ = -1;
@@ -37,5 +35,5 @@ private:
     std::array<std::uint8_t, ImgLayout::HeaderSize> header_{};
     std::uint64_t fileSize_ = 0;
     std::uint64_t blockSize_ = 0;
-    std::map<TileKey, TileSubfiles> tiles_;
+    std::map<TileKey, ImgTileSubfiles> tiles_;
 };

@@ -35,32 +35,63 @@ std::string GarminSubImage::GetTileName() const
 }
 
 bool GarminSubImage::Attach(GarminSubfileType type, const std::uint8_t* data, std::size_t size,
-    std::unique_ptr<CMemMapFile> mapping)
+    std::unique_ptr<CMemMapFile> mapping, GarminSubfileView head)
 {
     if (type >= GarminSubfileTypeCount || !data || size < MinSubfileSize)
         return false;
     if (type == GarminTre ? tre_ != nullptr : views_[type].data != nullptr)
         return false;
+    // The header parses read fields below HeadSize only, within the header
+    // length, which is within the subfile.
+    if (!head.data || head.size < std::min(size, HeadSize))
+        head = GarminSubfileView{data, size};
+    const std::uint8_t* header = head.data;
     if (type != GarminMps) {
-        const std::uint32_t headerLength = ReadU16(data);
+        const std::uint32_t headerLength = ReadU16(header);
         if (headerLength > size)
             return false;
-        if (headerLength > LockFlagOffset && data[LockFlagOffset] != 0)
+        if (headerLength > LockFlagOffset && header[LockFlagOffset] != 0)
             return false;
     }
     if (type == GarminTre) {
-        tre_ = std::make_unique<TreFile>(data, size);
+        tre_ = std::make_unique<TreFile>(data, size, head.data, std::min(head.size, size));
     } else {
         views_[type] = GarminSubfileView{data, size};
         if (type == GarminLbl)
-            lbl_.Parse(data, size);
+            lbl_.Parse(header, size);
         else if (type == GarminNet)
-            netRoads_.Parse(data, size);
+            netRoads_.Parse(header, size);
         else if (type == GarminRgn)
-            rgn_.Parse(data, size);
+            rgn_.Parse(header, size);
     }
     mappings_[type] = std::move(mapping);
     return true;
+}
+
+bool GarminSubImage::AttachMapped(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size)
+{
+    return AttachRead(type, file, pos, size, nullptr);
+}
+
+bool GarminSubImage::AttachMapped(GarminSubfileType type, std::unique_ptr<CMemMapFile> window)
+{
+    if (!window)
+        return false;
+    const CMemMapFile& file = *window;
+    return AttachRead(type, file, 0, file.GetSize(), std::move(window));
+}
+
+bool GarminSubImage::AttachRead(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size,
+    std::unique_ptr<CMemMapFile> window)
+{
+    const auto* view = reinterpret_cast<const std::uint8_t*>(file.GetData());
+    if (!view || pos > file.GetSize() || size > file.GetSize() - pos || size < MinSubfileSize)
+        return false;
+    std::uint8_t head[HeadSize];
+    const std::size_t headSize = std::min(size, HeadSize);
+    if (!file.Read(pos, head, headSize))
+        return false;
+    return Attach(type, view + pos, size, std::move(window), GarminSubfileView{head, headSize});
 }
 
 const GarminSubfileView* GarminSubImage::GetSubfile(GarminSubfileType type) const

@@ -35,9 +35,24 @@ public:
     // 21 bytes; except for MPS a header length no larger than the subfile and
     // no lock flag (read only when the header length covers it). A type
     // already taken is not replaced. The tile keeps the mapping, if any, only
-    // when the subfile is taken. True when taken.
+    // when the subfile is taken. True when taken. The checks and the parse of
+    // the header read from head, a copy of the subfile's first
+    // min(size, HeadSize) bytes or more, when one is given, else from data.
     bool Attach(GarminSubfileType type, const std::uint8_t* data, std::size_t size,
-        std::unique_ptr<CMemMapFile> mapping = nullptr);
+        std::unique_ptr<CMemMapFile> mapping = nullptr, GarminSubfileView head = {});
+
+    // Attach for the subfile at [pos, pos + size) of a mapped file's view,
+    // or for a subfile mapped alone (its window, which the tile keeps). The
+    // header is read from the file rather than through the mapping: creating
+    // a tile then maps none of the file's pages (a touch would map all the
+    // cached pages around the one touched), so opening a large map set costs
+    // no memory until its objects are read.
+    bool AttachMapped(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size);
+    bool AttachMapped(GarminSubfileType type, std::unique_ptr<CMemMapFile> window);
+
+    // Bytes of a subfile's start that the tile reads when it takes it: the
+    // header and, usually, the tables the TRE parse reads.
+    static constexpr std::size_t HeadSize = 4096;
 
     const TreFile* GetTre() const { return tre_.get(); }
     // The view of a subfile other than TRE, or null.
@@ -94,6 +109,8 @@ public:
         int kind) const;
 
 private:
+    bool AttachRead(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size,
+        std::unique_ptr<CMemMapFile> window);
     bool DecodeText(GarminLabel& label, std::uint64_t offset) const;
     // The record with the 1-based index of a table, or null.
     const std::uint8_t* TableRecord(const ByteArea& table, unsigned recordSize, std::uint64_t index) const;

@@ -34,6 +34,17 @@ std::uint64_t GetEntryName(const std::uint8_t* entry)
     return ReadUIntLE(cursor, 8);
 }
 
+ImgSubfileExtent GetImgEntryExtent(const std::uint8_t* entry, std::uint64_t blockSize)
+{
+    return {GetEntryFirstBlock(entry) * blockSize, GetEntrySize(entry)};
+}
+
+bool IsImgSubfileInFile(const ImgSubfileExtent& extent, std::uint64_t fileSize)
+{
+    const auto [offset, size] = extent;
+    return size != 0 && offset <= fileSize && size <= fileSize - offset;
+}
+
 void WalkImgDirectory(const ImgEntryReader& read, std::uint64_t fileSize, std::uint64_t blockSize,
     const ImgEntryVisitor& onEntry)
 {

@@ -10,34 +10,49 @@ constexpr unsigned ExtendedRecordSize = 13;
 
 } // namespace
 
-TreFile::TreFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0)
+TreFile::TreFile(const std::uint8_t* data, std::size_t size) : TreFile(data, size, data, size) {}
+
+TreFile::TreFile(const std::uint8_t* data, std::size_t size, const std::uint8_t* head, std::size_t headSize)
+    : data_(data), size_(data ? size : 0)
 {
     if (size_ < 2)
         return;
-    headerLength_ = std::min<std::uint32_t>(ReadU16(data_), static_cast<std::uint32_t>(std::min<std::size_t>(size_, 0xFFFF)));
+    if (!head)
+        headSize = 0;
+    // n bytes at a position of the subfile (inside it), from the copy when
+    // they lie in it.
+    auto at = [this, head, headSize](std::uint64_t pos, std::uint64_t n) {
+        return pos + n <= headSize ? head + pos : data_ + pos;
+    };
+    headerLength_ = std::min<std::uint32_t>(ReadU16(at(0, 2)), static_cast<std::uint32_t>(std::min<std::size_t>(size_, 0xFFFF)));
     auto covers = [this](std::uint32_t end) { return headerLength_ >= end; };
 
+    // The header fields lie inside the header length, which is inside the
+    // subfile; read them through one view of the header.
+    const std::uint8_t* header = at(0, headerLength_);
     if (covers(0x21)) {
-        north_ = CoordToDegrees(ReadS24(data_ + 0x15));
-        east_ = CoordToDegrees(ReadS24(data_ + 0x18));
-        south_ = CoordToDegrees(ReadS24(data_ + 0x1B));
-        west_ = CoordToDegrees(ReadS24(data_ + 0x1E));
+        north_ = CoordToDegrees(ReadS24(header + 0x15));
+        east_ = CoordToDegrees(ReadS24(header + 0x18));
+        south_ = CoordToDegrees(ReadS24(header + 0x1B));
+        west_ = CoordToDegrees(ReadS24(header + 0x1E));
         if (west_ > east_ && east_ == -180.0)
             east_ = 180.0;
     }
-    if (covers(0x86) && headerLength_ >= 154 && ReadU16(data_ + 0x84) == ExtendedRecordSize &&
-        ReadU32(data_ + 0x80) > 12)
-        extended_ = ClipArea(ReadU32(data_ + 0x7C), ReadU32(data_ + 0x80), size_, ExtendedRecordSize);
+    if (covers(0x86) && headerLength_ >= 154 && ReadU16(header + 0x84) == ExtendedRecordSize &&
+        ReadU32(header + 0x80) > 12)
+        extended_ = ClipArea(ReadU32(header + 0x7C), ReadU32(header + 0x80), size_, ExtendedRecordSize);
     if (!covers(0x31))
         return;
 
-    const ByteArea levelTable = ClipArea(ReadU32(data_ + 0x21), ReadU32(data_ + 0x25), size_, LevelRecordSize);
+    const ByteArea levelTable = ClipArea(ReadU32(header + 0x21), ReadU32(header + 0x25), size_, LevelRecordSize);
     // The last level has shorter records; the table is clipped to 2-byte
     // steps here and each level checks its own records.
-    subdivisions_ = ClipArea(ReadU32(data_ + 0x29), ReadU32(data_ + 0x2D), size_, 2);
+    subdivisions_ = ClipArea(ReadU32(header + 0x29), ReadU32(header + 0x2D), size_, 2);
 
+    // Position of the table's last record (which gets 14-byte subdivisions
+    // when the loop reaches it with subdivisions left).
+    bool lastHasShortRecords = !levelTable.Empty();
     const std::uint64_t lastRecordPos = levelTable.Empty() ? 0 : levelTable.end - LevelRecordSize;
-    const std::uint8_t* lastRecord = levelTable.Empty() ? nullptr : data_ + lastRecordPos;
     std::uint64_t pointer = subdivisions_.begin;
     std::uint64_t running = 0;
     int previous = -1;
@@ -46,20 +61,21 @@ TreFile::TreFile(const std::uint8_t* data, std::size_t size) : data_(data), size
     std::array<bool, LevelCount>& defined = defined_;
     for (std::uint64_t pos = levelTable.begin; pos < levelTable.end; pos += LevelRecordSize) {
         if (pointer >= subdivisions_.end) {
-            lastRecord = nullptr;
+            lastHasShortRecords = false;
             break;
         }
-        const std::uint8_t* record = data_ + pos;
+        const std::uint8_t* record = at(pos, LevelRecordSize);
         const unsigned number = record[0] & 0x0F;
         const unsigned bits = record[1] & 0x1F;
         const unsigned declared = ReadU16(record + 2);
         Level& level = levels_[number];
         level = Level{};
         level.unit = 360.0 / std::ldexp(1.0, static_cast<int>(bits));
-        level.record = record;
+        level.hasRecord = true;
+        level.bits = bits;
         level.first = pointer;
         level.before = static_cast<unsigned>(std::min<std::uint64_t>(running, 0xFFFFFFFFu));
-        level.recordSize = record == lastRecord ? 14 : 16;
+        level.recordSize = lastHasShortRecords && pos == lastRecordPos ? 14 : 16;
         // Only the records that lie wholly inside the table.
         const std::uint64_t fit = (subdivisions_.end - pointer) / level.recordSize;
         level.count = static_cast<unsigned>(std::min<std::uint64_t>(declared, fit));
@@ -70,7 +86,7 @@ TreFile::TreFile(const std::uint8_t* data, std::size_t size) : data_(data), size
         defined[number] = true;
         if (!haveFirst) {
             for (unsigned i = 0; i < level.count; ++i) {
-                if (data_[level.first + static_cast<std::uint64_t>(i) * level.recordSize + 3] != 0) {
+                if (*at(level.first + static_cast<std::uint64_t>(i) * level.recordSize + 3, 1) != 0) {
                     firstLevel_ = static_cast<std::uint8_t>(number);
                     haveFirst = true;
                     break;
@@ -99,9 +115,9 @@ TreFile::TreFile(const std::uint8_t* data, std::size_t size) : data_(data), size
 
 unsigned TreFile::GetLevelBits(unsigned level) const
 {
-    if (level >= LevelCount || !levels_[level].record)
+    if (level >= LevelCount || !levels_[level].hasRecord)
         return 0;
-    return levels_[level].record[1] & 0x1F;
+    return levels_[level].bits;
 }
 
 unsigned TreFile::GetSubdivisionRecordSize(unsigned level) const
@@ -114,7 +130,7 @@ const std::uint8_t* TreFile::GetSubdivision(unsigned level, unsigned index) cons
     if (level >= LevelCount)
         return nullptr;
     const Level& l = levels_[level];
-    if (!l.record || index >= l.count)
+    if (!l.hasRecord || index >= l.count)
         return nullptr;
     const std::uint64_t pos = l.first + static_cast<std::uint64_t>(index) * l.recordSize;
     if (pos + l.recordSize > subdivisions_.end)
@@ -170,7 +186,7 @@ bool TreFile::FindSubdivision(unsigned number, unsigned& level, unsigned& index)
 
 const std::uint8_t* TreFile::GetExtendedRecord(unsigned level, unsigned index) const
 {
-    if (extended_.Empty() || level >= LevelCount || !levels_[level].record)
+    if (extended_.Empty() || level >= LevelCount || !levels_[level].hasRecord)
         return nullptr;
     return GetExtendedRecordAt(static_cast<std::uint64_t>(levels_[level].before) + index);
 }

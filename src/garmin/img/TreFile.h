@@ -15,6 +15,10 @@ public:
     static constexpr unsigned LevelCount = 16;
 
     TreFile(const std::uint8_t* data, std::size_t size);
+    // The same, reading the tables it parses here from head, a copy of the
+    // subfile's first headSize bytes, as far as they lie in it; only what
+    // lies beyond is read from data (so a mapped subfile need not be touched).
+    TreFile(const std::uint8_t* data, std::size_t size, const std::uint8_t* head, std::size_t headSize);
 
     const std::uint8_t* GetData() const { return data_; }
     std::size_t GetSize() const { return size_; }
@@ -59,7 +63,8 @@ public:
 private:
     struct Level {
         double unit = 0.0;
-        const std::uint8_t* record = nullptr;  // 4-byte level record
+        bool hasRecord = false;                // a level record stands for the level
+        unsigned bits = 0;                     // bits per coordinate of the record
         std::uint64_t first = 0;               // position of the first subdivision record
         unsigned count = 0;                    // records of the level inside the table
         unsigned before = 0;                   // subdivisions before the level

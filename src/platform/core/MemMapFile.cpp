@@ -78,6 +78,7 @@ bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint6
         ::madvise(view_, static_cast<std::size_t>(mapped), MADV_RANDOM);
     mapped_ = static_cast<std::size_t>(mapped);
     skip_ = static_cast<std::size_t>(offset - start);
+    offset_ = offset;
     size_ = static_cast<std::size_t>(length);
     fileSize_ = size;
     return true;
@@ -92,6 +93,13 @@ const char* CMemMapFile::Lock()
     return GetData();
 }
 
+bool CMemMapFile::Read(std::size_t pos, void* out, std::size_t length) const
+{
+    if (!view_ || pos > size_ || length > size_ - pos)
+        return false;
+    return ReadFileAt(fd_, offset_ + pos, out, length);
+}
+
 void CMemMapFile::Close()
 {
     if (view_) {
@@ -99,7 +107,7 @@ void CMemMapFile::Close()
         view_ = nullptr;
     }
     mapped_ = skip_ = size_ = 0;
-    fileSize_ = 0;
+    offset_ = fileSize_ = 0;
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

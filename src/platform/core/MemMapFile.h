@@ -45,6 +45,14 @@ public:
     // the view is read-only, so readers on any thread need none.
     const char* Lock();
 
+    // Copies the bytes [pos, pos + length) of the view (pos counted from
+    // GetData) with a read of the file, leaving the mapping untouched: a
+    // reader that takes only a few header bytes of a large view maps no page
+    // of it, while a touch of the view may map all the cached pages around
+    // the one touched. False when nothing is open, the range leaves the view
+    // or the read fails.
+    bool Read(std::size_t pos, void* out, std::size_t length) const;
+
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();
 
@@ -61,6 +69,7 @@ private:
     void* view_ = nullptr;      // start of the mapping (page-aligned)
     std::size_t mapped_ = 0;    // bytes mapped from view_
     std::size_t skip_ = 0;      // bytes from view_ to the window
+    std::uint64_t offset_ = 0;  // file offset of the window
     std::size_t size_ = 0;      // bytes of the window
     std::uint64_t fileSize_ = 0;
     int lastErrno_ = 0;

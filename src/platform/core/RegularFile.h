@@ -21,6 +21,10 @@ inline constexpr std::uint64_t AnyFileSize = UINT64_MAX;
 // is no regular file, EFBIG for a file larger than maxSize.
 int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size, int& error);
 
+// Reads exactly length bytes at the file offset into out (pread, retried
+// after a signal); false on an error or when the file ends first.
+bool ReadFileAt(int fd, std::uint64_t offset, void* out, std::size_t length);
+
 enum class RegularFileRead {
     Ok,
     Missing,    // no file at the path (or a folder on the way is missing)

@@ -103,6 +103,32 @@ TEST(ImgContainerTest, GmapsuppTilesInEachReadersOrder)
     EXPECT_EQ(views, DescribeTiles(tiled));
 }
 
+TEST(ImgContainerTest, OpeningMapsNoPageOfTheFile)
+{
+    // Both readers take the header, the directory and the subfile headers
+    // from the file by reads: a touch of the mapping would map all the cached
+    // pages around it, tens of KiB per subfile of a large map set.
+    const std::string file = FixturePath("gmapsupp.img");
+    for (bool tiled : {false, true}) {
+        auto image = MakeReader(tiled);
+        ASSERT_TRUE(image->Open(Wide(file)));
+        std::vector<std::unique_ptr<GarminSubImage>> tiles;
+        for (auto factory = image->CreateFactory(); factory->IsValid(); factory->Next()) {
+            if (auto tile = factory->CreateSubImage())
+                tiles.push_back(std::move(tile));
+        }
+        ASSERT_EQ(tiles.size(), 5u);
+        EXPECT_EQ(kvtest::MappedResidentKiB(file), 0u) << "tiled " << tiled;
+        // Decoding maps what it reads.
+        const GarminSubImage& map = *tiles[tiled ? 3 : 0];
+        ASSERT_EQ(map.GetTileName(), "10000001");
+        ASSERT_EQ(map.GetFirstLevel(), 2u);
+        GarminLabel label;
+        EXPECT_TRUE(map.GetLabel(label, 1, GarminSubImage::LabelText));
+        EXPECT_GT(kvtest::MappedResidentKiB(file), 0u) << "tiled " << tiled;
+    }
+}
+
 TEST(ImgContainerTest, OpensEveryTestMapAlike)
 {
     for (const char* name : {"town6.img", "town1252.img", "townutf8.img", "folder/10000001.img",

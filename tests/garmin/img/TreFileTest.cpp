@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -332,5 +334,55 @@ TEST(TreFileTest, PatchedTestMapEastBoundAndLock)
         tile = image->CreateFactory()->CreateSubImage();
         EXPECT_EQ(tile->GetTre(), nullptr);
         EXPECT_NE(tile->GetLbl(), nullptr);
+    }
+}
+
+namespace {
+
+// What a TreFile parses at construction, with the subdivision and extended
+// records as positions in the subfile (not read).
+std::string DescribeParse(const TreFile& tre)
+{
+    std::ostringstream out;
+    out << tre.GetNorth() << " " << tre.GetEast() << " " << tre.GetSouth() << " " << tre.GetWest() << " first "
+        << unsigned(tre.GetFirstLevel());
+    const auto position = [&tre](const std::uint8_t* p) { return p ? p - tre.GetData() : -1; };
+    for (unsigned l = 0; l < TreFile::LevelCount; ++l) {
+        out << "; " << tre.HasLevel(l) << " " << tre.GetLevelBits(l) << " " << tre.GetLevelUnit(l) << " "
+            << tre.GetSubdivisionCount(l) << " " << tre.GetSubdivisionsBefore(l) << " "
+            << tre.GetSubdivisionRecordSize(l) << " " << tre.GetNextLevel(l);
+        for (unsigned i = 0; i < tre.GetSubdivisionCount(l); ++i)
+            out << " " << position(tre.GetSubdivision(l, i)) << "/" << position(tre.GetExtendedRecord(l, i));
+    }
+    return out.str();
+}
+
+} // namespace
+
+TEST(TreFileTest, ParsesTheSameFromACopyOfAnyPrefix)
+{
+    // A tile reads the TRE's first bytes from the file into a copy and parses
+    // from it; whatever of the tables lies beyond comes from the subfile.
+    TreBuilder built;
+    built.levels = {{4, 16, 1}, {3, 18, 2}, {1, 20, 2}, {0, 24, 3}};
+    built.contents = {0, 0, 0x10, 0x40, 0x80, 0x10, 0, 0};
+    built.extendedRecords = 8;
+    GarminImgFileComplete image;
+    ASSERT_TRUE(image.Open(PathToWide(FixturePath("town6.img"))));
+    auto tile = image.CreateFactory()->CreateSubImage();
+    ASSERT_NE(tile->GetTre(), nullptr);
+    const std::string town(reinterpret_cast<const char*>(tile->GetTre()->GetData()), tile->GetTre()->GetSize());
+
+    for (const std::string& bytes : {built.Build(), town}) {
+        const std::string expected = DescribeParse(Parse(bytes));
+        for (std::size_t k = 0; k <= bytes.size(); ++k) {
+            // The copy holds exactly the first k bytes: the sanitizer sees a
+            // read past it. (That the copy spares the mapping, the container
+            // tests check on a mapped file.)
+            const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k));
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            const TreFile tre(data, bytes.size(), head.data(), head.size());
+            ASSERT_EQ(DescribeParse(tre), expected) << "copy of " << k << " of " << bytes.size() << " bytes";
+        }
     }
 }

@@ -33,6 +33,9 @@ TEST_F(MemMapFileTest, MapsTheWholeFile)
     ASSERT_EQ(file.GetSize(), bytes.size());
     EXPECT_EQ(std::string(file.GetData(), file.GetSize()), bytes);
     EXPECT_EQ(file.GetLastErrno(), 0);
+    char read[3] = {};
+    ASSERT_TRUE(file.Read(4, read, 3));
+    EXPECT_EQ(std::string(read, 3), "def");
 
     // Opening again replaces the mapping.
     ASSERT_TRUE(file.Open(Make("g.bin", "second"), CMemMapFile::Access::WholeFile));
@@ -85,9 +88,17 @@ TEST_F(MemMapFileTest, WindowShowsOnlyItsBytes)
         ASSERT_TRUE(file.Open(path, c.offset, c.length)) << c.offset;
         ASSERT_EQ(file.GetSize(), c.length);
         EXPECT_EQ(file.GetFileSize(), total);
+        // A read copies the same bytes, counted from the window's start, and
+        // maps none of them.
+        std::string copy(c.length, '\0');
+        ASSERT_TRUE(file.Read(0, copy.data(), copy.size())) << c.offset;
+        EXPECT_EQ(copy, bytes.substr(c.offset, c.length)) << c.offset;
+        EXPECT_EQ(kvtest::MappedResidentKiB(path), 0u) << c.offset;
         const char* view = file.Lock();
         ASSERT_EQ(view, file.GetData());
         EXPECT_EQ(std::string(view, c.length), bytes.substr(c.offset, c.length)) << c.offset;
+        // Touching the view maps it: the measure above sees mappings.
+        EXPECT_GT(kvtest::MappedResidentKiB(path), 0u) << c.offset;
     }
 }
 
@@ -118,7 +129,20 @@ TEST_F(MemMapFileTest, WindowFailuresAndLockAfterClose)
     CMemMapFile file;
     ASSERT_TRUE(file.Open(path, 10, 20));
     EXPECT_NE(file.Lock(), nullptr);
+    // Reads stay inside the window's 20 bytes.
+    struct ReadCase {
+        std::size_t pos, length;
+        bool ok;
+    };
+    const ReadCase reads[] = {
+        {0, 20, true}, {19, 1, true}, {20, 0, true}, {21, 0, false}, {5, 16, false}, {SIZE_MAX, 2, false},
+        {1, SIZE_MAX, false},
+    };
+    char buffer[20];
+    for (const ReadCase& r : reads)
+        EXPECT_EQ(file.Read(r.pos, buffer, r.length), r.ok) << r.pos << " " << r.length;
     file.Close();
+    EXPECT_FALSE(file.Read(0, buffer, 1));
     EXPECT_EQ(file.Lock(), nullptr);
     EXPECT_EQ(file.GetLastErrno(), EBADF);
     EXPECT_EQ(file.GetFileSize(), 0u);
