@@ -9,6 +9,22 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
+
+namespace {
+
+// Qt's raster engine blends anti-aliased edges through different SIMD paths
+// on different processors, which may round a channel one step apart. A
+// changed drawing moves edges or colours by far more than that.
+bool NearlyEqual(QRgb a, QRgb b)
+{
+    constexpr int tolerance = 2;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace
+
 TEST(CommittedSymbolStrip, RedrawnSymbolsMatchTheStripPixelForPixel)
 {
     const QImage strip = QImage(GarminSymbolServer::StripResource).convertToFormat(QImage::Format_RGB32);
@@ -35,7 +51,7 @@ TEST(CommittedSymbolStrip, RedrawnSymbolsMatchTheStripPixelForPixel)
             for (int x = 0; x < SymbolCell; ++x) {
                 const QRgb want = strip.pixel(c.index * SymbolCell + x, y);
                 const QRgb got = drawn.pixel(x, y);
-                if (got == want)
+                if (NearlyEqual(got, want))
                     continue;
                 if (differing++ == 0)
                     first = QStringLiteral("%1,%2: drawn %3, committed %4")
