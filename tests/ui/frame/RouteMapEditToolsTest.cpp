@@ -248,6 +248,36 @@ TEST_F(MapEditTools, SplittingARouteOnALegGivesTwoPartsSharingTheSplitPositionAs
     }
 }
 
+TEST_F(MapEditTools, InsertingOnTheLastLegNamesThePointAfterThePointCount)
+{
+    struct Case {
+        const char* what;
+        const char* lastName; // of the route's first point
+        const wchar_t* after;
+    };
+    const Case cases[] = {
+        {"the name for five", "R0", L"R:R0,R1,R2,R3,W005,R4"},
+        {"the name for five is taken", "W005", L"R:W005,R1,R2,R3,W006,R4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string route = Rte("R", {{100, 250}, {200, 250}, {300, 250}, {400, 250}, {600, 250}});
+        route.replace(route.find("<name>R0</name>"), 15, std::string("<name>") + c.lastName + "</name>");
+        ASSERT_NO_FATAL_FAILURE(Open(route));
+        const std::wstring before = RouteTexts();
+        ASSERT_NO_FATAL_FAILURE(Select(MetaItem::OfRoute(RouteNamed(L"R"))));
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapModeInsert));
+        Drag({500, 251}, {500, 200});
+        EXPECT_EQ(RouteTexts(), c.after);
+        const Route* r = RouteNamed(L"R");
+        EXPECT_DOUBLE_EQ((*r)[4]->lon, Lon(500));
+        EXPECT_DOUBLE_EQ((*r)[4]->lat, Lat(200));
+        ASSERT_EQ(UndoNames().size(), 1u);
+        doc->OnEditUndo();
+        EXPECT_EQ(RouteTexts(), before);
+    }
+}
+
 TEST_F(MapEditTools, LinkingJoinsThePickedEndsUnderTheNameOfTheRouteThatComesFirst)
 {
     // S runs left to right at y 150, T at y 350; O is a single point.
@@ -594,6 +624,17 @@ TEST_F(MapEditTools, CommandsWaitWhileAToolActionRuns)
     QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 300));
     EXPECT_EQ(doc->GetProject().routes.size(), 1u);
     EXPECT_TRUE(UndoNames().empty());
+    // While a route is drawn nothing may change the project under it.
+    DocCommandState undo;
+    EXPECT_FALSE(view->OnUpdateCmdUI(CmdId::EditUndo, undo)); // the document decides
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    Click({400, 100});
+    ASSERT_TRUE(Map().IsDrawingRunning());
+    for (unsigned id : {CmdId::EditUndo, CmdId::EditRedo, CmdId::EditDelete, CmdId::ProjectInvert,
+                        CmdId::ProjectShowExclusively})
+        EXPECT_FALSE(Update(id).enabled) << id;
+    Map().StopDrawing();
+    EXPECT_FALSE(Map().IsDrawingRunning());
     // Not there yet: disabled rather than doing nothing.
     for (unsigned id : {CmdId::EditProperties, CmdId::ProjectStraighten, CmdId::ProjectSimplify,
                         CmdId::ProjectClearElevation, CmdId::DeviceSendRoute})
