@@ -12,6 +12,7 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/MapItem.h"
+#include "support/TestSupport.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "ui/frame/RouteMapView.h"
 
@@ -779,6 +780,32 @@ TEST_F(MapContextMenu, CopyCoordinatesCopiesTheClickedPointOrFromTheKeyboardTheC
     server.SetConvertible(true);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].GetItem(shown[0].GetItemCount() - 1).id, CmdId::EditCopyCoordinates);
+}
+
+TEST_F(MapContextMenu, MapItemInfoOnlyAtAPointOverAnOpenGarminMap)
+{
+    EXPECT_TRUE(view->OpenDroppedMap(kvtest::TestDataPath("data/garmin/townutf8.img").wstring()));
+    ASSERT_EQ(Map().GetMapServer(), &view->GetGarminServer());
+    ASSERT_TRUE(view->GetGarminServer().IsMapOpen());
+    const QPoint centre(Map().width() / 2, Map().height() / 2);
+    QTest::mousePress(&Map(), Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(&Map(), Qt::RightButton, Qt::NoModifier, centre);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), Map().mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(&Map(), &keyboard);
+    ASSERT_EQ(shown.size(), 2u);
+    const Menu& atPoint = shown[0];
+    const int n = atPoint.GetItemCount();
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(atPoint.GetItem(n - 3).id, CmdId::ToolsMapItemInfo);
+    EXPECT_EQ(atPoint.GetItem(n - 3).text, L"Map Item Info...");
+    EXPECT_EQ(atPoint.GetItem(n - 1).id, CmdId::EditCopyCoordinates);
+    EXPECT_FALSE(HasCommand(shown[1], CmdId::ToolsMapItemInfo));
+    // Over the world map there is none.
+    view->ChooseMapServer(&view->GetWorldServer(), false);
+    QTest::mousePress(&Map(), Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(&Map(), Qt::RightButton, Qt::NoModifier, centre);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(HasCommand(shown[2], CmdId::ToolsMapItemInfo));
 }
 
 } // namespace
