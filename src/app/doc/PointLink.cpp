@@ -23,16 +23,6 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
     return true;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The bytes of a percent-encoded UTF-8 text; false for a broken escape or an
 // encoded NUL.
@@ -46,8 +36,8 @@ bool PercentDecode(std::string_view text, std::string& bytes)
         }
         if (i + 2 >= text.size())
             return false;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = HexNibble(static_cast<unsigned char>(text[i + 1]));
+        const int low = HexNibble(static_cast<unsigned char>(text[i + 2]));
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         bytes += static_cast<char>(high * 16 + low);
