@@ -361,6 +361,20 @@ std::unique_ptr<Route> EmptyCopy(const Route& route)
     return copy;
 }
 
+// The indices of this route and the other one in the project's route list;
+// false when either is not there.
+bool FindRoutePair(const SmartArray<Route>& routes, const Route* route, const Route* other, IndexSet::Index* index,
+                   IndexSet::Index* otherIndex)
+{
+    const auto a = routes.IndexOf(route);
+    const auto b = routes.IndexOf(other);
+    if (a < 0 || b < 0)
+        return false;
+    *index = static_cast<IndexSet::Index>(a);
+    *otherIndex = static_cast<IndexSet::Index>(b);
+    return true;
+}
+
 } // namespace
 
 void CMapRouteItem::SplitWay(Route* first, Route* second, const Route* source, const RouteSegmentHit& hit)
@@ -462,11 +476,11 @@ bool CMapRouteItem::LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypo
     }
     IDocCtrl* document = m_document;
     SmartArray<Route>& routes = document->GetProject().routes;
-    const auto target = routes.IndexOf(m_route);
-    const auto from = routes.IndexOf(other);
-    if (target < 0 || from < 0)
+    IndexSet::Index target = 0;
+    IndexSet::Index from = 0;
+    if (!FindRoutePair(routes, m_route, other, &target, &from))
         return false;
-    const IndexSet both{static_cast<IndexSet::Index>(target), static_cast<IndexSet::Index>(from)};
+    const IndexSet both{target, from};
     if (!document->LinkPoints(MetaItem::RouteList(&routes), both, MetaItem::RouteList(&merged)))
         return false;
     document->SelectItem(MetaItem::OfRoute(routes[*both.begin()]), nullptr);
@@ -510,9 +524,9 @@ bool CMapRouteItem::BranchTo(IMapServer* server, Point pt, CMapItem* source, Way
 
     IDocCtrl* document = m_document;
     SmartArray<Route>& routes = document->GetProject().routes;
-    const auto target = routes.IndexOf(m_route);
-    const auto from = routes.IndexOf(other);
-    if (target < 0 || from < 0)
+    IndexSet::Index target = 0;
+    IndexSet::Index from = 0;
+    if (!FindRoutePair(routes, m_route, other, &target, &from))
         return false;
     // The new routes in the order of the routes they replace.
     SmartArray<Route> replacements;
@@ -523,11 +537,11 @@ bool CMapRouteItem::BranchTo(IMapServer* server, Point pt, CMapItem* source, Way
         replacements.Append(std::move(joined));
         replacements.Append(std::move(remainder));
     }
-    const IndexSet pair{static_cast<IndexSet::Index>(target), static_cast<IndexSet::Index>(from)};
+    const IndexSet pair{target, from};
     if (!document->BranchPoints(MetaItem::RouteList(&routes), pair, MetaItem::RouteList(&replacements),
                                 IndexSet::FromRange(0, 2)))
         return false;
-    document->SelectItem(MetaItem::OfRoute(routes[static_cast<std::size_t>(from)]), nullptr);
+    document->SelectItem(MetaItem::OfRoute(routes[from]), nullptr);
     return true;
 }
 
