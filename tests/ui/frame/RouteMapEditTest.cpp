@@ -74,15 +74,6 @@ protected:
         return QPoint(p.x, p.y);
     }
 
-    std::vector<std::wstring> UndoNames()
-    {
-        std::vector<Cmd*> cmds;
-        doc->GetCmdProcessor().GetUndoCmds(cmds);
-        std::vector<std::wstring> names;
-        for (Cmd* cmd : cmds)
-            names.push_back(cmd->GetName());
-        return names;
-    }
 
     std::wstring Names() const
     {

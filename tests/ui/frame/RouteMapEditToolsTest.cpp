@@ -148,15 +148,6 @@ protected:
         }
         return text;
     }
-    std::vector<std::wstring> UndoNames()
-    {
-        std::vector<Cmd*> cmds;
-        doc->GetCmdProcessor().GetUndoCmds(cmds);
-        std::vector<std::wstring> names;
-        for (Cmd* cmd : cmds)
-            names.push_back(cmd->GetName());
-        return names;
-    }
     void Drag(Pixel from, Pixel to)
     {
         const QPoint a(from.x, from.y);
