@@ -361,17 +361,24 @@ std::unique_ptr<Route> EmptyCopy(const Route& route)
     return copy;
 }
 
-// The indices of this route and the other one in the project's route list;
-// false when either is not there.
-bool FindRoutePair(const SmartArray<Route>& routes, const Route* route, const Route* other, IndexSet::Index* index,
-                   IndexSet::Index* otherIndex)
+// A route and another one in the project's route list. The document's answer
+// to a change of them removes the item from the view, so the change works
+// with this copy of what it needs.
+struct RoutePair {
+    IDocCtrl* document = nullptr;
+    SmartArray<Route>* routes = nullptr;
+    IndexSet::Index target = 0; // the route's index
+    IndexSet::Index from = 0;   // the other's index
+};
+
+bool FindRoutePair(IDocCtrl* document, const Route* route, const Route* other, RoutePair* pair)
 {
+    SmartArray<Route>& routes = document->GetProject().routes;
     const auto a = routes.IndexOf(route);
     const auto b = routes.IndexOf(other);
     if (a < 0 || b < 0)
         return false;
-    *index = static_cast<IndexSet::Index>(a);
-    *otherIndex = static_cast<IndexSet::Index>(b);
+    *pair = RoutePair{document, &routes, static_cast<IndexSet::Index>(a), static_cast<IndexSet::Index>(b)};
     return true;
 }
 
@@ -474,16 +481,13 @@ bool CMapRouteItem::LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypo
         route->InsertCopiesAll(tail);
         merged.Append(std::move(route));
     }
-    IDocCtrl* document = m_document;
-    SmartArray<Route>& routes = document->GetProject().routes;
-    IndexSet::Index target = 0;
-    IndexSet::Index from = 0;
-    if (!FindRoutePair(routes, m_route, other, &target, &from))
+    RoutePair pair;
+    if (!FindRoutePair(m_document, m_route, other, &pair))
         return false;
-    const IndexSet both{target, from};
-    if (!document->LinkPoints(MetaItem::RouteList(&routes), both, MetaItem::RouteList(&merged)))
+    const IndexSet both{pair.target, pair.from};
+    if (!pair.document->LinkPoints(MetaItem::RouteList(pair.routes), both, MetaItem::RouteList(&merged)))
         return false;
-    document->SelectItem(MetaItem::OfRoute(routes[*both.begin()]), nullptr);
+    pair.document->SelectItem(MetaItem::OfRoute((*pair.routes)[*both.begin()]), nullptr);
     return true;
 }
 
@@ -522,26 +526,22 @@ bool CMapRouteItem::BranchTo(IMapServer* server, Point pt, CMapItem* source, Way
     }
     joined->name = other->name;
 
-    IDocCtrl* document = m_document;
-    SmartArray<Route>& routes = document->GetProject().routes;
-    IndexSet::Index target = 0;
-    IndexSet::Index from = 0;
-    if (!FindRoutePair(routes, m_route, other, &target, &from))
+    RoutePair pair;
+    if (!FindRoutePair(m_document, m_route, other, &pair))
         return false;
     // The new routes in the order of the routes they replace.
     SmartArray<Route> replacements;
-    if (target < from) {
+    if (pair.target < pair.from) {
         replacements.Append(std::move(remainder));
         replacements.Append(std::move(joined));
     } else {
         replacements.Append(std::move(joined));
         replacements.Append(std::move(remainder));
     }
-    const IndexSet pair{target, from};
-    if (!document->BranchPoints(MetaItem::RouteList(&routes), pair, MetaItem::RouteList(&replacements),
-                                IndexSet::FromRange(0, 2)))
+    if (!pair.document->BranchPoints(MetaItem::RouteList(pair.routes), IndexSet{pair.target, pair.from},
+                                     MetaItem::RouteList(&replacements), IndexSet::FromRange(0, 2)))
         return false;
-    document->SelectItem(MetaItem::OfRoute(routes[from]), nullptr);
+    pair.document->SelectItem(MetaItem::OfRoute((*pair.routes)[pair.from]), nullptr);
     return true;
 }
 
