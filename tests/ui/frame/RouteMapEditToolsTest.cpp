@@ -504,10 +504,16 @@ TEST_F(MapEditTools, DeleteAndCutTakeTheWholeMapSelectionInOneStep)
             ASSERT_NO_FATAL_FAILURE(Select(MetaItem::OfPoint(project.waypoints[i])));
         ASSERT_NO_FATAL_FAILURE(Select(MetaItem::OfRoute(project.routes[1])));
         EXPECT_TRUE(Update(id).enabled);
-        const std::vector<ItemPointSelection> list =
+        // One entry per list: the waypoint list with three indices, the route list with one.
+        std::vector<ItemPointSelection> list =
             view->MakeSelectionList(view->SelectedItems(), CRouteMapView::SelectionRule::ByParent);
         ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list[0].indices.size() + list[1].indices.size(), 4u);
+        if (list[0].item.kind != MetaItemKind::WaypointList)
+            std::swap(list[0], list[1]);
+        EXPECT_EQ(list[0].item, MetaItem::WaypointList(&project.waypoints));
+        EXPECT_EQ(list[0].indices, (IndexSet{0, 1, 3}));
+        EXPECT_EQ(list[1].item, MetaItem::RouteList(&project.routes));
+        EXPECT_EQ(list[1].indices, IndexSet{1});
 
         ASSERT_TRUE(view->OnCmdMsg(id));
         ASSERT_EQ(project.waypoints.size(), 1u);
