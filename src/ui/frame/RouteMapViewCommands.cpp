@@ -481,6 +481,9 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         return true;
     case CmdId::EditCopyCoordinatesBox:
     case CmdId::EditCopyMapSnapshot:
+    // Always there while the map is: the centre is copied when the point is not a position.
+    case CmdId::EditCopyCoordinates:
+    case CmdId::EditCopyCoordinatesAtCursor:
     case CmdId::BookmarkToggle: state.enabled = true; return true;
     case CmdId::BookmarkPrevious:
     case CmdId::BookmarkNext:

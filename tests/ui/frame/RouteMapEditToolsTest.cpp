@@ -755,6 +755,8 @@ TEST_F(MapContextMenu, CopyCoordinatesCopiesTheClickedPointOrFromTheKeyboardTheC
         ASSERT_EQ(shown.size(), 1u);
         const Menu& menu = shown[0];
         const int n = menu.GetItemCount();
+        // The window enables what the view enables.
+        EXPECT_TRUE(Update(CmdId::EditCopyCoordinates).enabled);
         if (c.keyboard) {
             EXPECT_NE(menu.GetItem(n - 1).id, CmdId::EditCopyCoordinates);
         } else {
