@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QUrl>
@@ -641,8 +642,15 @@ TEST_F(MapEditTools, CommandsWaitWhileAToolActionRuns)
 
 TEST_F(MapEditTools, OpenLinkHandsOnlyASafeLinkToTheDesktop)
 {
+    const QString notes = WriteFile(QStringLiteral("my notes.txt"), "plain text");
+    ASSERT_FALSE(notes.isEmpty());
+    const QString script = WriteFile(QStringLiteral("run.sh"), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_NO_FATAL_FAILURE(Open(Wpt("A", {100, 100}, "see &lt;www.example.org/a&gt;") +
-                                 Wpt("B", {200, 100}, "run &lt;javascript:alert(1)&gt;") + Wpt("C", {300, 100})));
+                                 Wpt("B", {200, 100}, "run &lt;javascript:alert(1)&gt;") + Wpt("C", {300, 100}) +
+                                 Wpt("D", {400, 100}, "&lt;file://" + notes.toStdString() + "&gt;") +
+                                 Wpt("E", {500, 100}, "&lt;file://" + script.toStdString() + "&gt;")));
+    const std::string notesUrl = QUrl::fromLocalFile(notes).toString().toStdString();
     UrlCatcher catcher;
     for (const char* scheme : {"http", "javascript", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "Open");
@@ -657,6 +665,8 @@ TEST_F(MapEditTools, OpenLinkHandsOnlyASafeLinkToTheDesktop)
         {"a www link", 0, true, "http://www.example.org/a"},
         {"a script link", 1, true, nullptr},
         {"no link", 2, false, nullptr},
+        {"a text file", 3, true, notesUrl.c_str()},
+        {"an executable file", 4, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
