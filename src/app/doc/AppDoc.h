@@ -227,6 +227,9 @@ public:
     // for a route or track are appended to the waypoint list as one step.
     // Returns their number (0: none, cancelled or another kind).
     virtual std::size_t CreateMilestones(const MetaItem& item);
+    // Edit/Open Link: the link in the point's comment goes to the shell when
+    // it is safe to open (MakeShellLink). True when the shell took it.
+    virtual bool OpenPointLink(const MetaItem& item);
     // The course and OpenStreetMap XML wizards; true when they ended with OK.
     virtual bool RunCourseWizard(const MetaItem& item);
     virtual bool RunOsmXmlWizard(const MetaItem& item);

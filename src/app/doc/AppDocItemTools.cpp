@@ -7,6 +7,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/core/CmdStructural.h"
 #include "app/docapi/DocUi.h"
+#include "app/doc/PointLink.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
@@ -180,6 +181,15 @@ std::size_t CAppDoc::CreateMilestones(const MetaItem& item)
                                          MetaItem::WaypointList(&m_project.waypoints), MetaItem::WaypointList(&created),
                                          -1));
     return created.GetCount();
+}
+
+bool CAppDoc::OpenPointLink(const MetaItem& item)
+{
+    std::wstring link;
+    std::wstring url;
+    if (!item.IsInProject(m_project) || !item.GetPointLink(link) || !MakeShellLink(link, url))
+        return false;
+    return m_ui.OpenInShell(url);
 }
 
 bool CAppDoc::RunCourseWizard(const MetaItem& item)

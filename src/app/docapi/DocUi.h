@@ -140,6 +140,10 @@ public:
     // (an item or the project); they write their own files.
     virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
     virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
+
+    // The shell's open action for a URL (the caller checked it is safe);
+    // true when the shell took it. Without a shell: false.
+    virtual bool OpenInShell(const std::wstring& /*url*/) { return false; }
 };
 
 // Shows the wait cursor for its lifetime.

@@ -1,5 +1,6 @@
 #include "app/profile/RegistryStore.h"
 
+#include "geo/base/TextConvert.h"
 #include "platform/core/FileHelpers.h"
 
 namespace {
@@ -57,16 +58,6 @@ std::wstring UnescapeText(std::wstring_view text)
     return out;
 }
 
-int HexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
 
 bool DecodeValue(const std::wstring& name, std::wstring_view raw, RegistryStore::Value& value)
 {
@@ -99,8 +90,8 @@ bool DecodeValue(const std::wstring& name, std::wstring_view raw, RegistryStore:
             return false;
         value.type = RegistryStore::Type::Binary;
         for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int high = HexValue(hex[i]);
-            const int low = HexValue(hex[i + 1]);
+            const int high = HexNibble(hex[i]);
+            const int low = HexNibble(hex[i + 1]);
             if (high < 0 || low < 0)
                 return false;
             value.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 
@@ -44,6 +46,12 @@ MessageResult QtDocUi::ShowMessage(const std::wstring& text, const std::wstring&
                                    MessageButtons buttons)
 {
     return ShowMessageBox(m_mainWindow.data(), text, caption, icon, buttons);
+}
+
+bool QtDocUi::OpenInShell(const std::wstring& url)
+{
+    const QUrl parsed(ToQString(url));
+    return parsed.isValid() && QDesktopServices::openUrl(parsed);
 }
 
 bool QtDocUi::PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,

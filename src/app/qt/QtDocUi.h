@@ -59,6 +59,8 @@ public:
     // CDlgInput owned by the main window.
     bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
                      const InputCheck& check, const std::wstring& section, std::wstring& value) override;
+    // QDesktopServices::openUrl.
+    bool OpenInShell(const std::wstring& url) override;
 
 private:
     Profile& m_profile;

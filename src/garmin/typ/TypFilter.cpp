@@ -1,19 +1,11 @@
 #include "garmin/typ/TypFilter.h"
 
+#include "geo/base/TextConvert.h"
+
 namespace {
 
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_'; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-int HexValue(wchar_t c)
-{
-    if (IsDigit(c))
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
 
 std::uint16_t LevelBits(unsigned from, unsigned to)
 {
@@ -105,8 +97,8 @@ TypFilterParser::Token TypFilterParser::NextToken()
         if (c == L'0' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == L'x' || text_[pos_ + 1] == L'X')) {
             std::size_t end = pos_ + 2;
             std::uint64_t value = 0;
-            while (end < text_.size() && HexValue(text_[end]) >= 0) {
-                value = (value << 4) | static_cast<std::uint64_t>(HexValue(text_[end]));
+            while (end < text_.size() && HexNibble(text_[end]) >= 0) {
+                value = (value << 4) | static_cast<std::uint64_t>(HexNibble(text_[end]));
                 ++end;
                 if (end - pos_ - 2 > 8)
                     break;

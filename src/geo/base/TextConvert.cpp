@@ -353,3 +353,14 @@ std::wstring DecodeBase64Blob(std::wstring_view base64)
     }
     return Utf16ToWide(units);
 }
+
+int HexNibble(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}

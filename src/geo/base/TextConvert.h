@@ -31,6 +31,9 @@ std::string WideToAnsiString(std::wstring_view text);
 bool AnsiToWide(std::string_view ansi, std::wstring& text);
 std::wstring AnsiToWideString(std::string_view ansi);
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexNibble(wchar_t c);
+
 // Percent-encodes the UTF-8 bytes of the text; only A-Z a-z 0-9 - _ . ~ stay
 // as they are, every other byte becomes "%xx" with lower-case hex digits.
 std::string UrlEncode(std::wstring_view text);

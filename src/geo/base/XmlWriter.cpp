@@ -33,16 +33,6 @@ bool IsXmlChar(char32_t c)
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Decodes the reference that starts with the '&' at xml[pos]. On success
 // appends its text, sets length to the reference's length and returns true.
@@ -72,7 +62,8 @@ bool DecodeReference(std::string_view xml, std::size_t pos, std::string& out, st
     const std::size_t digitsBegin = i;
     char32_t value = 0;
     for (; i < rest.size(); ++i) {
-        const int d = hex ? HexDigit(rest[i]) : (rest[i] >= '0' && rest[i] <= '9' ? rest[i] - '0' : -1);
+        const int d = hex ? HexNibble(static_cast<unsigned char>(rest[i]))
+                          : (rest[i] >= '0' && rest[i] <= '9' ? rest[i] - '0' : -1);
         if (d < 0)
             break;
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(d);

@@ -245,11 +245,11 @@ bool CMapRouteItem::DeleteObject()
     if (m_document == nullptr)
         return false;
     SmartArray<Route>& routes = m_document->GetProject().routes;
-    for (std::size_t i = 0; i < routes.size(); ++i) {
-        if (routes[i] == m_route)
-            return m_document->DeleteItem(MetaItem::RouteList(&routes), IndexSet::FromIndex(i), false);
-    }
-    return false;
+    const auto index = routes.IndexOf(m_route);
+    if (index < 0)
+        return false;
+    return m_document->DeleteItem(MetaItem::RouteList(&routes), IndexSet::FromIndex(static_cast<IndexSet::Index>(index)),
+                                  false);
 }
 
 bool CMapRouteItem::CanInsertAt(IMapServer* server, Point pt)
@@ -316,7 +316,234 @@ bool CMapRouteItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** 
 {
     return HitTestEnd(server, pt, end);
 }
-bool CMapRouteItem::CanSyncAt(IMapServer*, Point) { return false; }
+
+bool CMapRouteItem::SyncIndexAt(IMapServer* server, Point pt, std::size_t* index)
+{
+    if (!m_selected || m_editState != 0 || m_document == nullptr)
+        return false;
+    std::vector<PointHit> hits;
+    if (HitPoints(server, pt, hits)) {
+        *index = hits.back().index;
+        return true;
+    }
+    RouteSegmentHit hit;
+    if (!HitSegment(server, pt, &hit))
+        return false;
+    *index = hit.startIndex;
+    return true;
+}
+
+bool CMapRouteItem::CanSyncAt(IMapServer* server, Point pt)
+{
+    std::size_t index = 0;
+    return SyncIndexAt(server, pt, &index);
+}
+
+bool CMapRouteItem::SyncAt(IMapServer* server, Point pt)
+{
+    std::size_t index = 0;
+    if (!SyncIndexAt(server, pt, &index))
+        return false;
+    return m_document->SelectPoint(m_item, static_cast<int>(index));
+}
+
+namespace {
+
+// A route with the header of the given one (name, comment, colour,
+// visibility) and no points.
+std::unique_ptr<Route> EmptyCopy(const Route& route)
+{
+    auto copy = std::make_unique<Route>();
+    copy->name = route.name;
+    copy->comment = route.comment;
+    copy->colour = route.colour;
+    copy->visible = route.visible;
+    return copy;
+}
+
+// A route and another one in the project's route list. The document's answer
+// to a change of them removes the item from the view, so the change works
+// with this copy of what it needs.
+struct RoutePair {
+    IDocCtrl* document = nullptr;
+    SmartArray<Route>* routes = nullptr;
+    IndexSet::Index target = 0; // the route's index
+    IndexSet::Index from = 0;   // the other's index
+};
+
+bool FindRoutePair(IDocCtrl* document, const Route* route, const Route* other, RoutePair* pair)
+{
+    SmartArray<Route>& routes = document->GetProject().routes;
+    const auto a = routes.IndexOf(route);
+    const auto b = routes.IndexOf(other);
+    if (a < 0 || b < 0)
+        return false;
+    *pair = RoutePair{document, &routes, static_cast<IndexSet::Index>(a), static_cast<IndexSet::Index>(b)};
+    return true;
+}
+
+} // namespace
+
+void CMapRouteItem::SplitWay(Route* first, Route* second, const Route* source, const RouteSegmentHit& hit)
+{
+    first->InsertCopies(*source, IndexSet::FromRange(0, hit.startIndex + 1));
+    second->InsertCopies(*source, IndexSet::FromRange(hit.endIndex, source->size()));
+    auto end = std::make_unique<Waypoint>();
+    end->lon = hit.longitude;
+    end->lat = hit.latitude;
+    auto start = std::make_unique<Waypoint>(*end);
+    if (const DeviceTraits* traits = m_document != nullptr ? m_document->GetDeviceTraits() : nullptr) {
+        traits->GetDefaultWaypointName(end->name, static_cast<int>(first->size()));
+        traits->GetDefaultWaypointName(start->name, 0);
+    }
+    first->Append(std::move(end));
+    Waypoint* front = start.release();
+    second->InsertAt(&front, 1, 0);
+}
+
+bool CMapRouteItem::SplitAt(IMapServer* server, Point pt)
+{
+    if (!m_selected || m_editState != 0 || m_document == nullptr || m_route == nullptr)
+        return false;
+    RouteSegmentHit hit;
+    if (!HitSegment(server, pt, &hit))
+        return false;
+    SmartArray<Route> parts;
+    {
+        std::unique_ptr<Route> first = EmptyCopy(*m_route);
+        std::unique_ptr<Route> second = EmptyCopy(*m_route);
+        first->name += L"_1";
+        second->name += L"_2";
+        SplitWay(first.get(), second.get(), m_route, hit);
+        parts.Append(std::move(first));
+        parts.Append(std::move(second));
+    }
+    // The document's answer removes this item from the view: only locals from here on.
+    IDocCtrl* document = m_document;
+    SmartArray<Route>& routes = document->GetProject().routes;
+    const auto index = routes.IndexOf(m_route);
+    if (index < 0)
+        return false;
+    if (!document->SplitItem(MetaItem::RouteList(&routes), index, MetaItem::RouteList(&parts)))
+        return false;
+    document->SelectItem(MetaItem::OfRoute(routes[static_cast<std::size_t>(index)]), nullptr);
+    return true;
+}
+
+bool CMapRouteItem::HitTestEnd(IMapServer* server, Point pt, Waypoint** end)
+{
+    if (!m_selected || m_editState != 0 || m_route == nullptr || m_route->empty())
+        return false;
+    Waypoint* hit = nullptr;
+    if (HitWaypoint(server, m_route->front(), pt, m_hitRadius))
+        hit = m_route->front();
+    else if (HitWaypoint(server, m_route->back(), pt, m_hitRadius))
+        hit = m_route->back();
+    if (hit == nullptr)
+        return false;
+    if (end != nullptr)
+        *end = hit;
+    return true;
+}
+
+bool CMapRouteItem::CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd)
+{
+    if (m_editState != 0 || source == nullptr || source == this || m_route == nullptr || m_route->empty() ||
+        source->GetMetaItem().kind != MetaItemKind::Route)
+        return false;
+    if (HitWaypoint(server, m_route->front(), pt, m_hitRadius))
+        return sourceEnd == source->GetLastPoint();
+    if (HitWaypoint(server, m_route->back(), pt, m_hitRadius))
+        return sourceEnd == source->GetFirstPoint();
+    return false;
+}
+
+bool CMapRouteItem::LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd)
+{
+    if (m_document == nullptr || source == nullptr || m_route == nullptr)
+        return false;
+    Route* other = source->GetMetaItem().GetRoute();
+    if (other == nullptr || other == m_route || other->empty() || m_route->empty())
+        return false;
+    // The picked ends are joined: the source's last point onto this route's
+    // first gives source then this route. Decided by this route's end under
+    // pt, so that a one-point source (whose first point is its last) joins
+    // where the user dropped it.
+    const bool sourceFirst = HitWaypoint(server, m_route->front(), pt, m_hitRadius)
+                                 ? sourceEnd != other->back()
+                                 : sourceEnd == other->front();
+    const Route& head = sourceFirst ? *m_route : *other;
+    const Route& tail = sourceFirst ? *other : *m_route;
+    SmartArray<Route> merged;
+    {
+        std::unique_ptr<Route> route = EmptyCopy(head);
+        route->InsertCopiesAll(head);
+        route->InsertCopiesAll(tail);
+        merged.Append(std::move(route));
+    }
+    RoutePair pair;
+    if (!FindRoutePair(m_document, m_route, other, &pair))
+        return false;
+    const IndexSet both{pair.target, pair.from};
+    if (!pair.document->LinkPoints(MetaItem::RouteList(pair.routes), both, MetaItem::RouteList(&merged)))
+        return false;
+    pair.document->SelectItem(MetaItem::OfRoute((*pair.routes)[*both.begin()]), nullptr);
+    return true;
+}
+
+bool CMapRouteItem::CanBranchTo(IMapServer* server, Point pt, CMapItem* source)
+{
+    return m_editState == 0 && source != nullptr && source != this &&
+           source->GetMetaItem().kind == MetaItemKind::Route && m_route != nullptr && m_route->size() >= 2 &&
+           HitTest(server, pt);
+}
+
+bool CMapRouteItem::BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd)
+{
+    if (m_document == nullptr || source == nullptr || m_route == nullptr)
+        return false;
+    Route* other = source->GetMetaItem().GetRoute();
+    if (other == nullptr || other == m_route || other->empty())
+        return false;
+    RouteSegmentHit hit;
+    if (!HitSegment(server, pt, &hit))
+        return false;
+    std::unique_ptr<Route> first = EmptyCopy(*m_route);
+    std::unique_ptr<Route> second = EmptyCopy(*m_route);
+    SplitWay(first.get(), second.get(), m_route, hit);
+    std::unique_ptr<Route> joined;
+    std::unique_ptr<Route> remainder;
+    if (sourceEnd == other->front()) {
+        // Backwards from the source's start to this route's start.
+        first->InsertCopiesAll(*other);
+        joined = std::move(first);
+        remainder = std::move(second);
+    } else {
+        // From the source's end on to this route's end.
+        second->InsertCopies(*other, IndexSet::FromRange(0, other->size()), 0);
+        joined = std::move(second);
+        remainder = std::move(first);
+    }
+    joined->name = other->name;
+
+    RoutePair pair;
+    if (!FindRoutePair(m_document, m_route, other, &pair))
+        return false;
+    // The new routes in the order of the routes they replace.
+    SmartArray<Route> replacements;
+    if (pair.target < pair.from) {
+        replacements.Append(std::move(remainder));
+        replacements.Append(std::move(joined));
+    } else {
+        replacements.Append(std::move(joined));
+        replacements.Append(std::move(remainder));
+    }
+    if (!pair.document->BranchPoints(MetaItem::RouteList(pair.routes), IndexSet{pair.target, pair.from},
+                                     MetaItem::RouteList(&replacements), IndexSet::FromRange(0, 2)))
+        return false;
+    pair.document->SelectItem(MetaItem::OfRoute((*pair.routes)[pair.from]), nullptr);
+    return true;
+}
 
 bool CMapRouteItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* symbols, int symbol)
 {

@@ -67,8 +67,26 @@ public:
     // Deletes the route from the project's route list; the document's answer.
     bool DeleteObject() override;
     bool CanInsertAt2(IMapServer* server, Point pt) override;
+    // Splits the route at the foot of the leg under pt into "<name>_1" and
+    // "<name>_2", which both hold the split position; the first part is then
+    // selected. The document's answer.
+    bool SplitAt(IMapServer* server, Point pt) override;
+    // The first point, else the last point, when it lies under pt.
+    bool HitTestEnd(IMapServer* server, Point pt, Waypoint** end) override;
+    // Linking joins the picked end of the source route to the end of this
+    // route under pt; the route that comes first gives the name.
+    bool CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
+    bool LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
+    // Branching extends the source route from its picked end along this
+    // route, through the junction under pt, to this route's start (first
+    // point picked) or end; this route keeps the other part.
+    bool CanBranchTo(IMapServer* server, Point pt, CMapItem* source) override;
+    bool BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd) override;
+    // The other views select the point under pt (the highest index of
+    // several), else the start of the leg under pt.
     bool CanSyncAt(IMapServer* server, Point pt) override;
+    bool SyncAt(IMapServer* server, Point pt) override;
     bool IsSnapTarget() const override { return false; }
     // A starting drawing of this kind pressed on the selected item extends it.
     bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil) override;
@@ -89,11 +107,18 @@ public:
     virtual bool PointsInRect(IMapServer* server, const Rect* rect, std::vector<PointHit>& hits);
     // The first segment that passes within the hit radius of pt.
     virtual bool HitSegment(IMapServer* server, Point pt, RouteSegmentHit* hit);
+    // Fills two empty routes from a split of source at the hit: first gets
+    // the points up to the leg's start, second those from the leg's end, and
+    // both a new point at the hit position (named by the device traits).
+    virtual void SplitWay(Route* first, Route* second, const Route* source, const RouteSegmentHit& hit);
 
     const Rect& GetLabelRect() const { return m_labelRect; }
     int GetEditState() const { return m_editState; }
 
 private:
+    // The index of the point to sync to under pt; false when none.
+    bool SyncIndexAt(IMapServer* server, Point pt, std::size_t* index);
+
     IDocCtrl* m_document;
     Route* m_route;
     MetaItem m_item;

@@ -1,6 +1,7 @@
 #include "mapview/draw/MapWptItem.h"
 
 #include "app/docapi/DocCtrl.h"
+#include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/model/Waypoint.h"
 #include "mapview/core/HitTest.h"
@@ -189,6 +190,19 @@ bool CMapWptItem::CanDragAt(IMapServer* server, Point pt, bool* exclusive)
     return true;
 }
 
+bool CMapWptItem::BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context)
+{
+    double press[2] = {0.0, 0.0};
+    if (!m_selected || !HitTest(server, pt) || !server->PixelToGeoPt(pt, &press[0], &press[1], true))
+        return false;
+    // A waypoint is never routed.
+    context.reset();
+    m_dragState = 1;
+    // Shown under the cursor at once, not where the waypoint was.
+    m_dragPosition[0] = press[0];
+    m_dragPosition[1] = press[1];
+    return true;
+}
 
 void CMapWptItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
 {
@@ -202,7 +216,67 @@ void CMapWptItem::DragTo(IMapServer* server, Point pt, bool /*ctrl*/)
     }
 }
 
-void CMapWptItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
+std::ptrdiff_t CMapWptItem::IndexInProject() const
+{
+    return m_document != nullptr ? m_document->GetProject().waypoints.IndexOf(m_waypoint) : -1;
+}
+
+void CMapWptItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
+{
+    const std::ptrdiff_t index = m_dragState == 1 ? IndexInProject() : -1;
+    if (index >= 0) {
+        Wpts moved;
+        auto copy = std::make_unique<Waypoint>(*m_waypoint);
+        copy->lon = m_dragPosition[0];
+        copy->lat = m_dragPosition[1];
+        moved.Append(std::move(copy));
+        m_dragState = 0;
+        m_document->SetItem(MetaItem::WaypointList(&m_document->GetProject().waypoints), index,
+                            MetaItem::WaypointList(&moved), 0);
+        return;
+    }
+    CancelDrag();
+}
+
+bool CMapWptItem::DeleteObject()
+{
+    const std::ptrdiff_t index = IndexInProject();
+    if (index < 0)
+        return false;
+    return m_document->DeleteItem(MetaItem::WaypointList(&m_document->GetProject().waypoints),
+                                  IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), false);
+}
+
+bool CMapWptItem::EraseAt(IMapServer* server, const Point* pt)
+{
+    if (!m_selected || pt == nullptr || m_dragState != 0 || m_document == nullptr || !HitTest(server, *pt))
+        return false;
+    DeleteObject();
+    return true;
+}
+
+bool CMapWptItem::EraseInRect(IMapServer* server, const Rect* rect)
+{
+    if (!m_selected || rect == nullptr || m_dragState != 0 || m_document == nullptr)
+        return false;
+    const Rect area = rect->Intersected(server->GetClientRect());
+    Point p;
+    if (area.IsEmpty() || !server->GeoToPixelPt(m_waypoint->lon, m_waypoint->lat, &p, false) || !area.Contains(p))
+        return false;
+    DeleteObject();
+    return true;
+}
+
+bool CMapWptItem::SyncAt(IMapServer* server, Point pt)
+{
+    if (!CanSyncAt(server, pt))
+        return false;
+    const std::ptrdiff_t index = IndexInProject();
+    if (index < 0)
+        return false;
+    return m_document->SelectPoint(MetaItem::WaypointList(&m_document->GetProject().waypoints),
+                                   static_cast<int>(index));
+}
 void CMapWptItem::CancelDrag() { m_dragState = 0; }
 void CMapWptItem::EndInsert(IMapServer*, Point) {}
 void CMapWptItem::CancelInsert() {}

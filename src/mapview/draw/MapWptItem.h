@@ -29,17 +29,26 @@ public:
     bool GetLink(std::wstring* link) const override;
     void OnClickSelected(IMapServer* server, Point pt) override;
 
+    // A selected waypoint under the press is dragged (with any other
+    // selected one there: none claims the drag); the release changes its
+    // position in the project's waypoint list as one document command.
     bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) override;
-    // DragTo follows the pointer during a drag and CanSyncAt answers for the
-    // selected waypoint; the others below refuse or return to idle.
+    bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context) override;
     void DragTo(IMapServer* server, Point pt, bool ctrl) override;
     void EndDrag(IMapServer* server, Point pt) override;
     void CancelDrag() override;
+    // A waypoint takes no part in insertion, splitting, linking or branching.
     void EndInsert(IMapServer* server, Point pt) override;
     void CancelInsert() override;
+    // Erasing deletes the waypoint from the project's waypoint list.
+    bool EraseInRect(IMapServer* server, const Rect* rect) override;
+    bool EraseAt(IMapServer* server, const Point* pt) override;
+    bool DeleteObject() override;
     bool CanInsertAt2(IMapServer* server, Point pt) override;
     bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
+    // The other views select the waypoint.
     bool CanSyncAt(IMapServer* server, Point pt) override;
+    bool SyncAt(IMapServer* server, Point pt) override;
     bool IsSnapTarget() const override { return true; }
 
     // The symbol centred on the pixel, else the flag; sets the marker rectangle.
@@ -55,6 +64,8 @@ private:
     // the client rectangle to be seen.
     bool VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p) const;
     bool DrawLabel(QPainter* painter, LabelRectList* labels);
+    // The waypoint's index in the project's waypoint list; -1 when it is not there.
+    std::ptrdiff_t IndexInProject() const;
 
     IDocCtrl* m_document;
     Waypoint* m_waypoint;

@@ -251,7 +251,8 @@ bool CMainFrame::CreateClient()
     if (m_projectView == nullptr || m_ptsView == nullptr || m_mapView == nullptr)
         return false;
     // The views' context menus take the window's routing.
-    for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView)}) {
+    for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView),
+                             static_cast<CFrameView*>(m_mapView)}) {
         view->showContextMenu = [this](const Menu& menu, QPoint global) {
             ExecCommandMenu(
                 this, menu, global, [this](unsigned id, DocCommandState& state) { return OnUpdateCmdUI(id, state); },

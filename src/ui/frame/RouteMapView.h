@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/Menu.h"
 #include "app/doc/AppDoc.h"
 #include "mapview/core/AddressSpace.h"
 #include "mapview/core/MapServerDecorators.h"
@@ -95,6 +96,13 @@ public:
 
     // Each drawing starts with the routing profile of the settings.
     bool BeginDrawing(const Point& point) override;
+
+    // The selected items go to the owner's document (RouteMapViewEditing.cpp).
+    void OnCopyItems(const std::vector<CMapItem*>& items) override;
+    void OnDeleteItems(const std::vector<CMapItem*>& items, bool cut) override;
+    void OnItemProperties(const std::vector<CMapItem*>& items) override;
+    void OnOpenItemLink(const std::vector<CMapItem*>& items) override;
+    void OnContextMenu(const Point* point) override;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.
@@ -205,10 +213,40 @@ public:
     // Reports a selected map item to the document.
     void ReportSelection(CMapItem* item);
 
+    // --- Editing the selection (RouteMapViewEditing.cpp) -----------------------
+    // How the selected items become a selection list for the document.
+    enum class SelectionRule {
+        ByParent,                // every item: its index in its parent list
+        WaysByParent,            // as ByParent, routes and tracks only
+        PointsByParentWaysWhole, // waypoints by parent, every other item with all its children
+        WaysWhole,               // routes and tracks with all their children
+        WaysAndSegmentsWhole,    // routes, tracks and track segments with all their children
+        WaysIndexZero,           // routes and tracks, each with the index 0
+        AllIndexZero,            // every item with the index 0
+    };
+    // One entry per element, in the order of the items.
+    ItemPointSelections MakeSelectionList(const std::vector<CMapItem*>& items, SelectionRule rule) const;
+    // The selected items, topmost first.
+    std::vector<CMapItem*> SelectedItems() const;
+    // The context menu: the Map menu with the Edit and Project menus in
+    // front; at a point that has a position Copy Coordinates, and over an
+    // open Garmin map Map Item Info (never from the keyboard: point null).
+    Menu BuildContextMenu(const Point* clientPoint) const;
+    void ShowContextMenu(const Point* clientPoint);
+
     SnappingMapServer& GetSnappingServer() { return m_snappingServer; }
 
 private:
     friend class CRouteMapCanvas;
+
+    // The editing, project and device commands on the map's selection.
+    bool OnEditingCmdMsg(unsigned id);
+    bool OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) const;
+    // Neither a drawing nor a tool action runs.
+    bool IsFree() const;
+    // While the context menu is open: the client point it was opened at
+    // (null when opened from the keyboard). Null otherwise.
+    const Point* ContextMenuPoint() const;
     friend bool RouteMapSnapCallback(double, double, double*, double*, bool, void*);
 
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;
@@ -238,4 +276,7 @@ private:
     QFont m_labelFont;  // the system's message font
     CRouteMapCanvas* m_map = nullptr;
     std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild
+    bool m_contextMenuOpen = false;
+    bool m_contextAtPoint = false;
+    Point m_contextPoint{};
 };

@@ -358,6 +358,22 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         if (askFirst())
             m_map->SetModeInsert();
         return true;
+    case CmdId::MapModeSplit:
+        if (askFirst())
+            m_map->SetModeSplit();
+        return true;
+    case CmdId::MapModeLink:
+        if (askFirst())
+            m_map->SetModeLink();
+        return true;
+    case CmdId::MapModeSync:
+        if (askFirst())
+            m_map->SetModeSync();
+        return true;
+    case CmdId::MapModeBranch:
+        if (askFirst())
+            m_map->SetModeBranch();
+        return true;
     case CmdId::MapZoomIn:
     case CmdId::MapZoomOut:
         if (m_map->ZoomBySteps(id == CmdId::MapZoomIn ? -1 : 1, nullptr))
@@ -384,7 +400,7 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         if (GotoPosition(this, *m_map, m_profile) == GotoPositionResult::NotCovered)
             ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
         return true;
-    case CmdId::MapSetHome: SetHomeAt(this, *m_map, m_document, nullptr); return true;
+    case CmdId::MapSetHome: SetHomeAt(this, *m_map, m_document, ContextMenuPoint()); return true;
     case CmdId::MapRefresh:
         server->Refresh();
         m_map->update();
@@ -403,19 +419,19 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
     }
     case CmdId::EditCopyCoordinatesBox: m_map->SetModeBox(CRouteMapCanvas::BoxCoordinates); return true;
     case CmdId::EditCopyMapSnapshot: m_map->SetModeBox(CRouteMapCanvas::BoxSnapshot); return true;
-    case CmdId::EditCopyCoordinates: CopyCoordinatesAt(nullptr); return true;
+    case CmdId::EditCopyCoordinates: CopyCoordinatesAt(ContextMenuPoint()); return true;
     case CmdId::EditCopyCoordinatesAtCursor: {
         Point p;
         CopyCoordinatesAt(m_map->GetCursorClientPos(&p) ? &p : nullptr);
         return true;
     }
-    case CmdId::BookmarkToggle: ToggleBookmark(nullptr); return true;
+    case CmdId::BookmarkToggle: ToggleBookmark(ContextMenuPoint()); return true;
     case CmdId::BookmarkPrevious: GotoNextBookmark(false, false); return true;
     case CmdId::BookmarkNext: GotoNextBookmark(true, false); return true;
     case CmdId::BookmarkClear: ClearBookmarks(); return true;
     case CmdId::BookmarkPreviousInMap: GotoNextBookmark(false, true); return true;
     case CmdId::BookmarkNextInMap: GotoNextBookmark(true, true); return true;
-    default: return CFrameView::OnCmdMsg(id);
+    default: return OnEditingCmdMsg(id) || CFrameView::OnCmdMsg(id);
     }
 }
 
@@ -443,6 +459,10 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapModeMapSelect: radio(mode == CMapView::ModeMapSelect); return true;
     case CmdId::MapModeErase: radio(mode == CMapView::ModeErase); return true;
     case CmdId::MapModeInsert: radio(mode == CMapView::ModeInsert || mode == CMapView::ModeInsertDrag); return true;
+    case CmdId::MapModeSplit: radio(mode == CMapView::ModeSplit); return true;
+    case CmdId::MapModeLink: radio(mode == CMapView::ModeLink || mode == CMapView::ModeLinkDrag); return true;
+    case CmdId::MapModeSync: radio(mode == CMapView::ModeSync); return true;
+    case CmdId::MapModeBranch: radio(mode == CMapView::ModeBranch || mode == CMapView::ModeBranchDrag); return true;
     case CmdId::MapZoomIn: state.enabled = zoom != 0.0 && zoom > server->GetMinZoomFactor(); return true;
     case CmdId::MapZoomOut: state.enabled = zoom != 0.0 && zoom < server->GetMaxZoomFactor(); return true;
     case CmdId::MapZoom100: state.enabled = zoom != 0.0 && zoom != 1.0; return true;
@@ -461,12 +481,15 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         return true;
     case CmdId::EditCopyCoordinatesBox:
     case CmdId::EditCopyMapSnapshot:
+    // Always there while the map is: the centre is copied when the point is not a position.
+    case CmdId::EditCopyCoordinates:
+    case CmdId::EditCopyCoordinatesAtCursor:
     case CmdId::BookmarkToggle: state.enabled = true; return true;
     case CmdId::BookmarkPrevious:
     case CmdId::BookmarkNext:
     case CmdId::BookmarkClear: state.enabled = !m_bookmarks.empty(); return true;
     case CmdId::BookmarkPreviousInMap:
     case CmdId::BookmarkNextInMap: state.enabled = HasBookmarkInCurrentMap(); return true;
-    default: return CFrameView::OnUpdateCmdUI(id, state);
+    default: return OnEditingUpdateCmdUI(id, state) || CFrameView::OnUpdateCmdUI(id, state);
     }
 }

@@ -248,6 +248,14 @@ public:
     }
     bool RunCourseWizard(const MetaItem&) override { return NextDialogOk("course"); }
     bool RunOsmXmlWizard(const MetaItem&) override { return NextDialogOk("osm"); }
+    // What reached the shell; it answers shellAnswer.
+    std::vector<std::wstring> shellOpened;
+    bool shellAnswer = true;
+    bool OpenInShell(const std::wstring& url) override
+    {
+        shellOpened.push_back(url);
+        return shellAnswer;
+    }
 
 private:
     class Progress : public IDocProgress {

@@ -9,6 +9,7 @@
 // tests need from the parts; Stop() takes a run down again, so a test can
 // Stop() and Start() to see what the next run reads back from the profile.
 
+#include "app/core/Cmd.h"
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace uitest {
 
@@ -114,6 +116,17 @@ protected:
         const QString path = WriteFile(QStringLiteral("tour.gpx"), gpx);
         ASSERT_FALSE(path.isEmpty());
         ASSERT_TRUE(doc->OnOpenDocument(path.toStdWString()));
+    }
+
+    // The names of the document's undo steps, as the processor lists them.
+    std::vector<std::wstring> UndoNames() const
+    {
+        std::vector<Cmd*> cmds;
+        doc->GetCmdProcessor().GetUndoCmds(cmds);
+        std::vector<std::wstring> names;
+        for (Cmd* cmd : cmds)
+            names.push_back(cmd->GetName());
+        return names;
     }
 
     QTemporaryDir dir;

@@ -12,11 +12,13 @@
 #include "geo/model/Route.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,15 +74,6 @@ protected:
         return QPoint(p.x, p.y);
     }
 
-    std::vector<std::wstring> UndoNames()
-    {
-        std::vector<Cmd*> cmds;
-        doc->GetCmdProcessor().GetUndoCmds(cmds);
-        std::vector<std::wstring> names;
-        for (Cmd* cmd : cmds)
-            names.push_back(cmd->GetName());
-        return names;
-    }
 
     std::wstring Names() const
     {
@@ -252,26 +245,26 @@ TEST_F(MapEdit, ADraggedRoutePointReadsBackInGpsbabelAtItsNewPosition)
     ASSERT_LT((*route)[1]->lat, -1.0);
 
     const QString gpx = dir.path() + QStringLiteral("/dragged.gpx");
-    const QString csv = dir.path() + QStringLiteral("/dragged.csv");
+    const QString back = dir.path() + QStringLiteral("/read-back.gpx");
     FilterGPX filter;
     ASSERT_TRUE(filter.Export(gpx.toStdWString().c_str(), &doc->GetProject()));
-    const std::string command = "gpsbabel -r -i gpx -f '" + gpx.toStdString() + "' -o unicsv -F '" +
-                                csv.toStdString() + "' 2>&1";
+    // gpsbabel writes what it read with nine decimals.
+    const std::string command = "gpsbabel -r -i gpx -f '" + gpx.toStdString() + "' -o gpx -F '" +
+                                back.toStdString() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    QFile file(csv);
+    QFile file(back);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
-    const QStringList header = lines[0].trimmed().split(QLatin1Char(','));
-    const int lat = header.indexOf(QStringLiteral("Latitude"));
-    const int lon = header.indexOf(QStringLiteral("Longitude"));
-    ASSERT_GE(lat, 0);
-    ASSERT_GE(lon, 0);
-    for (int i = 0; i < 4; ++i) {
-        const QStringList fields = lines[i + 1].trimmed().split(QLatin1Char(','));
-        // unicsv writes six decimals.
-        EXPECT_NEAR(fields.value(lat).toDouble(), (*route)[i]->lat, 1e-6) << i;
-        EXPECT_NEAR(fields.value(lon).toDouble(), (*route)[i]->lon, 1e-6) << i;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QRegularExpression point(QStringLiteral("<rtept lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\""));
+    std::vector<std::pair<double, double>> read;
+    for (auto it = point.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        read.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
+    }
+    ASSERT_EQ(read.size(), route->size()) << text.toStdString();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_NEAR(read[i].first, (*route)[i]->lat, 1e-8) << i;
+        EXPECT_NEAR(read[i].second, (*route)[i]->lon, 1e-8) << i;
     }
 }
 
