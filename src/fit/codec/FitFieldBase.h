@@ -113,6 +113,17 @@ protected:
     FieldBase(const FieldBase&) = default;
     FieldBase& operator=(const FieldBase&) = default;
 
+    // What GetType and IsValid answer, kept here so that the conversions
+    // below need no virtual call: a derived class sets it whenever either
+    // answer changes.
+    void SetKind(std::uint8_t type, bool valid)
+    {
+        type_ = type;
+        valid_ = valid;
+    }
+    std::uint8_t KindType() const { return type_; }
+    bool KindValid() const { return valid_; }
+
 private:
     std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
     std::uint64_t invalidInWidth(std::size_t width) const;
@@ -124,6 +135,8 @@ private:
 
     FieldBytes values_;
     std::vector<std::uint8_t> stringStarts_;  // string fields only
+    std::uint8_t type_ = 0xFF;                 // BaseType::Unknown
+    bool valid_ = false;
 };
 
 } // namespace fit

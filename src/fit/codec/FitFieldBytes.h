@@ -29,8 +29,14 @@ public:
     FieldBytes(FieldBytes&& other) noexcept { moveFrom(other); }
     FieldBytes& operator=(const FieldBytes& other)
     {
-        if (this != &other)
+        if (this == &other)
+            return *this;
+        if (!other.onHeap() && !onHeap()) {
+            std::memcpy(inline_, other.inline_, InlineSize);  // fixed size: no call
+            size_ = other.size_;
+        } else {
             assign(other.begin(), other.end());
+        }
         return *this;
     }
     FieldBytes& operator=(FieldBytes&& other) noexcept
