@@ -62,6 +62,15 @@ public:
     // Appends a copy unless a field of that number is already there.
     void AddField(const Field& field);
     void AddField(Field&& field);
+    // For a reader that builds messages field by field and keeps the
+    // numbers unique itself: appends row fieldIndex of the message's profile
+    // entry without looking for a field of that number, and takes the last
+    // field away again.
+    Field& AppendFieldByIndex(std::uint16_t fieldIndex)
+    {
+        return fields_.emplace_back(mesg_, fieldIndex);
+    }
+    void RemoveLastField() { fields_.pop_back(); }
     // Replaces the field of that number, or appends a copy.
     void SetField(const Field& field);
     // SetField for every field of other, when both are the same message.
