@@ -27,6 +27,7 @@ public:
             index_ = Profile::NoFieldIndex;
         } else {
             field_ = &mesg_->fields[index_];
+            num_ = field_->num;
             SetKind(field_->type, true);
         }
     }
@@ -46,7 +47,7 @@ public:
     double GetOffset() const override { return field_ != nullptr ? field_->offset : 0.0; }
     bool IsAccumulated() const override { return field_ != nullptr && field_->isAccumulated; }
     bool IsValid() const override { return KindValid(); }
-    std::uint8_t GetNum() const override { return field_ != nullptr ? field_->num : 0xFF; }
+    std::uint8_t GetNum() const override { return num_; }
     const ProfileSubField* GetSubField(std::uint16_t index) const override
     {
         return index < GetNumSubFields() ? &field_->subFields[index] : nullptr;
@@ -75,6 +76,7 @@ private:
     const ProfileMesg* mesg_;
     const ProfileField* field_ = nullptr;  // the row, null when not valid
     std::uint16_t index_;
+    std::uint8_t num_ = 0xFF;  // the row's, kept for the searches by number
     std::uint8_t baseTypeOverride_ = NoBaseTypeOverride;
 };
 

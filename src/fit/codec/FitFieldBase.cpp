@@ -92,6 +92,15 @@ std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t width)
     return value;
 }
 
+// count (below 8) little-endian bytes.
+std::uint64_t loadPartial(const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        value |= std::uint64_t{bytes[k]} << (8 * k);
+    return value;
+}
+
 void storeLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
 {
     if constexpr (std::endian::native == std::endian::little) {
@@ -152,28 +161,6 @@ std::u16string printNumber(double value)
 std::uint8_t FieldBase::GetSize() const
 {
     return valid_ ? static_cast<std::uint8_t>(values_.size()) : 0;
-}
-
-std::uint8_t FieldBase::GetNumValues() const
-{
-    if (!valid_)
-        return 0;
-    const std::uint8_t type = type_;
-    if (type == BaseType::String)
-        return static_cast<std::uint8_t>(stringStarts_.size());
-    // Sizes are powers of two: a shift instead of a division.
-    switch (BaseTypeSize(type)) {
-    case 1:
-        return static_cast<std::uint8_t>(values_.size());
-    case 2:
-        return static_cast<std::uint8_t>(values_.size() >> 1);
-    case 4:
-        return static_cast<std::uint8_t>(values_.size() >> 2);
-    case 8:
-        return static_cast<std::uint8_t>(values_.size() >> 3);
-    default:
-        return 0;
-    }
 }
 
 std::uint8_t FieldBase::GetRawByte(std::uint8_t i) const
@@ -396,21 +383,18 @@ std::optional<std::uint32_t> FieldBase::bits(std::uint16_t bitOffset, std::uint8
 {
     if (values_.empty() || bitCount > 32)
         return std::nullopt;
-    std::size_t byte = bitOffset / 8;
-    unsigned shift = bitOffset % 8;
-    std::uint32_t result = 0;
-    unsigned collected = 0;
-    while (collected < bitCount) {
-        if (byte >= values_.size())
-            return std::nullopt;
-        const unsigned take = std::min(8 - shift, bitCount - collected);
-        const std::uint32_t piece = (values_[byte] >> shift) & ((1u << take) - 1);
-        result |= piece << collected;
-        collected += take;
-        shift = 0;
-        ++byte;
-    }
-    return result;
+    if (bitCount == 0)
+        return 0;
+    if (std::size_t{bitOffset} + bitCount > 8 * values_.size())
+        return std::nullopt;
+    // At most 39 bits from the first byte on: one 64-bit word of the bytes
+    // that are there.
+    const std::size_t first = bitOffset / 8;
+    const std::size_t count = std::min<std::size_t>(8, values_.size() - first);
+    const std::uint64_t word = count == 8 ? loadLittleEndian(values_.data() + first, 8)
+                                          : loadPartial(values_.data() + first, count);
+    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
+    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
 }
 
 std::uint32_t FieldBase::GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const
@@ -559,23 +543,7 @@ bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     stringStarts_.clear();
     const std::uint8_t type = type_;
     if (type == BaseType::String) {
-        if (std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
-            return true;
-        stringStarts_.push_back(0);
-        for (std::size_t k = 0; k < size; ++k) {
-            values_.push_back(bytes[k]);
-            // A new string after a zero byte with at least two bytes behind it.
-            if (bytes[k] == 0 && k + 2 < size)
-                stringStarts_.push_back(static_cast<std::uint8_t>(k + 1));
-        }
-        if (values_.back() != 0) {
-            // The terminator must fit in MaxSize: a full field loses its last
-            // byte to it.
-            if (values_.size() < MaxSize)
-                values_.push_back(0);
-            else
-                values_.back() = 0;
-        }
+        readStrings(bytes, size);
         return true;
     }
     const std::size_t typeSize = BaseTypeSize(type);
@@ -594,6 +562,27 @@ bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     if (anyValid)
         values_.assign(bytes, bytes + size);
     return true;
+}
+
+void FieldBase::readStrings(const std::uint8_t* bytes, std::uint8_t size)
+{
+    if (std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
+        return;
+    stringStarts_.push_back(0);
+    for (std::size_t k = 0; k < size; ++k) {
+        values_.push_back(bytes[k]);
+        // A new string after a zero byte with at least two bytes behind it.
+        if (bytes[k] == 0 && k + 2 < size)
+            stringStarts_.push_back(static_cast<std::uint8_t>(k + 1));
+    }
+    if (values_.back() != 0) {
+        // The terminator must fit in MaxSize: a full field loses its last
+        // byte to it.
+        if (values_.size() < MaxSize)
+            values_.push_back(0);
+        else
+            values_.back() = 0;
+    }
 }
 
 std::uint8_t FieldBase::Write(std::ostream& out) const

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/codec/FitBaseType.h"
 #include "fit/codec/FitFieldBytes.h"
 #include "fit/profile/FitProfile.h"
 
@@ -47,7 +48,26 @@ public:
     // Number of value bytes; 0 when the field is not valid.
     std::uint8_t GetSize() const;
     // Strings for a string field, whole elements otherwise; 0 when not valid.
-    std::uint8_t GetNumValues() const;
+    std::uint8_t GetNumValues() const
+    {
+        if (!valid_)
+            return 0;
+        if (type_ == BaseType::String)
+            return static_cast<std::uint8_t>(stringStarts_.size());
+        // Sizes are powers of two: a shift instead of a division.
+        switch (BaseTypeSize(type_)) {
+        case 1:
+            return static_cast<std::uint8_t>(values_.size());
+        case 2:
+            return static_cast<std::uint8_t>(values_.size() >> 1);
+        case 4:
+            return static_cast<std::uint8_t>(values_.size() >> 2);
+        case 8:
+            return static_cast<std::uint8_t>(values_.size() >> 3);
+        default:
+            return 0;
+        }
+    }
     // Byte i, or 0xFF beyond GetSize.
     std::uint8_t GetRawByte(std::uint8_t i) const;
     // The bytes of element i; false when the buffer is too short or the
@@ -129,12 +149,13 @@ private:
     std::uint64_t invalidInWidth(std::size_t width) const;
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
     std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    void readStrings(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
     void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
 
     FieldBytes values_;
-    std::vector<std::uint8_t> stringStarts_;  // string fields only
+    FieldStringStarts stringStarts_;  // string fields only
     std::uint8_t type_ = 0xFF;                 // BaseType::Unknown
     bool valid_ = false;
 };

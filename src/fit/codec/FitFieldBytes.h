@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace fit {
 
@@ -47,7 +49,11 @@ public:
         }
         return *this;
     }
-    ~FieldBytes() { release(); }
+    ~FieldBytes()
+    {
+        if (onHeap())
+            delete[] data_;
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -80,8 +86,26 @@ public:
         const auto count = static_cast<std::size_t>(last - first);
         size_ = 0;
         reserve(count);
-        if (count > 0)
+        // The usual element widths without a call.
+        switch (count) {
+        case 0:
+            break;
+        case 1:
+            data_[0] = first[0];
+            break;
+        case 2:
+            std::memcpy(data_, first, 2);
+            break;
+        case 4:
+            std::memcpy(data_, first, 4);
+            break;
+        case 8:
+            std::memcpy(data_, first, 8);
+            break;
+        default:
             std::memmove(data_, first, count);
+            break;
+        }
         size_ = static_cast<std::uint32_t>(count);
     }
     // count bytes of value before position.
@@ -145,6 +169,53 @@ private:
     std::uint8_t* data_ = inline_;
     std::uint32_t capacity_ = InlineSize;
     std::uint32_t size_ = 0;
+};
+
+// Where each string of a string field begins. Fields of other types, nearly
+// all of them, hold nothing here: no allocation, and copying one is a test
+// of a null pointer.
+class FieldStringStarts {
+public:
+    FieldStringStarts() = default;
+    FieldStringStarts(const FieldStringStarts& other)
+        : starts_(other.starts_ != nullptr && !other.starts_->empty()
+                      ? std::make_unique<std::vector<std::uint8_t>>(*other.starts_)
+                      : nullptr)
+    {
+    }
+    FieldStringStarts(FieldStringStarts&&) noexcept = default;
+    FieldStringStarts& operator=(const FieldStringStarts& other)
+    {
+        if (this == &other)
+            return *this;
+        if (other.size() == 0)
+            clear();
+        else if (starts_ != nullptr)
+            *starts_ = *other.starts_;
+        else
+            starts_ = std::make_unique<std::vector<std::uint8_t>>(*other.starts_);
+        return *this;
+    }
+    FieldStringStarts& operator=(FieldStringStarts&&) noexcept = default;
+    ~FieldStringStarts() = default;
+
+    std::size_t size() const { return starts_ != nullptr ? starts_->size() : 0; }
+    std::uint8_t operator[](std::size_t i) const { return (*starts_)[i]; }
+    std::uint8_t& operator[](std::size_t i) { return (*starts_)[i]; }
+    void push_back(std::uint8_t start)
+    {
+        if (starts_ == nullptr)
+            starts_ = std::make_unique<std::vector<std::uint8_t>>();
+        starts_->push_back(start);
+    }
+    void clear()
+    {
+        if (starts_ != nullptr)
+            starts_->clear();
+    }
+
+private:
+    std::unique_ptr<std::vector<std::uint8_t>> starts_;
 };
 
 } // namespace fit

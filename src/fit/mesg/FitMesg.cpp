@@ -41,16 +41,6 @@ void Mesg::SetLocalNum(std::uint8_t localNum)
         localNum_ = localNum;
 }
 
-const Field* Mesg::GetFieldByIndex(std::size_t index) const
-{
-    return index < fields_.size() ? &fields_[index] : nullptr;
-}
-
-Field* Mesg::GetFieldByIndex(std::size_t index)
-{
-    return index < fields_.size() ? &fields_[index] : nullptr;
-}
-
 const Field* Mesg::GetField(std::uint8_t fieldNum) const
 {
     for (const Field& field : fields_) {

@@ -52,8 +52,14 @@ public:
     void SetLocalNum(std::uint8_t localNum);
 
     std::size_t GetNumFields() const { return fields_.size(); }
-    const Field* GetFieldByIndex(std::size_t index) const;
-    Field* GetFieldByIndex(std::size_t index);
+    const Field* GetFieldByIndex(std::size_t index) const
+    {
+        return index < fields_.size() ? &fields_[index] : nullptr;
+    }
+    Field* GetFieldByIndex(std::size_t index)
+    {
+        return index < fields_.size() ? &fields_[index] : nullptr;
+    }
     const Field* GetField(std::uint8_t fieldNum) const;
     Field* GetField(std::uint8_t fieldNum);
     bool HasField(std::uint8_t fieldNum) const { return GetField(fieldNum) != nullptr; }
