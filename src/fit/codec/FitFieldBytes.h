@@ -77,7 +77,9 @@ public:
     void resize(std::size_t size, std::uint8_t fill)
     {
         reserve(size);
-        if (size > size_)
+        if (size > size_ && size - size_ <= 8 && capacity_ - size_ >= 8)
+            std::memset(data_ + size_, fill, 8);  // fixed size: no call; the rest is spare
+        else if (size > size_)
             std::memset(data_ + size_, fill, size - size_);
         size_ = static_cast<std::uint32_t>(size);
     }
@@ -154,8 +156,12 @@ private:
     }
     void reserve(std::size_t capacity)
     {
-        if (capacity <= capacity_)
-            return;
+        if (capacity > capacity_)
+            grow(capacity);
+    }
+    // Out of line: the callers, inlined everywhere, stay small.
+    [[gnu::noinline]] void grow(std::size_t capacity)
+    {
         const std::size_t grown = std::max<std::size_t>(capacity, std::size_t{capacity_} * 2);
         auto* bytes = new std::uint8_t[grown];
         std::memcpy(bytes, data_, size_);

@@ -470,6 +470,7 @@ int FitDecoder::decodeRecordHeader(std::uint8_t byte)
     if (!local.resolved)
         resolve(local);
     mesg_.ResetToIndex(local.profileIndex);
+    present_.fill(0);
     mesg_.SetLocalNum(localMesgIndex_);
     if (compressedTimestamp)
         addCompressedTimestamp();
@@ -482,7 +483,7 @@ void FitDecoder::addCompressedTimestamp()
     static const fit::Field prototype(RecordNum, TimestampFieldNum);
     fit::Field timestamp = prototype;
     timestamp.SetUINT32Value(timestamp_);
-    mesg_.AddField(std::move(timestamp));
+    addField(std::move(timestamp));
 }
 
 int FitDecoder::endOfFieldEntries()
@@ -624,6 +625,7 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
     }
     localMesgIndex_ = localNum;
     mesg_.ResetToIndex(local.profileIndex);
+    present_.fill(0);
     mesg_.SetLocalNum(localNum);
     if (compressedTimestamp)
         addCompressedTimestamp();
@@ -736,7 +738,7 @@ void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fiel
     }
     // Built in place at the end of the message; taken away again when it
     // holds no value or its number is already there (the first one stays).
-    const bool duplicate = mesg_.HasField(row.num);
+    const bool duplicate = isPresent(row.num);
     fit::Field& field = mesg_.AppendFieldByIndex(fieldIndex);
     if (narrower)
         field.SetBaseType(entry.GetType());
@@ -769,6 +771,17 @@ void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fiel
     }
     if (duplicate || field.GetNumValues() == 0)
         mesg_.RemoveLastField();
+    else
+        markPresent(row.num);
+}
+
+void FitDecoder::addField(fit::Field&& field)
+{
+    const std::uint8_t num = field.GetNum();
+    if (isPresent(num))
+        return;
+    mesg_.AddField(std::move(field));
+    markPresent(num);
 }
 
 void FitDecoder::readDevField(const fit::DeveloperFieldDefinition& entry, const std::uint8_t* bytes)
@@ -880,15 +893,17 @@ void FitDecoder::expandFieldComponents(std::size_t containingIndex,
             const double scale = subRow != nullptr ? subRow->scale : row != nullptr ? row->scale : 1.0;
             raw = ((value / component.scale) - component.offset + offset) * scale;
         }
-        if (fit::Field* existing = mesg_.GetField(component.num)) {
+        if (isPresent(component.num)) {
+            fit::Field* existing = mesg_.GetField(component.num);
             existing->SetRawValue(raw, existing->GetNumValues());
         } else if (row != nullptr) {
             mesg_.AppendFieldByIndex(rowIndex).SetRawValue(raw, 0);
+            markPresent(component.num);
         } else {
             // A target the profile does not know: a field without value.
             fit::Field target = fit::Field::FromIndex(profileIndex, rowIndex);
             target.SetRawValue(raw, 0);
-            mesg_.AddField(std::move(target));
+            addField(std::move(target));
         }
         bitOffset += component.bits;
     }

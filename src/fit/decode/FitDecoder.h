@@ -128,6 +128,10 @@ private:
                    const std::uint8_t* bytes);
     void readDevField(const fit::DeveloperFieldDefinition& entry, const std::uint8_t* bytes);
     void addCompressedTimestamp();
+    // Appends the field unless one of its number is there (Mesg::AddField).
+    void addField(fit::Field&& field);
+    bool isPresent(std::uint8_t num) const { return (present_[num >> 6] >> (num & 63)) & 1; }
+    void markPresent(std::uint8_t num) { present_[num >> 6] |= std::uint64_t{1} << (num & 63); }
     void expandComponents();
     void expandFieldComponents(std::size_t containingIndex, const fit::ProfileComponent* components,
                                std::uint16_t count);
@@ -142,6 +146,8 @@ private:
     std::uint64_t bytesLeft_ = 3;
     std::uint16_t crc_ = 0;
     fit::Mesg mesg_;
+    // The field numbers mesg_ holds, so that building it needs no search.
+    std::array<std::uint64_t, 4> present_{};
     std::uint8_t localMesgIndex_ = 0;
     std::array<Local, NumLocalMesgs> locals_;
     std::uint8_t fieldCount_ = 0;
