@@ -27,18 +27,6 @@ constexpr std::size_t HeaderProbeSize = 512;
 
 const char* const Prefix = "FIT decode error: ";
 
-// The row of fieldNum in a profile message, or NoFieldIndex.
-std::uint16_t fieldIndexIn(const fit::ProfileMesg* mesg, std::uint8_t fieldNum)
-{
-    if (mesg == nullptr)
-        return fit::Profile::NoFieldIndex;
-    for (std::uint16_t i = 0; i < mesg->numFields; ++i) {
-        if (mesg->fields[i].num == fieldNum)
-            return i;
-    }
-    return fit::Profile::NoFieldIndex;
-}
-
 // v truncated toward zero to 32 bits, wrapping like an integer would; 0 for a
 // value no integer holds.
 std::uint32_t truncateToUint32(double v)
@@ -537,7 +525,7 @@ void FitDecoder::resolve(Local& local)
     local.fieldIndexes.clear();
     local.recordSize = 0;
     for (const fit::FieldDefinition& entry : local.definition.GetFields()) {
-        local.fieldIndexes.push_back(fieldIndexIn(mesg, entry.GetNum()));
+        local.fieldIndexes.push_back(fit::Profile::GetFieldIndex(mesg, entry.GetNum()));
         local.recordSize += entry.GetSize();
     }
     for (const fit::DeveloperFieldDefinition& entry : local.definition.GetDevFields())
@@ -552,7 +540,7 @@ std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
     Local& local = locals_[localMesgIndex_];
     std::uint16_t& index = local.targetIndexes[fieldNum];
     if (index == TargetNotLookedUp) {
-        index = fieldIndexIn(local.profileIndex < fit::Profile::NumMesgs
+        index = fit::Profile::GetFieldIndex(local.profileIndex < fit::Profile::NumMesgs
                                  ? &fit::Profile::Mesgs[local.profileIndex]
                                  : nullptr,
                              fieldNum);

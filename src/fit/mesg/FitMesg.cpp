@@ -10,23 +10,6 @@
 
 namespace fit {
 
-namespace {
-
-// The row of fieldNum in the message's own profile entry (the lookup by
-// global number, without searching the message table again).
-std::uint16_t rowIndex(const ProfileMesg* mesg, std::uint8_t fieldNum)
-{
-    if (mesg == nullptr)
-        return Profile::NoFieldIndex;
-    for (std::uint16_t i = 0; i < mesg->numFields; ++i) {
-        if (mesg->fields[i].num == fieldNum)
-            return i;
-    }
-    return Profile::NoFieldIndex;
-}
-
-} // namespace
-
 Mesg::Mesg(std::uint16_t mesgNum) : mesg_(Profile::GetMesg(mesgNum))
 {
 }
@@ -104,7 +87,7 @@ Field& Mesg::GetOrCreateField(std::uint8_t fieldNum)
 {
     if (Field* existing = GetField(fieldNum))
         return *existing;
-    Field field(mesg_, rowIndex(mesg_, fieldNum));
+    Field field(mesg_, Profile::GetFieldIndex(mesg_, fieldNum));
     // A field the profile does not know reports number 255: reuse the one
     // that is already there instead of piling up more of them.
     if (Field* unknown = GetField(field.GetNum()))
@@ -181,7 +164,7 @@ bool Mesg::CanFieldSupportSubField(const FieldBase* field, std::uint16_t sub) co
 
 std::uint16_t Mesg::GetActiveSubFieldIndex(std::uint8_t fieldNum) const
 {
-    const std::uint16_t row = rowIndex(mesg_, fieldNum);
+    const std::uint16_t row = Profile::GetFieldIndex(mesg_, fieldNum);
     const ProfileField* field = row != Profile::NoFieldIndex ? &mesg_->fields[row] : nullptr;
     if (field == nullptr)
         return MainField;
@@ -309,7 +292,7 @@ void Mesg::store(std::uint8_t fieldNum, Store&& storeInto)
         storeInto(*existing);
         return;
     }
-    Field field(mesg_, rowIndex(mesg_, fieldNum));
+    Field field(mesg_, Profile::GetFieldIndex(mesg_, fieldNum));
     storeInto(field);
     if (field.GetSize() > 0)
         fields_.push_back(std::move(field));
