@@ -563,47 +563,46 @@ std::size_t FitDecoder::skipRun(std::size_t available)
     return n;
 }
 
-std::size_t FitDecoder::skipWholeRecord(const std::uint8_t* bytes, std::size_t available)
+FitDecoder::Local* FitDecoder::takeWholeDataRecord(const std::uint8_t* bytes, std::size_t available,
+                                                   bool resolved, std::size_t& total)
 {
-    // A data record that lies wholly in the buffer and ends before the
-    // file CRC, counted in one step; byte by byte it would end the same.
+    // A data record that lies wholly in the buffer and ends before the file
+    // CRC: its bytes are counted in one step, and byte by byte they would
+    // end the same way.
     if (state_ != State::RecordHeader || available == 0)
-        return 0;
+        return nullptr;
     const std::uint8_t header = bytes[0];
     if ((header & 0xC0) == 0x40)
-        return 0;
-    const bool compressedTimestamp = (header & 0x80) != 0;
-    Local& local = locals_[compressedTimestamp ? (header >> 5) & 0x03 : header & 0x0F];
-    if (!local.sized || local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
-        return 0;
-    const std::size_t total = std::size_t{1} + local.recordSize;
+        return nullptr;
+    Local& local = locals_[(header & 0x80) != 0 ? (header >> 5) & 0x03 : header & 0x0F];
+    if (!(resolved ? local.resolved : local.sized)
+        || local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
+        return nullptr;
+    total = std::size_t{1} + local.recordSize;
     if (available < total || bytesLeft_ < std::uint64_t{total} + 2)
-        return 0;
+        return nullptr;
     crc_ = fit::FitCrc16Update(crc_, bytes, total);
     bytesLeft_ -= total;
-    return total;
+    return &local;
+}
+
+std::size_t FitDecoder::skipWholeRecord(const std::uint8_t* bytes, std::size_t available)
+{
+    std::size_t total = 0;
+    return takeWholeDataRecord(bytes, available, false, total) != nullptr ? total : 0;
 }
 
 std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t available)
 {
-    // A data record that lies wholly in the buffer and ends before the file
-    // CRC: the same steps as byte by byte, without the state machine.
-    if (state_ != State::RecordHeader || checkOnly_ || available == 0)
+    // The same steps as byte by byte, without the state machine.
+    std::size_t total = 0;
+    Local* found = checkOnly_ ? nullptr : takeWholeDataRecord(bytes, available, true, total);
+    if (found == nullptr)
         return 0;
+    Local& local = *found;
     const std::uint8_t header = bytes[0];
-    if ((header & 0xC0) == 0x40)
-        return 0;
     const bool compressedTimestamp = (header & 0x80) != 0;
-    const std::uint8_t localNum =
-        static_cast<std::uint8_t>(compressedTimestamp ? (header >> 5) & 0x03 : header & 0x0F);
-    Local& local = locals_[localNum];
-    if (!local.resolved || local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
-        return 0;
-    const std::size_t total = std::size_t{1} + local.recordSize;
-    if (available < total || bytesLeft_ < std::uint64_t{total} + 2)
-        return 0;
-    crc_ = fit::FitCrc16Update(crc_, bytes, total);
-    bytesLeft_ -= total;
+    const auto localNum = static_cast<std::uint8_t>(&local - locals_.data());
     fieldIndex_ = 0;
     fieldBytesLeft_ = 0;
     if (compressedTimestamp) {

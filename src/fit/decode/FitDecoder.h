@@ -118,6 +118,8 @@ private:
     std::uint16_t targetIndex(std::uint8_t fieldNum);
     std::size_t skipRun(std::size_t available);
     std::size_t decodeWholeRecord(const std::uint8_t* bytes, std::size_t available);
+    Local* takeWholeDataRecord(const std::uint8_t* bytes, std::size_t available, bool resolved,
+                               std::size_t& total);
     std::size_t skipWholeRecord(const std::uint8_t* bytes, std::size_t available);
     int takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used);
     int fieldComplete();
