@@ -458,6 +458,24 @@ void FieldBase::SetUINT64Value(std::uint64_t value, std::uint8_t i)
 void FieldBase::storeNumber(double value, std::uint8_t i, bool raw)
 {
     const std::uint8_t type = type_;
+    const std::size_t size = BaseTypeSize(type);
+    if (size <= 4 && isInteger(type)) {
+        // Integers up to 32 bits without library calls: half away from
+        // zero by truncating value +- 0.5, exactly as below; anything
+        // beyond 2^62 is out of range for these types anyway.
+        if (!std::isfinite(value) || std::fabs(value) >= 4.0e18) {
+            storeInvalid(i, type);
+            return;
+        }
+        const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
+        const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned(type) ? 1 : 0));
+        const bool inRange = isSigned(type) ? r >= -limit && r < limit : r >= 0 && r < limit;
+        if (inRange)
+            store(i, size, static_cast<std::uint64_t>(r));
+        else
+            storeInvalid(i, type);
+        return;
+    }
     // Half away from zero.
     const double rounded = value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
     if (type == BaseType::Float32) {
@@ -537,31 +555,20 @@ void FieldBase::SetSTRINGValue(const std::u16string& text, std::uint8_t i)
     std::copy(utf8.begin(), utf8.end(), values_.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
-bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
+void FieldBase::readElements(const std::uint8_t* bytes, std::uint8_t size)
 {
-    values_.clear();
-    stringStarts_.clear();
-    const std::uint8_t type = type_;
-    if (type == BaseType::String) {
-        readStrings(bytes, size);
-        return true;
-    }
-    const std::size_t typeSize = BaseTypeSize(type);
+    // Several elements, a part of one, or a type without size: kept unless
+    // every element is the invalid value.
+    const std::size_t typeSize = BaseTypeSize(type_);
     bool anyValid = typeSize == 0;
-    if (!anyValid && size == typeSize) {
-        // One element, the usual case: a single comparison.
-        anyValid = loadLittleEndian(bytes, size) != loadLittleEndian(BaseTypeInvalidBytes(type), size);
-    } else {
-        const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
-        for (std::size_t k = 0, j = 0; k < size && !anyValid; ++k) {
-            anyValid = bytes[k] != invalid[j];
-            if (++j == typeSize)
-                j = 0;
-        }
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type_);
+    for (std::size_t k = 0, j = 0; k < size && !anyValid; ++k) {
+        anyValid = bytes[k] != invalid[j];
+        if (++j == typeSize)
+            j = 0;
     }
     if (anyValid)
         values_.assign(bytes, bytes + size);
-    return true;
 }
 
 void FieldBase::readStrings(const std::uint8_t* bytes, std::uint8_t size)

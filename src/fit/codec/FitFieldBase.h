@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -150,6 +151,7 @@ private:
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
     std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
     void readStrings(const std::uint8_t* bytes, std::uint8_t size);
+    void readElements(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
     void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
@@ -159,5 +161,54 @@ private:
     std::uint8_t type_ = 0xFF;                 // BaseType::Unknown
     bool valid_ = false;
 };
+
+// Inline for its usual case, a single number, which decoders call for
+// nearly every field.
+inline bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
+{
+    values_.clear();
+    stringStarts_.clear();
+    if (type_ == BaseType::String) {
+        readStrings(bytes, size);
+        return true;
+    }
+    if (size == 0 || size != BaseTypeSize(type_)) {
+        readElements(bytes, size);
+        return true;
+    }
+    // One element: kept unless it is the invalid value. Comparing equal
+    // widths of bytes needs no byte order.
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type_);
+    bool isInvalid = false;
+    switch (size) {
+    case 1:
+        isInvalid = bytes[0] == invalid[0];
+        break;
+    case 2: {
+        std::uint16_t a, b;
+        std::memcpy(&a, bytes, 2);
+        std::memcpy(&b, invalid, 2);
+        isInvalid = a == b;
+        break;
+    }
+    case 4: {
+        std::uint32_t a, b;
+        std::memcpy(&a, bytes, 4);
+        std::memcpy(&b, invalid, 4);
+        isInvalid = a == b;
+        break;
+    }
+    default: {
+        std::uint64_t a, b;
+        std::memcpy(&a, bytes, 8);
+        std::memcpy(&b, invalid, 8);
+        isInvalid = a == b;
+        break;
+    }
+    }
+    if (!isInvalid)
+        values_.assign(bytes, bytes + size);
+    return true;
+}
 
 } // namespace fit
