@@ -162,6 +162,21 @@ private:
     bool valid_ = false;
 };
 
+namespace detail {
+
+// Whether the sizeof(Word) bytes at a and b are equal, in one comparison.
+template <typename Word>
+bool SameWord(const std::uint8_t* a, const std::uint8_t* b)
+{
+    Word x;
+    Word y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
+} // namespace detail
+
 // Inline for its usual case, a single number, which decoders call for
 // nearly every field.
 inline bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
@@ -184,27 +199,15 @@ inline bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     case 1:
         isInvalid = bytes[0] == invalid[0];
         break;
-    case 2: {
-        std::uint16_t a, b;
-        std::memcpy(&a, bytes, 2);
-        std::memcpy(&b, invalid, 2);
-        isInvalid = a == b;
+    case 2:
+        isInvalid = detail::SameWord<std::uint16_t>(bytes, invalid);
         break;
-    }
-    case 4: {
-        std::uint32_t a, b;
-        std::memcpy(&a, bytes, 4);
-        std::memcpy(&b, invalid, 4);
-        isInvalid = a == b;
+    case 4:
+        isInvalid = detail::SameWord<std::uint32_t>(bytes, invalid);
         break;
-    }
-    default: {
-        std::uint64_t a, b;
-        std::memcpy(&a, bytes, 8);
-        std::memcpy(&b, invalid, 8);
-        isInvalid = a == b;
+    default:
+        isInvalid = detail::SameWord<std::uint64_t>(bytes, invalid);
         break;
-    }
     }
     if (!isInvalid)
         values_.assign(bytes, bytes + size);
