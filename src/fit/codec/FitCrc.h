@@ -26,12 +26,12 @@ constexpr std::array<std::uint16_t, 256> MakeCrcTable()
 
 inline constexpr std::array<std::uint16_t, 256> CrcTable = MakeCrcTable();
 
-// Row k: the CRC of a byte followed by k zero bytes, for four bytes a step.
-constexpr std::array<std::array<std::uint16_t, 256>, 4> MakeSlicedCrcTables()
+// Row k: the CRC of a byte followed by k zero bytes, for eight bytes a step.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> MakeSlicedCrcTables()
 {
-    std::array<std::array<std::uint16_t, 256>, 4> tables{};
+    std::array<std::array<std::uint16_t, 256>, 8> tables{};
     tables[0] = MakeCrcTable();
-    for (std::size_t k = 1; k < 4; ++k) {
+    for (std::size_t k = 1; k < 8; ++k) {
         for (unsigned byte = 0; byte < 256; ++byte) {
             const std::uint16_t previous = tables[k - 1][byte];
             tables[k][byte] = static_cast<std::uint16_t>((previous >> 8) ^ tables[0][previous & 0xFF]);
@@ -40,7 +40,7 @@ constexpr std::array<std::array<std::uint16_t, 256>, 4> MakeSlicedCrcTables()
     return tables;
 }
 
-inline constexpr std::array<std::array<std::uint16_t, 256>, 4> SlicedCrcTables =
+inline constexpr std::array<std::array<std::uint16_t, 256>, 8> SlicedCrcTables =
     MakeSlicedCrcTables();
 
 } // namespace detail
@@ -53,7 +53,7 @@ inline std::uint16_t FitCrc16Update(std::uint16_t crc, std::uint8_t byte)
 
 // The CRC of a block, started from 0.
 std::uint16_t FitCrc16(const std::uint8_t* bytes, std::size_t length);
-// The same, continued from crc, four bytes a step.
+// The same, continued from crc, eight bytes a step.
 std::uint16_t FitCrc16Update(std::uint16_t crc, const std::uint8_t* bytes, std::size_t length);
 
 } // namespace fit

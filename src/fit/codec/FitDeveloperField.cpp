@@ -13,7 +13,7 @@ std::string DeveloperField::GetName() const
 
 std::uint8_t DeveloperField::GetType() const
 {
-    return definition_ ? definition_->GetType() : BaseType::Unknown;
+    return KindType();
 }
 
 std::string DeveloperField::GetUnits() const

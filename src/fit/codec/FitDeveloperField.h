@@ -13,7 +13,10 @@ namespace fit {
 // name, units and type are those of its description.
 class DeveloperField : public FieldBase {
 public:
-    explicit DeveloperField(const DeveloperFieldDefinition& definition) : definition_(definition) {}
+    explicit DeveloperField(const DeveloperFieldDefinition& definition) : definition_(definition)
+    {
+        SetKind(definition_->GetType(), true);
+    }
 
     std::string GetName() const override;
     std::uint8_t GetType() const override;
@@ -21,7 +24,7 @@ public:
     double GetScale() const override { return 1.0; }
     double GetOffset() const override { return 0.0; }
     bool IsAccumulated() const override { return false; }
-    bool IsValid() const override { return definition_.has_value(); }
+    bool IsValid() const override { return KindValid(); }
     std::uint8_t GetNum() const override;
     const ProfileSubField* GetSubField(std::uint16_t) const override { return nullptr; }
     std::uint16_t GetNumSubFields() const override { return 0; }

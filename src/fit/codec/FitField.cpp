@@ -43,6 +43,10 @@ std::string Field::GetUnits() const
 void Field::SetBaseType(std::uint8_t type)
 {
     baseTypeOverride_ = type;
+    if (type != NoBaseTypeOverride)
+        SetKind(type, field_ != nullptr);
+    else
+        SetKind(field_ != nullptr ? field_->type : BaseType::Unknown, field_ != nullptr);
 }
 
 } // namespace fit

@@ -34,6 +34,12 @@ bool isInteger(std::uint8_t type)
     }
 }
 
+// 2 to the power of n, for n up to 64, exactly.
+double powerOfTwo(int n)
+{
+    return n < 64 ? static_cast<double>(std::uint64_t{1} << n) : 18446744073709551616.0;
+}
+
 // The bits of an integer element of the type, when a rounded value r lies in
 // its range. Out of range, NaN and infinities have no bits: converting them
 // would be undefined or wrap to a different number.
@@ -43,14 +49,84 @@ std::optional<std::uint64_t> integerBits(double r, std::uint8_t type)
         return std::nullopt;
     const int bits = 8 * BaseTypeSize(type);
     if (isSigned(type)) {
-        const double limit = std::ldexp(1.0, bits - 1);
+        const double limit = powerOfTwo(bits - 1);
         if (r < -limit || r >= limit)
             return std::nullopt;
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
     }
-    if (r < 0 || r >= std::ldexp(1.0, bits))
+    if (r < 0 || r >= powerOfTwo(bits))
         return std::nullopt;
     return static_cast<std::uint64_t>(r);
+}
+
+// An element of 1, 2, 4 or 8 little-endian bytes (any other width byte by
+// byte).
+std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t width)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (width) {
+        case 1:
+            return bytes[0];
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, bytes, 2);
+            return v;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, bytes, 4);
+            return v;
+        }
+        case 8: {
+            std::uint64_t v;
+            std::memcpy(&v, bytes, 8);
+            return v;
+        }
+        default:
+            break;
+        }
+    }
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < width; ++k)
+        value |= std::uint64_t{bytes[k]} << (8 * k);
+    return value;
+}
+
+// count (below 8) little-endian bytes.
+std::uint64_t loadPartial(const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        value |= std::uint64_t{bytes[k]} << (8 * k);
+    return value;
+}
+
+void storeLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (width) {
+        case 1:
+            bytes[0] = static_cast<std::uint8_t>(value);
+            return;
+        case 2: {
+            const auto v = static_cast<std::uint16_t>(value);
+            std::memcpy(bytes, &v, 2);
+            return;
+        }
+        case 4: {
+            const auto v = static_cast<std::uint32_t>(value);
+            std::memcpy(bytes, &v, 4);
+            return;
+        }
+        case 8:
+            std::memcpy(bytes, &value, 8);
+            return;
+        default:
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < width; ++k)
+        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 // A double narrowed to float; none when it is finite but beyond float.
@@ -84,29 +160,7 @@ std::u16string printNumber(double value)
 
 std::uint8_t FieldBase::GetSize() const
 {
-    return IsValid() ? static_cast<std::uint8_t>(values_.size()) : 0;
-}
-
-std::uint8_t FieldBase::GetNumValues() const
-{
-    if (!IsValid())
-        return 0;
-    const std::uint8_t type = GetType();
-    if (type == BaseType::String)
-        return static_cast<std::uint8_t>(stringStarts_.size());
-    // Sizes are powers of two: a shift instead of a division.
-    switch (BaseTypeSize(type)) {
-    case 1:
-        return static_cast<std::uint8_t>(values_.size());
-    case 2:
-        return static_cast<std::uint8_t>(values_.size() >> 1);
-    case 4:
-        return static_cast<std::uint8_t>(values_.size() >> 2);
-    case 8:
-        return static_cast<std::uint8_t>(values_.size() >> 3);
-    default:
-        return 0;
-    }
+    return valid_ ? static_cast<std::uint8_t>(values_.size()) : 0;
 }
 
 std::uint8_t FieldBase::GetRawByte(std::uint8_t i) const
@@ -116,7 +170,7 @@ std::uint8_t FieldBase::GetRawByte(std::uint8_t i) const
 
 bool FieldBase::GetValueBytes(std::uint8_t i, std::uint8_t* buffer, std::size_t length) const
 {
-    const std::size_t size = BaseTypeSize(GetType());
+    const std::size_t size = BaseTypeSize(type_);
     if (size == 0 || length < size || (std::size_t{i} + 1) * size > GetSize())
         return false;
     std::memcpy(buffer, values_.data() + std::size_t{i} * size, size);
@@ -130,19 +184,16 @@ std::optional<std::uint64_t> FieldBase::element(std::uint8_t i, std::size_t widt
     const std::size_t end = (std::size_t{i} + 1) * width;
     if (i >= GetNumValues() || end > values_.size())
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < width; ++k)
-        value |= std::uint64_t{values_[std::size_t{i} * width + k]} << (8 * k);
-    return value;
+    return loadLittleEndian(values_.data() + std::size_t{i} * width, width);
 }
 
 std::uint64_t FieldBase::invalidInWidth(std::size_t width) const
 {
-    const std::uint8_t* invalid = BaseTypeInvalidBytes(GetType());
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type_);
     if (invalid == nullptr)
         return width >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
     std::uint64_t value = 0;
-    const std::size_t n = std::min<std::size_t>(width, BaseTypeSize(GetType()));
+    const std::size_t n = std::min<std::size_t>(width, BaseTypeSize(type_));
     for (std::size_t k = 0; k < n; ++k)
         value |= std::uint64_t{invalid[k]} << (8 * k);
     return value;
@@ -171,7 +222,7 @@ std::uint64_t FieldBase::GetUINT64Value(std::uint8_t i) const
 std::uint8_t FieldBase::GetSubFieldType(std::uint16_t sub) const
 {
     if (sub >= GetNumSubFields())
-        return GetType();
+        return type_;
     const ProfileSubField* entry = GetSubField(sub);
     return entry != nullptr ? entry->type : BaseType::Unknown;
 }
@@ -211,9 +262,9 @@ std::optional<std::int64_t> FieldBase::integerElement(std::uint8_t i, std::uint8
 
 double FieldBase::GetFLOAT64Value(std::uint8_t i, std::uint16_t sub) const
 {
-    if (!IsValid())
+    if (!valid_)
         return Float64Invalid();
-    const std::uint8_t type = GetType();
+    const std::uint8_t type = type_;
     double x = 0;
     if (type == BaseType::Float32) {
         const float value = GetFLOAT32Value(i, sub);
@@ -236,9 +287,9 @@ double FieldBase::GetFLOAT64Value(std::uint8_t i, std::uint16_t sub) const
 
 float FieldBase::GetFLOAT32Value(std::uint8_t i, std::uint16_t sub) const
 {
-    if (!IsValid())
+    if (!valid_)
         return Float32Invalid();
-    const std::uint8_t type = GetType();
+    const std::uint8_t type = type_;
     float x = 0;
     if (type == BaseType::Float64) {
         // The field's own scale and offset, whatever sub says.
@@ -271,9 +322,9 @@ float FieldBase::GetFLOAT32Value(std::uint8_t i, std::uint16_t sub) const
 
 double FieldBase::GetRawValue(std::uint8_t i) const
 {
-    if (!IsValid())
+    if (!valid_)
         return Float64Invalid();
-    const std::uint8_t type = GetType();
+    const std::uint8_t type = type_;
     if (type == BaseType::Float32) {
         const float value = GetFLOAT32Value(i, NoSubField);
         return IsFloat32Invalid(value) ? Float64Invalid() : double{value};
@@ -291,9 +342,9 @@ double FieldBase::GetRawValue(std::uint8_t i) const
 
 std::u16string FieldBase::GetSTRINGValue(std::uint8_t i, std::uint16_t sub) const
 {
-    if (!IsValid())
+    if (!valid_)
         return {};
-    if (GetType() == BaseType::String) {
+    if (type_ == BaseType::String) {
         if (i >= stringStarts_.size())
             return {};
         const std::size_t begin = stringStarts_[i];
@@ -313,7 +364,7 @@ bool FieldBase::IsValueValid(std::uint8_t i, std::uint16_t sub) const
 {
     std::uint8_t type = GetSubFieldType(sub);
     if (type == BaseType::Unknown)
-        type = GetType();
+        type = type_;
     if (type == BaseType::String)
         return !GetSTRINGValue(i, NoSubField).empty();
     const std::size_t size = BaseTypeSize(type);
@@ -332,21 +383,18 @@ std::optional<std::uint32_t> FieldBase::bits(std::uint16_t bitOffset, std::uint8
 {
     if (values_.empty() || bitCount > 32)
         return std::nullopt;
-    std::size_t byte = bitOffset / 8;
-    unsigned shift = bitOffset % 8;
-    std::uint32_t result = 0;
-    unsigned collected = 0;
-    while (collected < bitCount) {
-        if (byte >= values_.size())
-            return std::nullopt;
-        const unsigned take = std::min(8 - shift, bitCount - collected);
-        const std::uint32_t piece = (values_[byte] >> shift) & ((1u << take) - 1);
-        result |= piece << collected;
-        collected += take;
-        shift = 0;
-        ++byte;
-    }
-    return result;
+    if (bitCount == 0)
+        return 0;
+    if (std::size_t{bitOffset} + bitCount > 8 * values_.size())
+        return std::nullopt;
+    // At most 39 bits from the first byte on: one 64-bit word of the bytes
+    // that are there.
+    const std::size_t first = bitOffset / 8;
+    const std::size_t count = std::min<std::size_t>(8, values_.size() - first);
+    const std::uint64_t word = count == 8 ? loadLittleEndian(values_.data() + first, 8)
+                                          : loadPartial(values_.data() + first, count);
+    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
+    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
 }
 
 std::uint32_t FieldBase::GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const
@@ -373,8 +421,7 @@ bool FieldBase::store(std::uint8_t i, std::size_t width, std::uint64_t value)
         return false;
     if (values_.size() < end)
         values_.resize(end, 0);
-    for (std::size_t k = 0; k < width; ++k)
-        values_[std::size_t{i} * width + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    storeLittleEndian(values_.data() + std::size_t{i} * width, width, value);
     return true;
 }
 
@@ -410,7 +457,25 @@ void FieldBase::SetUINT64Value(std::uint64_t value, std::uint8_t i)
 
 void FieldBase::storeNumber(double value, std::uint8_t i, bool raw)
 {
-    const std::uint8_t type = GetType();
+    const std::uint8_t type = type_;
+    const std::size_t size = BaseTypeSize(type);
+    if (size <= 4 && isInteger(type)) {
+        // Integers up to 32 bits without library calls: half away from
+        // zero by truncating value +- 0.5, exactly as below; anything
+        // beyond 2^62 is out of range for these types anyway.
+        if (!std::isfinite(value) || std::fabs(value) >= 4.0e18) {
+            storeInvalid(i, type);
+            return;
+        }
+        const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
+        const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned(type) ? 1 : 0));
+        const bool inRange = isSigned(type) ? r >= -limit && r < limit : r >= 0 && r < limit;
+        if (inRange)
+            store(i, size, static_cast<std::uint64_t>(r));
+        else
+            storeInvalid(i, type);
+        return;
+    }
     // Half away from zero.
     const double rounded = value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
     if (type == BaseType::Float32) {
@@ -437,7 +502,7 @@ void FieldBase::storeNumber(double value, std::uint8_t i, bool raw)
 
 void FieldBase::SetFLOAT64Value(double value, std::uint8_t i, std::uint16_t sub)
 {
-    if (!IsValid())
+    if (!valid_)
         return;
     storeNumber(GetSubFieldScale(sub) * (value + GetSubFieldOffset(sub)), i, false);
 }
@@ -456,7 +521,7 @@ void FieldBase::SetSTRINGValue(const std::u16string& text, std::uint8_t i)
 {
     // Only a string field takes text: elsewhere the bytes would corrupt the
     // elements of the field's own type.
-    if (!IsValid() || GetType() != BaseType::String)
+    if (!valid_ || type_ != BaseType::String)
         return;
     std::string utf8 = Utf16ToUtf8(text);
     const bool replace = i < stringStarts_.size();
@@ -490,35 +555,13 @@ void FieldBase::SetSTRINGValue(const std::u16string& text, std::uint8_t i)
     std::copy(utf8.begin(), utf8.end(), values_.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
-bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
+void FieldBase::readElements(const std::uint8_t* bytes, std::uint8_t size)
 {
-    values_.clear();
-    stringStarts_.clear();
-    const std::uint8_t type = GetType();
-    if (type == BaseType::String) {
-        if (std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
-            return true;
-        stringStarts_.push_back(0);
-        for (std::size_t k = 0; k < size; ++k) {
-            values_.push_back(bytes[k]);
-            // A new string after a zero byte with at least two bytes behind it.
-            if (bytes[k] == 0 && k + 2 < size)
-                stringStarts_.push_back(static_cast<std::uint8_t>(k + 1));
-        }
-        if (values_.back() != 0) {
-            // The terminator must fit in MaxSize: a full field loses its last
-            // byte to it.
-            if (values_.size() < MaxSize)
-                values_.push_back(0);
-            else
-                values_.back() = 0;
-        }
-        return true;
-    }
-    const std::size_t typeSize = BaseTypeSize(type);
-    const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
+    // Several elements, a part of one, or a type without size: kept unless
+    // every element is the invalid value.
+    const std::size_t typeSize = BaseTypeSize(type_);
     bool anyValid = typeSize == 0;
-    // Byte by byte: the elements are a few bytes, too short for memcmp.
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type_);
     for (std::size_t k = 0, j = 0; k < size && !anyValid; ++k) {
         anyValid = bytes[k] != invalid[j];
         if (++j == typeSize)
@@ -526,12 +569,32 @@ bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
     }
     if (anyValid)
         values_.assign(bytes, bytes + size);
-    return true;
+}
+
+void FieldBase::readStrings(const std::uint8_t* bytes, std::uint8_t size)
+{
+    if (std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
+        return;
+    stringStarts_.push_back(0);
+    for (std::size_t k = 0; k < size; ++k) {
+        values_.push_back(bytes[k]);
+        // A new string after a zero byte with at least two bytes behind it.
+        if (bytes[k] == 0 && k + 2 < size)
+            stringStarts_.push_back(static_cast<std::uint8_t>(k + 1));
+    }
+    if (values_.back() != 0) {
+        // The terminator must fit in MaxSize: a full field loses its last
+        // byte to it.
+        if (values_.size() < MaxSize)
+            values_.push_back(0);
+        else
+            values_.back() = 0;
+    }
 }
 
 std::uint8_t FieldBase::Write(std::ostream& out) const
 {
-    if (!IsValid())
+    if (!valid_)
         return 0;
     out.write(reinterpret_cast<const char*>(values_.data()),
               static_cast<std::streamsize>(values_.size()));

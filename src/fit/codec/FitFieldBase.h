@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fit/codec/FitBaseType.h"
 #include "fit/codec/FitFieldBytes.h"
 #include "fit/profile/FitProfile.h"
 
@@ -47,7 +49,26 @@ public:
     // Number of value bytes; 0 when the field is not valid.
     std::uint8_t GetSize() const;
     // Strings for a string field, whole elements otherwise; 0 when not valid.
-    std::uint8_t GetNumValues() const;
+    std::uint8_t GetNumValues() const
+    {
+        if (!valid_)
+            return 0;
+        if (type_ == BaseType::String)
+            return static_cast<std::uint8_t>(stringStarts_.size());
+        // Sizes are powers of two: a shift instead of a division.
+        switch (BaseTypeSize(type_)) {
+        case 1:
+            return static_cast<std::uint8_t>(values_.size());
+        case 2:
+            return static_cast<std::uint8_t>(values_.size() >> 1);
+        case 4:
+            return static_cast<std::uint8_t>(values_.size() >> 2);
+        case 8:
+            return static_cast<std::uint8_t>(values_.size() >> 3);
+        default:
+            return 0;
+        }
+    }
     // Byte i, or 0xFF beyond GetSize.
     std::uint8_t GetRawByte(std::uint8_t i) const;
     // The bytes of element i; false when the buffer is too short or the
@@ -113,17 +134,84 @@ protected:
     FieldBase(const FieldBase&) = default;
     FieldBase& operator=(const FieldBase&) = default;
 
+    // What GetType and IsValid answer, kept here so that the conversions
+    // below need no virtual call: a derived class sets it whenever either
+    // answer changes.
+    void SetKind(std::uint8_t type, bool valid)
+    {
+        type_ = type;
+        valid_ = valid;
+    }
+    std::uint8_t KindType() const { return type_; }
+    bool KindValid() const { return valid_; }
+
 private:
     std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
     std::uint64_t invalidInWidth(std::size_t width) const;
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
     std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    void readStrings(const std::uint8_t* bytes, std::uint8_t size);
+    void readElements(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
     void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
 
     FieldBytes values_;
-    std::vector<std::uint8_t> stringStarts_;  // string fields only
+    FieldStringStarts stringStarts_;  // string fields only
+    std::uint8_t type_ = 0xFF;                 // BaseType::Unknown
+    bool valid_ = false;
 };
+
+namespace detail {
+
+// Whether the sizeof(Word) bytes at a and b are equal, in one comparison.
+template <typename Word>
+bool SameWord(const std::uint8_t* a, const std::uint8_t* b)
+{
+    Word x;
+    Word y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
+} // namespace detail
+
+// Inline for its usual case, a single number, which decoders call for
+// nearly every field.
+inline bool FieldBase::Read(const std::uint8_t* bytes, std::uint8_t size)
+{
+    values_.clear();
+    stringStarts_.clear();
+    if (type_ == BaseType::String) {
+        readStrings(bytes, size);
+        return true;
+    }
+    if (size == 0 || size != BaseTypeSize(type_)) {
+        readElements(bytes, size);
+        return true;
+    }
+    // One element: kept unless it is the invalid value. Comparing equal
+    // widths of bytes needs no byte order.
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type_);
+    bool isInvalid = false;
+    switch (size) {
+    case 1:
+        isInvalid = bytes[0] == invalid[0];
+        break;
+    case 2:
+        isInvalid = detail::SameWord<std::uint16_t>(bytes, invalid);
+        break;
+    case 4:
+        isInvalid = detail::SameWord<std::uint32_t>(bytes, invalid);
+        break;
+    default:
+        isInvalid = detail::SameWord<std::uint64_t>(bytes, invalid);
+        break;
+    }
+    if (!isInvalid)
+        values_.assign(bytes, bytes + size);
+    return true;
+}
 
 } // namespace fit

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace fit {
 
@@ -29,8 +31,14 @@ public:
     FieldBytes(FieldBytes&& other) noexcept { moveFrom(other); }
     FieldBytes& operator=(const FieldBytes& other)
     {
-        if (this != &other)
+        if (this == &other)
+            return *this;
+        if (!other.onHeap() && !onHeap()) {
+            std::memcpy(inline_, other.inline_, InlineSize);  // fixed size: no call
+            size_ = other.size_;
+        } else {
             assign(other.begin(), other.end());
+        }
         return *this;
     }
     FieldBytes& operator=(FieldBytes&& other) noexcept
@@ -41,7 +49,11 @@ public:
         }
         return *this;
     }
-    ~FieldBytes() { release(); }
+    ~FieldBytes()
+    {
+        if (onHeap())
+            delete[] data_;
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -65,7 +77,9 @@ public:
     void resize(std::size_t size, std::uint8_t fill)
     {
         reserve(size);
-        if (size > size_)
+        if (size > size_ && size - size_ <= 8 && capacity_ - size_ >= 8)
+            std::memset(data_ + size_, fill, 8);  // fixed size: no call; the rest is spare
+        else if (size > size_)
             std::memset(data_ + size_, fill, size - size_);
         size_ = static_cast<std::uint32_t>(size);
     }
@@ -74,8 +88,26 @@ public:
         const auto count = static_cast<std::size_t>(last - first);
         size_ = 0;
         reserve(count);
-        if (count > 0)
+        // The usual element widths without a call.
+        switch (count) {
+        case 0:
+            break;
+        case 1:
+            data_[0] = first[0];
+            break;
+        case 2:
+            std::memcpy(data_, first, 2);
+            break;
+        case 4:
+            std::memcpy(data_, first, 4);
+            break;
+        case 8:
+            std::memcpy(data_, first, 8);
+            break;
+        default:
             std::memmove(data_, first, count);
+            break;
+        }
         size_ = static_cast<std::uint32_t>(count);
     }
     // count bytes of value before position.
@@ -124,8 +156,12 @@ private:
     }
     void reserve(std::size_t capacity)
     {
-        if (capacity <= capacity_)
-            return;
+        if (capacity > capacity_)
+            grow(capacity);
+    }
+    // Out of line: the callers, inlined everywhere, stay small.
+    [[gnu::noinline]] void grow(std::size_t capacity)
+    {
         const std::size_t grown = std::max<std::size_t>(capacity, std::size_t{capacity_} * 2);
         auto* bytes = new std::uint8_t[grown];
         std::memcpy(bytes, data_, size_);
@@ -139,6 +175,53 @@ private:
     std::uint8_t* data_ = inline_;
     std::uint32_t capacity_ = InlineSize;
     std::uint32_t size_ = 0;
+};
+
+// Where each string of a string field begins. Fields of other types, nearly
+// all of them, hold nothing here: no allocation, and copying one is a test
+// of a null pointer.
+class FieldStringStarts {
+public:
+    FieldStringStarts() = default;
+    FieldStringStarts(const FieldStringStarts& other)
+        : starts_(other.starts_ != nullptr && !other.starts_->empty()
+                      ? std::make_unique<std::vector<std::uint8_t>>(*other.starts_)
+                      : nullptr)
+    {
+    }
+    FieldStringStarts(FieldStringStarts&&) noexcept = default;
+    FieldStringStarts& operator=(const FieldStringStarts& other)
+    {
+        if (this == &other)
+            return *this;
+        if (other.size() == 0)
+            clear();
+        else if (starts_ != nullptr)
+            *starts_ = *other.starts_;
+        else
+            starts_ = std::make_unique<std::vector<std::uint8_t>>(*other.starts_);
+        return *this;
+    }
+    FieldStringStarts& operator=(FieldStringStarts&&) noexcept = default;
+    ~FieldStringStarts() = default;
+
+    std::size_t size() const { return starts_ != nullptr ? starts_->size() : 0; }
+    std::uint8_t operator[](std::size_t i) const { return (*starts_)[i]; }
+    std::uint8_t& operator[](std::size_t i) { return (*starts_)[i]; }
+    void push_back(std::uint8_t start)
+    {
+        if (starts_ == nullptr)
+            starts_ = std::make_unique<std::vector<std::uint8_t>>();
+        starts_->push_back(start);
+    }
+    void clear()
+    {
+        if (starts_ != nullptr)
+            starts_->clear();
+    }
+
+private:
+    std::unique_ptr<std::vector<std::uint8_t>> starts_;
 };
 
 } // namespace fit

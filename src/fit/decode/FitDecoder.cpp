@@ -21,20 +21,11 @@ constexpr std::uint16_t RecordNum = 20;
 constexpr std::uint8_t TimestampFieldNum = 253;
 constexpr std::uint8_t NoComponentTarget = 255;
 constexpr std::size_t HeaderMandatoryBytes = 12;
+constexpr std::size_t BufferSize = 64 * 1024;
+// Enough for any file header (its size is one byte).
+constexpr std::size_t HeaderProbeSize = 512;
 
 const char* const Prefix = "FIT decode error: ";
-
-// The row of fieldNum in a profile message, or NoFieldIndex.
-std::uint16_t fieldIndexIn(const fit::ProfileMesg* mesg, std::uint8_t fieldNum)
-{
-    if (mesg == nullptr)
-        return fit::Profile::NoFieldIndex;
-    for (std::uint16_t i = 0; i < mesg->numFields; ++i) {
-        if (mesg->fields[i].num == fieldNum)
-            return i;
-    }
-    return fit::Profile::NoFieldIndex;
-}
 
 // v truncated toward zero to 32 bits, wrapping like an integer would; 0 for a
 // value no integer holds.
@@ -47,7 +38,7 @@ std::uint32_t truncateToUint32(double v)
 
 } // namespace
 
-FitDecoder::FitDecoder()
+FitDecoder::FitDecoder() : buffer_(BufferSize)
 {
     for (std::size_t i = 0; i < NumLocalMesgs; ++i)
         locals_[i].definition.SetLocalNum(static_cast<std::uint8_t>(i));
@@ -91,13 +82,13 @@ void FitDecoder::resetForFile(std::istream* in, bool rewind)
         in->clear();
 }
 
-std::size_t FitDecoder::fillBuffer()
+std::size_t FitDecoder::fillBuffer(std::size_t limit)
 {
     byteIndex_ = 0;
     bytesRead_ = 0;
     if (stream_ == nullptr || !stream_->good())
         return 0;
-    stream_->read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    stream_->read(buffer_.data(), static_cast<std::streamsize>(std::min(limit, buffer_.size())));
     bytesRead_ = static_cast<std::size_t>(std::max<std::streamsize>(stream_->gcount(), 0));
     return bytesRead_;
 }
@@ -110,7 +101,7 @@ bool FitDecoder::HasFitHeader(std::istream& in)
     resetForFile(&in, true);
     try {
         bool done = false;
-        while (!done && state_ == State::FileHeader && fillBuffer() > 0) {
+        while (!done && state_ == State::FileHeader && fillBuffer(HeaderProbeSize) > 0) {
             for (; byteIndex_ < bytesRead_; ++byteIndex_) {
                 const int r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
                 if (r != Continue) {
@@ -144,6 +135,11 @@ bool FitDecoder::ValidateFile(std::istream& in)
     try {
         while (fillBuffer() > 0) {
             while (byteIndex_ < bytesRead_) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+                if (const std::size_t whole = skipWholeRecord(bytes + byteIndex_, bytesRead_ - byteIndex_)) {
+                    byteIndex_ += whole;
+                    continue;
+                }
                 byteIndex_ += skipRun(bytesRead_ - byteIndex_);
                 if (byteIndex_ >= bytesRead_)
                     break;
@@ -201,11 +197,19 @@ bool FitDecoder::continueDecoding()
         if (byteIndex_ >= bytesRead_ && fillBuffer() == 0)
             fail("Unexpected end of input stream at byte: " + at());
         while (byteIndex_ < bytesRead_) {
-            // Whole fields at once where they lie in the buffer; DecodeByte
-            // for everything else, with the same outcome.
+            // Whole data records, else whole fields, at once where they lie
+            // in the buffer; DecodeByte for everything else, with the same
+            // outcome.
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data()) + byteIndex_;
+            const std::size_t available = bytesRead_ - byteIndex_;
+            if (const std::size_t whole = decodeWholeRecord(bytes, available)) {
+                byteIndex_ += whole;
+                currentByteOffset_ += whole;
+                handleMesg();
+                continue;
+            }
             std::size_t used = 0;
-            int r = takeFieldBytes(reinterpret_cast<const std::uint8_t*>(buffer_.data()) + byteIndex_,
-                                   bytesRead_ - byteIndex_, used);
+            int r = takeFieldBytes(bytes, available, used);
             if (used == 0) {
                 r = DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_]));
                 used = 1;
@@ -454,13 +458,20 @@ int FitDecoder::decodeRecordHeader(std::uint8_t byte)
     if (!local.resolved)
         resolve(local);
     mesg_.ResetToIndex(local.profileIndex);
+    present_.fill(0);
     mesg_.SetLocalNum(localMesgIndex_);
-    if (compressedTimestamp) {
-        fit::Field timestamp(RecordNum, TimestampFieldNum);
-        timestamp.SetUINT32Value(timestamp_);
-        mesg_.AddField(timestamp);
-    }
+    if (compressedTimestamp)
+        addCompressedTimestamp();
     return beginData();
+}
+
+void FitDecoder::addCompressedTimestamp()
+{
+    // The record's timestamp field, whatever the message (as the SDK does).
+    static const fit::Field prototype(RecordNum, TimestampFieldNum);
+    fit::Field timestamp = prototype;
+    timestamp.SetUINT32Value(timestamp_);
+    addField(std::move(timestamp));
 }
 
 int FitDecoder::endOfFieldEntries()
@@ -512,8 +523,14 @@ void FitDecoder::resolve(Local& local)
     local.profileIndex =
         mesg != nullptr ? static_cast<std::size_t>(mesg - fit::Profile::Mesgs) : fit::Profile::NumMesgs;
     local.fieldIndexes.clear();
-    for (const fit::FieldDefinition& entry : local.definition.GetFields())
-        local.fieldIndexes.push_back(fieldIndexIn(mesg, entry.GetNum()));
+    local.recordSize = 0;
+    for (const fit::FieldDefinition& entry : local.definition.GetFields()) {
+        local.fieldIndexes.push_back(fit::Profile::GetFieldIndex(mesg, entry.GetNum()));
+        local.recordSize += entry.GetSize();
+    }
+    for (const fit::DeveloperFieldDefinition& entry : local.definition.GetDevFields())
+        local.recordSize += entry.GetSize();
+    local.sized = true;
     local.targetIndexes.fill(TargetNotLookedUp);
     local.resolved = true;
 }
@@ -523,7 +540,7 @@ std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
     Local& local = locals_[localMesgIndex_];
     std::uint16_t& index = local.targetIndexes[fieldNum];
     if (index == TargetNotLookedUp) {
-        index = fieldIndexIn(local.profileIndex < fit::Profile::NumMesgs
+        index = fit::Profile::GetFieldIndex(local.profileIndex < fit::Profile::NumMesgs
                                  ? &fit::Profile::Mesgs[local.profileIndex]
                                  : nullptr,
                              fieldNum);
@@ -544,6 +561,78 @@ std::size_t FitDecoder::skipRun(std::size_t available)
     recordBytesLeft_ -= static_cast<std::uint32_t>(n);
     bytesLeft_ -= n;
     return n;
+}
+
+FitDecoder::Local* FitDecoder::takeWholeDataRecord(const std::uint8_t* bytes, std::size_t available,
+                                                   bool resolved, std::size_t& total)
+{
+    // A data record that lies wholly in the buffer and ends before the file
+    // CRC: its bytes are counted in one step, and byte by byte they would
+    // end the same way.
+    if (state_ != State::RecordHeader || available == 0)
+        return nullptr;
+    const std::uint8_t header = bytes[0];
+    if ((header & 0xC0) == 0x40)
+        return nullptr;
+    Local& local = locals_[(header & 0x80) != 0 ? (header >> 5) & 0x03 : header & 0x0F];
+    if (!(resolved ? local.resolved : local.sized)
+        || local.definition.GetNum() == fit::MesgDefinition::NoMesgNum)
+        return nullptr;
+    total = std::size_t{1} + local.recordSize;
+    if (available < total || bytesLeft_ < std::uint64_t{total} + 2)
+        return nullptr;
+    crc_ = fit::FitCrc16Update(crc_, bytes, total);
+    bytesLeft_ -= total;
+    return &local;
+}
+
+std::size_t FitDecoder::skipWholeRecord(const std::uint8_t* bytes, std::size_t available)
+{
+    std::size_t total = 0;
+    return takeWholeDataRecord(bytes, available, false, total) != nullptr ? total : 0;
+}
+
+std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t available)
+{
+    // The same steps as byte by byte, without the state machine.
+    std::size_t total = 0;
+    Local* found = checkOnly_ ? nullptr : takeWholeDataRecord(bytes, available, true, total);
+    if (found == nullptr)
+        return 0;
+    Local& local = *found;
+    const std::uint8_t header = bytes[0];
+    const bool compressedTimestamp = (header & 0x80) != 0;
+    const auto localNum = static_cast<std::uint8_t>(&local - locals_.data());
+    fieldIndex_ = 0;
+    fieldBytesLeft_ = 0;
+    if (compressedTimestamp) {
+        const std::uint8_t timeOffset = header & 0x1F;
+        timestamp_ += (timeOffset - lastTimeOffset_) & 0x1F;
+        lastTimeOffset_ = timeOffset;
+    }
+    localMesgIndex_ = localNum;
+    mesg_.ResetToIndex(local.profileIndex);
+    present_.fill(0);
+    mesg_.SetLocalNum(localNum);
+    if (compressedTimestamp)
+        addCompressedTimestamp();
+
+    const std::uint8_t* data = bytes + 1;
+    const std::vector<fit::FieldDefinition>& fields = local.definition.GetFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const fit::FieldDefinition& entry = fields[i];
+        if ((entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
+            readField(entry, local.fieldIndexes[i], data);
+        data += entry.GetSize();
+    }
+    if (!fields.empty())
+        expandComponents();
+    for (const fit::DeveloperFieldDefinition& entry : local.definition.GetDevFields()) {
+        readDevField(entry, data);
+        data += entry.GetSize();
+    }
+    state_ = State::RecordHeader;
+    return total;
 }
 
 void FitDecoder::swapToLittleEndian(std::uint8_t type, std::uint8_t size)
@@ -574,7 +663,7 @@ int FitDecoder::fieldComplete()
     const Local& local = locals_[localMesgIndex_];
     const fit::FieldDefinition& entry = local.definition.GetFields()[fieldIndex_];
     if (!checkOnly_ && (entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
-        readField(entry, local.fieldIndexes[fieldIndex_]);
+        readField(entry, local.fieldIndexes[fieldIndex_], fieldData_.data());
     ++fieldIndex_;
     if (fieldIndex_ < local.definition.GetNumFields())
         return Continue;
@@ -612,32 +701,50 @@ int FitDecoder::takeFieldBytes(const std::uint8_t* bytes, std::size_t available,
     return fieldBytesLeft_ != 0 ? Continue : fieldComplete();
 }
 
-void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex)
+void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex,
+                           const std::uint8_t* bytes)
 {
-    swapToLittleEndian(entry.GetType(), entry.GetSize());
-    fit::Field field = fit::Field::FromIndex(locals_[localMesgIndex_].profileIndex, fieldIndex);
-    if (!field.IsValid())
+    const fit::ProfileMesg* profileMesg = mesg_.GetProfileMesg();
+    if (profileMesg == nullptr || fieldIndex >= profileMesg->numFields)
         return;
-    const std::uint8_t profileType = field.GetType();
-    if (entry.GetType() != profileType) {
+    const fit::ProfileField& row = profileMesg->fields[fieldIndex];
+    const std::uint8_t size = entry.GetSize();
+    if (locals_[localMesgIndex_].architecture == 1 && (entry.GetType() & 0x80) != 0) {
+        if (bytes != fieldData_.data())
+            std::memcpy(fieldData_.data(), bytes, size);
+        swapToLittleEndian(entry.GetType(), size);
+        bytes = fieldData_.data();
+    }
+    bool narrower = false;
+    if (entry.GetType() != row.type) {
         const std::uint8_t entrySize = fit::BaseTypeSize(entry.GetType());
-        const std::uint8_t profileSize = fit::BaseTypeSize(profileType);
+        const std::uint8_t profileSize = fit::BaseTypeSize(row.type);
         if (entrySize > profileSize)
             return;
-        if (entrySize < profileSize)
-            field.SetBaseType(entry.GetType());
+        narrower = entrySize < profileSize;
     }
-    field.Read(fieldData_.data(), entry.GetSize());
+    // Built in place at the end of the message; taken away again when it
+    // holds no value or its number is already there (the first one stays).
+    const bool duplicate = isPresent(row.num);
+    fit::Field& field = mesg_.AppendFieldByIndex(fieldIndex);
+    if (narrower)
+        field.SetBaseType(entry.GetType());
+    field.Read(bytes, size);
 
-    const std::uint16_t mesgNum = locals_[localMesgIndex_].definition.GetNum();
+    const std::uint16_t mesgNum = row.num == TimestampFieldNum || row.isAccumulated
+                                      ? locals_[localMesgIndex_].definition.GetNum()
+                                      : 0;
     if (entry.GetNum() == TimestampFieldNum) {
         timestamp_ = field.GetUINT32Value(0);
         lastTimeOffset_ = static_cast<std::uint8_t>(timestamp_ & 0x1F);
     }
-    if (field.IsAccumulated()) {
+    if (row.isAccumulated) {
+        const std::vector<fit::Field>& others = mesg_.GetFields();
+        const std::size_t otherCount = others.size() - 1;  // not the field itself
         for (std::uint8_t i = 0; i < field.GetNumValues(); ++i) {
             double value = field.GetRawValue(i);
-            for (const fit::Field& other : mesg_.GetFields()) {
+            for (std::size_t o = 0; o < otherCount; ++o) {
+                const fit::Field& other = others[o];
                 for (std::uint16_t c = 0; c < other.GetNumComponents(); ++c) {
                     const fit::ProfileComponent* component = other.GetComponent(c);
                     if (component != nullptr && component->num == field.GetNum()
@@ -649,8 +756,32 @@ void FitDecoder::readField(const fit::FieldDefinition& entry, std::uint16_t fiel
             accumulator_.Set(mesgNum, field.GetNum(), truncateToUint32(value));
         }
     }
-    if (field.GetNumValues() > 0)
-        mesg_.AddField(std::move(field));
+    if (duplicate || field.GetNumValues() == 0)
+        mesg_.RemoveLastField();
+    else
+        markPresent(row.num);
+}
+
+void FitDecoder::addField(fit::Field&& field)
+{
+    const std::uint8_t num = field.GetNum();
+    if (isPresent(num))
+        return;
+    mesg_.AddField(std::move(field));
+    markPresent(num);
+}
+
+void FitDecoder::readDevField(const fit::DeveloperFieldDefinition& entry, const std::uint8_t* bytes)
+{
+    const std::uint8_t type = entry.GetType();
+    if ((type & fit::BaseTypeNumMask) >= fit::NumBaseTypes)
+        return;
+    if (bytes != fieldData_.data())
+        std::memcpy(fieldData_.data(), bytes, entry.GetSize());
+    swapToLittleEndian(type, entry.GetSize());
+    fit::DeveloperField field(entry);
+    field.Read(fieldData_.data(), entry.GetSize());
+    mesg_.AddDeveloperField(field);
 }
 
 void FitDecoder::expandComponents()
@@ -671,20 +802,28 @@ void FitDecoder::expandComponents()
             count = subField->numComponents;
             components = subField->components;
         }
-        if (components != nullptr && count > 0) {
-            // Adding fields may move the list: expand from a copy.
-            const fit::Field containing = field;
-            expandFieldComponents(containing, components, count);
-        }
+        if (components != nullptr && count > 0)
+            expandFieldComponents(i, components, count);
     }
 }
 
-void FitDecoder::expandFieldComponents(const fit::Field& containing,
+void FitDecoder::expandFieldComponents(std::size_t containingIndex,
                                        const fit::ProfileComponent* components,
                                        std::uint16_t count)
 {
     const std::uint16_t mesgNum = locals_[localMesgIndex_].definition.GetNum();
     const std::size_t profileIndex = locals_[localMesgIndex_].profileIndex;
+    // The bits come from the field as it was before the expansion. Adding
+    // fields may move the list, so the field is looked up by position
+    // again; only a field whose components write into itself is copied.
+    std::optional<fit::Field> copy;
+    const std::uint8_t containingNum = mesg_.GetFieldByIndex(containingIndex)->GetNum();
+    for (std::uint16_t c = 0; c < count; ++c) {
+        if (components[c].num == containingNum) {
+            copy.emplace(*mesg_.GetFieldByIndex(containingIndex));
+            break;
+        }
+    }
     std::uint32_t bitOffset = 0;
     for (std::uint16_t c = 0; c < count; ++c) {
         const fit::ProfileComponent& component = components[c];
@@ -692,11 +831,24 @@ void FitDecoder::expandFieldComponents(const fit::Field& containing,
             bitOffset += component.bits;
             continue;
         }
-        fit::Field target = fit::Field::FromIndex(profileIndex, targetIndex(component.num));
-        const std::uint16_t sub = target.GetNumSubFields() > 0
+        const fit::Field& containing = copy ? *copy : *mesg_.GetFieldByIndex(containingIndex);
+        const std::uint16_t rowIndex = targetIndex(component.num);
+        const fit::ProfileMesg* profileMesg =
+            profileIndex < fit::Profile::NumMesgs ? &fit::Profile::Mesgs[profileIndex] : nullptr;
+        const fit::ProfileField* row = profileMesg != nullptr && rowIndex < profileMesg->numFields
+                                           ? &profileMesg->fields[rowIndex]
+                                           : nullptr;
+        // What the target's profile row says, for the subfield that applies.
+        const std::uint16_t sub = row != nullptr && row->numSubFields > 0
                                       ? mesg_.GetActiveSubFieldIndex(component.num)
                                       : fit::Mesg::MainField;
-        const bool isSigned = target.IsSignedInteger();
+        const fit::ProfileSubField* subRow =
+            row != nullptr && sub < row->numSubFields ? &row->subFields[sub] : nullptr;
+        // The sign is the main field's, whichever subfield applies.
+        const std::uint8_t targetType = row != nullptr ? row->type : fit::BaseType::Unknown;
+        const bool isSigned = targetType == fit::BaseType::Sint8
+                              || targetType == fit::BaseType::Sint16
+                              || targetType == fit::BaseType::Sint32;
         double value = 0;
         if (isSigned) {
             const std::int32_t bits =
@@ -718,20 +870,27 @@ void FitDecoder::expandFieldComponents(const fit::Field& containing,
         }
 
         double raw = 0;
-        if (target.GetNumComponents() == 1) {
-            const fit::ProfileComponent* c0 = target.GetComponent(0);
-            raw = ((value / component.scale) - component.offset + c0->offset) * c0->scale;
+        if (row != nullptr && row->numComponents == 1) {
+            const fit::ProfileComponent& c0 = row->components[0];
+            raw = ((value / component.scale) - component.offset + c0.offset) * c0.scale;
         } else {
             // No profile field that a component targets packs two or more
             // components itself; such a target would take the value whole.
-            raw = ((value / component.scale) - component.offset + target.GetSubFieldOffset(sub))
-                  * target.GetSubFieldScale(sub);
+            const double offset = subRow != nullptr ? subRow->offset : row != nullptr ? row->offset : 0.0;
+            const double scale = subRow != nullptr ? subRow->scale : row != nullptr ? row->scale : 1.0;
+            raw = ((value / component.scale) - component.offset + offset) * scale;
         }
-        if (fit::Field* existing = mesg_.GetField(component.num)) {
+        if (isPresent(component.num)) {
+            fit::Field* existing = mesg_.GetField(component.num);
             existing->SetRawValue(raw, existing->GetNumValues());
+        } else if (row != nullptr) {
+            mesg_.AppendFieldByIndex(rowIndex).SetRawValue(raw, 0);
+            markPresent(component.num);
         } else {
+            // A target the profile does not know: a field without value.
+            fit::Field target = fit::Field::FromIndex(profileIndex, rowIndex);
             target.SetRawValue(raw, 0);
-            mesg_.AddField(std::move(target));
+            addField(std::move(target));
         }
         bitOffset += component.bits;
     }
@@ -750,13 +909,8 @@ int FitDecoder::decodeDevFieldByte(std::uint8_t byte)
     if (fieldBytesLeft_ != 0)
         return Continue;
 
-    const std::uint8_t type = entry.GetType();
-    if (!checkOnly_ && (type & fit::BaseTypeNumMask) < fit::NumBaseTypes) {
-        swapToLittleEndian(type, entry.GetSize());
-        fit::DeveloperField field(entry);
-        field.Read(fieldData_.data(), entry.GetSize());
-        mesg_.AddDeveloperField(field);
-    }
+    if (!checkOnly_)
+        readDevField(entry, fieldData_.data());
     ++fieldIndex_;
     if (fieldIndex_ < local.definition.GetNumDevFields())
         return Continue;

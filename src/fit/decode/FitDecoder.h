@@ -106,7 +106,7 @@ private:
     std::string at() const;
     void resetForFile(std::istream* in, bool rewind);
     void resetBuffer();
-    std::size_t fillBuffer();
+    std::size_t fillBuffer(std::size_t limit = SIZE_MAX);
     bool continueDecoding();
     void handleMesg();
 
@@ -117,14 +117,25 @@ private:
     void resolve(Local& local);
     std::uint16_t targetIndex(std::uint8_t fieldNum);
     std::size_t skipRun(std::size_t available);
+    std::size_t decodeWholeRecord(const std::uint8_t* bytes, std::size_t available);
+    Local* takeWholeDataRecord(const std::uint8_t* bytes, std::size_t available, bool resolved,
+                               std::size_t& total);
+    std::size_t skipWholeRecord(const std::uint8_t* bytes, std::size_t available);
     int takeFieldBytes(const std::uint8_t* bytes, std::size_t available, std::size_t& used);
     int fieldComplete();
     int decodeFieldByte(std::uint8_t byte);
     int decodeDevFieldByte(std::uint8_t byte);
     void swapToLittleEndian(std::uint8_t type, std::uint8_t size);
-    void readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex);
+    void readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex,
+                   const std::uint8_t* bytes);
+    void readDevField(const fit::DeveloperFieldDefinition& entry, const std::uint8_t* bytes);
+    void addCompressedTimestamp();
+    // Appends the field unless one of its number is there (Mesg::AddField).
+    void addField(fit::Field&& field);
+    bool isPresent(std::uint8_t num) const { return (present_[num >> 6] >> (num & 63)) & 1; }
+    void markPresent(std::uint8_t num) { present_[num >> 6] |= std::uint64_t{1} << (num & 63); }
     void expandComponents();
-    void expandFieldComponents(const fit::Field& containing, const fit::ProfileComponent* components,
+    void expandFieldComponents(std::size_t containingIndex, const fit::ProfileComponent* components,
                                std::uint16_t count);
     void addDevFieldDefinition(std::uint8_t num, std::uint8_t size, std::uint8_t developerIndex);
 
@@ -137,6 +148,8 @@ private:
     std::uint64_t bytesLeft_ = 3;
     std::uint16_t crc_ = 0;
     fit::Mesg mesg_;
+    // The field numbers mesg_ holds, so that building it needs no search.
+    std::array<std::uint64_t, 4> present_{};
     std::uint8_t localMesgIndex_ = 0;
     std::array<Local, NumLocalMesgs> locals_;
     std::uint8_t fieldCount_ = 0;
@@ -168,5 +181,7 @@ private:
 
     std::size_t byteIndex_ = 0;
     std::size_t bytesRead_ = 0;
-    std::array<char, 512> buffer_{};
+    // Big enough that nearly every record lies wholly inside it and is
+    // decoded in one step.
+    std::vector<char> buffer_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "fit/decode/FitListeners.h"
@@ -13,6 +14,11 @@ namespace fit {
 // called twice.
 class MesgBroadcaster : public MesgListener, public MesgDefinitionListener {
 public:
+    MesgBroadcaster();
+    ~MesgBroadcaster() override;
+    MesgBroadcaster(const MesgBroadcaster&) = delete;
+    MesgBroadcaster& operator=(const MesgBroadcaster&) = delete;
+
     void AddListener(MesgListener& listener) { mesgListeners_.push_back(&listener); }
     void AddListener(MesgDefinitionListener& listener) { definitionListeners_.push_back(&listener); }
     void AddListener(FileIdMesgListener& listener) { fileId_.push_back(&listener); }
@@ -27,7 +33,9 @@ public:
 
     // Generic listeners first, then one copy of the message as its typed
     // class for the typed listeners of its number. Exceptions of listeners
-    // pass through.
+    // pass through. The typed copies are kept and overwritten by the next
+    // message of their kind, which saves building and freeing one per
+    // message; a listener must not keep references to them.
     void OnMesg(const Mesg& mesg) override;
     void OnMesgDefinition(const MesgDefinition& definition) override;
 
@@ -57,8 +65,10 @@ private:
         std::vector<RecordMesgListener*> listeners_;
     };
 
-    template <typename Typed, typename Listener>
-    static Typed dispatch(const Mesg& mesg, const std::vector<Listener*>& listeners);
+    // One typed copy per message kind with listeners.
+    struct TypedCopies;
+
+    void dispatch(const Mesg& mesg, TypedCopies& copies);
 
     std::vector<MesgListener*> mesgListeners_;
     std::vector<MesgDefinitionListener*> definitionListeners_;
@@ -73,6 +83,10 @@ private:
     std::vector<CoursePointMesgListener*> coursePoint_;
     MesgWithEventBroadcaster withEvent_;
     BufferedRecordMesgBroadcaster bufferedRecords_;
+    std::unique_ptr<TypedCopies> copies_;
+    // A listener that hands a message to this broadcaster again gets fresh
+    // copies, so the outer call's copy stays intact.
+    bool dispatching_ = false;
 };
 
 } // namespace fit

@@ -52,7 +52,7 @@ void Encode::Open(std::iostream& stream)
     writeFileHeader();
 }
 
-bool Encode::writeRecord(const std::string& bytes)
+bool Encode::writeRecord(std::string_view bytes)
 {
     stream_->seekp(0, std::ios::end);
     stream_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -62,6 +62,20 @@ bool Encode::writeRecord(const std::string& bytes)
     }
     dataSize_ += static_cast<std::uint32_t>(bytes.size());
     return true;
+}
+
+void Encode::startRecord()
+{
+    record_.clear();
+    record_.seekp(0);
+}
+
+std::string_view Encode::recordBytes()
+{
+    // The buffer keeps the longest record so far: only up to the put
+    // position is this one.
+    const std::streamoff end = record_.tellp();
+    return record_.view().substr(0, end > 0 ? static_cast<std::size_t>(end) : 0);
 }
 
 void Encode::Write(const Mesg& mesg)
@@ -74,12 +88,12 @@ void Encode::Write(const Mesg& mesg)
     if (newDefinition && !validator_.ValidateMesgDefn(definition))
         return;
 
-    std::ostringstream record;
+    startRecord();
     if (newDefinition)
-        definition.Write(record);
-    if (mesg.Write(record, newDefinition ? &definition : &stored) == 0)
+        definition.Write(record_);
+    if (mesg.Write(record_, newDefinition ? &definition : &stored) == 0)
         return;
-    if (writeRecord(record.str()) && newDefinition)
+    if (writeRecord(recordBytes()) && newDefinition)
         stored = definition;
 }
 
@@ -87,9 +101,9 @@ void Encode::WriteMesgDefinition(const MesgDefinition& definition)
 {
     if (stream_ == nullptr || !validator_.ValidateMesgDefn(definition))
         return;
-    std::ostringstream record;
-    definition.Write(record);
-    if (writeRecord(record.str()))
+    startRecord();
+    definition.Write(record_);
+    if (writeRecord(recordBytes()))
         definitions_[definition.GetLocalNum() & MesgDefinition::MaxLocalNum] = definition;
 }
 
@@ -109,8 +123,8 @@ bool Encode::Close()
         stream_->read(block, want);
         if (stream_->gcount() != want)
             return false;
-        for (std::streamsize k = 0; k < want; ++k)
-            crc = FitCrc16Update(crc, static_cast<std::uint8_t>(block[k]));
+        crc = FitCrc16Update(crc, reinterpret_cast<const std::uint8_t*>(block),
+                             static_cast<std::size_t>(want));
         done += static_cast<std::uint64_t>(want);
     }
     stream_->seekp(0, std::ios::end);

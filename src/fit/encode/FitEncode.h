@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <sstream>
+#include <string_view>
 
 #include "fit/codec/FitProtocol.h"
 #include "fit/decode/FitListeners.h"
@@ -47,11 +49,16 @@ public:
 
 private:
     void writeFileHeader();
-    bool writeRecord(const std::string& bytes);
+    bool writeRecord(std::string_view bytes);
+    void startRecord();
+    std::string_view recordBytes();
 
     std::array<MesgDefinition, MesgDefinition::MaxLocalNum + 1> definitions_;
     std::uint32_t dataSize_ = 0;
     std::iostream* stream_ = nullptr;
+    // Each record is built here whole before it is written (reused: a new
+    // string stream per record costs more than the record).
+    std::ostringstream record_;
     int versionKey_;
     ProtocolValidator validator_;
     bool failed_ = false;

@@ -176,8 +176,9 @@ void WriteFitCourseWay(fit::Encode& encode, const MetaItem& way)
         start.SetTimestamp(first);
     encode.Write(start);
 
+    fit::RecordMesg record;
     for (const WayStatisticsRow& row : rows) {
-        fit::RecordMesg record;
+        record.ResetToIndex(fit::RecordMesg::ProfileIndex);  // keeps the field storage
         record.SetPositionLat(DegreesToSemicircles(row.point->lat));
         record.SetPositionLong(DegreesToSemicircles(row.point->lon));
         std::uint32_t t = 0;

@@ -41,16 +41,6 @@ void Mesg::SetLocalNum(std::uint8_t localNum)
         localNum_ = localNum;
 }
 
-const Field* Mesg::GetFieldByIndex(std::size_t index) const
-{
-    return index < fields_.size() ? &fields_[index] : nullptr;
-}
-
-Field* Mesg::GetFieldByIndex(std::size_t index)
-{
-    return index < fields_.size() ? &fields_[index] : nullptr;
-}
-
 const Field* Mesg::GetField(std::uint8_t fieldNum) const
 {
     for (const Field& field : fields_) {
@@ -97,7 +87,7 @@ Field& Mesg::GetOrCreateField(std::uint8_t fieldNum)
 {
     if (Field* existing = GetField(fieldNum))
         return *existing;
-    Field field(GetNum(), fieldNum);
+    Field field(mesg_, Profile::GetFieldIndex(mesg_, fieldNum));
     // A field the profile does not know reports number 255: reuse the one
     // that is already there instead of piling up more of them.
     if (Field* unknown = GetField(field.GetNum()))
@@ -174,7 +164,8 @@ bool Mesg::CanFieldSupportSubField(const FieldBase* field, std::uint16_t sub) co
 
 std::uint16_t Mesg::GetActiveSubFieldIndex(std::uint8_t fieldNum) const
 {
-    const ProfileField* field = Profile::GetField(GetNum(), fieldNum);
+    const std::uint16_t row = Profile::GetFieldIndex(mesg_, fieldNum);
+    const ProfileField* field = row != Profile::NoFieldIndex ? &mesg_->fields[row] : nullptr;
     if (field == nullptr)
         return MainField;
     for (std::uint16_t i = 0; i < field->numSubFields; ++i) {
@@ -301,7 +292,7 @@ void Mesg::store(std::uint8_t fieldNum, Store&& storeInto)
         storeInto(*existing);
         return;
     }
-    Field field(GetNum(), fieldNum);
+    Field field(mesg_, Profile::GetFieldIndex(mesg_, fieldNum));
     storeInto(field);
     if (field.GetSize() > 0)
         fields_.push_back(std::move(field));

@@ -52,8 +52,14 @@ public:
     void SetLocalNum(std::uint8_t localNum);
 
     std::size_t GetNumFields() const { return fields_.size(); }
-    const Field* GetFieldByIndex(std::size_t index) const;
-    Field* GetFieldByIndex(std::size_t index);
+    const Field* GetFieldByIndex(std::size_t index) const
+    {
+        return index < fields_.size() ? &fields_[index] : nullptr;
+    }
+    Field* GetFieldByIndex(std::size_t index)
+    {
+        return index < fields_.size() ? &fields_[index] : nullptr;
+    }
     const Field* GetField(std::uint8_t fieldNum) const;
     Field* GetField(std::uint8_t fieldNum);
     bool HasField(std::uint8_t fieldNum) const { return GetField(fieldNum) != nullptr; }
@@ -62,6 +68,15 @@ public:
     // Appends a copy unless a field of that number is already there.
     void AddField(const Field& field);
     void AddField(Field&& field);
+    // For a reader that builds messages field by field and keeps the
+    // numbers unique itself: appends row fieldIndex of the message's profile
+    // entry without looking for a field of that number, and takes the last
+    // field away again.
+    Field& AppendFieldByIndex(std::uint16_t fieldIndex)
+    {
+        return fields_.emplace_back(mesg_, fieldIndex);
+    }
+    void RemoveLastField() { fields_.pop_back(); }
     // Replaces the field of that number, or appends a copy.
     void SetField(const Field& field);
     // SetField for every field of other, when both are the same message.

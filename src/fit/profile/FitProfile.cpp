@@ -13,7 +13,11 @@ const ProfileMesg* Profile::GetMesg(std::uint16_t mesgNum)
 
 std::uint16_t Profile::GetFieldIndex(std::uint16_t mesgNum, std::uint8_t fieldNum)
 {
-    const ProfileMesg* mesg = GetMesg(mesgNum);
+    return GetFieldIndex(GetMesg(mesgNum), fieldNum);
+}
+
+std::uint16_t Profile::GetFieldIndex(const ProfileMesg* mesg, std::uint8_t fieldNum)
+{
     if (mesg == nullptr)
         return NoFieldIndex;
     for (std::uint16_t i = 0; i < mesg->numFields; ++i) {

@@ -114,6 +114,8 @@ public:
     static const ProfileMesg* GetMesg(std::uint16_t mesgNum);
     // The index of the field row within its message, or NoFieldIndex.
     static std::uint16_t GetFieldIndex(std::uint16_t mesgNum, std::uint8_t fieldNum);
+    // The same within a message already found (null gives NoFieldIndex).
+    static std::uint16_t GetFieldIndex(const ProfileMesg* mesg, std::uint8_t fieldNum);
     // The field row, or null.
     static const ProfileField* GetField(std::uint16_t mesgNum, std::uint8_t fieldNum);
     // Subfield subFieldIndex of the field, or null when the message or field

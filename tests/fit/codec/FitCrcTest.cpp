@@ -34,7 +34,7 @@ TEST(FitCrc, ABlockFollowedByItsCrcSumsToZero)
 
 namespace {
 
-// Four bytes a step or one at a time, from any start: the same CRC.
+// Eight or four bytes a step or one at a time, from any start: the same CRC.
 TEST(FitCrc, BlocksSumLikeSingleBytes)
 {
     std::vector<std::uint8_t> bytes(37);

@@ -341,6 +341,46 @@ TEST(FitField, SetStringReplacesOrAppends)
     EXPECT_EQ(number.GetSize(), 0);
 }
 
+// Copies keep their own bytes and string starts whatever they held before:
+// inline and heap bytes, strings and numbers, in every direction.
+TEST(FitField, CopiesAreWholeAndIndependent)
+{
+    const std::vector<Field> samples = {
+        readFrom(typed(BaseType::Uint16), {0x34, 0x12, 0x78, 0x56}),
+        readFrom(typed(BaseType::String), {'A', 'B', 0, 'C', 'D', 0, 'E', 0}),
+        readFrom(typed(BaseType::String), std::vector<std::uint8_t>(40, 'x')),  // beyond the inline bytes
+        typed(BaseType::Uint8),
+    };
+    auto sameAs = [](const Field& a, const Field& b) {
+        if (a.GetType() != b.GetType() || a.GetSize() != b.GetSize()
+            || a.GetNumValues() != b.GetNumValues())
+            return false;
+        for (std::uint8_t i = 0; i < a.GetSize(); ++i) {
+            if (a.GetRawByte(i) != b.GetRawByte(i))
+                return false;
+        }
+        for (std::uint8_t i = 0; i < a.GetNumValues(); ++i) {
+            if (a.GetSTRINGValue(i) != b.GetSTRINGValue(i))
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t from = 0; from < samples.size(); ++from) {
+        for (std::size_t to = 0; to < samples.size(); ++to) {
+            Field target = samples[to];
+            target = samples[from];
+            EXPECT_TRUE(sameAs(target, samples[from])) << from << " -> " << to;
+            Field copy(target);
+            EXPECT_TRUE(sameAs(copy, samples[from])) << from << " -> " << to;
+            // Changing the copy leaves the original as it was.
+            const Field original = samples[from];
+            target.SetSTRINGValue(u"changed", 0);
+            target.SetUINT16Value(0xBEEF, 0);
+            EXPECT_TRUE(sameAs(samples[from], original)) << from << " -> " << to;
+        }
+    }
+}
+
 TEST(FitField, BitsAreTakenLeastSignificantFirst)
 {
     const Field field = readFrom(typed(BaseType::Byte), {0xAB, 0xCD, 0xEF, 0x12, 0xF0});

@@ -96,6 +96,38 @@ TEST(FitMesgBroadcaster, HandsRecordsToTheirListenersInOrderThenBuffersThem)
                                                    "first 101", "buffered 101 80"}));
 }
 
+// The typed copy is reused from message to message: it must hold exactly
+// the current message (no field of the one before), also when a listener
+// hands another message to the same broadcaster while it reads its own.
+TEST(FitMesgBroadcaster, GivesEachListenerCallExactlyItsOwnMessage)
+{
+    struct Nesting : fit::RecordMesgListener {
+        fit::MesgBroadcaster* broadcaster = nullptr;
+        std::vector<std::string> calls;
+        void OnMesg(fit::RecordMesg& mesg) override
+        {
+            const std::string seen = std::to_string(mesg.GetHeartRate()) + "/"
+                                     + std::to_string(mesg.GetCadence());
+            calls.push_back("in " + seen);
+            if (mesg.GetHeartRate() == 100)
+                broadcaster->OnMesg(Record(120, false));
+            calls.push_back("out " + std::to_string(mesg.GetHeartRate()) + "/"
+                            + std::to_string(mesg.GetCadence()));
+        }
+    };
+    Nesting nesting;
+    fit::MesgBroadcaster broadcaster;
+    nesting.broadcaster = &broadcaster;
+    broadcaster.AddListener(nesting);
+
+    broadcaster.OnMesg(Record(90, true));
+    broadcaster.OnMesg(Record(91, false));
+    broadcaster.OnMesg(Record(100, true));
+    EXPECT_EQ(nesting.calls,
+              (std::vector<std::string>{"in 90/80", "out 90/80", "in 91/255", "out 91/255",
+                                        "in 100/80", "in 120/255", "out 120/255", "out 100/80"}));
+}
+
 TEST(FitMesgBroadcaster, CallsATwiceRegisteredListenerTwiceWithOneCopy)
 {
     Log log;
