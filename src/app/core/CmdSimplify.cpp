@@ -30,10 +30,12 @@ bool IsWay(const MetaItem& target)
     return target.kind == MetaItemKind::Route || target.kind == MetaItemKind::Track;
 }
 
+constexpr std::uint64_t NotInOrder = ~std::uint64_t{0};
+
 // One point in the chain of points still kept.
 struct Node {
     std::uint64_t index = 0;
-    std::uint64_t rank = 0; // place in the significance heap
+    std::uint64_t rank = NotInOrder; // place in the significance heap
     double significance = Infinity;
     const Waypoint* point = nullptr;
     Node* next = nullptr;
@@ -62,16 +64,21 @@ class SignificanceOrder {
 public:
     explicit SignificanceOrder(std::vector<Node>& nodes)
     {
+        // Only the points between the ends take part: the ends are never
+        // removed, not even where the points left between them are all of
+        // undefined distance (+infinity too).
+        m_ends = nodes.size() < 2 ? nodes.size() : 2;
         m_heap.reserve(nodes.size());
-        for (Node& node : nodes)
-            m_heap.push_back(Entry{node.significance, node.index, &node});
+        for (std::size_t i = 1; i + 1 < nodes.size(); ++i)
+            m_heap.push_back(Entry{nodes[i].significance, nodes[i].index, &nodes[i]});
         for (std::size_t i = 0; i < m_heap.size(); ++i)
             m_heap[i].node->rank = i;
         for (std::size_t i = m_heap.size() / 2; i-- > 0;)
             SiftDown(i);
     }
 
-    std::uint64_t Count() const { return m_heap.size(); }
+    // The points kept, ends included.
+    std::uint64_t Count() const { return m_heap.size() + m_ends; }
     const Node& LastKept() const { return *m_heap.front().node; }
 
     // Unlinks the least significant kept node and re-places its neighbours.
@@ -86,7 +93,7 @@ public:
         if (next != nullptr)
             next->previous = previous;
         for (Node* neighbour : {previous, next}) {
-            if (neighbour != nullptr) {
+            if (neighbour != nullptr && neighbour->rank != NotInOrder) {
                 ComputeSignificance(*neighbour);
                 m_heap[neighbour->rank].significance = neighbour->significance;
                 Replace(neighbour->rank);
@@ -179,6 +186,7 @@ private:
     }
 
     std::vector<Entry> m_heap;
+    std::size_t m_ends = 0;
 };
 
 bool SamePosition(const Waypoint& a, const Waypoint& b)
