@@ -10,13 +10,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <unistd.h>
 
@@ -140,35 +138,18 @@ private:
             const bool direct = length - done >= BlockBytes;
             unsigned char* target = direct ? out + done : m_block.data();
             const std::size_t want = direct ? length - done : BlockBytes;
-            const ssize_t got = PreadFully(target, want, m_position);
-            if (got <= 0)
+            const std::size_t got = m_position < m_size ? ReadFileAt(m_fd, m_position, target, want) : 0;
+            if (got == 0)
                 break;
             if (direct) {
-                done += static_cast<std::size_t>(got);
-                m_position += static_cast<std::uint64_t>(got);
+                done += got;
+                m_position += got;
             } else {
                 m_blockStart = m_position;
-                m_blockLength = static_cast<std::size_t>(got);
+                m_blockLength = got;
             }
         }
         return done;
-    }
-
-    // pread until want bytes, the end of the file or an error.
-    ssize_t PreadFully(unsigned char* target, std::size_t want, std::uint64_t offset) const
-    {
-        if (offset >= m_size || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-            return 0;
-        std::size_t total = 0;
-        while (total < want) {
-            const ssize_t got = ::pread(m_fd, target + total, want - total, static_cast<off_t>(offset + total));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            total += static_cast<std::size_t>(got);
-        }
-        return static_cast<ssize_t>(total);
     }
 
     static inline FreeImageIO s_io = {&Read, &Write, &Seek, &Tell};

@@ -6,7 +6,6 @@
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -18,16 +17,7 @@ constexpr std::uint64_t TileAddressSpace = 262144000;
 // Reads exactly length bytes at the offset; false on a short read or error.
 bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t length)
 {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return ReadFileAt(fd, offset, out, length) == length;
 }
 
 } // namespace
