@@ -5,6 +5,7 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
+#include "platform/core/HugePageAllocator.h"
 
 #include <cmath>
 #include <cstdint>
@@ -42,7 +43,8 @@ bool IsWay(const MetaItem& target)
 // ten levels deep instead of twenty. Removing the top and re-placing its two
 // neighbours costs O(log n) and allocates nothing; the node taken each time
 // is the same one a fully sorted order would give, since the order is strict
-// (significance, then index).
+// (significance, then index). Both arrays ask for huge pages once they are
+// large, so that their random reads need few address translations.
 template <typename Index>
 class SignificanceOrder {
 public:
@@ -95,19 +97,15 @@ public:
         // Ask early for what the neighbours' updates below will read, so that
         // it arrives while the heap is re-sorted.
         const Node& taken = m_nodes[top.index];
-        if (taken.previous != None) {
-            const Node& a = m_nodes[taken.previous];
-            if (a.place != None)
-                Prefetch(&m_heap[a.place]);
-            if (a.previous != None)
-                Prefetch(&m_nodes[a.previous]);
-        }
-        if (taken.next != None) {
-            const Node& b = m_nodes[taken.next];
-            if (b.place != None)
-                Prefetch(&m_heap[b.place]);
-            if (b.next != None)
-                Prefetch(&m_nodes[b.next]);
+        for (const Index neighbour : {taken.previous, taken.next}) {
+            if (neighbour == None)
+                continue;
+            const Node& near = m_nodes[neighbour];
+            const Index far = neighbour == taken.previous ? near.previous : near.next;
+            if (near.place != None)
+                Prefetch(&m_heap[near.place]);
+            if (far != None)
+                Prefetch(&m_nodes[far]);
         }
         const Entry last = m_heap[--m_count];
         if (m_count > 0) {
@@ -247,8 +245,8 @@ private:
             SiftDown(i);
     }
 
-    std::vector<Node> m_nodes;
-    std::vector<Entry> m_storage;
+    std::vector<Node, HugePageAllocator<Node>> m_nodes;
+    std::vector<Entry, HugePageAllocator<Entry>> m_storage;
     Entry* m_heap = nullptr; // within m_storage, place 1 at a line start
     std::size_t m_count = 0; // in the heap
     std::size_t m_ends = 0;
