@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class IDocView;
 class Wpts;
@@ -64,6 +65,10 @@ protected:
     void Compute() override;
 
 private:
+    // The removals over nodes linked by indexes of the type.
+    template <typename Index>
+    void Simplify(const std::vector<Waypoint*>& points);
+
     std::uint64_t m_maxPoints = 0;
     double m_tolerance = 0.0;
     int m_form = 0; // 1 tolerance, 0 maximum points

@@ -8,8 +8,12 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
@@ -34,6 +38,140 @@ constexpr WORD GpsDateStamp = 29;
 // EXIF tag ids.
 constexpr WORD ExifDateTimeOriginal = 0x9003;
 constexpr WORD ExifOffsetTimeOriginal = 0x9011;
+
+// A photo opened once for FreeImage, which reads it through FreeImageIO:
+// the format test and the header load share the descriptor and one 4 KB
+// block of the file kept here (reads of a block or more go straight to the
+// caller), so a photo whose tags fit in its first 4 KB costs one open and
+// one read instead of three opens and several seeks and reads.
+class PhotoReader {
+public:
+    explicit PhotoReader(const std::string& path)
+    {
+        // Only a regular file: a pipe or a device never reaches FreeImage.
+        int error = 0;
+        m_fd = OpenRegularFile(path, AnyFileSize, m_size, error);
+    }
+    ~PhotoReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PhotoReader(const PhotoReader&) = delete;
+    PhotoReader& operator=(const PhotoReader&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The format by content (as FreeImage_GetFileType tells it); FIF_UNKNOWN
+    // when unknown or not open.
+    FREE_IMAGE_FORMAT ContentFormat()
+    {
+        if (!IsOpen())
+            return FIF_UNKNOWN;
+        const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&s_io, this, 0);
+        m_position = 0;
+        return format;
+    }
+
+    // The image without pixels (as FreeImage_Load with FIF_LOAD_NOPIXELS).
+    FIBITMAP* LoadHeader(FREE_IMAGE_FORMAT format)
+    {
+        if (!IsOpen())
+            return nullptr;
+        m_position = 0;
+        return FreeImage_LoadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
+    }
+
+private:
+    static constexpr std::size_t BlockBytes = 4096;
+
+    static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle)
+    {
+        auto* self = static_cast<PhotoReader*>(handle);
+        if (size == 0 || count == 0)
+            return 0;
+        if (count > SIZE_MAX / size)
+            count = static_cast<unsigned>(SIZE_MAX / size);
+        const std::size_t got = self->ReadBytes(static_cast<unsigned char*>(buffer), std::size_t{size} * count);
+        return static_cast<unsigned>(got / size);
+    }
+
+    static unsigned DLL_CALLCONV Write(void*, unsigned, unsigned, fi_handle) { return 0; }
+
+    // As fseek: a position before the start fails; beyond the end is allowed.
+    static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin)
+    {
+        auto* self = static_cast<PhotoReader*>(handle);
+        long long base = 0;
+        if (origin == SEEK_CUR)
+            base = static_cast<long long>(self->m_position);
+        else if (origin == SEEK_END)
+            base = static_cast<long long>(self->m_size);
+        else if (origin != SEEK_SET)
+            return -1;
+        if ((offset < 0 && base < -static_cast<long long>(offset)) ||
+            (offset > 0 && base > LLONG_MAX - offset) || base + offset > LONG_MAX)
+            return -1;
+        self->m_position = static_cast<std::uint64_t>(base + offset);
+        return 0;
+    }
+
+    static long DLL_CALLCONV Tell(fi_handle handle)
+    {
+        return static_cast<long>(static_cast<PhotoReader*>(handle)->m_position);
+    }
+
+    // Reads up to length bytes at the position; answers how many were read.
+    std::size_t ReadBytes(unsigned char* out, std::size_t length)
+    {
+        std::size_t done = 0;
+        while (done < length) {
+            if (m_position >= m_blockStart && m_position < m_blockStart + m_blockLength) {
+                const std::size_t at = static_cast<std::size_t>(m_position - m_blockStart);
+                const std::size_t n = std::min(length - done, m_blockLength - at);
+                std::memcpy(out + done, m_block.data() + at, n);
+                done += n;
+                m_position += n;
+                continue;
+            }
+            // Long reads go past the block; short ones fill it first.
+            const bool direct = length - done >= BlockBytes;
+            unsigned char* target = direct ? out + done : m_block.data();
+            const std::size_t want = direct ? length - done : BlockBytes;
+            const std::size_t got = m_position < m_size ? ReadFileAt(m_fd, m_position, target, want) : 0;
+            if (got == 0)
+                break;
+            if (direct) {
+                done += got;
+                m_position += got;
+            } else {
+                m_blockStart = m_position;
+                m_blockLength = got;
+            }
+        }
+        return done;
+    }
+
+    static inline FreeImageIO s_io = {&Read, &Write, &Seek, &Tell};
+
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_position = 0;
+    std::uint64_t m_blockStart = 0;
+    std::size_t m_blockLength = 0;
+    std::array<unsigned char, BlockBytes> m_block;
+};
+
+// The format by content, else by the file name.
+FREE_IMAGE_FORMAT ImageFormat(PhotoReader& reader, const std::string& path)
+{
+    if (!reader.IsOpen())
+        return FIF_UNKNOWN;
+    FREE_IMAGE_FORMAT format = reader.ContentFormat();
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    return format;
+}
 
 // The bytes of a tag's value; empty when it has none.
 std::string_view TagBytes(FITAG* tag)
@@ -136,26 +274,20 @@ std::unique_ptr<Filter> FilterJPG::Clone() const
 
 int FilterJPG::GetImageFormat(const std::wstring& path) const
 {
-    // FreeImage opens the file itself: a pipe or a device never reaches it.
     const std::string bytes = WideToPath(path);
-    std::uint64_t size = 0;
-    int error = 0;
-    const int fd = OpenRegularFile(bytes, AnyFileSize, size, error);
-    if (fd < 0)
-        return FIF_UNKNOWN;
-    ::close(fd);
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(bytes.c_str(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(bytes.c_str());
-    return format;
+    PhotoReader reader(bytes);
+    return ImageFormat(reader, bytes);
 }
 
 FIBITMAP* FilterJPG::LoadHeader(const std::wstring& path) const
 {
-    const int format = GetImageFormat(path);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format)))
+    // One open for the format test and the load.
+    const std::string bytes = WideToPath(path);
+    PhotoReader reader(bytes);
+    const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return nullptr;
-    return FreeImage_Load(static_cast<FREE_IMAGE_FORMAT>(format), WideToPath(path).c_str(), FIF_LOAD_NOPIXELS);
+    return reader.LoadHeader(format);
 }
 
 bool FilterJPG::Probe(const wchar_t* path)

@@ -53,7 +53,7 @@ bool GarminImgFileTiled::Open(const std::wstring& path)
     }
     path_ = path;
     fileSize_ = size;
-    if (fileSize_ < ImgLayout::HeaderSize || !ReadFileAt(fd_, 0, header_.data(), header_.size()) ||
+    if (fileSize_ < ImgLayout::HeaderSize || !ReadFileExactlyAt(fd_, 0, header_.data(), header_.size()) ||
         !CheckImgHeader(header_.data(), blockSize_)) {
         Close();
         return false;
@@ -64,7 +64,7 @@ bool GarminImgFileTiled::Open(const std::wstring& path)
     WalkImgDirectory(
         [fd, fileSize](std::uint64_t pos, std::uint8_t* entry) {
             return pos <= fileSize && fileSize - pos >= ImgLayout::EntrySize &&
-                ReadFileAt(fd, pos, entry, ImgLayout::EntrySize);
+                ReadFileExactlyAt(fd, pos, entry, ImgLayout::EntrySize);
         },
         fileSize_, blockSize_,
         [this](std::uint64_t, const std::uint8_t* entry) {

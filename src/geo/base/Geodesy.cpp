@@ -411,7 +411,8 @@ double CrossTrackAngle(double latA, double lonA, double latB, double lonB, doubl
             } else {
                 const Vec3 f = {t.x / w, t.y / w, t.z / w}; // foot of P on the circle
                 if (Dot(Cross(a, f), n) >= 0.0 && Dot(Cross(f, b), n) >= 0.0) {
-                    where = Angle(a, f) / Angle(a, b);
+                    if (fraction) // two arc cosines that the distance alone does not need
+                        where = Angle(a, f) / Angle(a, b);
                     angle = std::atan(std::fabs(Dot(n, p)) * l / w);
                 } else if (ArcProxy(b, f, n) <= ArcProxy(a, f, n)) {
                     where = 1.0;

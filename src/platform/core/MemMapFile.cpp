@@ -97,7 +97,7 @@ bool CMemMapFile::Read(std::size_t pos, void* out, std::size_t length) const
 {
     if (!view_ || pos > size_ || length > size_ - pos)
         return false;
-    return ReadFileAt(fd_, offset_ + pos, out, length);
+    return ReadFileExactlyAt(fd_, offset_ + pos, out, length);
 }
 
 void CMemMapFile::Close()

@@ -6,24 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool ReadFileAt(int fd, std::uint64_t offset, void* out, std::size_t length)
-{
-    auto* bytes = static_cast<unsigned char*>(out);
-    std::size_t done = 0;
-    while (done < length) {
-        const std::uint64_t at = offset + done;
-        if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-            return false;
-        const ssize_t n = ::pread(fd, bytes + done, length - done, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size, int& error)
 {
     size = 0;
@@ -112,4 +94,27 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, s
     content.resize(used);
     bytes = std::move(content);
     return RegularFileRead::Ok;
+}
+
+std::size_t ReadFileAt(int fd, std::uint64_t offset, void* out, std::size_t length)
+{
+    auto* bytes = static_cast<unsigned char*>(out);
+    std::size_t done = 0;
+    while (done < length) {
+        const std::uint64_t at = offset + done;
+        if (at < offset || at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            break;
+        const ssize_t n = ::pread(fd, bytes + done, length - done, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool ReadFileExactlyAt(int fd, std::uint64_t offset, void* out, std::size_t length)
+{
+    return ReadFileAt(fd, offset, out, length) == length;
 }

@@ -21,9 +21,14 @@ inline constexpr std::uint64_t AnyFileSize = UINT64_MAX;
 // is no regular file, EFBIG for a file larger than maxSize.
 int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size, int& error);
 
-// Reads exactly length bytes at the file offset into out (pread, retried
-// after a signal); false on an error or when the file ends first.
-bool ReadFileAt(int fd, std::uint64_t offset, void* out, std::size_t length);
+// Reads up to length bytes at the offset of an open file, again and again
+// after short reads and interruptions, until the length, the end of the file
+// or an error. Answers how many bytes were read.
+std::size_t ReadFileAt(int fd, std::uint64_t offset, void* out, std::size_t length);
+
+// Reads exactly length bytes at the offset; false on an error or when the
+// file ends first.
+bool ReadFileExactlyAt(int fd, std::uint64_t offset, void* out, std::size_t length);
 
 enum class RegularFileRead {
     Ok,

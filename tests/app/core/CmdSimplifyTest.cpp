@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -35,15 +36,19 @@ std::unique_ptr<Waypoint> At(const std::wstring& name, Pos p)
 
 // The simplification done the slow way: again and again the interior point
 // nearest to the great circle of its neighbours goes; of equal ones the
-// later point.
-std::vector<std::size_t> ReferenceSimplify(const std::vector<Pos>& points, std::size_t maxPoints)
+// later point. A point whose distance is no number counts as farthest.
+// With a tolerance (radians; negative for the maximum-points form) the run
+// goes on while the nearest point lies within it, and its last removal is
+// taken back when it stops on a point beyond it.
+std::vector<std::size_t> ReferenceSimplify(const std::vector<Pos>& points, std::size_t maxPoints,
+                                           double tolerance = -1.0)
 {
     std::vector<std::size_t> kept(points.size());
     for (std::size_t i = 0; i < kept.size(); ++i)
         kept[i] = i;
-    while (kept.size() > maxPoints && kept.size() > 2) {
+    auto least = [&](double& value) {
         std::size_t worst = 0;
-        double least = std::numeric_limits<double>::infinity();
+        value = std::numeric_limits<double>::infinity();
         for (std::size_t k = 1; k + 1 < kept.size(); ++k) {
             const Pos& a = points[kept[k - 1]];
             const Pos& b = points[kept[k + 1]];
@@ -51,14 +56,36 @@ std::vector<std::size_t> ReferenceSimplify(const std::vector<Pos>& points, std::
             double s = CrossTrackAngle(a.lat, a.lon, b.lat, b.lon, p.lat, p.lon);
             if (std::isnan(s))
                 s = std::numeric_limits<double>::infinity();
-            if (s <= least) {
-                least = s;
+            if (worst == 0 || s <= value) {
+                value = s;
                 worst = k;
             }
         }
-        if (worst == 0)
-            break;
+        return worst;
+    };
+    if (tolerance < 0.0) {
+        while (kept.size() > maxPoints && kept.size() > 2) {
+            double value = 0.0;
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(least(value)));
+        }
+        return kept;
+    }
+    double value = 0.0;
+    std::size_t worst = kept.size() > 2 ? least(value) : 0;
+    if (worst == 0 || value > tolerance)
+        return kept;
+    for (;;) {
+        const std::size_t removed = kept[worst];
         kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(worst));
+        if (kept.size() < 3)
+            break;
+        const std::size_t next = least(value);
+        if (!(value > tolerance)) {
+            worst = next;
+            continue;
+        }
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(worst), removed);
+        break;
     }
     return kept;
 }
@@ -99,6 +126,52 @@ TEST_F(SimplifyTest, MaximumPointsMatchesTheSlowWay)
         EXPECT_EQ(std::vector<Waypoint*>(route->begin(), route->end()), before);
         ASSERT_TRUE(processor.Redo());
         EXPECT_EQ(route->GetCount(), expected.size());
+    }
+}
+
+// Longer ways whose order has many equal keys and holes: points on a grid
+// (a great circle's points are all equally far, 0), repeated points, points
+// without a position (no number: kept to the end), and a random walk. Each
+// comes out as the slow way has it, in both forms.
+TEST_F(SimplifyTest, LongWaysWithTiesAndUndefinedPointsMatchTheSlowWay)
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Shape {
+        const char* name;
+        std::function<Pos(int)> at;
+    };
+    const Shape shapes[] = {
+        {"equator", [](int i) { return Pos{0.0, 0.01 * i}; }},
+        {"steps", [](int i) { return Pos{47.0 + 0.001 * (i / 7), 8.0 + 0.001 * (i % 7 == 0 ? i : i - i % 7)}; }},
+        {"repeats", [&](int i) { return Pos{47.0 + 0.002 * (i / 4), 8.0 + 0.001 * (i / 4) + (unit(random) < 0.3 ? 0.0005 : 0.0)}; }},
+        {"holes", [&](int i) { return i % 37 == 5 ? Pos{nan, 8.0} : Pos{47.0 + 0.001 * i + 0.0003 * unit(random), 8.0 + 0.001 * i}; }},
+        {"walk", [&](int i) { return Pos{-33.0 + 0.0005 * i + 0.002 * unit(random), 151.0 + 0.002 * unit(random)}; }},
+    };
+    const int count = 600;
+    for (const Shape& shape : shapes) {
+        std::vector<Pos> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(shape.at(i));
+        struct Form {
+            std::uint64_t maximum;
+            double metres; // the tolerance form when not negative
+        };
+        for (const Form form : {Form{2, -1}, Form{9, -1}, Form{150, -1}, Form{count - 1, -1}, Form{0, 0.0},
+                                Form{0, 20.0}, Form{0, 300.0}}) {
+            Route* route = MakeRoute(points);
+            auto cmd = form.metres < 0.0
+                           ? std::make_unique<CmdSimplify>(L"S", &view, MetaItem::OfRoute(route), form.maximum)
+                           : std::make_unique<CmdSimplify>(L"S", &view, MetaItem::OfRoute(route), form.metres);
+            ASSERT_TRUE(Run(std::move(cmd)));
+            const std::vector<std::size_t> expected = ReferenceSimplify(
+                points, form.maximum, form.metres < 0.0 ? -1.0 : form.metres / GeoSphereRadius);
+            std::string want;
+            for (std::size_t i : expected)
+                want += (want.empty() ? "" : " ") + std::to_string(i);
+            EXPECT_EQ(Names(*route), want) << shape.name << " " << form.maximum << " " << form.metres;
+        }
     }
 }
 

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -73,33 +75,129 @@ TEST(FilterJPG, GpsTagsBecomeOneWaypoint)
     EXPECT_EQ(point.comment, L"<" + wide + L">\nDateTimeOriginal: 2019:07:14 10:00:00+02:00");
 }
 
+namespace {
+
+// A JPEG segment (marker, big-endian length counting itself, the bytes).
+std::string Segment(unsigned char marker, std::size_t length, char fill)
+{
+    std::string segment = {'\xFF', static_cast<char>(marker), static_cast<char>((length + 2) >> 8),
+                           static_cast<char>((length + 2) & 0xFF)};
+    segment.append(length, fill);
+    return segment;
+}
+
+// A copy of full.jpg whose header is far longer than what is read at once:
+// a 40,000-byte comment and a 20,000-byte APP2 segment, either in front of
+// the EXIF data (which then starts beyond the first 60 KB) or behind it.
+std::string LongHeaderPhoto(bool infront)
+{
+    const std::string whole = ReadBytes(Photo("full.jpg"));
+    const std::string filler = Segment(0xFE, 40000, 'x') + Segment(0xE2, 20000, '\0');
+    // SOI, APP0 (JFIF, 18 bytes), APP1 (EXIF), then the tables.
+    const std::size_t exif = 2 + 18;
+    const std::size_t afterExif = exif + 2 + ((static_cast<unsigned char>(whole[exif + 2]) << 8) |
+                                              static_cast<unsigned char>(whole[exif + 3]));
+    const std::size_t at = infront ? exif : afterExif;
+    return whole.substr(0, at) + filler + whole.substr(at);
+}
+
+// A copy of plain.png with a 60,000-byte text chunk in front of the pixels:
+// the PNG reader takes a chunk in one read.
+std::string LongChunkPng()
+{
+    const std::string whole = ReadBytes(Photo("plain.png"));
+    std::string chunk = "tEXtComment";
+    chunk += '\0';
+    chunk.append(60000, 'y');
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : chunk) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    auto bigEndian = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    // Signature (8 bytes) and IHDR (25 bytes), then the new chunk.
+    const std::size_t at = 8 + 25;
+    return whole.substr(0, at) + bigEndian(static_cast<std::uint32_t>(chunk.size() - 4)) + chunk + bigEndian(crc) +
+           whole.substr(at);
+}
+
+} // namespace
+
 TEST(FilterJPG, PositionAgreesWithOtherReaders)
 {
-    const std::string path = Photo("full.jpg");
-    FilterJPG filter;
-    ProjectContent content;
-    ASSERT_TRUE(filter.Import(Utf8ToWide(path).c_str(), &content));
-    ASSERT_EQ(content.waypoints.size(), 1u);
-    const Waypoint& point = *content.waypoints[0];
-
-    const std::string exiftool = CommandOutput("exiftool -n -s3 -GPSPosition '" + path + "' 2>/dev/null");
-    if (exiftool.empty())
+    kvtest::TempFolder dir("kv-photo");
+    const std::string front = dir.Write("exif-behind-60k.jpg", LongHeaderPhoto(true));
+    const std::string behind = dir.Write("exif-before-60k.jpg", LongHeaderPhoto(false));
+    const std::string photos[] = {Photo("full.jpg"), Photo("notime.jpg"), Photo("nodate.jpg"), front, behind};
+    if (CommandOutput("exiftool -ver 2>/dev/null").empty())
         GTEST_SKIP() << "exiftool is not installed (apt-get install libimage-exiftool-perl)";
-    std::istringstream position(exiftool);
-    double lat = 0.0;
-    double lon = 0.0;
-    position.imbue(std::locale::classic());
-    ASSERT_TRUE(position >> lat >> lon) << exiftool;
-    EXPECT_NEAR(point.lat, lat, 1e-9);
-    EXPECT_NEAR(point.lon, lon, 1e-9);
+    for (const std::string& path : photos) {
+        SCOPED_TRACE(path);
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(Utf8ToWide(path).c_str(), &content));
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        const Waypoint& point = *content.waypoints[0];
 
-    const std::string gpsbabel = CommandOutput("gpsbabel -i exif -f '" + path + "' -o unicsv -F - 2>/dev/null");
-    if (gpsbabel.empty())
-        return;
-    // No,Latitude,Longitude,Name,Altitude,Date,Time
-    const std::string row = gpsbabel.substr(gpsbabel.find('\n') + 1);
-    EXPECT_NE(row.find("-33.856800,151.215300,"), std::string::npos) << gpsbabel;
-    EXPECT_NE(row.find(",-12.5,2021/05/03,13:07:59"), std::string::npos) << gpsbabel;
+        const std::string exiftool = CommandOutput("exiftool -n -s3 -GPSPosition '" + path + "' 2>/dev/null");
+        std::istringstream position(exiftool);
+        double lat = 0.0;
+        double lon = 0.0;
+        position.imbue(std::locale::classic());
+        ASSERT_TRUE(position >> lat >> lon) << exiftool;
+        EXPECT_NEAR(point.lat, lat, 1e-9);
+        EXPECT_NEAR(point.lon, lon, 1e-9);
+
+        const std::string gpsbabel = CommandOutput("gpsbabel -i exif -f '" + path + "' -o unicsv -F - 2>/dev/null");
+        if (gpsbabel.empty())
+            continue;
+        // No,Latitude,Longitude,Name,...
+        std::ostringstream prefix;
+        prefix.imbue(std::locale::classic());
+        prefix << std::fixed << std::setprecision(6) << "\n1," << point.lat << ',' << point.lon << ',';
+        EXPECT_NE(gpsbabel.find(prefix.str()), std::string::npos) << gpsbabel;
+        if (path == photos[0] || path == front || path == behind) {
+            EXPECT_NE(gpsbabel.find(",-12.5,2021/05/03,13:07:59"), std::string::npos) << gpsbabel;
+        }
+    }
+}
+
+// However the header is laid out, the photo reads as the plain one does.
+TEST(FilterJPG, LongHeadersReadAsTheShortOne)
+{
+    kvtest::TempFolder dir("kv-photo");
+    FilterJPG filter;
+    ProjectContent plain;
+    const std::wstring full = Utf8ToWide(Photo("full.jpg"));
+    ASSERT_TRUE(filter.Import(full.c_str(), &plain));
+    ASSERT_EQ(plain.waypoints.size(), 1u);
+    for (const bool infront : {true, false}) {
+        const std::wstring path = Utf8ToWide(dir.Write("long.jpg", LongHeaderPhoto(infront)));
+        ProjectContent content;
+        ASSERT_TRUE(filter.Probe(path.c_str()));
+        ASSERT_TRUE(filter.Import(path.c_str(), &content)) << infront;
+        ASSERT_EQ(content.waypoints.size(), 1u) << infront;
+        const Waypoint& a = *plain.waypoints[0];
+        const Waypoint& b = *content.waypoints[0];
+        EXPECT_EQ(b.lat, a.lat);
+        EXPECT_EQ(b.lon, a.lon);
+        EXPECT_EQ(b.elevation, a.elevation);
+        EXPECT_EQ(b.time, a.time);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.comment, L"<" + path + L">\nDateTimeOriginal: 2019:07:14 10:00:00+02:00");
+    }
+    const std::wstring png = Utf8ToWide(dir.Write("long.png", LongChunkPng()));
+    ProjectContent content;
+    content.name = L"old";
+    EXPECT_TRUE(filter.Probe(png.c_str()));
+    EXPECT_TRUE(filter.Import(png.c_str(), &content));
+    EXPECT_TRUE(content.waypoints.empty());
+    EXPECT_TRUE(content.name.empty()); // read and cleared, as the short one
 }
 
 TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)
