@@ -95,6 +95,9 @@ public:
 
     // Each drawing starts with the routing profile of the settings.
     bool BeginDrawing(const Point& point) override;
+    // A drag or insertion on a track routes its legs with the same profile
+    // while Ctrl is held; null when routing is off.
+    std::unique_ptr<RoutingContext> CreateRoutingContext() override;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.
