@@ -259,15 +259,20 @@ TEST_F(TrackEdit, DraggingAPointReplacesThePointsBetweenItsAnchorsByOnePoint)
         std::size_t pointsLeft;
         std::size_t movedIndex;            // where the moved point stands afterwards
         std::vector<std::size_t> ringsOn;  // the selected points afterwards
+        const wchar_t* names;              // of the points afterwards
         const wchar_t* undoName;
     };
     const Case cases[] = {
-        {"no selected points: the point alone", {}, 4, 10, 4, {}, L"Change Trackpoint"},
-        {"points 2 and 7 clicked: 3 to 6 replaced", {2, 7}, 4, 7, 3, {2, 4}, L"Change Trackpoints"},
-        {"the dragged point clicked itself: it is its own previous anchor", {4, 7}, 4, 8, 4, {4, 5},
+        {"no selected points: the point alone", {}, 4, 10, 4, {}, L"0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 ",
+         L"Change Trackpoint"},
+        {"points 2 and 7 clicked: 3 to 6 replaced", {2, 7}, 4, 7, 3, {2, 4}, L"0.0 0.1 0.2 0.4 0.7 0.8 0.9 ",
          L"Change Trackpoints"},
-        {"the first point: its own previous anchor", {}, 0, 10, 0, {}, L"Change Trackpoint"},
-        {"the last point, point 7 clicked", {7}, 9, 9, 8, {7}, L"Change Trackpoints"},
+        {"the dragged point clicked itself: it is its own previous anchor", {4, 7}, 4, 8, 4, {4, 5},
+         L"0.0 0.1 0.2 0.3 0.4 0.7 0.8 0.9 ", L"Change Trackpoints"},
+        {"the first point: its own previous anchor", {}, 0, 10, 0, {}, L"0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 ",
+         L"Change Trackpoint"},
+        {"the last point, point 7 clicked", {7}, 9, 9, 8, {7}, L"0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.9 ",
+         L"Change Trackpoints"},
     };
     ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
     for (const Case& c : cases) {
@@ -285,6 +290,10 @@ TEST_F(TrackEdit, DraggingAPointReplacesThePointsBetweenItsAnchorsByOnePoint)
         ASSERT_EQ(track->size(), 1u);
         const TrkSeg& segment = *(*track)[0];
         ASSERT_EQ(segment.size(), c.pointsLeft);
+        std::wstring names;
+        for (const Waypoint* p : segment)
+            names += p->name + L" ";
+        EXPECT_EQ(names, c.names);
         const Waypoint& moved = *segment[c.movedIndex];
         const auto [lon, lat] = PositionOf(to);
         EXPECT_NEAR(moved.lon, lon, 1e-9);
