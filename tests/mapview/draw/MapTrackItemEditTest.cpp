@@ -2,6 +2,7 @@
 // routed drag piece, the drawing while legs are routed, the document calls
 // and their answers.
 #include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/VectorRouteOffer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "geo/model/Track.h"
@@ -21,24 +22,6 @@ namespace {
 
 class Profile : public IPathProfile {};
 
-// A routed leg: positions as (latitude, longitude) pairs.
-class VectorOffer : public IRouteOffer {
-public:
-    explicit VectorOffer(std::vector<double> entries) : m_entries(std::move(entries)) {}
-    std::size_t GetCount() const override { return m_entries.size() / 2; }
-    const double* GetElement(std::size_t i) const override { return &m_entries[2 * i]; }
-    bool GetAt(std::size_t i, double* latitude, double* longitude) const override
-    {
-        if (i >= GetCount())
-            return false;
-        *latitude = m_entries[2 * i];
-        *longitude = m_entries[2 * i + 1];
-        return true;
-    }
-
-private:
-    std::vector<double> m_entries;
-};
 
 std::unique_ptr<RoutingContext> Context()
 {
@@ -103,9 +86,11 @@ TEST_F(TrackEditItem, TheRoutedPieceRepeatsNoPositionAndNoAnchor)
         server.routeScript = [&c, this](const double from[2], const double to[2], RouteContinueCallback, void*) {
             // Leg A starts at point 1, leg B ends at point 3.
             const bool legA = from[1] == PointOf(1).lon;
-            std::vector<double> entries{from[0] + (legA ? c.startOffset : 0.0), from[1] + (legA ? c.startOffset : 0.0),
-                                        (from[0] + to[0]) / 2 + 0.1, (from[1] + to[1]) / 2,
-                                        to[0] + (legA ? 0.0 : c.endOffset), to[1] + (legA ? 0.0 : c.endOffset)};
+            const double start = legA ? c.startOffset : 0.0;
+            const double end = legA ? 0.0 : c.endOffset;
+            std::vector<std::pair<double, double>> entries{{from[0] + start, from[1] + start},
+                                                           {(from[0] + to[0]) / 2 + 0.1, (from[1] + to[1]) / 2},
+                                                           {to[0] + end, to[1] + end}};
             return RouteResult(std::make_unique<VectorOffer>(std::move(entries)));
         };
         std::unique_ptr<RoutingContext> context = Context();
@@ -145,7 +130,8 @@ TEST_F(TrackEditItem, WhileLegsAreRoutedThePaintIsUnfinishedAndAPrintoutWaits)
                 return RouteResult(RouteStatus::Cancelled);
             std::this_thread::yield();
         }
-        std::vector<double> entries{from[0], from[1], (from[0] + to[0]) / 2 + 0.1, (from[1] + to[1]) / 2, to[0], to[1]};
+        std::vector<std::pair<double, double>> entries{
+            {from[0], from[1]}, {(from[0] + to[0]) / 2 + 0.1, (from[1] + to[1]) / 2}, {to[0], to[1]}};
         return RouteResult(std::make_unique<VectorOffer>(std::move(entries)));
     };
     std::unique_ptr<RoutingContext> context = Context();

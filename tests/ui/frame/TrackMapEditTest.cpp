@@ -7,6 +7,7 @@
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 #include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/VectorRouteOffer.h"
 
 #include "app/core/Cmd.h"
 #include "geo/calc/Units.h"
@@ -24,24 +25,6 @@
 
 namespace {
 
-// A routed leg: positions as (latitude, longitude) pairs.
-class VectorOffer : public IRouteOffer {
-public:
-    explicit VectorOffer(std::vector<double> entries) : m_entries(std::move(entries)) {}
-    std::size_t GetCount() const override { return m_entries.size() / 2; }
-    const double* GetElement(std::size_t i) const override { return &m_entries[2 * i]; }
-    bool GetAt(std::size_t i, double* latitude, double* longitude) const override
-    {
-        if (i >= GetCount())
-            return false;
-        *latitude = m_entries[2 * i];
-        *longitude = m_entries[2 * i + 1];
-        return true;
-    }
-
-private:
-    std::vector<double> m_entries;
-};
 
 // The lengths (m) of the geodesics between consecutive positions
 // (longitude, latitude), summed, as GeographicLib's GeodSolve measures them.
@@ -194,17 +177,14 @@ protected:
     // of the leg whose ends match; a straight leg otherwise.
     RouteResult Route(const double from[2], const double to[2])
     {
-        std::vector<double> entries{from[0], from[1]};
+        std::vector<std::pair<double, double>> entries{{from[0], from[1]}};
         for (const auto& leg : legs) {
             if (std::fabs(leg.from.first - from[1]) < 1e-9 && std::fabs(leg.from.second - from[0]) < 1e-9) {
-                for (const auto& [lon, lat] : leg.middle) {
-                    entries.push_back(lat);
-                    entries.push_back(lon);
-                }
+                for (const auto& [lon, lat] : leg.middle)
+                    entries.emplace_back(lat, lon);
             }
         }
-        entries.push_back(to[0]);
-        entries.push_back(to[1]);
+        entries.emplace_back(to[0], to[1]);
         return RouteResult(std::make_unique<VectorOffer>(std::move(entries)));
     }
 
