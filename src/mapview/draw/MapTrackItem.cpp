@@ -476,11 +476,14 @@ bool CMapTrackItem::HitPoints(IMapServer* server, Point pt, std::vector<TrackPoi
 {
     if (m_track == nullptr || !server->GetClientRect().Contains(pt))
         return false;
+    // The points' kept pixels: a long track is not converted anew per click.
     bool found = false;
+    std::vector<Point> pixels;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        PlainPixels(server, segment, pixels);
         for (std::size_t i = 0; i < segment.size(); ++i) {
-            if (HitWaypoint(server, segment[i], pt, m_hitRadius)) {
+            if (pixels[i] != NoPixel && HitTestPoint(pixels[i], pt, m_hitRadius)) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }
@@ -497,11 +500,12 @@ bool CMapTrackItem::PointsInRect(IMapServer* server, const Rect* rect, std::vect
     if (area.IsEmpty())
         return false;
     bool found = false;
+    std::vector<Point> pixels;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        PlainPixels(server, segment, pixels);
         for (std::size_t i = 0; i < segment.size(); ++i) {
-            Point q;
-            if (server->GeoToPixelPt(segment[i]->lon, segment[i]->lat, &q, false) && area.Contains(q)) {
+            if (pixels[i] != NoPixel && area.Contains(pixels[i])) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }
