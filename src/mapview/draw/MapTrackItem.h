@@ -216,6 +216,9 @@ private:
     // next anchor, else the moved point itself at its position.
     void BuildPiece(TrkSeg& piece, const Waypoint& moved, double longitude, double latitude, const Waypoint* previous,
                     const Waypoint* next) const;
+    // The moved or new point follows the mouse, routed with Ctrl.
+    void FollowMouse(IMapServer* server, Point pt, bool ctrl, const Waypoint* moved, double* longitude,
+                     double* latitude);
     // The first and last point replaced by the drag.
     void ReplacedRange(TrackPointCursor* first, TrackPointCursor* last) const;
     // The index of the track in the project's track list; -1 when not there.

@@ -220,17 +220,24 @@ bool CMapTrackItem::BeginDrag(IMapServer* server, Point pt, std::unique_ptr<Rout
 
 void CMapTrackItem::DragTo(IMapServer* server, Point pt, bool ctrl)
 {
-    if (m_editState != 1)
-        return;
+    if (m_editState == 1)
+        FollowMouse(server, pt, ctrl, m_drag.moved.point, &m_drag.longitude, &m_drag.latitude);
+}
+
+void CMapTrackItem::FollowMouse(IMapServer* server, Point pt, bool ctrl, const Waypoint* moved, double* longitude,
+                                double* latitude)
+{
     double position[2] = {0.0, 0.0};
     const bool converted = server->PixelToGeoPt(pt, &position[0], &position[1], true);
     if (converted) {
-        m_drag.longitude = position[0];
-        m_drag.latitude = position[1];
+        *longitude = position[0];
+        *latitude = position[1];
     }
+    // With Ctrl the legs are routed to the new position (a failure of the
+    // last run is shown once); without it they are straight again.
     if (converted && ctrl) {
         m_router.ReportFailures();
-        m_router.Restart(server, m_drag.moved.point, position);
+        m_router.Restart(server, moved, position);
     } else {
         m_router.Cancel();
     }
@@ -407,20 +414,8 @@ bool CMapTrackItem::BeginInsert(IMapServer* server, Point pt, std::unique_ptr<Ro
 
 void CMapTrackItem::InsertDragTo(IMapServer* server, Point pt, bool ctrl)
 {
-    if (m_editState != 2)
-        return;
-    double position[2] = {0.0, 0.0};
-    const bool converted = server->PixelToGeoPt(pt, &position[0], &position[1], true);
-    if (converted) {
-        m_insert.position.lon = position[0];
-        m_insert.position.lat = position[1];
-    }
-    if (converted && ctrl) {
-        m_router.ReportFailures();
-        m_router.Restart(server, &m_insert.position, position);
-    } else {
-        m_router.Cancel();
-    }
+    if (m_editState == 2)
+        FollowMouse(server, pt, ctrl, &m_insert.position, &m_insert.position.lon, &m_insert.position.lat);
 }
 
 void CMapTrackItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)

@@ -9,6 +9,7 @@
 // tests need from the parts; Stop() takes a run down again, so a test can
 // Stop() and Start() to see what the next run reads back from the profile.
 
+#include "app/core/Cmd.h"
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -27,8 +28,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace uitest {
+
+// The names of the document's undo steps, as the processor lists them.
+inline std::vector<std::wstring> UndoNames(CAppDoc& doc)
+{
+    std::vector<Cmd*> cmds;
+    doc.GetCmdProcessor().GetUndoCmds(cmds);
+    std::vector<std::wstring> names;
+    for (Cmd* cmd : cmds)
+        names.push_back(cmd->GetName());
+    return names;
+}
 
 template <class Frame = CMainFrame>
 class ProgramRun : public ::testing::Test {
