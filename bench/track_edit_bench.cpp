@@ -98,11 +98,16 @@ struct Fixture {
         return pixel;
     }
 
-    // Points 40,000 and 60,000 clicked as anchors, then point 50,000 pressed.
-    bool BeginDrag()
+    // Points 40,000 and 60,000 clicked as anchors (unless not wanted), then
+    // point 50,000 pressed.
+    bool BeginDrag(bool anchors = true)
     {
         CMapTrackItem* item = Item();
-        if (item->GetSelectedPoints().empty()) {
+        if (!anchors && !item->GetSelectedPoints().empty()) {
+            Map().ToggleItemSelection(item);
+            Map().ToggleItemSelection(item);
+        }
+        if (anchors && item->GetSelectedPoints().empty()) {
             item->OnClickSelected(&Server(), PixelOf(40000));
             item->OnClickSelected(&Server(), PixelOf(60000));
         }
@@ -126,11 +131,12 @@ void BM_PlainPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPaint)->Unit(benchmark::kMillisecond);
 
-// One drag step: the item follows the mouse and the view repaints.
+// One drag step: the item follows the mouse and the view repaints; with
+// argument 1 between two anchors 20,000 points apart, with 0 the point alone.
 void BM_DragStepPaint(benchmark::State& state)
 {
     Fixture& f = Shared();
-    if (!f.BeginDrag()) {
+    if (!f.BeginDrag(state.range(0) != 0)) {
         state.SkipWithError("no point under the cursor");
         return;
     }
@@ -144,7 +150,7 @@ void BM_DragStepPaint(benchmark::State& state)
     state.counters["hidden"] = static_cast<double>(f.Item()->GetDragRecord().hidden.size());
     f.Item()->CancelDrag();
 }
-BENCHMARK(BM_DragStepPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Committing a drag (the document's command included), and its Undo; each
 // iteration drags anew.
