@@ -354,8 +354,9 @@ unsigned CMapTrackItem::ProjectPoint(IMapServer* server, Waypoint* point, Point*
         if (!server->GeoToPixelPt(p.lon, p.lat, pixel, true))
             *pixel = NoPixel;
     };
-    const bool inserting = m_editState == 2 && point == m_insert.end.point;
-    const bool moving = m_editState == 1 && point == m_drag.moved.point;
+    const bool editing = IsEditing();
+    const bool inserting = editing && m_editState == 2 && point == m_insert.end.point;
+    const bool moving = editing && m_editState == 1 && point == m_drag.moved.point;
     if (inserting || moving) {
         // The piece is built by the count query, so that the write that
         // follows gives the same number whatever the router did meanwhile.
@@ -377,7 +378,7 @@ unsigned CMapTrackItem::ProjectPoint(IMapServer* server, Waypoint* point, Point*
             convert(*point, &out[n - 1]);
         return static_cast<unsigned>(n);
     }
-    if (m_editState == 1 && m_drag.hidden.count(point) != 0)
+    if (editing && m_editState == 1 && m_drag.hidden.count(point) != 0)
         return 0;
     if (out == nullptr)
         return 1;

@@ -189,7 +189,7 @@ public:
     TrackMeasure MeasureWay(int method) const;
 
     int GetEditState() const { return m_editState; }
-    bool IsEditing() const { return m_editState == 1 || m_editState == 2; }
+    bool IsEditing() const { return (m_editState == 1 || m_editState == 2) && EditHolds(); }
     const TrackDragRecord& GetDragRecord() const { return m_drag; }
     const TrackSegmentHit& GetInsertRecord() const { return m_insert; }
     LegRouter& GetLegRouter() { return m_router; }
@@ -199,7 +199,7 @@ public:
 
 protected:
     // An edit gives the moved or inserted points other pixels.
-    bool ProjectsPlainly() const override { return m_editState == 0; }
+    bool ProjectsPlainly() const override { return !IsEditing(); }
 
 private:
     int LineType() const;
@@ -216,6 +216,9 @@ private:
     // next anchor, else the moved point itself at its position.
     void BuildPiece(TrkSeg& piece, const Waypoint& moved, double longitude, double latitude, const Waypoint* previous,
                     const Waypoint* next) const;
+    // The running edit's points still stand where the edit found them; a
+    // track the document changed meanwhile ends the edit uncommitted.
+    bool EditHolds() const;
     // The moved or new point follows the mouse, routed with Ctrl.
     void FollowMouse(IMapServer* server, Point pt, bool ctrl, const Waypoint* moved, double* longitude,
                      double* latitude);

@@ -86,7 +86,7 @@ TrackMeasure CMapTrackItem::MeasureWay(int method) const
         return measure;
     const auto geodesy = static_cast<GeodesyMethod>(method);
     const bool hidden = m_document != nullptr ? m_document->GetTrackSegmentsHidden() : m_segmentsHidden;
-    if (m_editState != 1 && m_editState != 2) {
+    if (!IsEditing()) {
         measure.length = hidden ? m_track->GetLength(geodesy) : m_track->GetSegmentsLength(geodesy);
         measure.points = m_track->CountPoints();
         return measure;
@@ -319,7 +319,7 @@ void CMapTrackItem::ReplacedRange(TrackPointCursor* first, TrackPointCursor* las
 
 void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
 {
-    if (m_editState != 1 || m_document == nullptr || m_track == nullptr) {
+    if (m_editState != 1 || m_document == nullptr || !EditHolds()) {
         CancelDrag();
         return;
     }
@@ -375,6 +375,19 @@ void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
     CancelDrag();
 }
 
+bool CMapTrackItem::EditHolds() const
+{
+    auto stands = [this](const TrackPointHit& hit) {
+        return m_track != nullptr && hit.point != nullptr && hit.segment < m_track->size() &&
+               hit.index < (*m_track)[hit.segment]->size() && (*(*m_track)[hit.segment])[hit.index] == hit.point;
+    };
+    if (m_editState == 1)
+        return stands(m_drag.previous) && stands(m_drag.moved) && stands(m_drag.next);
+    if (m_editState == 2)
+        return stands(m_insert.start) && stands(m_insert.end);
+    return false;
+}
+
 void CMapTrackItem::EndEdit()
 {
     m_editState = 0;
@@ -420,8 +433,7 @@ void CMapTrackItem::InsertDragTo(IMapServer* server, Point pt, bool ctrl)
 
 void CMapTrackItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
 {
-    if (m_editState == 2 && m_document != nullptr && m_track != nullptr &&
-        m_insert.end.segment < m_track->size()) {
+    if (m_editState == 2 && m_document != nullptr && EditHolds()) {
         TrkSeg piece;
         BuildInsertPiece(piece);
         // Copies of the piece's points go in before the end point, unnamed.

@@ -363,6 +363,28 @@ TEST_F(TrackEdit, ReleasingCtrlStraightensTheLegsAgain)
     EXPECT_NEAR((*(*track)[0])[4]->lat, PositionOf(to).second, 1e-9);
 }
 
+TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    const QPoint from = PixelOfPoint(0, 4);
+    const QPoint to = from + QPoint(0, -40);
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, from);
+    MoveHeld(from + QPoint(0, -20), Qt::NoModifier);
+    ASSERT_EQ(Item()->GetEditState(), 1);
+    // Another window deletes point 1: the drag's points moved up by one.
+    ASSERT_TRUE(doc->DeleteItem(MetaItem::TrackSegment((*track)[0], track), IndexSet{1}, false));
+    Map().repaint();
+    MoveHeld(to, Qt::NoModifier);
+    std::wstring caption;
+    ASSERT_TRUE(Item()->GetCaption(&caption));
+    EXPECT_NE(caption.find(L"(9)"), std::wstring::npos);
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(uitest::UndoNames(*doc), std::vector<std::wstring>{L"Delete Trackpoint"});
+    ASSERT_EQ(track->CountPoints(), 9u);
+    for (const Waypoint* p : *(*track)[0])
+        EXPECT_EQ(p->lat, 0.0) << std::string(p->name.begin(), p->name.end());
+}
+
 TEST_F(TrackEdit, WithSegmentsHiddenADragAcrossSegmentsMergesThem)
 {
     doc->GetSettingsForUpdate().ConcatTrkSeg = true;
