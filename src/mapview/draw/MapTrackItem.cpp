@@ -442,17 +442,27 @@ void CMapTrackItem::SegmentPixels(IMapServer* server, std::size_t segment, std::
     }
 }
 
+bool CMapTrackItem::Stands(const TrackPointHit& hit) const
+{
+    return m_track != nullptr && hit.point != nullptr && hit.segment < m_track->size() &&
+           hit.index < (*m_track)[hit.segment]->size() && (*(*m_track)[hit.segment])[hit.index] == hit.point;
+}
+
+void CMapTrackItem::DropStaleSelection()
+{
+    for (const TrackPointHit& entry : m_selectedPoints) {
+        if (!Stands(entry)) {
+            m_selectedPoints.clear();
+            return;
+        }
+    }
+}
+
 bool CMapTrackItem::DrawSelectedPoints(QPainter* painter, IMapServer* server)
 {
     if (m_track == nullptr)
         return false;
-    for (const TrackPointHit& entry : m_selectedPoints) {
-        if (entry.segment >= m_track->size() || entry.index >= (*m_track)[entry.segment]->size() ||
-            (*(*m_track)[entry.segment])[entry.index] != entry.point) {
-            m_selectedPoints.clear();
-            break;
-        }
-    }
+    DropStaleSelection();
     if (m_selectedPoints.empty())
         return false;
     const COLORREF colour = GetColor();

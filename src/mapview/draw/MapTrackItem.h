@@ -216,6 +216,11 @@ private:
     // next anchor, else the moved point itself at its position.
     void BuildPiece(TrkSeg& piece, const Waypoint& moved, double longitude, double latitude, const Waypoint* previous,
                     const Waypoint* next) const;
+    // The point still stands at the hit's segment and index.
+    bool Stands(const TrackPointHit& hit) const;
+    // Empties the selected points when one of them no longer stands where
+    // it was selected.
+    void DropStaleSelection();
     // The running edit's points still stand where the edit found them; a
     // track the document changed meanwhile ends the edit uncommitted.
     bool EditHolds() const;

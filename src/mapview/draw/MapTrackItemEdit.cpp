@@ -174,7 +174,9 @@ bool CMapTrackItem::PrepareDrag(IMapServer* server, Point pt, TrackDragRecord* r
     const TrackPointCursor moved(m_track, record->moved.segment, record->moved.index);
 
     // The anchors: the selected points around the moved one (in its segment
-    // unless segments are hidden).
+    // unless segments are hidden); a selection the document made stale
+    // (its points moved or went) is emptied first, as drawing does.
+    DropStaleSelection();
     const TrackPointHit* previous = nullptr;
     const TrackPointHit* next = nullptr;
     auto before = [](const TrackPointHit& a, const TrackPointHit& b) {
@@ -377,14 +379,10 @@ void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
 
 bool CMapTrackItem::EditHolds() const
 {
-    auto stands = [this](const TrackPointHit& hit) {
-        return m_track != nullptr && hit.point != nullptr && hit.segment < m_track->size() &&
-               hit.index < (*m_track)[hit.segment]->size() && (*(*m_track)[hit.segment])[hit.index] == hit.point;
-    };
     if (m_editState == 1)
-        return stands(m_drag.previous) && stands(m_drag.moved) && stands(m_drag.next);
+        return Stands(m_drag.previous) && Stands(m_drag.moved) && Stands(m_drag.next);
     if (m_editState == 2)
-        return stands(m_insert.start) && stands(m_insert.end);
+        return Stands(m_insert.start) && Stands(m_insert.end);
     return false;
 }
 

@@ -385,6 +385,25 @@ TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)
         EXPECT_EQ(p->lat, 0.0) << std::string(p->name.begin(), p->name.end());
 }
 
+TEST_F(TrackEdit, ClickedPointsTheDocumentMovedAreNoAnchors)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    for (std::size_t i : {2, 7})
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, i));
+    ASSERT_EQ(Item()->GetSelectedPoints().size(), 2u);
+    // Point 0 goes: the clicked points now stand one place earlier.
+    ASSERT_TRUE(doc->DeleteItem(MetaItem::TrackSegment((*track)[0], track), IndexSet{0}, false));
+    const QPoint from = PixelOfPoint(0, 3); // the point named 0.4
+    const QPoint to = from + QPoint(0, -40);
+    Drag(from, to);
+    // The point moved alone, as without clicked points.
+    ASSERT_EQ(track->CountPoints(), 9u);
+    EXPECT_EQ((*(*track)[0])[3]->name, L"0.4");
+    EXPECT_NEAR((*(*track)[0])[3]->lat, PositionOf(to).second, 1e-9);
+    EXPECT_EQ((*(*track)[0])[2]->lat, 0.0);
+    EXPECT_EQ((*(*track)[0])[4]->lat, 0.0);
+}
+
 TEST_F(TrackEdit, WithSegmentsHiddenADragAcrossSegmentsMergesThem)
 {
     doc->GetSettingsForUpdate().ConcatTrkSeg = true;
