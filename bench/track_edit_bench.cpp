@@ -98,15 +98,20 @@ struct Fixture {
         return pixel;
     }
 
+    // Unselecting and selecting the track again forgets its clicked points.
+    void ClearPickedPoints()
+    {
+        Map().ToggleItemSelection(Item());
+        Map().ToggleItemSelection(Item());
+    }
+
     // Points 40,000 and 60,000 clicked as anchors (unless not wanted), then
     // point 50,000 pressed.
     bool BeginDrag(bool anchors = true)
     {
         CMapTrackItem* item = Item();
-        if (!anchors && !item->GetSelectedPoints().empty()) {
-            Map().ToggleItemSelection(item);
-            Map().ToggleItemSelection(item);
-        }
+        if (!anchors)
+            ClearPickedPoints();
         if (anchors && item->GetSelectedPoints().empty()) {
             item->OnClickSelected(&Server(), PixelOf(40000));
             item->OnClickSelected(&Server(), PixelOf(60000));
@@ -168,8 +173,13 @@ void BM_CommitDrag(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         f.Item()->EndDrag(&f.Server(), Point{start.x + 10, start.y - 60});
         const auto t1 = std::chrono::steady_clock::now();
+        if (f.track->CountPoints() == static_cast<std::size_t>(kPoints)) {
+            state.SkipWithError("the drag was not committed");
+            return;
+        }
         f.doc->OnEditUndo();
         const auto t2 = std::chrono::steady_clock::now();
+        f.ClearPickedPoints();
         state.SetIterationTime(std::chrono::duration<double>(undo ? t2 - t1 : t1 - t0).count());
         if (f.track->CountPoints() != static_cast<std::size_t>(kPoints))
             state.SkipWithError("Undo did not restore the track");
