@@ -32,17 +32,6 @@
 
 namespace uitest {
 
-// The names of the document's undo steps, as the processor lists them.
-inline std::vector<std::wstring> UndoNames(CAppDoc& doc)
-{
-    std::vector<Cmd*> cmds;
-    doc.GetCmdProcessor().GetUndoCmds(cmds);
-    std::vector<std::wstring> names;
-    for (Cmd* cmd : cmds)
-        names.push_back(cmd->GetName());
-    return names;
-}
-
 template <class Frame = CMainFrame>
 class ProgramRun : public ::testing::Test {
 protected:
@@ -127,6 +116,17 @@ protected:
         const QString path = WriteFile(QStringLiteral("tour.gpx"), gpx);
         ASSERT_FALSE(path.isEmpty());
         ASSERT_TRUE(doc->OnOpenDocument(path.toStdWString()));
+    }
+
+    // The names of the document's undo steps, as the processor lists them.
+    std::vector<std::wstring> UndoNames() const
+    {
+        std::vector<Cmd*> cmds;
+        doc->GetCmdProcessor().GetUndoCmds(cmds);
+        std::vector<std::wstring> names;
+        for (Cmd* cmd : cmds)
+            names.push_back(cmd->GetName());
+        return names;
     }
 
     QTemporaryDir dir;

@@ -240,16 +240,6 @@ TEST_F(MapCommands, BookmarkAndScaleBarCommands)
     EXPECT_EQ(State(CmdId::ViewMapScale).checked, !shown);
 }
 
-std::vector<std::wstring> UndoNames(CAppDoc& doc)
-{
-    std::vector<Cmd*> cmds;
-    doc.GetCmdProcessor().GetUndoCmds(cmds);
-    std::vector<std::wstring> names;
-    for (Cmd* cmd : cmds)
-        names.push_back(cmd->GetName());
-    return names;
-}
-
 TEST_F(MapCommands, DrawRouteInsertsOneUndoableRoute)
 {
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
@@ -283,7 +273,7 @@ TEST_F(MapCommands, DrawRouteInsertsOneUndoableRoute)
         EXPECT_DOUBLE_EQ(route[i]->lon, longitude);
         EXPECT_DOUBLE_EQ(route[i]->lat, latitude);
     }
-    EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Route"});
+    EXPECT_EQ(UndoNames(), std::vector<std::wstring>{L"Insert Route"});
     doc->OnEditUndo();
     EXPECT_EQ(project.routes.size(), 0u);
 }
@@ -365,7 +355,7 @@ TEST_F(MapCommands, DrawingOnTheSelectedRouteExtendsIt)
     ASSERT_EQ(route.size(), 7u);
     EXPECT_EQ(route[5]->name, L"W005");
     EXPECT_EQ(route[6]->name, L"W006");
-    EXPECT_EQ(UndoNames(*doc), std::vector<std::wstring>{L"Insert Routepoints"});
+    EXPECT_EQ(UndoNames(), std::vector<std::wstring>{L"Insert Routepoints"});
 }
 
 TEST_F(MapCommands, RemovingTheExtendedRouteStopsTheDrawing)
@@ -461,7 +451,7 @@ TEST_F(MapCommands, DrawWaypointShowsAHiddenListFirst)
     EXPECT_NEAR(doc->GetProject().waypoints[1]->lat, -22.457882, 1e-6);
     EXPECT_NEAR(doc->GetProject().waypoints[1]->lon, 44.915764, 1e-6);
     EXPECT_TRUE(doc->GetProject().waypoints.visible != 0);
-    EXPECT_EQ(UndoNames(*doc), (std::vector<std::wstring>{L"Insert Waypoint", L"Change Visible State"}));
+    EXPECT_EQ(UndoNames(), (std::vector<std::wstring>{L"Insert Waypoint", L"Change Visible State"}));
     EXPECT_EQ(Map().GetToolMode(), CMapView::ModeStencil); // ready for the next one
 }
 

@@ -202,9 +202,9 @@ protected:
     // One undo step of the name, and Undo restores the shape.
     void ExpectOneStepUndoneTo(const wchar_t* name, const Shape& before)
     {
-        EXPECT_EQ(uitest::UndoNames(*doc), std::vector<std::wstring>{name});
+        EXPECT_EQ(UndoNames(), std::vector<std::wstring>{name});
         doc->OnEditUndo();
-        EXPECT_TRUE(uitest::UndoNames(*doc).empty());
+        EXPECT_TRUE(UndoNames().empty());
         ASSERT_FALSE(doc->GetProject().tracks.empty());
         EXPECT_EQ(ShapeOf(*doc->GetProject().tracks[0]), before);
     }
@@ -379,7 +379,7 @@ TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)
     ASSERT_TRUE(Item()->GetCaption(&caption));
     EXPECT_NE(caption.find(L"(9)"), std::wstring::npos);
     QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
-    EXPECT_EQ(uitest::UndoNames(*doc), std::vector<std::wstring>{L"Delete Trackpoint"});
+    EXPECT_EQ(UndoNames(), std::vector<std::wstring>{L"Delete Trackpoint"});
     ASSERT_EQ(track->CountPoints(), 9u);
     for (const Waypoint* p : *(*track)[0])
         EXPECT_EQ(p->lat, 0.0) << std::string(p->name.begin(), p->name.end());
@@ -552,7 +552,7 @@ TEST_F(TrackEdit, SplittingInTheMiddleSegmentGivesTwoTracksHoldingTheSplitPositi
     EXPECT_NEAR(second[0].front(), split, 1e-9);
     EXPECT_TRUE((*(*tracks[0])[1])[2]->name.empty());
     EXPECT_EQ((*(*tracks[1])[0])[1]->name, L"1.2");
-    ASSERT_EQ(uitest::UndoNames(*doc).size(), 1u);
+    ASSERT_EQ(UndoNames().size(), 1u);
     doc->OnEditUndo();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0]->name, L"T");
@@ -598,7 +598,7 @@ TEST_F(TrackEdit, LinkingKeepsTheSegmentsOfBothTracksApart)
         ASSERT_EQ(firsts.size(), c.firstLongitudes.size());
         for (std::size_t k = 0; k < firsts.size(); ++k)
             EXPECT_NEAR(firsts[k], c.firstLongitudes[k], 1e-9) << k;
-        ASSERT_EQ(uitest::UndoNames(*doc).size(), 1u);
+        ASSERT_EQ(UndoNames().size(), 1u);
         doc->OnEditUndo();
         ASSERT_EQ(tracks.size(), 2u);
         EXPECT_EQ(tracks[0]->name, L"S");
@@ -648,7 +648,7 @@ TEST_F(TrackEdit, BranchingExtendsTheSourceAlongTheTarget)
         EXPECT_EQ(sizes(*tracks[1]), c.joinedSizes);
         // Both hold the junction.
         EXPECT_NEAR(c.sourceFirst ? (*tracks[0])[0]->front()->lon : (*tracks[0])[0]->back()->lon, 0.125, 1e-9);
-        ASSERT_EQ(uitest::UndoNames(*doc).size(), 1u);
+        ASSERT_EQ(UndoNames().size(), 1u);
         doc->OnEditUndo();
         EXPECT_EQ(tracks[0]->CountPoints(), 6u);
         EXPECT_EQ(tracks[1]->CountPoints(), 2u);
