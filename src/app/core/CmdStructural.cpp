@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,17 +177,29 @@ bool CmdDeleteItems::Undo()
         m_followUp->Undo();
         m_followUp.reset();
     }
-    // In ascending index order, so every child returns to its old place.
+    // In ascending index order, so every child returns to its old place; a
+    // run of neighbouring places goes back in one insertion (one by one, a
+    // long run would shift the array's tail once per child).
     bool ok = true;
-    for (auto& record : m_removed) {
+    for (std::size_t first = 0; first < m_removed.size();) {
+        std::size_t end = first + 1;
+        while (end < m_removed.size() && m_removed[end]->index == m_removed[end - 1]->index + 1)
+            ++end;
         ok = WithChildArray(m_item,
-                            [&record](auto& array) {
-                                MetaItem child;
-                                record->child.Detach(child);
-                                auto* element = static_cast<ElementOf<decltype(array)>*>(child.item);
-                                array.InsertAt(&element, 1, static_cast<std::ptrdiff_t>(record->index));
+                            [this, first, end](auto& array) {
+                                using Element = ElementOf<decltype(array)>;
+                                std::vector<Element*> run;
+                                run.reserve(end - first);
+                                for (std::size_t k = first; k < end; ++k) {
+                                    MetaItem child;
+                                    m_removed[k]->child.Detach(child);
+                                    run.push_back(static_cast<Element*>(child.item));
+                                }
+                                array.InsertAt(run.data(), run.size(),
+                                               static_cast<std::ptrdiff_t>(m_removed[first]->index));
                             }) &&
              ok;
+        first = end;
     }
     Notify(m_view, HintCode::ChildrenInserted, m_item, m_children);
     SetModified(m_view);

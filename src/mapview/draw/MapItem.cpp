@@ -154,8 +154,13 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
 
 const CMapItem::PlanePoints* CMapItem::PlanePixels(IMapServer* server, const Wpts& points)
 {
+    return ProjectsPlainly() ? KeptPlanePixels(server, points) : nullptr;
+}
+
+const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const Wpts& points)
+{
     MapPlaneTransform transform;
-    if (!ProjectsPlainly() || !server->GetPlaneTransform(&transform) || transform.planeId == 0)
+    if (!server->GetPlaneTransform(&transform) || transform.planeId == 0)
         return nullptr;
     PlanePoints& plane = m_planes[&points];
     const Waypoint* first = points.empty() ? nullptr : points.front();
@@ -210,15 +215,35 @@ std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& po
                 break;
             n += ProjectPoint(server, p, pixels.data() + n, total - n);
         }
+        pixels.resize(n);
     }
-    // Drop consecutive duplicates (one NoPixel stands for several).
+    DropRepeatedPixels(pixels);
+    return pixels;
+}
+
+void CMapItem::PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels)
+{
+    if (const PlanePoints* plane = KeptPlanePixels(server, points)) {
+        pixels.assign(plane->pixels.begin(), plane->pixels.end());
+        return;
+    }
+    pixels.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Waypoint* p = points[i];
+        if (!server->GeoToPixelPt(p->lon, p->lat, &pixels[i], true))
+            pixels[i] = NoPixel;
+    }
+}
+
+void DropRepeatedPixels(std::vector<Point>& pixels)
+{
+    // One NoPixel stands for several.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (kept == 0 || pixels[i] != pixels[kept - 1])
             pixels[kept++] = pixels[i];
     }
     pixels.resize(kept);
-    return pixels;
 }
 
 void CullPixelPath(std::vector<Point>& pixels, const Rect& keep)
@@ -265,7 +290,12 @@ std::size_t CMapItem::DrawPointList(QPainter* painter, IMapServer* server, const
         pixelsOut->clear();
     if (points.empty())
         return 0;
-    std::vector<Point> pixels = ProjectPointList(server, points);
+    return DrawPixelList(painter, server, ProjectPointList(server, points), continuing, pixelsOut);
+}
+
+std::size_t CMapItem::DrawPixelList(QPainter* painter, IMapServer* server, std::vector<Point> pixels, bool continuing,
+                                    std::vector<Point>* pixelsOut)
+{
     // What lies far outside the window is not drawn; the margin covers wide
     // pens, the halo and the markers along the line.
     Rect keep = server->GetClientRect();
@@ -311,7 +341,18 @@ std::size_t CMapItem::DrawPointMarkers(QPainter* painter, IMapServer* server, co
         pixels = ownPixels.data();
         count = ownPixels.size();
     }
-    auto symbolOf = [&](std::size_t i) { return planeSymbols != nullptr ? planeSymbols[i] : ownSymbols[i]; };
+    return DrawPixelMarkers(painter, server, pixels, count, planeSymbols, ownSymbols.data(), symbols);
+}
+
+std::size_t CMapItem::DrawPixelMarkers(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t count,
+                                       const std::int16_t* planeSymbols, const int* ownSymbols,
+                                       MapSymbolServer* symbols)
+{
+    auto symbolOf = [&](std::size_t i) {
+        if (planeSymbols != nullptr)
+            return static_cast<int>(planeSymbols[i]);
+        return ownSymbols != nullptr ? ownSymbols[i] : -1;
+    };
     Rect keep = server->GetClientRect();
     keep.Inflate(CullMargin, CullMargin);
     std::size_t drawn = 0;

@@ -155,6 +155,15 @@ public:
     // Point markers of the list, thinned to at least 3 pixels apart; returns how many.
     std::size_t DrawPointMarkers(QPainter* painter, IMapServer* server, const Wpts& points, MapSymbolServer* symbols);
 
+    // Draws pixels as DrawPointList draws a list's pixels (culled, one
+    // DrawPath per run of shown pixels).
+    std::size_t DrawPixelList(QPainter* painter, IMapServer* server, std::vector<Point> pixels, bool continuing,
+                              std::vector<Point>* pixelsOut = nullptr);
+    // Markers at the pixels, thinned as DrawPointMarkers thins them; the
+    // symbol of pixel i from planeSymbols, else ownSymbols, else -1.
+    std::size_t DrawPixelMarkers(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t count,
+                                 const std::int16_t* planeSymbols, const int* ownSymbols, MapSymbolServer* symbols);
+
     // Forgets the plane coordinates kept for the item's points: their
     // positions, or which points the item has, changed.
     void ForgetProjection() { m_planes.clear(); }
@@ -164,6 +173,11 @@ protected:
     // server's GeoToPixelPt of its position (NoPixel when refused): such an
     // item keeps its points' plane coordinates between paints.
     virtual bool ProjectsPlainly() const { return false; }
+    // The pixel of every point at its own position, one per point (NoPixel
+    // where the server cannot show it), from the kept plane coordinates when
+    // the server has a plane, whatever ProjectsPlainly answers: an item whose
+    // edit replaces a few points draws the others from these.
+    void PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels);
 
 private:
     // Plane coordinates of one point list, x then y per point (a NaN x for a
@@ -186,6 +200,8 @@ private:
     // converted anew when the view changed. Null when the server has no plane
     // or the item does not project plainly.
     const PlanePoints* PlanePixels(IMapServer* server, const Wpts& points);
+    // The same for any item.
+    const PlanePoints* KeptPlanePixels(IMapServer* server, const Wpts& points);
 
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
 };
@@ -194,6 +210,8 @@ private:
 // same edge of the rectangle: what is left draws the same inside it. The
 // first and last pixel and every NoPixel (a break) stay.
 void CullPixelPath(std::vector<Point>& pixels, const Rect& keep);
+// Drops consecutive duplicates; one NoPixel stands for several.
+void DropRepeatedPixels(std::vector<Point>& pixels);
 
 // The light green of the selection halo.
 inline constexpr COLORREF MapItemHaloColour = 0x7FFF7F;

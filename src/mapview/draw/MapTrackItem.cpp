@@ -163,8 +163,6 @@ Waypoint* CMapTrackItem::GetLastPoint() const
     return nullptr;
 }
 
-bool CMapTrackItem::GetCaption(std::wstring* /*caption*/) const { return false; }
-
 int CMapTrackItem::LineType() const
 {
     if (m_track != nullptr && m_track->lineType != 0)
@@ -173,31 +171,51 @@ int CMapTrackItem::LineType() const
 }
 
 bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* /*symbols*/,
-                             bool* /*incomplete*/)
+                             bool* incomplete)
 {
     m_labelPending = false;
     m_labelRect = Rect{};
     if (!m_selected || m_track == nullptr)
         return false;
+    if (IsEditing())
+        PreparePiece(server, incomplete);
     overlay->save();
     overlay->setPen(MapSolidPen(GetHaloColor(), m_penWidth + 10));
     MapPathForgetPosition();
     bool any = false;
-    for (const TrkSeg* segment : *m_track) {
-        if (DrawPointList(overlay, server, *segment, m_segmentsHidden && any) > 0)
+    for (std::size_t s = 0; s < m_track->size(); ++s) {
+        if (DrawSegment(overlay, server, s, m_segmentsHidden && any, nullptr) > 0)
             any = true;
     }
     overlay->restore();
     return any;
 }
 
-bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/,
+std::size_t CMapTrackItem::DrawSegment(QPainter* painter, IMapServer* server, std::size_t segment, bool continuing,
+                                       std::vector<Point>* pixelsOut)
+{
+    if (!IsEditing())
+        return DrawPointList(painter, server, *(*m_track)[segment], continuing, pixelsOut);
+    std::vector<Point> pixels;
+    SegmentPixels(server, segment, pixels);
+    if (pixels.empty()) {
+        if (pixelsOut != nullptr)
+            pixelsOut->clear();
+        return 0;
+    }
+    DropRepeatedPixels(pixels);
+    return DrawPixelList(painter, server, std::move(pixels), continuing, pixelsOut);
+}
+
+bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* incomplete,
                          LabelRectList* labels)
 {
     m_labelPending = false;
     m_labelRect = Rect{};
     if (m_track == nullptr)
         return true;
+    if (IsEditing())
+        PreparePiece(server, incomplete);
     m_labels = labels;
     const COLORREF colour = GetColor();
     const int penWidth = LineType() == 2 ? 1 : m_penWidth;
@@ -211,7 +229,7 @@ bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
     std::vector<std::vector<Point>> pixels(m_track->size());
     bool any = false;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
-        if (DrawPointList(painter, server, *(*m_track)[s], m_segmentsHidden && any, &pixels[s]) > 0)
+        if (DrawSegment(painter, server, s, m_segmentsHidden && any, &pixels[s]) > 0)
             any = true;
     }
     m_drawingLine = false;
@@ -236,8 +254,15 @@ bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
         painter->save();
         painter->setPen(MapSolidPen(colour, 1));
         painter->setBrush(Qt::white);
-        for (const TrkSeg* segment : *m_track)
-            DrawPointMarkers(painter, server, *segment, symbols);
+        std::vector<Point> markers;
+        for (std::size_t s = 0; s < m_track->size(); ++s) {
+            if (!IsEditing()) {
+                DrawPointMarkers(painter, server, *(*m_track)[s], symbols);
+                continue;
+            }
+            SegmentPixels(server, s, markers);
+            DrawPixelMarkers(painter, server, markers.data(), markers.size(), nullptr, nullptr, symbols);
+        }
         painter->restore();
         DrawSelectedPoints(painter, server);
     }
@@ -316,19 +341,6 @@ void CMapTrackItem::OnClickSelected(IMapServer* server, Point pt)
         m_selectedPoints.erase(m_selectedPoints.begin());
 }
 
-bool CMapTrackItem::CanDragAt(IMapServer*, Point, bool*) { return false; }
-void CMapTrackItem::DragTo(IMapServer*, Point, bool) {}
-void CMapTrackItem::EndDrag(IMapServer*, Point) { CancelDrag(); }
-void CMapTrackItem::CancelDrag() { m_editState = 0; }
-void CMapTrackItem::EndInsert(IMapServer*, Point) { CancelInsert(); }
-void CMapTrackItem::CancelInsert() { m_editState = 0; }
-bool CMapTrackItem::CanInsertAt2(IMapServer* server, Point pt) { return CanInsertAt(server, pt); }
-bool CMapTrackItem::HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end)
-{
-    return HitTestEnd(server, pt, end);
-}
-bool CMapTrackItem::CanSyncAt(IMapServer*, Point) { return false; }
-
 bool CMapTrackItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSymbolServer* /*symbols*/,
                                     int /*symbol*/)
 {
@@ -338,26 +350,119 @@ bool CMapTrackItem::DrawPointMarker(QPainter* painter, const Point* pixel, MapSy
 
 unsigned CMapTrackItem::ProjectPoint(IMapServer* server, Waypoint* point, Point* out, std::size_t capacity)
 {
+    auto convert = [server](const Waypoint& p, Point* pixel) {
+        if (!server->GeoToPixelPt(p.lon, p.lat, pixel, true))
+            *pixel = NoPixel;
+    };
+    const bool editing = IsEditing();
+    const bool inserting = editing && m_editState == 2 && point == m_insert.end.point;
+    const bool moving = editing && m_editState == 1 && point == m_drag.moved.point;
+    if (inserting || moving) {
+        // The piece is built by the count query, so that the write that
+        // follows gives the same number whatever the router did meanwhile.
+        if (out == nullptr || !m_pieceCounted) {
+            if (inserting)
+                BuildInsertPiece(m_piece);
+            else
+                BuildDragPiece(m_piece);
+        }
+        m_pieceCounted = out == nullptr;
+        const std::size_t n = m_piece.size() + (inserting ? 1 : 0);
+        if (out == nullptr)
+            return static_cast<unsigned>(n);
+        if (capacity < n)
+            return 0;
+        for (std::size_t i = 0; i < m_piece.size(); ++i)
+            convert(*m_piece[i], &out[i]);
+        if (inserting)
+            convert(*point, &out[n - 1]);
+        return static_cast<unsigned>(n);
+    }
+    if (editing && m_editState == 1 && m_drag.hidden.count(point) != 0)
+        return 0;
     if (out == nullptr)
         return 1;
     if (capacity < 1)
         return 0;
-    if (!server->GeoToPixelPt(point->lon, point->lat, out, true))
-        *out = NoPixel;
+    convert(*point, out);
     return 1;
+}
+
+void CMapTrackItem::PreparePiece(IMapServer* server, bool* incomplete)
+{
+    // The router's legs join the drawing: while it routes the picture is
+    // unfinished (the view paints again soon); a printout waits for them.
+    if (m_router.IsBusy()) {
+        if (incomplete != nullptr)
+            *incomplete = true;
+        else
+            m_router.WaitForWorker();
+    }
+    if (m_editState == 1) {
+        BuildDragPiece(m_piece);
+        ReplacedRange(&m_replacedFirst, &m_replacedLast);
+    } else {
+        BuildInsertPiece(m_piece);
+    }
+    m_pieceCounted = false;
+    m_piecePixels.resize(m_piece.size());
+    for (std::size_t i = 0; i < m_piece.size(); ++i) {
+        if (!server->GeoToPixelPt(m_piece[i]->lon, m_piece[i]->lat, &m_piecePixels[i], true))
+            m_piecePixels[i] = NoPixel;
+    }
+}
+
+void CMapTrackItem::SegmentPixels(IMapServer* server, std::size_t segment, std::vector<Point>& pixels)
+{
+    PlainPixels(server, *(*m_track)[segment], pixels);
+    if (m_editState == 2) {
+        if (segment == m_insert.end.segment && m_insert.end.index <= pixels.size())
+            pixels.insert(pixels.begin() + static_cast<std::ptrdiff_t>(m_insert.end.index), m_piecePixels.begin(),
+                          m_piecePixels.end());
+        return;
+    }
+    if (m_editState != 1 || m_replacedFirst.GetPoint() == nullptr || m_replacedLast.GetPoint() == nullptr)
+        return;
+    // The replaced points are one run; the piece stands where the moved
+    // point stood, the other points of the run have no pixel.
+    if (segment < m_replacedFirst.GetSegment() || segment > m_replacedLast.GetSegment())
+        return;
+    const std::size_t first = segment == m_replacedFirst.GetSegment() ? m_replacedFirst.GetIndex() : 0;
+    const std::size_t last =
+        segment == m_replacedLast.GetSegment() ? m_replacedLast.GetIndex() + 1 : pixels.size();
+    if (first > last || last > pixels.size())
+        return;
+    const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto to = pixels.begin() + static_cast<std::ptrdiff_t>(last);
+    if (segment == m_drag.moved.segment) {
+        const auto at = pixels.erase(from, to);
+        pixels.insert(at, m_piecePixels.begin(), m_piecePixels.end());
+    } else {
+        pixels.erase(from, to);
+    }
+}
+
+bool CMapTrackItem::Stands(const TrackPointHit& hit) const
+{
+    return m_track != nullptr && hit.point != nullptr && hit.segment < m_track->size() &&
+           hit.index < (*m_track)[hit.segment]->size() && (*(*m_track)[hit.segment])[hit.index] == hit.point;
+}
+
+void CMapTrackItem::DropStaleSelection()
+{
+    for (const TrackPointHit& entry : m_selectedPoints) {
+        if (!Stands(entry)) {
+            m_selectedPoints.clear();
+            return;
+        }
+    }
 }
 
 bool CMapTrackItem::DrawSelectedPoints(QPainter* painter, IMapServer* server)
 {
     if (m_track == nullptr)
         return false;
-    for (const TrackPointHit& entry : m_selectedPoints) {
-        if (entry.segment >= m_track->size() || entry.index >= (*m_track)[entry.segment]->size() ||
-            (*(*m_track)[entry.segment])[entry.index] != entry.point) {
-            m_selectedPoints.clear();
-            break;
-        }
-    }
+    DropStaleSelection();
     if (m_selectedPoints.empty())
         return false;
     const COLORREF colour = GetColor();
@@ -382,11 +487,14 @@ bool CMapTrackItem::HitPoints(IMapServer* server, Point pt, std::vector<TrackPoi
 {
     if (m_track == nullptr || !server->GetClientRect().Contains(pt))
         return false;
+    // The points' kept pixels: a long track is not converted anew per click.
     bool found = false;
+    std::vector<Point> pixels;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        PlainPixels(server, segment, pixels);
         for (std::size_t i = 0; i < segment.size(); ++i) {
-            if (HitWaypoint(server, segment[i], pt, m_hitRadius)) {
+            if (pixels[i] != NoPixel && HitTestPoint(pixels[i], pt, m_hitRadius)) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }
@@ -403,11 +511,12 @@ bool CMapTrackItem::PointsInRect(IMapServer* server, const Rect* rect, std::vect
     if (area.IsEmpty())
         return false;
     bool found = false;
+    std::vector<Point> pixels;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        PlainPixels(server, segment, pixels);
         for (std::size_t i = 0; i < segment.size(); ++i) {
-            Point q;
-            if (server->GeoToPixelPt(segment[i]->lon, segment[i]->lat, &q, false) && area.Contains(q)) {
+            if (pixels[i] != NoPixel && area.Contains(pixels[i])) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }

@@ -96,6 +96,9 @@ public:
 
     // Each drawing starts with the routing profile of the settings.
     bool BeginDrawing(const Point& point) override;
+    // A drag or insertion on a track routes its legs with the same profile
+    // while Ctrl is held; null when routing is off.
+    std::unique_ptr<RoutingContext> CreateRoutingContext() override;
 
     // The selected items go to the owner's document (RouteMapViewEditing.cpp).
     void OnCopyItems(const std::vector<CMapItem*>& items) override;

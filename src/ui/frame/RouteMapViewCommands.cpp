@@ -9,6 +9,7 @@
 #include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
+#include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -65,6 +66,20 @@ bool CRouteMapCanvas::BeginDrawing(const Point& point)
     if (GetStencil() != nullptr && m_owner.m_document.GetSettings().RoutingProfileType < 6)
         GetStencil()->SetRoutingContext(m_owner.CreatePathProfile(), CursorRouted, CursorRouting);
     return CMapView::BeginDrawing(point);
+}
+
+std::unique_ptr<RoutingContext> CRouteMapCanvas::CreateRoutingContext()
+{
+    if (m_owner.m_document.GetSettings().RoutingProfileType >= 6)
+        return nullptr;
+    std::unique_ptr<IPathProfile> profile = m_owner.CreatePathProfile();
+    if (!profile)
+        return nullptr;
+    auto context = std::make_unique<RoutingContext>();
+    context->profile = std::move(profile);
+    context->routedCursor = CursorRouted;
+    context->busyCursor = CursorRouting;
+    return context;
 }
 
 // --- The canvas: drawing agreement and box tool ---------------------------------

@@ -96,6 +96,24 @@ TEST_F(StructuralTest, DeleteTakesTheChildrenAndUndoPutsTheSameOnesBack)
     EXPECT_EQ(view.Take(), "30{1,3} 29{1,3} M");
 }
 
+TEST_F(StructuralTest, UndoPutsRunsOfNeighbouringChildrenBackInPlace)
+{
+    const IndexSet cases[] = {
+        IndexSet{0, 1, 3, 4, 5, 8},          // runs at the front, inside and alone
+        IndexSet{2, 3, 4, 5, 6, 7, 8, 9},    // a run to the end
+        IndexSet{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, // everything
+        IndexSet{1, 3, 5, 7, 9},             // no two neighbours
+    };
+    Route* route = AddRoute(project, L"R", {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"J"});
+    const auto before = Objects(*route);
+    for (const IndexSet& children : cases) {
+        ASSERT_TRUE(Run(std::make_unique<CmdDeleteItems>(L"Delete", &view, MetaItem::OfRoute(route), children)));
+        EXPECT_EQ(route->size(), 10u - children.size());
+        ASSERT_TRUE(processor.Undo());
+        EXPECT_EQ(Objects(*route), before);
+    }
+}
+
 TEST_F(StructuralTest, DeletingTheLastPointOfASegmentRemovesTheSegmentInTheSameStep)
 {
     Track* track = AddTrack(project, L"T", {{L"p1"}, {L"p2", L"p3"}});

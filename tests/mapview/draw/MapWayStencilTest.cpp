@@ -2,6 +2,7 @@
 // pixels a degree: pixel (10 lon, 600 - 10 lat).
 
 #include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/VectorRouteOffer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "filters/core/DeviceTraits.h"
@@ -27,25 +28,6 @@ Point At(double longitude, double latitude)
 {
     return Point{static_cast<int>(std::lround(10 * longitude)), static_cast<int>(std::lround(600 - 10 * latitude))};
 }
-
-// A computed leg of (latitude, longitude) entries.
-class VectorOffer : public IRouteOffer {
-public:
-    explicit VectorOffer(std::vector<std::pair<double, double>> entries) : m_entries(std::move(entries)) {}
-    std::size_t GetCount() const override { return m_entries.size(); }
-    const double* GetElement(std::size_t i) const override { return &m_entries[i].first; }
-    bool GetAt(std::size_t i, double* latitude, double* longitude) const override
-    {
-        if (i >= m_entries.size())
-            return false;
-        *latitude = m_entries[i].first;
-        *longitude = m_entries[i].second;
-        return true;
-    }
-
-private:
-    std::vector<std::pair<double, double>> m_entries;
-};
 
 class Profile : public IPathProfile {};
 
