@@ -78,7 +78,7 @@ std::unique_ptr<GarminSubImage> GarminImgFileComplete::Factory::CreateSubImage()
         return nullptr;
     auto tile = std::make_unique<GarminSubImage>(it_->first);
     static constexpr GarminSubfileType Order[] = {
-        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTyp, GarminMps};
+        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTypSubfile, GarminMps};
     for (GarminSubfileType type : Order) {
         const std::uint8_t* entry = it_->second[type];
         if (!entry)

@@ -123,7 +123,7 @@ std::unique_ptr<GarminSubImage> GarminImgFileTiled::Factory::CreateSubImage()
         return nullptr;
     auto tile = std::make_unique<GarminSubImage>(GetTileName());
     static constexpr GarminSubfileType Order[] = {
-        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTyp, GarminMps};
+        GarminTre, GarminLbl, GarminRgn, GarminNet, GarminNod, GarminMdr, GarminTypSubfile, GarminMps};
     for (GarminSubfileType type : Order) {
         const auto [offset, size] = it_->second[type];
         if (size == 0 || offset > image_.fileSize_ || size > image_.fileSize_ - offset)

@@ -1,15 +1,12 @@
 #pragma once
 
-// The style headers come first: the subfile type names include one that
-// hides the style set's class name in code that follows them.
-#include "garmin/render/TypQt.h"
-#include "garmin/typ/GarminTyp.h"
-
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
 #include "garmin/render/TypPrimitives.h"
+#include "garmin/render/TypQt.h"
+#include "garmin/typ/GarminTyp.h"
 #include "platform/core/Geometry.h"
 
 #include <cstddef>
@@ -70,8 +67,8 @@ public:
     unsigned GetDeepestLevel() const { return deepestLevel_; }
     const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
     const TileFilter& GetTileFilter() const { return filter_; }
-    class GarminTyp& GetTyp() { return typ_; }
-    const class GarminTyp& GetTyp() const { return typ_; }
+    GarminTyp& GetTyp() { return typ_; }
+    const GarminTyp& GetTyp() const { return typ_; }
     TypQt& GetTypQt() { return *typQt_; }
 
     // The label switches.
@@ -129,7 +126,7 @@ private:
     std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
     TileFilter filter_;
     std::wstring filterText_;
-    class GarminTyp typ_;
+    GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
     bool truncated_ = false;
     std::vector<MapLabel> placed_;
