@@ -380,9 +380,9 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
     }
 }
 
-bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop, const void* context)
+bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)
 {
-    auto stopped = [&] { return stop && stop(context); };
+    auto stopped = [&] { return hooks && hooks->Stop(); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     placed_.clear();
@@ -440,6 +440,14 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             l.priority = typ_.GetLabelKey(*style, false);
             labels.push_back(std::move(l));
         }
+    }
+
+    // The first stage ends with the point labels placed, so that an
+    // unfinished picture can already show them.
+    if (hooks && !stopped()) {
+        std::vector<MapLabel> pointLabels = labels;
+        SortLabels(pointLabels);
+        hooks->FirstStage(PlaceLabels(std::move(pointLabels)));
     }
 
     // Polygons, in the styles' draw order.
@@ -571,6 +579,8 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
         SortLabels(labels);
         placed_ = PlaceLabels(std::move(labels));
         DrawLabels(painter, placed_, true);
+        if (hooks)
+            hooks->LabelsDrawn();
     }
     painter.restore();
     return finished;
@@ -638,11 +648,13 @@ bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigne
         lines.insert(FormatTipLine(!label.empty() ? style.FormatLabel(label) : !style.name.empty() ? style.name : L"unnamed",
                                    type, digits, style.name, typeIdInTips));
     };
+    // Its own buffer: the tip may be asked while a render decodes into buffer_.
+    std::vector<GarminPosition> buffer(HitPoints);
     auto pixels = [&](std::size_t n) {
         std::vector<QPointF> out;
         for (std::size_t i = 0; i < n && i < HitPoints; ++i) {
             double x, y;
-            if (server.GeoToPixel(buffer_[i].lon, buffer_[i].lat, &x, &y, true))
+            if (server.GeoToPixel(buffer[i].lon, buffer[i].lat, &x, &y, true))
                 out.emplace_back(std::round(x), std::round(y));
         }
         return out;
@@ -656,8 +668,8 @@ bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigne
             if (!style)
                 continue;
             GarminLabel label;
-            const std::size_t n = cursor.Object().GetPolylinePoints(buffer_.data(), buffer_.size(), &label);
-            const std::vector<QPointF> run = pixels(std::min(n, buffer_.size()));
+            const std::size_t n = cursor.Object().GetPolylinePoints(buffer.data(), buffer.size(), &label);
+            const std::vector<QPointF> run = pixels(std::min(n, buffer.size()));
             for (std::size_t i = 1; i < run.size(); ++i) {
                 if (SegmentDistance(p, run[i - 1], run[i]) <= LineHitRadius) {
                     line(label.text, type, 2, *style);
@@ -689,8 +701,8 @@ bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigne
                 if (!style || type == 0x4A || type == 0x4B)
                     continue;
                 GarminLabel label;
-                const std::size_t n = cursor.Object().GetPolygonPoints(buffer_.data(), buffer_.size(), &label);
-                const std::vector<QPointF> outline = pixels(std::min(n, buffer_.size()));
+                const std::size_t n = cursor.Object().GetPolygonPoints(buffer.data(), buffer.size(), &label);
+                const std::vector<QPointF> outline = pixels(std::min(n, buffer.size()));
                 if (outline.size() >= 3 && QPolygonF(QList<QPointF>(outline.begin(), outline.end())).containsPoint(p, Qt::OddEvenFill))
                     line(label.text, type, 2, *style);
             }

@@ -84,13 +84,24 @@ public:
         // Vertices closer together than this are left out; none for printing.
         std::optional<TypPosition> step;
     };
-    // Asked between the steps of a render; true ends it early.
-    using StopCheck = bool (*)(const void* context);
+    // What a render tells and asks its caller while it draws.
+    class RenderHooks {
+    public:
+        virtual ~RenderHooks() = default;
+        // Asked between two drawn objects; true ends the render.
+        virtual bool Stop() { return false; }
+        // The point labels are placed: they stand in for the labels until
+        // the final label pass has drawn them.
+        virtual void FirstStage(const std::vector<MapLabel>& pointLabels) { (void)pointLabels; }
+        // The final labels are drawn: the first-stage labels are no longer needed.
+        virtual void LabelsDrawn() {}
+    };
 
     // Draws the job synchronously through the server's pixel conversion.
     // Returns false when it ended early.
-    bool Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop = nullptr,
-                const void* stopContext = nullptr);
+    bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
+    // Draws placed labels; halos only in the final pass.
+    void DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo);
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
@@ -116,7 +127,6 @@ private:
         unsigned index;
     };
     bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions);
-    void DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo);
     bool EnsureBuffer(std::size_t count);
 
     std::vector<std::unique_ptr<GarminImgFile>> files_;

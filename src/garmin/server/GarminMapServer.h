@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,9 +16,16 @@
 #include <vector>
 
 // Shows Garmin maps: a projected map server whose pictures a render thread
-// draws. A paint waits at most 50 ms for the finished picture; an unfinished
-// one is reported so that the view paints again, and the finished picture is
-// then copied from the cache.
+// draws. A paint waits until the render's first stage (reading the points
+// and placing their labels) is done and then at most until 50 ms after its
+// start for the finished picture. An unfinished picture is shown as far as
+// it is drawn, with the point labels over it, and reported so that the view
+// paints again; the finished picture is then copied from the cache.
+//
+// Locks: mutex_ guards the job and the flags; blit_ is held by the render
+// thread while it draws (it lets go between two objects) and by a paint
+// while it copies the unfinished picture. blit_ is always taken before
+// mutex_, never the other way round.
 //
 // The render thread converts positions through a snapshot of the view (its
 // own projection object), never through this server, so the user-interface
@@ -70,7 +78,7 @@ public:
 
     // Test hooks: a delay per drawn object (milliseconds), the number of
     // render jobs started, and a call when a job's picture is finished.
-    void SetObjectDelay(int milliseconds) { objectDelay_ = milliseconds; }
+    void SetObjectDelay(int milliseconds) { objectDelay_.store(milliseconds); }
     int GetJobCount() const;
     void WaitForPicture();
 
@@ -125,11 +133,18 @@ private:
     bool abandon_ = false;
     bool redraw_ = false;
     bool hasJob_ = false;
-    bool complete_ = false;
+    bool firstStage_ = false;  // the job's point labels are placed
+    bool complete_ = false;    // the job's picture is finished
+    bool ended_ = false;       // the job's render has ended, finished or not
     ViewKey job_;
     MapViewState jobView_;
-    QImage picture_;
+    std::vector<MapLabel> firstLabels_;
     int jobCount_ = 0;
-    int objectDelay_ = 0;
+    std::atomic<int> objectDelay_{0};
+
+    // The job's picture: replaced only while no render runs, drawn on by the
+    // render thread under blit_.
+    std::mutex blit_;
+    QImage canvas_;
     std::unique_ptr<ProjMapServer> snapshot_;  // used by the render thread only
 };

@@ -163,6 +163,39 @@ TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTh
     EXPECT_FALSE(server.Draw(&painter, &incomplete));
 }
 
+bool HasDarkPixel(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                return true;
+    return false;
+}
+
+// Every object waits 200 ms, so the paint ends long before the polygons:
+// what it shows is the first stage, the point labels over an empty picture.
+TEST(GarminMapServerTest, UnfinishedPaintShowsTheFirstStageLabels)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    server.SetObjectDelay(200);
+    bool incomplete = false;
+    const QImage first = Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+    EXPECT_TRUE(HasDarkPixel(first));  // "Main Street Diner" and "Café Zürich"
+    EXPECT_FALSE(HasColour(first, Water));
+
+    // The same view again while the render runs: no new job, still unfinished.
+    incomplete = false;
+    const QImage again = Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+    EXPECT_TRUE(HasDarkPixel(again));
+    server.Close();
+}
+
 TEST(GarminMapServerTest, PrintingDrawsAtOnce)
 {
     GarminMapServer server;
