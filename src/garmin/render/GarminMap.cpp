@@ -229,7 +229,15 @@ bool GarminMap::EnsureBuffer(std::size_t count)
     return true;
 }
 
-bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions)
+void GarminMap::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
+{
+    showSubdivisions_ = on;
+    if (!hotAreaText.empty())
+        hotAreaText_ = hotAreaText;
+}
+
+bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
+                        std::vector<Subdivision>* frames)
 {
     for (const auto& tile : tiles_) {
         const TreFile* tre = tile->GetTre();
@@ -245,8 +253,19 @@ bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Su
         const unsigned count = tre->GetSubdivisionCount(job.level);
         for (unsigned i = 0; i < count; ++i) {
             double n, e, s, w;
-            if (tre->GetSubdivisionBounds(job.level, i, n, e, s, w) && IsGeoBoxVisible(server, job.client, n, e, s, w))
-                subdivisions.push_back({tile.get(), i});
+            if (!tre->GetSubdivisionBounds(job.level, i, n, e, s, w) || !IsGeoBoxVisible(server, job.client, n, e, s, w))
+                continue;
+            if (frames) {
+                Point corner;
+                const bool hot = server.GeoToPixelPt(w, n, &corner, true) && corner.x >= job.client.left &&
+                                 corner.x < job.client.left + HotAreaSize && corner.y >= job.client.top &&
+                                 corner.y < job.client.top + HotAreaSize;
+                if (!hot) {
+                    frames->push_back({tile.get(), i});
+                    continue;
+                }
+            }
+            subdivisions.push_back({tile.get(), i});
         }
     }
     return true;
@@ -386,8 +405,8 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     placed_.clear();
-    std::vector<Subdivision> subdivisions;
-    Collect(server, job, subdivisions);
+    std::vector<Subdivision> subdivisions, frames;
+    Collect(server, job, subdivisions, showSubdivisions_ ? &frames : nullptr);
 
     // Points and their labels.
     struct PointToDraw {
@@ -513,6 +532,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     }
 
     // Polylines.
+    std::size_t polylinesDrawn = 0;
     for (const Subdivision& sub : subdivisions) {
         if (stopped())
             break;
@@ -531,6 +551,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             Point a{INT32_MIN, INT32_MIN}, b{INT32_MIN, INT32_MIN};
             DrawTypPolyline(*typQt_, type, painter, server, shape.data(), n, job.step, text.empty() ? nullptr : &a,
                             text.empty() ? nullptr : &b);
+            ++polylinesDrawn;
             if (text.empty() || (!IsInside(job.client, a) && !IsInside(job.client, b)))
                 continue;
             MapLabel l;
@@ -574,16 +595,94 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
                 DrawTypDot(painter, p.pixel, *style, false);
         }
     }
-    const bool finished = !stopped();
+    bool finished = !stopped();
     if (finished) {
         SortLabels(labels);
         placed_ = PlaceLabels(std::move(labels));
         DrawLabels(painter, placed_, true);
         if (hooks)
             hooks->LabelsDrawn();
+        finished = DrawFrames(painter, server, job, subdivisions, frames,
+                              polygons.empty() && polylinesDrawn == 0 && points.empty(), hooks);
     }
     painter.restore();
     return finished;
+}
+
+void GarminMap::DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east,
+                        double south, double west, const std::wstring& text, bool crossed)
+{
+    const TypPosition corners[] = {{north, east}, {south, east}, {south, west}, {north, west}, {north, east}, {south, west}};
+    DrawTypPolyline(*typQt_, 0x3F, painter, server, corners, crossed ? 6 : 5, job.step, nullptr, nullptr);
+    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    double x1, y1, x2, y2;
+    if (!style || style->font < 0 || text.empty() || !server.GeoToPixel(west, south, &x1, &y1, true) ||
+        !server.GeoToPixel(east, south, &x2, &y2, true))
+        return;
+    const QString label = QString::fromStdWString(text);
+    const QFontMetrics metrics(painter.font());
+    if (metrics.horizontalAdvance(label) >= std::abs(x2 - x1))
+        return;
+    painter.setPen(LabelColour(style->labelColour));
+    painter.drawText(QPointF(x2 - metrics.horizontalAdvance(label), y2 - metrics.descent()), label);
+}
+
+bool GarminMap::DrawFrames(QPainter& painter, const IMapServer& server, const Job& job,
+                           const std::vector<Subdivision>& subdivisions, const std::vector<Subdivision>& frames,
+                           bool empty, RenderHooks* hooks)
+{
+    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    if (!style || (!showSubdivisions_ && !empty))
+        return true;
+    if (style->font >= 0)
+        painter.setFont(typQt_->GetFont(style->font));
+    auto stopped = [&] { return hooks && hooks->Stop(); };
+    auto name = [](const GarminSubImage& tile) {
+        const std::string n = tile.GetTileName();
+        return std::wstring(n.begin(), n.end());
+    };
+    if (showSubdivisions_) {
+        for (const auto* list : {&frames, &subdivisions}) {
+            for (const Subdivision& sub : *list) {
+                double n, e, s, w;
+                if (stopped())
+                    return false;
+                if (!sub.tile->GetTre()->GetSubdivisionBounds(job.level, sub.index, n, e, s, w))
+                    continue;
+                DrawBox(painter, server, job, n, e, s, w, name(*sub.tile) + L"(" + std::to_wstring(sub.index) + L")",
+                        list == &subdivisions);
+            }
+        }
+        const QColor grey(192, 192, 192);
+        painter.save();
+        painter.setPen(QPen(grey, 1));
+        painter.setBrush(QBrush(grey, Qt::DiagCrossPattern));
+        painter.drawRect(job.client.left, job.client.top, HotAreaSize - 1, HotAreaSize - 1);
+        painter.restore();
+        return true;
+    }
+    // Nothing drawn: the frames of the tiles in view, then those the tile
+    // filter left out, crossed.
+    const GarminSubImage* last = nullptr;
+    for (const Subdivision& sub : subdivisions) {
+        if (sub.tile == last)
+            continue;
+        last = sub.tile;
+        if (stopped())
+            return false;
+        const TreFile* tre = sub.tile->GetTre();
+        double east = tre->GetEast();
+        if (east == tre->GetWest() && east == -180.0)
+            east = 180.0;
+        DrawBox(painter, server, job, tre->GetNorth(), east, tre->GetSouth(), tre->GetWest(), name(*sub.tile), false);
+    }
+    for (const TileFilter::ExcludedTile& tile : filter_.GetExcludedTiles()) {
+        if (stopped())
+            return false;
+        DrawBox(painter, server, job, tile.north, tile.east, tile.south, tile.west,
+                std::wstring(tile.name.begin(), tile.name.end()), true);
+    }
+    return true;
 }
 
 namespace {

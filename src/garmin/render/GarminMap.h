@@ -110,6 +110,14 @@ public:
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
                                       bool typeId);
 
+    // The subdivision view: frames of the visible subdivisions, with only
+    // the one whose north-west corner lies in the 40 x 40 hot area at the
+    // top left drawn with its content. The hot-area text is what the tip
+    // shows there; an empty text keeps the present one.
+    void ShowSubdivisions(bool on, const std::wstring& hotAreaText = std::wstring());
+    bool GetShowSubdivisions() const { return showSubdivisions_; }
+    static constexpr int HotAreaSize = 40;
+
     // The labels the last finished render placed, in drawing order.
     const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
 
@@ -126,7 +134,14 @@ private:
         const GarminSubImage* tile;
         unsigned index;
     };
-    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions);
+    // The visible subdivisions of the job's level; with the subdivision view
+    // those outside the hot area go to frames instead.
+    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
+                 std::vector<Subdivision>* frames = nullptr);
+    bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
+                    const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
+    void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
+                 double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
 
     std::vector<std::unique_ptr<GarminImgFile>> files_;
@@ -140,4 +155,6 @@ private:
     std::unique_ptr<TypQt> typQt_;
     bool truncated_ = false;
     std::vector<MapLabel> placed_;
+    bool showSubdivisions_ = false;
+    std::wstring hotAreaText_;
 };

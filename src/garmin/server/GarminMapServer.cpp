@@ -536,3 +536,10 @@ void GarminMapServer::ShowTypIdInTips(bool on)
     map_.typeIdInTips = on;
     Refresh();
 }
+
+void GarminMapServer::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
+{
+    AbandonRender();
+    map_.ShowSubdivisions(on, hotAreaText);
+    Refresh();
+}

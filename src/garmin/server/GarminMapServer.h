@@ -52,6 +52,9 @@ public:
     void ShowPolygonLabels(bool on);
     void ShowPolylineLabels(bool on);
     void ShowTypIdInTips(bool on);
+    // The subdivision view; an empty text keeps the hot area's tip text.
+    void ShowSubdivisions(bool on, const std::wstring& hotAreaText = std::wstring());
+    bool GetShowSubdivisions() const { return map_.GetShowSubdivisions(); }
 
     bool SetLevel(unsigned level);
     unsigned GetLevel() const { return level_; }

@@ -1,5 +1,6 @@
 #include "garmin/render/GarminMap.h"
 #include "garmin/render/GarminMapSpec.h"
+#include "garmin/img/TreFile.h"
 
 #include "support/TestSupport.h"
 #include "support/garmin/render/PixelServer.h"
@@ -160,6 +161,125 @@ TEST(GarminMapTest, FilterExcludingEveryTileKeepsTheMapOpenForItsFrames)
     EXPECT_FALSE(map.Open(Data("town6.img"), L"BOX: 1,0,0,1", false));
     EXPECT_TRUE(map.IsOpen());
     EXPECT_FALSE(map.GetTileFilter().GetExcludedTiles().empty());
+}
+
+namespace {
+
+const QRgb FrameGrey = qRgb(0x80, 0x80, 0x80);
+const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+// Renders a box of the given size in degrees whose north-west corner is at
+// (north, west).
+QImage RenderBox(GarminMap& map, int size, unsigned level, double north, double west, double span)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const Rect client{0, 0, size, size};
+    BoxServer server(client, north, west + span, north - span, west);
+    QPainter painter(&image);
+    GarminMap::Job job;
+    job.client = client;
+    job.level = level;
+    EXPECT_TRUE(map.Render(painter, server, job));
+    return image;
+}
+
+bool GreyNear(const QImage& image, QPoint at)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(at + QPoint(dx, dy)) && image.pixel(at + QPoint(dx, dy)) == FrameGrey)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(GarminMapTest, FramesShowWhereNothingIsDrawn)
+{
+    const int size = 400;
+    struct Case {
+        const char* name;
+        const wchar_t* filter;
+        unsigned level;
+        bool crossed;
+    };
+    // The coarsest level stored (level 15 stands for it) holds no objects;
+    // a filter that leaves out every tile draws their frames crossed; level
+    // 0 draws the town and no frames.
+    const Case cases[] = {{"coarsest", L"", 15, false}, {"filtered-out", L"BOX: 1,0,0,1", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GarminMap map;
+        map.Open(Data("townutf8.img"), c.filter, false);
+        ASSERT_TRUE(map.IsOpen());
+        double n, e, s, w;
+        if (map.GetTiles().empty()) {
+            ASSERT_EQ(map.GetTileFilter().GetExcludedTiles().size(), 1u);
+            const auto& t = map.GetTileFilter().GetExcludedTiles().front();
+            n = t.north, e = t.east, s = t.south, w = t.west;
+        } else {
+            const TreFile* tre = map.GetTiles().front()->GetTre();
+            n = tre->GetNorth(), e = tre->GetEast(), s = tre->GetSouth(), w = tre->GetWest();
+        }
+        const double span = std::max(n - s, e - w) + 0.002, north = n + 0.001, west = w - 0.001;
+        auto pixel = [&](double lat, double lon) {
+            return QPoint(static_cast<int>((lon - west) / span * size), static_cast<int>((north - lat) / span * size));
+        };
+        const QImage image = RenderBox(map, size, c.level, north, west, span);
+        Keep(image, (std::string("frames-") + c.name).c_str());
+        EXPECT_EQ(CountColour(image, Water), 0);
+        EXPECT_TRUE(GreyNear(image, pixel(n, (e + w) / 2)));  // the north edge
+        EXPECT_TRUE(GreyNear(image, pixel((n + s) / 2, w)));  // the west edge
+        EXPECT_EQ(GreyNear(image, pixel((n + s) / 2, (e + w) / 2)), c.crossed);  // the diagonal
+    }
+
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const TreFile* tre = map.GetTiles().front()->GetTre();
+    const double span = std::max(tre->GetNorth() - tre->GetSouth(), tre->GetEast() - tre->GetWest()) + 0.002;
+    const QImage town = RenderBox(map, size, 0, tre->GetNorth() + 0.001, tre->GetWest() - 0.001, span);
+    EXPECT_GT(CountColour(town, Water), 0);
+    EXPECT_EQ(CountColour(town, FrameGrey), 0);
+}
+
+TEST(GarminMapTest, SubdivisionViewDrawsOnlyTheHotSubdivision)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    map.ShowSubdivisions(true, L"Subdivision hot area.");
+    const TreFile* tre = map.GetTiles().front()->GetTre();
+    ASSERT_EQ(tre->GetSubdivisionCount(0), 1u);
+    double n, e, s, w;
+    ASSERT_TRUE(tre->GetSubdivisionBounds(0, 0, n, e, s, w));
+    const int size = 400;
+    const double span = 0.012;
+    const double perPixel = span / size;
+
+    // Its north-west corner 10 pixels into the hot area: drawn and crossed.
+    const QImage hot = RenderBox(map, size, 0, n + 10 * perPixel, w - 10 * perPixel, span);
+    Keep(hot, "subdivisions-hot");
+    EXPECT_GT(CountColour(hot, Water), 0);
+    const QPoint centre(static_cast<int>(((e + w) / 2 - (w - 10 * perPixel)) / perPixel),
+                        static_cast<int>(((n + 10 * perPixel) - (n + s) / 2) / perPixel));
+    EXPECT_TRUE(GreyNear(hot, centre));
+    EXPECT_GT(CountColour(hot, qRgb(192, 192, 192)), 0);  // the hot area
+
+    // 60 pixels in: a plain frame only.
+    const QImage cold = RenderBox(map, size, 0, n + 60 * perPixel, w - 60 * perPixel, span);
+    Keep(cold, "subdivisions-cold");
+    EXPECT_EQ(CountColour(cold, Water), 0);
+    EXPECT_TRUE(GreyNear(cold, QPoint(60, size / 2)));
+    EXPECT_GT(CountColour(cold, FrameGrey), 0);
 }
 
 TEST(GarminMapTest, DrawsTheTownWithWaterRoadsAndLabels)
