@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class GarminFindHelper;
 class IMapServer;
 class QPainter;
 
@@ -105,10 +107,35 @@ public:
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
-    // nothing was written.
-    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text);
+    // nothing was written. Safe beside a running render.
+    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
                                       bool typeId);
+    // Plain text on every object under a client point: polylines, points,
+    // then polygons; false when none was found.
+    bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
+
+    // Whether an object at the level lies under the client point, within the
+    // hit radii of its style; on a hit the style's name and the label as the
+    // style writes it.
+    bool HitPoint(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                  std::wstring& label) const;
+    bool HitPolyline(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                     std::wstring& label) const;
+    bool HitPolygon(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                    std::wstring& label) const;
+
+    // Walks every object of level 0, nearest subdivisions first, and hands
+    // the matches to the helper; false when cancelled or ended by it.
+    bool FindObjects(GarminFindHelper& helper) const;
+
+    // Counts the object types of all levels; false when closed or when the
+    // progress call answers false. With undefinedOnly only the types without
+    // a style remain.
+    using TypeCounts = std::map<std::uint64_t, unsigned>;
+    using ListProgress = bool (*)(std::size_t tile, std::size_t tileCount, void* user);
+    bool ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
+                      ListProgress progress = nullptr, void* user = nullptr) const;
 
     // The subdivision view: frames of the visible subdivisions, with only
     // the one whose north-west corner lies in the 40 x 40 hot area at the
@@ -134,10 +161,13 @@ private:
         const GarminSubImage* tile;
         unsigned index;
     };
+    // The subdivisions of the level whose bounds hold the position, in tile
+    // and index order.
+    std::vector<Subdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;
     // The visible subdivisions of the job's level; with the subdivision view
     // those outside the hot area go to frames instead.
     bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
-                 std::vector<Subdivision>* frames = nullptr);
+                 std::vector<Subdivision>* frames = nullptr) const;
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,

@@ -371,6 +371,12 @@ bool GarminMapServer::GetToolTip(const Point& clientPoint, std::wstring& text)
     return map_.GetToolTip(*this, GetClientRect(), level_, clientPoint, text);
 }
 
+bool GarminMapServer::GetItemInfo(const Point& clientPoint, std::wstring& text) const
+{
+    text.clear();
+    return map_.IsOpen() && map_.GetItemInfo(*this, GetClientRect(), level_, clientPoint, text);
+}
+
 void GarminMapServer::Refresh()
 {
     std::lock_guard lock(mutex_);

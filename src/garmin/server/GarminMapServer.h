@@ -85,6 +85,11 @@ public:
     int GetJobCount() const;
     void WaitForPicture();
 
+    // The information text on the objects under a client point at the
+    // current level.
+    bool GetItemInfo(const Point& clientPoint, std::wstring& text) const;
+    const GarminMap& GetMap() const { return map_; }
+
     // IMapServer
     const std::wstring& GetTypeId() const override;
     void Close() override;

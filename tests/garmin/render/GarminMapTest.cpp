@@ -3,7 +3,7 @@
 #include "garmin/img/TreFile.h"
 
 #include "support/TestSupport.h"
-#include "support/garmin/render/PixelServer.h"
+#include "support/garmin/render/BoxServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,31 +17,7 @@
 
 namespace {
 
-// Shows a geographic box on the whole client rectangle (plate carrée).
-class BoxServer : public kvtest::garmin::PixelServer {
-public:
-    BoxServer(const Rect& client, double north, double east, double south, double west)
-        : PixelServer(client), north_(north), east_(east), south_(south), west_(west)
-    {
-    }
-    bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool) const override
-    {
-        const Rect& c = GetClientRect();
-        *longitude = west_ + (x - c.left) / c.Width() * (east_ - west_);
-        *latitude = north_ - (y - c.top) / c.Height() * (north_ - south_);
-        return true;
-    }
-    bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool) const override
-    {
-        const Rect& c = GetClientRect();
-        *x = c.left + (longitude - west_) / (east_ - west_) * c.Width();
-        *y = c.top + (north_ - latitude) / (north_ - south_) * c.Height();
-        return std::isfinite(*x) && std::isfinite(*y);
-    }
-
-private:
-    double north_, east_, south_, west_;
-};
+using kvtest::garmin::BoxServer;
 
 std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
 
