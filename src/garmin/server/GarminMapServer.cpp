@@ -12,6 +12,11 @@ namespace {
 
 constexpr auto PaintBudget = std::chrono::milliseconds(50);
 
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 } // namespace
 
 GarminMapServer::GarminMapServer() = default;
@@ -186,6 +191,7 @@ void GarminMapServer::ThreadMain()
                         if (labels) {
                             firstLabels_ = *labels;
                             firstStage_ = true;
+                            times_.firstStage = Milliseconds(jobStart_);
                         } else {
                             firstLabels_.clear();
                         }
@@ -211,12 +217,20 @@ void GarminMapServer::ThreadMain()
             if (state_ == Running) {
                 complete_ = finished && !abandon_;
                 state_ = Idle;
+                if (complete_)
+                    times_.finished = Milliseconds(jobStart_);
             }
             firstStage_ = true;
             ended_ = true;
         }
         changed_.notify_all();
     }
+}
+
+GarminMapServer::RenderTimes GarminMapServer::GetRenderTimes() const
+{
+    std::lock_guard lock(mutex_);
+    return times_;
 }
 
 int GarminMapServer::GetJobCount() const
@@ -337,6 +351,8 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         abandon_ = false;
         state_ = Pending;
         ++jobCount_;
+        jobStart_ = start;
+        times_ = {};
         changed_.notify_all();
         // The first stage only reads the points; its end is waited for
         // however long it takes, then the rest of the 50 ms.

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,13 @@ public:
     void SetObjectDelay(int milliseconds) { objectDelay_.store(milliseconds); }
     int GetJobCount() const;
     void WaitForPicture();
+    // When the last render's first stage and its finished picture came,
+    // in milliseconds after its paint set the job up; 0 until they came.
+    struct RenderTimes {
+        double firstStage = 0.0;
+        double finished = 0.0;
+    };
+    RenderTimes GetRenderTimes() const;
 
     // The information text on the objects under a client point at the
     // current level.
@@ -148,6 +156,8 @@ private:
     MapViewState jobView_;
     std::vector<MapLabel> firstLabels_;
     int jobCount_ = 0;
+    std::chrono::steady_clock::time_point jobStart_;
+    RenderTimes times_;
     std::atomic<int> objectDelay_{0};
 
     // The job's picture: replaced only while no render runs, drawn on by the
