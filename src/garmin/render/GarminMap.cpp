@@ -19,6 +19,8 @@
 #include <cwctype>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -330,60 +332,147 @@ void GarminMap::SortLabels(std::vector<MapLabel>& labels)
 
 std::vector<MapLabel> GarminMap::PlaceLabels(std::vector<MapLabel> candidates)
 {
+    // The placed rectangles are filed in a grid of 64-pixel cells, so that a
+    // candidate is compared only with those near it.
+    constexpr int Cell = 64;
+    auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+    auto cellKey = [](int cx, int cy) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
+    };
     std::vector<MapLabel> placed;
     std::vector<Rect> rects;
-    std::set<std::uint64_t> keys;
+    std::unordered_set<std::uint64_t> keys;
     for (MapLabel& label : candidates) {
         if (keys.count(label.key))
             continue;
         const Rect rect = GetLabelRect(label);
-        if (std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return Intersect(r, rect); }))
+        const int x0 = cell(rect.left), x1 = cell(rect.right), y0 = cell(rect.top), y1 = cell(rect.bottom);
+        bool free = true;
+        for (int cx = x0; cx <= x1 && free; ++cx) {
+            for (int cy = y0; cy <= y1 && free; ++cy) {
+                const auto it = grid.find(cellKey(cx, cy));
+                if (it != grid.end())
+                    free = std::none_of(it->second.begin(), it->second.end(),
+                                        [&](std::size_t i) { return Intersect(rects[i], rect); });
+            }
+        }
+        if (!free)
             continue;
         keys.insert(label.key);
-        rects.push_back(rect);
+        if (!rect.IsEmpty()) {
+            // An empty rectangle never meets another, so it is not filed.
+            for (int cx = x0; cx <= x1; ++cx)
+                for (int cy = y0; cy <= y1; ++cy)
+                    grid[cellKey(cx, cy)].push_back(rects.size());
+            rects.push_back(rect);
+        }
         placed.push_back(std::move(label));
     }
     return placed;
 }
 
+namespace {
+
+// Lays the white halo of the texts drawn on layer around them on canvas:
+// wherever a pixel within one pixel of a text pixel is covered, white with
+// that coverage, as a 3-pixel outline of the glyphs would give.
+void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
+{
+    const int w = area.width(), h = area.height();
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            int a = qAlpha(line[x]);
+            if (x > 0)
+                a = std::max(a, qAlpha(line[x - 1]));
+            if (x + 1 < w)
+                a = std::max(a, qAlpha(line[x + 1]));
+            out[x] = static_cast<std::uint8_t>(a);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * static_cast<std::size_t>(w);
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * static_cast<std::size_t>(w);
+        QRgb* target = reinterpret_cast<QRgb*>(canvas.scanLine(area.top() + y)) + area.left();
+        for (int x = 0; x < w; ++x) {
+            const int a = std::max({above[x], row[x], below[x]});
+            if (a == 0)
+                continue;
+            const QRgb p = target[x];
+            auto mix = [a](int c) { return a + c * (255 - a) / 255; };
+            target[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), mix(qAlpha(p)));
+        }
+    }
+}
+
+} // namespace
+
 void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo)
 {
+    // Halos on a picture are laid from the texts drawn on a layer first; on
+    // any other device (a printer) the glyph outlines are stroked.
+    QImage* canvas = dynamic_cast<QImage*>(painter.device());
+    const bool layered = halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+                         painter.transform().type() <= QTransform::TxTranslate;
+    std::optional<QPainter> layerPainter;
+    std::vector<QRect> areas;
+    if (layered) {
+        if (labelLayer_.size() != canvas->size()) {
+            labelLayer_ = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+            labelLayer_.fill(Qt::transparent);
+        }
+        layerPainter.emplace(&labelLayer_);
+        layerPainter->setTransform(painter.transform());
+    }
+    QPainter& textPainter = layered ? *layerPainter : painter;
+    const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
+
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        const QFontMetricsF metrics(painter.font());
-        const double w = metrics.horizontalAdvance(s);
+        const QFontMetricsF metrics(textPainter.font());
+        const double width = metrics.horizontalAdvance(s);
         QPointF base = at;
         if (align & Qt::AlignHCenter)
-            base.rx() -= w / 2;
+            base.rx() -= width / 2;
         base.ry() -= metrics.descent();
-        if (halo) {
+        if (layered) {
+            const QRectF box(base.x(), base.y() - metrics.ascent(), width, metrics.height());
+            areas.push_back(textPainter.transform().mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & bounds);
+        } else if (halo) {
             QPainterPath path;
-            path.addText(base, painter.font(), s);
-            painter.save();
-            painter.setPen(QPen(Qt::white, 3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
-            painter.restore();
+            path.addText(base, textPainter.font(), s);
+            textPainter.save();
+            textPainter.setPen(QPen(Qt::white, 3));
+            textPainter.setBrush(Qt::NoBrush);
+            textPainter.drawPath(path);
+            textPainter.restore();
         }
-        painter.drawText(base, s);
+        textPainter.drawText(base, s);
     };
     for (const MapLabel& l : labels) {
         const QString s = QString::fromStdWString(l.text);
-        if (l.font >= 0)
+        if (l.font >= 0) {
             painter.setFont(typQt_->GetFont(l.font));
+            if (layered)
+                textPainter.setFont(painter.font());
+        }
         if (l.shield) {
             const Rect r = GetLabelRect(l);
             DrawShieldLabel(*typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
             continue;
         }
-        painter.setPen(LabelColour(l.colour));
+        textPainter.setPen(LabelColour(l.colour));
         if (l.kind == MapLabel::PolylineLabel) {
-            painter.save();
+            textPainter.save();
             const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
-            painter.translate(l.first.x, l.first.y);
+            textPainter.translate(l.first.x, l.first.y);
             if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
-                painter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+                textPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
             text({0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
-            painter.restore();
+            textPainter.restore();
             continue;
         }
         if (l.offsetR != 0 && l.offsetV == 0) {
@@ -397,6 +486,23 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
         text({static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
              l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
+    if (!layered)
+        return;
+    layerPainter->end();
+    for (const QRect& area : areas)
+        if (!area.isEmpty())
+            BlendHalo(*canvas, labelLayer_, area);
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& area : areas)
+        if (!area.isEmpty())
+            painter.drawImage(area.topLeft(), labelLayer_, area);
+    painter.restore();
+    // The layer is left clear for the next render.
+    QPainter clear(&labelLayer_);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect& area : areas)
+        clear.fillRect(area, Qt::transparent);
 }
 
 bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)

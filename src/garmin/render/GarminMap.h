@@ -9,6 +9,8 @@
 #include "garmin/typ/GarminTyp.h"
 #include "platform/core/Geometry.h"
 
+#include <QImage>
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -187,4 +189,5 @@ private:
     std::vector<MapLabel> placed_;
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;
+    QImage labelLayer_;  // the texts of the final label pass, kept clear between renders
 };

@@ -341,7 +341,9 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         changed_.wait(lock, [this] { return state_ != Running; });
         job_ = key;
         jobView_ = view;
-        canvas_ = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
+        // The picture's memory is kept from job to job while its size stays.
+        if (canvas_.width() != client.Width() || canvas_.height() != client.Height())
+            canvas_ = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
         canvas_.fill(Qt::transparent);
         firstLabels_.clear();
         hasJob_ = true;

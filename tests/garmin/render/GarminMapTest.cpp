@@ -338,3 +338,63 @@ TEST(GarminMapTest, TipNamesTheObjectsUnderThePoint)
     EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{empty.x(), empty.y()}, text));
     EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{-5, 10}, text));
 }
+
+namespace {
+
+MapLabel PointLabelAt(int x, int y, int w, int h, std::uint64_t key, std::uint32_t priority = 0,
+                      int kind = MapLabel::PointLabel)
+{
+    MapLabel l;
+    l.kind = kind;
+    l.first = l.second = Point{x, y};
+    l.width = w;
+    l.height = h;
+    l.key = key;
+    l.priority = priority;
+    l.text = L"L" + std::to_wstring(key);
+    return l;
+}
+
+} // namespace
+
+TEST(GarminMapTest, LabelPlacement)
+{
+    struct Case {
+        const char* name;
+        std::vector<MapLabel> candidates;
+        std::vector<std::wstring> placed;
+    };
+    auto shield = [](Point at, const wchar_t* number, std::uint32_t priority) {
+        MapLabel l = PointLabelAt(at.x, at.y, 20, 12, GarminMap::ShieldKey(at, number), priority, MapLabel::PolylineLabel);
+        l.shield = true;
+        l.text = number;
+        return l;
+    };
+    const Case cases[] = {
+        {"one stored text is shown once", {PointLabelAt(0, 0, 10, 10, 7), PointLabelAt(500, 500, 10, 10, 7)}, {L"L7"}},
+        {"a point label wins over a polygon label it meets, whatever the priority",
+         {PointLabelAt(100, 100, 40, 10, 2, 0xFFFF, MapLabel::PolygonLabel), PointLabelAt(110, 100, 40, 10, 1, 0)},
+         {L"L1"}},
+        {"the same shield number twice in one 256-pixel cell", {shield({10, 10}, L"31", 1), shield({200, 200}, L"31", 2)},
+         {L"31"}},
+        {"the same number in two cells", {shield({10, 10}, L"31", 1), shield({300, 10}, L"31", 2)}, {L"31", L"31"}},
+        {"an empty rectangle never collides", {PointLabelAt(50, 50, 40, 10, 1, 2), PointLabelAt(50, 50, 0, 10, 2, 1)},
+         {L"L1", L"L2"}},
+        // Rectangles that meet across the grid's cell borders and at negative
+        // coordinates are still found.
+        {"across a cell border", {PointLabelAt(60, 20, 10, 10, 1, 2), PointLabelAt(66, 20, 10, 10, 2, 1)}, {L"L1"}},
+        {"left of and above the client", {PointLabelAt(-70, -3, 20, 10, 1, 2), PointLabelAt(-64, 0, 20, 10, 2, 1)}, {L"L1"}},
+        {"a long label over many cells", {PointLabelAt(0, 100, 1000, 10, 1, 2), PointLabelAt(300, 95, 4, 4, 2, 1)}, {L"L1"}},
+        {"touching edges do not meet", {PointLabelAt(10, 10, 20, 10, 1, 2), PointLabelAt(30, 10, 20, 10, 2, 1)},
+         {L"L1", L"L2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MapLabel> candidates = c.candidates;
+        GarminMap::SortLabels(candidates);
+        std::vector<std::wstring> placed;
+        for (const MapLabel& l : GarminMap::PlaceLabels(candidates))
+            placed.push_back(l.text);
+        EXPECT_EQ(placed, c.placed);
+    }
+}
