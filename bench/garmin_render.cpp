@@ -27,14 +27,25 @@
 
 namespace {
 
-double ResidentMegabytes()
+// Resident memory in MB: all of it, and the part that is file pages (the
+// maps' memory-mapped bytes).
+struct Resident {
+    double total = 0.0;
+    double file = 0.0;
+};
+
+Resident ResidentMegabytes()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
-    while (std::getline(status, line))
+    Resident r;
+    while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
+            r.total = std::atof(line.c_str() + 6) / 1024.0;
+        else if (line.rfind("RssFile:", 0) == 0)
+            r.file = std::atof(line.c_str() + 8) / 1024.0;
+    }
+    return r;
 }
 
 double Median(std::vector<double> values)
@@ -68,7 +79,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QGuiApplication app(argc, argv);
-    const double before = ResidentMegabytes();
+    const Resident before = ResidentMegabytes();
 
     GarminMapServer server;
     if (!server.OpenMap(Wide(map), L"", false) || server.GetMap().GetTiles().empty()) {
@@ -79,7 +90,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", typ);
         return 1;
     }
-    const double opened = ResidentMegabytes();
+    const Resident opened = ResidentMegabytes();
     const TreFile* tre = server.GetMap().GetTiles().front()->GetTre();
     server.SetClientRect({0, 0, 1920, 1080});
     server.SetScale(10000, 1.0);
@@ -110,12 +121,15 @@ int main(int argc, char** argv)
         server.Draw(&painter, &incomplete);
         repaint.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    const double drawn = ResidentMegabytes();
+    const Resident drawn = ResidentMegabytes();
 
     std::printf("first stage: %.1f ms\n", Median(first));
     std::printf("finished: %.1f ms\n", Median(finished));
     std::printf("repaint: %.2f ms\n", Median(repaint));
-    std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before, opened, drawn);
+    std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.total, opened.total,
+                drawn.total);
+    std::printf("resident file pages: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.file,
+                opened.file, drawn.file);
     if (out && !image.save(QString::fromLocal8Bit(out))) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
