@@ -6,6 +6,7 @@
 #include "garmin/render/GarminMapSpec.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/TypFile.h"
+#include "garmintools/search/MdxFile.h"
 #include "mapview/core/IMapServer.h"
 #include "platform/core/PathBytes.h"
 
@@ -89,12 +90,14 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
     filterText_ = tileFilter;
     filter_.SetExpression(tileFilter);
     bool loaded = false;
+    index_.BeginProduct();
     for (const GarminMapSpec::Item& item : spec.Items()) {
         if (item.kind == GarminMapSpec::File)
             loaded = LoadImgFile(item.path) || loaded;
         else if (item.kind == GarminMapSpec::Folder)
             loaded = LoadMapFolder(item.path) || loaded;
     }
+    index_.EndProduct();
     if (loaded) {
         for (const auto& tile : tiles_) {
             const std::uint8_t* data = nullptr;
@@ -113,6 +116,7 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 
 void GarminMap::Close()
 {
+    index_.Clear();
     tiles_.clear();
     files_.clear();
     typQt_->Reset();
@@ -129,6 +133,10 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
     if (!file)
         return false;
     const bool tiled = dynamic_cast<GarminImgFileComplete*>(file.get()) == nullptr;
+    // The tiles of a map set in one file form a product of the index.
+    const bool product = file->GetTileCount() > 1;
+    if (product)
+        index_.BeginProduct();
     bool appended = false;
     for (auto factory = file->CreateFactory(); factory && factory->IsValid(); factory->Next()) {
         if (skipTiles) {
@@ -145,9 +153,12 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
         if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
             continue;
         deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
+        index_.AddTile(*tile);
         tiles_.push_back(std::move(tile));
         appended = true;
     }
+    if (product)
+        index_.EndProduct();
     if (!appended)
         return false;
     files_.push_back(std::move(file));
@@ -155,6 +166,14 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
 }
 
 bool GarminMap::LoadMapFolder(const std::wstring& path)
+{
+    index_.BeginProduct();
+    const bool loaded = LoadFolderTiles(path);
+    index_.EndProduct();
+    return loaded;
+}
+
+bool GarminMap::LoadFolderTiles(const std::wstring& path)
 {
     std::set<std::uint64_t> skipNumbers;
     std::set<std::string> skipNames;
@@ -170,6 +189,10 @@ bool GarminMap::LoadMapFolder(const std::wstring& path)
             skipNames.insert(text);
         }
     }
+    // The folder's MDX file names the map set's numbers before its tiles come.
+    for (const std::wstring& name : FolderFiles(path, L".mdx"))
+        if (index_.AddMdx(MdxFile(path + L"/" + name)))
+            break;
     bool loaded = false;
     for (const std::wstring& name : FolderFiles(path, L".img")) {
         const std::wstring title = name.substr(0, name.size() - 4);

@@ -7,6 +7,7 @@
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/GarminTyp.h"
+#include "garmintools/search/GarminIndex.h"
 #include "platform/core/Geometry.h"
 
 #include <QImage>
@@ -71,6 +72,8 @@ public:
     unsigned GetDeepestLevel() const { return deepestLevel_; }
     const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
     const TileFilter& GetTileFilter() const { return filter_; }
+    // The search index of the loaded maps.
+    const GarminIndex& GetIndex() const { return index_; }
     GarminTyp& GetTyp() { return typ_; }
     const GarminTyp& GetTyp() const { return typ_; }
     TypQt& GetTypQt() { return *typQt_; }
@@ -175,6 +178,7 @@ private:
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
                  double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
+    bool LoadFolderTiles(const std::wstring& path);
 
     std::vector<std::unique_ptr<GarminImgFile>> files_;
     std::vector<std::unique_ptr<GarminSubImage>> tiles_;
@@ -183,6 +187,7 @@ private:
     std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
     TileFilter filter_;
     std::wstring filterText_;
+    GarminIndex index_;
     GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
     bool truncated_ = false;

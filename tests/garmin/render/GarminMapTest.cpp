@@ -398,3 +398,30 @@ TEST(GarminMapTest, LabelPlacement)
         EXPECT_EQ(placed, c.placed);
     }
 }
+
+TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
+{
+    // The gmapsupp holds two tiles, their MPS map list and a search index.
+    GarminMap set;
+    ASSERT_TRUE(set.Open(Data("gmapsupp.img"), L"", false));
+    ASSERT_TRUE(set.GetIndex().HasProducts());
+    const GarminIndex::Product& product = *set.GetIndex().GetProducts().front();
+    ASSERT_EQ(product.tiles.size(), 2u);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 1; i <= 2; ++i) {
+        const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, i);
+        ASSERT_NE(tile, nullptr);
+        names.push_back(tile->GetTileName());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"00000002", "10000001"}));
+    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 0), nullptr);
+    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 3), nullptr);
+    set.Close();
+    EXPECT_FALSE(set.GetIndex().HasProducts());
+
+    // Maps without a search index give no product.
+    GarminMap town;
+    ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
+    EXPECT_FALSE(town.GetIndex().HasProducts());
+}
