@@ -117,6 +117,7 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 void GarminMap::Close()
 {
     index_.Clear();
+    router_.Clear();
     tiles_.clear();
     files_.clear();
     typQt_->Reset();
@@ -153,6 +154,7 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
         if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
             continue;
         deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
+        router_.AddTile(*tile);
         index_.AddTile(*tile);
         tiles_.push_back(std::move(tile));
         appended = true;

@@ -7,6 +7,7 @@
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/GarminTyp.h"
+#include "garmintools/router/GarminRouter.h"
 #include "garmintools/search/GarminIndex.h"
 #include "platform/core/Geometry.h"
 
@@ -72,8 +73,9 @@ public:
     unsigned GetDeepestLevel() const { return deepestLevel_; }
     const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
     const TileFilter& GetTileFilter() const { return filter_; }
-    // The search index of the loaded maps.
+    // The search index and the road router of the loaded maps.
     const GarminIndex& GetIndex() const { return index_; }
+    const GarminRouter& GetRouter() const { return router_; }
     GarminTyp& GetTyp() { return typ_; }
     const GarminTyp& GetTyp() const { return typ_; }
     TypQt& GetTypQt() { return *typQt_; }
@@ -188,6 +190,7 @@ private:
     TileFilter filter_;
     std::wstring filterText_;
     GarminIndex index_;
+    GarminRouter router_;
     GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
     bool truncated_ = false;

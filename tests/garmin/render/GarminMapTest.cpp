@@ -425,3 +425,15 @@ TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
     ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
     EXPECT_FALSE(town.GetIndex().HasProducts());
 }
+
+TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    ASSERT_EQ(map.GetRouter().GetTileCount(), 1u);
+    const NodHeader* nod = map.GetRouter().FindTile(*map.GetTiles().front());
+    ASSERT_NE(nod, nullptr);
+    EXPECT_GT(nod->GetNodeSectionSize(), 0u);
+    map.Close();
+    EXPECT_EQ(map.GetRouter().GetTileCount(), 0u);
+}
