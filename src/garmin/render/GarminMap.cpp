@@ -256,6 +256,11 @@ bool GarminMap::EnsureBuffer(std::size_t count)
     return true;
 }
 
+double GarminMap::TileEast(const TreFile& tre)
+{
+    return tre.GetEast() == tre.GetWest() && tre.GetWest() == -180.0 ? 180.0 : tre.GetEast();
+}
+
 void GarminMap::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
 {
     showSubdivisions_ = on;
@@ -270,10 +275,7 @@ bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Su
         const TreFile* tre = tile->GetTre();
         if (!tre)
             continue;
-        double east = tre->GetEast();
-        if (east == tre->GetWest() && east == -180.0)
-            east = 180.0;
-        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), east, tre->GetSouth(), tre->GetWest()))
+        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest()))
             continue;
         if (job.level > 15)
             continue;
@@ -802,10 +804,8 @@ bool GarminMap::DrawFrames(QPainter& painter, const IMapServer& server, const Jo
         if (stopped())
             return false;
         const TreFile* tre = sub.tile->GetTre();
-        double east = tre->GetEast();
-        if (east == tre->GetWest() && east == -180.0)
-            east = 180.0;
-        DrawBox(painter, server, job, tre->GetNorth(), east, tre->GetSouth(), tre->GetWest(), name(*sub.tile), false);
+        DrawBox(painter, server, job, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest(), name(*sub.tile),
+                false);
     }
     for (const TileFilter::ExcludedTile& tile : filter_.GetExcludedTiles()) {
         if (stopped())

@@ -181,6 +181,8 @@ private:
                  double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
     bool LoadFolderTiles(const std::wstring& path);
+    // A tile's east bound; one equal to its west bound of -180 stands for 180.
+    static double TileEast(const TreFile& tre);
 
     std::vector<std::unique_ptr<GarminImgFile>> files_;
     std::vector<std::unique_ptr<GarminSubImage>> tiles_;

@@ -267,34 +267,26 @@ bool GarminMap::GetItemInfo(const IMapServer& server, const Rect& client, unsign
             text += L"\n";
         }
     }
-    for (const Subdivision& sub : subdivisions) {
-        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next()) {
-            const RgnObject& object = cursor.Object();
-            if (!HitPoint(server, object, level, at, typeName, label))
-                continue;
-            found = true;
-            text += L"---- Point ----\n";
-            TypeField(text, object.GetPointType());
-            Field(text, L"Type Name:", typeName);
-            Field(text, L"Garmin Name:", GetStandardPointName(object.GetPointType()));
-            Field(text, L"Item Name:", label);
-            text += L"\n";
-        }
-    }
-    for (const Subdivision& sub : subdivisions) {
-        for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next()) {
-            const RgnObject& object = cursor.Object();
-            if (!HitPolygon(server, object, level, at, typeName, label))
-                continue;
-            found = true;
-            text += L"---- Area ----\n";
-            TypeField(text, object.GetPolygonType());
-            Field(text, L"Type Name:", typeName);
-            Field(text, L"Garmin Name:", GetStandardAreaName(object.GetPolygonType()));
-            Field(text, L"Item Name:", label);
-            text += L"\n";
-        }
-    }
+    // Points, then areas: the same four fields.
+    auto block = [&](const wchar_t* header, std::uint64_t type, const std::wstring& garminName) {
+        found = true;
+        text += header;
+        TypeField(text, type);
+        Field(text, L"Type Name:", typeName);
+        Field(text, L"Garmin Name:", garminName);
+        Field(text, L"Item Name:", label);
+        text += L"\n";
+    };
+    for (const Subdivision& sub : subdivisions)
+        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next())
+            if (HitPoint(server, cursor.Object(), level, at, typeName, label))
+                block(L"---- Point ----\n", cursor.Object().GetPointType(),
+                      GetStandardPointName(cursor.Object().GetPointType()));
+    for (const Subdivision& sub : subdivisions)
+        for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next())
+            if (HitPolygon(server, cursor.Object(), level, at, typeName, label))
+                block(L"---- Area ----\n", cursor.Object().GetPolygonType(),
+                      GetStandardAreaName(cursor.Object().GetPolygonType()));
     return found;
 }
 
@@ -312,9 +304,7 @@ bool GarminMap::FindObjects(GarminFindHelper& helper) const
         const TreFile* tre = tile->GetTre();
         if (!tre)
             continue;
-        double east = tre->GetEast();
-        if (east == tre->GetWest() && east == -180.0)
-            east = 180.0;
+        const double east = TileEast(*tre);
         if (!helper.IsAreaRelevant((tre->GetNorth() + tre->GetSouth()) / 2, (east + tre->GetWest()) / 2,
                                    east - tre->GetWest(), tre->GetNorth() - tre->GetSouth()))
             continue;

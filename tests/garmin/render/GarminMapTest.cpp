@@ -32,18 +32,24 @@ void Keep(const QImage& image, const char* name)
 // The town lies north-east of 47.60 N, 9.40 E within 0.01 degree.
 constexpr double North = 47.608, South = 47.600, West = 9.400, East = 9.409;
 
-QImage RenderTown(GarminMap& map, int size, unsigned level = 0)
+// Renders a geographic box on a square picture.
+QImage RenderArea(GarminMap& map, int size, unsigned level, double north, double east, double south, double west)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const Rect client{0, 0, size, size};
-    BoxServer server(client, North, East, South, West);
+    BoxServer server(client, north, east, south, west);
     QPainter painter(&image);
     GarminMap::Job job;
     job.client = client;
     job.level = level;
     EXPECT_TRUE(map.Render(painter, server, job));
     return image;
+}
+
+QImage RenderTown(GarminMap& map, int size, unsigned level = 0)
+{
+    return RenderArea(map, size, level, North, East, South, West);
 }
 
 QPoint Pixel(int size, double lat, double lon)
@@ -157,16 +163,7 @@ int CountColour(const QImage& image, QRgb colour)
 // (north, west).
 QImage RenderBox(GarminMap& map, int size, unsigned level, double north, double west, double span)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    const Rect client{0, 0, size, size};
-    BoxServer server(client, north, west + span, north - span, west);
-    QPainter painter(&image);
-    GarminMap::Job job;
-    job.client = client;
-    job.level = level;
-    EXPECT_TRUE(map.Render(painter, server, job));
-    return image;
+    return RenderArea(map, size, level, north, west + span, north - span, west);
 }
 
 bool GreyNear(const QImage& image, QPoint at)

@@ -28,13 +28,19 @@ QImage Paint(GarminMapServer& server, bool& incomplete, int size = 400)
     return image;
 }
 
-bool HasColour(const QImage& image, QRgb colour)
+template <typename Test>
+bool HasPixel(const QImage& image, Test test)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour)
+            if (test(image.pixel(x, y)))
                 return true;
     return false;
+}
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    return HasPixel(image, [colour](QRgb p) { return p == colour; });
 }
 
 const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
@@ -165,11 +171,7 @@ TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTh
 
 bool HasDarkPixel(const QImage& image)
 {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 100)
-                return true;
-    return false;
+    return HasPixel(image, [](QRgb p) { return qGray(p) < 100; });
 }
 
 // Every object waits 200 ms, so the paint ends long before the polygons:

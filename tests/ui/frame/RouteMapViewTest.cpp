@@ -774,6 +774,19 @@ TEST_F(RouteMapViewTest, OutOfMemoryTextIsCentred)
 
 } // namespace
 
+namespace {
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
 TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
 {
     GarminMapServer& garmin = View().GetGarminServer();
@@ -783,12 +796,7 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     DocCommandState state;
     ASSERT_TRUE(View().OnUpdateCmdUI(CmdId::MapGarminMap, state));
     EXPECT_TRUE(state.checked);
-    bool grey = false;
-    const QImage empty = Render();
-    for (int y = 0; y < empty.height() && !grey; ++y)
-        for (int x = 0; x < empty.width() && !grey; ++x)
-            grey = empty.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(HasColour(Render(), qRgb(0x80, 0x80, 0x80)));
     EXPECT_FALSE(garmin.IsMapOpen());
 
     const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
@@ -800,11 +808,7 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     Render();
     garmin.WaitForPicture();
     const QImage image = Render();
-    bool water = false;
-    for (int y = 0; y < image.height() && !water; ++y)
-        for (int x = 0; x < image.width() && !water; ++x)
-            water = image.pixel(x, y) == qRgb(0xA9, 0xEF, 0xFF);
-    EXPECT_TRUE(water);
+    EXPECT_TRUE(HasColour(image, qRgb(0xA9, 0xEF, 0xFF)));
     if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
         image.save(QString::fromStdString(std::string(keep) + "/garmin_view.png"));
 
@@ -848,12 +852,7 @@ TEST_F(RouteMapViewTest, GarminReloadsAndTheMapQuery)
     std::ofstream(broken, std::ios::binary) << std::string(4096, '\x55');
     ApplySettings([&](AppSettings& s) { s.GarminMap.mapPath = std::filesystem::path(broken).wstring(); });
     EXPECT_FALSE(garmin.IsMapOpen());
-    bool grey = false;
-    const QImage image = Render();
-    for (int y = 0; y < image.height() && !grey; ++y)
-        for (int x = 0; x < image.width() && !grey; ++x)
-            grey = image.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(HasColour(Render(), qRgb(0x80, 0x80, 0x80)));
 }
 
 TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
