@@ -148,6 +148,10 @@ TEST(GarminMapServerTest, FinishedPictureIsServedFromTheCache)
     server.SetClientRect({0, 0, 300, 300});
     Paint(server, incomplete);
     EXPECT_EQ(server.GetJobCount(), 5);
+    server.SetLevelLock(true);
+    ASSERT_TRUE(server.SetLevel(server.GetLevel() == 1 ? 0 : 1));
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 6);
     server.WaitForPicture();
 }
 
@@ -188,6 +192,13 @@ TEST(GarminMapServerTest, UnfinishedPaintShowsTheFirstStageLabels)
     EXPECT_EQ(server.GetJobCount(), 1);
     EXPECT_TRUE(HasDarkPixel(first));  // "Main Street Diner" and "Café Zürich"
     EXPECT_FALSE(HasColour(first, Water));
+
+    // A tip is read beside the running render and does not end it.
+    Point diner;
+    ASSERT_TRUE(server.GeoToPixelPt(9.402, 47.6022, &diner, true));
+    std::wstring tip;
+    EXPECT_TRUE(server.GetToolTip(diner, tip));
+    EXPECT_NE(tip.find(L"Main Street Diner"), std::wstring::npos) << testing::PrintToString(tip);
 
     // The same view again while the render runs: no new job, still unfinished.
     incomplete = false;
