@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <cstdlib>
@@ -433,4 +434,37 @@ TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)
     EXPECT_GT(nod->GetNodeSectionSize(), 0u);
     map.Close();
     EXPECT_EQ(map.GetRouter().GetTileCount(), 0u);
+}
+
+// On a device that is no picture in memory (a printer, a recording) the
+// halos are stroked outlines; the result looks the same.
+TEST(GarminMapTest, LabelsOnOtherDevicesGetStrokedHalos)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const int size = 400;
+    const QImage direct = RenderTown(map, size);
+    QPicture recording;
+    {
+        QPainter painter(&recording);
+        const Rect client{0, 0, size, size};
+        BoxServer server(client, North, East, South, West);
+        GarminMap::Job job;
+        job.client = client;
+        EXPECT_TRUE(map.Render(painter, server, job));
+    }
+    QImage replayed(size, size, QImage::Format_ARGB32_Premultiplied);
+    replayed.fill(Qt::white);
+    {
+        QPainter painter(&replayed);
+        painter.drawPicture(0, 0, recording);
+    }
+    Keep(replayed, "town-recorded");
+    // Text, halo and water in both; the halos differ by antialiasing only.
+    int differing = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            differing += qAbs(qGray(direct.pixel(x, y)) - qGray(replayed.pixel(x, y))) > 96;
+    EXPECT_LT(differing, size * size / 50);
+    EXPECT_EQ(replayed.pixelColor(Pixel(size, 47.6062, 9.4022)), QColor(0xA9, 0xEF, 0xFF));
 }
