@@ -438,7 +438,7 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
 
 } // namespace
 
-void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo)
+bool GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks)
 {
     // Halos on a picture are laid from the texts drawn on a layer first; on
     // any other device (a printer) the glyph outlines are stroked.
@@ -479,7 +479,13 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
         }
         textPainter.drawText(base, s);
     };
-    for (const MapLabel& l : labels) {
+    bool finished = true;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (hooks && i % 20 == 19 && hooks->Stop()) {
+            finished = false;
+            break;
+        }
+        const MapLabel& l = labels[i];
         const QString s = QString::fromStdWString(l.text);
         if (l.font >= 0) {
             painter.setFont(typQt_->GetFont(l.font));
@@ -514,15 +520,16 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
              l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     if (!layered)
-        return;
+        return finished;
     layerPainter->end();
+    // An abandoned picture is not finished; the layer is cleared all the same.
     for (const QRect& area : areas)
-        if (!area.isEmpty())
+        if (finished && !area.isEmpty())
             BlendHalo(*canvas, labelLayer_, area);
     painter.save();
     painter.resetTransform();
     for (const QRect& area : areas)
-        if (!area.isEmpty())
+        if (finished && !area.isEmpty())
             painter.drawImage(area.topLeft(), labelLayer_, area);
     painter.restore();
     // The layer is left clear for the next render.
@@ -530,6 +537,7 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
     clear.setCompositionMode(QPainter::CompositionMode_Clear);
     for (const QRect& area : areas)
         clear.fillRect(area, Qt::transparent);
+    return finished;
 }
 
 bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)
@@ -732,9 +740,11 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     if (finished) {
         SortLabels(labels);
         placed_ = PlaceLabels(std::move(labels));
-        DrawLabels(painter, placed_, true);
-        if (hooks)
+        finished = DrawLabels(painter, placed_, true, hooks);
+        if (hooks && finished)
             hooks->LabelsDrawn();
+    }
+    if (finished) {
         finished = DrawFrames(painter, server, job, subdivisions, frames,
                               polygons.empty() && polylinesDrawn == 0 && points.empty(), hooks);
     }

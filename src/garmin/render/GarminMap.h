@@ -109,8 +109,9 @@ public:
     // Draws the job synchronously through the server's pixel conversion.
     // Returns false when it ended early.
     bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
-    // Draws placed labels; halos only in the final pass.
-    void DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo);
+    // Draws placed labels; halos only in the final pass. Asks the hooks
+    // every 20 labels whether to end early; false when it did.
+    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr);
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
