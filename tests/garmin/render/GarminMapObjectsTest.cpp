@@ -3,6 +3,8 @@
 #include "garmintools/search/GarminFindHelper.h"
 
 #include "support/TestSupport.h"
+#include "garmin/img/RgnCursor.h"
+#include "support/garmin/img/HandTile.h"
 #include "support/garmin/render/BoxServer.h"
 
 #include <gtest/gtest.h>
@@ -229,4 +231,55 @@ TEST_F(TownObjects, FindObjectsReportsEachNamedObjectOnceNearestFirst)
     cancelling.cancelAfter = 3;  // the tile, its subdivision, then the first point
     EXPECT_FALSE(map.FindObjects(cancelling));
     EXPECT_TRUE(cancelling.hits.empty());
+}
+
+// A road of 800 points: 500 going east, then 300 going north. Only the
+// first 500 points are hit-tested, so its northern part cannot be hit.
+TEST(GarminHitTest, LongPolylinesAreTestedAlongTheirFirst500Points)
+{
+    using kvtest::garmin::HandTile;
+    using kvtest::garmin::LsbBits;
+    LsbBits bits;
+    bits.Add(1, 1).Add(0, 1).Add(1, 1).Add(0, 1);  // both signs fixed, positive
+    for (int i = 1; i < 800; ++i)
+        bits.Add(i < 500 ? 1 : 0, 2).Add(i < 500 ? 0 : 1, 2);  // base 0: 2 bits each
+    const std::string stream = std::string(1, '\0') + bits.Bytes();
+    std::string record(1, static_cast<char>(0x06 | 0x80));  // two length bytes follow
+    record += std::string(3, '\0');                          // no label
+    record += std::string(4, '\0');                          // the first point on the centre
+    const std::size_t length = stream.size() - 1;
+    record += static_cast<char>(length & 0xFF);
+    record += static_cast<char>(length >> 8);
+    record += stream;
+    HandTile hand;
+    hand.subdivisions[0].flags = 0x40;
+    hand.objects = record;
+    const GarminSubImage& tile = hand.Build();
+    RgnCursor cursor;
+    ASSERT_TRUE(cursor.BeginPolylines(tile, 0, 0));
+    std::vector<GarminPosition> all(1000);
+    ASSERT_EQ(cursor.Object().GetPolylinePoints(all.data(), all.size()), 800u);
+
+    // One map unit a pixel, the line's first point at (100, 900).
+    const double unit = CoordUnit, lat0 = all[0].lat, lon0 = all[0].lon;
+    const Rect client{0, 0, 1000, 1000};
+    BoxServer server(client, lat0 + 900 * unit, lon0 + 900 * unit, lat0 - 100 * unit, lon0 - 100 * unit);
+    GarminMap map;
+    std::wstring name, label;
+    struct Case {
+        const char* name;
+        Point at;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"on the eastern part", {350, 900}, true},
+        {"two pixels beside it", {350, 902}, true},
+        {"three pixels beside it", {350, 903}, false},
+        {"on the northern part, points 500 to 799", {599, 700}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(map.HitPolyline(server, cursor.Object(), 0, c.at, name, label), c.hit);
+    }
+    EXPECT_EQ(name, L"Residential street");
 }
