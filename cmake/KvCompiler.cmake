@@ -31,6 +31,18 @@ if(KV_SANITIZE)
     target_link_options(kv_options INTERFACE ${KV_SANITIZER_FLAGS})
 endif()
 
+if(KV_TSAN)
+    # Data races between the user-interface thread and worker threads (the
+    # Garmin render thread, the threaded progress dialog). Qt itself is not
+    # instrumented, so only races in our code are reported.
+    if(KV_SANITIZE)
+        message(FATAL_ERROR "KV_TSAN and KV_SANITIZE cannot be combined")
+    endif()
+    set(KV_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+    target_compile_options(kv_options INTERFACE ${KV_TSAN_FLAGS} $<$<CONFIG:Debug>:-O1>)
+    target_link_options(kv_options INTERFACE ${KV_TSAN_FLAGS})
+endif()
+
 if(KV_FUZZ)
     # Coverage for libFuzzer in every library, the sanitizers on; the fuzz
     # targets add libFuzzer's main (tests/fuzz/CMakeLists.txt).

@@ -212,7 +212,7 @@ bool GarminSubImage::GetZipCode(std::wstring& text, std::uint64_t index) const
 
 bool GarminSubImage::GetTyp(const std::uint8_t*& data, std::size_t& size) const
 {
-    const GarminSubfileView* typ = GetSubfile(GarminTyp);
+    const GarminSubfileView* typ = GetSubfile(GarminTypSubfile);
     if (!typ)
         return false;
     data = typ->data;

@@ -11,7 +11,7 @@ enum GarminSubfileType : unsigned {
     GarminNet = 3,
     GarminNod = 4,
     GarminMdr = 5,
-    GarminTyp = 6,
+    GarminTypSubfile = 6,
     GarminMps = 7,
     GarminUnknown = 8,
 };

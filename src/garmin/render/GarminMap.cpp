@@ -6,6 +6,7 @@
 #include "garmin/render/GarminMapSpec.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/TypFile.h"
+#include "garmintools/search/MdxFile.h"
 #include "mapview/core/IMapServer.h"
 #include "platform/core/PathBytes.h"
 
@@ -19,6 +20,8 @@
 #include <cwctype>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -87,12 +90,14 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
     filterText_ = tileFilter;
     filter_.SetExpression(tileFilter);
     bool loaded = false;
+    index_.BeginProduct();
     for (const GarminMapSpec::Item& item : spec.Items()) {
         if (item.kind == GarminMapSpec::File)
             loaded = LoadImgFile(item.path) || loaded;
         else if (item.kind == GarminMapSpec::Folder)
             loaded = LoadMapFolder(item.path) || loaded;
     }
+    index_.EndProduct();
     if (loaded) {
         for (const auto& tile : tiles_) {
             const std::uint8_t* data = nullptr;
@@ -111,6 +116,8 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 
 void GarminMap::Close()
 {
+    index_.Clear();
+    router_.Clear();
     tiles_.clear();
     files_.clear();
     typQt_->Reset();
@@ -127,6 +134,10 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
     if (!file)
         return false;
     const bool tiled = dynamic_cast<GarminImgFileComplete*>(file.get()) == nullptr;
+    // The tiles of a map set in one file form a product of the index.
+    const bool product = file->GetTileCount() > 1;
+    if (product)
+        index_.BeginProduct();
     bool appended = false;
     for (auto factory = file->CreateFactory(); factory && factory->IsValid(); factory->Next()) {
         if (skipTiles) {
@@ -143,9 +154,13 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
         if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
             continue;
         deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
+        router_.AddTile(*tile);
+        index_.AddTile(*tile);
         tiles_.push_back(std::move(tile));
         appended = true;
     }
+    if (product)
+        index_.EndProduct();
     if (!appended)
         return false;
     files_.push_back(std::move(file));
@@ -153,6 +168,14 @@ bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string
 }
 
 bool GarminMap::LoadMapFolder(const std::wstring& path)
+{
+    index_.BeginProduct();
+    const bool loaded = LoadFolderTiles(path);
+    index_.EndProduct();
+    return loaded;
+}
+
+bool GarminMap::LoadFolderTiles(const std::wstring& path)
 {
     std::set<std::uint64_t> skipNumbers;
     std::set<std::string> skipNames;
@@ -168,6 +191,10 @@ bool GarminMap::LoadMapFolder(const std::wstring& path)
             skipNames.insert(text);
         }
     }
+    // The folder's MDX file names the map set's numbers before its tiles come.
+    for (const std::wstring& name : FolderFiles(path, L".mdx"))
+        if (index_.AddMdx(MdxFile(path + L"/" + name)))
+            break;
     bool loaded = false;
     for (const std::wstring& name : FolderFiles(path, L".img")) {
         const std::wstring title = name.substr(0, name.size() - 4);
@@ -229,24 +256,45 @@ bool GarminMap::EnsureBuffer(std::size_t count)
     return true;
 }
 
-bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions)
+double GarminMap::TileEast(const TreFile& tre)
+{
+    return tre.GetEast() == tre.GetWest() && tre.GetWest() == -180.0 ? 180.0 : tre.GetEast();
+}
+
+void GarminMap::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
+{
+    showSubdivisions_ = on;
+    if (!hotAreaText.empty())
+        hotAreaText_ = hotAreaText;
+}
+
+bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
+                        std::vector<Subdivision>* frames) const
 {
     for (const auto& tile : tiles_) {
         const TreFile* tre = tile->GetTre();
         if (!tre)
             continue;
-        double east = tre->GetEast();
-        if (east == tre->GetWest() && east == -180.0)
-            east = 180.0;
-        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), east, tre->GetSouth(), tre->GetWest()))
+        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest()))
             continue;
         if (job.level > 15)
             continue;
         const unsigned count = tre->GetSubdivisionCount(job.level);
         for (unsigned i = 0; i < count; ++i) {
             double n, e, s, w;
-            if (tre->GetSubdivisionBounds(job.level, i, n, e, s, w) && IsGeoBoxVisible(server, job.client, n, e, s, w))
-                subdivisions.push_back({tile.get(), i});
+            if (!tre->GetSubdivisionBounds(job.level, i, n, e, s, w) || !IsGeoBoxVisible(server, job.client, n, e, s, w))
+                continue;
+            if (frames) {
+                Point corner;
+                const bool hot = server.GeoToPixelPt(w, n, &corner, true) && corner.x >= job.client.left &&
+                                 corner.x < job.client.left + HotAreaSize && corner.y >= job.client.top &&
+                                 corner.y < job.client.top + HotAreaSize;
+                if (!hot) {
+                    frames->push_back({tile.get(), i});
+                    continue;
+                }
+            }
+            subdivisions.push_back({tile.get(), i});
         }
     }
     return true;
@@ -311,60 +359,153 @@ void GarminMap::SortLabels(std::vector<MapLabel>& labels)
 
 std::vector<MapLabel> GarminMap::PlaceLabels(std::vector<MapLabel> candidates)
 {
+    // The placed rectangles are filed in a grid of 64-pixel cells, so that a
+    // candidate is compared only with those near it.
+    constexpr int Cell = 64;
+    auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+    auto cellKey = [](int cx, int cy) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
+    };
     std::vector<MapLabel> placed;
     std::vector<Rect> rects;
-    std::set<std::uint64_t> keys;
+    std::unordered_set<std::uint64_t> keys;
     for (MapLabel& label : candidates) {
         if (keys.count(label.key))
             continue;
         const Rect rect = GetLabelRect(label);
-        if (std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return Intersect(r, rect); }))
+        const int x0 = cell(rect.left), x1 = cell(rect.right), y0 = cell(rect.top), y1 = cell(rect.bottom);
+        bool free = true;
+        for (int cx = x0; cx <= x1 && free; ++cx) {
+            for (int cy = y0; cy <= y1 && free; ++cy) {
+                const auto it = grid.find(cellKey(cx, cy));
+                if (it != grid.end())
+                    free = std::none_of(it->second.begin(), it->second.end(),
+                                        [&](std::size_t i) { return Intersect(rects[i], rect); });
+            }
+        }
+        if (!free)
             continue;
         keys.insert(label.key);
-        rects.push_back(rect);
+        if (!rect.IsEmpty()) {
+            // An empty rectangle never meets another, so it is not filed.
+            for (int cx = x0; cx <= x1; ++cx)
+                for (int cy = y0; cy <= y1; ++cy)
+                    grid[cellKey(cx, cy)].push_back(rects.size());
+            rects.push_back(rect);
+        }
         placed.push_back(std::move(label));
     }
     return placed;
 }
 
-void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo)
+namespace {
+
+// Lays the white halo of the texts drawn on layer around them on canvas:
+// wherever a pixel within one pixel of a text pixel is covered, white with
+// that coverage, as a 3-pixel outline of the glyphs would give.
+void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
 {
+    const int w = area.width(), h = area.height();
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            int a = qAlpha(line[x]);
+            if (x > 0)
+                a = std::max(a, qAlpha(line[x - 1]));
+            if (x + 1 < w)
+                a = std::max(a, qAlpha(line[x + 1]));
+            out[x] = static_cast<std::uint8_t>(a);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * static_cast<std::size_t>(w);
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * static_cast<std::size_t>(w);
+        QRgb* target = reinterpret_cast<QRgb*>(canvas.scanLine(area.top() + y)) + area.left();
+        for (int x = 0; x < w; ++x) {
+            const int a = std::max({above[x], row[x], below[x]});
+            if (a == 0)
+                continue;
+            const QRgb p = target[x];
+            auto mix = [a](int c) { return a + c * (255 - a) / 255; };
+            target[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), mix(qAlpha(p)));
+        }
+    }
+}
+
+} // namespace
+
+bool GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks)
+{
+    // Halos on a picture are laid from the texts drawn on a layer first; on
+    // any other device (a printer) the glyph outlines are stroked.
+    QImage* canvas = dynamic_cast<QImage*>(painter.device());
+    const bool layered = halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+                         painter.transform().type() <= QTransform::TxTranslate;
+    std::optional<QPainter> layerPainter;
+    std::vector<QRect> areas;
+    if (layered) {
+        if (labelLayer_.size() != canvas->size()) {
+            labelLayer_ = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+            labelLayer_.fill(Qt::transparent);
+        }
+        layerPainter.emplace(&labelLayer_);
+        layerPainter->setTransform(painter.transform());
+    }
+    QPainter& textPainter = layered ? *layerPainter : painter;
+    const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
+
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        const QFontMetricsF metrics(painter.font());
-        const double w = metrics.horizontalAdvance(s);
+        const QFontMetricsF metrics(textPainter.font());
+        const double width = metrics.horizontalAdvance(s);
         QPointF base = at;
         if (align & Qt::AlignHCenter)
-            base.rx() -= w / 2;
+            base.rx() -= width / 2;
         base.ry() -= metrics.descent();
-        if (halo) {
+        if (layered) {
+            const QRectF box(base.x(), base.y() - metrics.ascent(), width, metrics.height());
+            areas.push_back(textPainter.transform().mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & bounds);
+        } else if (halo) {
             QPainterPath path;
-            path.addText(base, painter.font(), s);
-            painter.save();
-            painter.setPen(QPen(Qt::white, 3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
-            painter.restore();
+            path.addText(base, textPainter.font(), s);
+            textPainter.save();
+            textPainter.setPen(QPen(Qt::white, 3));
+            textPainter.setBrush(Qt::NoBrush);
+            textPainter.drawPath(path);
+            textPainter.restore();
         }
-        painter.drawText(base, s);
+        textPainter.drawText(base, s);
     };
-    for (const MapLabel& l : labels) {
+    bool finished = true;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (hooks && i % 20 == 19 && hooks->Stop()) {
+            finished = false;
+            break;
+        }
+        const MapLabel& l = labels[i];
         const QString s = QString::fromStdWString(l.text);
-        if (l.font >= 0)
+        if (l.font >= 0) {
             painter.setFont(typQt_->GetFont(l.font));
+            if (layered)
+                textPainter.setFont(painter.font());
+        }
         if (l.shield) {
             const Rect r = GetLabelRect(l);
             DrawShieldLabel(*typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
             continue;
         }
-        painter.setPen(LabelColour(l.colour));
+        textPainter.setPen(LabelColour(l.colour));
         if (l.kind == MapLabel::PolylineLabel) {
-            painter.save();
+            textPainter.save();
             const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
-            painter.translate(l.first.x, l.first.y);
+            textPainter.translate(l.first.x, l.first.y);
             if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
-                painter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+                textPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
             text({0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
-            painter.restore();
+            textPainter.restore();
             continue;
         }
         if (l.offsetR != 0 && l.offsetV == 0) {
@@ -378,16 +519,35 @@ void GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
         text({static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
              l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
+    if (!layered)
+        return finished;
+    layerPainter->end();
+    // An abandoned picture is not finished; the layer is cleared all the same.
+    for (const QRect& area : areas)
+        if (finished && !area.isEmpty())
+            BlendHalo(*canvas, labelLayer_, area);
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& area : areas)
+        if (finished && !area.isEmpty())
+            painter.drawImage(area.topLeft(), labelLayer_, area);
+    painter.restore();
+    // The layer is left clear for the next render.
+    QPainter clear(&labelLayer_);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect& area : areas)
+        clear.fillRect(area, Qt::transparent);
+    return finished;
 }
 
-bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop, const void* context)
+bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)
 {
-    auto stopped = [&] { return stop && stop(context); };
+    auto stopped = [&] { return hooks && hooks->Stop(); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     placed_.clear();
-    std::vector<Subdivision> subdivisions;
-    Collect(server, job, subdivisions);
+    std::vector<Subdivision> subdivisions, frames;
+    Collect(server, job, subdivisions, showSubdivisions_ ? &frames : nullptr);
 
     // Points and their labels.
     struct PointToDraw {
@@ -440,6 +600,14 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             l.priority = typ_.GetLabelKey(*style, false);
             labels.push_back(std::move(l));
         }
+    }
+
+    // The first stage ends with the point labels placed, so that an
+    // unfinished picture can already show them.
+    if (hooks && !stopped()) {
+        std::vector<MapLabel> pointLabels = labels;
+        SortLabels(pointLabels);
+        hooks->FirstStage(PlaceLabels(std::move(pointLabels)));
     }
 
     // Polygons, in the styles' draw order.
@@ -505,6 +673,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     }
 
     // Polylines.
+    std::size_t polylinesDrawn = 0;
     for (const Subdivision& sub : subdivisions) {
         if (stopped())
             break;
@@ -523,6 +692,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             Point a{INT32_MIN, INT32_MIN}, b{INT32_MIN, INT32_MIN};
             DrawTypPolyline(*typQt_, type, painter, server, shape.data(), n, job.step, text.empty() ? nullptr : &a,
                             text.empty() ? nullptr : &b);
+            ++polylinesDrawn;
             if (text.empty() || (!IsInside(job.client, a) && !IsInside(job.client, b)))
                 continue;
             MapLabel l;
@@ -566,140 +736,92 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
                 DrawTypDot(painter, p.pixel, *style, false);
         }
     }
-    const bool finished = !stopped();
+    bool finished = !stopped();
     if (finished) {
         SortLabels(labels);
         placed_ = PlaceLabels(std::move(labels));
-        DrawLabels(painter, placed_, true);
+        finished = DrawLabels(painter, placed_, true, hooks);
+        if (hooks && finished)
+            hooks->LabelsDrawn();
+    }
+    if (finished) {
+        finished = DrawFrames(painter, server, job, subdivisions, frames,
+                              polygons.empty() && polylinesDrawn == 0 && points.empty(), hooks);
     }
     painter.restore();
     return finished;
 }
 
-namespace {
-
-std::wstring Escape(const std::wstring& text)
+void GarminMap::DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east,
+                        double south, double west, const std::wstring& text, bool crossed)
 {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'<')
-            out += L"&lt;";
-        else if (c == L'>')
-            out += L"&gt;";
-        else
-            out += c;
-    }
-    return out;
+    const TypPosition corners[] = {{north, east}, {south, east}, {south, west}, {north, west}, {north, east}, {south, west}};
+    DrawTypPolyline(*typQt_, 0x3F, painter, server, corners, crossed ? 6 : 5, job.step, nullptr, nullptr);
+    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    double x1, y1, x2, y2;
+    if (!style || style->font < 0 || text.empty() || !server.GeoToPixel(west, south, &x1, &y1, true) ||
+        !server.GeoToPixel(east, south, &x2, &y2, true))
+        return;
+    const QString label = QString::fromStdWString(text);
+    const QFontMetrics metrics(painter.font());
+    if (metrics.horizontalAdvance(label) >= std::abs(x2 - x1))
+        return;
+    painter.setPen(LabelColour(style->labelColour));
+    painter.drawText(QPointF(x2 - metrics.horizontalAdvance(label), y2 - metrics.descent()), label);
 }
 
-double SegmentDistance(QPointF p, QPointF a, QPointF b)
+bool GarminMap::DrawFrames(QPainter& painter, const IMapServer& server, const Job& job,
+                           const std::vector<Subdivision>& subdivisions, const std::vector<Subdivision>& frames,
+                           bool empty, RenderHooks* hooks)
 {
-    const QPointF d = b - a;
-    const double length = d.x() * d.x() + d.y() * d.y();
-    double t = length > 0 ? ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF q = a + t * d - p;
-    return std::sqrt(q.x() * q.x() + q.y() * q.y());
-}
-
-constexpr std::size_t HitPoints = 500;
-constexpr double LineHitRadius = 3.0;
-
-} // namespace
-
-std::wstring GarminMap::FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName, bool typeId)
-{
-    if (!label.empty() && label[0] >= 1 && label[0] <= 6)
-        label.erase(0, 1);
-    label = Escape(label);
-    typeName = Escape(typeName);
-    wchar_t code[32];
-    std::swprintf(code, 32, L"%0*llx", digits, static_cast<unsigned long long>(type));
-    if (typeId)
-        return L"<b>" + label + L"</b> (" + code + L":" + typeName + L")";
-    if (!typeName.empty())
-        return L"<b>" + label + L"</b> (" + typeName + L")";
-    return L"<b>" + label + L"</b>";
-}
-
-bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text)
-{
-    text.clear();
-    double lon, lat;
-    if (!IsInside(client, at) || !server.PixelToGeoPt(at, &lon, &lat, true))
-        return false;
-    Job job;
-    job.client = {at.x - 1, at.y - 1, at.x + 2, at.y + 2};
-    job.level = level;
-    std::vector<Subdivision> subdivisions;
-    Collect(server, job, subdivisions);
-    std::set<std::wstring> lines;
-    auto line = [&](const std::wstring& label, std::uint64_t type, int digits, const GarminTypStyle& style) {
-        lines.insert(FormatTipLine(!label.empty() ? style.FormatLabel(label) : !style.name.empty() ? style.name : L"unnamed",
-                                   type, digits, style.name, typeIdInTips));
+    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    if (!style || (!showSubdivisions_ && !empty))
+        return true;
+    if (style->font >= 0)
+        painter.setFont(typQt_->GetFont(style->font));
+    auto stopped = [&] { return hooks && hooks->Stop(); };
+    auto name = [](const GarminSubImage& tile) {
+        const std::string n = tile.GetTileName();
+        return std::wstring(n.begin(), n.end());
     };
-    auto pixels = [&](std::size_t n) {
-        std::vector<QPointF> out;
-        for (std::size_t i = 0; i < n && i < HitPoints; ++i) {
-            double x, y;
-            if (server.GeoToPixel(buffer_[i].lon, buffer_[i].lat, &x, &y, true))
-                out.emplace_back(std::round(x), std::round(y));
-        }
-        return out;
-    };
-    const QPointF p(at.x, at.y);
-    RgnCursor cursor;
-    for (const Subdivision& sub : subdivisions) {
-        for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next()) {
-            const std::uint64_t type = cursor.Object().GetPolylineType();
-            const GarminTypStyle* style = typ_.FindLineStyle(type, level);
-            if (!style)
-                continue;
-            GarminLabel label;
-            const std::size_t n = cursor.Object().GetPolylinePoints(buffer_.data(), buffer_.size(), &label);
-            const std::vector<QPointF> run = pixels(std::min(n, buffer_.size()));
-            for (std::size_t i = 1; i < run.size(); ++i) {
-                if (SegmentDistance(p, run[i - 1], run[i]) <= LineHitRadius) {
-                    line(label.text, type, 2, *style);
-                    break;
-                }
-            }
-        }
-        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next()) {
-            const std::uint64_t type = cursor.Object().GetPointType();
-            const GarminTypStyle* style = typ_.FindPointStyle(type, level);
-            if (!style)
-                continue;
-            GarminPosition position;
-            GarminLabel label;
-            Point pixel;
-            if (!cursor.Object().GetPoint(position, &label) || !server.GeoToPixelPt(position.lon, position.lat, &pixel, true))
-                continue;
-            const int rx = std::max(style->symbolWidth, 4);
-            const int ry = std::max(style->symbolHeight > 0 ? style->symbolHeight : style->symbolWidth, 4);
-            if (std::abs(pixel.x - at.x) <= rx && std::abs(pixel.y - at.y) <= ry)
-                line(label.text, type, 4, *style);
-        }
-    }
-    if (lines.empty()) {
-        for (const Subdivision& sub : subdivisions) {
-            for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next()) {
-                const std::uint64_t type = cursor.Object().GetPolygonType();
-                const GarminTypStyle* style = typ_.FindPolygonStyle(type, level);
-                if (!style || type == 0x4A || type == 0x4B)
+    if (showSubdivisions_) {
+        for (const auto* list : {&frames, &subdivisions}) {
+            for (const Subdivision& sub : *list) {
+                double n, e, s, w;
+                if (stopped())
+                    return false;
+                if (!sub.tile->GetTre()->GetSubdivisionBounds(job.level, sub.index, n, e, s, w))
                     continue;
-                GarminLabel label;
-                const std::size_t n = cursor.Object().GetPolygonPoints(buffer_.data(), buffer_.size(), &label);
-                const std::vector<QPointF> outline = pixels(std::min(n, buffer_.size()));
-                if (outline.size() >= 3 && QPolygonF(QList<QPointF>(outline.begin(), outline.end())).containsPoint(p, Qt::OddEvenFill))
-                    line(label.text, type, 2, *style);
+                DrawBox(painter, server, job, n, e, s, w, name(*sub.tile) + L"(" + std::to_wstring(sub.index) + L")",
+                        list == &subdivisions);
             }
         }
+        const QColor grey(192, 192, 192);
+        painter.save();
+        painter.setPen(QPen(grey, 1));
+        painter.setBrush(QBrush(grey, Qt::DiagCrossPattern));
+        painter.drawRect(job.client.left, job.client.top, HotAreaSize - 1, HotAreaSize - 1);
+        painter.restore();
+        return true;
     }
-    for (const std::wstring& l : lines) {
-        if (!text.empty())
-            text += L"\n";
-        text += l;
+    // Nothing drawn: the frames of the tiles in view, then those the tile
+    // filter left out, crossed.
+    const GarminSubImage* last = nullptr;
+    for (const Subdivision& sub : subdivisions) {
+        if (sub.tile == last)
+            continue;
+        last = sub.tile;
+        if (stopped())
+            return false;
+        const TreFile* tre = sub.tile->GetTre();
+        DrawBox(painter, server, job, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest(), name(*sub.tile),
+                false);
     }
-    return !text.empty();
+    for (const TileFilter::ExcludedTile& tile : filter_.GetExcludedTiles()) {
+        if (stopped())
+            return false;
+        DrawBox(painter, server, job, tile.north, tile.east, tile.south, tile.west,
+                std::wstring(tile.name.begin(), tile.name.end()), true);
+    }
+    return true;
 }

@@ -1,25 +1,28 @@
 #pragma once
 
-// The style headers come first: the subfile type names include one that
-// hides the style set's class name in code that follows them.
-#include "garmin/render/TypQt.h"
-#include "garmin/typ/GarminTyp.h"
-
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
 #include "garmin/render/TypPrimitives.h"
+#include "garmin/render/TypQt.h"
+#include "garmin/typ/GarminTyp.h"
+#include "garmintools/router/GarminRouter.h"
+#include "garmintools/search/GarminIndex.h"
 #include "platform/core/Geometry.h"
+
+#include <QImage>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class GarminFindHelper;
 class IMapServer;
 class QPainter;
 
@@ -70,8 +73,11 @@ public:
     unsigned GetDeepestLevel() const { return deepestLevel_; }
     const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
     const TileFilter& GetTileFilter() const { return filter_; }
-    class GarminTyp& GetTyp() { return typ_; }
-    const class GarminTyp& GetTyp() const { return typ_; }
+    // The search index and the road router of the loaded maps.
+    const GarminIndex& GetIndex() const { return index_; }
+    const GarminRouter& GetRouter() const { return router_; }
+    GarminTyp& GetTyp() { return typ_; }
+    const GarminTyp& GetTyp() const { return typ_; }
     TypQt& GetTypQt() { return *typQt_; }
 
     // The label switches.
@@ -87,20 +93,65 @@ public:
         // Vertices closer together than this are left out; none for printing.
         std::optional<TypPosition> step;
     };
-    // Asked between the steps of a render; true ends it early.
-    using StopCheck = bool (*)(const void* context);
+    // What a render tells and asks its caller while it draws.
+    class RenderHooks {
+    public:
+        virtual ~RenderHooks() = default;
+        // Asked between two drawn objects; true ends the render.
+        virtual bool Stop() { return false; }
+        // The point labels are placed: they stand in for the labels until
+        // the final label pass has drawn them.
+        virtual void FirstStage(const std::vector<MapLabel>& pointLabels) { (void)pointLabels; }
+        // The final labels are drawn: the first-stage labels are no longer needed.
+        virtual void LabelsDrawn() {}
+    };
 
     // Draws the job synchronously through the server's pixel conversion.
     // Returns false when it ended early.
-    bool Render(QPainter& painter, const IMapServer& server, const Job& job, StopCheck stop = nullptr,
-                const void* stopContext = nullptr);
+    bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
+    // Draws placed labels; halos only in the final pass. Asks the hooks
+    // every 20 labels whether to end early; false when it did.
+    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr);
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
-    // nothing was written.
-    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text);
+    // nothing was written. Safe beside a running render.
+    bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
                                       bool typeId);
+    // Plain text on every object under a client point: polylines, points,
+    // then polygons; false when none was found.
+    bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
+
+    // Whether an object at the level lies under the client point, within the
+    // hit radii of its style; on a hit the style's name and the label as the
+    // style writes it.
+    bool HitPoint(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                  std::wstring& label) const;
+    bool HitPolyline(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                     std::wstring& label) const;
+    bool HitPolygon(const IMapServer& server, const RgnObject& object, unsigned level, Point at, std::wstring& typeName,
+                    std::wstring& label) const;
+
+    // Walks every object of level 0, nearest subdivisions first, and hands
+    // the matches to the helper; false when cancelled or ended by it.
+    bool FindObjects(GarminFindHelper& helper) const;
+
+    // Counts the object types of all levels; false when closed or when the
+    // progress call answers false. With undefinedOnly only the types without
+    // a style remain.
+    using TypeCounts = std::map<std::uint64_t, unsigned>;
+    using ListProgress = bool (*)(std::size_t tile, std::size_t tileCount, void* user);
+    bool ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
+                      ListProgress progress = nullptr, void* user = nullptr) const;
+
+    // The subdivision view: frames of the visible subdivisions, with only
+    // the one whose north-west corner lies in the 40 x 40 hot area at the
+    // top left drawn with its content. The hot-area text is what the tip
+    // shows there; an empty text keeps the present one.
+    void ShowSubdivisions(bool on, const std::wstring& hotAreaText = std::wstring());
+    bool GetShowSubdivisions() const { return showSubdivisions_; }
+    static constexpr int HotAreaSize = 40;
 
     // The labels the last finished render placed, in drawing order.
     const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
@@ -118,9 +169,21 @@ private:
         const GarminSubImage* tile;
         unsigned index;
     };
-    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions);
-    void DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo);
+    // The subdivisions of the level whose bounds hold the position, in tile
+    // and index order.
+    std::vector<Subdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;
+    // The visible subdivisions of the job's level; with the subdivision view
+    // those outside the hot area go to frames instead.
+    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
+                 std::vector<Subdivision>* frames = nullptr) const;
+    bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
+                    const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
+    void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
+                 double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
+    bool LoadFolderTiles(const std::wstring& path);
+    // A tile's east bound; one equal to its west bound of -180 stands for 180.
+    static double TileEast(const TreFile& tre);
 
     std::vector<std::unique_ptr<GarminImgFile>> files_;
     std::vector<std::unique_ptr<GarminSubImage>> tiles_;
@@ -129,8 +192,13 @@ private:
     std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
     TileFilter filter_;
     std::wstring filterText_;
-    class GarminTyp typ_;
+    GarminIndex index_;
+    GarminRouter router_;
+    GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
     bool truncated_ = false;
     std::vector<MapLabel> placed_;
+    bool showSubdivisions_ = false;
+    std::wstring hotAreaText_;
+    QImage labelLayer_;  // the texts of the final label pass, kept clear between renders
 };

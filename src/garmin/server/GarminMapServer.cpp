@@ -12,6 +12,11 @@ namespace {
 
 constexpr auto PaintBudget = std::chrono::milliseconds(50);
 
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
 } // namespace
 
 GarminMapServer::GarminMapServer() = default;
@@ -70,6 +75,7 @@ void GarminMapServer::StartThread()
     state_ = Idle;
     hasJob_ = false;
     complete_ = false;
+    ended_ = true;
     thread_ = std::thread([this] { ThreadMain(); });
 }
 
@@ -89,25 +95,65 @@ void GarminMapServer::StopThread()
     abandon_ = false;
     hasJob_ = false;
     complete_ = false;
+    ended_ = true;
 }
 
 void GarminMapServer::AbandonRender()
 {
     std::unique_lock lock(mutex_);
-    if (state_ == Running || state_ == Pending)
-        abandon_ = true;
+    if (state_ != Running && state_ != Pending)
+        return;  // a finished picture stays in the cache
+    abandon_ = true;
     changed_.wait(lock, [this] { return state_ != Running; });
     if (state_ == Pending)
         state_ = Idle;
     hasJob_ = false;
     complete_ = false;
+    ended_ = true;
     abandon_ = false;
 }
+
+namespace {
+
+// Lets go of the picture between two objects, so that a paint can copy it,
+// and yields now and then: the thread cannot run above normal priority.
+class ThreadHooks : public GarminMap::RenderHooks {
+public:
+    ThreadHooks(std::unique_lock<std::mutex>& blit, std::function<bool()> stop,
+                std::function<void(const std::vector<MapLabel>*)> labels)
+        : blit_(blit), stop_(std::move(stop)), labels_(std::move(labels))
+    {
+    }
+    bool Stop() override
+    {
+        blit_.unlock();
+        if (++objects_ % 20 == 1)
+            std::this_thread::yield();
+        const bool stop = stop_();
+        blit_.lock();
+        return stop;
+    }
+    void FirstStage(const std::vector<MapLabel>& pointLabels) override
+    {
+        labels_(&pointLabels);
+        blit_.unlock();
+        std::this_thread::yield();
+        blit_.lock();
+    }
+    void LabelsDrawn() override { labels_(nullptr); }
+
+private:
+    std::unique_lock<std::mutex>& blit_;
+    std::function<bool()> stop_;
+    std::function<void(const std::vector<MapLabel>*)> labels_;
+    unsigned objects_ = 0;
+};
+
+} // namespace
 
 void GarminMapServer::ThreadMain()
 {
     for (;;) {
-        QImage picture;
         MapViewState view;
         Rect client;
         unsigned level;
@@ -118,21 +164,42 @@ void GarminMapServer::ThreadMain()
                 return;
             state_ = Running;
             abandon_ = false;
-            picture = picture_;  // the background the paint has drawn
             view = jobView_;
             client = job_.client;
             level = job_.level;
         }
-        picture.detach();
         if (!snapshot_) {
             snapshot_ = std::make_unique<ProjMapServer>();
             snapshot_->SetProjection(initText_.empty() ? nullptr : initText_.c_str(), lonMin_, lonMax_, latMin_, latMax_);
         }
         snapshot_->SetClientRect(client);
         snapshot_->SetViewState(view);
-        // The positions of the render are this view's pixels.
+        bool finished = false;
         {
-            QPainter painter(&picture);
+            std::unique_lock blit(blit_);
+            ThreadHooks hooks(
+                blit,
+                [this] {
+                    if (const int delay = objectDelay_.load(); delay > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    std::lock_guard lock(mutex_);
+                    return abandon_ || state_ == Stop;
+                },
+                [this](const std::vector<MapLabel>* labels) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        if (labels) {
+                            firstLabels_ = *labels;
+                            firstStage_ = true;
+                            times_.firstStage = Milliseconds(jobStart_);
+                        } else {
+                            firstLabels_.clear();
+                        }
+                    }
+                    changed_.notify_all();
+                });
+            // The positions of the render are this view's pixels.
+            QPainter painter(&canvas_);
             painter.translate(-client.left, -client.top);
             GarminMap::Job job;
             job.client = client;
@@ -141,31 +208,29 @@ void GarminMapServer::ThreadMain()
             const double cx = (client.left + client.right) / 2.0, cy = (client.top + client.bottom) / 2.0;
             if (snapshot_->PixelToGeo(cx, cy, &lon0, &lat0, true) && snapshot_->PixelToGeo(cx + 2, cy + 2, &lon1, &lat1, true))
                 job.step = TypPosition{std::fabs(lat1 - lat0), std::fabs(lon1 - lon0)};
-            struct Context {
-                GarminMapServer* server;
-            } context{this};
-            map_.Render(painter, *snapshot_, job,
-                        [](const void* c) {
-                            GarminMapServer* server = static_cast<const Context*>(c)->server;
-                            if (server->objectDelay_ > 0)
-                                std::this_thread::sleep_for(std::chrono::milliseconds(server->objectDelay_));
-                            std::lock_guard lock(server->mutex_);
-                            return server->abandon_ || server->state_ == Stop;
-                        },
-                        &context);
+            finished = map_.Render(painter, *snapshot_, job, &hooks);
         }
         {
+            // Every end counts as the first stage's end too, so no paint
+            // waits for a stage that never comes.
             std::lock_guard lock(mutex_);
             if (state_ == Running) {
-                if (!abandon_) {
-                    picture_ = picture;
-                    complete_ = true;
-                }
+                complete_ = finished && !abandon_;
                 state_ = Idle;
+                if (complete_)
+                    times_.finished = Milliseconds(jobStart_);
             }
+            firstStage_ = true;
+            ended_ = true;
         }
         changed_.notify_all();
     }
+}
+
+GarminMapServer::RenderTimes GarminMapServer::GetRenderTimes() const
+{
+    std::lock_guard lock(mutex_);
+    return times_;
 }
 
 int GarminMapServer::GetJobCount() const
@@ -177,7 +242,7 @@ int GarminMapServer::GetJobCount() const
 void GarminMapServer::WaitForPicture()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !hasJob_ || complete_ || state_ == Stop; });
+    changed_.wait(lock, [this] { return !hasJob_ || ended_ || state_ == Stop; });
 }
 
 bool GarminMapServer::DrawNoMap(QPainter& painter)
@@ -262,11 +327,11 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
     key.latitude = view.latitude;
     key.longitude = view.longitude;
 
-    std::unique_lock lock(mutex_);
     const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
     const bool unchanged = !redraw_ && hasJob_ && job_ == key;
     if (unchanged && complete_) {
-        painter->drawImage(QPoint(client.left, client.top), picture_);
+        painter->drawImage(QPoint(client.left, client.top), canvas_);
         return true;
     }
     if (!unchanged) {
@@ -276,30 +341,58 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         changed_.wait(lock, [this] { return state_ != Running; });
         job_ = key;
         jobView_ = view;
-        QImage background(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
-        background.fill(Qt::transparent);
-        picture_ = background;
+        // The picture's memory is kept from job to job while its size stays.
+        if (canvas_.width() != client.Width() || canvas_.height() != client.Height())
+            canvas_ = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
+        canvas_.fill(Qt::transparent);
+        firstLabels_.clear();
         hasJob_ = true;
+        firstStage_ = false;
         complete_ = false;
+        ended_ = false;
         abandon_ = false;
         state_ = Pending;
         ++jobCount_;
+        jobStart_ = start;
+        times_ = {};
         changed_.notify_all();
+        // The first stage only reads the points; its end is waited for
+        // however long it takes, then the rest of the 50 ms.
+        changed_.wait(lock, [this] { return firstStage_ || ended_; });
+        changed_.wait_until(lock, start + PaintBudget, [this] { return complete_ || ended_; });
     }
-    changed_.wait_until(lock, start + PaintBudget, [this] { return complete_; });
     *incomplete = !complete_;
-    if (complete_)
-        painter->drawImage(QPoint(client.left, client.top), picture_);
+    if (complete_) {
+        painter->drawImage(QPoint(client.left, client.top), canvas_);
+        return true;
+    }
+    const std::vector<MapLabel> labels = firstLabels_;
+    lock.unlock();
+
+    // The picture as far as it is drawn, with the point labels over it.
+    std::lock_guard blit(blit_);
+    const QImage partial(canvas_.constBits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), canvas_.format());
+    painter->drawImage(QPoint(client.left, client.top), partial);
+    if (!labels.empty()) {
+        painter->save();
+        map_.DrawLabels(*painter, labels, false);
+        painter->restore();
+    }
     return true;
 }
 
-// The tip reads the map on this thread while no render runs.
+// The tip reads the map with its own decode buffer, beside a running render.
 bool GarminMapServer::GetToolTip(const Point& clientPoint, std::wstring& text)
 {
     if (!map_.IsOpen())
         return false;
-    AbandonRender();
     return map_.GetToolTip(*this, GetClientRect(), level_, clientPoint, text);
+}
+
+bool GarminMapServer::GetItemInfo(const Point& clientPoint, std::wstring& text) const
+{
+    text.clear();
+    return map_.IsOpen() && map_.GetItemInfo(*this, GetClientRect(), level_, clientPoint, text);
 }
 
 void GarminMapServer::Refresh()
@@ -465,5 +558,12 @@ void GarminMapServer::ShowPolylineLabels(bool on)
 void GarminMapServer::ShowTypIdInTips(bool on)
 {
     map_.typeIdInTips = on;
+    Refresh();
+}
+
+void GarminMapServer::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
+{
+    AbandonRender();
+    map_.ShowSubdivisions(on, hotAreaText);
     Refresh();
 }

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,9 +17,16 @@
 #include <vector>
 
 // Shows Garmin maps: a projected map server whose pictures a render thread
-// draws. A paint waits at most 50 ms for the finished picture; an unfinished
-// one is reported so that the view paints again, and the finished picture is
-// then copied from the cache.
+// draws. A paint waits until the render's first stage (reading the points
+// and placing their labels) is done and then at most until 50 ms after its
+// start for the finished picture. An unfinished picture is shown as far as
+// it is drawn, with the point labels over it, and reported so that the view
+// paints again; the finished picture is then copied from the cache.
+//
+// Locks: mutex_ guards the job and the flags; blit_ is held by the render
+// thread while it draws (it lets go between two objects) and by a paint
+// while it copies the unfinished picture. blit_ is always taken before
+// mutex_, never the other way round.
 //
 // The render thread converts positions through a snapshot of the view (its
 // own projection object), never through this server, so the user-interface
@@ -44,6 +53,9 @@ public:
     void ShowPolygonLabels(bool on);
     void ShowPolylineLabels(bool on);
     void ShowTypIdInTips(bool on);
+    // The subdivision view; an empty text keeps the hot area's tip text.
+    void ShowSubdivisions(bool on, const std::wstring& hotAreaText = std::wstring());
+    bool GetShowSubdivisions() const { return map_.GetShowSubdivisions(); }
 
     bool SetLevel(unsigned level);
     unsigned GetLevel() const { return level_; }
@@ -70,9 +82,21 @@ public:
 
     // Test hooks: a delay per drawn object (milliseconds), the number of
     // render jobs started, and a call when a job's picture is finished.
-    void SetObjectDelay(int milliseconds) { objectDelay_ = milliseconds; }
+    void SetObjectDelay(int milliseconds) { objectDelay_.store(milliseconds); }
     int GetJobCount() const;
     void WaitForPicture();
+    // When the last render's first stage and its finished picture came,
+    // in milliseconds after its paint set the job up; 0 until they came.
+    struct RenderTimes {
+        double firstStage = 0.0;
+        double finished = 0.0;
+    };
+    RenderTimes GetRenderTimes() const;
+
+    // The information text on the objects under a client point at the
+    // current level.
+    bool GetItemInfo(const Point& clientPoint, std::wstring& text) const;
+    const GarminMap& GetMap() const { return map_; }
 
     // IMapServer
     const std::wstring& GetTypeId() const override;
@@ -125,11 +149,20 @@ private:
     bool abandon_ = false;
     bool redraw_ = false;
     bool hasJob_ = false;
-    bool complete_ = false;
+    bool firstStage_ = false;  // the job's point labels are placed
+    bool complete_ = false;    // the job's picture is finished
+    bool ended_ = false;       // the job's render has ended, finished or not
     ViewKey job_;
     MapViewState jobView_;
-    QImage picture_;
+    std::vector<MapLabel> firstLabels_;
     int jobCount_ = 0;
-    int objectDelay_ = 0;
+    std::chrono::steady_clock::time_point jobStart_;
+    RenderTimes times_;
+    std::atomic<int> objectDelay_{0};
+
+    // The job's picture: replaced only while no render runs, drawn on by the
+    // render thread under blit_.
+    std::mutex blit_;
+    QImage canvas_;
     std::unique_ptr<ProjMapServer> snapshot_;  // used by the render thread only
 };

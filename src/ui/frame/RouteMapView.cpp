@@ -4,6 +4,7 @@
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
 #include "garmin/img/GarminImgFile.h"
+#include "garmin/render/GarminMapKey.h"
 #include "garmin/render/GarminMapSpec.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
@@ -381,7 +382,12 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
-    case HintCode::GarminMaps: ApplyGarminConfig(settings.GarminMap); break;
+    case HintCode::GarminMaps: ReloadGarminMap(settings); break;
+    case HintCode::ReloadMap:
+        // The raster maps (as hint 22) are not there yet; the world map has nothing to reload.
+        if (m_map->GetMapServer() == &m_garminServer)
+            ReloadGarminMap(settings);
+        break;
     case HintCode::WorldProjections: {
         const WorldProjection& proj = settings.WorldProj1;
         m_worldServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
@@ -474,6 +480,13 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
         if (hint != nullptr && m_map->GetMapServer() != nullptr &&
             m_map->GetMapServer()->GetCenter(&hint->longitude, &hint->latitude))
             hint->value = 1;
+        break;
+    case HintCode::QueryGarminMap:
+        // The map for searches and reports: they only read it (const GarminMap).
+        if (hint != nullptr) {
+            hint->data = const_cast<void*>(static_cast<const void*>(&m_garminServer.GetMap()));
+            hint->value = 1;
+        }
         break;
     case HintCode::QueryClose:
         if (hint != nullptr && hint->value != 0 && m_map->IsDrawingRunning()) {
@@ -586,28 +599,34 @@ void CRouteMapView::OnEndDrawing()
 
 // --- Persistence -------------------------------------------------------------------
 
-void CRouteMapView::ApplyGarminConfig(const GarminMapConfig& config)
+void CRouteMapView::ReloadGarminMap(const AppSettings& settings)
 {
+    const GarminMapConfig& config = settings.GarminMap;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     MapViewState state;
     const bool hasState = m_garminServer.GetViewState(state);
     m_garminServer.Close();
-    if (config.mapPath.empty()) {
-        m_map->update();
-        return;
+    if (!config.mapPath.empty()) {
+        const WorldProjection& proj = settings.GarminMapProj;
+        m_garminServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
+        m_garminServer.SetOutlinesShown(proj.shorelines);
+        m_garminServer.SetGraticuleShown(proj.graticule);
+        m_garminServer.OpenMap(config.mapPath, config.tileFilter, config.typMode == 1);
+        if (config.typMode == 2 && !config.typPath.empty())
+            m_garminServer.LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
+        m_garminServer.SetTypFilter(config.typFilter);
+        m_garminServer.SetClientRect(m_worldServer.GetClientRect());
+        if (hasState)
+            m_garminServer.SetViewState(state);
+        m_garminServer.SetDetail(static_cast<unsigned>(std::clamp(config.details & 0xFF, 0, 100)));
+        m_garminServer.SetFontScale(config.fontScale / 100.0);
+        m_garminServer.ShowPointLabels((config.flags & 1) != 0);
+        m_garminServer.ShowPolygonLabels((config.flags & 2) != 0);
+        m_garminServer.ShowPolylineLabels((config.flags & 4) != 0);
+        m_garminServer.ShowTypIdInTips((config.flags & 8) != 0);
     }
-    m_garminServer.OpenMap(config.mapPath, config.tileFilter, config.typMode == 1);
-    if (config.typMode == 2 && !config.typPath.empty())
-        m_garminServer.LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
-    m_garminServer.SetTypFilter(config.typFilter);
-    m_garminServer.SetClientRect(m_worldServer.GetClientRect());
-    if (hasState)
-        m_garminServer.SetViewState(state);
-    m_garminServer.SetDetail(static_cast<unsigned>(std::clamp(config.details, 0, 100)));
-    m_garminServer.SetFontScale(config.fontScale / 100.0);
-    m_garminServer.ShowPointLabels((config.flags & 1) != 0);
-    m_garminServer.ShowPolygonLabels((config.flags & 2) != 0);
-    m_garminServer.ShowPolylineLabels((config.flags & 4) != 0);
-    m_garminServer.ShowTypIdInTips((config.flags & 8) != 0);
+    BuildGarminMapKey(m_garminServer.GetMap().GetTyp(), m_garminMapKeyPage);
+    QApplication::restoreOverrideCursor();
     m_map->update();
 }
 

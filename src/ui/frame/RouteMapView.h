@@ -169,8 +169,14 @@ public:
     ProjMapServer& GetWorldServer() { return m_worldServer; }
     GarminMapServer& GetGarminServer() { return m_garminServer; }
 
-    // Opens the Garmin maps of the configuration (none for an empty path).
-    void ApplyGarminConfig(const GarminMapConfig& config);
+    // Reopens the Garmin maps of the settings ("GarminMapPath" and the rest,
+    // in "GarminMapProj"; only closes them for an empty path), keeping the
+    // server's view, and rebuilds the map key page.
+    void ReloadGarminMap(const AppSettings& settings);
+    // The generated help page "HELP_GARMIN_MAP_KEY": the key of the Garmin
+    // map's styles, kept for the help window.
+    static constexpr const wchar_t* GarminMapKeyTopic = L"HELP_GARMIN_MAP_KEY";
+    const std::wstring& GetGarminMapKeyPage() const { return m_garminMapKeyPage; }
     // A dropped Garmin IMG file becomes the Garmin map of the settings and is
     // shown; false (nothing changed) for any other file.
     bool OpenDroppedMap(const std::wstring& path);
@@ -266,6 +272,7 @@ private:
     Profile& m_profile;
     ProjMapServer m_worldServer;
     GarminMapServer m_garminServer;
+    std::wstring m_garminMapKeyPage;
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
     bool m_initialised = false;

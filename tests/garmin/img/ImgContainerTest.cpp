@@ -95,7 +95,7 @@ TEST(ImgContainerTest, GmapsuppTilesInEachReadersOrder)
         EXPECT_NE(map->GetTre(), nullptr);
         for (GarminSubfileType t : {GarminLbl, GarminRgn, GarminNet, GarminNod})
             EXPECT_NE(map->GetSubfile(t), nullptr) << t;
-        EXPECT_EQ(map->GetSubfile(GarminTyp), nullptr);
+        EXPECT_EQ(map->GetSubfile(GarminTypSubfile), nullptr);
     }
     // Both readers see the same subfiles with the same bytes.
     const auto views = DescribeTiles(complete);

@@ -1,13 +1,15 @@
 #include "garmin/render/GarminMap.h"
 #include "garmin/render/GarminMapSpec.h"
+#include "garmin/img/TreFile.h"
 
 #include "support/TestSupport.h"
-#include "support/garmin/render/PixelServer.h"
+#include "support/garmin/render/BoxServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,31 +18,7 @@
 
 namespace {
 
-// Shows a geographic box on the whole client rectangle (plate carrée).
-class BoxServer : public kvtest::garmin::PixelServer {
-public:
-    BoxServer(const Rect& client, double north, double east, double south, double west)
-        : PixelServer(client), north_(north), east_(east), south_(south), west_(west)
-    {
-    }
-    bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool) const override
-    {
-        const Rect& c = GetClientRect();
-        *longitude = west_ + (x - c.left) / c.Width() * (east_ - west_);
-        *latitude = north_ - (y - c.top) / c.Height() * (north_ - south_);
-        return true;
-    }
-    bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool) const override
-    {
-        const Rect& c = GetClientRect();
-        *x = c.left + (longitude - west_) / (east_ - west_) * c.Width();
-        *y = c.top + (north_ - latitude) / (north_ - south_) * c.Height();
-        return std::isfinite(*x) && std::isfinite(*y);
-    }
-
-private:
-    double north_, east_, south_, west_;
-};
+using kvtest::garmin::BoxServer;
 
 std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
 
@@ -55,18 +33,24 @@ void Keep(const QImage& image, const char* name)
 // The town lies north-east of 47.60 N, 9.40 E within 0.01 degree.
 constexpr double North = 47.608, South = 47.600, West = 9.400, East = 9.409;
 
-QImage RenderTown(GarminMap& map, int size, unsigned level = 0)
+// Renders a geographic box on a square picture.
+QImage RenderArea(GarminMap& map, int size, unsigned level, double north, double east, double south, double west)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const Rect client{0, 0, size, size};
-    BoxServer server(client, North, East, South, West);
+    BoxServer server(client, north, east, south, west);
     QPainter painter(&image);
     GarminMap::Job job;
     job.client = client;
     job.level = level;
     EXPECT_TRUE(map.Render(painter, server, job));
     return image;
+}
+
+QImage RenderTown(GarminMap& map, int size, unsigned level = 0)
+{
+    return RenderArea(map, size, level, North, East, South, West);
 }
 
 QPoint Pixel(int size, double lat, double lon)
@@ -162,6 +146,116 @@ TEST(GarminMapTest, FilterExcludingEveryTileKeepsTheMapOpenForItsFrames)
     EXPECT_FALSE(map.GetTileFilter().GetExcludedTiles().empty());
 }
 
+namespace {
+
+const QRgb FrameGrey = qRgb(0x80, 0x80, 0x80);
+const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+// Renders a box of the given size in degrees whose north-west corner is at
+// (north, west).
+QImage RenderBox(GarminMap& map, int size, unsigned level, double north, double west, double span)
+{
+    return RenderArea(map, size, level, north, west + span, north - span, west);
+}
+
+bool GreyNear(const QImage& image, QPoint at)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(at + QPoint(dx, dy)) && image.pixel(at + QPoint(dx, dy)) == FrameGrey)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(GarminMapTest, FramesShowWhereNothingIsDrawn)
+{
+    const int size = 400;
+    struct Case {
+        const char* name;
+        const wchar_t* filter;
+        unsigned level;
+        bool crossed;
+    };
+    // The coarsest level stored (level 15 stands for it) holds no objects;
+    // a filter that leaves out every tile draws their frames crossed; level
+    // 0 draws the town and no frames.
+    const Case cases[] = {{"coarsest", L"", 15, false}, {"filtered-out", L"BOX: 1,0,0,1", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GarminMap map;
+        map.Open(Data("townutf8.img"), c.filter, false);
+        ASSERT_TRUE(map.IsOpen());
+        double n, e, s, w;
+        if (map.GetTiles().empty()) {
+            ASSERT_EQ(map.GetTileFilter().GetExcludedTiles().size(), 1u);
+            const auto& t = map.GetTileFilter().GetExcludedTiles().front();
+            n = t.north, e = t.east, s = t.south, w = t.west;
+        } else {
+            const TreFile* tre = map.GetTiles().front()->GetTre();
+            n = tre->GetNorth(), e = tre->GetEast(), s = tre->GetSouth(), w = tre->GetWest();
+        }
+        const double span = std::max(n - s, e - w) + 0.002, north = n + 0.001, west = w - 0.001;
+        auto pixel = [&](double lat, double lon) {
+            return QPoint(static_cast<int>((lon - west) / span * size), static_cast<int>((north - lat) / span * size));
+        };
+        const QImage image = RenderBox(map, size, c.level, north, west, span);
+        Keep(image, (std::string("frames-") + c.name).c_str());
+        EXPECT_EQ(CountColour(image, Water), 0);
+        EXPECT_TRUE(GreyNear(image, pixel(n, (e + w) / 2)));  // the north edge
+        EXPECT_TRUE(GreyNear(image, pixel((n + s) / 2, w)));  // the west edge
+        EXPECT_EQ(GreyNear(image, pixel((n + s) / 2, (e + w) / 2)), c.crossed);  // the diagonal
+    }
+
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const TreFile* tre = map.GetTiles().front()->GetTre();
+    const double span = std::max(tre->GetNorth() - tre->GetSouth(), tre->GetEast() - tre->GetWest()) + 0.002;
+    const QImage town = RenderBox(map, size, 0, tre->GetNorth() + 0.001, tre->GetWest() - 0.001, span);
+    EXPECT_GT(CountColour(town, Water), 0);
+    EXPECT_EQ(CountColour(town, FrameGrey), 0);
+}
+
+TEST(GarminMapTest, SubdivisionViewDrawsOnlyTheHotSubdivision)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    map.ShowSubdivisions(true, L"Subdivision hot area.");
+    const TreFile* tre = map.GetTiles().front()->GetTre();
+    ASSERT_EQ(tre->GetSubdivisionCount(0), 1u);
+    double n, e, s, w;
+    ASSERT_TRUE(tre->GetSubdivisionBounds(0, 0, n, e, s, w));
+    const int size = 400;
+    const double span = 0.012;
+    const double perPixel = span / size;
+
+    // Its north-west corner 10 pixels into the hot area: drawn and crossed.
+    const QImage hot = RenderBox(map, size, 0, n + 10 * perPixel, w - 10 * perPixel, span);
+    Keep(hot, "subdivisions-hot");
+    EXPECT_GT(CountColour(hot, Water), 0);
+    const QPoint centre(static_cast<int>(((e + w) / 2 - (w - 10 * perPixel)) / perPixel),
+                        static_cast<int>(((n + 10 * perPixel) - (n + s) / 2) / perPixel));
+    EXPECT_TRUE(GreyNear(hot, centre));
+    EXPECT_GT(CountColour(hot, qRgb(192, 192, 192)), 0);  // the hot area
+
+    // 60 pixels in: a plain frame only.
+    const QImage cold = RenderBox(map, size, 0, n + 60 * perPixel, w - 60 * perPixel, span);
+    Keep(cold, "subdivisions-cold");
+    EXPECT_EQ(CountColour(cold, Water), 0);
+    EXPECT_TRUE(GreyNear(cold, QPoint(60, size / 2)));
+    EXPECT_GT(CountColour(cold, FrameGrey), 0);
+}
+
 TEST(GarminMapTest, DrawsTheTownWithWaterRoadsAndLabels)
 {
     GarminMap map;
@@ -241,4 +335,136 @@ TEST(GarminMapTest, TipNamesTheObjectsUnderThePoint)
     const QPoint empty = Pixel(size, 47.6075, 9.4075);
     EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{empty.x(), empty.y()}, text));
     EXPECT_FALSE(map.GetToolTip(server, client, 0, Point{-5, 10}, text));
+}
+
+namespace {
+
+MapLabel PointLabelAt(int x, int y, int w, int h, std::uint64_t key, std::uint32_t priority = 0,
+                      int kind = MapLabel::PointLabel)
+{
+    MapLabel l;
+    l.kind = kind;
+    l.first = l.second = Point{x, y};
+    l.width = w;
+    l.height = h;
+    l.key = key;
+    l.priority = priority;
+    l.text = L"L" + std::to_wstring(key);
+    return l;
+}
+
+} // namespace
+
+TEST(GarminMapTest, LabelPlacement)
+{
+    struct Case {
+        const char* name;
+        std::vector<MapLabel> candidates;
+        std::vector<std::wstring> placed;
+    };
+    auto shield = [](Point at, const wchar_t* number, std::uint32_t priority) {
+        MapLabel l = PointLabelAt(at.x, at.y, 20, 12, GarminMap::ShieldKey(at, number), priority, MapLabel::PolylineLabel);
+        l.shield = true;
+        l.text = number;
+        return l;
+    };
+    const Case cases[] = {
+        {"one stored text is shown once", {PointLabelAt(0, 0, 10, 10, 7), PointLabelAt(500, 500, 10, 10, 7)}, {L"L7"}},
+        {"a point label wins over a polygon label it meets, whatever the priority",
+         {PointLabelAt(100, 100, 40, 10, 2, 0xFFFF, MapLabel::PolygonLabel), PointLabelAt(110, 100, 40, 10, 1, 0)},
+         {L"L1"}},
+        {"the same shield number twice in one 256-pixel cell", {shield({10, 10}, L"31", 1), shield({200, 200}, L"31", 2)},
+         {L"31"}},
+        {"the same number in two cells", {shield({10, 10}, L"31", 1), shield({300, 10}, L"31", 2)}, {L"31", L"31"}},
+        {"an empty rectangle never collides", {PointLabelAt(50, 50, 40, 10, 1, 2), PointLabelAt(50, 50, 0, 10, 2, 1)},
+         {L"L1", L"L2"}},
+        // Rectangles that meet across the grid's cell borders and at negative
+        // coordinates are still found.
+        {"across a cell border", {PointLabelAt(60, 20, 10, 10, 1, 2), PointLabelAt(66, 20, 10, 10, 2, 1)}, {L"L1"}},
+        {"left of and above the client", {PointLabelAt(-70, -3, 20, 10, 1, 2), PointLabelAt(-64, 0, 20, 10, 2, 1)}, {L"L1"}},
+        {"a long label over many cells", {PointLabelAt(0, 100, 1000, 10, 1, 2), PointLabelAt(300, 95, 4, 4, 2, 1)}, {L"L1"}},
+        {"touching edges do not meet", {PointLabelAt(10, 10, 20, 10, 1, 2), PointLabelAt(30, 10, 20, 10, 2, 1)},
+         {L"L1", L"L2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MapLabel> candidates = c.candidates;
+        GarminMap::SortLabels(candidates);
+        std::vector<std::wstring> placed;
+        for (const MapLabel& l : GarminMap::PlaceLabels(candidates))
+            placed.push_back(l.text);
+        EXPECT_EQ(placed, c.placed);
+    }
+}
+
+TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
+{
+    // The gmapsupp holds two tiles, their MPS map list and a search index.
+    GarminMap set;
+    ASSERT_TRUE(set.Open(Data("gmapsupp.img"), L"", false));
+    ASSERT_TRUE(set.GetIndex().HasProducts());
+    const GarminIndex::Product& product = *set.GetIndex().GetProducts().front();
+    ASSERT_EQ(product.tiles.size(), 2u);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 1; i <= 2; ++i) {
+        const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, i);
+        ASSERT_NE(tile, nullptr);
+        names.push_back(tile->GetTileName());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"00000002", "10000001"}));
+    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 0), nullptr);
+    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 3), nullptr);
+    set.Close();
+    EXPECT_FALSE(set.GetIndex().HasProducts());
+
+    // Maps without a search index give no product.
+    GarminMap town;
+    ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
+    EXPECT_FALSE(town.GetIndex().HasProducts());
+}
+
+TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    ASSERT_EQ(map.GetRouter().GetTileCount(), 1u);
+    const NodHeader* nod = map.GetRouter().FindTile(*map.GetTiles().front());
+    ASSERT_NE(nod, nullptr);
+    EXPECT_GT(nod->GetNodeSectionSize(), 0u);
+    map.Close();
+    EXPECT_EQ(map.GetRouter().GetTileCount(), 0u);
+}
+
+// On a device that is no picture in memory (a printer, a recording) the
+// halos are stroked outlines; the result looks the same.
+TEST(GarminMapTest, LabelsOnOtherDevicesGetStrokedHalos)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    const int size = 400;
+    const QImage direct = RenderTown(map, size);
+    QPicture recording;
+    {
+        QPainter painter(&recording);
+        const Rect client{0, 0, size, size};
+        BoxServer server(client, North, East, South, West);
+        GarminMap::Job job;
+        job.client = client;
+        EXPECT_TRUE(map.Render(painter, server, job));
+    }
+    QImage replayed(size, size, QImage::Format_ARGB32_Premultiplied);
+    replayed.fill(Qt::white);
+    {
+        QPainter painter(&replayed);
+        painter.drawPicture(0, 0, recording);
+    }
+    Keep(replayed, "town-recorded");
+    // Text, halo and water in both; the halos differ by antialiasing only.
+    int differing = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            differing += qAbs(qGray(direct.pixel(x, y)) - qGray(replayed.pixel(x, y))) > 96;
+    EXPECT_LT(differing, size * size / 50);
+    EXPECT_EQ(replayed.pixelColor(Pixel(size, 47.6062, 9.4022)), QColor(0xA9, 0xEF, 0xFF));
 }

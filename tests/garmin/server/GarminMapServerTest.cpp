@@ -28,13 +28,19 @@ QImage Paint(GarminMapServer& server, bool& incomplete, int size = 400)
     return image;
 }
 
-bool HasColour(const QImage& image, QRgb colour)
+template <typename Test>
+bool HasPixel(const QImage& image, Test test)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour)
+            if (test(image.pixel(x, y)))
                 return true;
     return false;
+}
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    return HasPixel(image, [colour](QRgb p) { return p == colour; });
 }
 
 const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
@@ -142,6 +148,10 @@ TEST(GarminMapServerTest, FinishedPictureIsServedFromTheCache)
     server.SetClientRect({0, 0, 300, 300});
     Paint(server, incomplete);
     EXPECT_EQ(server.GetJobCount(), 5);
+    server.SetLevelLock(true);
+    ASSERT_TRUE(server.SetLevel(server.GetLevel() == 1 ? 0 : 1));
+    Paint(server, incomplete);
+    EXPECT_EQ(server.GetJobCount(), 6);
     server.WaitForPicture();
 }
 
@@ -161,6 +171,42 @@ TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTh
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     EXPECT_FALSE(server.Draw(&painter, &incomplete));
+}
+
+bool HasDarkPixel(const QImage& image)
+{
+    return HasPixel(image, [](QRgb p) { return qGray(p) < 100; });
+}
+
+// Every object waits 200 ms, so the paint ends long before the polygons:
+// what it shows is the first stage, the point labels over an empty picture.
+TEST(GarminMapServerTest, UnfinishedPaintShowsTheFirstStageLabels)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    server.SetObjectDelay(200);
+    bool incomplete = false;
+    const QImage first = Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+    EXPECT_TRUE(HasDarkPixel(first));  // "Main Street Diner" and "Café Zürich"
+    EXPECT_FALSE(HasColour(first, Water));
+
+    // A tip is read beside the running render and does not end it.
+    Point diner;
+    ASSERT_TRUE(server.GeoToPixelPt(9.402, 47.6022, &diner, true));
+    std::wstring tip;
+    EXPECT_TRUE(server.GetToolTip(diner, tip));
+    EXPECT_NE(tip.find(L"Main Street Diner"), std::wstring::npos) << testing::PrintToString(tip);
+
+    // The same view again while the render runs: no new job, still unfinished.
+    incomplete = false;
+    const QImage again = Paint(server, incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(server.GetJobCount(), 1);
+    EXPECT_TRUE(HasDarkPixel(again));
+    server.Close();
 }
 
 TEST(GarminMapServerTest, PrintingDrawsAtOnce)

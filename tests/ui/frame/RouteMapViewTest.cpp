@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -772,6 +774,19 @@ TEST_F(RouteMapViewTest, OutOfMemoryTextIsCentred)
 
 } // namespace
 
+namespace {
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
 TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
 {
     GarminMapServer& garmin = View().GetGarminServer();
@@ -781,12 +796,7 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     DocCommandState state;
     ASSERT_TRUE(View().OnUpdateCmdUI(CmdId::MapGarminMap, state));
     EXPECT_TRUE(state.checked);
-    bool grey = false;
-    const QImage empty = Render();
-    for (int y = 0; y < empty.height() && !grey; ++y)
-        for (int x = 0; x < empty.width() && !grey; ++x)
-            grey = empty.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(HasColour(Render(), qRgb(0x80, 0x80, 0x80)));
     EXPECT_FALSE(garmin.IsMapOpen());
 
     const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
@@ -798,11 +808,7 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     Render();
     garmin.WaitForPicture();
     const QImage image = Render();
-    bool water = false;
-    for (int y = 0; y < image.height() && !water; ++y)
-        for (int x = 0; x < image.width() && !water; ++x)
-            water = image.pixel(x, y) == qRgb(0xA9, 0xEF, 0xFF);
-    EXPECT_TRUE(water);
+    EXPECT_TRUE(HasColour(image, qRgb(0xA9, 0xEF, 0xFF)));
     if (const char* keep = std::getenv("KV_KEEP_PICTURES"))
         image.save(QString::fromStdString(std::string(keep) + "/garmin_view.png"));
 
@@ -810,6 +816,43 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
     EXPECT_EQ(Map().GetMapServer(), &View().GetWorldServer());
     ApplySettings([](AppSettings& s) { s.GarminMap.mapPath.clear(); });
     EXPECT_FALSE(garmin.IsMapOpen());
+}
+
+TEST_F(RouteMapViewTest, GarminReloadsAndTheMapQuery)
+{
+    GarminMapServer& garmin = View().GetGarminServer();
+    const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
+    ApplySettings([&](AppSettings& s) { s.GarminMap.mapPath = town; });
+    ASSERT_TRUE(garmin.IsMapOpen());
+    // The server draws in the settings' Garmin projection, and the map key
+    // page follows the map's styles.
+    std::wstring name;
+    ASSERT_TRUE(garmin.GetName(name));
+    EXPECT_NE(name.find(L"Mercator"), std::wstring::npos) << testing::PrintToString(name);
+    EXPECT_NE(View().GetGarminMapKeyPage().find(L"Principal highway"), std::wstring::npos);
+
+    // Hint 42 hands out the map; hint 25 reloads it when it is shown and
+    // keeps its place.
+    CUpdateHint query;
+    doc->UpdateAllViews(nullptr, HintCode::QueryGarminMap, &query);
+    EXPECT_EQ(query.value, 1);
+    EXPECT_EQ(query.data, static_cast<const void*>(&garmin.GetMap()));
+    ASSERT_TRUE(View().OnCmdMsg(CmdId::MapGarminMap));
+    ASSERT_TRUE(garmin.SetCenter(9.404, 47.604));
+    doc->UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr);
+    EXPECT_TRUE(garmin.IsMapOpen());
+    double lon = 0, lat = 0;
+    ASSERT_TRUE(garmin.GetCenter(&lon, &lat));
+    EXPECT_NEAR(lon, 9.404, 1e-9);
+    EXPECT_NEAR(lat, 47.604, 1e-9);
+
+    // A broken map file shows the no-map text.
+    const kvtest::TempFolder folder("kv-garmin-broken");
+    const std::string broken = folder.Path("broken.img");
+    std::ofstream(broken, std::ios::binary) << std::string(4096, '\x55');
+    ApplySettings([&](AppSettings& s) { s.GarminMap.mapPath = std::filesystem::path(broken).wstring(); });
+    EXPECT_FALSE(garmin.IsMapOpen());
+    EXPECT_TRUE(HasColour(Render(), qRgb(0x80, 0x80, 0x80)));
 }
 
 TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)

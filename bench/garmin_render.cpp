@@ -1,0 +1,138 @@
+// Draws a Garmin map the way the map view does: through GarminMapServer and
+// its render thread, 1920 x 1080 pixels at 1:10,000 on the most detailed
+// level, centred on the first tile.
+//
+//   garmin_render MAP [OUT.png] [--typ TYP]
+//
+// Prints how long the first stage and the finished picture took after the
+// paint set the job up (medians of 5 renders), how long a repaint from the
+// cache takes (median of 20), and the resident memory before opening, after
+// opening and after drawing. Writes the finished picture to OUT.png when
+// given.
+
+#include "garmin/img/TreFile.h"
+#include "garmin/server/GarminMapServer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Resident memory in MB: all of it, and the part that is file pages (the
+// maps' memory-mapped bytes).
+struct Resident {
+    double total = 0.0;
+    double file = 0.0;
+};
+
+Resident ResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    Resident r;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            r.total = std::atof(line.c_str() + 6) / 1024.0;
+        else if (line.rfind("RssFile:", 0) == 0)
+            r.file = std::atof(line.c_str() + 8) / 1024.0;
+    }
+    return r;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+std::wstring Wide(const char* text) { return QString::fromLocal8Bit(text).toStdWString(); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* map = nullptr;
+    const char* out = nullptr;
+    const char* typ = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--typ" && i + 1 < argc)
+            typ = argv[++i];
+        else if (!map)
+            map = argv[i];
+        else if (!out)
+            out = argv[i];
+    }
+    if (!map) {
+        std::fprintf(stderr, "usage: garmin_render MAP [OUT.png] [--typ TYP]\n");
+        return 2;
+    }
+    QGuiApplication app(argc, argv);
+    const Resident before = ResidentMegabytes();
+
+    GarminMapServer server;
+    if (!server.OpenMap(Wide(map), L"", false) || server.GetMap().GetTiles().empty()) {
+        std::fprintf(stderr, "cannot open %s\n", map);
+        return 1;
+    }
+    if (typ && !server.LoadTypFile(Wide(typ))) {
+        std::fprintf(stderr, "cannot load %s\n", typ);
+        return 1;
+    }
+    const Resident opened = ResidentMegabytes();
+    const TreFile* tre = server.GetMap().GetTiles().front()->GetTre();
+    server.SetClientRect({0, 0, 1920, 1080});
+    server.SetScale(10000, 1.0);
+    server.SetCenter((tre->GetEast() + tre->GetWest()) / 2, (tre->GetNorth() + tre->GetSouth()) / 2);
+    server.SetLevelLock(true);
+    server.SetLevel(0);
+
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> first, finished, repaint;
+    for (int run = 0; run < 5; ++run) {
+        server.Refresh();
+        image.fill(Qt::white);
+        bool incomplete = false;
+        {
+            QPainter painter(&image);
+            server.Draw(&painter, &incomplete);
+        }
+        server.WaitForPicture();
+        const GarminMapServer::RenderTimes times = server.GetRenderTimes();
+        first.push_back(times.firstStage);
+        finished.push_back(times.finished);
+    }
+    for (int run = 0; run < 20; ++run) {
+        image.fill(Qt::white);
+        bool incomplete = false;
+        QPainter painter(&image);
+        const auto start = std::chrono::steady_clock::now();
+        server.Draw(&painter, &incomplete);
+        repaint.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const Resident drawn = ResidentMegabytes();
+
+    std::printf("first stage: %.1f ms\n", Median(first));
+    std::printf("finished: %.1f ms\n", Median(finished));
+    std::printf("repaint: %.2f ms\n", Median(repaint));
+    std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.total, opened.total,
+                drawn.total);
+    std::printf("resident file pages: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.file,
+                opened.file, drawn.file);
+    if (out && !image.save(QString::fromLocal8Bit(out))) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
