@@ -45,6 +45,15 @@ public:
     // the view is read-only, so readers on any thread need none.
     const char* Lock();
 
+    // For a reader that goes through the view from start to end: tells it
+    // has come to position (inside the view). The pages of the next few MiB
+    // are read in at once, so the reader takes no page fault each 4 KiB, and
+    // the pages more than a few MiB behind are let go, so a large file never
+    // sits in this process's memory as a whole. Reading a let-go part again
+    // still works (it is read in anew). Positions outside the view, and any
+    // going back, are ignored.
+    void SetReadPosition(const char* position);
+
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();
 
@@ -62,6 +71,8 @@ private:
     std::size_t mapped_ = 0;    // bytes mapped from view_
     std::size_t skip_ = 0;      // bytes from view_ to the window
     std::size_t size_ = 0;      // bytes of the window
+    std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
+    std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
     std::uint64_t fileSize_ = 0;
     int lastErrno_ = 0;
 };
