@@ -173,12 +173,13 @@ int CMapTrackItem::LineType() const
 }
 
 bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolServer* /*symbols*/,
-                             bool* /*incomplete*/)
+                             bool* incomplete)
 {
     m_labelPending = false;
     m_labelRect = Rect{};
     if (!m_selected || m_track == nullptr)
         return false;
+    BeginListDrawing(incomplete);
     overlay->save();
     overlay->setPen(MapSolidPen(GetHaloColor(), m_penWidth + 10));
     MapPathForgetPosition();
@@ -188,16 +189,18 @@ bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolSer
             any = true;
     }
     overlay->restore();
+    EndListDrawing(incomplete);
     return any;
 }
 
-bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* /*incomplete*/,
+bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* incomplete,
                          LabelRectList* labels)
 {
     m_labelPending = false;
     m_labelRect = Rect{};
     if (m_track == nullptr)
         return true;
+    BeginListDrawing(incomplete);
     m_labels = labels;
     const COLORREF colour = GetColor();
     const int penWidth = LineType() == 2 ? 1 : m_penWidth;
@@ -241,6 +244,7 @@ bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
         painter->restore();
         DrawSelectedPoints(painter, server);
     }
+    EndListDrawing(incomplete);
     return true;
 }
 
