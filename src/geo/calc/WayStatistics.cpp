@@ -27,13 +27,69 @@ double Median3(double a, double b, double c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+std::atomic<std::uint64_t> lastSerial{0};
+
 } // namespace
 
+bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
+                       const std::atomic<bool>* stop)
+{
+    const std::size_t n = lonLat.size() / 2;
+    out.legs.assign(n, 0.0);
+    out.distances.assign(n, 0.0);
+    out.courses.assign(n, 0.0);
+    double total = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (stop != nullptr && i % 4096 == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        double leg = 0.0;
+        double course = 0.0;
+        GeoDistanceAzimuth(lonLat[2 * i - 2], lonLat[2 * i - 1], lonLat[2 * i], lonLat[2 * i + 1], leg, course,
+                           method);
+        total += leg;
+        out.legs[i] = leg;
+        out.distances[i] = total;
+        out.courses[i] = course;
+    }
+    return true;
+}
+
 WayStatistics::WayStatistics() { Reset(); }
+
+void WayStatistics::NewSerial()
+{
+    m_serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::vector<double> WayStatistics::CopyPositions() const
+{
+    std::vector<double> lonLat(2 * m_points.size());
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        lonLat[2 * i] = m_points[i].point->lon;
+        lonLat[2 * i + 1] = m_points[i].point->lat;
+    }
+    return lonLat;
+}
+
+bool WayStatistics::AdoptLegColumns(std::uint64_t serial, WayLegColumns&& columns)
+{
+    const std::size_t n = m_points.size();
+    if (serial != m_serial || IsComputed(Q::Distance) || columns.legs.size() != n || columns.distances.size() != n ||
+        columns.courses.size() != n)
+        return false;
+    m_columns[static_cast<std::size_t>(Q::LegDistance)] = std::move(columns.legs);
+    m_columns[static_cast<std::size_t>(Q::Distance)] = std::move(columns.distances);
+    m_columns[static_cast<std::size_t>(Q::Course)] = std::move(columns.courses);
+    SetComputed(Q::LegDistance);
+    SetComputed(Q::Distance);
+    SetComputed(Q::Course);
+    return true;
+}
 
 void WayStatistics::Reset()
 {
     static_cast<MetaItem&>(*this) = MetaItem();
+    NewSerial();
     m_points.clear();
     for (std::vector<double>& column : m_columns)
         std::vector<double>().swap(column);
@@ -67,6 +123,7 @@ std::size_t WayStatistics::Build(const MetaItem& item, GeodesyMethod method, boo
 std::size_t WayStatistics::SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold,
                                       double smoothingRadius)
 {
+    NewSerial();
     m_method = method;
     m_joinSegments = joinSegments ? 1 : 0;
     m_ascentThreshold = ascentThreshold;
@@ -176,26 +233,9 @@ double WayStatistics::LegTime(std::size_t row) const
 
 void WayStatistics::ComputeDistanceAndCourse()
 {
-    std::vector<double>& legs = Column(Q::LegDistance);
-    std::vector<double>& distances = Column(Q::Distance);
-    std::vector<double>& courses = Column(Q::Course);
-    double total = 0.0;
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        double leg = 0.0;
-        double course = 0.0;
-        if (i > 0) {
-            const Waypoint& p = *m_points[i - 1].point;
-            const Waypoint& q = *m_points[i].point;
-            GeoDistanceAzimuth(p.lon, p.lat, q.lon, q.lat, leg, course, m_method);
-        }
-        total += leg;
-        legs[i] = leg;
-        distances[i] = total;
-        courses[i] = course;
-    }
-    SetComputed(Q::LegDistance);
-    SetComputed(Q::Distance);
-    SetComputed(Q::Course);
+    WayLegColumns columns;
+    ComputeLegColumns(CopyPositions(), m_method, columns);
+    AdoptLegColumns(m_serial, std::move(columns));
 }
 
 void WayStatistics::ComputeElapsedTime()

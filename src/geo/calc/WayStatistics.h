@@ -5,6 +5,7 @@
 #include "geo/model/Waypoint.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -92,6 +93,20 @@ private:
     const WayStatistics& m_table;
 };
 
+// Leg distance (m), cumulative distance (m) and course (degrees) of a row of
+// positions, as the table computes them.
+struct WayLegColumns {
+    std::vector<double> legs;
+    std::vector<double> distances;
+    std::vector<double> courses;
+};
+
+// Computes the leg columns of the positions (longitude then latitude per
+// point). With stop set and found true on the way (checked every few
+// thousand legs) it gives up and answers false.
+bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
+                       const std::atomic<bool>* stop = nullptr);
+
 // A per-point table of one way (waypoint list, route, track segment or whole
 // track) whose quantities are computed on demand: each once, together with
 // what it depends on, and kept until the options change or the table is
@@ -122,6 +137,16 @@ public:
     void Compute(WayQuantity quantity);
     void ComputeList(std::initializer_list<WayQuantity> quantities);
     bool IsComputed(WayQuantity quantity) const;
+
+    // Names what the table holds: a new value with every Build, SetOptions
+    // and Reset (so with every change that makes computed values stale).
+    std::uint64_t GetSerial() const { return m_serial; }
+    // Longitude and latitude of every row, for computing the legs elsewhere.
+    std::vector<double> CopyPositions() const;
+    // Takes leg distance, distance and course that ComputeLegColumns made
+    // from CopyPositions of the table when it had this serial. False (and
+    // nothing changed) for another serial, another size or legs already computed.
+    bool AdoptLegColumns(std::uint64_t serial, WayLegColumns&& columns);
 
     WayStatisticsRows GetRows() const { return WayStatisticsRows(*this); }
     std::size_t GetRowCount() const { return m_points.size(); }
@@ -181,6 +206,9 @@ private:
     double LegTime(std::size_t row) const;
     void SetComputed(WayQuantity quantity) { m_computed[static_cast<std::size_t>(quantity)] = 1; }
 
+    void NewSerial();
+
+    std::uint64_t m_serial = 0;
     GeodesyMethod m_method = GeodesyMethod::Ellipsoid;
     std::uint8_t m_joinSegments = 0;
     double m_ascentThreshold = 0.0;
