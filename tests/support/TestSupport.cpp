@@ -34,6 +34,32 @@ bool ApplyTestLocale()
     return true;
 }
 
+std::size_t MappedResidentKiB(const std::string& path)
+{
+    std::error_code error;
+    const std::string wanted = std::filesystem::canonical(path, error).string();
+    if (error)
+        return 0;
+    std::ifstream smaps("/proc/self/smaps");
+    std::size_t total = 0;
+    bool inFile = false;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        // A mapping starts with "start-end perms offset device inode path";
+        // its fields follow as "Name: value".
+        const std::size_t space = line.find(' ');
+        const std::string first = line.substr(0, space);
+        if (first.find('-') != std::string::npos && first.find(':') == std::string::npos) {
+            const std::size_t slash = line.find('/');
+            inFile = slash != std::string::npos && line.compare(slash, std::string::npos, wanted) == 0;
+            continue;
+        }
+        if (inFile && first == "Rss:")
+            total += std::strtoull(line.c_str() + space, nullptr, 10);
+    }
+    return total;
+}
+
 std::filesystem::path TestDataPath(std::string_view relative)
 {
     return std::filesystem::path(KV_TEST_SOURCE_DIR) / relative;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ std::string_view RequestedTestLocale();
 
 // A file committed under tests/, e.g. TestDataPath("geo/base/data/geodesics.csv").
 std::filesystem::path TestDataPath(std::string_view relative);
+
+// The resident memory (KiB) of this process's mappings of the file at the
+// path, summed from /proc/self/smaps: the pages of the file that the process
+// has touched through a mapping (or that the kernel mapped around them).
+// 0 when it maps none; the path is compared after resolving links.
+std::size_t MappedResidentKiB(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes. The test program stops when it cannot be made.

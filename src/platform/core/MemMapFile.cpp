@@ -119,12 +119,12 @@ const char* CMemMapFile::Lock()
 
 void CMemMapFile::Close()
 {
+    readIn_ = letGo_ = 0;
     if (view_) {
         ::munmap(view_, mapped_);
         view_ = nullptr;
     }
     mapped_ = skip_ = size_ = 0;
-    readIn_ = letGo_ = 0;
     fileSize_ = 0;
     if (fd_ >= 0) {
         ::close(fd_);

@@ -40,11 +40,6 @@ public:
     // would kill the process), besides the failures of the whole-file form.
     bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access = Access::OnDemand);
 
-    // The view for a user that keeps the pointer until it closes the file;
-    // null (with GetLastErrno EBADF) when nothing is mapped. No lock is taken:
-    // the view is read-only, so readers on any thread need none.
-    const char* Lock();
-
     // For a reader that goes through the view from start to end: tells it
     // has come to position (inside the view). The pages of the next few MiB
     // are read in at once, so the reader takes no page fault each 4 KiB, and
@@ -53,6 +48,11 @@ public:
     // still works (it is read in anew). Positions outside the view, and any
     // going back, are ignored.
     void SetReadPosition(const char* position);
+
+    // The view for a user that keeps the pointer until it closes the file;
+    // null (with GetLastErrno EBADF) when nothing is mapped. No lock is taken:
+    // the view is read-only, so readers on any thread need none.
+    const char* Lock();
 
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();
@@ -71,8 +71,8 @@ private:
     std::size_t mapped_ = 0;    // bytes mapped from view_
     std::size_t skip_ = 0;      // bytes from view_ to the window
     std::size_t size_ = 0;      // bytes of the window
-    std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
-    std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
     std::uint64_t fileSize_ = 0;
     int lastErrno_ = 0;
+    std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
+    std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
 };

@@ -26,27 +26,6 @@ protected:
     const std::string& dir_ = folder_.Path();
 };
 
-// Resident bytes of the mapping that starts at view, from /proc/self/smaps.
-std::size_t ResidentBytes(const void* view)
-{
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::istringstream fields(line);
-        std::string first;
-        fields >> first;
-        if (first.find('-') != std::string::npos && first.back() != ':') {
-            inside = std::strtoull(first.c_str(), nullptr, 16) == reinterpret_cast<std::uintptr_t>(view);
-        } else if (inside && first == "Rss:") {
-            std::size_t kilobytes = 0;
-            fields >> kilobytes;
-            return kilobytes * 1024;
-        }
-    }
-    return SIZE_MAX;
-}
-
 } // namespace
 
 TEST_F(MemMapFileTest, MapsTheWholeFile)
@@ -189,16 +168,15 @@ TEST_F(MemMapFileTest, ReadingThroughKeepsOnlyAWindowResident)
     CMemMapFile file;
     ASSERT_TRUE(file.Open(Make("big.bin", bytes)));
     const char* data = file.GetData();
-    const void* view = data;
-    std::size_t mostResident = 0;
+    std::size_t mostResident = 0; // KiB
     bool same = true;
     for (std::size_t at = 0; at < size; at += 64 * 1024) {
         file.SetReadPosition(data + at);
         same = same && std::memcmp(data + at, bytes.data() + at, std::min<std::size_t>(64 * 1024, size - at)) == 0;
-        mostResident = std::max(mostResident, ResidentBytes(view));
+        mostResident = std::max(mostResident, kvtest::MappedResidentKiB(dir_ + "/big.bin"));
     }
     EXPECT_TRUE(same);
-    EXPECT_LE(mostResident, std::size_t(16) << 20);
+    EXPECT_LE(mostResident, std::size_t(16) << 10);
     EXPECT_GT(mostResident, 0u);
 
     // What was let go reads as before; odd positions change nothing.
