@@ -37,7 +37,7 @@ void TrackCopy(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(TrackCopy)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TrackCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Same shape: assigns in place, no allocation.
 void TrackAssignSameShape(benchmark::State& state)
@@ -66,7 +66,7 @@ void WalkProject(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(WalkProject)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkProject)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // The copy of a segment's points the project tree hands to its worker
 // thread, made on the window's thread (a new vector each time, as there).

@@ -7,6 +7,7 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
@@ -149,7 +150,9 @@ void BM_MapView(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     };
-    paint(); // the paint after loading
+    paint(); // the paint after loading: a long track is projected on the worker meanwhile
+    PlaneProjectionJob::WaitUntilIdle();
+    paint();
     for (auto _ : state)
         paint();
     state.counters["cut"] = view.WasItemDrawingCut() ? 1 : 0;

@@ -71,7 +71,7 @@ void AllWayQuantities(benchmark::State& state)
         WayStatistics stats;
         ComputeAll(stats, track);
         benchmark::DoNotOptimize(stats.GetMaxGradient());
-        benchmark::DoNotOptimize(stats.GetRows().back().values.data());
+        benchmark::DoNotOptimize(stats.GetRows().back()[WayQuantity::Gradient]);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

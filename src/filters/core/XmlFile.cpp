@@ -6,7 +6,6 @@
 #include "geo/model/ProjectContent.h"
 #include "platform/core/MemMapFile.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
 
@@ -43,15 +42,19 @@ bool ProbeXmlFile(const std::wstring& path, std::uint64_t maxSize, const boost::
 }
 
 int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectContent& content,
-                  const std::function<bool(ProjectContent* content, const char* begin, const char* end)>& parse)
+                  const std::function<bool(ProjectContent* content, const char* begin, const char* end,
+                                           const XmlReadPosition& readTo)>& parse)
 {
     if (path.empty())
         return FilterError::OpenFailed;
     content.Clear();
-    CWholeFile file;
-    if (!file.Read(WideToPath(path), maxSize))
+    CMemMapFile file;
+    if (!file.Open(WideToPath(path), CMemMapFile::Access::OnDemand, maxSize))
         return FilterError::OpenFailed;
-    if (!parse(&content, file.begin(), file.end()))
+    const char* begin = file.GetData();
+    file.SetReadPosition(begin);
+    const XmlReadPosition readTo = [&file](const char* position) { file.SetReadPosition(position); };
+    if (!parse(&content, begin, begin + file.GetSize(), readTo))
         return FilterError::ParseFailed;
     if (content.name.empty())
         content.name = BaseName(path);

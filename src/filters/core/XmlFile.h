@@ -15,10 +15,16 @@ class ProjectContent;
 // UTF-8 form when it is UTF-16, looks like XML and the pattern is found in it.
 bool ProbeXmlFile(const std::wstring& path, std::uint64_t maxSize, const boost::regex& pattern);
 
-// Clears the content, reads the whole file (at most maxSize bytes) and
-// parses it into the content, which is then named after the file (base name
-// without extension, at most 255 characters) when the parse gave it no name.
-// Answers the filter error code: 0, 2 (empty path, which leaves the content
-// alone; cannot open or read; too large) or 4 (the parser failed).
+// A parser tells how far it has read through this (see ImportXmlFile).
+using XmlReadPosition = std::function<void(const char* position)>;
+
+// Clears the content, maps the whole file (at most maxSize bytes) and parses
+// it into the content, which is then named after the file (base name without
+// extension, at most 255 characters) when the parse gave it no name. A parser
+// that reads from start to end may tell readTo how far it has come: the file
+// is then read in ahead of it and let go behind it. Answers the filter error
+// code: 0, 2 (empty path, which leaves the content alone; cannot open or map;
+// too large) or 4 (the parser failed).
 int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectContent& content,
-                  const std::function<bool(ProjectContent* content, const char* begin, const char* end)>& parse);
+                  const std::function<bool(ProjectContent* content, const char* begin, const char* end,
+                                           const XmlReadPosition& readTo)>& parse);

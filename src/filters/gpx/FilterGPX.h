@@ -2,6 +2,7 @@
 
 #include "filters/core/Filter.h"
 #include "filters/core/LooksLikeXml.h"
+#include "filters/core/XmlFile.h"
 
 #include <array>
 #include <cstdint>
@@ -72,6 +73,8 @@ public:
     // without a usable position (latitude -90 to 90, longitude -180 to 180
     // degrees) or with an elevation that is not a number.
     static bool ParseGpx(ProjectContent* content, const char* begin, const char* end);
+    // The same, telling readTo (when set) how far it has read as it goes.
+    static bool ParseGpx(ProjectContent* content, const char* begin, const char* end, const XmlReadPosition& readTo);
 
 private:
     class Output;
@@ -95,15 +98,18 @@ private:
     // elements in batches to the XML tree reader, so a large track never
     // becomes one large tree. Every batch of one document is read into the
     // same node storage (nodes), one after the other.
-    static bool ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state);
+    static bool ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state,
+                                 const XmlReadPosition& readTo);
     static bool ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state);
     static void ReadMetadata(const XmlNode& metadata, const TextDecoder& text, ReadState& state);
     static void ReadProjectExtension(const XmlNode& extensions, ReadState& state);
     static bool ReadRoute(const XmlNode& element, const TextDecoder& text, Route& route);
     static void ReadRouteExtensions(const XmlNode& element, Route& route);
-    static bool ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track);
+    static bool ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track,
+                          const XmlReadPosition& readTo);
     static void ReadTrackExtensions(const XmlNode& extensions, Track& track);
-    static bool ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment);
+    static bool ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment,
+                                 const XmlReadPosition& readTo);
     static bool ReadPoint(const XmlNode& element, const TextDecoder& text, Waypoint& point, const char* tag);
     static void ReadWaypointExtensions(const XmlNode& element, Waypoint& point);
     static void ReadTrackPointExtensions(const XmlNode& element, Waypoint& point);

@@ -13,7 +13,6 @@
 #include "geo/base/XmlWriter.h"
 #include "platform/core/MemMapFile.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
 
@@ -232,7 +231,9 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    const int error = ImportXmlFile(path, GpxMaxFileSize, *content, &ParseGpx);
+    const int error = ImportXmlFile(path, GpxMaxFileSize, *content,
+                                    [](ProjectContent* into, const char* begin, const char* end,
+                                       const XmlReadPosition& readTo) { return ParseGpx(into, begin, end, readTo); });
     if (error != FilterError::Success) {
         SetLastError(error);
         return false;
@@ -318,6 +319,11 @@ struct FilterGPX::ReadState {
 
 bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char* end)
 {
+    return ParseGpx(content, begin, end, XmlReadPosition());
+}
+
+bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char* end, const XmlReadPosition& readTo)
+{
     if (!content || !begin || !end || end < begin)
         return false;
     // A document in UTF-16 is read in its UTF-8 form, whatever encoding its
@@ -344,7 +350,7 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
         std::string_view version;
         if (!FindAttribute(event.attributes, "version", scratch, version) || (version != "1.1" && version != "1.0"))
             return false;
-        if (!event.selfClosing && !ReadRootChildren(scanner, text, nodes, state))
+        if (!event.selfClosing && !ReadRootChildren(scanner, text, nodes, state, readTo))
             return false;
     }
     if (!rootSeen)
@@ -368,13 +374,19 @@ bool FilterGPX::ParseGpx(ProjectContent* content, const char* begin, const char*
 
 namespace {
 
+void TellReadPosition(const XmlReadPosition& readTo, const char* position)
+{
+    if (readTo)
+        readTo(position);
+}
+
 // Reads the children of the element just opened, up to its end tag. Small
 // children are collected and handed to handle in batches; a child named
 // streamed is read by readStreamed (given whether it is self-closing) as it
 // comes, so long tracks and segments never become one tree.
 template <class Batch, class Handle, class ReadStreamed>
 bool ReadChildren(XmlScanner& scanner, Batch& batch, const Handle& handle, std::string_view streamed,
-                  const ReadStreamed& readStreamed)
+                  const ReadStreamed& readStreamed, const XmlReadPosition& readTo)
 {
     for (;;) {
         const auto event = scanner.Next();
@@ -397,8 +409,11 @@ bool ReadChildren(XmlScanner& scanner, Batch& batch, const Handle& handle, std::
                 if (!event.selfClosing && !scanner.SkipElement(elementEnd))
                     return false;
                 batch.Add(event.begin, elementEnd);
-                if (batch.IsFull() && !batch.Flush(handle))
-                    return false;
+                if (batch.IsFull()) {
+                    if (!batch.Flush(handle))
+                        return false;
+                    TellReadPosition(readTo, elementEnd);
+                }
             }
             break;
         }
@@ -407,17 +422,18 @@ bool ReadChildren(XmlScanner& scanner, Batch& batch, const Handle& handle, std::
 
 } // namespace
 
-bool FilterGPX::ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state)
+bool FilterGPX::ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state,
+                                 const XmlReadPosition& readTo)
 {
     Batch batch(nodes);
     auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
     return ReadChildren(scanner, batch, handle, "trk", [&](bool selfClosing) {
         auto track = std::make_unique<Track>();
-        if (!selfClosing && !ReadTrack(scanner, text, nodes, *track))
+        if (!selfClosing && !ReadTrack(scanner, text, nodes, *track, readTo))
             return false;
         state.tracks.Append(std::move(track));
         return true;
-    });
+    }, readTo);
 }
 
 bool FilterGPX::ReadRootChild(const XmlNode& element, const TextDecoder& text, ReadState& state)
@@ -646,7 +662,8 @@ void FilterGPX::ReadRouteExtensions(const XmlNode& element, Route& route)
     }
 }
 
-bool FilterGPX::ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track)
+bool FilterGPX::ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, Track& track,
+                          const XmlReadPosition& readTo)
 {
     // The first name, cmt and extensions count, wherever they stand.
     bool nameSeen = false;
@@ -671,11 +688,11 @@ bool FilterGPX::ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode&
     };
     return ReadChildren(scanner, batch, handle, "trkseg", [&](bool selfClosing) {
         auto segment = std::make_unique<TrkSeg>();
-        if (!selfClosing && !ReadTrackSegment(scanner, text, nodes, *segment))
+        if (!selfClosing && !ReadTrackSegment(scanner, text, nodes, *segment, readTo))
             return false;
         track.Append(std::move(segment));  // empty ones too
         return true;
-    });
+    }, readTo);
 }
 
 void FilterGPX::ReadTrackExtensions(const XmlNode& extensions, Track& track)
@@ -709,7 +726,8 @@ const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t
 
 } // namespace
 
-bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment)
+bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment,
+                                 const XmlReadPosition& readTo)
 {
     Batch batch(nodes);
     auto handle = [&](const XmlNode& element) {
@@ -759,6 +777,7 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
         if (!batch.Hand(handle))
             return false;
         scanner.SetPosition(runEnd);
+        TellReadPosition(readTo, runEnd);
     }
 
     for (;;) {

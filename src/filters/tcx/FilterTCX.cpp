@@ -5,7 +5,6 @@
 #include "geo/model/ProjectContent.h"
 #include "platform/core/MemMapFile.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/WholeFile.h"
 
 #include <boost/regex.hpp>
 
@@ -52,7 +51,11 @@ bool FilterTCX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    const int error = ImportXmlFile(path, TcxMaxFileSize, *content, &ParseTcx);
+    const int error = ImportXmlFile(
+        path, TcxMaxFileSize, *content,
+        [](ProjectContent* into, const char* begin, const char* end, const XmlReadPosition&) {
+            return ParseTcx(into, begin, end);
+        });
     if (error != FilterError::Success) {
         SetLastError(error);
         return false;

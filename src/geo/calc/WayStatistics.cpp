@@ -27,14 +27,72 @@ double Median3(double a, double b, double c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+std::atomic<std::uint64_t> lastSerial{0};
+
 } // namespace
 
+bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
+                       const std::atomic<bool>* stop)
+{
+    const std::size_t n = lonLat.size() / 2;
+    out.legs.assign(n, 0.0);
+    out.distances.assign(n, 0.0);
+    out.courses.assign(n, 0.0);
+    double total = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (stop != nullptr && i % 4096 == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        double leg = 0.0;
+        double course = 0.0;
+        GeoDistanceAzimuth(lonLat[2 * i - 2], lonLat[2 * i - 1], lonLat[2 * i], lonLat[2 * i + 1], leg, course,
+                           method);
+        total += leg;
+        out.legs[i] = leg;
+        out.distances[i] = total;
+        out.courses[i] = course;
+    }
+    return true;
+}
+
 WayStatistics::WayStatistics() { Reset(); }
+
+void WayStatistics::NewSerial()
+{
+    m_serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::vector<double> WayStatistics::CopyPositions() const
+{
+    std::vector<double> lonLat(2 * m_points.size());
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        lonLat[2 * i] = m_points[i].point->lon;
+        lonLat[2 * i + 1] = m_points[i].point->lat;
+    }
+    return lonLat;
+}
+
+bool WayStatistics::AdoptLegColumns(std::uint64_t serial, WayLegColumns&& columns)
+{
+    const std::size_t n = m_points.size();
+    if (serial != m_serial || IsComputed(Q::Distance) || columns.legs.size() != n || columns.distances.size() != n ||
+        columns.courses.size() != n)
+        return false;
+    m_columns[static_cast<std::size_t>(Q::LegDistance)] = std::move(columns.legs);
+    m_columns[static_cast<std::size_t>(Q::Distance)] = std::move(columns.distances);
+    m_columns[static_cast<std::size_t>(Q::Course)] = std::move(columns.courses);
+    SetComputed(Q::LegDistance);
+    SetComputed(Q::Distance);
+    SetComputed(Q::Course);
+    return true;
+}
 
 void WayStatistics::Reset()
 {
     static_cast<MetaItem&>(*this) = MetaItem();
-    m_rows.clear();
+    NewSerial();
+    m_points.clear();
+    for (std::vector<double>& column : m_columns)
+        std::vector<double>().swap(column);
     m_computed.fill(0);
     m_minGradient = NoValue;
     m_maxGradient = NoValue;
@@ -45,19 +103,15 @@ std::size_t WayStatistics::Build(const MetaItem& item, GeodesyMethod method, boo
 {
     Reset();
     static_cast<MetaItem&>(*this) = item;
-    auto addPoints = [this](const Wpts& points, std::uint64_t segment) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            WayStatisticsRow& row = m_rows.emplace_back();
-            row.point = points[i];
-            row.segment = segment;
-            row.index = i;
-        }
+    auto addPoints = [this](const Wpts& points, std::size_t segment) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            m_points.push_back({points[i], static_cast<std::uint32_t>(segment), static_cast<std::uint32_t>(i)});
     };
     if (const Wpts* points = GetPoints()) {
-        m_rows.reserve(points->size());
+        m_points.reserve(points->size());
         addPoints(*points, 0);
     } else if (const Track* track = GetTrack()) {
-        m_rows.reserve(track->CountPoints());
+        m_points.reserve(track->CountPoints());
         for (std::size_t s = 0; s < track->size(); ++s)
             addPoints(*(*track)[s], s);
     } else {
@@ -69,6 +123,7 @@ std::size_t WayStatistics::Build(const MetaItem& item, GeodesyMethod method, boo
 std::size_t WayStatistics::SetOptions(GeodesyMethod method, bool joinSegments, double ascentThreshold,
                                       double smoothingRadius)
 {
+    NewSerial();
     m_method = method;
     m_joinSegments = joinSegments ? 1 : 0;
     m_ascentThreshold = ascentThreshold;
@@ -76,7 +131,15 @@ std::size_t WayStatistics::SetOptions(GeodesyMethod method, bool joinSegments, d
     m_computed.fill(0);
     m_minGradient = NoValue;
     m_maxGradient = NoValue;
-    return m_rows.size();
+    return m_points.size();
+}
+
+std::vector<double>& WayStatistics::Column(WayQuantity quantity)
+{
+    std::vector<double>& column = m_columns[static_cast<std::size_t>(quantity)];
+    if (column.size() != m_points.size())
+        column.assign(m_points.size(), NoValue);
+    return column;
 }
 
 bool WayStatistics::IsComputed(WayQuantity quantity) const
@@ -164,41 +227,27 @@ void WayStatistics::Compute(WayQuantity quantity)
 
 double WayStatistics::LegTime(std::size_t row) const
 {
-    const double speed = m_rows[row][Q::Speed];
-    return speed == 0.0 ? 0.0 : m_rows[row][Q::LegDistance] / speed;
+    const double speed = m_columns[static_cast<std::size_t>(Q::Speed)][row];
+    return speed == 0.0 ? 0.0 : m_columns[static_cast<std::size_t>(Q::LegDistance)][row] / speed;
 }
 
 void WayStatistics::ComputeDistanceAndCourse()
 {
-    double total = 0.0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        WayStatisticsRow& row = m_rows[i];
-        double leg = 0.0;
-        double course = 0.0;
-        if (i > 0) {
-            const Waypoint& p = *m_rows[i - 1].point;
-            const Waypoint& q = *row.point;
-            GeoDistanceAzimuth(p.lon, p.lat, q.lon, q.lat, leg, course, m_method);
-        }
-        total += leg;
-        row[Q::LegDistance] = leg;
-        row[Q::Distance] = total;
-        row[Q::Course] = course;
-    }
-    SetComputed(Q::LegDistance);
-    SetComputed(Q::Distance);
-    SetComputed(Q::Course);
+    WayLegColumns columns;
+    ComputeLegColumns(CopyPositions(), m_method, columns);
+    AdoptLegColumns(m_serial, std::move(columns));
 }
 
 void WayStatistics::ComputeElapsedTime()
 {
-    if (!m_rows.empty()) {
-        const Waypoint& first = *m_rows.front().point;
-        for (WayStatisticsRow& row : m_rows) {
-            double elapsed = NoValue;
-            if (first.HasTime() && row.point->HasTime() && row.point->time >= first.time)
-                elapsed = static_cast<double>(row.point->time - first.time);
-            row[Q::ElapsedTime] = elapsed;
+    std::vector<double>& elapsed = Column(Q::ElapsedTime);
+    if (!m_points.empty()) {
+        const Waypoint& first = *m_points.front().point;
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            const Waypoint& p = *m_points[i].point;
+            elapsed[i] = NoValue;
+            if (first.HasTime() && p.HasTime() && p.time >= first.time)
+                elapsed[i] = static_cast<double>(p.time - first.time);
         }
     }
     SetComputed(Q::ElapsedTime);
@@ -208,18 +257,20 @@ void WayStatistics::ComputeSpeed()
 {
     Compute(Q::LegDistance);
     const bool track = kind == MetaItemKind::Track;
+    const std::vector<double>& legs = Column(Q::LegDistance);
+    std::vector<double>& speeds = Column(Q::Speed);
+    std::vector<double>& averages = Column(Q::AverageSpeed);
     double timeSum = 0.0;
     double distanceSum = 0.0;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        WayStatisticsRow& row = m_rows[i];
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
         double speed = NoValue;
         if (i > 0) {
-            const WayStatisticsRow& previous = m_rows[i - 1];
+            const RowPoint& previous = m_points[i - 1];
             const Waypoint& p = *previous.point;
-            const Waypoint& q = *row.point;
-            const bool unjoinedSegmentStart = track && row.segment != previous.segment && m_joinSegments == 0;
+            const Waypoint& q = *m_points[i].point;
+            const bool unjoinedSegmentStart = track && m_points[i].segment != previous.segment && m_joinSegments == 0;
             if (p.HasTime() && q.HasTime() && q.time >= p.time && !unjoinedSegmentStart) {
-                const double d = row[Q::LegDistance];
+                const double d = legs[i];
                 const double dt = static_cast<double>(q.time - p.time);
                 if (d != 0.0) {
                     if (dt > 0.0) {
@@ -228,12 +279,12 @@ void WayStatistics::ComputeSpeed()
                         distanceSum += d;
                     }
                 } else {
-                    speed = dt > 0.0 ? 0.0 : previous[Q::Speed];
+                    speed = dt > 0.0 ? 0.0 : speeds[i - 1];
                 }
             }
         }
-        row[Q::Speed] = speed;
-        row[Q::AverageSpeed] = timeSum > 0.0 ? distanceSum / timeSum : NoValue;
+        speeds[i] = speed;
+        averages[i] = timeSum > 0.0 ? distanceSum / timeSum : NoValue;
     }
     SetComputed(Q::Speed);
     SetComputed(Q::AverageSpeed);
@@ -243,20 +294,23 @@ void WayStatistics::ComputeTrailingSpeed(WayQuantity quantity, double window)
 {
     Compute(Q::LegDistance);
     Compute(Q::Speed);
+    const std::vector<double>& legs = Column(Q::LegDistance);
+    const std::vector<double>& speeds = Column(Q::Speed);
+    std::vector<double>& values = Column(quantity);
     std::size_t oldest = 0;
     double distance = 0.0;
     double time = 0.0;
-    for (std::size_t j = 0; j < m_rows.size(); ++j) {
-        if (HasValue(m_rows[j][Q::Speed])) {
-            distance += m_rows[j][Q::LegDistance];
+    for (std::size_t j = 0; j < m_points.size(); ++j) {
+        if (HasValue(speeds[j])) {
+            distance += legs[j];
             time += LegTime(j);
             // Drop the oldest legs while the rest still spans more than the window.
             for (;;) {
-                while (oldest < j && !HasValue(m_rows[oldest][Q::Speed]))
+                while (oldest < j && !HasValue(speeds[oldest]))
                     ++oldest;
                 if (oldest >= j)
                     break;
-                const double leg = m_rows[oldest][Q::LegDistance];
+                const double leg = legs[oldest];
                 if (!(distance - leg > window))
                     break;
                 distance -= leg;
@@ -268,8 +322,8 @@ void WayStatistics::ComputeTrailingSpeed(WayQuantity quantity, double window)
         if (time > 0.0)
             value = distance / time;
         else if (j > 0)
-            value = m_rows[j - 1][quantity];
-        m_rows[j][quantity] = value;
+            value = values[j - 1];
+        values[j] = value;
     }
     SetComputed(quantity);
 }
@@ -278,20 +332,24 @@ void WayStatistics::ComputeSplitSpeed(WayQuantity quantity, double split)
 {
     Compute(Q::LegDistance);
     Compute(Q::Speed);
-    const std::size_t n = m_rows.size();
+    const std::vector<double>& legs = Column(Q::LegDistance);
+    const std::vector<double>& distances = Column(Q::Distance);
+    const std::vector<double>& speeds = Column(Q::Speed);
+    std::vector<double>& values = Column(quantity);
+    const std::size_t n = m_points.size();
     double boundary = split;
     double distance = 0.0;
     double time = 0.0;
     std::size_t from = 0;
     for (std::size_t j = 0; j < n; ++j) {
-        if (HasValue(m_rows[j][Q::Speed])) {
-            distance += m_rows[j][Q::LegDistance];
+        if (HasValue(speeds[j])) {
+            distance += legs[j];
             time += LegTime(j);
         }
-        if (m_rows[j][Q::Distance] >= boundary || j + 1 == n) {
+        if (distances[j] >= boundary || j + 1 == n) {
             const double value = time > 0.0 ? distance / time : NoValue;
             for (std::size_t r = from; r <= j; ++r)
-                m_rows[r][quantity] = value;
+                values[r] = value;
             from = j + 1;
             distance = 0.0;
             time = 0.0;
@@ -299,7 +357,7 @@ void WayStatistics::ComputeSplitSpeed(WayQuantity quantity, double split)
         }
     }
     if (n >= 2)
-        m_rows[0][quantity] = m_rows[1][quantity];
+        values[0] = values[1];
     SetComputed(quantity);
 }
 
@@ -307,43 +365,47 @@ void WayStatistics::ComputeAutosplitSpeed()
 {
     Compute(Q::LegDistance);
     Compute(Q::Speed);
-    const std::size_t n = m_rows.size();
+    const std::vector<double>& legs = Column(Q::LegDistance);
+    const std::vector<double>& speeds = Column(Q::Speed);
+    std::vector<double>& values = Column(Q::AutosplitSpeed);
+    const std::size_t n = m_points.size();
     double distance = 0.0;
     double time = 0.0;
     std::size_t from = 0;
-    std::uint64_t groupSegment = n > 0 ? m_rows[0].segment : 0;
+    std::uint32_t groupSegment = n > 0 ? m_points[0].segment : 0;
     for (std::size_t j = 0; j < n; ++j) {
-        if (HasValue(m_rows[j][Q::Speed])) {
-            distance += m_rows[j][Q::LegDistance];
+        if (HasValue(speeds[j])) {
+            distance += legs[j];
             time += LegTime(j);
         }
         // A group closes at the first row of another segment, which still
         // receives the closing group's value.
-        if (m_rows[j].segment != groupSegment || j + 1 == n) {
+        if (m_points[j].segment != groupSegment || j + 1 == n) {
             const double value = time > 0.0 ? distance / time : NoValue;
             for (std::size_t r = from; r <= j; ++r)
-                m_rows[r][Q::AutosplitSpeed] = value;
+                values[r] = value;
             from = j + 1;
             distance = 0.0;
             time = 0.0;
             if (from < n)
-                groupSegment = m_rows[from].segment;
+                groupSegment = m_points[from].segment;
         }
     }
     if (n >= 2)
-        m_rows[0][Q::AutosplitSpeed] = m_rows[1][Q::AutosplitSpeed];
+        values[0] = values[1];
     SetComputed(Q::AutosplitSpeed);
 }
 
 void WayStatistics::ComputeElevation()
 {
     Compute(Q::Distance);
-    for (WayStatisticsRow& row : m_rows)
-        row[Q::Elevation] = row.point->elevation;
-    if (m_smoothingRadius > 0.0 && !m_rows.empty()) {
-        const SeriesColumn elevation(&m_rows[0][Q::Elevation], sizeof(WayStatisticsRow));
-        const ConstSeriesColumn distance(&m_rows[0][Q::Distance], sizeof(WayStatisticsRow));
-        SmoothSeries(elevation, elevation, distance, m_rows.size(), SmoothMode::WeightedSamples, m_smoothingRadius,
+    std::vector<double>& elevations = Column(Q::Elevation);
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+        elevations[i] = m_points[i].point->elevation;
+    if (m_smoothingRadius > 0.0 && !m_points.empty()) {
+        const SeriesColumn elevation(elevations.data(), sizeof(double));
+        const ConstSeriesColumn distance(Column(Q::Distance).data(), sizeof(double));
+        SmoothSeries(elevation, elevation, distance, m_points.size(), SmoothMode::WeightedSamples, m_smoothingRadius,
                      NoValue);
     }
     SetComputed(Q::Elevation);
@@ -352,11 +414,14 @@ void WayStatistics::ComputeElevation()
 void WayStatistics::ComputeAscentDescent()
 {
     Compute(Q::Elevation);
+    const std::vector<double>& elevations = Column(Q::Elevation);
+    std::vector<double>& ascents = Column(Q::Ascent);
+    std::vector<double>& descents = Column(Q::Descent);
     ElevationAccumulator accumulator(m_ascentThreshold);
-    for (WayStatisticsRow& row : m_rows) {
-        accumulator.Add(row[Q::Elevation]);
-        row[Q::Ascent] = accumulator.ascent;
-        row[Q::Descent] = accumulator.descent;
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        accumulator.Add(elevations[i]);
+        ascents[i] = accumulator.ascent;
+        descents[i] = accumulator.descent;
     }
     SetComputed(Q::Ascent);
     SetComputed(Q::Descent);
@@ -366,7 +431,11 @@ void WayStatistics::ComputeProfile()
 {
     Compute(Q::Distance);
     Compute(Q::Elevation);
-    const std::size_t n = m_rows.size();
+    const std::vector<double>& distances = Column(Q::Distance);
+    const std::vector<double>& elevations = Column(Q::Elevation);
+    std::vector<double>& profile = Column(Q::ProfileElevation);
+    std::vector<double>& gradients = Column(Q::Gradient);
+    const std::size_t n = m_points.size();
     m_minGradient = NoValue;
     m_maxGradient = NoValue;
     // The range of the elevations sizes the tolerance; rows without an
@@ -374,10 +443,10 @@ void WayStatistics::ComputeProfile()
     double lowest = 0.0;
     double highest = 0.0;
     bool any = false;
-    for (WayStatisticsRow& row : m_rows) {
-        const double elevation = row[Q::Elevation];
-        row[Q::ProfileElevation] = elevation;
-        row[Q::Gradient] = NoValue;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double elevation = elevations[i];
+        profile[i] = elevation;
+        gradients[i] = NoValue;
         if (!HasValue(elevation))
             continue;
         lowest = any ? std::min(lowest, elevation) : elevation;
@@ -390,8 +459,8 @@ void WayStatistics::ComputeProfile()
         return;
 
     const double tolerance = std::max(MinProfileTolerance, (highest - lowest) / ProfileToleranceDivisor);
-    const ConstSeriesColumn distance(&m_rows[0][Q::Distance], sizeof(WayStatisticsRow));
-    const ConstSeriesColumn elevation(&m_rows[0][Q::Elevation], sizeof(WayStatisticsRow));
+    const ConstSeriesColumn distance(distances.data(), sizeof(double));
+    const ConstSeriesColumn elevation(elevations.data(), sizeof(double));
     std::vector<double> kx;
     std::vector<double> ky;
     const double none = NoValue;
@@ -410,21 +479,21 @@ void WayStatistics::ComputeProfile()
     // median of its own and its neighbours' raw slopes (kept aside as they go).
     std::size_t piece = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double x = m_rows[i][Q::Distance];
+        const double x = distances[i];
         if (piece > 0 && !(kx[piece] < x))
             piece = static_cast<std::size_t>(std::lower_bound(kx.begin() + 1, kx.end() - 1, x) - kx.begin()) - 1;
         while (piece + 2 < kx.size() && x > kx[piece + 1])
             ++piece;
         const double slope = (ky[piece + 1] - ky[piece]) / (kx[piece + 1] - kx[piece]);
-        m_rows[i][Q::ProfileElevation] = ky[piece] + slope * (x - kx[piece]);
-        m_rows[i][Q::Gradient] = std::clamp(slope * 100.0, -GradientLimit, GradientLimit);
+        profile[i] = ky[piece] + slope * (x - kx[piece]);
+        gradients[i] = std::clamp(slope * 100.0, -GradientLimit, GradientLimit);
     }
-    double previousRaw = m_rows[0][Q::Gradient];
+    double previousRaw = gradients[0];
     for (std::size_t i = 0; i < n; ++i) {
-        double& gradient = m_rows[i][Q::Gradient];
+        double& gradient = gradients[i];
         if (i > 0 && i + 1 < n) {
             const double raw = gradient;
-            gradient = Median3(previousRaw, raw, m_rows[i + 1][Q::Gradient]);
+            gradient = Median3(previousRaw, raw, gradients[i + 1]);
             previousRaw = raw;
         }
         if (!HasValue(m_minGradient) || gradient < m_minGradient)
@@ -436,8 +505,9 @@ void WayStatistics::ComputeProfile()
 
 void WayStatistics::ComputePointValues(WayQuantity quantity)
 {
-    for (WayStatisticsRow& row : m_rows) {
-        const Waypoint& p = *row.point;
+    std::vector<double>& values = Column(quantity);
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        const Waypoint& p = *m_points[i].point;
         double value = NoValue;
         switch (quantity) {
         case Q::HeartRate:
@@ -458,7 +528,7 @@ void WayStatistics::ComputePointValues(WayQuantity quantity)
         default:
             break;
         }
-        row[quantity] = value;
+        values[i] = value;
     }
     SetComputed(quantity);
 }
@@ -467,36 +537,37 @@ void WayStatistics::ComputeAverage(WayQuantity quantity, WayQuantity source)
 {
     Compute(Q::Distance);
     Compute(source);
-    if (!m_rows.empty()) {
-        const SeriesColumn out(&m_rows[0][quantity], sizeof(WayStatisticsRow));
-        const ConstSeriesColumn in(&m_rows[0][source], sizeof(WayStatisticsRow));
-        const ConstSeriesColumn distance(&m_rows[0][Q::Distance], sizeof(WayStatisticsRow));
-        if (!ResampleAndAverage(out, in, distance, m_rows.size(), AverageMode::Resample, AveragingHalfWidth, NoValue)) {
-            for (WayStatisticsRow& row : m_rows)
-                row[quantity] = row[source];
-        }
+    if (!m_points.empty()) {
+        std::vector<double>& values = Column(quantity);
+        const std::vector<double>& sources = Column(source);
+        const SeriesColumn out(values.data(), sizeof(double));
+        const ConstSeriesColumn in(sources.data(), sizeof(double));
+        const ConstSeriesColumn distance(Column(Q::Distance).data(), sizeof(double));
+        if (!ResampleAndAverage(out, in, distance, m_points.size(), AverageMode::Resample, AveragingHalfWidth,
+                                NoValue))
+            values = sources;
     }
     SetComputed(quantity);
 }
 
 std::ptrdiff_t WayStatistics::FindRowByDistance(double metres)
 {
-    if (m_rows.empty())
+    if (m_points.empty())
         return -1;
     Compute(Q::Distance);
-    if (!(metres >= m_rows.front()[Q::Distance]))
+    const std::vector<double>& distances = Column(Q::Distance);
+    if (!(metres >= distances.front()))
         return -1;
-    const auto last = static_cast<std::ptrdiff_t>(m_rows.size()) - 1;
-    if (metres > m_rows.back()[Q::Distance])
+    const auto last = static_cast<std::ptrdiff_t>(distances.size()) - 1;
+    if (metres > distances.back())
         return last;
-    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), metres,
-                               [](const WayStatisticsRow& row, double d) { return row[Q::Distance] < d; });
-    const auto upper = static_cast<std::ptrdiff_t>(it - m_rows.begin());
+    auto it = std::lower_bound(distances.begin(), distances.end(), metres);
+    const auto upper = static_cast<std::ptrdiff_t>(it - distances.begin());
     if (upper == 0)
         return 0;
     const std::ptrdiff_t lower = upper - 1;
-    const double below = metres - m_rows[static_cast<std::size_t>(lower)][Q::Distance];
-    const double above = m_rows[static_cast<std::size_t>(upper)][Q::Distance] - metres;
+    const double below = metres - distances[static_cast<std::size_t>(lower)];
+    const double above = distances[static_cast<std::size_t>(upper)] - metres;
     return below <= above ? lower : upper;
 }
 
@@ -504,8 +575,8 @@ std::ptrdiff_t WayStatistics::FindRowOfPoint(const Waypoint* point) const
 {
     if (point == nullptr)
         return -1;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].point == point)
+    for (std::size_t i = 0; i < m_points.size(); ++i) {
+        if (m_points[i].point == point)
             return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
@@ -513,27 +584,27 @@ std::ptrdiff_t WayStatistics::FindRowOfPoint(const Waypoint* point) const
 
 double WayStatistics::GetElapsedTimeAtDistance(double metres)
 {
-    if (m_rows.empty())
+    if (m_points.empty())
         return -1.0;
     Compute(Q::Distance);
-    const Waypoint& first = *m_rows.front().point;
-    if (!first.HasTime() || !(metres >= 0.0) || metres > m_rows.back()[Q::Distance])
+    const std::vector<double>& distances = Column(Q::Distance);
+    const Waypoint& first = *m_points.front().point;
+    if (!first.HasTime() || !(metres >= 0.0) || metres > distances.back())
         return NoValue;
-    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), metres,
-                               [](const WayStatisticsRow& row, double d) { return row[Q::Distance] < d; });
-    if (it == m_rows.end())
+    auto it = std::lower_bound(distances.begin(), distances.end(), metres);
+    if (it == distances.end())
         return NoValue;
-    const Waypoint& upper = *it->point;
-    const double upperDistance = (*it)[Q::Distance];
+    const auto upperRow = static_cast<std::size_t>(it - distances.begin());
+    const Waypoint& upper = *m_points[upperRow].point;
+    const double upperDistance = *it;
     if (upperDistance == metres)
         return upper.HasTime() ? static_cast<double>(upper.time - first.time) : NoValue;
-    if (it == m_rows.begin())
+    if (upperRow == 0)
         return NoValue;
-    const WayStatisticsRow& lowerRow = *(it - 1);
-    const Waypoint& lower = *lowerRow.point;
+    const Waypoint& lower = *m_points[upperRow - 1].point;
     if (!lower.HasTime() || !upper.HasTime())
         return NoValue;
-    const double lowerDistance = lowerRow[Q::Distance];
+    const double lowerDistance = distances[upperRow - 1];
     const double lowerTime = static_cast<double>(lower.time - first.time);
     const double upperTime = static_cast<double>(upper.time - first.time);
     return lowerTime + (upperTime - lowerTime) * (metres - lowerDistance) / (upperDistance - lowerDistance);
@@ -541,7 +612,7 @@ double WayStatistics::GetElapsedTimeAtDistance(double metres)
 
 bool WayStatistics::GetPointItem(std::size_t row, MetaItem& item, std::size_t& index) const
 {
-    if (row >= m_rows.size())
+    if (row >= m_points.size())
         return false;
     switch (kind) {
     case MetaItemKind::WaypointList:
@@ -552,11 +623,11 @@ bool WayStatistics::GetPointItem(std::size_t row, MetaItem& item, std::size_t& i
         return true;
     case MetaItemKind::Track: {
         Track* track = GetTrack();
-        const auto segment = static_cast<std::size_t>(m_rows[row].segment);
+        const auto segment = static_cast<std::size_t>(m_points[row].segment);
         if (track == nullptr || segment >= track->size())
             return false;
         item = MetaItem::TrackSegment((*track)[segment], track);
-        index = static_cast<std::size_t>(m_rows[row].index);
+        index = static_cast<std::size_t>(m_points[row].index);
         return true;
     }
     default:

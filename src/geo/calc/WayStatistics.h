@@ -5,6 +5,7 @@
 #include "geo/model/Waypoint.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -43,23 +44,75 @@ enum class WayQuantity : int {
 
 inline constexpr std::size_t WayQuantityCount = 26;
 
-// One row per point. Values that cannot be given hold NoValue.
-struct WayStatisticsRow {
-    Waypoint* point = nullptr;     // not owned
-    std::uint64_t segment = 0;     // segment index within a track, else 0
-    std::uint64_t index = 0;       // index of the point within its segment or list
-    std::array<double, WayQuantityCount> values;
+class WayStatistics;
 
-    WayStatisticsRow() { values.fill(NoValue); }
-    double& operator[](WayQuantity q) { return values[static_cast<std::size_t>(q)]; }
-    double operator[](WayQuantity q) const { return values[static_cast<std::size_t>(q)]; }
+// One row of the table, read from it: the point and its values. Values that
+// cannot be given, and those not computed, read as NoValue.
+class WayStatisticsRow {
+public:
+    Waypoint* point = nullptr; // not owned
+    std::uint64_t segment = 0; // segment index within a track, else 0
+    std::uint64_t index = 0;   // index of the point within its segment or list
+
+    WayStatisticsRow(const WayStatistics& table, std::size_t row);
+    double operator[](WayQuantity q) const;
+
+private:
+    const WayStatistics* m_table;
+    std::size_t m_row;
 };
+
+// The rows of a table, as a range (valid while the table is not rebuilt).
+class WayStatisticsRows {
+public:
+    class Iterator {
+    public:
+        Iterator(const WayStatistics& table, std::size_t row) : m_table(&table), m_row(row) {}
+        WayStatisticsRow operator*() const { return WayStatisticsRow(*m_table, m_row); }
+        Iterator& operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_row == b.m_row; }
+
+    private:
+        const WayStatistics* m_table;
+        std::size_t m_row;
+    };
+
+    explicit WayStatisticsRows(const WayStatistics& table) : m_table(table) {}
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    WayStatisticsRow operator[](std::size_t row) const { return WayStatisticsRow(m_table, row); }
+    WayStatisticsRow back() const { return WayStatisticsRow(m_table, size() - 1); }
+    Iterator begin() const { return Iterator(m_table, 0); }
+    Iterator end() const { return Iterator(m_table, size()); }
+
+private:
+    const WayStatistics& m_table;
+};
+
+// Leg distance (m), cumulative distance (m) and course (degrees) of a row of
+// positions, as the table computes them.
+struct WayLegColumns {
+    std::vector<double> legs;
+    std::vector<double> distances;
+    std::vector<double> courses;
+};
+
+// Computes the leg columns of the positions (longitude then latitude per
+// point). With stop set and found true on the way (checked every few
+// thousand legs) it gives up and answers false.
+bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
+                       const std::atomic<bool>* stop = nullptr);
 
 // A per-point table of one way (waypoint list, route, track segment or whole
 // track) whose quantities are computed on demand: each once, together with
 // what it depends on, and kept until the options change or the table is
 // rebuilt. The rows refer to the points; the table becomes invalid when the
-// way changes.
+// way changes. Each quantity is a column of its own, made when it is first
+// computed: a table of a long track takes memory only for what is shown.
 class WayStatistics : public MetaItem {
 public:
     WayStatistics();
@@ -85,9 +138,24 @@ public:
     void ComputeList(std::initializer_list<WayQuantity> quantities);
     bool IsComputed(WayQuantity quantity) const;
 
-    const std::vector<WayStatisticsRow>& GetRows() const { return m_rows; }
-    std::size_t GetRowCount() const { return m_rows.size(); }
-    double GetValue(std::size_t row, WayQuantity quantity) const { return m_rows[row][quantity]; }
+    // Names what the table holds: a new value with every Build, SetOptions
+    // and Reset (so with every change that makes computed values stale).
+    std::uint64_t GetSerial() const { return m_serial; }
+    // Longitude and latitude of every row, for computing the legs elsewhere.
+    std::vector<double> CopyPositions() const;
+    // Takes leg distance, distance and course that ComputeLegColumns made
+    // from CopyPositions of the table when it had this serial. False (and
+    // nothing changed) for another serial, another size or legs already computed.
+    bool AdoptLegColumns(std::uint64_t serial, WayLegColumns&& columns);
+
+    WayStatisticsRows GetRows() const { return WayStatisticsRows(*this); }
+    std::size_t GetRowCount() const { return m_points.size(); }
+    // The value; NoValue where the quantity has none or is not computed.
+    double GetValue(std::size_t row, WayQuantity quantity) const
+    {
+        const std::vector<double>& column = m_columns[static_cast<std::size_t>(quantity)];
+        return column.empty() ? NoValue : column[row];
+    }
 
     // The row nearest to the distance along the way (the lower one on a tie);
     // -1 with no rows or before the start, the last row beyond the end.
@@ -112,6 +180,17 @@ public:
     double GetSmoothingRadius() const { return m_smoothingRadius; }
 
 private:
+    friend class WayStatisticsRow;
+
+    struct RowPoint {
+        Waypoint* point;
+        std::uint32_t segment;
+        std::uint32_t index;
+    };
+
+    // The quantity's column, made (all NoValue) when it has none yet.
+    std::vector<double>& Column(WayQuantity quantity);
+
     void ComputeDistanceAndCourse();
     void ComputeElapsedTime();
     void ComputeSpeed();
@@ -127,12 +206,26 @@ private:
     double LegTime(std::size_t row) const;
     void SetComputed(WayQuantity quantity) { m_computed[static_cast<std::size_t>(quantity)] = 1; }
 
+    void NewSerial();
+
+    std::uint64_t m_serial = 0;
     GeodesyMethod m_method = GeodesyMethod::Ellipsoid;
     std::uint8_t m_joinSegments = 0;
     double m_ascentThreshold = 0.0;
     double m_smoothingRadius = 0.0;
-    std::vector<WayStatisticsRow> m_rows;
+    std::vector<RowPoint> m_points;
+    std::array<std::vector<double>, WayQuantityCount> m_columns;
     std::array<std::uint8_t, WayQuantityCount> m_computed{};
     double m_minGradient = NoValue;
     double m_maxGradient = NoValue;
 };
+
+inline WayStatisticsRow::WayStatisticsRow(const WayStatistics& table, std::size_t row)
+    : point(table.m_points[row].point), segment(table.m_points[row].segment), index(table.m_points[row].index),
+      m_table(&table), m_row(row)
+{
+}
+
+inline double WayStatisticsRow::operator[](WayQuantity q) const { return m_table->GetValue(m_row, q); }
+
+inline std::size_t WayStatisticsRows::size() const { return m_table.GetRowCount(); }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/BlockArena.h"
+
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,4 +61,10 @@ public:
     bool GetLink(std::wstring* link) const;
 
     friend bool operator==(const Waypoint&, const Waypoint&) = default;
+
+    // Points made one after the other (a track read from a file, the copy
+    // of a way) lie one after the other in memory, without a heap block
+    // each. A point keeps its address for its life, whichever list holds it.
+    static void* operator new(std::size_t size) { return BlockArena::Allocate(size, alignof(Waypoint)); }
+    static void operator delete(void* point, std::size_t size) noexcept { BlockArena::Release(point, size); }
 };

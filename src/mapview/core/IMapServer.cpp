@@ -25,3 +25,5 @@ bool IMapServer::GeoToPixelPt(double longitude, double latitude, Point* point, b
 bool IMapServer::GetPlaneTransform(MapPlaneTransform*) const { return false; }
 
 bool IMapServer::GeoToPlane(double, double, double*, double*) const { return false; }
+
+std::unique_ptr<IPlaneProjector> IMapServer::MakePlaneProjector() const { return nullptr; }

@@ -98,6 +98,9 @@ public:
     // position equals the transform of these coordinates, and the refusals
     // are GeoToPixel's. False for servers without a plane.
     virtual bool GeoToPlane(double longitude, double latitude, double* x, double* y) const;
+    // A projector onto the current plane for another thread; null (the
+    // default) when the server has no plane or cannot hand one out.
+    virtual std::unique_ptr<IPlaneProjector> MakePlaneProjector() const;
 
     // Forgets cached rendering so that the next draw renders anew.
     virtual void Refresh() = 0;

@@ -44,6 +44,16 @@ private:
     static void PullIn(double* pixelX, double* pixelY);
 };
 
+// The first step of such a server, on its own: a worker thread may convert
+// many positions with it while the server goes on (the server may even
+// change or go). It converts as GeoToPlane did when it was made.
+class IPlaneProjector {
+public:
+    virtual ~IPlaneProjector() = default;
+    // GeoToPlane of the server it was made from, as it was then.
+    virtual bool GeoToPlane(double longitude, double latitude, double* x, double* y) = 0;
+};
+
 // Truncates toward zero; values beyond the int range stick to its ends.
 // False for NaN.
 inline bool TruncateToPixel(double value, int* out)

@@ -143,6 +143,11 @@ bool SnappingMapServer::GeoToPlane(double longitude, double latitude, double* x,
     return m_server && m_server->GeoToPlane(longitude, latitude, x, y);
 }
 
+std::unique_ptr<IPlaneProjector> SnappingMapServer::MakePlaneProjector() const
+{
+    return m_server ? m_server->MakePlaneProjector() : nullptr;
+}
+
 void SnappingMapServer::Refresh()
 {
     if (m_server)

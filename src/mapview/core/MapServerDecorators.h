@@ -52,6 +52,7 @@ public:
     bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override;
     bool GetPlaneTransform(MapPlaneTransform* transform) const override;
     bool GeoToPlane(double longitude, double latitude, double* x, double* y) const override;
+    std::unique_ptr<IPlaneProjector> MakePlaneProjector() const override;
     void Refresh() override;
     bool Draw(QPainter* painter, bool* incomplete) override;
     bool ScrollBy(int dx, int dy) override;

@@ -5,6 +5,7 @@
 #include "mapview/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>
@@ -172,17 +173,44 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
         plane.first = first;
         plane.last = last;
         plane.pixelsValid = false;
-        plane.xy.resize(2 * points.size());
+        plane.job.reset(); // a projection under way is for other points or another plane
         plane.symbols.resize(points.size());
-        double* out = plane.xy.data();
         std::int16_t* symbol = plane.symbols.data();
-        for (const Waypoint* p : points) {
-            // GeoToPixelPt refuses what is not finite before asking the server.
-            if (!std::isfinite(p->lon) || !std::isfinite(p->lat) || !server->GeoToPlane(p->lon, p->lat, out, out + 1))
-                out[0] = std::nan("");
+        for (const Waypoint* p : points)
             *symbol++ = p->symbol;
-            out += 2;
+        std::unique_ptr<IPlaneProjector> projector;
+        if (m_deferProjection && points.size() >= WorkerProjectionMinimum)
+            projector = server->MakePlaneProjector();
+        if (projector) {
+            std::vector<double> lonLat(2 * points.size());
+            double* out = lonLat.data();
+            for (const Waypoint* p : points) {
+                out[0] = p->lon;
+                out[1] = p->lat;
+                out += 2;
+            }
+            std::vector<double>().swap(plane.xy);
+            plane.job = std::make_shared<PlaneProjectionJob>(std::move(projector), std::move(lonLat));
+            PlaneProjectionJob::Post(plane.job);
+        } else {
+            plane.xy.resize(2 * points.size());
+            double* out = plane.xy.data();
+            for (const Waypoint* p : points) {
+                // GeoToPixelPt refuses what is not finite before asking the server.
+                if (!std::isfinite(p->lon) || !std::isfinite(p->lat) ||
+                    !server->GeoToPlane(p->lon, p->lat, out, out + 1))
+                    out[0] = std::nan("");
+                out += 2;
+            }
         }
+    }
+    if (plane.job) {
+        if (!plane.job->IsDone()) {
+            plane.pixels.clear();
+            return &plane;
+        }
+        plane.xy = plane.job->TakePlane();
+        plane.job.reset();
     }
     if (!plane.pixelsValid || !(plane.pixelsFor == transform)) {
         plane.pixels.resize(plane.count);
@@ -196,6 +224,30 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
         plane.pixelsValid = true;
     }
     return &plane;
+}
+
+void CMapItem::BeginListDrawing(const bool* incomplete)
+{
+    m_deferProjection = incomplete != nullptr;
+    if (incomplete == nullptr && IsProjectionPending())
+        PlaneProjectionJob::WaitUntilIdle();
+}
+
+void CMapItem::EndListDrawing(bool* incomplete)
+{
+    m_deferProjection = false;
+    if (incomplete != nullptr && IsProjectionPending())
+        *incomplete = true;
+}
+
+bool CMapItem::IsProjectionPending() const
+{
+    // A finished job counts until a paint has taken its points.
+    for (const auto& [points, plane] : m_planes) {
+        if (plane.job)
+            return true;
+    }
+    return false;
 }
 
 std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
@@ -223,7 +275,9 @@ std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& po
 
 void CMapItem::PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels)
 {
-    if (const PlanePoints* plane = KeptPlanePixels(server, points)) {
+    // A plane still being projected on the worker has no pixels yet; callers
+    // index these pixels by point, so they are converted here instead.
+    if (const PlanePoints* plane = KeptPlanePixels(server, points); plane && plane->pixels.size() == points.size()) {
         pixels.assign(plane->pixels.begin(), plane->pixels.end());
         return;
     }

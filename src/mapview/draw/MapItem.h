@@ -17,6 +17,7 @@
 class IDocCtrl;
 class IMapServer;
 class MapSymbolServer;
+class PlaneProjectionJob;
 class QPainter;
 class Waypoint;
 class Wpts;
@@ -168,6 +169,24 @@ public:
     // positions, or which points the item has, changed.
     void ForgetProjection() { m_planes.clear(); }
 
+    // Lists of this many points or more are projected on a worker thread
+    // (when the server can hand out a projector): until that is done the
+    // item draws and hits without them, and reports its drawing incomplete
+    // so that the view paints again.
+    static constexpr std::size_t WorkerProjectionMinimum = 20'000;
+    // True while a list of the item waits for its projection.
+    bool IsProjectionPending() const;
+
+protected:
+    // Around the drawing of the item's lists. With incomplete set the caller
+    // takes an unfinished drawing: long lists go to the worker, and End sets
+    // *incomplete while any is still under way. Without it (printing) Begin
+    // waits for the worker and every list is projected at once.
+    void BeginListDrawing(const bool* incomplete);
+    void EndListDrawing(bool* incomplete);
+
+public:
+
 protected:
     // True when ProjectPoint gives every point exactly one pixel, the
     // server's GeoToPixelPt of its position (NoPixel when refused): such an
@@ -193,17 +212,20 @@ private:
         bool pixelsValid = false;
         MapPlaneTransform pixelsFor;
         std::vector<Point> pixels;
+        std::shared_ptr<PlaneProjectionJob> job; // the projection on the worker, until taken
     };
 
     // The list's plane coordinates and their pixels in the server's current
-    // view: projected anew when the plane or the list's size or ends changed,
-    // converted anew when the view changed. Null when the server has no plane
-    // or the item does not project plainly.
+    // view: projected anew when the plane or the list's size or ends changed
+    // (a long list on the worker: no pixels until it is done), converted anew
+    // when the view changed. Null when the server has no plane or the item
+    // does not project plainly.
     const PlanePoints* PlanePixels(IMapServer* server, const Wpts& points);
     // The same for any item.
     const PlanePoints* KeptPlanePixels(IMapServer* server, const Wpts& points);
 
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
+    bool m_deferProjection = false;
 };
 
 // Drops the pixels between two that lie, with their neighbours, beyond the

@@ -177,6 +177,7 @@ bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolSer
     m_labelRect = Rect{};
     if (!m_selected || m_track == nullptr)
         return false;
+    BeginListDrawing(incomplete);
     if (IsEditing())
         PreparePiece(server, incomplete);
     overlay->save();
@@ -188,6 +189,7 @@ bool CMapTrackItem::DrawHalo(QPainter* overlay, IMapServer* server, MapSymbolSer
             any = true;
     }
     overlay->restore();
+    EndListDrawing(incomplete);
     return any;
 }
 
@@ -214,6 +216,7 @@ bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
     m_labelRect = Rect{};
     if (m_track == nullptr)
         return true;
+    BeginListDrawing(incomplete);
     if (IsEditing())
         PreparePiece(server, incomplete);
     m_labels = labels;
@@ -266,6 +269,7 @@ bool CMapTrackItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
         painter->restore();
         DrawSelectedPoints(painter, server);
     }
+    EndListDrawing(incomplete);
     return true;
 }
 

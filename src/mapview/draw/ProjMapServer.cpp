@@ -43,6 +43,72 @@ std::wstring DescribeProjection(PJ* projection)
     return std::wstring();
 }
 
+// A projection's forward step within its range: positions east or west of
+// the range come in by whole world copies; what stays outside is refused.
+bool ForwardInRange(PJ* projection, const ProjPlaneRange& range, double longitude, double latitude, double* x,
+                    double* y)
+{
+    // Some projections answer a finite point for a NaN latitude.
+    if (!std::isfinite(longitude) || !std::isfinite(latitude))
+        return false;
+    if (latitude > range.latMax || latitude < range.latMin)
+        return false;
+    if (longitude > range.lonMax)
+        longitude += range.westCopies * 360.0;
+    if (longitude < range.lonMin) {
+        longitude += range.eastCopies * 360.0;
+        if (longitude < range.lonMin)
+            return false;
+    }
+    if (longitude > range.lonMax || projection == nullptr)
+        return false;
+    const PJ_COORD out = proj_trans(projection, PJ_FWD, proj_coord(longitude * DegToRad, latitude * DegToRad, 0, 0));
+    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+        return false;
+    *x = out.xy.x;
+    *y = out.xy.y;
+    return true;
+}
+
+// The same projection made anew in a context of its own, for one other thread.
+class ProjPlaneProjector : public IPlaneProjector {
+public:
+    ProjPlaneProjector(PJ_CONTEXT* context, PJ* projection, const ProjPlaneRange& range)
+        : m_context(context), m_projection(projection), m_range(range)
+    {
+    }
+    ~ProjPlaneProjector() override
+    {
+        proj_destroy(m_projection);
+        proj_context_destroy(m_context);
+    }
+    ProjPlaneProjector(const ProjPlaneProjector&) = delete;
+    ProjPlaneProjector& operator=(const ProjPlaneProjector&) = delete;
+
+    bool GeoToPlane(double longitude, double latitude, double* x, double* y) override
+    {
+        return ForwardInRange(m_projection, m_range, longitude, latitude, x, y);
+    }
+
+private:
+    PJ_CONTEXT* m_context;
+    PJ* m_projection;
+    ProjPlaneRange m_range;
+};
+
+// A projection from PROJ's arguments; null when PROJ refuses them.
+PJ* CreateProjection(PJ_CONTEXT* context, const std::wstring& text)
+{
+    std::vector<std::string> args = SplitProjArgs(text);
+    if (args.empty())
+        return nullptr;
+    std::vector<char*> argv;
+    argv.reserve(args.size());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    return proj_create_argv(context, static_cast<int>(argv.size()), argv.data());
+}
+
 } // namespace
 
 ProjMapServer::ProjMapServer()
@@ -77,14 +143,7 @@ bool ProjMapServer::SetProjection(const wchar_t* initText, double lonMin, double
         !std::isfinite(latMin) || !std::isfinite(latMax))
         return false;
     const std::wstring text = initText != nullptr ? initText : DefaultProjection;
-    std::vector<std::string> args = SplitProjArgs(text);
-    if (args.empty())
-        return false;
-    std::vector<char*> argv;
-    argv.reserve(args.size());
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    PJ* projection = proj_create_argv(m_context, static_cast<int>(argv.size()), argv.data());
+    PJ* projection = CreateProjection(m_context, text);
     if (projection == nullptr)
         return false;
     if (!proj_pj_info(projection).has_inverse) {
@@ -181,28 +240,14 @@ void ProjMapServer::AddOutlineLayer(std::unique_ptr<Outline> source, double smal
 
 void ProjMapServer::ClearOutlineLayers() { m_layers.clear(); }
 
+ProjPlaneRange ProjMapServer::GetRange() const
+{
+    return {m_lonMin, m_lonMax, m_latMin, m_latMax, m_westCopies, m_eastCopies};
+}
+
 bool ProjMapServer::Forward(double longitude, double latitude, double* x, double* y) const
 {
-    // Some projections answer a finite point for a NaN latitude.
-    if (!std::isfinite(longitude) || !std::isfinite(latitude))
-        return false;
-    if (latitude > m_latMax || latitude < m_latMin)
-        return false;
-    if (longitude > m_lonMax)
-        longitude += m_westCopies * 360.0;
-    if (longitude < m_lonMin) {
-        longitude += m_eastCopies * 360.0;
-        if (longitude < m_lonMin)
-            return false;
-    }
-    if (longitude > m_lonMax || m_projection == nullptr)
-        return false;
-    const PJ_COORD out = proj_trans(m_projection, PJ_FWD, proj_coord(longitude * DegToRad, latitude * DegToRad, 0, 0));
-    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
-        return false;
-    *x = out.xy.x;
-    *y = out.xy.y;
-    return true;
+    return ForwardInRange(m_projection, GetRange(), longitude, latitude, x, y);
 }
 
 bool ProjMapServer::Inverse(double x, double y, double* longitude, double* latitude) const
@@ -425,6 +470,22 @@ bool ProjMapServer::GetPlaneTransform(MapPlaneTransform* transform) const
 bool ProjMapServer::GeoToPlane(double longitude, double latitude, double* x, double* y) const
 {
     return Forward(longitude, latitude, x, y);
+}
+
+std::unique_ptr<IPlaneProjector> ProjMapServer::MakePlaneProjector() const
+{
+    if (m_projection == nullptr || m_planeId == 0)
+        return nullptr;
+    PJ_CONTEXT* context = proj_context_create();
+    if (context == nullptr)
+        return nullptr;
+    proj_log_level(context, PJ_LOG_NONE);
+    PJ* projection = CreateProjection(context, m_initText);
+    if (projection == nullptr) {
+        proj_context_destroy(context);
+        return nullptr;
+    }
+    return std::make_unique<ProjPlaneProjector>(context, projection, GetRange());
 }
 
 bool ProjMapServer::ScrollBy(int dx, int dy)

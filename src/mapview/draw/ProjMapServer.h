@@ -20,6 +20,17 @@ struct pj_ctx;
 //
 // Each server owns its projection and its own PROJ context, so servers on
 // different threads share no PROJ state. Used on one thread at a time.
+// The longitude and latitude range a projection shows, and the whole world
+// copies it reaches west and east of -180..180.
+struct ProjPlaneRange {
+    double lonMin = -180.0;
+    double lonMax = 180.0;
+    double latMin = -90.0;
+    double latMax = 90.0;
+    int westCopies = 0;
+    int eastCopies = 0;
+};
+
 class ProjMapServer : public MapServerWithoutRaster {
 public:
     static constexpr const wchar_t* DefaultProjection = L"+proj=eqc +ellps=WGS84 +over +lat_0=0 +lon_0=-90";
@@ -72,6 +83,7 @@ public:
     // outside the range or PROJ's domain give false. Inverse folds latitudes
     // beyond the poles and wraps longitudes into -180..180.
     bool Forward(double longitude, double latitude, double* x, double* y) const;
+    ProjPlaneRange GetRange() const;
     bool Inverse(double x, double y, double* longitude, double* latitude) const;
 
     // Brings a factor outside 1..10 back into that span by moving to another
@@ -114,6 +126,7 @@ public:
     // The plane is the projection's metres; a new projection is a new plane.
     bool GetPlaneTransform(MapPlaneTransform* transform) const override;
     bool GeoToPlane(double longitude, double latitude, double* x, double* y) const override;
+    std::unique_ptr<IPlaneProjector> MakePlaneProjector() const override;
     void Refresh() override {}
     // Draws outlines and graticule; with a null painter it only measures the
     // drawn extent. Never incomplete.

@@ -1,5 +1,6 @@
 #include "platform/core/MemMapFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -84,6 +85,30 @@ bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint6
     return true;
 }
 
+void CMemMapFile::SetReadPosition(const char* position)
+{
+    // Steps of whole huge pages: few system calls, and aligned ranges.
+    static constexpr std::size_t Step = std::size_t(4) << 20;
+    const char* data = GetData();
+    if (!data || position < data || position > data + size_)
+        return;
+    char* view = static_cast<char*>(view_);
+    const std::size_t at = static_cast<std::size_t>(position - view);
+    if (at + Step > readIn_ && readIn_ < mapped_) {
+        const std::size_t from = std::max(readIn_, at - at % Step);
+        const std::size_t to = std::min(mapped_, (at / Step + 2) * Step);
+        // Only a hint: a failure leaves the pages to be read in when touched.
+        if (::madvise(view + from, to - from, MADV_POPULATE_READ) != 0)
+            (void)::madvise(view + from, to - from, MADV_WILLNEED);
+        readIn_ = to;
+    }
+    if (at >= letGo_ + 2 * Step) {
+        const std::size_t to = (at / Step - 1) * Step;
+        (void)::madvise(view + letGo_, to - letGo_, MADV_DONTNEED);
+        letGo_ = to;
+    }
+}
+
 const char* CMemMapFile::Lock()
 {
     if (!view_) {
@@ -102,6 +127,7 @@ bool CMemMapFile::Read(std::size_t pos, void* out, std::size_t length) const
 
 void CMemMapFile::Close()
 {
+    readIn_ = letGo_ = 0;
     if (view_) {
         ::munmap(view_, mapped_);
         view_ = nullptr;

@@ -40,6 +40,15 @@ public:
     // would kill the process), besides the failures of the whole-file form.
     bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access = Access::OnDemand);
 
+    // For a reader that goes through the view from start to end: tells it
+    // has come to position (inside the view). The pages of the next few MiB
+    // are read in at once, so the reader takes no page fault each 4 KiB, and
+    // the pages more than a few MiB behind are let go, so a large file never
+    // sits in this process's memory as a whole. Reading a let-go part again
+    // still works (it is read in anew). Positions outside the view, and any
+    // going back, are ignored.
+    void SetReadPosition(const char* position);
+
     // The view for a user that keeps the pointer until it closes the file;
     // null (with GetLastErrno EBADF) when nothing is mapped. No lock is taken:
     // the view is read-only, so readers on any thread need none.
@@ -73,4 +82,6 @@ private:
     std::size_t size_ = 0;      // bytes of the window
     std::uint64_t fileSize_ = 0;
     int lastErrno_ = 0;
+    std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
+    std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
 };

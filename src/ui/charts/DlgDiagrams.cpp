@@ -319,6 +319,7 @@ void CDlgDiagrams::HideCursors()
 
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
+    m_stale = false;
     const WaitCursor wait;
     if (!keepComparisons)
         m_comparisons.clear();
@@ -639,17 +640,38 @@ bool CDlgDiagrams::HitsByRemoval(const MetaItem& target, const CUpdateHint& hint
     return HintRemovesItem(hint, target);
 }
 
+void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
+{
+    // A hidden pane builds when it is shown: the diagrams of a long way take
+    // seconds, and nobody sees them. What it held may refer to points that go.
+    if (!isVisible()) {
+        if (!keepComparisons)
+            m_comparisons.clear();
+        m_stale = true;
+        m_statistics.Reset();
+        return;
+    }
+    BuildDiagrams(keepCursor, keepComparisons);
+}
+
+void CDlgDiagrams::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        BuildDiagrams(false, true);
+}
+
 void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     switch (code) {
     case HintCode::All:
         m_way.Clear();
         SelectUnitTable();
-        BuildDiagrams(false, false);
+        Rebuild(false, false);
         break;
     case HintCode::Units:
         SelectUnitTable();
-        BuildDiagrams(true, true);
+        Rebuild(true, true);
         break;
     case HintCode::SelectItem:
         if (hint == nullptr)
@@ -660,29 +682,29 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
             else
                 m_way.Clear();
         }
-        BuildDiagrams(false, false);
+        Rebuild(false, false);
         break;
     case HintCode::DistanceMethod:
     case HintCode::ElevationChart:
     case HintCode::Histograms:
     case HintCode::TrackSegmentsHidden:
-        BuildDiagrams(false, false);
+        Rebuild(false, false);
         break;
     case HintCode::ChildrenRemoved:
         if (hint != nullptr && ShowsOrHolds(hint->item))
-            BuildDiagrams(false, true);
+            Rebuild(false, true);
         break;
     case HintCode::ChildrenInserted:
     case HintCode::OrderChanged:
         if (hint != nullptr && ShowsOrHolds(hint->item))
-            BuildDiagrams(false, false);
+            Rebuild(false, false);
         break;
     case HintCode::ChildrenRemoving: {
         if (hint == nullptr)
             break;
         if (HitsByRemoval(m_way, *hint)) {
             m_way.Clear();
-            BuildDiagrams(false, false);
+            Rebuild(false, false);
             break;
         }
         const std::size_t before = m_comparisons.size();
@@ -690,7 +712,7 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
                                            [&](const MetaItem& item) { return HitsByRemoval(item, *hint); }),
                             m_comparisons.end());
         if (m_comparisons.size() != before)
-            BuildDiagrams(true, true);
+            Rebuild(true, true);
         break;
     }
     case HintCode::PointsChanged: {
@@ -700,7 +722,7 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         for (const MetaItem& item : m_comparisons)
             hit = hit || HitsByRemoval(item, *hint);
         if (hit)
-            BuildDiagrams(true, true);
+            Rebuild(true, true);
         break;
     }
     case HintCode::ShowPoint: {
@@ -734,6 +756,8 @@ bool CDlgDiagrams::CanPrint() const
 
 void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
 {
+    if (m_stale)
+        BuildDiagrams(false, true);
     if (m_shownPanels == 0)
         return;
     QRect rect = target;

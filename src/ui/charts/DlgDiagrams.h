@@ -92,8 +92,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // BuildDiagrams now, or when the pane is shown.
+    void Rebuild(bool keepCursor, bool keepComparisons);
     struct Panel {
         QComboBox* list = nullptr;
         CElevationCtrl* chart = nullptr;
@@ -121,6 +124,7 @@ private:
     QWidget* m_panelArea = nullptr;
     MetaItem m_way;
     WayStatistics m_statistics;
+    bool m_stale = false; // hints came while hidden: build when shown
     bool m_ignoreSliders = false;
     bool m_aligning = false;
     bool m_preserveRange = false;

@@ -139,6 +139,7 @@ void CDlgElevation::OnButton()
 
 void CDlgElevation::BuildProfile(bool keepCursor)
 {
+    m_stale = false;
     const WaitCursor wait;
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
@@ -388,19 +389,38 @@ bool CDlgElevation::RemovesShownWay(const CUpdateHint& hint) const
     return HintRemovesItem(hint, m_way);
 }
 
+void CDlgElevation::Rebuild(bool keepCursor)
+{
+    // A hidden pane builds when it is shown: the profile of a long way takes
+    // seconds, and nobody sees it. What it held may refer to points that go.
+    if (!isVisible()) {
+        m_stale = true;
+        m_statistics.Reset();
+        return;
+    }
+    BuildProfile(keepCursor);
+}
+
+void CDlgElevation::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        BuildProfile(false);
+}
+
 void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     switch (code) {
     case HintCode::All:
         ForgetWay();
-        BuildProfile(false);
+        Rebuild(false);
         break;
     case HintCode::DistanceMethod:
     case HintCode::ElevationChart:
     case HintCode::ElevationSources:
     case HintCode::Units:
     case HintCode::TrackSegmentsHidden:
-        BuildProfile(false);
+        Rebuild(false);
         break;
     case HintCode::SelectItem:
         if (hint == nullptr)
@@ -411,23 +431,23 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
         } else {
             ForgetWay();
         }
-        BuildProfile(false);
+        Rebuild(false);
         break;
     case HintCode::ChildrenRemoved:
     case HintCode::ChildrenInserted:
     case HintCode::OrderChanged:
         if (hint != nullptr && ShowsOrHolds(hint->item))
-            BuildProfile(false);
+            Rebuild(false);
         break;
     case HintCode::ChildrenRemoving:
         if (hint != nullptr && RemovesShownWay(*hint)) {
             ForgetWay();
-            BuildProfile(false);
+            Rebuild(false);
         }
         break;
     case HintCode::PointsChanged:
         if (hint != nullptr && (ShowsOrHolds(hint->item) || RemovesShownWay(*hint)))
-            BuildProfile(true);
+            Rebuild(true);
         break;
     case HintCode::ShowPoint: {
         if (sender == this || m_way.IsNone())
@@ -445,7 +465,7 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
         break;
     }
     case HintCode::VisibilityChanged: {
-        if (sender == this || m_way.IsNone() || hint == nullptr)
+        if (sender == this || m_way.IsNone() || hint == nullptr || m_stale)
             break;
         const Wpts* list = hint->item.GetWaypointList();
         if (list == nullptr && hint->item.GetProject() != nullptr)
@@ -475,6 +495,8 @@ bool CDlgElevation::CanPrint() const
 
 void CDlgElevation::Print(QPainter& painter, const QRect& target)
 {
+    if (m_stale)
+        BuildProfile(false);
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
     m_chart->GetXRange(xLow, xHigh);
     m_chart->GetLeftRange(yLow, yHigh);

@@ -80,8 +80,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // BuildProfile now, or when the pane is shown.
+    void Rebuild(bool keepCursor);
     void OnButton();
     void OnSliderChanged();
     void OnChartNotify(int code, double x, double y);
@@ -98,6 +101,7 @@ private:
     QToolButton* m_ascentButton = nullptr;
     QToolButton* m_gradientButton = nullptr;
     MetaItem m_way;
+    bool m_stale = false; // hints came while hidden: build when shown
     bool m_smooth = false;
     bool m_dgm = false;
     bool m_ascent = false;

@@ -183,6 +183,90 @@ std::size_t PtsCells::Build(const MetaItem& item, GeodesyMethod method, bool joi
     return m_statistics.Build(item, method, joinSegments, ascentThreshold, 0.0);
 }
 
+PtsCells::~PtsCells()
+{
+    StopLegs();
+}
+
+void PtsCells::SetLegsNotifier(std::function<void()> notify)
+{
+    StopLegs();
+    m_legsNotify = std::move(notify);
+}
+
+void PtsCells::StopLegs()
+{
+    m_legStop = true;
+    if (m_legThread.joinable())
+        m_legThread.join();
+    m_legStop = false;
+    m_legSerial = 0;
+    std::lock_guard lock(m_legMutex);
+    m_legsReady = false;
+    m_legColumns = WayLegColumns();
+}
+
+bool PtsCells::AreLegsPending() const
+{
+    return m_legSerial != 0 && m_legSerial == m_statistics.GetSerial() &&
+           !m_statistics.IsComputed(WayQuantity::Distance);
+}
+
+bool PtsCells::TakeArrivedLegs()
+{
+    WayLegColumns columns;
+    {
+        std::lock_guard lock(m_legMutex);
+        if (!m_legsReady)
+            return false;
+        m_legsReady = false;
+        columns = std::move(m_legColumns);
+    }
+    const std::uint64_t serial = m_legSerial;
+    if (m_legThread.joinable())
+        m_legThread.join(); // it has delivered and ends now
+    m_legSerial = 0;
+    if (m_statistics.AdoptLegColumns(serial, std::move(columns)))
+        return true;
+    // The table may have gone to the kept place meanwhile: no cell shows it.
+    if (m_hasKept)
+        m_kept.AdoptLegColumns(serial, std::move(columns));
+    return false;
+}
+
+bool PtsCells::LegsOnTheirWay(WayQuantity quantity)
+{
+    switch (quantity) {
+    case WayQuantity::ElapsedTime:
+    case WayQuantity::HeartRate:
+    case WayQuantity::Power:
+    case WayQuantity::Cadence:
+    case WayQuantity::Temperature:
+        return false; // these need no legs
+    default:
+        break;
+    }
+    if (!m_legsNotify || m_statistics.IsComputed(WayQuantity::Distance) ||
+        m_statistics.GetRowCount() < BackgroundLegMinimum)
+        return false;
+    if (m_legSerial == m_statistics.GetSerial())
+        return true;
+    StopLegs(); // it works for a table that has changed
+    m_legSerial = m_statistics.GetSerial();
+    m_legThread = std::thread([this, positions = m_statistics.CopyPositions(), method = m_statistics.GetMethod()] {
+        WayLegColumns columns;
+        if (!ComputeLegColumns(positions, method, columns, &m_legStop))
+            return;
+        {
+            std::lock_guard lock(m_legMutex);
+            m_legColumns = std::move(columns);
+            m_legsReady = true;
+        }
+        m_legsNotify();
+    });
+    return true;
+}
+
 void PtsCells::ForgetKept()
 {
     m_kept = WayStatistics(); // its rows go with their memory
@@ -227,6 +311,8 @@ int PtsCells::FormatField(wchar_t* buffer, std::size_t capacity, std::size_t row
         if (field.quantity < 0 || field.quantity >= static_cast<int>(WayQuantityCount))
             return false;
         const auto quantity = static_cast<WayQuantity>(field.quantity);
+        if (LegsOnTheirWay(quantity))
+            return false;
         m_statistics.Compute(quantity);
         out = m_statistics.GetValue(row, quantity);
         return HasValue(out) && std::isfinite(out);

@@ -11,8 +11,13 @@
 #include "geo/calc/WayStatistics.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // How a field's text is made.
 enum class PtsFieldFormatter : int {
@@ -33,6 +38,12 @@ class PtsCells {
 public:
     static constexpr int FieldCount = 46;
     static constexpr int NoQuantity = 26;
+
+    PtsCells() = default;
+    PtsCells(const PtsCells&) = delete;
+    PtsCells& operator=(const PtsCells&) = delete;
+    // Stops the leg thread and waits for it.
+    ~PtsCells();
 
     // One column a user may choose.
     struct PointField {
@@ -94,7 +105,32 @@ public:
     // The symbol of the row's point; -1 for none or a row outside the table.
     int GetSymbol(std::size_t row) const;
 
+    // Once a notifier is set, the distances and courses of a listed way of
+    // BackgroundLegMinimum points or more are summed on a thread of their
+    // own when a cell first needs them: such cells stay empty meanwhile. The
+    // notifier is called on that thread when the legs are ready; the owner
+    // then calls TakeArrivedLegs on its own thread (true: cells changed).
+    // Results for a table that has changed since are dropped.
+    static constexpr std::size_t BackgroundLegMinimum = 20'000;
+    void SetLegsNotifier(std::function<void()> notify);
+    bool TakeArrivedLegs();
+    bool AreLegsPending() const;
+    // Stops summing legs (nothing more is notified) and waits for the thread.
+    void StopLegs();
+
 private:
+    // True while the legs the quantity needs are summed on the leg thread
+    // (started here when none runs for the table yet).
+    bool LegsOnTheirWay(WayQuantity quantity);
+
+    std::function<void()> m_legsNotify;
+    std::thread m_legThread;
+    std::atomic<bool> m_legStop{false};
+    std::uint64_t m_legSerial = 0; // the table the thread works for; 0: none
+    mutable std::mutex m_legMutex;
+    bool m_legsReady = false; // under the mutex, with m_legColumns
+    WayLegColumns m_legColumns;
+
     WayStatistics m_statistics;
     WayStatistics m_kept;
     bool m_hasKept = false;

@@ -183,11 +183,22 @@ CPtsView::CPtsView(CAppDoc& document, Profile& profile, QWidget* parent)
 
     ApplyUnits();
     ReadLayout();
+    // Legs of a long way arrive from the cells' thread: shown on this one.
+    m_cells.SetLegsNotifier([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_cells.TakeArrivedLegs())
+                    m_list->viewport()->update();
+            },
+            Qt::QueuedConnection);
+    });
     m_document.AddView(this);
 }
 
 CPtsView::~CPtsView()
 {
+    m_cells.StopLegs();
     m_document.RemoveView(this);
     SaveLayout();
 }

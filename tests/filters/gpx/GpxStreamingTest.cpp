@@ -191,13 +191,14 @@ TEST(GpxStreaming, ErrorsDeepInsideALongSegment)
     }
 }
 
-// A file of several MiB is read into a buffer of whole huge pages: Import
-// gives exactly the points of the text, and a cut copy still fails to parse.
+// A file of over 12 MiB is read through a mapping that lets go of what lies
+// well behind the reader: Import gives exactly the points of the text, and a
+// cut copy still fails to parse.
 TEST(GpxStreaming, LargeFilesThroughImport)
 {
-    constexpr int N = 25000;
+    constexpr int N = 70000;
     const std::string text = Document("<trk>" + Segment(0, N) + "</trk>");
-    ASSERT_GT(text.size(), std::size_t(4) << 20);
+    ASSERT_GT(text.size(), std::size_t(12) << 20);
     kvtest::TempDir dir;
     kvtest::WriteFile(dir.File("big.gpx"), text);
     FilterGPX filter;

@@ -204,8 +204,8 @@ TEST(WayStatistics, WayWithoutElevationsHasNoProfile)
     BuildFor(stats, route, 100.0);
     ComputeAll(stats);
     for (const WayStatisticsRow& row : stats.GetRows()) {
-        for (double v : row.values)
-            EXPECT_FALSE(std::isnan(v));
+        for (std::size_t q = 0; q < WayQuantityCount; ++q)
+            EXPECT_FALSE(std::isnan(row[static_cast<WayQuantity>(q)]));
         for (WayQuantity q : {Q::Elevation, Q::Ascent, Q::Descent, Q::ProfileElevation, Q::Gradient,
                               Q::HeartRate, Q::AverageHeartRate, Q::Power, Q::AveragePower})
             EXPECT_EQ(row[q], NoValue) << static_cast<int>(q);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <random>
+#include <thread>
 
 using namespace geotest;
 
@@ -255,6 +256,47 @@ TEST(SmartArrayTest, MoveAndRemoveKeepOrderAndIdentity)
     EXPECT_EQ(target.MoveAllFrom(source), 0u);
     EXPECT_EQ(source.InsertCopiesAll(target), 3u);
     EXPECT_EQ(Names(source), (NameList{L"b", L"d", L"c"}));
+}
+
+TEST(SmartArrayTest, PointsOutliveTheListAndThreadThatMadeThem)
+{
+    // As when a file is read on a worker and its points move into the
+    // project: the points keep their addresses and values (names long enough
+    // to own heap memory) after the source list and its thread are gone.
+    const std::wstring longName(40, L'n');
+    Wpts target;
+    std::vector<Waypoint*> addresses;
+    std::thread reader([&] {
+        Wpts made;
+        for (int i = 0; i < 30'000; ++i) { // more than one block of memory
+            auto point = std::make_unique<Waypoint>();
+            point->name = longName + std::to_wstring(i);
+            point->lat = i * 1e-3;
+            made.Append(std::move(point));
+        }
+        addresses.assign(made.begin(), made.end());
+        target.MoveAllFrom(made);
+    });
+    reader.join();
+    ASSERT_EQ(target.size(), 30'000u);
+    for (std::size_t i = 0; i < target.size(); i += 997) {
+        EXPECT_EQ(target[i], addresses[i]);
+        EXPECT_EQ(target[i]->name, longName + std::to_wstring(i));
+        EXPECT_EQ(target[i]->lat, static_cast<double>(i) * 1e-3);
+    }
+    // Removing every other point leaves the rest untouched; a copy made here
+    // is equal and separate.
+    IndexSet odd;
+    for (std::size_t i = 1; i < target.size(); i += 2)
+        odd.insert(i);
+    target.RemoveIndices(odd);
+    const Wpts copy(target);
+    ASSERT_EQ(copy.size(), 15'000u);
+    for (std::size_t i = 0; i < copy.size(); i += 499) {
+        EXPECT_NE(copy[i], target[i]);
+        EXPECT_EQ(*copy[i], *target[i]);
+        EXPECT_EQ(target[i]->name, longName + std::to_wstring(2 * i));
+    }
 }
 
 TEST(SmartArrayTest, SizeAndStorage)

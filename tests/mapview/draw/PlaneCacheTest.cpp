@@ -6,6 +6,7 @@
 
 #include "geo/model/Track.h"
 #include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <array>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <random>
 #include <string>
@@ -195,6 +198,112 @@ TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
     std::vector<Point> excursion{{10, 10}, {-50, 10}, {-60, 20}, {-70, 30}, {-80, 40}, {-50, 50}, {10, 50}};
     CullPixelPath(excursion, keep);
     EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
+}
+
+bool AnyDark(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(PlaneCacheTest, ProjectorOfAnotherThreadAnswersAsTheServer)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lon(-400.0, 400.0);
+    std::uniform_real_distribution<double> lat(-95.0, 95.0);
+    for (const wchar_t* projection : {L"+proj=moll +ellps=WGS84 +over +lon_0=0", L"+proj=merc +ellps=WGS84 +lon_0=10"}) {
+        auto server = std::make_unique<ProjMapServer>();
+        ASSERT_TRUE(server->SetProjection(projection, -200.0, 200.0, -85.0, 85.0));
+        std::unique_ptr<IPlaneProjector> projector = server->MakePlaneProjector();
+        ASSERT_NE(projector, nullptr);
+        std::vector<std::array<double, 4>> expected;
+        for (int i = 0; i < 2000; ++i) {
+            const double position[2] = {i % 500 == 3 ? std::nan("") : lon(random), lat(random)};
+            double x = 0.0;
+            double y = 0.0;
+            const bool shown = server->GeoToPlane(position[0], position[1], &x, &y);
+            expected.push_back({position[0], position[1], shown ? x : std::nan(""), shown ? y : 0.0});
+        }
+        server.reset(); // the projector does not depend on the server
+        std::thread([&] {
+            for (const auto& [lon, lat, x, y] : expected) {
+                double px = 0.0;
+                double py = 0.0;
+                const bool shown = projector->GeoToPlane(lon, lat, &px, &py);
+                ASSERT_EQ(shown, !std::isnan(x)) << lon << " " << lat;
+                if (shown) {
+                    ASSERT_EQ(px, x);
+                    ASSERT_EQ(py, y);
+                }
+            }
+        }).join();
+    }
+}
+
+TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
+{
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 400, 300});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+    QImage image(400, 300, QImage::Format_RGB32);
+    auto draw = [&](CMapTrackItem& item, bool* incomplete) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        item.Draw(&painter, &server, nullptr, incomplete, nullptr);
+    };
+    const std::size_t n = CMapItem::WorkerProjectionMinimum + 5000;
+
+    // The paint after loading draws without the track and says it is
+    // unfinished; once the worker is done the next paint draws it all.
+    TrackFixture fixture(21, 8.0, 47.0, 0.002, n);
+    bool incomplete = false;
+    draw(*fixture.item, &incomplete);
+    EXPECT_TRUE(incomplete);
+    EXPECT_TRUE(fixture.item->IsProjectionPending());
+    EXPECT_FALSE(AnyDark(image));
+    PlaneProjectionJob::WaitUntilIdle();
+    incomplete = false;
+    draw(*fixture.item, &incomplete);
+    EXPECT_FALSE(incomplete);
+    EXPECT_FALSE(fixture.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+    EXPECT_EQ(fixture.item->ProjectPointList(&server, fixture.Segment()), DirectPixels(server, fixture.Segment()));
+
+    // A new projection while the worker is busy: the late result is not taken.
+    TrackFixture second(22, 8.0, 47.0, 0.002, n);
+    incomplete = false;
+    draw(*second.item, &incomplete);
+    ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +lon_0=0", -180.0, 180.0, -85.0, 85.0));
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    draw(*second.item, &incomplete);
+    PlaneProjectionJob::WaitUntilIdle();
+    EXPECT_EQ(second.item->ProjectPointList(&server, second.Segment()), DirectPixels(server, second.Segment()));
+
+    // A drawing that must be finished (printing) projects at once, and one
+    // that finds a job under way waits for it.
+    TrackFixture printed(23, 8.0, 47.0, 0.002, n);
+    draw(*printed.item, nullptr);
+    EXPECT_FALSE(printed.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+    TrackFixture waited(24, 8.0, 47.0, 0.002, n);
+    incomplete = false;
+    draw(*waited.item, &incomplete);
+    draw(*waited.item, nullptr);
+    EXPECT_FALSE(waited.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+
+    // Short tracks are projected at once, as before.
+    TrackFixture shortTrack(25, 8.0, 47.0, 0.002, 1000);
+    incomplete = false;
+    draw(*shortTrack.item, &incomplete);
+    EXPECT_FALSE(incomplete);
+    EXPECT_TRUE(AnyDark(image));
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -146,4 +150,70 @@ TEST_F(MemMapFileTest, WindowFailuresAndLockAfterClose)
     EXPECT_EQ(file.Lock(), nullptr);
     EXPECT_EQ(file.GetLastErrno(), EBADF);
     EXPECT_EQ(file.GetFileSize(), 0u);
+}
+
+TEST_F(MemMapFileTest, OnlyRegularFilesUpToTheBound)
+{
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir_ + "/zero";
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string large = Make("large", "");
+    ASSERT_EQ(::truncate(large.c_str(), 4097), 0);  // sparse
+    const struct {
+        const char* name;
+        std::string path;
+        std::uint64_t maxSize;
+        int error;  // 0: mapped
+    } cases[] = {
+        {"named pipe", fifo, AnyFileSize, EINVAL},
+        {"link to /dev/zero", zero, AnyFileSize, EINVAL},
+        {"one byte over the bound", large, 4096, EFBIG},
+        {"at the bound", large, 4097, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemMapFile mapped;
+        EXPECT_EQ(mapped.Open(c.path, CMemMapFile::Access::OnDemand, c.maxSize), c.error == 0);
+        EXPECT_EQ(mapped.GetLastErrno(), c.error);
+        EXPECT_EQ(mapped.GetSize(), c.error == 0 ? 4097u : 0u);
+    }
+}
+
+TEST_F(MemMapFileTest, ReadingThroughKeepsOnlyAWindowResident)
+{
+    // 40 MiB and a bit, every 4-byte word its own offset.
+    const std::size_t size = (std::size_t(40) << 20) + 12345;
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        const auto word = static_cast<std::uint32_t>(i);
+        std::memcpy(&bytes[i], &word, 4);
+    }
+    CMemMapFile file;
+    ASSERT_TRUE(file.Open(Make("big.bin", bytes)));
+    const char* data = file.GetData();
+    std::size_t mostResident = 0; // KiB
+    bool same = true;
+    for (std::size_t at = 0; at < size; at += 64 * 1024) {
+        file.SetReadPosition(data + at);
+        same = same && std::memcmp(data + at, bytes.data() + at, std::min<std::size_t>(64 * 1024, size - at)) == 0;
+        mostResident = std::max(mostResident, kvtest::MappedResidentKiB(dir_ + "/big.bin"));
+    }
+    EXPECT_TRUE(same);
+    EXPECT_LE(mostResident, std::size_t(16) << 10);
+    EXPECT_GT(mostResident, 0u);
+
+    // What was let go reads as before; odd positions change nothing.
+    file.SetReadPosition(data - 1);
+    file.SetReadPosition(data + size + 1);
+    file.SetReadPosition(data);
+    EXPECT_EQ(std::memcmp(data, bytes.data(), 1 << 20), 0);
+    EXPECT_EQ(std::memcmp(data + size - 100, bytes.data() + size - 100, 100), 0);
+
+    // A window of a file is read through the same way.
+    CMemMapFile window;
+    ASSERT_TRUE(window.Open(dir_ + "/big.bin", 5000, std::size_t(30) << 20));
+    for (std::size_t at = 0; at < window.GetSize(); at += 1 << 20)
+        window.SetReadPosition(window.GetData() + at);
+    EXPECT_EQ(std::memcmp(window.GetData(), bytes.data() + 5000, window.GetSize()), 0);
 }

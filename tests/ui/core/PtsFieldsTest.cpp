@@ -11,6 +11,9 @@
 #include <functional>
 #include <ctime>
 #include <limits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -322,4 +325,89 @@ TEST(PtsFieldRows, AWayListedAgainKeepsWhatWasComputedUntilForgotten)
     ASSERT_TRUE(cells.HasKept());
     ASSERT_EQ(cells.Build(MetaItem::OfRoute(&other), Sphere, true, 5.0), 2u);
     EXPECT_TRUE(cells.GetStatistics().IsComputed(WayQuantity::Distance));
+}
+
+namespace {
+
+// A route of n points about 5 m apart, with heart rates.
+Route MakeLongRoute(std::size_t n)
+{
+    Route route;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto point = std::make_unique<Waypoint>();
+        point->lon = 8.0 + 6e-5 * static_cast<double>(i) + 1e-6 * std::sin(static_cast<double>(i));
+        point->lat = 47.0 + 1e-5 * std::cos(static_cast<double>(i) / 50.0);
+        point->heartRate = static_cast<std::int16_t>(100 + i % 50);
+        point->elevation = 400.0 + 50.0 * std::sin(static_cast<double>(i) / 300.0);
+        route.Append(std::move(point));
+    }
+    return route;
+}
+
+// Waits for the cells' notifier, as the view's queued call does.
+struct LegsSignal {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+
+    std::function<void()> Notifier()
+    {
+        return [this] {
+            std::lock_guard lock(mutex);
+            ++count;
+            arrived.notify_all();
+        };
+    }
+    void WaitFor(int n)
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return count >= n; });
+    }
+};
+
+} // namespace
+
+TEST(PtsFieldRows, LegsOfLongWaysArriveFromTheirThreadUnchanged)
+{
+    const Route route = MakeLongRoute(PtsCells::BackgroundLegMinimum + 3000);
+    const MetaItem item = MetaItem::OfRoute(const_cast<Route*>(&route));
+    const int distance = Field(L"DIST_TOTAL");
+    const std::size_t last = route.size() - 1;
+
+    PtsCells direct; // without a notifier: computed at once, as before
+    direct.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+    const std::wstring lastDistance = direct.FormatField(last, distance);
+    ASSERT_FALSE(lastDistance.empty());
+
+    LegsSignal signal;
+    PtsCells cells;
+    cells.SetLegsNotifier(signal.Notifier());
+    cells.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+    // Point values need no legs; distances wait for the thread.
+    EXPECT_EQ(cells.FormatField(last, Field(L"BPM")), direct.FormatField(last, Field(L"BPM")));
+    EXPECT_EQ(cells.FormatField(last, distance), L"");
+    EXPECT_TRUE(cells.AreLegsPending());
+    signal.WaitFor(1);
+    EXPECT_EQ(cells.FormatField(last, distance), L""); // until taken on the owner's thread
+    ASSERT_TRUE(cells.TakeArrivedLegs());
+    EXPECT_FALSE(cells.AreLegsPending());
+    EXPECT_EQ(cells.FormatField(last, distance), lastDistance);
+    for (const WayQuantity q : {WayQuantity::LegDistance, WayQuantity::Distance, WayQuantity::Course}) {
+        for (std::size_t row = 0; row < route.size(); row += 777)
+            ASSERT_EQ(cells.GetStatistics().GetValue(row, q), direct.GetStatistics().GetValue(row, q)) << row;
+    }
+    // Speeds and ascents build on the arrived legs like on computed ones.
+    EXPECT_EQ(cells.FormatField(last, Field(L"ASC_TOTAL")), direct.FormatField(last, Field(L"ASC_TOTAL")));
+
+    // Legs that arrive for a table built anew meanwhile are not taken.
+    cells.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_EQ(cells.FormatField(last, distance), L"");
+    signal.WaitFor(2);
+    cells.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_FALSE(cells.TakeArrivedLegs());
+    EXPECT_FALSE(cells.GetStatistics().IsComputed(WayQuantity::Distance));
+    // Short ways are summed at once.
+    const Route shortRoute = MakeLongRoute(100);
+    cells.Build(MetaItem::OfRoute(const_cast<Route*>(&shortRoute)), GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_NE(cells.FormatField(99, distance), L"");
 }

@@ -211,6 +211,16 @@ TEST_F(DiagramsPaneTest, HeartRateHistogramSumsDistancePerZone)
     EXPECT_NEAR(Series(0, 0).points[6].x, 2000.0, 1e-6); // 150 starts the second zone
 }
 
+TEST_F(DiagramsPaneTest, AHiddenPaneBuildsWhenShown)
+{
+    Open(Tour("Walk", Walk()));
+    frame->GetDiagramsBar()->hide();
+    SelectTrack(0);
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), 0u);
+    frame->GetDiagramsBar()->show();
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), TrackAt(0)->CountPoints());
+}
+
 TEST_F(DiagramsPaneTest, GradientIsSymmetricAndRelativeTimeComparesWays)
 {
     Open(Tour("Walk", Walk()) + Tour("Slow", Walk(1.5)));

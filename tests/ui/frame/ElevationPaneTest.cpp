@@ -246,6 +246,25 @@ TEST_F(ElevationPaneTest, RampShowsItsLegendAxesAndUnits)
     RecordProperty("screenshot", shot.toStdString());
 }
 
+TEST_F(ElevationPaneTest, AHiddenPaneBuildsWhenShown)
+{
+    // Selecting a long way must not cost a profile nobody sees.
+    Open(Gpx({}, {{"Ramp", Ramp()}}));
+    frame->GetElevationBar()->hide();
+    SelectTrack(0);
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), 0u);
+    frame->GetElevationBar()->show();
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), 11u);
+    EXPECT_EQ(Legend(), L"Ramp\n10.000 km\n500 m+, 0 m-\nmax 5.0 %, min 5.0 %");
+    // Hints while hidden change nothing shown until then.
+    frame->GetElevationBar()->hide();
+    ApplySettings([](AppSettings& s) { s.SystemOfMeasurement = 1; });
+    EXPECT_EQ(Chart().GetData().x.title, L"km");
+    frame->GetElevationBar()->show();
+    EXPECT_EQ(Chart().GetData().x.title, L"mi");
+    ApplySettings([](AppSettings& s) { s.SystemOfMeasurement = 0; });
+}
+
 TEST_F(ElevationPaneTest, FlatAndMissingElevationsAndOtherSelections)
 {
     Open(Gpx({{"Hut", Beside(Origin, 300.0)}},

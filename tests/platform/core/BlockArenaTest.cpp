@@ -1,0 +1,153 @@
+#include "platform/core/BlockArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Block {
+    void* at;
+    std::size_t size;
+};
+
+// Blocks of varying sizes and alignments, each filled with its own pattern.
+std::vector<Block> AllocateFilled(std::size_t count)
+{
+    static constexpr std::size_t Sizes[] = {120, 1, 24, 1024, 7, 64};
+    static constexpr std::size_t Aligns[] = {8, 1, 16, 8, 4, 16};
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = Sizes[i % std::size(Sizes)];
+        void* at = BlockArena::Allocate(size, Aligns[i % std::size(Aligns)]);
+        std::memset(at, static_cast<int>(i & 0xFF), size);
+        blocks.push_back({at, size});
+    }
+    return blocks;
+}
+
+bool Intact(const std::vector<Block>& blocks)
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);
+        for (std::size_t b = 0; b < blocks[i].size; ++b) {
+            if (bytes[b] != (i & 0xFF))
+                return false;
+        }
+    }
+    return true;
+}
+
+void ReleaseAll(const std::vector<Block>& blocks)
+{
+    for (const Block& block : blocks)
+        BlockArena::Release(block.at, block.size);
+}
+
+void RunInThread(const std::function<void()>& work)
+{
+    std::thread thread(work);
+    thread.join();
+}
+
+} // namespace
+
+TEST(BlockArenaTest, HandsOutAlignedDisjointBlocksInSequence)
+{
+    std::vector<Block> blocks;
+    RunInThread([&] { blocks = AllocateFilled(60'000); }); // several chunks
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(blocks[i].at);
+        EXPECT_EQ(address % 8, 0u) << i;
+        if (i % 6 == 2 || i % 6 == 5) {
+            EXPECT_EQ(address % 16, 0u) << i;
+        }
+        if (i > 0) {
+            const auto previous = reinterpret_cast<std::uintptr_t>(blocks[i - 1].at);
+            // Next to the previous block, or at the start of a new chunk.
+            EXPECT_TRUE(address >= previous + blocks[i - 1].size || address % (2u << 20) <= 64) << i;
+        }
+    }
+    EXPECT_TRUE(Intact(blocks));
+    ReleaseAll(blocks);
+}
+
+TEST(BlockArenaTest, ChunksGoBackOnceTheirBlocksAndTheirThreadAreDone)
+{
+    const std::size_t before = BlockArena::GetChunkCount();
+    std::vector<Block> blocks;
+    RunInThread([&] { blocks = AllocateFilled(60'000); });
+    // The blocks outlive the thread that made them.
+    const std::size_t held = BlockArena::GetChunkCount() - before;
+    EXPECT_GE(held, 3u);
+    EXPECT_TRUE(Intact(blocks));
+
+    // Released from another thread, in an order unlike the allocation's.
+    for (std::size_t i = 0; i < blocks.size(); i += 2)
+        BlockArena::Release(blocks[i].at, blocks[i].size);
+    EXPECT_EQ(BlockArena::GetChunkCount() - before, held); // every chunk keeps a live block
+    for (std::size_t i = blocks.size() - 1; i < blocks.size(); i -= 2)
+        BlockArena::Release(blocks[i].at, blocks[i].size);
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
+
+    // A thread that released everything itself keeps its current chunk until it ends.
+    std::size_t whileRunning = 0;
+    RunInThread([&] {
+        ReleaseAll(AllocateFilled(10));
+        whileRunning = BlockArena::GetChunkCount();
+    });
+    EXPECT_EQ(whileRunning, before + 1);
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
+}
+
+TEST(BlockArenaTest, ThreadsAllocateAndReleaseEachOthersBlocksAtOnce)
+{
+    const std::size_t before = BlockArena::GetChunkCount();
+    std::vector<Block> first;
+    std::vector<Block> second;
+    RunInThread([&] { first = AllocateFilled(40'000); });
+    std::thread releaser([&] { ReleaseAll(first); });
+    std::thread maker([&] {
+        second = AllocateFilled(40'000);
+        ASSERT_TRUE(Intact(second));
+    });
+    releaser.join();
+    maker.join();
+    ReleaseAll(second);
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
+}
+
+TEST(BlockArenaTest, RefusesWhatItCannotHandOut)
+{
+    EXPECT_THROW(BlockArena::Allocate(BlockArena::MaxBlock + 1, 8), std::bad_alloc);
+    EXPECT_THROW(BlockArena::Allocate(16, 32), std::bad_alloc);
+    EXPECT_THROW(BlockArena::Allocate(16, 12), std::bad_alloc);
+    BlockArena::Release(nullptr, 16); // nothing happens
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build still finds use after release and double release of
+// blocks, as it would for heap blocks.
+TEST(BlockArenaDeathTest, SanitizerSeesReleasedBlocks)
+{
+    EXPECT_DEATH(
+        {
+            auto* block = static_cast<volatile char*>(BlockArena::Allocate(16, 8));
+            BlockArena::Release(const_cast<char*>(block), 16);
+            block[3] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            void* block = BlockArena::Allocate(16, 8);
+            BlockArena::Release(block, 16);
+            BlockArena::Release(block, 16);
+        },
+        "released twice");
+}
+#endif
