@@ -2,7 +2,9 @@
 
 #include "garmin/img/ImgBytes.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/WholeFile.h"
+#include "platform/core/RegularFile.h"
+
+#include <string>
 
 namespace {
 
@@ -14,10 +16,10 @@ constexpr std::uint64_t MaxMdxSize = 16u << 20;
 bool MdxFile::Open(const std::wstring& path)
 {
     Close();
-    CWholeFile file;
-    if (!file.Read(WideToPath(path), MaxMdxSize))
+    std::string bytes;
+    if (ReadRegularFile(WideToPath(path), MaxMdxSize, bytes) != RegularFileRead::Ok || bytes.empty())
         return false;
-    return Parse(reinterpret_cast<const std::uint8_t*>(file.begin()), file.size());
+    return Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool MdxFile::Parse(const std::uint8_t* data, std::size_t size)
