@@ -250,7 +250,7 @@ void FitDecoder::handleMesg()
         }
     }
     if (mesgListener_ != nullptr)
-        mesgListener_->OnMesg(mesg_);
+        mesgListener_->OnLentMesg(mesg_);
 }
 
 int FitDecoder::DecodeByte(std::uint8_t byte)

@@ -48,7 +48,8 @@ public:
     // after; never throws a decoding error.
     bool ValidateFile(std::istream& in);
     // Decodes the stream from its start, file after file, and hands every
-    // message and definition to the listeners (any may be null). Definitions,
+    // message (lent: fit::MesgListener::OnLentMesg) and definition to the
+    // listeners (any may be null). Definitions,
     // running totals, the timestamp and developer descriptions carry over
     // from one file to the next. True, also for an empty stream; throws
     // fit::RuntimeException on an error, also when the stream ends inside a
