@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <optional>
 #include <utility>
 
 #include "fit/codec/FitBaseType.h"
@@ -34,6 +35,28 @@ std::uint32_t truncateToUint32(double v)
     if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
         return 0;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+}
+
+// The number of the profile row index of mesg when readField does nothing
+// for the entry but read one element of that row: the entry declares the
+// row's own type in its width, its bytes need no swapping, and the row is
+// neither the timestamp nor accumulated (which readField keeps track of).
+std::optional<std::uint8_t> plainRowNum(const fit::ProfileMesg* mesg, std::uint16_t index,
+                                        const fit::FieldDefinition& entry, std::uint8_t architecture)
+{
+    if (mesg == nullptr || index >= mesg->numFields)
+        return std::nullopt;
+    const fit::ProfileField& row = mesg->fields[index];
+    const std::uint8_t type = entry.GetType();
+    if (type != row.type || (type & fit::BaseTypeNumMask) >= fit::NumBaseTypes
+        || type == fit::BaseType::String)
+        return std::nullopt;
+    const std::uint8_t size = fit::BaseTypeSize(type);
+    if (size == 0 || entry.GetSize() != size || (architecture == 1 && (type & 0x80) != 0))
+        return std::nullopt;
+    if (row.num == TimestampFieldNum || row.isAccumulated)
+        return std::nullopt;
+    return row.num;
 }
 
 } // namespace
@@ -250,7 +273,7 @@ void FitDecoder::handleMesg()
         }
     }
     if (mesgListener_ != nullptr)
-        mesgListener_->OnMesg(mesg_);
+        mesgListener_->OnLentMesg(mesg_);
 }
 
 int FitDecoder::DecodeByte(std::uint8_t byte)
@@ -523,9 +546,13 @@ void FitDecoder::resolve(Local& local)
     local.profileIndex =
         mesg != nullptr ? static_cast<std::size_t>(mesg - fit::Profile::Mesgs) : fit::Profile::NumMesgs;
     local.fieldIndexes.clear();
+    local.plainNums.clear();
     local.recordSize = 0;
     for (const fit::FieldDefinition& entry : local.definition.GetFields()) {
-        local.fieldIndexes.push_back(fit::Profile::GetFieldIndex(mesg, entry.GetNum()));
+        const std::uint16_t index = fit::Profile::GetFieldIndex(mesg, entry.GetNum());
+        local.fieldIndexes.push_back(index);
+        const std::optional<std::uint8_t> plain = plainRowNum(mesg, index, entry, local.architecture);
+        local.plainNums.push_back(plain ? *plain : NotPlain);
         local.recordSize += entry.GetSize();
     }
     for (const fit::DeveloperFieldDefinition& entry : local.definition.GetDevFields())
@@ -621,7 +648,9 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
     const std::vector<fit::FieldDefinition>& fields = local.definition.GetFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const fit::FieldDefinition& entry = fields[i];
-        if ((entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
+        if (const std::uint16_t num = local.plainNums[i]; num != NotPlain)
+            readPlainField(local.fieldIndexes[i], static_cast<std::uint8_t>(num), entry.GetSize(), data);
+        else if ((entry.GetType() & fit::BaseTypeNumMask) < fit::NumBaseTypes)
             readField(entry, local.fieldIndexes[i], data);
         data += entry.GetSize();
     }

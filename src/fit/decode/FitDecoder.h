@@ -48,7 +48,8 @@ public:
     // after; never throws a decoding error.
     bool ValidateFile(std::istream& in);
     // Decodes the stream from its start, file after file, and hands every
-    // message and definition to the listeners (any may be null). Definitions,
+    // message (lent: fit::MesgListener::OnLentMesg) and definition to the
+    // listeners (any may be null). Definitions,
     // running totals, the timestamp and developer descriptions carry over
     // from one file to the next. True, also for an empty stream; throws
     // fit::RuntimeException on an error, also when the stream ends inside a
@@ -95,12 +96,16 @@ private:
         bool resolved = false;
         std::size_t profileIndex = 0;            // fit::Profile::NumMesgs when unknown
         std::vector<std::uint16_t> fieldIndexes; // per field entry, NoFieldIndex when unknown
+        // Per field entry: the row's number when the entry is read as one
+        // element of its row and nothing else (see plainRowNum), else NotPlain.
+        std::vector<std::uint16_t> plainNums;
         // Rows of component targets by field number, found when first needed.
         std::array<std::uint16_t, 256> targetIndexes{};
         bool sized = false;
         std::uint32_t recordSize = 0;            // bytes of a data record
     };
     static constexpr std::uint16_t TargetNotLookedUp = 0xFFFE;
+    static constexpr std::uint16_t NotPlain = 0xFFFF;
 
     [[noreturn]] void fail(const std::string& text) const;
     std::string at() const;
@@ -128,6 +133,19 @@ private:
     void swapToLittleEndian(std::uint8_t type, std::uint8_t size);
     void readField(const fit::FieldDefinition& entry, std::uint16_t fieldIndex,
                    const std::uint8_t* bytes);
+    // readField for an entry of Local::plainNums.
+    void readPlainField(std::uint16_t fieldIndex, std::uint8_t num, std::uint8_t size,
+                        const std::uint8_t* bytes)
+    {
+        if (isPresent(num))
+            return;
+        fit::Field& field = mesg_.AppendFieldByIndex(fieldIndex);
+        field.Read(bytes, size);
+        if (field.GetNumValues() == 0)
+            mesg_.RemoveLastField();
+        else
+            markPresent(num);
+    }
     void readDevField(const fit::DeveloperFieldDefinition& entry, const std::uint8_t* bytes);
     void addCompressedTimestamp();
     // Appends the field unless one of its number is there (Mesg::AddField).

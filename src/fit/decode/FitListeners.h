@@ -23,6 +23,10 @@ class MesgListener {
 public:
     virtual ~MesgListener() = default;
     virtual void OnMesg(const Mesg& mesg) = 0;
+    // A message lent for the call: the listener may take its storage for
+    // the call if it puts it back, unchanged, before it returns. Saves a
+    // listener that hands messages on a copy; by default it is OnMesg.
+    virtual void OnLentMesg(Mesg& mesg) { OnMesg(mesg); }
 };
 
 class MesgDefinitionListener {

@@ -3,6 +3,8 @@
 #include "fit/mesg/FitLengthMesg.h"
 #include "fit/mesg/FitSegmentLapMesg.h"
 
+#include <utility>
+
 namespace fit {
 
 struct MesgBroadcaster::TypedCopies {
@@ -21,14 +23,41 @@ struct MesgBroadcaster::TypedCopies {
 
 namespace {
 
-// The message copied into the typed copy and handed to every listener.
-template <typename Typed, typename Listener>
-Typed& deliver(Typed& typed, const Mesg& mesg, const std::vector<Listener*>& listeners)
+// Puts a message into a typed copy for its listeners: a copy of a message
+// seen read-only; the storage itself of a lent message, which goes back to
+// its owner when the listeners are done, also when one of them throws.
+class Handover {
+public:
+    Handover(Mesg& typed, const Mesg& mesg) : typed_(typed) { typed_ = mesg; }
+    Handover(Mesg& typed, Mesg& lent) : typed_(typed), lent_(&lent) { std::swap(typed_, *lent_); }
+    ~Handover()
+    {
+        if (lent_ != nullptr)
+            std::swap(typed_, *lent_);
+    }
+    Handover(const Handover&) = delete;
+    Handover& operator=(const Handover&) = delete;
+
+private:
+    Mesg& typed_;
+    Mesg* lent_ = nullptr;
+};
+
+// Hands the message over as the typed copy to every listener, then to then
+// while the copy still holds it.
+template <typename Typed, typename Source, typename Listener, typename Then>
+void deliver(Typed& typed, Source& mesg, const std::vector<Listener*>& listeners, Then&& then)
 {
-    static_cast<Mesg&>(typed) = mesg;
+    const Handover handover(typed, mesg);
     for (Listener* listener : listeners)
         listener->OnMesg(typed);
-    return typed;
+    then(typed);
+}
+
+template <typename Typed, typename Source, typename Listener>
+void deliver(Typed& typed, Source& mesg, const std::vector<Listener*>& listeners)
+{
+    deliver(typed, mesg, listeners, [](Typed&) {});
 }
 
 } // namespace
@@ -41,12 +70,25 @@ MesgBroadcaster::~MesgBroadcaster() = default;
 
 void MesgBroadcaster::OnMesg(const Mesg& mesg)
 {
+    broadcast(mesg);
+}
+
+void MesgBroadcaster::OnLentMesg(Mesg& mesg)
+{
+    broadcast(mesg);
+}
+
+template <typename Source>
+void MesgBroadcaster::broadcast(Source& mesg)
+{
     for (MesgListener* listener : mesgListeners_)
         listener->OnMesg(mesg);
 
     if (dispatching_) {
+        // Copies, also of a lent message: the outer call's typed copy may
+        // hold a lent message already.
         TypedCopies fresh;
-        dispatch(mesg, fresh);
+        dispatch(static_cast<const Mesg&>(mesg), fresh);
         return;
     }
     struct Guard {
@@ -59,34 +101,36 @@ void MesgBroadcaster::OnMesg(const Mesg& mesg)
     dispatch(mesg, *copies_);
 }
 
-void MesgBroadcaster::dispatch(const Mesg& mesg, TypedCopies& copies)
+template <typename Source>
+void MesgBroadcaster::dispatch(Source& mesg, TypedCopies& copies)
 {
+    const auto withEvent = [this](MesgWithEvent& typed) { withEvent_.OnMesg(typed); };
+    const std::vector<MesgWithEventListener*> none;
     switch (mesg.GetNum()) {
     case FileIdMesg::MesgNum:
         deliver(copies.fileId, mesg, fileId_);
         break;
     case ActivityMesg::MesgNum:
-        withEvent_.OnMesg(deliver(copies.activity, mesg, activity_));
+        deliver(copies.activity, mesg, activity_, withEvent);
         break;
     case SessionMesg::MesgNum:
-        withEvent_.OnMesg(deliver(copies.session, mesg, session_));
+        deliver(copies.session, mesg, session_, withEvent);
         break;
     case LapMesg::MesgNum:
-        withEvent_.OnMesg(deliver(copies.lap, mesg, lap_));
+        deliver(copies.lap, mesg, lap_, withEvent);
         break;
     case EventMesg::MesgNum:
-        withEvent_.OnMesg(deliver(copies.event, mesg, event_));
+        deliver(copies.event, mesg, event_, withEvent);
         break;
     case LengthMesg::MesgNum:
-        static_cast<Mesg&>(copies.length) = mesg;
-        withEvent_.OnMesg(copies.length);
+        deliver(copies.length, mesg, none, withEvent);
         break;
     case SegmentLapMesg::MesgNum:
-        static_cast<Mesg&>(copies.segmentLap) = mesg;
-        withEvent_.OnMesg(copies.segmentLap);
+        deliver(copies.segmentLap, mesg, none, withEvent);
         break;
     case RecordMesg::MesgNum:
-        bufferedRecords_.OnMesg(deliver(copies.record, mesg, record_));
+        deliver(copies.record, mesg, record_,
+                [this](RecordMesg& typed) { bufferedRecords_.OnMesg(typed); });
         break;
     case DeviceInfoMesg::MesgNum:
         deliver(copies.deviceInfo, mesg, deviceInfo_);

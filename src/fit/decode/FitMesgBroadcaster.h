@@ -35,8 +35,13 @@ public:
     // class for the typed listeners of its number. Exceptions of listeners
     // pass through. The typed copies are kept and overwritten by the next
     // message of their kind, which saves building and freeing one per
-    // message; a listener must not keep references to them.
+    // message; a listener must not keep references to them. A lent message
+    // (the decoder lends each one) is its own typed copy: its storage is
+    // swapped into the typed copy for the listeners and back afterwards.
     void OnMesg(const Mesg& mesg) override;
+    // The same without the copy: the lent message itself is the typed
+    // message for the call.
+    void OnLentMesg(Mesg& mesg) override;
     void OnMesgDefinition(const MesgDefinition& definition) override;
 
     // Listeners of the buffered record: every record merged into one, each
@@ -68,7 +73,11 @@ private:
     // One typed copy per message kind with listeners.
     struct TypedCopies;
 
-    void dispatch(const Mesg& mesg, TypedCopies& copies);
+    // Source is const Mesg (copied into the typed copy) or Mesg (lent).
+    template <typename Source>
+    void broadcast(Source& mesg);
+    template <typename Source>
+    void dispatch(Source& mesg, TypedCopies& copies);
 
     std::vector<MesgListener*> mesgListeners_;
     std::vector<MesgDefinitionListener*> definitionListeners_;

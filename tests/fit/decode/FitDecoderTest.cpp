@@ -256,6 +256,38 @@ TEST(FitDecoder, KeepsOnlyFieldsThatFitTheProfileType)
     EXPECT_EQ(power->GetFLOAT64Value(), 200.0);
 }
 
+// Fields read as they are and fields that need more (another type than the
+// profile's, swapped bytes) side by side in one record: each keeps its
+// place, a repeated number keeps the first value, an invalid value no field.
+TEST(FitDecoder, ReadsMixedFieldEntriesInTheirOrder)
+{
+    const std::string records =
+        // local 0, little-endian record: heart_rate, power as uint8,
+        // heart_rate again, cadence, temperature
+        "\x40\x00\x00\x14\x00\x05"
+        "\x03\x01\x02\x07\x01\x02\x03\x01\x02\x04\x01\x02\x0D\x01\x01"s
+        + "\x00\x64\xC8\x65\xFF\xFD"s
+        // local 1, big-endian record: power, heart_rate
+        + "\x41\x00\x01\x00\x14\x02\x07\x02\x84\x03\x01\x02"s
+        + "\x01\x01\x02\x66"s;
+    const std::vector<fit::RecordMesg> decoded = Decode(MakeFitFile(records)).Records();
+    ASSERT_EQ(decoded.size(), 2u);
+    const auto numbers = [](const fit::Mesg& mesg) {
+        std::vector<int> nums;
+        for (const fit::Field& field : mesg.GetFields())
+            nums.push_back(field.GetNum());
+        return nums;
+    };
+    EXPECT_EQ(numbers(decoded[0]), (std::vector<int>{3, 7, 13}));
+    EXPECT_EQ(decoded[0].GetHeartRate(), 100);
+    EXPECT_EQ(decoded[0].GetField(7)->GetType(), fit::BaseType::Uint8);
+    EXPECT_EQ(decoded[0].GetField(7)->GetFLOAT64Value(), 200.0);
+    EXPECT_EQ(decoded[0].GetFieldSINT8Value(13), -3);
+    EXPECT_EQ(numbers(decoded[1]), (std::vector<int>{7, 3}));
+    EXPECT_EQ(decoded[1].GetPower(), 258);
+    EXPECT_EQ(decoded[1].GetHeartRate(), 0x66);
+}
+
 TEST(FitDecoder, ReadsDeveloperFieldsWithTheirDescriptions)
 {
     const Collector got = Decode(ReadFitFile("fit/data/developer.fit"));

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/codec/FitException.h"
@@ -126,6 +127,60 @@ TEST(FitMesgBroadcaster, GivesEachListenerCallExactlyItsOwnMessage)
     EXPECT_EQ(nesting.calls,
               (std::vector<std::string>{"in 90/80", "out 90/80", "in 91/255", "out 91/255",
                                         "in 100/80", "in 120/255", "out 120/255", "out 100/80"}));
+}
+
+// A lent message is handed to the typed listeners as its own storage: they
+// see exactly it, a message broadcast while they read it does not touch it,
+// and its owner gets it back whole, also when a listener throws.
+TEST(FitMesgBroadcaster, GivesALentMessageBackWholeAfterItsListeners)
+{
+    struct Lending : fit::RecordMesgListener {
+        fit::MesgBroadcaster* broadcaster = nullptr;
+        std::vector<std::string> calls;
+        void OnMesg(fit::RecordMesg& mesg) override
+        {
+            calls.push_back("in " + std::to_string(mesg.GetHeartRate()) + "/"
+                            + std::to_string(mesg.GetCadence()));
+            if (mesg.GetHeartRate() == 100) {
+                fit::RecordMesg nested = Record(120, false);
+                broadcaster->OnLentMesg(nested);
+                EXPECT_EQ(nested.GetHeartRate(), 120);
+            }
+            if (mesg.GetHeartRate() == 130)
+                throw fit::RuntimeException("listener failed");
+            calls.push_back("out " + std::to_string(mesg.GetHeartRate()) + "/"
+                            + std::to_string(mesg.GetCadence()));
+        }
+    };
+    Log log;
+    Generic generic(log);
+    Lending lending;
+    fit::MesgBroadcaster broadcaster;
+    lending.broadcaster = &broadcaster;
+    broadcaster.AddListener(static_cast<fit::MesgListener&>(generic));
+    broadcaster.AddListener(lending);
+
+    for (const auto& [heartRate, withCadence] :
+         {std::pair{90, true}, std::pair{91, false}, std::pair{100, true}}) {
+        fit::RecordMesg record = Record(static_cast<std::uint8_t>(heartRate), withCadence);
+        broadcaster.OnLentMesg(record);
+        EXPECT_EQ(record.GetHeartRate(), heartRate);
+        EXPECT_EQ(record.GetNumFields(), withCadence ? 2U : 1U);
+    }
+    fit::RecordMesg failing = Record(130, true);
+    EXPECT_THROW(broadcaster.OnLentMesg(failing), fit::RuntimeException);
+    EXPECT_EQ(failing.GetHeartRate(), 130);
+    EXPECT_EQ(failing.GetCadence(), 80);
+    // The typed copy did not keep the failed message either.
+    fit::RecordMesg after = Record(140, false);
+    broadcaster.OnLentMesg(after);
+
+    EXPECT_EQ(lending.calls,
+              (std::vector<std::string>{"in 90/80", "out 90/80", "in 91/255", "out 91/255",
+                                        "in 100/80", "in 120/255", "out 120/255", "out 100/80",
+                                        "in 130/80", "in 140/255", "out 140/255"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"generic 20", "generic 20", "generic 20",
+                                                   "generic 20", "generic 20", "generic 20"}));
 }
 
 TEST(FitMesgBroadcaster, CallsATwiceRegisteredListenerTwiceWithOneCopy)
