@@ -159,6 +159,13 @@ public:
     bool CopyCoordinatesAt(const Point* point);
     // The text of Map/Map Info.
     std::wstring FormatMapInfo() const;
+    // What the open Garmin map holds under a client point on its current
+    // level, headed by the point's position and the level when the point
+    // converts; false when nothing lies there.
+    bool FormatGarminItemInfo(const Point& point, std::wstring* text) const;
+    // Shows FormatGarminItemInfo at the point (the middle of the view
+    // without one), or says that nothing was found.
+    void ShowGarminItemInfo(const Point* point);
     // The routing profile of the settings ("RoutingProfileType" and its
     // flags); null when routing is off (type 0).
     std::unique_ptr<IPathProfile> CreatePathProfile() const;

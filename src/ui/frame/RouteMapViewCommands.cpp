@@ -3,6 +3,7 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/docapi/DocUi.h"
 #include "app/qt/QtClipboard.h"
 #include "controls/qt/DlgInfo.h"
 #include "geo/calc/CoordinateText.h"
@@ -332,6 +333,46 @@ std::wstring CRouteMapView::FormatMapInfo() const
     return FormatMapInfoText(info, server->GetZoomFactor(), addressSpace.AvailableMiB());
 }
 
+bool CRouteMapView::FormatGarminItemInfo(const Point& point, std::wstring* text) const
+{
+    std::wstring items;
+    if (!m_garminServer.IsMapOpen() || !m_garminServer.GetItemInfo(point, items) || items.empty())
+        return false;
+    double longitude = 0.0;
+    double latitude = 0.0;
+    if (!m_garminServer.PixelToGeoPt(point, &longitude, &latitude, false)) {
+        *text = items;
+        return true;
+    }
+    const AppSettings& settings = m_document.GetSettings();
+    const unsigned level = m_garminServer.GetLevel();
+    *text = L"Position[lat,lon]:" +
+            FormatLatLon(latitude, longitude, false, settings.UnitsLatFormat, settings.UnitsLonFormat) +
+            L"\nMap level:" + std::to_wstring(level) + L"\n";
+    if (level != 0)
+        *text += L"Levels 1..15 show items in a lower resolution, positions may diverge from the real world!\n";
+    *text += L"\n" + items;
+    return true;
+}
+
+void CRouteMapView::ShowGarminItemInfo(const Point* point)
+{
+    const Point at = point != nullptr ? *point : m_map->GetMapServer()->GetClientRect().Centre();
+    std::wstring text;
+    bool found = false;
+    {
+        DocWaitCursor wait(m_document.GetUi());
+        found = FormatGarminItemInfo(at, &text);
+    }
+    if (!found) {
+        ShowMessageBox(this, L"No items found.", L"Garmin Map Item Info", MessageIcon::Warning);
+        return;
+    }
+    CDlgInfo dialog(this, L"Garmin Map Item Info", text, &m_profile, L"Appearance\\DlgGarminItemInfo");
+    dialog.SetTextFont(L"Courier New", 10);
+    dialog.exec();
+}
+
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
     IMapServer* server = m_map->GetMapServer();
@@ -441,6 +482,17 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         return true;
     }
     case CmdId::BookmarkToggle: ToggleBookmark(ContextMenuPoint()); return true;
+    case CmdId::ToolsMapItemInfo: {
+        // From the context menu at its point only; from the menu under the mouse.
+        Point p;
+        if (m_contextMenuOpen) {
+            if (const Point* at = ContextMenuPoint())
+                ShowGarminItemInfo(at);
+        } else if (m_map->GetCursorClientPos(&p)) {
+            ShowGarminItemInfo(&p);
+        }
+        return true;
+    }
     case CmdId::BookmarkPrevious: GotoNextBookmark(false, false); return true;
     case CmdId::BookmarkNext: GotoNextBookmark(true, false); return true;
     case CmdId::BookmarkClear: ClearBookmarks(); return true;
@@ -490,6 +542,12 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapSetHome:
     case CmdId::MapRefresh: state.enabled = true; return true;
     case CmdId::MapInfo: state.enabled = server == &m_worldServer; return true;
+    case CmdId::ToolsMapItemInfo: {
+        Point p;
+        state.enabled = server == &m_garminServer && m_garminServer.IsMapOpen() &&
+                        (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
+        return true;
+    }
     case CmdId::ViewMapScale:
         state.enabled = true;
         state.checked = m_document.GetSettings().ScaleBarEnable;

@@ -870,3 +870,35 @@ TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
     // A file that is no Garmin map is not taken for one.
     EXPECT_FALSE(View().OpenDroppedMap(kvtest::TestDataPath("data/garmin/t.txt").wstring()));
 }
+
+TEST_F(RouteMapViewTest, GarminItemInfoAtAPoint)
+{
+    GarminMapServer& garmin = View().GetGarminServer();
+    Point diner{};
+    DocCommandState state;
+    // On the world map the command is off and no text is made.
+    ASSERT_TRUE(View().OnUpdateCmdUI(CmdId::ToolsMapItemInfo, state));
+    EXPECT_FALSE(state.enabled);
+
+    ApplySettings([](AppSettings& s) { s.GarminMap.mapPath = kvtest::TestDataPath("data/garmin/townutf8.img").wstring(); });
+    ASSERT_TRUE(View().OnCmdMsg(CmdId::MapGarminMap));
+    ASSERT_TRUE(garmin.IsMapOpen());
+    ASSERT_TRUE(garmin.SetCenter(9.404, 47.604));
+    ASSERT_TRUE(garmin.SetScale(10000, 1.0));
+    Render();
+    garmin.WaitForPicture();
+    ASSERT_TRUE(garmin.GeoToPixelPt(9.402, 47.6022, &diner, false));
+
+    std::wstring text;
+    ASSERT_TRUE(View().FormatGarminItemInfo(diner, &text));
+    EXPECT_EQ(text.rfind(L"Position[lat,lon]:", 0), 0u) << testing::PrintToString(text);
+    const std::wstring level = L"\nMap level:" + std::to_wstring(garmin.GetLevel()) + L"\n";
+    EXPECT_NE(text.find(level), std::wstring::npos) << testing::PrintToString(text);
+    EXPECT_EQ(text.find(L"Levels 1..15") != std::wstring::npos, garmin.GetLevel() != 0);
+    EXPECT_NE(text.find(L"---- Point ----"), std::wstring::npos) << testing::PrintToString(text);
+    EXPECT_NE(text.find(L"Main Street Diner"), std::wstring::npos) << testing::PrintToString(text);
+
+    // Far off the town nothing lies under the point.
+    ASSERT_TRUE(garmin.SetCenter(0.0, 0.0));
+    EXPECT_FALSE(View().FormatGarminItemInfo(garmin.GetClientRect().Centre(), &text));
+}
