@@ -28,6 +28,8 @@ double s_arrowDistance = 0.0;
 double s_dotDistance = 0.0;
 
 constexpr double ArrowSpacing = 175.0;
+// How far an arrowhead reaches from its point, with its pen.
+constexpr int ArrowReach = 12;
 constexpr double DotSpacing = 10.0;
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -401,8 +403,17 @@ bool DrawArrowRun(QPainter* painter, IMapServer* server, const Point* pixels, st
         prev = pixels[0];
         start = 1;
     }
+    // Under a clip (a repaint of part of the view) heads far from it are
+    // skipped; where they stand does not depend on the clip.
+    QRect near;
+    if (painter->hasClipping())
+        near = painter->clipBoundingRect().toAlignedRect().adjusted(-ArrowReach, -ArrowReach, ArrowReach, ArrowReach);
     return WalkPath(painter, server, pixels, n, start, prev, s_arrowDistance, ArrowSpacing,
-                    [painter](Point at, double s, double c) { return DrawArrowhead(painter, at.x, at.y, s, c); });
+                    [painter, near](Point at, double s, double c) {
+                        if (!near.isNull() && !near.contains(at.x, at.y))
+                            return false;
+                        return DrawArrowhead(painter, at.x, at.y, s, c);
+                    });
 }
 
 bool DrawDotRun(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -420,22 +421,190 @@ bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
 
 // --- Widget events -----------------------------------------------------------------
 
-void CMapView::paintEvent(QPaintEvent* /*event*/)
+bool CMapView::PrepareImages()
 {
-    QImage buffer(size(), QImage::Format_RGB32);
-    if (buffer.isNull()) {
-        // No memory for the back buffer: say so straight on the screen.
+    const QSize want = size();
+    if (m_mapPicture.size() == want && m_backBuffer.size() == want && m_overlayImage.size() == want)
+        return true;
+    m_mapPictureValid = false;
+    m_mapPicture = QImage();
+    m_backBuffer = QImage();
+    m_overlayImage = QImage();
+    QImage picture(want, QImage::Format_RGB32);
+    QImage buffer(want, QImage::Format_RGB32);
+    QImage overlay(want, QImage::Format_RGB32);
+    if (picture.isNull() || buffer.isNull() || overlay.isNull())
+        return false;
+    overlay.fill(Qt::white);
+    m_mapPicture = std::move(picture);
+    m_backBuffer = std::move(buffer);
+    m_overlayImage = std::move(overlay);
+    return true;
+}
+
+void CMapView::paintEvent(QPaintEvent* event)
+{
+    const QRegion asked = std::exchange(m_overlayDirty, QRegion());
+    const QRegion region = event->region();
+    if (!PrepareImages()) {
+        // No memory for the kept pictures: one paint through a transient buffer.
+        QImage buffer(size(), QImage::Format_RGB32);
         QPainter screen(this);
-        DrawOutOfMemoryNotice(&screen);
+        if (buffer.isNull()) {
+            DrawOutOfMemoryNotice(&screen);
+            return;
+        }
+        buffer.fill(Qt::white);
+        {
+            QPainter painter(&buffer);
+            OnDraw(&painter);
+        }
+        screen.drawImage(0, 0, buffer);
         return;
     }
-    buffer.fill(Qt::white);
-    {
-        QPainter painter(&buffer);
-        OnDraw(&painter);
+    // Only the overlays changed when everything to repaint was asked for by
+    // InvalidateOverlays and that was not the whole view: any other change
+    // (update()) asks for the whole view.
+    const bool overlaysOnly = m_mapPictureValid && !m_paintingSuspended && !asked.isEmpty() &&
+                              !QRegion(rect()).subtracted(asked).isEmpty() && region.subtracted(asked).isEmpty();
+    bool incomplete = false;
+    if (overlaysOnly) {
+        ++m_overlayPaints;
+        QPainter painter(&m_backBuffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region)
+            painter.drawImage(r.topLeft(), m_mapPicture, r);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRegion(region);
+        QPainter overlay(&m_overlayImage);
+        DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+    } else {
+        ++m_fullPaints;
+        m_mapPicture.fill(Qt::white);
+        m_mapPictureValid = false;
+        if (!m_paintingSuspended) {
+            {
+                QPainter painter(&m_mapPicture);
+                QPainter overlay(&m_overlayImage);
+                DrawMapLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+            }
+            m_mapPictureValid = true;
+        }
+        std::memcpy(m_backBuffer.bits(), m_mapPicture.constBits(), static_cast<std::size_t>(m_mapPicture.sizeInBytes()));
+        if (!m_paintingSuspended) {
+            QPainter painter(&m_backBuffer);
+            QPainter overlay(&m_overlayImage);
+            DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+        }
     }
     QPainter screen(this);
-    screen.drawImage(0, 0, buffer);
+    for (const QRect& r : region)
+        screen.drawImage(r.topLeft(), m_backBuffer, r);
+    if (!OverlayFootprint(&m_paintedOverlays))
+        m_paintedOverlays = QRegion(rect());
+    if (incomplete)
+        m_incompleteTimer.start();
+}
+
+void CMapView::InvalidateOverlays()
+{
+    QRegion now;
+    if (!OverlayFootprint(&now)) {
+        update();
+        return;
+    }
+    const QRegion dirty = (now | m_paintedOverlays) & QRegion(rect());
+    if (dirty.isEmpty())
+        return;
+    m_overlayDirty |= dirty;
+    update(dirty);
+}
+
+namespace {
+
+// Adds the segments of the path, widened by margin pixels, in pieces of at
+// most 64 pixels, so that a long diagonal line does not stand for the whole
+// view. A point alone adds its square.
+void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
+{
+    constexpr int Piece = 64;
+    const Point* previous = nullptr;
+    for (const Point& p : path) {
+        if (p == NoPixel) {
+            previous = nullptr;
+            continue;
+        }
+        if (previous == nullptr) {
+            *region |= QRect(p.x - margin, p.y - margin, 2 * margin + 1, 2 * margin + 1);
+        } else {
+            const double dx = static_cast<double>(p.x) - previous->x;
+            const double dy = static_cast<double>(p.y) - previous->y;
+            const int pieces = static_cast<int>(std::min(4096.0, std::ceil(std::max(std::abs(dx), std::abs(dy)) / Piece)));
+            for (int i = 0; i < pieces; ++i) {
+                const double t0 = static_cast<double>(i) / pieces;
+                const double t1 = static_cast<double>(i + 1) / pieces;
+                const int x0 = static_cast<int>(std::floor(previous->x + dx * std::min(t0, t1)));
+                const int x1 = static_cast<int>(std::ceil(previous->x + dx * std::max(t0, t1)));
+                const int y0 = static_cast<int>(std::floor(previous->y + dy * std::min(t0, t1)));
+                const int y1 = static_cast<int>(std::ceil(previous->y + dy * std::max(t0, t1)));
+                *region |= QRect(QPoint(std::min(x0, x1) - margin, std::min(y0, y1) - margin),
+                                 QPoint(std::max(x0, x1) + margin, std::max(y0, y1) + margin));
+            }
+        }
+        previous = &p;
+    }
+}
+
+} // namespace
+
+bool CMapView::OverlayFootprint(QRegion* region) const
+{
+    QRegion r;
+    const QRect whole = rect();
+    Point p;
+    if (m_markerKind != 0 && GeoToClient(m_markerPos, &p, false) && IsInsideClient(p)) {
+        if (m_markerLook == 1) {
+            r |= QRect(whole.left(), p.y - 3, whole.width(), 7);
+            r |= QRect(p.x - 3, whole.top(), 7, whole.height());
+        } else {
+            r |= QRect(p.x - 23, p.y - 23, 47, 47);
+        }
+    }
+    if (m_actionRunning) {
+        switch (m_toolMode) {
+        case ModeZoom:
+        case ModeRectSelect:
+            if (m_mousePos != m_actionStart) {
+                // The four edges of the drag rectangle.
+                const QRect box(QPoint(std::min(m_actionStart.x, m_mousePos.x), std::min(m_actionStart.y, m_mousePos.y)),
+                                QPoint(std::max(m_actionStart.x, m_mousePos.x), std::max(m_actionStart.y, m_mousePos.y)));
+                r |= QRect(box.left() - 1, box.top() - 1, box.width() + 2, 4);
+                r |= QRect(box.left() - 1, box.bottom() - 3, box.width() + 2, 4);
+                r |= QRect(box.left() - 1, box.top() - 1, 4, box.height() + 2);
+                r |= QRect(box.right() - 3, box.top() - 1, 4, box.height() + 2);
+            }
+            break;
+        case ModeBox: return false; // the derived view draws the box
+        case ModeLinkDrag:
+        case ModeBranchDrag: {
+            Point a;
+            if (!m_server->GeoToPixelPt(m_actionAnchor.longitude, m_actionAnchor.latitude, &a, true))
+                a = m_actionStart;
+            AddPathFootprint(&r, {a, m_mousePos}, 14);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (m_stencil && m_drawingRunning) {
+        std::vector<Point> path;
+        int margin = 0;
+        if (!m_stencil->GetLivePath(m_server, &path, &margin))
+            return false;
+        AddPathFootprint(&r, path, margin);
+    }
+    *region = r & QRegion(whole);
+    return true;
 }
 
 void CMapView::resizeEvent(QResizeEvent* event)
@@ -443,6 +612,7 @@ void CMapView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_clientRect = Rect{0, 0, width(), height()};
     m_server->SetClientRect(m_clientRect);
+    m_mapPictureValid = false;
 }
 
 void CMapView::focusInEvent(QFocusEvent* event)
@@ -476,18 +646,6 @@ void CMapView::OnDraw(QPainter* painter)
 {
     if (m_paintingSuspended)
         return;
-    bool incomplete = false;
-    try {
-        if (!DrawMap(painter, &incomplete))
-            incomplete = false;
-    } catch (const std::bad_alloc&) {
-        incomplete = false;
-        DrawOutOfMemory(painter);
-    }
-    DrawMapDecorations(painter);
-    if (AreSheetlinesShown())
-        DrawSheetlines(painter);
-
     // The shared white overlay for the halos, combined with AND.
     const QRect clip = painter->viewport();
     QImage overlayImage(clip.size(), QImage::Format_RGB32);
@@ -495,18 +653,41 @@ void CMapView::OnDraw(QPainter* painter)
     if (!overlayImage.isNull()) {
         overlayImage.fill(Qt::white);
         overlay.emplace(&overlayImage);
-        overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
     }
     // Without memory for the overlay the items and the stencil are drawn without halos.
     QPainter* overlayPainter = overlay ? &*overlay : nullptr;
     QImage* overlayTarget = overlay ? &overlayImage : nullptr;
-    DrawItems(painter, overlayPainter, overlayTarget, m_server, &incomplete);
-    if (m_stencil && m_drawingRunning) {
-        if (overlayPainter && m_stencil->DrawOverlay(overlayPainter, m_server, &incomplete))
-            CombineOverlay(painter, overlayPainter, overlayTarget);
-        m_stencil->Draw(painter, m_server, &incomplete);
+    bool incomplete = false;
+    DrawMapLayers(painter, overlayPainter, overlayTarget, &incomplete);
+    DrawOverlayLayers(painter, overlayPainter, overlayTarget, &incomplete);
+    if (incomplete)
+        m_incompleteTimer.start();
+}
+
+void CMapView::DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete)
+{
+    try {
+        if (!DrawMap(painter, incomplete))
+            *incomplete = false;
+    } catch (const std::bad_alloc&) {
+        *incomplete = false;
+        DrawOutOfMemory(painter);
     }
-    overlay.reset();
+    DrawMapDecorations(painter);
+    if (AreSheetlinesShown())
+        DrawSheetlines(painter);
+    if (overlay)
+        overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
+    DrawItems(painter, overlay, overlayImage, m_server, incomplete);
+}
+
+void CMapView::DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete)
+{
+    if (m_stencil && m_drawingRunning) {
+        if (overlay && overlayImage && m_stencil->DrawOverlay(overlay, m_server, incomplete))
+            CombineOverlay(painter, overlay, overlayImage);
+        m_stencil->Draw(painter, m_server, incomplete);
+    }
     if (m_scaleBar)
         m_scaleBar->Draw(painter, m_server);
     DrawMarker(painter, m_markerPos);
@@ -518,8 +699,6 @@ void CMapView::OnDraw(QPainter* painter)
         option.rect = ToQRect(m_server->GetClientRect());
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, painter, this);
     }
-    if (incomplete)
-        m_incompleteTimer.start();
 }
 
 bool CMapView::DrawMap(QPainter* painter, bool* incomplete)

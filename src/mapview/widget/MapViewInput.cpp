@@ -401,7 +401,7 @@ void CMapView::TrackToolAction(const Point& point)
             m_actionStart = point;
         return;
     case ModeZoom:
-    case ModeRectSelect: update(); return;
+    case ModeRectSelect: InvalidateOverlays(); return;
     case ModeBox:
         OnBoxTrack(point, m_boxPurpose);
         update();
@@ -456,7 +456,7 @@ void CMapView::TrackToolAction(const Point& point)
                 break;
             }
         }
-        update();
+        InvalidateOverlays();
         return;
     }
     case ModeInsert: {
@@ -749,16 +749,20 @@ void CMapView::DrawingMouseMove(const Point& point)
     if (!m_drawingRunning || !m_stencil)
         return;
     m_stencil->OnMouseMove(InputServer(), point);
-    update();
+    InvalidateOverlays();
 }
 
 void CMapView::DrawingButtonUp(const Point& point)
 {
     if (!m_drawingRunning || !m_stencil)
         return;
-    if (!m_stencil->OnButtonUp(InputServer(), point))
+    if (!m_stencil->OnButtonUp(InputServer(), point)) {
         FinishDrawing(point);
-    update();
+        update();
+        return;
+    }
+    // The new position lies where the line to the cursor ended.
+    InvalidateOverlays();
 }
 
 void CMapView::DrawingRemoveLastPoint()

@@ -461,7 +461,12 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
         if (hint != nullptr && IsItemList(hint->item))
             SyncMapItems();
         break;
-    case HintCode::ShowPoint: ShowPointMarker(hint); break;
+    case HintCode::ShowPoint:
+        // Moving the marker repaints its rectangles over the kept map (a
+        // scroll to bring it into view repaints everything).
+        ShowPointMarker(hint);
+        m_map->InvalidateOverlays();
+        return;
     case HintCode::SelectPoint:
         if (hint != nullptr)
             SelectPoint(hint);

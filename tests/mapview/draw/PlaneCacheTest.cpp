@@ -5,6 +5,7 @@
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "geo/model/Track.h"
+#include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/ProjMapServer.h"
 
@@ -15,6 +16,7 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -195,6 +197,60 @@ TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
     std::vector<Point> excursion{{10, 10}, {-50, 10}, {-60, 20}, {-70, 30}, {-80, 40}, {-50, 50}, {10, 50}};
     CullPixelPath(excursion, keep);
     EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
+}
+
+// The drawing stencil keeps its positions' plane coordinates too.
+class KeptStencil : public CMapRouteStencil {
+public:
+    KeptStencil() : CMapRouteStencil(nullptr, 148, 33308) {}
+    std::vector<Position>& Positions() { return m_positions; }
+    std::vector<Point> Pixels(IMapServer* server) const { return PositionPixels(server); }
+    static std::vector<Point> Direct(IMapServer& server, const std::vector<Position>& positions)
+    {
+        std::vector<Point> pixels;
+        for (const Position& p : positions) {
+            Point q;
+            pixels.push_back(server.GeoToPixelPt(p.longitude, p.latitude, &q, true) ? q : NoPixel);
+        }
+        return pixels;
+    }
+};
+
+TEST(PlaneCacheTest, StencilPositionsGiveTheDirectPixelsAfterEveryChange)
+{
+    KeptStencil stencil;
+    std::vector<KeptStencil::Position>& positions = stencil.Positions();
+    std::mt19937 random(5);
+    std::normal_distribution<double> step(0.0, 0.05);
+    KeptStencil::Position p{8.0, 47.0};
+    for (int i = 0; i < 2000; ++i) {
+        p.longitude += step(random);
+        p.latitude += step(random);
+        positions.push_back(i == 700 ? KeptStencil::Position{std::nan(""), 47.0} : p);
+    }
+    ProjMapServer server;
+    ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+    server.SetClientRect({0, 0, 1920, 1080});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [] {}},
+        {"appended", [&] { positions.push_back({9.0, 48.0}); }},
+        {"taken back", [&] { positions.pop_back(); positions.pop_back(); }},
+        {"changed in the middle", [&] { positions[1000].longitude += 0.3; }},
+        {"scrolled", [&] { server.ScrollBy(300, -200); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(25000, 1.0)); }},
+        {"emptied and filled", [&] { positions.assign(50, KeptStencil::Position{8.5, 47.5}); }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(stencil.Pixels(&server), KeptStencil::Direct(server, positions)) << name;
+    }
 }
 
 } // namespace
