@@ -268,6 +268,7 @@ void CRouteMapView::ReportSelection(CMapItem* item)
     if (meta.kind == MetaItemKind::Point)
         meta = MetaItem::WaypointList(&m_document.GetProject().waypoints);
     m_document.SelectItem(meta, this);
+    emit paneTextChanged();
 }
 
 // --- Items -----------------------------------------------------------------------
@@ -581,12 +582,14 @@ void CRouteMapView::OnBeginDrawing()
 {
     m_drawing = true;
     m_document.UpdateAllViews(this, HintCode::BeginBulkUpdate, nullptr);
+    emit paneTextChanged();
 }
 
 void CRouteMapView::OnEndDrawing()
 {
     m_drawing = false;
     m_document.UpdateAllViews(this, HintCode::EndBulkUpdate, nullptr);
+    emit paneTextChanged();
 }
 
 // --- Persistence -------------------------------------------------------------------

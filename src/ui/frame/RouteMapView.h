@@ -95,6 +95,10 @@ public:
 
     // Each drawing starts with the routing profile of the settings.
     bool BeginDrawing(const Point& point) override;
+    // The drawing's length changes with these: the pane shows it at once.
+    void DrawingMouseMove(const Point& point) override;
+    void DrawingButtonUp(const Point& point) override;
+    void DrawingRemoveLastPoint() override;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.
@@ -135,6 +139,9 @@ public:
     // tools, bookmarks, copying coordinates.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // The route/track length pane: the drawing's length while one runs,
+    // otherwise the caption of the one selected map item (else empty).
+    bool GetPaneText(unsigned id, std::wstring* text) const override;
 
     // Makes the server current; with keepPosition the new one moves to the
     // old one's centre.

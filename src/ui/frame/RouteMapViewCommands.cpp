@@ -9,6 +9,7 @@
 #include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
+#include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -65,6 +66,39 @@ bool CRouteMapCanvas::BeginDrawing(const Point& point)
     if (GetStencil() != nullptr && m_owner.m_document.GetSettings().RoutingProfileType < 6)
         GetStencil()->SetRoutingContext(m_owner.CreatePathProfile(), CursorRouted, CursorRouting);
     return CMapView::BeginDrawing(point);
+}
+
+void CRouteMapCanvas::DrawingMouseMove(const Point& point)
+{
+    CMapView::DrawingMouseMove(point);
+    emit m_owner.paneTextChanged();
+}
+
+void CRouteMapCanvas::DrawingButtonUp(const Point& point)
+{
+    CMapView::DrawingButtonUp(point);
+    emit m_owner.paneTextChanged();
+}
+
+void CRouteMapCanvas::DrawingRemoveLastPoint()
+{
+    CMapView::DrawingRemoveLastPoint();
+    emit m_owner.paneTextChanged();
+}
+
+bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
+{
+    if (id != PaneId::WayLength)
+        return false;
+    text->clear();
+    if (m_map->IsDrawingRunning() && m_map->GetStencil() != nullptr) {
+        if (!m_map->GetStencil()->GetStatusText(text))
+            text->clear();
+    } else if (m_map->GetSelection().size() == 1) {
+        if (!(*m_map->GetSelection().begin())->GetCaption(text))
+            text->clear();
+    }
+    return true;
 }
 
 // --- The canvas: drawing agreement and box tool ---------------------------------
