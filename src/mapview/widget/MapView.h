@@ -386,7 +386,8 @@ public:
         CursorKeyHoverLink = 246,
         CursorBranch = 251,
     };
-    // The picture of a cursor id; the derived view may add its own ids.
+    // The picture of a cursor id from the table of the map cursors (the
+    // derived view's ids are there too); the arrow for an unknown id.
     virtual QCursor MakeCursor(int id) const;
 
 protected:

@@ -85,7 +85,8 @@ public:
     void DrawBox(QPainter* painter, int purpose) override;
     int GetBoxCursor(int purpose) const override;
     bool UpdateMouseGeoPos(const Point& point, int mode) override;
-    QCursor MakeCursor(int id) const override;
+    // Ids of the view's own cursors (drawn with the base view's, see
+    // mapview/widget/MapCursors.h).
     static constexpr int CursorBox = 1001;
     static constexpr int CursorDrawWaypoint = 147;
     static constexpr int CursorDrawRoute = 148;
