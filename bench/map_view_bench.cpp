@@ -444,6 +444,7 @@ void BM_DrawRouteCtrlMoveDuringSearch(benchmark::State& state)
     double maxLag = 0.0;
     double sumLag = 0.0;
     std::int64_t moves = 0;
+    std::vector<double> lags;
     int step = 0;
     for (auto _ : state) {
         // Outside the timing: the search of the previous move has begun.
@@ -461,10 +462,17 @@ void BM_DrawRouteCtrlMoveDuringSearch(benchmark::State& state)
         maxLag = std::max(maxLag, lag);
         sumLag += lag;
         ++moves;
+        lags.push_back(lag);
     }
     stencil.Stop();
     state.counters["lag_ms"] = maxLag;
     state.counters["mean_lag_ms"] = moves > 0 ? sumLag / static_cast<double>(moves) : 0.0;
+    // On a shared machine the longest of many thousand moves is the
+    // scheduler's; the 99.9th percentile says what a user meets.
+    if (!lags.empty()) {
+        std::sort(lags.begin(), lags.end());
+        state.counters["p999_lag_ms"] = lags[std::min(lags.size() - 1, lags.size() * 999 / 1000)];
+    }
 }
 BENCHMARK(BM_DrawRouteCtrlMoveDuringSearch)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
