@@ -195,6 +195,20 @@ struct InputScene {
         QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
     }
+    void Wheel(QPoint at, int delta)
+    {
+        QWheelEvent event(QPointF(at), QPointF(view.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+    }
+    // The client pixel of a point of the track's first segment.
+    QPoint TrackPixel(std::size_t index)
+    {
+        Point on;
+        const Waypoint* p = (*(*project.track)[0])[index];
+        view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
+        return QPoint(on.x, on.y);
+    }
     // Runs the event loop until the paints asked for are done.
     void Paint()
     {
@@ -233,9 +247,7 @@ void BM_MapViewWheelPaint(benchmark::State& state)
     for (auto _ : state) {
         const int delta = notch % 20 < 10 ? 120 : -120;
         ++notch;
-        QWheelEvent event(QPointF(at), QPointF(scene.view.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&scene.view, &event);
+        scene.Wheel(at, delta);
         scene.Paint();
     }
 }
@@ -288,11 +300,8 @@ void BM_MapViewWheelNotch(benchmark::State& state)
     const QPoint at(1200, 400);
     for (auto _ : state) {
         for (int delta : {120, -120}) {
-            for (int i = 0; i < 10; ++i) {
-                QWheelEvent event(QPointF(at), QPointF(scene.view.mapToGlobal(at)), QPoint(), QPoint(0, delta),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(&scene.view, &event);
-            }
+            for (int i = 0; i < 10; ++i)
+                scene.Wheel(at, delta);
         }
     }
     state.SetItemsProcessed(state.iterations() * 20);
@@ -303,10 +312,7 @@ BENCHMARK(BM_MapViewWheelNotch)->Unit(benchmark::kMillisecond);
 void BM_MapViewClickHitTest(benchmark::State& state)
 {
     InputScene scene;
-    Point on;
-    const Waypoint* p = (*(*scene.project.track)[0])[5000];
-    scene.view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
-    const QPoint at(on.x, on.y);
+    const QPoint at = scene.TrackPixel(5000);
     for (auto _ : state) {
         scene.Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
         scene.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
@@ -320,10 +326,7 @@ BENCHMARK(BM_MapViewClickHitTest)->Unit(benchmark::kMillisecond);
 void BM_MapViewClickSelect(benchmark::State& state)
 {
     InputScene scene;
-    Point on;
-    const Waypoint* p = (*(*scene.project.track)[0])[5000];
-    scene.view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
-    const QPoint at(on.x, on.y);
+    const QPoint at = scene.TrackPixel(5000);
     scene.view.update();
     scene.Paint();
     for (auto _ : state) {
