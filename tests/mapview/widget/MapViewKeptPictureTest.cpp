@@ -235,6 +235,7 @@ TEST_F(KeptPicture, StencilLineToTheCursorRepaintsOverTheKeptMap)
         // A click takes the cursor's position: it lies where the line ended.
         ExpectOverlayRepaint("click", [&] { Click(QPoint(380, 40)); });
         ExpectOverlayRepaint("move after the click", [&] { Move(QPoint(60, 290)); });
+        kvtest::SavePicture(view.GetShownPicture(), std::string("kept-picture-drawing-") + kind.name);
         // Taking a position back changes what lies behind the line: a whole paint.
         const int fullPaints = view.GetFullPaintCount();
         QTest::keyClick(&view, Qt::Key_Backspace);
