@@ -195,6 +195,12 @@ const CMapItem::PlanePoints* CMapItem::PlanePixels(IMapServer* server, const Wpt
     return &plane;
 }
 
+const std::vector<Point>* CMapItem::KeptPointPixels(IMapServer* server, const Wpts& points)
+{
+    const PlanePoints* plane = PlanePixels(server, points);
+    return plane != nullptr ? &plane->pixels : nullptr;
+}
+
 std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
 {
     std::vector<Point> pixels;

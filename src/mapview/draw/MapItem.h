@@ -164,6 +164,10 @@ protected:
     // server's GeoToPixelPt of its position (NoPixel when refused): such an
     // item keeps its points' plane coordinates between paints.
     virtual bool ProjectsPlainly() const { return false; }
+    // The pixel of every point of the list (NoPixel where the server refuses
+    // one) from the kept plane coordinates; null when the item keeps none for
+    // this server.
+    const std::vector<Point>* KeptPointPixels(IMapServer* server, const Wpts& points);
 
 private:
     // Plane coordinates of one point list, x then y per point (a NaN x for a

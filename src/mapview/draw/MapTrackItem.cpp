@@ -378,6 +378,22 @@ bool CMapTrackItem::DrawSelectedPoints(QPainter* painter, IMapServer* server)
     return drawn;
 }
 
+namespace {
+
+// The pixel of point i: the kept one when there are kept pixels, else the
+// server's conversion. False when the point is not shown.
+bool PointPixel(IMapServer* server, const std::vector<Point>* kept, const TrkSeg& segment, std::size_t i,
+                bool unbounded, Point* pixel)
+{
+    if (kept != nullptr) {
+        *pixel = (*kept)[i];
+        return *pixel != NoPixel;
+    }
+    return server->GeoToPixelPt(segment[i]->lon, segment[i]->lat, pixel, unbounded);
+}
+
+} // namespace
+
 bool CMapTrackItem::HitPoints(IMapServer* server, Point pt, std::vector<TrackPointHit>& hits)
 {
     if (m_track == nullptr || !server->GetClientRect().Contains(pt))
@@ -385,8 +401,12 @@ bool CMapTrackItem::HitPoints(IMapServer* server, Point pt, std::vector<TrackPoi
     bool found = false;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        // The kept pixels where there are some: a click on a big track must
+        // not convert every point again.
+        const std::vector<Point>* kept = KeptPointPixels(server, segment);
         for (std::size_t i = 0; i < segment.size(); ++i) {
-            if (HitWaypoint(server, segment[i], pt, m_hitRadius)) {
+            Point q;
+            if (PointPixel(server, kept, segment, i, true, &q) && HitTestPoint(q, pt, m_hitRadius)) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }
@@ -405,9 +425,10 @@ bool CMapTrackItem::PointsInRect(IMapServer* server, const Rect* rect, std::vect
     bool found = false;
     for (std::size_t s = 0; s < m_track->size(); ++s) {
         const TrkSeg& segment = *(*m_track)[s];
+        const std::vector<Point>* kept = KeptPointPixels(server, segment);
         for (std::size_t i = 0; i < segment.size(); ++i) {
             Point q;
-            if (server->GeoToPixelPt(segment[i]->lon, segment[i]->lat, &q, false) && area.Contains(q)) {
+            if (PointPixel(server, kept, segment, i, false, &q) && area.Contains(q)) {
                 hits.push_back(TrackPointHit{s, i, segment[i]});
                 found = true;
             }
