@@ -415,7 +415,7 @@ bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
     else if ((kind == 2 || kind == 3) && info.longitude != kUnset && info.latitude != kUnset)
         result = ShowPosition(info.longitude, info.latitude, kind == 3);
     if (changed)
-        update();
+        InvalidateOverlays();
     return result;
 }
 
@@ -557,10 +557,51 @@ void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margi
 
 } // namespace
 
+void CMapView::AddInfoBoxFootprint(QRegion* region) const
+{
+    if (m_infoKind == 0)
+        return;
+    const Rect client = m_server->GetClientRect();
+    Point p;
+    bool visible = false;
+    if (m_infoKind == 1) {
+        p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        visible = true;
+    } else {
+        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && client.Contains(p);
+    }
+    if (visible) {
+        // The circle of the position symbol with its white pass.
+        const int reach = (kSymbolSize + 4) / 2 + kSymbolSize / 25 + 3;
+        *region |= QRect(p.x - reach, p.y - reach, 2 * reach + 1, 2 * reach + 1);
+    }
+    if (m_infoBox.text.empty())
+        return;
+    // The text box in any of the corners it may move to.
+    TabbedTextTable table;
+    table.SetText(m_infoBox.text.c_str());
+    if (table.GetColumnCount() > 1)
+        table.SetColumnFormat(1, Qt::AlignRight);
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter measure(&scratch);
+    measure.setFont(m_infoFont);
+    measure.setPen(SolidPen(kInfoColour, 2));
+    Rect r{0, 0, 0, 0};
+    table.Layout(&measure, &r, true);
+    r.Inflate(10, 10);
+    const int width = r.Width() + 4;
+    const int height = r.Height() + 4;
+    for (const int x : {client.left, client.right - r.Width()}) {
+        for (const int y : {client.top, client.bottom - r.Height()})
+            *region |= QRect(x - 2, y - 2, width, height);
+    }
+}
+
 bool CMapView::OverlayFootprint(QRegion* region) const
 {
     QRegion r;
     const QRect whole = rect();
+    AddInfoBoxFootprint(&r);
     Point p;
     if (m_markerKind != 0 && GeoToClient(m_markerPos, &p, false) && IsInsideClient(p)) {
         if (m_markerLook == 1) {

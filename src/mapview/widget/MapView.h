@@ -252,9 +252,9 @@ public:
     // --- Painting --------------------------------------------------------
     // The whole layered paint into the painter (a back buffer or a printer).
     void OnDraw(QPainter* painter);
-    // Repaints what the overlays whose state changed (the marker, the rubber
-    // lines of the tool feedback, the part of the stencil that follows the
-    // mouse) covered in the last paint and cover now, over the kept picture
+    // Repaints what the overlays whose state changed (the marker, the
+    // information box, the rubber lines of the tool feedback, the part of the
+    // stencil that follows the mouse) covered in the last paint and cover now, over the kept picture
     // of the map. Where a change cannot be bounded the whole view is repainted.
     void InvalidateOverlays();
     // How many paints drew the map, and how many only the overlays over the
@@ -429,6 +429,9 @@ private:
     // Where the marker, the tool feedback and the stencil's live part are
     // drawn now; false when one of them cannot be bounded.
     bool OverlayFootprint(QRegion* region) const;
+    // Where the information box may be drawn now: its symbol and its text box
+    // in every corner the box may move to.
+    void AddInfoBoxFootprint(QRegion* region) const;
     // Makes the kept picture, the back buffer and the halo overlay the size
     // of the view (the overlay white); false without the memory.
     bool PrepareImages();

@@ -145,6 +145,42 @@ TEST_F(KeptPicture, MovedMarkerRepaintsOverTheKeptMapInEveryLook)
     }
 }
 
+// The information box of live tracking: its symbol follows the position and
+// its text box changes and moves to another corner when the symbol comes
+// under it, each time over the kept map.
+TEST_F(KeptPicture, InformationBoxRepaintsOverTheKeptMap)
+{
+    struct Step {
+        const char* name;
+        int kind;
+        QPoint at;
+        double course;
+        const wchar_t* text;
+    };
+    const Step steps[] = {
+        {"shown", 2, QPoint(300, 200), 1e25, L"sat: \t7\nspd: \t4.0 km/h\n"},
+        {"moved with a course", 2, QPoint(250, 150), 45.0, L"sat: \t7\nspd: \t12.5 km/h\n"},
+        {"under the text box", 2, QPoint(30, 20), 90.0, L"sat: \t8\nspd: \t12.5 km/h\n"},
+        {"longer text", 2, QPoint(40, 30), 90.0, L"sat: \t8\nlat: \t47.123456\nlon: \t8.123456\n"},
+        {"back to the right", 2, QPoint(350, 250), 180.0, L"sat: \t8\n"},
+        {"position unknown", 1, QPoint(0, 0), 1e25, L"sat: \t---\n"},
+        {"without text", 2, QPoint(120, 90), 1e25, L""},
+        {"hidden", 0, QPoint(120, 90), 1e25, L""},
+    };
+    for (const Step& step : steps) {
+        ExpectOverlayRepaint(step.name, [&] {
+            MapInfoBox info;
+            if (step.kind != 1) {
+                info.longitude = Lon(step.at.x());
+                info.latitude = Lat(step.at.y());
+            }
+            info.course = step.course;
+            info.text = step.text;
+            view.SetInfoBox(info, step.kind);
+        });
+    }
+}
+
 TEST_F(KeptPicture, ChangesOfTheMapRepaintEverythingEvenWithTheMarkerMovedAlongside)
 {
     view.SetMarker(Lon(100), Lat(80), 1, false);
