@@ -486,9 +486,23 @@ int LabelDirection(const Point& p, const Point* first, const Point* end)
 
 void PathLabel::Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const
 {
-    const QFontMetrics metrics(painter->font());
-    const QRect measured =
-        metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+    // A label is laid out at up to nine places in a row: its text is
+    // measured once for them.
+    struct Measured {
+        QFont font;
+        std::wstring text;
+        QRect rect;
+        bool valid = false;
+    };
+    thread_local Measured last;
+    if (!last.valid || last.text != text || last.font != painter->font()) {
+        const QFontMetrics metrics(painter->font());
+        last.rect = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+        last.font = painter->font();
+        last.text = text;
+        last.valid = true;
+    }
+    const QRect measured = last.rect;
     const int w = frameWidth;
     const int g = gap;
     Rect textRect{0, 0, measured.width(), measured.height()};
