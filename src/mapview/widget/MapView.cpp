@@ -557,19 +557,30 @@ void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margi
 
 } // namespace
 
+bool CMapView::GetInfoSymbolPosition(Point* p) const
+{
+    const Rect client = m_server->GetClientRect();
+    if (m_infoKind == 1) {
+        *p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        return true;
+    }
+    return m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, p, false) && client.Contains(*p);
+}
+
+void CMapView::SetInfoTable(TabbedTextTable* table) const
+{
+    table->SetText(m_infoBox.text.c_str());
+    if (table->GetColumnCount() > 1)
+        table->SetColumnFormat(1, Qt::AlignRight);
+}
+
 void CMapView::AddInfoBoxFootprint(QRegion* region) const
 {
     if (m_infoKind == 0)
         return;
     const Rect client = m_server->GetClientRect();
     Point p;
-    bool visible = false;
-    if (m_infoKind == 1) {
-        p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-        visible = true;
-    } else {
-        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && client.Contains(p);
-    }
+    const bool visible = GetInfoSymbolPosition(&p);
     if (visible) {
         // The circle of the position symbol with its white pass.
         const int reach = (kSymbolSize + 4) / 2 + kSymbolSize / 25 + 3;
@@ -579,9 +590,7 @@ void CMapView::AddInfoBoxFootprint(QRegion* region) const
         return;
     // The text box in any of the corners it may move to.
     TabbedTextTable table;
-    table.SetText(m_infoBox.text.c_str());
-    if (table.GetColumnCount() > 1)
-        table.SetColumnFormat(1, Qt::AlignRight);
+    SetInfoTable(&table);
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter measure(&scratch);
     measure.setFont(m_infoFont);
@@ -896,19 +905,11 @@ bool CMapView::DrawInfoBox(QPainter* painter)
     const int S = kSymbolSize;
     const Rect client = m_server->GetClientRect();
     Point p;
-    bool visible = false;
-    if (m_infoKind == 1) {
-        p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-        visible = true;
-    } else {
-        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && client.Contains(p);
-    }
+    const bool visible = GetInfoSymbolPosition(&p);
 
     if (!m_infoBox.text.empty()) {
         TabbedTextTable table;
-        table.SetText(m_infoBox.text.c_str());
-        if (table.GetColumnCount() > 1)
-            table.SetColumnFormat(1, Qt::AlignRight);
+        SetInfoTable(&table);
         painter->save();
         painter->setFont(m_infoFont);
         painter->setPen(SolidPen(kInfoColour, 2));

@@ -30,6 +30,7 @@ class MapSymbolServer;
 class QImage;
 class QPainter;
 class SnappingMapServer;
+class TabbedTextTable;
 
 // The record of the information box: a position with a course (degrees
 // clockwise from north) and a text of LF-separated lines of TAB-separated
@@ -432,6 +433,11 @@ private:
     // Where the information box may be drawn now: its symbol and its text box
     // in every corner the box may move to.
     void AddInfoBoxFootprint(QRegion* region) const;
+    // Where the information symbol stands (the middle for kind 1); false
+    // when it is not shown.
+    bool GetInfoSymbolPosition(Point* p) const;
+    // The information text as a table, its second column right-aligned.
+    void SetInfoTable(TabbedTextTable* table) const;
     // Makes the kept picture, the back buffer and the halo overlay the size
     // of the view (the overlay white); false without the memory.
     bool PrepareImages();
