@@ -522,37 +522,69 @@ void CMapView::InvalidateOverlays()
 
 namespace {
 
-// Adds the segments of the path, widened by margin pixels, in pieces of at
-// most 64 pixels, so that a long diagonal line does not stand for the whole
-// view. A point alone adds its square.
+// Adds the segments of the path, widened by margin pixels, as boxes that
+// reach at most about 64 pixels each way: a long diagonal line does not
+// stand for the whole view, and a path of many short steps (a routed leg)
+// makes few boxes. A point alone adds its square.
 void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
 {
     constexpr int Piece = 64;
+    QRegion boxes;
+    bool open = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    auto flush = [&] {
+        if (open)
+            boxes |= QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin));
+        open = false;
+    };
+    auto start = [&](int x, int y) {
+        left = right = x;
+        top = bottom = y;
+        open = true;
+    };
+    auto extend = [&](int x, int y) {
+        if (!open) {
+            start(x, y);
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        if (right - left > Piece || bottom - top > Piece) {
+            // The box ends here; the next one starts at this point.
+            flush();
+            start(x, y);
+        }
+    };
     const Point* previous = nullptr;
     for (const Point& p : path) {
         if (p == NoPixel) {
+            flush();
             previous = nullptr;
             continue;
         }
         if (previous == nullptr) {
-            *region |= QRect(p.x - margin, p.y - margin, 2 * margin + 1, 2 * margin + 1);
+            flush();
+            extend(p.x, p.y);
         } else {
+            // A long segment is walked in steps of at most a piece.
             const double dx = static_cast<double>(p.x) - previous->x;
             const double dy = static_cast<double>(p.y) - previous->y;
-            const int pieces = static_cast<int>(std::min(4096.0, std::ceil(std::max(std::abs(dx), std::abs(dy)) / Piece)));
-            for (int i = 0; i < pieces; ++i) {
-                const double t0 = static_cast<double>(i) / pieces;
-                const double t1 = static_cast<double>(i + 1) / pieces;
-                const int x0 = static_cast<int>(std::floor(previous->x + dx * std::min(t0, t1)));
-                const int x1 = static_cast<int>(std::ceil(previous->x + dx * std::max(t0, t1)));
-                const int y0 = static_cast<int>(std::floor(previous->y + dy * std::min(t0, t1)));
-                const int y1 = static_cast<int>(std::ceil(previous->y + dy * std::max(t0, t1)));
-                *region |= QRect(QPoint(std::min(x0, x1) - margin, std::min(y0, y1) - margin),
-                                 QPoint(std::max(x0, x1) + margin, std::max(y0, y1) + margin));
+            const int steps = static_cast<int>(
+                std::clamp(std::ceil(std::max(std::abs(dx), std::abs(dy)) / Piece), 1.0, 4096.0));
+            for (int i = 1; i <= steps; ++i) {
+                const double t = static_cast<double>(i) / steps;
+                extend(static_cast<int>(std::lround(previous->x + dx * t)), static_cast<int>(std::lround(previous->y + dy * t)));
             }
         }
         previous = &p;
     }
+    flush();
+    *region |= boxes;
 }
 
 } // namespace
