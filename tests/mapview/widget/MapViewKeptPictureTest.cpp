@@ -6,6 +6,7 @@
 
 #include "FakeMapItem.h"
 
+#include "mapview/core/RouteOffer.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/widget/MapView.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using kvtest::FakeMapItem;
@@ -282,6 +284,59 @@ TEST_F(KeptPicture, StencilLineToTheCursorRepaintsOverTheKeptMap)
         Settle();
         EXPECT_EQ(Differences(), "");
     }
+}
+
+// A computed leg of (latitude, longitude) entries.
+class ListOffer : public IRouteOffer {
+public:
+    explicit ListOffer(std::vector<std::pair<double, double>> entries) : m_entries(std::move(entries)) {}
+    std::size_t GetCount() const override { return m_entries.size(); }
+    const double* GetElement(std::size_t i) const override { return &m_entries[i].first; }
+    bool GetAt(std::size_t i, double* latitude, double* longitude) const override
+    {
+        *latitude = m_entries[i].first;
+        *longitude = m_entries[i].second;
+        return i < m_entries.size();
+    }
+
+private:
+    std::vector<std::pair<double, double>> m_entries;
+};
+
+// With Ctrl the leg to the cursor is routed: a winding line of many short
+// steps. Dropping it by a move without Ctrl must clear all of it.
+TEST_F(KeptPicture, RoutedLegIsClearedWhenDropped)
+{
+    RecordingDocCtrl doc;
+    bool ctrl = false;
+    auto owned = std::make_unique<CMapRouteStencil>(&doc, 148, 33308);
+    CMapRouteStencil* stencil = owned.get();
+    stencil->SetModifierSource([&ctrl](bool* c, bool* s) {
+        *c = ctrl;
+        *s = false;
+    });
+    class Profile : public IPathProfile {};
+    stencil->SetRoutingContext(std::make_unique<Profile>(), 201, 202);
+    server.routeScript = [this](const double from[2], const double[2], RouteContinueCallback, void*) {
+        std::vector<std::pair<double, double>> leg{{from[0], from[1]}};
+        for (int i = 1; i <= 300; ++i)
+            leg.emplace_back(Lat(60 + (i * 7) % 180), Lon(60 + i));
+        return RouteResult(std::make_unique<ListOffer>(std::move(leg)));
+    };
+    view.SetStencil(std::move(owned));
+    Click(QPoint(50, 50));
+    ctrl = true;
+    Move(QPoint(360, 240));
+    stencil->WaitForWorker();
+    ASSERT_EQ(stencil->GetLegState(), CMapWayStencil::LegRouted);
+    // What the repaint of an unfinished picture does once the leg is there.
+    view.update();
+    Settle();
+    EXPECT_EQ(Differences(), "");
+    ctrl = false;
+    ExpectOverlayRepaint("leg dropped", [&] { Move(QPoint(361, 240)); });
+    EXPECT_EQ(stencil->GetLegState(), CMapWayStencil::LegDrawing);
+    view.StopDrawing();
 }
 
 // A leg whose pen and arrowheads reach one pixel into the band repainted
