@@ -179,7 +179,9 @@ struct InputScene {
 
     InputScene()
     {
+        // The program's default world projection.
         ProjMapServer& server = view.GetDefaultServer();
+        server.SetProjection(std::wstring(WorldProjection::MollweideParameters).c_str(), -180.0, 180.0, -90.0, 90.0);
         AddCoastlineLayers(server);
         view.resize(1920, 1080);
         view.show();
@@ -196,7 +198,83 @@ struct InputScene {
         QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
     }
+    void Wheel(QPoint at, int delta)
+    {
+        QWheelEvent event(QPointF(at), QPointF(view.mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+    }
+    // The client pixel of a point of the track's first segment.
+    QPoint TrackPixel(std::size_t index)
+    {
+        Point on;
+        const Waypoint* p = (*(*project.track)[0])[index];
+        view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
+        return QPoint(on.x, on.y);
+    }
+    // Runs the event loop until the paints asked for are done.
+    void Paint()
+    {
+        for (int quiet = 0; quiet < 2;) {
+            const int before = view.paints;
+            QApplication::processEvents();
+            quiet = view.paints == before ? quiet + 1 : 0;
+        }
+    }
 };
+
+// The step and the paint that follows it: middle-drag steps of 10 pixels
+// (there and back), each painted before the next.
+void BM_MapViewPanPaint(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint start(960, 540);
+    int step = 0;
+    scene.Send(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, start);
+    for (auto _ : state) {
+        const int x = step % 40 < 20 ? step % 40 : 40 - step % 40;
+        ++step;
+        scene.Send(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, start + QPoint(10 * x, 0));
+        scene.Paint();
+    }
+    scene.Send(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, start);
+}
+BENCHMARK(BM_MapViewPanPaint)->Unit(benchmark::kMillisecond);
+
+// A wheel notch and the paint that follows it (10 in, 10 out).
+void BM_MapViewWheelPaint(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint at(1200, 400);
+    int notch = 0;
+    for (auto _ : state) {
+        const int delta = notch % 20 < 10 ? 120 : -120;
+        ++notch;
+        scene.Wheel(at, delta);
+        scene.Paint();
+    }
+}
+BENCHMARK(BM_MapViewWheelPaint)->Unit(benchmark::kMillisecond);
+
+// The marker stepping along the track, as the points list's current row
+// moves it: the hint's work at the view and the paint that follows.
+void BM_MapViewMarkerStep(benchmark::State& state)
+{
+    InputScene scene;
+    const TrkSeg& segment = *(*scene.project.track)[0];
+    std::size_t row = 5000;
+    const int before = scene.view.paints;
+    for (auto _ : state) {
+        const Waypoint* p = segment[row];
+        row = row + 1 < segment.size() ? row + 1 : 5000;
+        scene.view.SetMarker(p->lon, p->lat, 1, true);
+        scene.view.InvalidateOverlays();
+        scene.Paint();
+    }
+    state.counters["paints_per_step"] =
+        static_cast<double>(scene.view.paints - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_MapViewMarkerStep)->Unit(benchmark::kMillisecond);
 
 // 20 middle-drag steps of 10 pixels: the time is per step.
 void BM_MapViewPanStep(benchmark::State& state)
@@ -225,11 +303,8 @@ void BM_MapViewWheelNotch(benchmark::State& state)
     const QPoint at(1200, 400);
     for (auto _ : state) {
         for (int delta : {120, -120}) {
-            for (int i = 0; i < 10; ++i) {
-                QWheelEvent event(QPointF(at), QPointF(scene.view.mapToGlobal(at)), QPoint(), QPoint(0, delta),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(&scene.view, &event);
-            }
+            for (int i = 0; i < 10; ++i)
+                scene.Wheel(at, delta);
         }
     }
     state.SetItemsProcessed(state.iterations() * 20);
@@ -240,10 +315,7 @@ BENCHMARK(BM_MapViewWheelNotch)->Unit(benchmark::kMillisecond);
 void BM_MapViewClickHitTest(benchmark::State& state)
 {
     InputScene scene;
-    Point on;
-    const Waypoint* p = (*(*scene.project.track)[0])[5000];
-    scene.view.GetDefaultServer().GeoToPixelPt(p->lon, p->lat, &on, false);
-    const QPoint at(on.x, on.y);
+    const QPoint at = scene.TrackPixel(5000);
     for (auto _ : state) {
         scene.Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
         scene.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
@@ -251,6 +323,23 @@ void BM_MapViewClickHitTest(benchmark::State& state)
     state.counters["picked"] = scene.view.GetSelection().size();
 }
 BENCHMARK(BM_MapViewClickHitTest)->Unit(benchmark::kMillisecond);
+
+// The same click on the track while nothing is selected: the hit tests that
+// select it (the click above, on the selected track, picks a point of it).
+void BM_MapViewClickSelect(benchmark::State& state)
+{
+    InputScene scene;
+    const QPoint at = scene.TrackPixel(5000);
+    scene.view.update();
+    scene.Paint();
+    for (auto _ : state) {
+        scene.view.ClearSelection();
+        scene.Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        scene.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    }
+    state.counters["picked"] = scene.view.GetSelection().size();
+}
+BENCHMARK(BM_MapViewClickSelect)->Unit(benchmark::kMillisecond);
 
 // 100 moves of a middle drag, then the event loop: how many paints follow.
 void BM_MapViewCoalescedPaints(benchmark::State& state)
@@ -281,10 +370,16 @@ public:
     void Fill(IMapServer* server, std::size_t count)
     {
         Begin(server, Point{960, 540});
+        Replace(0.0, 0.0, 6.5, 3.8, count);
+    }
+    // The positions of a drawing already begun: a winding line over the area.
+    void Replace(double lon, double lat, double width, double height, std::size_t count)
+    {
         m_positions.clear();
         for (std::size_t i = 0; i < count; ++i) {
             const double t = static_cast<double>(i) / static_cast<double>(count);
-            m_positions.push_back(Position{6.5 * std::sin(t * 41.0) * std::cos(t * 2.0), 3.8 * std::cos(t * 31.0)});
+            m_positions.push_back(
+                Position{lon + width * std::sin(t * 41.0) * std::cos(t * 2.0), lat + height * std::cos(t * 31.0)});
         }
         UpdateLength();
     }
@@ -292,32 +387,36 @@ public:
 
 class BenchProfile : public IPathProfile {};
 
-// One mouse move as the view handles it: the move, the status pane's text
-// and the repaint of the stencil.
+// One mouse move as the program handles it: the view over the big project
+// (full HD, default projection) draws a route of 10,000 positions; the time
+// is that of the move, the status pane's text and the paint that follows.
 void BM_DrawRouteMouseMove(benchmark::State& state)
 {
-    RecordingDocCtrl doc;
-    LinearMapServer server(Rect{0, 0, 1920, 1080});
-    BenchStencil stencil(&doc);
-    stencil.SetModifierSource([](bool* ctrl, bool* shift) {
+    InputScene scene;
+    auto owned = std::make_unique<BenchStencil>(&scene.project.doc);
+    BenchStencil* stencil = owned.get();
+    stencil->SetModifierSource([](bool* ctrl, bool* shift) {
         *ctrl = false;
         *shift = false;
     });
-    stencil.Fill(&server, static_cast<std::size_t>(state.range(0)));
-    QImage image(1920, 1080, QImage::Format_RGB32);
+    scene.view.SetStencil(std::move(owned));
+    scene.Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(960, 540));
+    scene.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(960, 540));
+    stencil->Replace(kCentreLon, kCentreLat, 6.0, 2.8, static_cast<std::size_t>(state.range(0)));
+    scene.view.update();
+    scene.Paint();
     std::wstring text;
     int step = 0;
+    const int before = scene.view.paints;
     for (auto _ : state) {
-        stencil.OnMouseMove(&server, Point{400 + step % 200, 300 + step % 150});
+        scene.Send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(400 + step % 200, 300 + step % 150));
         ++step;
-        stencil.GetStatusText(&text);
-        QPainter painter(&image);
-        bool incomplete = false;
-        stencil.Draw(&painter, &server, &incomplete);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        stencil->GetStatusText(&text);
+        scene.Paint();
     }
-    stencil.Stop();
+    state.counters["paints_per_move"] =
+        static_cast<double>(scene.view.paints - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    scene.view.StopDrawing();
     state.SetLabel(QString::fromStdWString(text).toStdString());
 }
 BENCHMARK(BM_DrawRouteMouseMove)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -351,6 +450,7 @@ void BM_DrawRouteCtrlMoveDuringSearch(benchmark::State& state)
     double maxLag = 0.0;
     double sumLag = 0.0;
     std::int64_t moves = 0;
+    std::vector<double> lags;
     int step = 0;
     for (auto _ : state) {
         // Outside the timing: the search of the previous move has begun.
@@ -368,10 +468,17 @@ void BM_DrawRouteCtrlMoveDuringSearch(benchmark::State& state)
         maxLag = std::max(maxLag, lag);
         sumLag += lag;
         ++moves;
+        lags.push_back(lag);
     }
     stencil.Stop();
     state.counters["lag_ms"] = maxLag;
     state.counters["mean_lag_ms"] = moves > 0 ? sumLag / static_cast<double>(moves) : 0.0;
+    // On a shared machine the longest of many thousand moves is the
+    // scheduler's; the 99.9th percentile says what a user meets.
+    if (!lags.empty()) {
+        std::sort(lags.begin(), lags.end());
+        state.counters["p999_lag_ms"] = lags[std::min(lags.size() - 1, lags.size() * 999 / 1000)];
+    }
 }
 BENCHMARK(BM_DrawRouteCtrlMoveDuringSearch)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IMapServer;
 class IPathProfile;
@@ -28,6 +29,15 @@ public:
     // Drawn into the shared halo overlay; false when nothing was drawn.
     virtual bool DrawOverlay(QPainter* overlay, IMapServer* server, bool* incomplete) = 0;
     virtual bool Draw(QPainter* painter, IMapServer* server, bool* incomplete) = 0;
+    // The part of the picture that follows the mouse (a line from the last
+    // position to the cursor): client pixels of a path (a NoPixel breaks it)
+    // whose segments, widened by margin pixels, cover every pixel a move or a
+    // click can change. The view then repaints only there. False when the
+    // stencil cannot tell, and the view repaints everything.
+    virtual bool GetLivePath(IMapServer* /*server*/, std::vector<Point>* /*pixels*/, int* /*margin*/) const
+    {
+        return false;
+    }
     // Not drawing.
     virtual bool IsIdle() const = 0;
     virtual bool Begin(IMapServer* server, const Point& point) = 0;

@@ -29,6 +29,8 @@ double s_arrowDistance = 0.0;
 double s_dotDistance = 0.0;
 
 constexpr double ArrowSpacing = 175.0;
+// How far an arrowhead reaches from its point, with its pen.
+constexpr int ArrowReach = 12;
 constexpr double DotSpacing = 10.0;
 
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
@@ -496,8 +498,17 @@ bool DrawArrowRun(QPainter* painter, IMapServer* server, const Point* pixels, st
         prev = pixels[0];
         start = 1;
     }
+    // Under a clip (a repaint of part of the view) heads far from it are
+    // skipped; where they stand does not depend on the clip.
+    QRect near;
+    if (painter->hasClipping())
+        near = painter->clipBoundingRect().toAlignedRect().adjusted(-ArrowReach, -ArrowReach, ArrowReach, ArrowReach);
     return WalkPath(painter, server, pixels, n, start, prev, s_arrowDistance, ArrowSpacing,
-                    [painter](Point at, double s, double c) { return DrawArrowhead(painter, at.x, at.y, s, c); });
+                    [painter, near](Point at, double s, double c) {
+                        if (!near.isNull() && !near.contains(at.x, at.y))
+                            return false;
+                        return DrawArrowhead(painter, at.x, at.y, s, c);
+                    });
 }
 
 bool DrawDotRun(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n, bool continuing)
@@ -564,9 +575,23 @@ int LabelDirection(const Point& p, const Point* first, const Point* end)
 
 void PathLabel::Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const
 {
-    const QFontMetrics metrics(painter->font());
-    const QRect measured =
-        metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+    // A label is laid out at up to nine places in a row: its text is
+    // measured once for them.
+    struct Measured {
+        QFont font;
+        std::wstring text;
+        QRect rect;
+        bool valid = false;
+    };
+    thread_local Measured last;
+    if (!last.valid || last.text != text || last.font != painter->font()) {
+        const QFontMetrics metrics(painter->font());
+        last.rect = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+        last.font = painter->font();
+        last.text = text;
+        last.valid = true;
+    }
+    const QRect measured = last.rect;
     const int w = frameWidth;
     const int g = gap;
     Rect textRect{0, 0, measured.width(), measured.height()};

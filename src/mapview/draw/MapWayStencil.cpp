@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool ContinueWhileNotCancelled(void* /*reserved*/, std::size_t /*size*/, void* user)
@@ -388,8 +391,35 @@ bool CMapWayStencil::Draw(QPainter* painter, IMapServer* server, bool* incomplet
     return true;
 }
 
+namespace {
+
+// The painter's clip widened by margin pixels; false when the painter has no
+// clip (everything is drawn).
+bool ClipBounds(const QPainter* painter, int margin, Rect* bounds)
+{
+    if (!painter->hasClipping())
+        return false;
+    const QRect clip = painter->clipBoundingRect().toAlignedRect();
+    *bounds = Rect{clip.left() - margin, clip.top() - margin, clip.right() + 1 + margin, clip.bottom() + 1 + margin};
+    return true;
+}
+
+bool SegmentNear(const Point& a, const Point& b, const Rect& bounds)
+{
+    return std::max(a.x, b.x) >= bounds.left && std::min(a.x, b.x) < bounds.right &&
+           std::max(a.y, b.y) >= bounds.top && std::min(a.y, b.y) < bounds.bottom;
+}
+
+// How far a stroke of the way, a point marker or an arrowhead reaches from
+// the pixel it belongs to.
+constexpr int LiveMargin = 16;
+
+} // namespace
+
 void CMapWayStencil::DrawPixelRuns(QPainter* painter, const Point* points, std::size_t count)
 {
+    Rect near{};
+    const bool clipped = ClipBounds(painter, painter->pen().width() + 2, &near);
     QPolygon run;
     auto flush = [&] {
         if (run.size() >= 2)
@@ -397,12 +427,66 @@ void CMapWayStencil::DrawPixelRuns(QPainter* painter, const Point* points, std::
         run.clear();
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if (points[i] == NoPixel)
+        const Point& p = points[i];
+        if (p == NoPixel) {
             flush();
-        else
-            run << QPoint(points[i].x, points[i].y);
+        } else if (!clipped) {
+            run << QPoint(p.x, p.y);
+        } else if (i > 0 && points[i - 1] != NoPixel && SegmentNear(points[i - 1], p, near)) {
+            // Segments far from the clip are left out; the run restarts at
+            // the next one that comes near.
+            if (run.isEmpty())
+                run << QPoint(points[i - 1].x, points[i - 1].y);
+            run << QPoint(p.x, p.y);
+        } else {
+            flush();
+        }
     }
     flush();
+}
+
+Point CMapWayStencil::ToPixel(IMapServer* server, double longitude, double latitude)
+{
+    Point p;
+    // A position the server cannot show breaks the line there.
+    if (!server->GeoToPixelPt(longitude, latitude, &p, true))
+        return NoPixel;
+    return p;
+}
+
+const std::vector<Point>& CMapWayStencil::PositionPixels(IMapServer* server) const
+{
+    const std::size_t n = m_positions.size();
+    m_pixels.resize(n);
+    MapPlaneTransform transform;
+    if (!server->GetPlaneTransform(&transform) || transform.planeId == 0) {
+        m_planeId = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            m_pixels[i] = ToPixel(server, m_positions[i].longitude, m_positions[i].latitude);
+        return m_pixels;
+    }
+    // Plane coordinates stay valid for the positions that did not change.
+    std::size_t same = 0;
+    if (m_planeId == transform.planeId) {
+        const std::size_t kept = std::min(n, m_planePositions.size());
+        while (same < kept && m_planePositions[same] == m_positions[same])
+            ++same;
+    }
+    m_planeId = transform.planeId;
+    m_planePositions.assign(m_positions.begin(), m_positions.end());
+    m_planeXY.resize(2 * n);
+    for (std::size_t i = same; i < n; ++i) {
+        const Position& p = m_positions[i];
+        double* xy = &m_planeXY[2 * i];
+        if (!std::isfinite(p.longitude) || !std::isfinite(p.latitude) ||
+            !server->GeoToPlane(p.longitude, p.latitude, xy, xy + 1))
+            xy[0] = std::nan("");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!transform.ToPixelPt(m_planeXY[2 * i], m_planeXY[2 * i + 1], &m_pixels[i]))
+            m_pixels[i] = NoPixel;
+    }
+    return m_pixels;
 }
 
 bool CMapWayStencil::DrawLegs(QPainter* painter, IMapServer* server)
@@ -410,28 +494,22 @@ bool CMapWayStencil::DrawLegs(QPainter* painter, IMapServer* server)
     if (m_positions.empty())
         return false;
     std::lock_guard guard(m_lock);
+    const std::vector<Point>& pixels = PositionPixels(server);
     std::vector<Point> points;
-    points.reserve(m_positions.size() + 2);
-    auto add = [&](double longitude, double latitude) {
-        Point p;
-        // A position the server cannot show breaks the line there.
-        if (!server->GeoToPixelPt(longitude, latitude, &p, true))
-            p = NoPixel;
+    points.reserve(pixels.size() + 2);
+    auto add = [&](const Point& p) {
         if (points.empty() || !(points.back() == p) || p == NoPixel)
             points.push_back(p);
     };
-    for (const Position& p : m_positions)
-        add(p.longitude, p.latitude);
+    for (const Point& p : pixels)
+        add(p);
     if (m_legState == LegRouted && m_hasPending && m_pending.offer) {
         for (std::size_t i = 0; i < m_pending.offer->GetCount(); ++i) {
             const double* element = m_pending.offer->GetElement(i);
-            add(element[1], element[0]);
+            add(ToPixel(server, element[1], element[0]));
         }
     }
-    Point cursor;
-    if (!server->GeoToPixelPt(m_cursorPos.longitude, m_cursorPos.latitude, &cursor, true))
-        cursor = NoPixel;
-    points.push_back(cursor);
+    points.push_back(ToPixel(server, m_cursorPos.longitude, m_cursorPos.latitude));
     DrawPolyline(painter, server, points.data(), points.size());
     if (m_document != nullptr && m_document->GetDirectionalArrowsShow()) {
         painter->save();
@@ -442,17 +520,48 @@ bool CMapWayStencil::DrawLegs(QPainter* painter, IMapServer* server)
     return true;
 }
 
+bool CMapWayStencil::GetLivePath(IMapServer* server, std::vector<Point>* pixels, int* margin) const
+{
+    pixels->clear();
+    *margin = LiveMargin;
+    if (!m_drawing || m_positions.empty())
+        return true;
+    std::lock_guard guard(m_lock);
+    const Position& last = m_positions.back();
+    pixels->push_back(ToPixel(server, last.longitude, last.latitude));
+    if (m_legState == LegRouted && m_hasPending && m_pending.offer) {
+        for (std::size_t i = 0; i < m_pending.offer->GetCount(); ++i) {
+            const double* element = m_pending.offer->GetElement(i);
+            pixels->push_back(ToPixel(server, element[1], element[0]));
+        }
+    }
+    pixels->push_back(ToPixel(server, m_cursorPos.longitude, m_cursorPos.latitude));
+    return true;
+}
+
 bool CMapWayStencil::DrawPointMarkers(QPainter* painter, IMapServer* server)
 {
     if (m_positions.empty())
         return false;
+    Rect near{};
+    const bool clipped = ClipBounds(painter, LiveMargin, &near);
+    MapPlaneTransform transform;
+    const bool kept = server->GetPlaneTransform(&transform) && transform.planeId != 0;
+    const std::vector<Point>* pixels = kept ? &PositionPixels(server) : nullptr;
     Point last{-1000, -1000};
-    for (const Position& position : m_positions) {
+    for (std::size_t i = 0; i < m_positions.size(); ++i) {
         Point p;
-        if (!server->GeoToPixelPt(position.longitude, position.latitude, &p, false))
+        if (pixels != nullptr) {
+            p = (*pixels)[i];
+            if (p == NoPixel)
+                continue;
+        } else if (!server->GeoToPixelPt(m_positions[i].longitude, m_positions[i].latitude, &p, false)) {
             continue;
+        }
         if (std::abs(p.x - last.x) > 2 || std::abs(p.y - last.y) > 2) {
-            DrawPointMarker(painter, p);
+            // A marker far from the clip is not drawn, but counts as drawn.
+            if (!clipped || near.Contains(p))
+                DrawPointMarker(painter, p);
             last = p;
         }
     }

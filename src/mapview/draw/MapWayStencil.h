@@ -6,6 +6,7 @@
 #include "platform/core/Geometry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,8 @@ public:
     void SetRoutingContext(std::unique_ptr<IPathProfile> profile, int routedCursor, int busyCursor) override;
     bool DrawOverlay(QPainter* overlay, IMapServer* server, bool* incomplete) override;
     bool Draw(QPainter* painter, IMapServer* server, bool* incomplete) override;
+    // The line from the last position (through a routed leg) to the cursor.
+    bool GetLivePath(IMapServer* server, std::vector<Point>* pixels, int* margin) const override;
     bool IsIdle() const override { return !m_drawing; }
     bool Begin(IMapServer* server, const Point& point) override;
     bool OnButtonUp(IMapServer* server, const Point& point) override;
@@ -91,7 +94,8 @@ protected:
     virtual double GetStartLength() const { return 0.0; }
 
     // Draws the points as polylines broken at every NoPixel; a run of fewer
-    // than two points draws nothing.
+    // than two points draws nothing. Under a clip only the segments near it
+    // are drawn (what lies inside is the same).
     static void DrawPixelRuns(QPainter* painter, const Point* points, std::size_t count);
     bool DrawLegs(QPainter* painter, IMapServer* server);
     bool DrawPointMarkers(QPainter* painter, IMapServer* server);
@@ -105,6 +109,11 @@ protected:
     int DistanceMethod() const;
     // A position of a client point (unbounded false).
     static bool ToPosition(IMapServer* server, const Point& point, Position* position);
+    // The client pixels of the positions (NoPixel where one cannot be
+    // shown). A server that converts through a plane has the positions'
+    // plane coordinates kept, so that a paint converts only the new ones.
+    const std::vector<Point>& PositionPixels(IMapServer* server) const;
+    static Point ToPixel(IMapServer* server, double longitude, double latitude);
 
     IDocCtrl* m_document;
     int m_penWidth = 3;
@@ -134,4 +143,11 @@ private:
     std::atomic<bool> m_cancel{false};
     ModifierSource m_modifiers;
     FailureReporter m_reportFailure;
+
+    // What PositionPixels keeps: the positions converted, their plane
+    // coordinates (x, y; NaN x when refused) on plane m_planeId, and pixels.
+    mutable std::vector<Position> m_planePositions;
+    mutable std::vector<double> m_planeXY;
+    mutable std::uint64_t m_planeId = 0;
+    mutable std::vector<Point> m_pixels;
 };

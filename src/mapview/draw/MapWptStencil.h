@@ -16,6 +16,13 @@ public:
     COLORREF GetColor() const override;
     bool DrawOverlay(QPainter*, IMapServer*, bool*) override { return false; }
     bool Draw(QPainter*, IMapServer*, bool*) override { return false; }
+    // Nothing follows the mouse.
+    bool GetLivePath(IMapServer*, std::vector<Point>* pixels, int* margin) const override
+    {
+        pixels->clear();
+        *margin = 0;
+        return true;
+    }
     bool IsIdle() const override { return !m_placed; }
     bool Begin(IMapServer* server, const Point& point) override;
     bool OnButtonUp(IMapServer* server, const Point& point) override;

@@ -238,7 +238,11 @@ void ProjMapServer::AddOutlineLayer(std::unique_ptr<Outline> source, double smal
     m_layers.push_back(OutlineLayer{std::move(source), smallestMetresPerPixel, largestMetresPerPixel, colour});
 }
 
-void ProjMapServer::ClearOutlineLayers() { m_layers.clear(); }
+void ProjMapServer::ClearOutlineLayers()
+{
+    m_layers.clear();
+    m_outlinePlane.clear();
+}
 
 ProjPlaneRange ProjMapServer::GetRange() const
 {
@@ -517,12 +521,19 @@ void ProjMapServer::FlushPolyline(QPainter* painter)
 void ProjMapServer::AddPolylinePoint(QPainter* painter, double longitude, double latitude)
 {
     Point p;
-    if (longitude < m_lonMin || longitude > m_lonMax || !GeoToPixelPt(longitude, latitude, &p, false)) {
+    const bool shown = longitude >= m_lonMin && longitude <= m_lonMax && GeoToPixelPt(longitude, latitude, &p, false);
+    AddPolylinePixel(painter, shown ? &p : nullptr);
+}
+
+void ProjMapServer::AddPolylinePixel(QPainter* painter, const Point* pixel)
+{
+    if (pixel == nullptr) {
         // The line breaks here.
         FlushPolyline(painter);
         m_pointCount = 0;
         return;
     }
+    const Point& p = *pixel;
     if (m_pointCount == BufferSize) {
         // A full buffer is drawn; its last point starts the next piece.
         FlushPolyline(painter);
@@ -532,8 +543,39 @@ void ProjMapServer::AddPolylinePoint(QPainter* painter, double longitude, double
     m_points[m_pointCount++] = QPoint(p.x, p.y);
 }
 
+const std::vector<double>& ProjMapServer::OutlinePlane(std::size_t layer, int copy)
+{
+    if (m_outlinePlaneId != m_planeId) {
+        m_outlinePlane.clear();
+        m_outlinePlaneId = m_planeId;
+    }
+    std::vector<double>& xy = m_outlinePlane[{layer, copy}];
+    if (!xy.empty())
+        return xy;
+    const Outline& outline = *m_layers[layer].source;
+    for (std::size_t part = 0; part < outline.GetPartCount(); ++part) {
+        for (std::size_t i = 0; i < outline.GetPointCount(part); ++i) {
+            double lon = 0.0;
+            double lat = 0.0;
+            outline.GetPoint(part, i, &lon, &lat);
+            lon += copy * 360.0;
+            double x = std::nan("");
+            double y = 0.0;
+            // As GeoToPixelPt refuses: outside the range, not finite, not projected.
+            if (!(lon >= m_lonMin && lon <= m_lonMax && std::isfinite(lon) && std::isfinite(lat) &&
+                  Forward(lon, lat, &x, &y)))
+                x = std::nan("");
+            xy.push_back(x);
+            xy.push_back(y);
+        }
+    }
+    return xy;
+}
+
 void ProjMapServer::DrawOutlines(QPainter* painter)
 {
+    MapPlaneTransform transform;
+    GetPlaneTransform(&transform);
     const double metresPerPixel = MetresPerPixelX();
     bool penSaved = false;
     QPen previousPen;
@@ -548,16 +590,18 @@ void ProjMapServer::DrawOutlines(QPainter* painter)
                 }
                 painter->setPen(QPen(QBrush(ToQColor(layer.colour)), 1.0, Qt::SolidLine));
             }
+            // The points' plane coordinates are kept: a paint only scales and shifts them.
             const Outline& outline = *layer.source;
+            const std::vector<double>& xy = OutlinePlane(static_cast<std::size_t>(&layer - m_layers.data()), copy);
+            std::size_t at = 0;
             const std::size_t parts = outline.GetPartCount();
             for (std::size_t part = 0; part < parts; ++part) {
                 const std::size_t count = outline.GetPointCount(part);
                 m_pointCount = 0;
-                for (std::size_t i = 0; i < count; ++i) {
-                    double lon = 0.0;
-                    double lat = 0.0;
-                    outline.GetPoint(part, i, &lon, &lat);
-                    AddPolylinePoint(painter, lon + copy * 360.0, lat);
+                for (std::size_t i = 0; i < count; ++i, at += 2) {
+                    Point p;
+                    const bool shown = !std::isnan(xy[at]) && transform.ToPixelPt(xy[at], xy[at + 1], &p);
+                    AddPolylinePixel(painter, shown ? &p : nullptr);
                 }
                 FlushPolyline(painter);
                 m_pointCount = 0;

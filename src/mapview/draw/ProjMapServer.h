@@ -6,6 +6,9 @@
 
 #include <QPoint>
 #include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +147,11 @@ private:
 
     // Polyline collection into the fixed point buffer.
     void AddPolylinePoint(QPainter* painter, double longitude, double latitude);
+    // Appends a pixel to the polyline; null breaks it there.
+    void AddPolylinePixel(QPainter* painter, const Point* pixel);
+    // The plane coordinates of a layer's points in one world copy (x, y; a
+    // NaN x where the line breaks), made once per plane.
+    const std::vector<double>& OutlinePlane(std::size_t layer, int copy);
     void FlushPolyline(QPainter* painter);
     void DrawOutlines(QPainter* painter);
     void DrawGraticule(QPainter* painter);
@@ -174,4 +182,7 @@ private:
     int m_westCopies = 0;
     int m_eastCopies = 0;
     std::vector<OutlineLayer> m_layers;
+    // What OutlinePlane keeps, by layer and world copy, for plane m_outlinePlaneId.
+    std::map<std::pair<std::size_t, int>, std::vector<double>> m_outlinePlane;
+    std::uint64_t m_outlinePlaneId = 0;
 };

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -414,28 +415,278 @@ bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
     else if ((kind == 2 || kind == 3) && info.longitude != kUnset && info.latitude != kUnset)
         result = ShowPosition(info.longitude, info.latitude, kind == 3);
     if (changed)
-        update();
+        InvalidateOverlays();
     return result;
 }
 
 // --- Widget events -----------------------------------------------------------------
 
-void CMapView::paintEvent(QPaintEvent* /*event*/)
+bool CMapView::PrepareImages()
 {
-    QImage buffer(size(), QImage::Format_RGB32);
-    if (buffer.isNull()) {
-        // No memory for the back buffer: say so straight on the screen.
+    const QSize want = size();
+    if (m_mapPicture.size() == want && m_backBuffer.size() == want && m_overlayImage.size() == want)
+        return true;
+    m_mapPictureValid = false;
+    m_mapPicture = QImage();
+    m_backBuffer = QImage();
+    m_overlayImage = QImage();
+    QImage picture(want, QImage::Format_RGB32);
+    QImage buffer(want, QImage::Format_RGB32);
+    QImage overlay(want, QImage::Format_RGB32);
+    if (picture.isNull() || buffer.isNull() || overlay.isNull())
+        return false;
+    overlay.fill(Qt::white);
+    m_mapPicture = std::move(picture);
+    m_backBuffer = std::move(buffer);
+    m_overlayImage = std::move(overlay);
+    return true;
+}
+
+void CMapView::paintEvent(QPaintEvent* event)
+{
+    const QRegion asked = std::exchange(m_overlayDirty, QRegion());
+    const QRegion region = event->region();
+    if (!PrepareImages()) {
+        // No memory for the kept pictures: one paint through a transient buffer.
+        QImage buffer(size(), QImage::Format_RGB32);
         QPainter screen(this);
-        DrawOutOfMemoryNotice(&screen);
+        if (buffer.isNull()) {
+            DrawOutOfMemoryNotice(&screen);
+            return;
+        }
+        buffer.fill(Qt::white);
+        {
+            QPainter painter(&buffer);
+            OnDraw(&painter);
+        }
+        screen.drawImage(0, 0, buffer);
         return;
     }
-    buffer.fill(Qt::white);
-    {
-        QPainter painter(&buffer);
-        OnDraw(&painter);
+    // Only the overlays changed when everything to repaint was asked for by
+    // InvalidateOverlays and that was not the whole view: any other change
+    // (update()) asks for the whole view.
+    const bool overlaysOnly = m_mapPictureValid && !m_paintingSuspended && !asked.isEmpty() &&
+                              !QRegion(rect()).subtracted(asked).isEmpty() && region.subtracted(asked).isEmpty();
+    bool incomplete = false;
+    if (overlaysOnly) {
+        ++m_overlayPaints;
+        QPainter painter(&m_backBuffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region)
+            painter.drawImage(r.topLeft(), m_mapPicture, r);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRegion(region);
+        QPainter overlay(&m_overlayImage);
+        DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+    } else {
+        ++m_fullPaints;
+        m_mapPicture.fill(Qt::white);
+        m_mapPictureValid = false;
+        if (!m_paintingSuspended) {
+            {
+                QPainter painter(&m_mapPicture);
+                QPainter overlay(&m_overlayImage);
+                DrawMapLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+            }
+            m_mapPictureValid = true;
+        }
+        std::memcpy(m_backBuffer.bits(), m_mapPicture.constBits(), static_cast<std::size_t>(m_mapPicture.sizeInBytes()));
+        if (!m_paintingSuspended) {
+            QPainter painter(&m_backBuffer);
+            QPainter overlay(&m_overlayImage);
+            DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+        }
     }
     QPainter screen(this);
-    screen.drawImage(0, 0, buffer);
+    for (const QRect& r : region)
+        screen.drawImage(r.topLeft(), m_backBuffer, r);
+    if (!OverlayFootprint(&m_paintedOverlays))
+        m_paintedOverlays = QRegion(rect());
+    if (incomplete)
+        m_incompleteTimer.start();
+}
+
+void CMapView::InvalidateOverlays()
+{
+    QRegion now;
+    if (!OverlayFootprint(&now)) {
+        update();
+        return;
+    }
+    const QRegion dirty = (now | m_paintedOverlays) & QRegion(rect());
+    if (dirty.isEmpty())
+        return;
+    m_overlayDirty |= dirty;
+    update(dirty);
+}
+
+namespace {
+
+// Adds the segments of the path, widened by margin pixels, as boxes that
+// reach at most about 64 pixels each way: a long diagonal line does not
+// stand for the whole view, and a path of many short steps (a routed leg)
+// makes few boxes. A point alone adds its square.
+void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
+{
+    constexpr int Piece = 64;
+    QRegion boxes;
+    bool open = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    auto flush = [&] {
+        if (open)
+            boxes |= QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin));
+        open = false;
+    };
+    auto start = [&](int x, int y) {
+        left = right = x;
+        top = bottom = y;
+        open = true;
+    };
+    auto extend = [&](int x, int y) {
+        if (!open) {
+            start(x, y);
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        if (right - left > Piece || bottom - top > Piece) {
+            // The box ends here; the next one starts at this point.
+            flush();
+            start(x, y);
+        }
+    };
+    const Point* previous = nullptr;
+    for (const Point& p : path) {
+        if (p == NoPixel) {
+            flush();
+            previous = nullptr;
+            continue;
+        }
+        if (previous == nullptr) {
+            flush();
+            extend(p.x, p.y);
+        } else {
+            // A long segment is walked in steps of at most a piece.
+            const double dx = static_cast<double>(p.x) - previous->x;
+            const double dy = static_cast<double>(p.y) - previous->y;
+            const int steps = static_cast<int>(
+                std::clamp(std::ceil(std::max(std::abs(dx), std::abs(dy)) / Piece), 1.0, 4096.0));
+            for (int i = 1; i <= steps; ++i) {
+                const double t = static_cast<double>(i) / steps;
+                extend(static_cast<int>(std::lround(previous->x + dx * t)), static_cast<int>(std::lround(previous->y + dy * t)));
+            }
+        }
+        previous = &p;
+    }
+    flush();
+    *region |= boxes;
+}
+
+} // namespace
+
+bool CMapView::GetInfoSymbolPosition(Point* p) const
+{
+    const Rect client = m_server->GetClientRect();
+    if (m_infoKind == 1) {
+        *p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        return true;
+    }
+    return m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, p, false) && client.Contains(*p);
+}
+
+void CMapView::SetInfoTable(TabbedTextTable* table) const
+{
+    table->SetText(m_infoBox.text.c_str());
+    if (table->GetColumnCount() > 1)
+        table->SetColumnFormat(1, Qt::AlignRight);
+}
+
+void CMapView::AddInfoBoxFootprint(QRegion* region) const
+{
+    if (m_infoKind == 0)
+        return;
+    const Rect client = m_server->GetClientRect();
+    Point p;
+    const bool visible = GetInfoSymbolPosition(&p);
+    if (visible) {
+        // The circle of the position symbol with its white pass.
+        const int reach = (kSymbolSize + 4) / 2 + kSymbolSize / 25 + 3;
+        *region |= QRect(p.x - reach, p.y - reach, 2 * reach + 1, 2 * reach + 1);
+    }
+    if (m_infoBox.text.empty())
+        return;
+    // The text box in any of the corners it may move to.
+    TabbedTextTable table;
+    SetInfoTable(&table);
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter measure(&scratch);
+    measure.setFont(m_infoFont);
+    measure.setPen(SolidPen(kInfoColour, 2));
+    Rect r{0, 0, 0, 0};
+    table.Layout(&measure, &r, true);
+    r.Inflate(10, 10);
+    const int width = r.Width() + 4;
+    const int height = r.Height() + 4;
+    for (const int x : {client.left, client.right - r.Width()}) {
+        for (const int y : {client.top, client.bottom - r.Height()})
+            *region |= QRect(x - 2, y - 2, width, height);
+    }
+}
+
+bool CMapView::OverlayFootprint(QRegion* region) const
+{
+    QRegion r;
+    const QRect whole = rect();
+    AddInfoBoxFootprint(&r);
+    Point p;
+    if (m_markerKind != 0 && GeoToClient(m_markerPos, &p, false) && IsInsideClient(p)) {
+        if (m_markerLook == 1) {
+            r |= QRect(whole.left(), p.y - 3, whole.width(), 7);
+            r |= QRect(p.x - 3, whole.top(), 7, whole.height());
+        } else {
+            r |= QRect(p.x - 23, p.y - 23, 47, 47);
+        }
+    }
+    if (m_actionRunning) {
+        switch (m_toolMode) {
+        case ModeZoom:
+        case ModeRectSelect:
+            if (m_mousePos != m_actionStart) {
+                // The four edges of the drag rectangle.
+                const QRect box(QPoint(std::min(m_actionStart.x, m_mousePos.x), std::min(m_actionStart.y, m_mousePos.y)),
+                                QPoint(std::max(m_actionStart.x, m_mousePos.x), std::max(m_actionStart.y, m_mousePos.y)));
+                r |= QRect(box.left() - 1, box.top() - 1, box.width() + 2, 4);
+                r |= QRect(box.left() - 1, box.bottom() - 3, box.width() + 2, 4);
+                r |= QRect(box.left() - 1, box.top() - 1, 4, box.height() + 2);
+                r |= QRect(box.right() - 3, box.top() - 1, 4, box.height() + 2);
+            }
+            break;
+        case ModeBox: return false; // the derived view draws the box
+        case ModeLinkDrag:
+        case ModeBranchDrag: {
+            Point a;
+            if (!m_server->GeoToPixelPt(m_actionAnchor.longitude, m_actionAnchor.latitude, &a, true))
+                a = m_actionStart;
+            AddPathFootprint(&r, {a, m_mousePos}, 14);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (m_stencil && m_drawingRunning) {
+        std::vector<Point> path;
+        int margin = 0;
+        if (!m_stencil->GetLivePath(m_server, &path, &margin))
+            return false;
+        AddPathFootprint(&r, path, margin);
+    }
+    *region = r & QRegion(whole);
+    return true;
 }
 
 void CMapView::resizeEvent(QResizeEvent* event)
@@ -443,6 +694,7 @@ void CMapView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_clientRect = Rect{0, 0, width(), height()};
     m_server->SetClientRect(m_clientRect);
+    m_mapPictureValid = false;
 }
 
 void CMapView::focusInEvent(QFocusEvent* event)
@@ -476,18 +728,6 @@ void CMapView::OnDraw(QPainter* painter)
 {
     if (m_paintingSuspended)
         return;
-    bool incomplete = false;
-    try {
-        if (!DrawMap(painter, &incomplete))
-            incomplete = false;
-    } catch (const std::bad_alloc&) {
-        incomplete = false;
-        DrawOutOfMemory(painter);
-    }
-    DrawMapDecorations(painter);
-    if (AreSheetlinesShown())
-        DrawSheetlines(painter);
-
     // The shared white overlay for the halos, combined with AND.
     const QRect clip = painter->viewport();
     QImage overlayImage(clip.size(), QImage::Format_RGB32);
@@ -495,18 +735,41 @@ void CMapView::OnDraw(QPainter* painter)
     if (!overlayImage.isNull()) {
         overlayImage.fill(Qt::white);
         overlay.emplace(&overlayImage);
-        overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
     }
     // Without memory for the overlay the items and the stencil are drawn without halos.
     QPainter* overlayPainter = overlay ? &*overlay : nullptr;
     QImage* overlayTarget = overlay ? &overlayImage : nullptr;
-    DrawItems(painter, overlayPainter, overlayTarget, m_server, &incomplete);
-    if (m_stencil && m_drawingRunning) {
-        if (overlayPainter && m_stencil->DrawOverlay(overlayPainter, m_server, &incomplete))
-            CombineOverlay(painter, overlayPainter, overlayTarget);
-        m_stencil->Draw(painter, m_server, &incomplete);
+    bool incomplete = false;
+    DrawMapLayers(painter, overlayPainter, overlayTarget, &incomplete);
+    DrawOverlayLayers(painter, overlayPainter, overlayTarget, &incomplete);
+    if (incomplete)
+        m_incompleteTimer.start();
+}
+
+void CMapView::DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete)
+{
+    try {
+        if (!DrawMap(painter, incomplete))
+            *incomplete = false;
+    } catch (const std::bad_alloc&) {
+        *incomplete = false;
+        DrawOutOfMemory(painter);
     }
-    overlay.reset();
+    DrawMapDecorations(painter);
+    if (AreSheetlinesShown())
+        DrawSheetlines(painter);
+    if (overlay)
+        overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
+    DrawItems(painter, overlay, overlayImage, m_server, incomplete);
+}
+
+void CMapView::DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete)
+{
+    if (m_stencil && m_drawingRunning) {
+        if (overlay && overlayImage && m_stencil->DrawOverlay(overlay, m_server, incomplete))
+            CombineOverlay(painter, overlay, overlayImage);
+        m_stencil->Draw(painter, m_server, incomplete);
+    }
     if (m_scaleBar)
         m_scaleBar->Draw(painter, m_server);
     DrawMarker(painter, m_markerPos);
@@ -518,8 +781,6 @@ void CMapView::OnDraw(QPainter* painter)
         option.rect = ToQRect(m_server->GetClientRect());
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, painter, this);
     }
-    if (incomplete)
-        m_incompleteTimer.start();
 }
 
 bool CMapView::DrawMap(QPainter* painter, bool* incomplete)
@@ -676,19 +937,11 @@ bool CMapView::DrawInfoBox(QPainter* painter)
     const int S = kSymbolSize;
     const Rect client = m_server->GetClientRect();
     Point p;
-    bool visible = false;
-    if (m_infoKind == 1) {
-        p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-        visible = true;
-    } else {
-        visible = m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, &p, false) && client.Contains(p);
-    }
+    const bool visible = GetInfoSymbolPosition(&p);
 
     if (!m_infoBox.text.empty()) {
         TabbedTextTable table;
-        table.SetText(m_infoBox.text.c_str());
-        if (table.GetColumnCount() > 1)
-            table.SetColumnFormat(1, Qt::AlignRight);
+        SetInfoTable(&table);
         painter->save();
         painter->setFont(m_infoFont);
         painter->setPen(SolidPen(kInfoColour, 2));

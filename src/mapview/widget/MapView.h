@@ -7,6 +7,8 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,7 @@ class MapSymbolServer;
 class QImage;
 class QPainter;
 class SnappingMapServer;
+class TabbedTextTable;
 
 // The record of the information box: a position with a course (degrees
 // clockwise from north) and a text of LF-separated lines of TAB-separated
@@ -50,8 +53,12 @@ struct GeoPos {
 // scale bar. It knows no document; a derived view decides what the items mean
 // and fills in the hooks (the virtual operations whose default does nothing).
 //
-// Every paint renders the whole client rectangle into a back buffer and copies
-// it in one go. Items are owned by the view.
+// A paint renders into a back buffer and copies it in one go. The picture of
+// the map (server, sheet outlines and items) is kept between paints: the
+// small overlays drawn over it (the stencil, the scale bar, the marker, the
+// tool feedback, the information box) can be repainted in their rectangles
+// alone (InvalidateOverlays), without drawing the map again. Every other
+// change repaints the whole view. Items are owned by the view.
 class CMapView : public QWidget {
     Q_OBJECT
 
@@ -246,6 +253,17 @@ public:
     // --- Painting --------------------------------------------------------
     // The whole layered paint into the painter (a back buffer or a printer).
     void OnDraw(QPainter* painter);
+    // Repaints what the overlays whose state changed (the marker, the
+    // information box, the rubber lines of the tool feedback, the part of the
+    // stencil that follows the mouse) covered in the last paint and cover now, over the kept picture
+    // of the map. Where a change cannot be bounded the whole view is repainted.
+    void InvalidateOverlays();
+    // How many paints drew the map, and how many only the overlays over the
+    // kept picture of the map.
+    int GetFullPaintCount() const { return m_fullPaints; }
+    int GetOverlayPaintCount() const { return m_overlayPaints; }
+    // The picture the view shows: the back buffer as the paints left it.
+    const QImage& GetShownPicture() const { return m_backBuffer; }
     virtual bool DrawMap(QPainter* painter, bool* incomplete);
     virtual void DrawMapDecorations(QPainter* painter);
     virtual void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
@@ -369,7 +387,8 @@ public:
         CursorKeyHoverLink = 246,
         CursorBranch = 251,
     };
-    // The picture of a cursor id; the derived view may add its own ids.
+    // The picture of a cursor id from the table of the map cursors (the
+    // derived view's ids are there too); the arrow for an unknown id.
     virtual QCursor MakeCursor(int id) const;
 
 protected:
@@ -405,6 +424,23 @@ protected:
     bool IsInsideClient(const Point& point) const;
 
 private:
+    // The layers of OnDraw: the map with the items, and what lies over them.
+    void DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
+    void DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
+    // Where the marker, the tool feedback and the stencil's live part are
+    // drawn now; false when one of them cannot be bounded.
+    bool OverlayFootprint(QRegion* region) const;
+    // Where the information box may be drawn now: its symbol and its text box
+    // in every corner the box may move to.
+    void AddInfoBoxFootprint(QRegion* region) const;
+    // Where the information symbol stands (the middle for kind 1); false
+    // when it is not shown.
+    bool GetInfoSymbolPosition(Point* p) const;
+    // The information text as a table, its second column right-aligned.
+    void SetInfoTable(TabbedTextTable* table) const;
+    // Makes the kept picture, the back buffer and the halo overlay the size
+    // of the view (the overlay white); false without the memory.
+    bool PrepareImages();
     void DrawTooManyItems(QPainter* painter, IMapServer* server);
     // Combines the overlay with the picture by AND and refills it with white.
     static void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage);
@@ -494,4 +530,17 @@ private:
     bool m_itemsCut = false;
 
     QTimer m_incompleteTimer;
+
+    // The picture of the map layers as the last full paint drew it, the back
+    // buffer and the white halo overlay (kept white between uses).
+    QImage m_mapPicture;
+    QImage m_backBuffer;
+    QImage m_overlayImage;
+    bool m_mapPictureValid = false;
+    // What InvalidateOverlays asked to repaint since the last paint, and the
+    // overlays' footprint in the last paint.
+    QRegion m_overlayDirty;
+    QRegion m_paintedOverlays;
+    int m_fullPaints = 0;
+    int m_overlayPaints = 0;
 };

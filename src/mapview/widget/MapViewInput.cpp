@@ -2,6 +2,7 @@
 // recall, the drawing protocol, keys, wheel and navigation.
 
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/MapCursors.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapServerDecorators.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPolygon>
 #include <QWheelEvent>
 
@@ -73,110 +73,13 @@ bool IsMinusKey(int key)
     return key == Qt::Key_Minus || key == Qt::Key_Underscore;
 }
 
-// A 32 x 32 cursor: an arrow with a small sign at its lower right.
-QCursor ToolCursor(const std::function<void(QPainter&)>& sign)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        QPolygon arrow;
-        arrow << QPoint(0, 0) << QPoint(0, 15) << QPoint(4, 11) << QPoint(7, 17) << QPoint(9, 16) << QPoint(6, 10)
-              << QPoint(11, 10);
-        p.setPen(Qt::white);
-        p.setBrush(Qt::black);
-        p.drawPolygon(arrow);
-        p.translate(14, 14);
-        sign(p);
-    }
-    return QCursor(pixmap, 0, 0);
-}
-
-QCursor CrossCursor(const std::function<void(QPainter&)>& sign)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setPen(QPen(Qt::white, 3));
-        p.drawLine(8, 1, 8, 15);
-        p.drawLine(1, 8, 15, 8);
-        p.setPen(QPen(Qt::black, 1));
-        p.drawLine(8, 1, 8, 15);
-        p.drawLine(1, 8, 15, 8);
-        p.translate(14, 14);
-        sign(p);
-    }
-    return QCursor(pixmap, 8, 8);
-}
-
 } // namespace
 
 // --- Cursors -------------------------------------------------------------------
 
 QCursor CMapView::MakeCursor(int id) const
 {
-    const QPen black(Qt::black, 2);
-    switch (id) {
-    case CursorMove: return QCursor(Qt::OpenHandCursor);
-    case CursorMoving: return QCursor(Qt::ClosedHandCursor);
-    case CursorKeyHoverLink: return QCursor(Qt::PointingHandCursor);
-    case CursorZoom:
-        return CrossCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRect(0, 0, 12, 12));
-            p.drawLine(11, 11, 16, 16);
-        });
-    case CursorErase:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(Qt::black);
-            p.setBrush(QColor(255, 160, 160));
-            p.drawRect(QRect(2, 4, 13, 8));
-        });
-    case CursorSplit:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.drawLine(0, 8, 6, 8);
-            p.drawLine(10, 8, 16, 8);
-            p.drawLine(8, 2, 8, 14);
-        });
-    case CursorLink:
-    case CursorBranch:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QRect(0, 4, 9, 7));
-            p.drawEllipse(QRect(7, 4, 9, 7));
-            if (id == CursorBranch)
-                p.drawLine(12, 11, 16, 16);
-        });
-    case CursorInsert:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.drawLine(8, 2, 8, 14);
-            p.drawLine(2, 8, 14, 8);
-        });
-    case CursorSync:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.drawArc(QRect(1, 1, 14, 14), 30 * 16, 150 * 16);
-            p.drawArc(QRect(1, 1, 14, 14), 210 * 16, 150 * 16);
-        });
-    case CursorMapSelect:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(QPen(QColor(255, 96, 96), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(1, 2, 14, 11));
-        });
-    case CursorKeyHover:
-        return ToolCursor([&](QPainter& p) {
-            p.setPen(black);
-            p.drawLine(2, 8, 14, 8);
-        });
-    default: return QCursor(Qt::ArrowCursor);
-    }
+    return LoadMapCursor(id);
 }
 
 void CMapView::UpdateCursor()
@@ -401,7 +304,7 @@ void CMapView::TrackToolAction(const Point& point)
             m_actionStart = point;
         return;
     case ModeZoom:
-    case ModeRectSelect: update(); return;
+    case ModeRectSelect: InvalidateOverlays(); return;
     case ModeBox:
         OnBoxTrack(point, m_boxPurpose);
         update();
@@ -456,7 +359,7 @@ void CMapView::TrackToolAction(const Point& point)
                 break;
             }
         }
-        update();
+        InvalidateOverlays();
         return;
     }
     case ModeInsert: {
@@ -749,16 +652,20 @@ void CMapView::DrawingMouseMove(const Point& point)
     if (!m_drawingRunning || !m_stencil)
         return;
     m_stencil->OnMouseMove(InputServer(), point);
-    update();
+    InvalidateOverlays();
 }
 
 void CMapView::DrawingButtonUp(const Point& point)
 {
     if (!m_drawingRunning || !m_stencil)
         return;
-    if (!m_stencil->OnButtonUp(InputServer(), point))
+    if (!m_stencil->OnButtonUp(InputServer(), point)) {
         FinishDrawing(point);
-    update();
+        update();
+        return;
+    }
+    // The new position lies where the line to the cursor ended.
+    InvalidateOverlays();
 }
 
 void CMapView::DrawingRemoveLastPoint()

@@ -26,6 +26,11 @@ bool CFrameView::OnUpdateCmdUI(unsigned, DocCommandState&) const
     return false;
 }
 
+bool CFrameView::GetPaneText(unsigned, std::wstring*) const
+{
+    return false;
+}
+
 void CFrameView::PopUpContextMenu(const Menu& menu, QPoint global, CAppDoc& document)
 {
     if (showContextMenu) {

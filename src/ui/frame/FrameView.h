@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 class Menu;
 
@@ -22,11 +23,19 @@ public:
     virtual bool OnCmdMsg(unsigned id);
     // The menu state of a command; false when the view has no handler for it.
     virtual bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
+    // The text of a status pane (pane ids of the map status bar); false when
+    // the view does not fill that pane.
+    virtual bool GetPaneText(unsigned id, std::wstring* text) const;
 
     // Shows a context menu at the global position and runs the command
     // chosen. The main window sets it, so that the commands take its
     // routing; without it the view itself, then the document, answers them.
     std::function<void(const Menu& menu, QPoint global)> showContextMenu;
+
+signals:
+    // A pane text of the view changed and is to be shown now, not at the
+    // next idle update.
+    void paneTextChanged();
 
 protected:
     // Shows the menu through showContextMenu, or routed to the view and the document.

@@ -190,6 +190,7 @@ bool CMainFrame::Create()
     m_idleTimer->setInterval(kIdleUpdateMs);
     connect(m_idleTimer, &QTimer::timeout, this, [this]() {
         UpdateCommandUi();
+        UpdatePaneTexts();
         if (m_deferredFullScreen && isVisible()) {
             m_deferredFullScreen = false;
             SetFullScreen(m_fullScreen);
@@ -250,6 +251,7 @@ bool CMainFrame::CreateClient()
     m_mapView = CreateMapView();
     if (m_projectView == nullptr || m_ptsView == nullptr || m_mapView == nullptr)
         return false;
+    connect(m_mapView, &CFrameView::paneTextChanged, this, &CMainFrame::UpdatePaneTexts);
     // The views' context menus take the window's routing.
     for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView),
                              static_cast<CFrameView*>(m_mapView)}) {
@@ -567,6 +569,26 @@ void CMainFrame::UpdateCommandUi()
     }
 }
 
+void CMainFrame::UpdatePaneTexts()
+{
+    if (m_mapStatus == nullptr)
+        return;
+    for (int i = 0; i < m_mapStatus->GetPaneCount(); ++i) {
+        const StatusPaneInfo& pane = kStatusPanes[static_cast<std::size_t>(i)];
+        const CFrameView* view = pane.target == kMapView ? m_mapView : m_activeView.data();
+        std::wstring text;
+        if (view == nullptr || !view->GetPaneText(pane.id, &text)) {
+            if (*pane.initial != L'\0')
+                continue;
+            text.clear();
+        }
+        QLabel* label = m_mapStatus->GetPane(i);
+        const QString shown = ToQString(text);
+        if (label != nullptr && label->text() != shown)
+            label->setText(shown);
+    }
+}
+
 std::wstring CMainFrame::GetToolTipText(unsigned id) const
 {
     std::wstring text;
@@ -731,6 +753,7 @@ void CMainFrame::SetActiveView(CFrameView* view)
         return;
     m_activeView = view;
     view->setFocus();
+    UpdatePaneTexts();
 }
 
 void CMainFrame::OnFocusChanged(QWidget* now)

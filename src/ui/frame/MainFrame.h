@@ -110,6 +110,10 @@ public:
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
     // Brings every action's enabled and checked state up to date.
     void UpdateCommandUi();
+    // Sets the texts of the map status panes the views fill: the map view
+    // answers panes 35000 and 35005, the active view the others. A pane no
+    // view answers is emptied, unless it has a text of its own.
+    void UpdatePaneTexts();
     // The action of a command; null when the frame has none.
     QAction* GetAction(unsigned id) const;
     // The shortcut table changed: shortcuts and tooltips of the actions.

@@ -269,6 +269,7 @@ void CRouteMapView::ReportSelection(CMapItem* item)
     if (meta.kind == MetaItemKind::Point)
         meta = MetaItem::WaypointList(&m_document.GetProject().waypoints);
     m_document.SelectItem(meta, this);
+    emit paneTextChanged();
 }
 
 // --- Items -----------------------------------------------------------------------
@@ -467,7 +468,12 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
         if (hint != nullptr && IsItemList(hint->item))
             SyncMapItems();
         break;
-    case HintCode::ShowPoint: ShowPointMarker(hint); break;
+    case HintCode::ShowPoint:
+        // Moving the marker repaints its rectangles over the kept map (a
+        // scroll to bring it into view repaints everything).
+        ShowPointMarker(hint);
+        m_map->InvalidateOverlays();
+        return;
     case HintCode::SelectPoint:
         if (hint != nullptr)
             SelectPoint(hint);
@@ -589,12 +595,14 @@ void CRouteMapView::OnBeginDrawing()
 {
     m_drawing = true;
     m_document.UpdateAllViews(this, HintCode::BeginBulkUpdate, nullptr);
+    emit paneTextChanged();
 }
 
 void CRouteMapView::OnEndDrawing()
 {
     m_drawing = false;
     m_document.UpdateAllViews(this, HintCode::EndBulkUpdate, nullptr);
+    emit paneTextChanged();
 }
 
 // --- Persistence -------------------------------------------------------------------

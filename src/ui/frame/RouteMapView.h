@@ -86,7 +86,8 @@ public:
     void DrawBox(QPainter* painter, int purpose) override;
     int GetBoxCursor(int purpose) const override;
     bool UpdateMouseGeoPos(const Point& point, int mode) override;
-    QCursor MakeCursor(int id) const override;
+    // Ids of the view's own cursors (drawn with the base view's, see
+    // mapview/widget/MapCursors.h).
     static constexpr int CursorBox = 1001;
     static constexpr int CursorDrawWaypoint = 147;
     static constexpr int CursorDrawRoute = 148;
@@ -106,6 +107,11 @@ public:
     void OnItemProperties(const std::vector<CMapItem*>& items) override;
     void OnOpenItemLink(const std::vector<CMapItem*>& items) override;
     void OnContextMenu(const Point* point) override;
+
+    // The drawing's length changes with these: the pane shows it at once.
+    void DrawingMouseMove(const Point& point) override;
+    void DrawingButtonUp(const Point& point) override;
+    void DrawingRemoveLastPoint() override;
 
     // The picture of the view inside the rectangle (clipped to the client
     // area), drawn without the item time limit; a null image when empty.
@@ -146,6 +152,9 @@ public:
     // tools, bookmarks, copying coordinates.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // The route/track length pane: the drawing's length while one runs,
+    // otherwise the caption of the one selected map item (else empty).
+    bool GetPaneText(unsigned id, std::wstring* text) const override;
 
     // Makes the server current; with keepPosition the new one moves to the
     // old one's centre.

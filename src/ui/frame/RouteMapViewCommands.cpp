@@ -20,9 +20,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +80,39 @@ std::unique_ptr<RoutingContext> CRouteMapCanvas::CreateRoutingContext()
     return context;
 }
 
+void CRouteMapCanvas::DrawingMouseMove(const Point& point)
+{
+    CMapView::DrawingMouseMove(point);
+    emit m_owner.paneTextChanged();
+}
+
+void CRouteMapCanvas::DrawingButtonUp(const Point& point)
+{
+    CMapView::DrawingButtonUp(point);
+    emit m_owner.paneTextChanged();
+}
+
+void CRouteMapCanvas::DrawingRemoveLastPoint()
+{
+    CMapView::DrawingRemoveLastPoint();
+    emit m_owner.paneTextChanged();
+}
+
+bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
+{
+    if (id != PaneId::WayLength)
+        return false;
+    text->clear();
+    if (m_map->IsDrawingRunning() && m_map->GetStencil() != nullptr) {
+        if (!m_map->GetStencil()->GetStatusText(text))
+            text->clear();
+    } else if (m_map->GetSelection().size() == 1) {
+        if (!(*m_map->GetSelection().begin())->GetCaption(text))
+            text->clear();
+    }
+    return true;
+}
+
 // --- The canvas: drawing agreement and box tool ---------------------------------
 
 bool CRouteMapCanvas::QueryEndDrawing(bool fromEscape)
@@ -121,68 +151,6 @@ void CRouteMapCanvas::OnEndDrawing()
 int CRouteMapCanvas::GetBoxCursor(int purpose) const
 {
     return purpose >= BoxDownload && purpose <= BoxSnapshot ? CursorBox : CursorDefault;
-}
-
-QCursor CRouteMapCanvas::MakeCursor(int id) const
-{
-    if (id == CursorRouting)
-        return QCursor(Qt::BusyCursor);
-    if (id == CursorRouted) {
-        // The route cursor with a green dot: the click takes the routed leg.
-        QPixmap pixmap = MakeCursor(CursorDrawRoute).pixmap();
-        {
-            QPainter p(&pixmap);
-            p.setPen(Qt::black);
-            p.setBrush(QColor(0x20, 0xC0, 0x20));
-            p.drawEllipse(QRect(20, 2, 9, 9));
-        }
-        return QCursor(pixmap, 8, 8);
-    }
-    if (id == CursorDrawWaypoint || id == CursorDrawRoute || id == CursorDrawTrack) {
-        // A pencil cross with the kind's sign: a flag, a zigzag, a curve.
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            for (const auto& [colour, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
-                p.setPen(QPen(colour, width));
-                p.drawLine(8, 1, 8, 15);
-                p.drawLine(1, 8, 15, 8);
-            }
-            p.setPen(QPen(QColor(0, 0, 0xC0), 2));
-            if (id == CursorDrawWaypoint) {
-                p.drawLine(18, 28, 18, 14);
-                p.setBrush(QColor(0xFF, 0x40, 0x40));
-                p.drawPolygon(QPolygon({QPoint(18, 14), QPoint(28, 18), QPoint(18, 22)}));
-            } else if (id == CursorDrawRoute) {
-                p.drawPolyline(QPolygon({QPoint(15, 28), QPoint(20, 18), QPoint(25, 26), QPoint(30, 16)}));
-            } else {
-                QPainterPath curve(QPointF(15, 28));
-                curve.cubicTo(QPointF(20, 10), QPointF(25, 34), QPointF(30, 16));
-                p.drawPath(curve);
-            }
-        }
-        return QCursor(pixmap, 8, 8);
-    }
-    if (id != CursorBox)
-        return CMapView::MakeCursor(id);
-    // A cross with a small dashed box at its lower right.
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        for (const auto& [colour, width] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
-            p.setPen(QPen(colour, width));
-            p.drawLine(8, 1, 8, 15);
-            p.drawLine(1, 8, 15, 8);
-        }
-        QPen dashed(Qt::black, 1, Qt::DashLine);
-        p.setPen(dashed);
-        p.setBrush(QColor(0xFF, 0xC4, 0xC4));
-        p.drawRect(QRect(14, 14, 14, 11));
-    }
-    return QCursor(pixmap, 8, 8);
 }
 
 bool CRouteMapCanvas::UpdateMouseGeoPos(const Point& point, int mode)

@@ -5,6 +5,8 @@
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "geo/model/Track.h"
+#include "mapview/core/HitTest.h"
+#include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
@@ -18,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <thread>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -304,6 +307,111 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     draw(*shortTrack.item, &incomplete);
     EXPECT_FALSE(incomplete);
     EXPECT_TRUE(AnyDark(image));
+}
+
+// The drawing stencil keeps its positions' plane coordinates too.
+class KeptStencil : public CMapRouteStencil {
+public:
+    KeptStencil() : CMapRouteStencil(nullptr, 148, 33308) {}
+    std::vector<Position>& Positions() { return m_positions; }
+    std::vector<Point> Pixels(IMapServer* server) const { return PositionPixels(server); }
+    static std::vector<Point> Direct(IMapServer& server, const std::vector<Position>& positions)
+    {
+        std::vector<Point> pixels;
+        for (const Position& p : positions) {
+            Point q;
+            pixels.push_back(server.GeoToPixelPt(p.longitude, p.latitude, &q, true) ? q : NoPixel);
+        }
+        return pixels;
+    }
+};
+
+TEST(PlaneCacheTest, StencilPositionsGiveTheDirectPixelsAfterEveryChange)
+{
+    KeptStencil stencil;
+    std::vector<KeptStencil::Position>& positions = stencil.Positions();
+    std::mt19937 random(5);
+    std::normal_distribution<double> step(0.0, 0.05);
+    KeptStencil::Position p{8.0, 47.0};
+    for (int i = 0; i < 2000; ++i) {
+        p.longitude += step(random);
+        p.latitude += step(random);
+        positions.push_back(i == 700 ? KeptStencil::Position{std::nan(""), 47.0} : p);
+    }
+    ProjMapServer server;
+    ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+    server.SetClientRect({0, 0, 1920, 1080});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [] {}},
+        {"appended", [&] { positions.push_back({9.0, 48.0}); }},
+        {"taken back", [&] { positions.pop_back(); positions.pop_back(); }},
+        {"changed in the middle", [&] { positions[1000].longitude += 0.3; }},
+        {"scrolled", [&] { server.ScrollBy(300, -200); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(25000, 1.0)); }},
+        {"emptied and filled", [&] { positions.assign(50, KeptStencil::Position{8.5, 47.5}); }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(stencil.Pixels(&server), KeptStencil::Direct(server, positions)) << name;
+    }
+}
+
+// Picking points of a big track uses the kept pixels: the same points as
+// converting each one.
+TEST(PlaneCacheTest, PointPicksOfATrackAreThoseOfDirectConversion)
+{
+    TrackFixture fixture(9, 8.0, 47.0, 0.01, 4000);
+    ProjMapServer server;
+    ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+    server.SetClientRect({0, 0, 800, 600});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+    const TrkSeg& segment = fixture.Segment();
+    auto direct = [&](const std::function<bool(Point)>& takes) {
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            Point q;
+            if (server.GeoToPixelPt(segment[i]->lon, segment[i]->lat, &q, true) && takes(q))
+                picked.push_back(i);
+        }
+        return picked;
+    };
+    auto indices = [](const std::vector<TrackPointHit>& hits) {
+        std::vector<std::size_t> picked;
+        for (const TrackPointHit& hit : hits)
+            picked.push_back(hit.index);
+        return picked;
+    };
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> x(0, 799);
+    std::uniform_int_distribution<int> y(0, 599);
+    int hitsSeen = 0;
+    for (int round = 0; round < 60; ++round) {
+        // Half the clicks on a point of the track, half anywhere.
+        Point at{x(random), y(random)};
+        if (round % 2 == 0)
+            server.GeoToPixelPt(segment[static_cast<std::size_t>(round) * 61]->lon,
+                                segment[static_cast<std::size_t>(round) * 61]->lat, &at, true);
+        std::vector<TrackPointHit> hits;
+        fixture.item->HitPoints(&server, at, hits);
+        const int radius = fixture.item->GetHitRadius();
+        EXPECT_EQ(indices(hits), direct([&](Point q) { return HitTestPoint(q, at, radius); })) << round;
+        hitsSeen += hits.empty() ? 0 : 1;
+
+        const Rect box{at.x - 40, at.y - 30, at.x + 40, at.y + 30};
+        hits.clear();
+        fixture.item->PointsInRect(&server, &box, hits);
+        const Rect area = box.Intersected(server.GetClientRect());
+        EXPECT_EQ(indices(hits), direct([&](Point q) { return area.Contains(q); })) << round;
+    }
+    EXPECT_GT(hitsSeen, 20);
 }
 
 } // namespace

@@ -332,4 +332,51 @@ TEST(CoastlineResources, MissingResourceLeavesTheOutlineAlone)
     EXPECT_EQ(outline.GetPartCount(), parts);
 }
 
+// The server keeps the outlines' plane coordinates between paints: after
+// moving, zooming, another projection or range and other layers it must draw
+// what a server set up afresh for that view draws.
+TEST(ProjMapServerDraw, KeptOutlinesDrawWhatAFreshServerDraws)
+{
+    struct View {
+        const char* name;
+        const wchar_t* projection; // null: the default
+        double lonMin;
+        double lonMax;
+        double centreLon;
+        double centreLat;
+        int scale;
+    };
+    const View views[] = {
+        {"mollweide world", L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, 0.0, 0.0, 50000000},
+        {"mollweide europe", L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, 10.0, 50.0, 2500000},
+        {"mollweide scrolled", L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, 170.0, -40.0, 10000000},
+        {"mercator copies", L"+proj=merc +ellps=WGS84 +over +lon_0=0", -540.0, 540.0, 179.0, 10.0, 50000000},
+        {"default", nullptr, -180.0, 180.0, -60.0, 10.0, 25000000},
+        {"narrow range", nullptr, -30.0, 60.0, 10.0, 45.0, 25000000},
+    };
+    auto setUp = [](ProjMapServer& server, const View& view) {
+        ASSERT_TRUE(server.SetProjection(view.projection, view.lonMin, view.lonMax, -90.0, 90.0));
+        server.SetClientRect({0, 0, 1000, 500});
+        ASSERT_TRUE(server.SetScale(view.scale, 1.0));
+        ASSERT_TRUE(server.SetCenter(view.centreLon, view.centreLat));
+    };
+    ProjMapServer kept;
+    AddCoastlineLayers(kept);
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        ASSERT_NO_FATAL_FAILURE(setUp(kept, view));
+        ProjMapServer fresh;
+        AddCoastlineLayers(fresh);
+        ASSERT_NO_FATAL_FAILURE(setUp(fresh, view));
+        EXPECT_TRUE(Render(kept) == Render(fresh));
+    }
+    // Other layers are drawn, not the kept ones.
+    kept.ClearOutlineLayers();
+    kept.AddOutlineLayer(MakeOutline({{{-10.0, 40.0}, {20.0, 55.0}, {30.0, 40.0}}}), 0.0, 1e12, 0x0000FF);
+    ProjMapServer fresh;
+    fresh.AddOutlineLayer(MakeOutline({{{-10.0, 40.0}, {20.0, 55.0}, {30.0, 40.0}}}), 0.0, 1e12, 0x0000FF);
+    ASSERT_NO_FATAL_FAILURE(setUp(fresh, views[5]));
+    EXPECT_TRUE(Render(kept) == Render(fresh));
+}
+
 } // namespace

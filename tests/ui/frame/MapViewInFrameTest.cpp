@@ -1,11 +1,15 @@
 // The map view's keys inside the main window: accelerators of the frame win
 // over the view's own keys, and Tab reaches the view.
 #include "app/commands/CommandIds.h"
+#include "mapview/core/MapStencil.h"
 #include "mapview/draw/MapItem.h"
+#include "controls/qt/TooltipStatusBar.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -74,6 +78,54 @@ TEST_F(MapKeysInFrame, TabStepsThroughTheMapItems)
     EXPECT_TRUE(Map().GetItems()[1]->IsSelected());
     EXPECT_FALSE(Map().GetItems()[0]->IsSelected());
     EXPECT_TRUE(Map().hasFocus());
+}
+
+// The route/track length pane: the length drawn so far while a drawing runs,
+// shown with every move; otherwise the caption of the one selected item;
+// empty when the map view is not the active view.
+TEST_F(MapKeysInFrame, LengthPaneFollowsTheDrawingAndTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGpx(kTwoRoutes));
+    frame->SetActiveView(frame->GetMapView());
+    Map().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    auto* pane = frame->GetMapStatusBar()->findChild<QLabel*>(QStringLiteral("Pane-35003"));
+    ASSERT_NE(pane, nullptr);
+    auto shown = [&] { return pane->text().toStdWString(); };
+
+    QTest::keyClick(&Map(), Qt::Key_Tab);
+    ASSERT_EQ(Map().GetSelection().size(), 1u);
+    std::wstring caption;
+    ASSERT_TRUE(Map().GetItems()[0]->GetCaption(&caption));
+    EXPECT_NE(caption.find(L" (2)"), std::wstring::npos);
+    EXPECT_EQ(shown(), caption);
+
+    Map().ClearSelection();
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapDrawRoute));
+    const QPoint clicks[] = {{300, 100}, {420, 160}};
+    for (const QPoint& p : clicks) {
+        QTest::mouseMove(&Map(), p);
+        QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    ASSERT_TRUE(Map().IsDrawingRunning());
+    // Each move shows the new length at once, without waiting for the idle update.
+    for (const QPoint& p : {QPoint(500, 200), QPoint(520, 90)}) {
+        QTest::mouseMove(&Map(), p);
+        std::wstring status;
+        ASSERT_TRUE(Map().GetStencil()->GetStatusText(&status));
+        EXPECT_NE(status.find(L" (2)"), std::wstring::npos);
+        EXPECT_EQ(shown(), status);
+    }
+    Map().StopDrawing();
+    Map().ClearSelection();
+    frame->UpdatePaneTexts();
+    EXPECT_EQ(shown(), L"");
+
+    // Another active view does not fill the pane.
+    QTest::keyClick(&Map(), Qt::Key_Tab);
+    EXPECT_NE(shown(), L"");
+    frame->SetActiveView(frame->GetPtsView());
+    EXPECT_EQ(shown(), L"");
 }
 
 } // namespace

@@ -310,6 +310,36 @@ TEST_F(RouteMapViewTest, SelectPointSelectsContainerAndSetsMarker)
     EXPECT_EQ(kind, 0);
 }
 
+// Stepping through the points list moves the marker: the map keeps its
+// picture and only the marker's rectangles are painted again.
+TEST_F(RouteMapViewTest, StepsThroughThePointsMoveOnlyTheMarker)
+{
+    OpenGpx();
+    auto paints = [&] { return Map().GetFullPaintCount() + Map().GetOverlayPaintCount(); };
+    auto settle = [&] {
+        for (int quiet = 0; quiet < 3;) {
+            const int before = paints();
+            QCoreApplication::processEvents();
+            quiet = paints() == before ? quiet + 1 : 0;
+        }
+    };
+    settle();
+    Track* t1 = Project().tracks[0];
+    for (TrkSeg* segment : {(*t1)[0], (*t1)[1]}) {
+        for (std::size_t row = 0; row < segment->size(); ++row) {
+            SCOPED_TRACE(row);
+            const int full = Map().GetFullPaintCount();
+            const int overlays = Map().GetOverlayPaintCount();
+            CUpdateHint hint(MetaItem::TrackSegment(segment, t1), static_cast<int>(row));
+            doc->UpdateAllViews(nullptr, HintCode::ShowPoint, &hint);
+            settle();
+            EXPECT_EQ(Map().GetFullPaintCount(), full);
+            EXPECT_EQ(Map().GetOverlayPaintCount(), overlays + 1);
+            EXPECT_TRUE(Map().GetShownPicture() == Render());
+        }
+    }
+}
+
 // Records the broadcasts another view receives.
 class RecordingReceiver : public UpdateReceiver {
 public:
