@@ -64,6 +64,8 @@ bool GarminSubImage::Attach(GarminSubfileType type, const std::uint8_t* data, st
         else if (type == GarminRgn)
             rgn_.Parse(header, size);
     }
+    if (type == GarminNod || type == GarminMdr)
+        heads_[type].assign(head.data, head.data + std::min(head.size, KeptHeadSize));
     mappings_[type] = std::move(mapping);
     return true;
 }
@@ -87,11 +89,29 @@ bool GarminSubImage::AttachRead(GarminSubfileType type, const CMemMapFile& file,
     const auto* view = reinterpret_cast<const std::uint8_t*>(file.GetData());
     if (!view || pos > file.GetSize() || size > file.GetSize() - pos || size < MinSubfileSize)
         return false;
+    if (type == GarminMps && size <= KeptMpsSize) {
+        if (views_[type].data)
+            return false;
+        // The vector's buffer stays where it is when the vector moves.
+        std::vector<std::uint8_t> whole(size);
+        if (!file.Read(pos, whole.data(), size) ||
+            !Attach(type, whole.data(), size, std::move(window), GarminSubfileView{whole.data(), size}))
+            return false;
+        mps_ = std::move(whole);
+        return true;
+    }
     std::uint8_t head[HeadSize];
     const std::size_t headSize = std::min(size, HeadSize);
     if (!file.Read(pos, head, headSize))
         return false;
     return Attach(type, view + pos, size, std::move(window), GarminSubfileView{head, headSize});
+}
+
+GarminSubfileView GarminSubImage::GetHead(GarminSubfileType type) const
+{
+    if (type >= GarminSubfileTypeCount)
+        return {};
+    return GarminSubfileView{heads_[type].data(), heads_[type].size()};
 }
 
 const GarminSubfileView* GarminSubImage::GetSubfile(GarminSubfileType type) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One tile of an IMG container: its subfiles as views into memory and the
 // parsed TRE. Made by a factory of GarminImgFile; its views point into the
@@ -46,13 +47,20 @@ public:
     // header is read from the file rather than through the mapping: creating
     // a tile then maps none of the file's pages (a touch would map all the
     // cached pages around the one touched), so opening a large map set costs
-    // no memory until its objects are read.
+    // no memory until its objects are read. An MPS subfile, which the search
+    // index reads whole at opening, is read into the tile when it is small.
     bool AttachMapped(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size);
     bool AttachMapped(GarminSubfileType type, std::unique_ptr<CMemMapFile> window);
 
     // Bytes of a subfile's start that the tile reads when it takes it: the
     // header and, usually, the tables the TRE parse reads.
     static constexpr std::size_t HeadSize = 4096;
+    // Bytes of a NOD or MDR subfile's start the tile keeps a copy of (see
+    // GetHead).
+    static constexpr std::size_t KeptHeadSize = 512;
+    // An MPS subfile up to this size is read into the tile whole (see
+    // AttachMapped).
+    static constexpr std::size_t KeptMpsSize = 1 << 20;
 
     const TreFile* GetTre() const { return tre_.get(); }
     // The view of a subfile other than TRE, or null.
@@ -63,6 +71,11 @@ public:
     const GarminSubfileView* GetNod() const { return GetSubfile(GarminNod); }
     const GarminSubfileView* GetMdr() const { return GetSubfile(GarminMdr); }
     const GarminSubfileView* GetMps() const { return GetSubfile(GarminMps); }
+    // A copy of the first min(size, KeptHeadSize) bytes of the NOD or MDR
+    // subfile, made when the tile took it: the router and the search index
+    // read these headers when a map opens, and reading them from the copy
+    // maps none of the file. Empty for other types or without the subfile.
+    GarminSubfileView GetHead(GarminSubfileType type) const;
     const LblHeader& GetLblHeader() const { return lbl_; }
     const NetRoadArea& GetNetRoadArea() const { return netRoads_; }
     const RgnHeader& GetRgnHeader() const { return rgn_; }
@@ -119,6 +132,8 @@ private:
     std::unique_ptr<TreFile> tre_;
     std::array<GarminSubfileView, GarminSubfileTypeCount> views_{};
     std::array<std::unique_ptr<CMemMapFile>, GarminSubfileTypeCount> mappings_;
+    std::array<std::vector<std::uint8_t>, GarminSubfileTypeCount> heads_;
+    std::vector<std::uint8_t> mps_;  // the MPS subfile read from the file
     LblHeader lbl_;
     NetRoadArea netRoads_;
     RgnHeader rgn_;

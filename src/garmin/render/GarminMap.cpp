@@ -407,26 +407,32 @@ namespace {
 void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
 {
     const int w = area.width(), h = area.height();
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t width = static_cast<std::size_t>(w);
+    // The coverage of each row spread one pixel left and right, then of each
+    // pixel one row up and down; the loops are kept free of branches so that
+    // they run on whole vectors.
+    std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
+    std::vector<std::uint8_t> alpha(width), spread(width);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            int a = qAlpha(line[x]);
-            if (x > 0)
-                a = std::max(a, qAlpha(line[x - 1]));
-            if (x + 1 < w)
-                a = std::max(a, qAlpha(line[x + 1]));
-            out[x] = static_cast<std::uint8_t>(a);
-        }
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x)
+            alpha[x] = static_cast<std::uint8_t>(line[x] >> 24);
+        out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
+        for (std::size_t x = 1; x + 1 < width; ++x)
+            out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
+        if (w > 1)
+            out[width - 1] = std::max(alpha[width - 2], alpha[width - 1]);
     }
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * static_cast<std::size_t>(w);
-        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * static_cast<std::size_t>(w);
+        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * width;
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * width;
+        for (std::size_t x = 0; x < width; ++x)
+            spread[x] = std::max({above[x], row[x], below[x]});
         QRgb* target = reinterpret_cast<QRgb*>(canvas.scanLine(area.top() + y)) + area.left();
-        for (int x = 0; x < w; ++x) {
-            const int a = std::max({above[x], row[x], below[x]});
+        for (std::size_t x = 0; x < width; ++x) {
+            const int a = spread[x];
             if (a == 0)
                 continue;
             const QRgb p = target[x];

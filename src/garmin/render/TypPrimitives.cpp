@@ -5,10 +5,13 @@
 #include "mapview/core/IMapServer.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +40,36 @@ QPolygon ToPolygon(const Point* points, std::size_t count)
     return polygon;
 }
 
+// The dot of radius r as DrawTypDot draws it, on a clear picture with one
+// pixel to spare on each side: its centre is at (r + 1, r + 1). The dot is
+// drawn without antialiasing, so its pixels are opaque or untouched and
+// laying the picture over a map gives the same pixels as drawing the dot.
+const QImage& DotPicture(int r, bool hollow)
+{
+    thread_local std::map<std::pair<int, bool>, QImage> pictures;
+    auto [it, added] = pictures.try_emplace({r, hollow});
+    if (added) {
+        QImage& picture = it->second;
+        picture = QImage(2 * r + 3, 2 * r + 3, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setBrush(Qt::black);
+        painter.setPen(QPen(hollow ? Qt::black : Qt::white, 1));
+        painter.drawEllipse(QRect(1, 1, 2 * r, 2 * r));
+    }
+    return it->second;
+}
+
+// Whether a picture laid with whole-pixel offsets gives the same pixels as
+// drawing on the painter.
+bool LaysPicturesAsDrawn(const QPainter& painter)
+{
+    const QTransform& t = painter.transform();
+    return painter.device() && painter.device()->devType() == QInternal::Image &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 } // namespace
 
 bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bool hollow)
@@ -46,6 +79,10 @@ bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bo
         return false;
     if (style.symbolHeight != 0)
         return true;
+    if (LaysPicturesAsDrawn(painter)) {
+        painter.drawImage(QPoint(centre.x - r - 1, centre.y - r - 1), DotPicture(r, hollow));
+        return true;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     // The outline is a one-pixel pen on the ellipse's edge: white, or black

@@ -21,13 +21,18 @@ bool NodHeader::Init(const GarminSubImage* tile)
     const GarminSubfileView* nod = tile ? tile->GetNod() : nullptr;
     if (!nod || !nod->data || nod->size < MinimumSize)
         return false;
+    // The section fields come from the tile's copy of the header: a map
+    // opening registers every tile, and a read of the subfile would map the
+    // file's pages around it.
+    const GarminSubfileView head = tile->GetHead(GarminNod);
+    const std::uint8_t* header = head.size >= MinimumSize ? head.data : nod->data;
     tile_ = tile;
     data_ = nod->data;
     size_ = nod->size;
     // A section is cut at the end of the subfile.
     auto section = [&](std::size_t at, const std::uint8_t*& start, std::size_t& length) {
-        const std::uint64_t offset = ReadU32(data_ + at);
-        const std::uint64_t size = ReadU32(data_ + at + 4);
+        const std::uint64_t offset = ReadU32(header + at);
+        const std::uint64_t size = ReadU32(header + at + 4);
         if (offset >= size_)
             return;
         start = data_ + offset;
@@ -35,12 +40,16 @@ bool NodHeader::Init(const GarminSubImage* tile)
     };
     section(0x15, nodes_, nodeSize_);
     section(0x31, boundary_, boundarySize_);
-    if (GetBoundaryCount() > 0) {
-        std::int32_t latitude, longitude;
-        const std::uint32_t node = ReadU24(boundary_ + 6);
-        bias_ = GetNodePosition24(node, latitude, longitude) && ReadS24(boundary_ + 3) + HalfTurn == latitude;
-    }
     return true;
+}
+
+bool NodHeader::HasLatitudeBias() const
+{
+    if (GetBoundaryCount() == 0)
+        return false;
+    std::int32_t latitude, longitude;
+    const std::uint32_t node = ReadU24(boundary_ + 6);
+    return GetNodePosition24(node, latitude, longitude) && ReadS24(boundary_ + 3) + HalfTurn == latitude;
 }
 
 bool NodHeader::GetNodePosition24(std::uint32_t node, std::int32_t& latitude, std::int32_t& longitude) const

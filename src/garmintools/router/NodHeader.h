@@ -22,8 +22,10 @@ public:
     bool HoldsNode(std::uint32_t node) const { return nodes_ && node < nodeSize_; }
     std::size_t GetNodeSectionSize() const { return nodeSize_; }
     std::size_t GetBoundaryCount() const { return boundarySize_ / 9; }
-    // Boundary latitudes are stored unsigned with a bias of 0x800000.
-    bool HasLatitudeBias() const { return bias_; }
+    // Boundary latitudes are stored unsigned with a bias of 0x800000: the
+    // first boundary record's latitude plus the bias is its node's. Read
+    // when asked, as it lies deep in the subfile.
+    bool HasLatitudeBias() const;
 
     // The node's position in map units (360 / 2^24 degrees): its table's
     // centre plus its offsets; false when the record or its table does not
@@ -38,5 +40,4 @@ private:
     std::size_t nodeSize_ = 0;
     const std::uint8_t* boundary_ = nullptr;
     std::size_t boundarySize_ = 0;
-    bool bias_ = false;
 };

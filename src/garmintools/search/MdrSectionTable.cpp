@@ -26,19 +26,23 @@ bool MdrSectionTable::Read(const GarminSubImage& tile)
         return false;
     data_ = mdr->data;
     size_ = mdr->size;
+    // The descriptors come from the tile's copy of the header, which a map
+    // opening reads without mapping the file.
+    const GarminSubfileView head = tile.GetHead(GarminMdr);
+    const std::uint8_t* header = head.size >= HeaderEnd ? head.data : data_;
     auto slot = [&](int number, std::size_t at) {
         MdrSection& s = sections_[static_cast<std::size_t>(number)];
-        s.offset = ReadU32(data_ + at);
-        s.size = ReadU32(data_ + at + 4);
-        s.recordSize = static_cast<std::uint16_t>(ReadU16(data_ + at + 8));
-        s.flags = ReadU32(data_ + at + 10);
+        s.offset = ReadU32(header + at);
+        s.size = ReadU32(header + at + 4);
+        s.recordSize = static_cast<std::uint16_t>(ReadU16(header + at + 8));
+        s.flags = ReadU32(header + at + 10);
         s.indexWidth = s.recordSize == 0 ? 1 : ByteWidth(s.size / s.recordSize);
     };
     auto plain = [&](int number, std::size_t at, bool flags) {
         MdrSection& s = sections_[static_cast<std::size_t>(number)];
-        s.offset = ReadU32(data_ + at);
-        s.size = ReadU32(data_ + at + 4);
-        s.flags = flags ? ReadU32(data_ + at + 8) : 0;
+        s.offset = ReadU32(header + at);
+        s.size = ReadU32(header + at + 4);
+        s.flags = flags ? ReadU32(header + at + 8) : 0;
     };
     for (int n = 1; n <= 9; ++n)
         slot(n, 0x1D + 14 * static_cast<std::size_t>(n - 1));

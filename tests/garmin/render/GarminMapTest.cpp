@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -422,6 +424,31 @@ TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
     GarminMap town;
     ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
     EXPECT_FALSE(town.GetIndex().HasProducts());
+}
+
+TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
+{
+    // Opening registers every tile with the search index and the router,
+    // which read the MDR, NOD and MPS headers: read through the mapping, each
+    // would map the cached pages around it, megabytes for a large map set.
+    const std::string set = kvtest::TestDataPath("data/garmin/gmapsupp.img").string();
+    const std::string folder = kvtest::TestDataPath("data/garmin/folder").string();
+    std::vector<std::string> files{set};
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".img")
+            files.push_back(entry.path().string());
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("gmapsupp.img") + L"|" + Data("folder"), L"", false));
+    ASSERT_TRUE(map.GetIndex().HasProducts());
+    ASSERT_GT(map.GetRouter().GetTileCount(), 0u);
+    for (const std::string& file : files)
+        EXPECT_EQ(kvtest::MappedResidentKiB(file), 0u) << file;
+    // Drawing maps what it reads.
+    RenderTown(map, 256);
+    std::size_t mapped = 0;
+    for (const std::string& file : files)
+        mapped += kvtest::MappedResidentKiB(file);
+    EXPECT_GT(mapped, 0u);
 }
 
 TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)

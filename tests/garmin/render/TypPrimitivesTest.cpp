@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPicture>
 
 #include <cmath>
 #include <fstream>
@@ -74,6 +75,45 @@ TEST(TypPrimitivesTest, DotCoversItsRadius)
     EXPECT_TRUE(DrawTypDot(painter, Point{2, 2}, style, false));
     painter.end();
     EXPECT_TRUE(IsWhite(image, 2, 2));
+}
+
+TEST(TypPrimitivesTest, DotOnAPictureMatchesTheDrawnDot)
+{
+    // On a picture the dot is laid from a prepared copy; on other devices
+    // (here a recording played back) it is drawn. Both give the same pixels,
+    // also where the dot meets the picture's edge or the painter is moved.
+    struct Case {
+        int radius;
+        bool hollow;
+        Point centre;
+        QPoint shift;
+    };
+    const Case cases[] = {{1, false, {10, 10}, {0, 0}}, {2, true, {10, 10}, {0, 0}},  {3, false, {0, 0}, {0, 0}},
+                          {4, true, {19, 5}, {0, 0}},   {5, false, {7, 12}, {3, -2}}, {6, true, {20, 20}, {-4, -4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << (c.hollow ? " hollow" : "") << " at " << c.centre.x
+                                        << "," << c.centre.y);
+        GarminTypStyle style;
+        style.symbolWidth = c.radius;
+        QImage laid = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&laid);
+            painter.translate(c.shift);
+            EXPECT_TRUE(DrawTypDot(painter, c.centre, style, c.hollow));
+        }
+        QPicture recording;
+        {
+            QPainter painter(&recording);
+            EXPECT_TRUE(DrawTypDot(painter, c.centre, style, c.hollow));
+        }
+        QImage drawn = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&drawn);
+            painter.translate(c.shift);
+            recording.play(&painter);
+        }
+        EXPECT_EQ(laid, drawn);
+    }
 }
 
 TEST(TypPrimitivesTest, IconKeepsTheBackgroundUnderClearPixels)
