@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <cmath>
 #include <memory>
 
@@ -103,14 +102,3 @@ void BM_MoveCursorThroughFourCharts(benchmark::State& state)
 BENCHMARK(BM_MoveCursorThroughFourCharts)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

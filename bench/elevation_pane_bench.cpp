@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -108,14 +107,3 @@ void BM_MoveCursor(benchmark::State& state)
 BENCHMARK(BM_MoveCursor)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <memory>
 
@@ -215,14 +214,3 @@ void BM_EraseHalfByRectangle(benchmark::State& state)
 BENCHMARK(BM_EraseHalfByRectangle)->Arg(1)->Arg(0)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
