@@ -16,6 +16,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -136,6 +137,14 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
 {
     if (n == 0 || pixels == nullptr)
         return false;
+    // Points on neighbouring pixels only cost the stroker
+    // (round joins) without changing what the pen covers.
+    thread_local std::vector<Point> merged;
+    merged.assign(pixels, pixels + n);
+    MergeNearPixels(merged);
+    const Point last = pixels[n - 1];
+    pixels = merged.data();
+    n = merged.size();
     Point from;
     if (continuing && MapPathCurrentPosition(painter, &from)) {
         QPolygon poly(static_cast<int>(n + 1));
@@ -151,7 +160,7 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
             poly.setPoint(static_cast<int>(i), pixels[i].x, pixels[i].y);
         painter->drawPolyline(poly);
     }
-    MapPathMoveTo(painter, pixels[n - 1]);
+    MapPathMoveTo(painter, last);
     return true;
 }
 
@@ -298,6 +307,23 @@ void DropRepeatedPixels(std::vector<Point>& pixels)
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (kept == 0 || pixels[i] != pixels[kept - 1])
             pixels[kept++] = pixels[i];
+    }
+    pixels.resize(kept);
+}
+
+void MergeNearPixels(std::vector<Point>& pixels)
+{
+    const std::size_t n = pixels.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point p = pixels[i];
+        const bool runEnd = i + 1 == n || pixels[i + 1] == NoPixel;
+        if (kept > 0 && p != NoPixel && !runEnd) {
+            const Point last = pixels[kept - 1];
+            if (last != NoPixel && std::abs(p.x - last.x) + std::abs(p.y - last.y) <= 1)
+                continue;
+        }
+        pixels[kept++] = p;
     }
     pixels.resize(kept);
 }

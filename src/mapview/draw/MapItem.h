@@ -234,6 +234,9 @@ private:
 void CullPixelPath(std::vector<Point>& pixels, const Rect& keep);
 // Drops consecutive duplicates; one NoPixel stands for several.
 void DropRepeatedPixels(std::vector<Point>& pixels);
+// Drops a pixel that shares an edge with the last kept one: the line through
+// what is left covers the same pixels, give or take one. The first and last pixel of every run, and every NoPixel, stay.
+void MergeNearPixels(std::vector<Point>& pixels);
 
 // The light green of the selection halo.
 inline constexpr COLORREF MapItemHaloColour = 0x7FFF7F;

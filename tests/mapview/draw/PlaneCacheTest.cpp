@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <thread>
@@ -146,12 +147,12 @@ TEST(PlaneCacheTest, NewProjectionAndChangedPointsAreProjectedAnew)
 }
 
 // The pixels inside the rectangle that drawing the path sets.
-QImage Rasterise(const std::vector<Point>& pixels, const QSize& size)
+QImage Rasterise(const std::vector<Point>& pixels, const QSize& size, const QPen& pen = QPen(Qt::black, 3))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 3));
+    painter.setPen(pen);
     QPolygon run;
     auto flush = [&]() {
         if (run.size() > 1)
@@ -201,6 +202,81 @@ TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
     std::vector<Point> excursion{{10, 10}, {-50, 10}, {-60, 20}, {-70, 30}, {-80, 40}, {-50, 50}, {10, 50}};
     CullPixelPath(excursion, keep);
     EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
+}
+
+// Dark pixels of one picture with no dark pixel of the other within one pixel.
+int DarkPixelsFarFrom(const QImage& image, const QImage& other)
+{
+    int far = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int ox = x + dx;
+                    const int oy = y + dy;
+                    near = ox >= 0 && oy >= 0 && ox < other.width() && oy < other.height() &&
+                           qGray(other.pixel(ox, oy)) < 128;
+                }
+            }
+            if (!near)
+                ++far;
+        }
+    }
+    return far;
+}
+
+TEST(PlaneCacheTest, MergedNearPixelsCoverTheSamePixelsGiveOrTakeOne)
+{
+    // Dense walks, as a long track gives at world scale: most steps stay
+    // within a pixel or two.
+    const QSize size(240, 160);
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> step(-2, 2);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<Point> pixels;
+        Point p{120, 80};
+        for (int i = 0; i < 3000; ++i) {
+            p.x = std::clamp(p.x + step(random) * (round % 3 + 1), 5, size.width() - 6);
+            p.y = std::clamp(p.y + step(random), 5, size.height() - 6);
+            pixels.push_back(i % 701 == 300 ? NoPixel : p);
+        }
+        DropRepeatedPixels(pixels);
+        std::vector<Point> merged = pixels;
+        MergeNearPixels(merged);
+        ASSERT_LT(merged.size(), pixels.size()) << "round " << round;
+        EXPECT_EQ(merged.front(), pixels.front());
+        EXPECT_EQ(merged.back(), pixels.back());
+        EXPECT_EQ(std::count(merged.begin(), merged.end(), NoPixel), std::count(pixels.begin(), pixels.end(), NoPixel));
+        for (const int width : {1, 3, 6}) {
+            QPen pen(Qt::black, width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            const QImage before = Rasterise(pixels, size, pen);
+            const QImage after = Rasterise(merged, size, pen);
+            EXPECT_EQ(DarkPixelsFarFrom(after, before), 0) << "round " << round << ", pen " << width;
+            EXPECT_EQ(DarkPixelsFarFrom(before, after), 0) << "round " << round << ", pen " << width;
+        }
+    }
+
+    // The ends of every run stay, and nothing is merged across a break.
+    struct Case {
+        std::vector<Point> pixels;
+        std::vector<Point> merged;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {5, 5}}, {{0, 0}, {1, 1}, {2, 2}, {5, 5}}},
+        {{{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}},
+        {{{0, 0}, {1, 0}, NoPixel, {1, 1}, {1, 2}, {2, 2}}, {{0, 0}, {1, 0}, NoPixel, {1, 1}, {2, 2}}},
+        {{{0, 0}, {0, -1}, {-1, -1}, {-1, -2}, {-3, -3}}, {{0, 0}, {-1, -1}, {-3, -3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Point> merged = c.pixels;
+        MergeNearPixels(merged);
+        EXPECT_EQ(merged, c.merged);
+    }
 }
 
 bool AnyDark(const QImage& image)
