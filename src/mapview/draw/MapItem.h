@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/model/MetaItem.h"
+#include "mapview/draw/KeptWayLength.h"
 #include "mapview/core/MapPlane.h"
 #include "mapview/core/RouteOffer.h"
 #include "platform/core/Colour.h"
@@ -167,7 +168,11 @@ public:
 
     // Forgets the plane coordinates kept for the item's points: their
     // positions, or which points the item has, changed.
-    void ForgetProjection() { m_planes.clear(); }
+    void ForgetProjection()
+    {
+        m_planes.clear();
+        m_keptLength.Forget();
+    }
 
     // Lists of this many points or more are projected on a worker thread
     // (when the server can hand out a projector): until that is done the
@@ -197,6 +202,12 @@ protected:
     // the server has a plane, whatever ProjectsPlainly answers: an item whose
     // edit replaces a few points draws the others from these.
     void PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels);
+    // The length of the item's lists for its caption, kept until its points
+    // change (see KeptWayLength); false while a long way is still summed.
+    bool KeptLength(const std::vector<const Wpts*>& lists, bool joined, GeodesyMethod method, double* length) const
+    {
+        return m_keptLength.Find(lists, joined, method, length);
+    }
 
 private:
     // Plane coordinates of one point list, x then y per point (a NaN x for a
@@ -226,6 +237,7 @@ private:
 
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
     bool m_deferProjection = false;
+    mutable KeptWayLength m_keptLength;
 };
 
 // Drops the pixels between two that lie, with their neighbours, beyond the

@@ -68,7 +68,9 @@ bool CMapRouteItem::GetCaption(std::wstring* caption) const
 {
     if (m_document == nullptr || m_route == nullptr || caption == nullptr)
         return false;
-    const double length = m_route->GetLength(static_cast<GeodesyMethod>(m_document->GetDistanceMethod()));
+    double length = 0.0;
+    if (!KeptLength({m_route}, false, static_cast<GeodesyMethod>(m_document->GetDistanceMethod()), &length))
+        return false;
     const UnitSystem units(m_document->GetSystemOfMeasurement());
     const std::wstring distance = units.FormatDistance(length, 3);
     wchar_t buffer[64];

@@ -73,7 +73,18 @@ bool CMapTrackItem::GetCaption(std::wstring* caption) const
     m_router.ReportFailures();
     if (m_document == nullptr || m_track == nullptr || caption == nullptr)
         return false;
-    const TrackMeasure measure = MeasureWay(m_document->GetDistanceMethod());
+    TrackMeasure measure;
+    if (IsEditing()) {
+        measure = MeasureWay(m_document->GetDistanceMethod());
+    } else {
+        // Asked at every idle update while the track is selected: the
+        // length is kept, and a long track's is summed off this thread.
+        const std::vector<const Wpts*> lists(m_track->begin(), m_track->end());
+        if (!KeptLength(lists, m_document->GetTrackSegmentsHidden(),
+                        static_cast<GeodesyMethod>(m_document->GetDistanceMethod()), &measure.length))
+            return false;
+        measure.points = m_track->CountPoints();
+    }
     const UnitSystem units(m_document->GetSystemOfMeasurement());
     *caption = units.FormatDistance(measure.length, 3) + L" (" + std::to_wstring(measure.points) + L")";
     return true;

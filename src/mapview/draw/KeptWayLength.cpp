@@ -1,0 +1,122 @@
+#include "mapview/draw/KeptWayLength.h"
+
+#include "geo/model/Waypoint.h"
+#include "geo/model/Wpts.h"
+
+#include <atomic>
+#include <thread>
+
+// A sum under way: its own copy of the positions (longitude then latitude
+// per point) and where each list begins in it.
+struct KeptWayLength::Job {
+    std::vector<double> lonLat;
+    std::vector<std::size_t> listStarts;
+    bool joined = false;
+    GeodesyMethod method = GeodesyMethod::Ellipsoid;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> done{false};
+    double length = 0.0;
+
+    void Run()
+    {
+        const std::size_t points = lonLat.size() / 2;
+        auto leg = [this](std::size_t i, std::size_t j) {
+            return GeoDistance(lonLat[2 * i], lonLat[2 * i + 1], lonLat[2 * j], lonLat[2 * j + 1], method);
+        };
+        double sum = 0.0;
+        for (std::size_t list = 0; list < listStarts.size(); ++list) {
+            const std::size_t begin = listStarts[list];
+            const std::size_t end = list + 1 < listStarts.size() ? listStarts[list + 1] : points;
+            double listSum = 0.0;
+            for (std::size_t i = begin; i < end; ++i) {
+                if ((i & 4095) == 0 && cancelled.load(std::memory_order_relaxed))
+                    return;
+                if (joined) {
+                    if (i > 0)
+                        sum += leg(i - 1, i);
+                } else if (i > begin) {
+                    listSum += leg(i - 1, i);
+                }
+            }
+            if (!joined)
+                sum += listSum;
+        }
+        length = sum;
+        done.store(true, std::memory_order_release);
+    }
+};
+
+bool KeptWayLength::Key::operator==(const Key& other) const
+{
+    return count == other.count && first == other.first && last == other.last && joined == other.joined &&
+           method == other.method;
+}
+
+KeptWayLength::~KeptWayLength()
+{
+    Forget();
+}
+
+void KeptWayLength::Forget()
+{
+    m_known = false;
+    if (m_job) {
+        m_job->cancelled.store(true, std::memory_order_relaxed);
+        m_job.reset();
+    }
+}
+
+bool KeptWayLength::Find(const std::vector<const Wpts*>& lists, bool joined, GeodesyMethod method, double* length)
+{
+    Key key;
+    key.joined = joined;
+    key.method = method;
+    for (const Wpts* list : lists) {
+        if (list->empty())
+            continue;
+        if (key.first == nullptr)
+            key.first = list->front();
+        key.last = list->back();
+        key.count += list->size();
+    }
+    if (!(key == m_key))
+        Forget();
+    m_key = key;
+    if (!m_known && m_job && m_job->done.load(std::memory_order_acquire)) {
+        m_length = m_job->length;
+        m_known = true;
+        m_job.reset();
+    }
+    if (m_known) {
+        *length = m_length;
+        return true;
+    }
+    if (m_job)
+        return false;
+
+    auto job = std::make_shared<Job>();
+    job->joined = joined;
+    job->method = method;
+    job->lonLat.reserve(2 * key.count);
+    for (const Wpts* list : lists) {
+        if (list->empty())
+            continue;
+        job->listStarts.push_back(job->lonLat.size() / 2);
+        for (const Waypoint* p : *list) {
+            job->lonLat.push_back(p->lon);
+            job->lonLat.push_back(p->lat);
+        }
+    }
+    if (key.count < LongWay) {
+        job->Run();
+        m_length = job->length;
+        m_known = true;
+        *length = m_length;
+        return true;
+    }
+    // The thread holds the job itself, so a job forgotten meanwhile ends
+    // at its next look at the flag and frees its copy.
+    m_job = job;
+    std::thread([job] { job->Run(); }).detach();
+    return false;
+}
