@@ -60,6 +60,7 @@ public:
     bool SetLevel(unsigned level);
     unsigned GetLevel() const { return level_; }
     bool SetLevelLock(bool on);
+    bool GetLevelLock() const { return levelLock_; }
     bool SetDetail(unsigned detail);
     unsigned GetDetail() const { return detail_; }
     struct LevelStep {

@@ -100,6 +100,12 @@ void CRouteMapCanvas::DrawingRemoveLastPoint()
 
 bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
 {
+    if (id == PaneId::MapLock) {
+        // Shown only while the map holds its level whatever the scale.
+        const bool locked = m_map->GetMapServer() == &m_garminServer && m_garminServer.GetLevelLock();
+        *text = locked ? L" MAP LOCKED" : L"";
+        return true;
+    }
     if (id != PaneId::WayLength)
         return false;
     text->clear();

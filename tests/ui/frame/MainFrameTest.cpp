@@ -163,7 +163,11 @@ TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
                             PaneId::MapLock, PaneId::WayLength, PaneId::RoutingProfile};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(status->GetItemID(i), ids[i]);
-    EXPECT_EQ(status->GetPane(3)->text(), QStringLiteral(" MAP LOCKED"));
+    // The map lock pane keeps the room of its text but shows it only while
+    // the map is locked, which it is not at the first start.
+    f.UpdatePaneTexts();
+    EXPECT_TRUE(status->GetPane(3)->text().isEmpty());
+    EXPECT_GE(status->GetPane(3)->width(), status->GetPane(3)->fontMetrics().horizontalAdvance(QStringLiteral(" MAP LOCKED")));
     EXPECT_TRUE(status->GetPane(0)->text().isEmpty());
     EXPECT_GT(status->GetPane(1)->width(), status->GetPane(5)->width());
 

@@ -4,6 +4,7 @@
 #include "mapview/core/MapStencil.h"
 #include "mapview/draw/MapItem.h"
 #include "controls/qt/TooltipStatusBar.h"
+#include "garmin/server/GarminMapServer.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
@@ -129,3 +130,27 @@ TEST_F(MapKeysInFrame, LengthPaneFollowsTheDrawingAndTheSelection)
 }
 
 } // namespace
+
+// The map lock pane keeps its room but shows its text only while the Garmin
+// map holds its level whatever the scale.
+TEST_F(MapKeysInFrame, MapLockPaneShowsOnlyWhileTheLevelIsLocked)
+{
+    frame->SetActiveView(frame->GetMapView());
+    auto* pane = frame->GetMapStatusBar()->findChild<QLabel*>(QStringLiteral("Pane-35004"));
+    ASSERT_NE(pane, nullptr);
+    auto shown = [&] {
+        frame->UpdatePaneTexts();
+        return pane->text().toStdWString();
+    };
+    EXPECT_EQ(shown(), L"");
+    GarminMapServer& garmin = frame->GetMapView()->GetGarminServer();
+    garmin.SetLevelLock(true);
+    EXPECT_EQ(shown(), L"") << "the world map is current";
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));
+    EXPECT_EQ(shown(), L" MAP LOCKED");
+    garmin.SetLevelLock(false);
+    EXPECT_EQ(shown(), L"");
+    garmin.SetLevelLock(true);
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapWorldMap));
+    EXPECT_EQ(shown(), L"");
+}
