@@ -11,6 +11,7 @@
 #include "geo/model/Track.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "ui/frame/RouteMapView.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +82,18 @@ struct Fixture {
     IMapServer& Server() { return *Map().GetMapServer(); }
     CMapTrackItem* Item() { return dynamic_cast<CMapTrackItem*>(view->FindMapItem(MetaItem::OfTrack(track))); }
 
+    // A paint as the user sees it: when the track was still being projected
+    // on the worker, the view paints again once the projection has arrived.
     void Paint()
+    {
+        PaintOnce();
+        if (Item()->IsProjectionPending()) {
+            PlaneProjectionJob::WaitUntilIdle();
+            PaintOnce();
+        }
+    }
+
+    void PaintOnce()
     {
         QPainter painter(&image);
         Map().OnDraw(&painter);

@@ -286,9 +286,14 @@ std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& po
 
 void CMapItem::PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels)
 {
-    // A plane still being projected on the worker has no pixels yet; callers
-    // index these pixels by point, so they are converted here instead.
-    if (const PlanePoints* plane = KeptPlanePixels(server, points); plane && plane->pixels.size() == points.size()) {
+    // Callers index these pixels by point: a plane still being projected on
+    // the worker is waited for rather than projected a second time here.
+    const PlanePoints* plane = KeptPlanePixels(server, points);
+    if (plane != nullptr && plane->job) {
+        PlaneProjectionJob::WaitUntilIdle();
+        plane = KeptPlanePixels(server, points);
+    }
+    if (plane != nullptr && plane->pixels.size() == points.size()) {
         pixels.assign(plane->pixels.begin(), plane->pixels.end());
         return;
     }
