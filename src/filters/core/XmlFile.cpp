@@ -38,7 +38,8 @@ bool ProbeXmlFile(const std::wstring& path, std::uint64_t maxSize, const boost::
         begin = utf8.data();
         end = begin + utf8.size();
     }
-    return LooksLikeXml(begin, end) && boost::regex_search(begin, end, pattern);
+    const bool matches = LooksLikeXml(begin, end) && boost::regex_search(begin, end, pattern);
+    return matches && !file.WasCut();
 }
 
 int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectContent& content,
@@ -54,7 +55,14 @@ int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectConten
     const char* begin = file.GetData();
     file.SetReadPosition(begin);
     const XmlReadPosition readTo = [&file](const char* position) { file.SetReadPosition(position); };
-    if (!parse(&content, begin, begin + file.GetSize(), readTo))
+    const bool parsed = parse(&content, begin, begin + file.GetSize(), readTo);
+    if (file.WasCut()) {
+        // Shortened by someone else while we read it: what we have is not
+        // the file, whether or not it parsed.
+        content.Clear();
+        return FilterError::ReadFailed;
+    }
+    if (!parsed)
         return FilterError::ParseFailed;
     if (content.name.empty())
         content.name = BaseName(path);

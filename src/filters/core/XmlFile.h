@@ -24,7 +24,8 @@ using XmlReadPosition = std::function<void(const char* position)>;
 // that reads from start to end may tell readTo how far it has come: the file
 // is then read in ahead of it and let go behind it. Answers the filter error
 // code: 0, 2 (empty path, which leaves the content alone; cannot open or map;
-// too large) or 4 (the parser failed).
+// too large), 3 (another program shortened the file while it was read; the
+// content is cleared) or 4 (the parser failed).
 int ImportXmlFile(const std::wstring& path, std::uint64_t maxSize, ProjectContent& content,
                   const std::function<bool(ProjectContent* content, const char* begin, const char* end,
                                            const XmlReadPosition& readTo)>& parse);

@@ -1,5 +1,7 @@
 #include "platform/core/MemMapFile.h"
 
+#include "platform/core/MappedFileGuard.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -39,6 +41,7 @@ bool CMemMapFile::Open(const std::string& path, Access access, std::uint64_t max
     if (view == MAP_FAILED)
         return fail(errno);
     view_ = view;
+    guard_ = MappedFileGuard::Watch(view_, static_cast<std::size_t>(size));
     if (access == Access::Random)
         ::madvise(view_, static_cast<std::size_t>(size), MADV_RANDOM);
     mapped_ = size_ = static_cast<std::size_t>(size);
@@ -75,6 +78,7 @@ bool CMemMapFile::Open(const std::string& path, std::uint64_t offset, std::uint6
     if (view == MAP_FAILED)
         return fail(errno);
     view_ = view;
+    guard_ = MappedFileGuard::Watch(view_, static_cast<std::size_t>(mapped));
     if (access == Access::Random)
         ::madvise(view_, static_cast<std::size_t>(mapped), MADV_RANDOM);
     mapped_ = static_cast<std::size_t>(mapped);
@@ -125,9 +129,16 @@ bool CMemMapFile::Read(std::size_t pos, void* out, std::size_t length) const
     return ReadFileExactlyAt(fd_, offset_ + pos, out, length);
 }
 
+bool CMemMapFile::WasCut() const
+{
+    return MappedFileGuard::WasCut(guard_);
+}
+
 void CMemMapFile::Close()
 {
     readIn_ = letGo_ = 0;
+    MappedFileGuard::Unwatch(guard_);
+    guard_ = -1;
     if (view_) {
         ::munmap(view_, mapped_);
         view_ = nullptr;

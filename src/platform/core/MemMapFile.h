@@ -65,6 +65,11 @@ public:
     // Unmaps and closes; safe on an empty object and more than once.
     void Close();
 
+    // Whether the file was shortened by someone else while mapped and a read
+    // went past its new end. Such a read does not end the process: it finds
+    // zeros where the lost bytes were, so what was read cannot be trusted.
+    bool WasCut() const;
+
     bool IsOpen() const { return view_ != nullptr; }
     const char* GetData() const { return view_ ? static_cast<const char*>(view_) + skip_ : nullptr; }
     std::size_t GetSize() const { return size_; }
@@ -84,4 +89,5 @@ private:
     int lastErrno_ = 0;
     std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
     std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
+    int guard_ = -1;            // ticket of the bus-error guard of the mapping
 };

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -216,4 +219,64 @@ TEST_F(MemMapFileTest, ReadingThroughKeepsOnlyAWindowResident)
     for (std::size_t at = 0; at < window.GetSize(); at += 1 << 20)
         window.SetReadPosition(window.GetData() + at);
     EXPECT_EQ(std::memcmp(window.GetData(), bytes.data() + 5000, window.GetSize()), 0);
+}
+
+// Another program shortening the file while it is mapped: reads past the new
+// end find zeros instead of ending the process, and the file says it was cut.
+// A whole-file and a window mapping, touched before and after the cut.
+TEST_F(MemMapFileTest, FileShortenedWhileMappedReadsZerosAndSaysSo)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string bytes(6 * page, 'x');
+    const std::string path = Make("cut.bin", bytes);
+    CMemMapFile whole;
+    CMemMapFile window;
+    ASSERT_TRUE(whole.Open(path));
+    ASSERT_TRUE(window.Open(path, page + 10, 4 * page));
+    EXPECT_EQ(whole.GetData()[0], 'x');
+    EXPECT_FALSE(whole.WasCut());
+
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(2 * page)), 0);
+    const volatile char* data = whole.GetData();
+    EXPECT_EQ(data[2 * page - 1], 'x');
+    EXPECT_FALSE(whole.WasCut());
+    EXPECT_EQ(data[3 * page + 5], '\0');
+    EXPECT_EQ(data[6 * page - 1], '\0');
+    EXPECT_TRUE(whole.WasCut());
+    EXPECT_FALSE(window.WasCut());
+    const volatile char* part = window.GetData();
+    EXPECT_EQ(part[0], 'x');
+    EXPECT_EQ(part[4 * page - 1], '\0');
+    EXPECT_TRUE(window.WasCut());
+
+    // Closing ends the watch; a new mapping starts unharmed.
+    whole.Close();
+    EXPECT_FALSE(whole.WasCut());
+    CMemMapFile again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_FALSE(again.WasCut());
+    EXPECT_EQ(again.GetSize(), 2 * page);
+}
+
+// The guard handles only its own mappings: a bus error anywhere else still
+// ends the process.
+TEST(MemMapFileDeathTest, BusErrorOutsideAWatchedMappingStillEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kvtest::TempFolder folder("kv-mmap-bus");
+    const std::string path = folder.Write("raw.bin", std::string(3 * 4096, 'y'));
+    CMemMapFile watched; // installs the guard
+    ASSERT_TRUE(watched.Open(path));
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const long page = ::sysconf(_SC_PAGESIZE);
+            void* raw = ::mmap(nullptr, static_cast<std::size_t>(3 * page), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (raw == MAP_FAILED || ::truncate(path.c_str(), 0) != 0)
+                std::abort();
+            const volatile char* bytes = static_cast<const char*>(raw);
+            std::fprintf(stderr, "%d", bytes[2 * page]);
+            std::_Exit(0);
+        },
+        "");
 }
