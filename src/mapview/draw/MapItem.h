@@ -115,6 +115,9 @@ public:
     virtual void InsertDragTo(IMapServer* server, Point pt, bool ctrl);
     virtual void EndInsert(IMapServer* server, Point pt) = 0;
     virtual void CancelInsert() = 0;
+    // The cursor a running drag or insertion asks for (its legs being routed,
+    // or routed and waiting); 0 leaves the view's own cursor.
+    virtual int GetEditCursor() const { return 0; }
 
     virtual bool ReturnFalse();
     virtual bool EraseInRect(IMapServer* server, const Rect* rect);

@@ -193,6 +193,7 @@ public:
     const TrackDragRecord& GetDragRecord() const { return m_drag; }
     const TrackSegmentHit& GetInsertRecord() const { return m_insert; }
     LegRouter& GetLegRouter() { return m_router; }
+    int GetEditCursor() const override { return m_router.GetCursor(); }
     const std::vector<TrackPointHit>& GetSelectedPoints() const { return m_selectedPoints; }
     bool GetSegmentsHidden() const { return m_segmentsHidden; }
     const Rect& GetLabelRect() const { return m_labelRect; }

@@ -504,6 +504,10 @@ void CMapView::paintEvent(QPaintEvent* event)
         m_paintedOverlays = QRegion(rect());
     if (incomplete)
         m_incompleteTimer.start();
+    // Routed legs of a drag finish on their worker; the paint after that
+    // (the unfinished picture asks for one) shows their state in the cursor.
+    if (m_toolMode == ModeDrag || m_toolMode == ModeInsertDrag)
+        UpdateCursor();
 }
 
 void CMapView::InvalidateOverlays()

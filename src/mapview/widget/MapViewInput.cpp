@@ -102,6 +102,16 @@ void CMapView::UpdateCursor()
         case ModeInsert: id = CursorInsert; break;
         case ModeSync: id = CursorSync; break;
         case ModeMapSelect: id = CursorMapSelect; break;
+        case ModeDrag:
+        case ModeInsertDrag:
+            // The routing state of the legs being dragged, when they are routed.
+            for (const CMapItem* item : m_pickList) {
+                if (const int edit = item->GetEditCursor(); edit != 0) {
+                    id = edit;
+                    break;
+                }
+            }
+            break;
         default: break;
         }
     }
@@ -312,6 +322,7 @@ void CMapView::TrackToolAction(const Point& point)
     case ModeDrag:
         for (CMapItem* item : m_pickList)
             item->DragTo(InputServer(), point, IsCtrlHeld());
+        UpdateCursor();
         update();
         return;
     case ModeErase:
@@ -380,6 +391,7 @@ void CMapView::TrackToolAction(const Point& point)
     case ModeInsertDrag:
         for (CMapItem* item : m_pickList)
             item->InsertDragTo(InputServer(), point, IsCtrlHeld());
+        UpdateCursor();
         update();
         return;
     case ModeSync:

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -656,3 +657,33 @@ TEST_F(TrackEdit, BranchingExtendsTheSourceAlongTheTarget)
 }
 
 } // namespace
+
+// While Ctrl routes the legs of a drag the cursor says so: busy while the
+// worker routes, routed once the legs wait for the release, the drag's own
+// cursor again when Ctrl is let go.
+TEST_F(TrackEdit, TheCursorFollowsTheRoutingOfTheDraggedLegs)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    server.routeScript = [this, open](const double from[2], const double to[2], RouteContinueCallback, void*) {
+        open.wait();
+        return Route(from, to);
+    };
+    const QPoint to = PixelOfPoint(0, 4) + QPoint(10, -60);
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 4));
+    MoveHeld(PixelOfPoint(0, 4) + QPoint(5, -30), Qt::NoModifier);
+    const int plain = Map().GetCursorId();
+    MoveHeld(to, Qt::ControlModifier);
+    EXPECT_EQ(Item()->GetLegRouter().GetState(), LegRouter::Busy);
+    EXPECT_EQ(Map().GetCursorId(), CRouteMapCanvas::CursorRouting);
+    gate.set_value();
+    Item()->GetLegRouter().WaitForWorker();
+    EXPECT_EQ(Item()->GetLegRouter().GetState(), LegRouter::Done);
+    Map().repaint(); // the unfinished picture's repaint
+    EXPECT_EQ(Map().GetCursorId(), CRouteMapCanvas::CursorRouted);
+    MoveHeld(to, Qt::NoModifier);
+    EXPECT_EQ(Map().GetCursorId(), plain);
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_NE(Map().GetCursorId(), CRouteMapCanvas::CursorRouted);
+}
