@@ -14,6 +14,20 @@
 
 namespace fit {
 
+class Mesg;
+
+// bitCount (at most 32) bits from bitOffset of size little-endian bytes,
+// least significant first; none when they are not all there.
+std::optional<std::uint32_t> FieldBits(const std::uint8_t* bytes, std::size_t size,
+                                       std::uint16_t bitOffset, std::uint8_t bitCount);
+// value, bitCount bits wide, with its top bit spread over the 32.
+std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount);
+// The element bits that storing value in a field of type gives: rounded
+// half away from zero for the integer types (and for float32 when raw), the
+// type's invalid value when the type cannot hold it. False for the types
+// that store nothing (strings, unknown types, 64-bit integers when raw).
+bool NumberBits(double value, std::uint8_t type, bool raw, std::uint64_t& bits);
+
 // One field of a FIT message: its elements as the raw little-endian bytes a
 // file holds, back to back in the width of the base type, and every
 // conversion between those bytes and values. What the bytes mean (type,
@@ -146,6 +160,15 @@ protected:
     bool KindValid() const { return valid_; }
 
 private:
+    // A message kept as one byte area builds its fields from it.
+    friend class Mesg;
+    // The bytes as they are, for a field of a number type.
+    void assignBytes(const std::uint8_t* bytes, std::uint8_t size)
+    {
+        stringStarts_.clear();
+        values_.assign(bytes, bytes + size);
+    }
+
     std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
     std::uint64_t invalidInWidth(std::size_t width) const;
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
@@ -153,7 +176,6 @@ private:
     void readStrings(const std::uint8_t* bytes, std::uint8_t size);
     void readElements(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
-    void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
 
     FieldBytes values_;

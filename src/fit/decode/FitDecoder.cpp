@@ -59,6 +59,60 @@ std::optional<std::uint8_t> plainRowNum(const fit::ProfileMesg* mesg, std::uint1
     return row.num;
 }
 
+bool isSignedType(std::uint8_t type)
+{
+    return type == fit::BaseType::Sint8 || type == fit::BaseType::Sint16
+           || type == fit::BaseType::Sint32;
+}
+
+// The integer types of up to 32 bits, whose values a field reads and stores
+// as whole numbers.
+bool isSmallInteger(std::uint8_t type)
+{
+    switch (type) {
+    case fit::BaseType::Enum: case fit::BaseType::Sint8: case fit::BaseType::Uint8:
+    case fit::BaseType::Uint8z: case fit::BaseType::Byte: case fit::BaseType::Sint16:
+    case fit::BaseType::Uint16: case fit::BaseType::Uint16z: case fit::BaseType::Sint32:
+    case fit::BaseType::Uint32: case fit::BaseType::Uint32z:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// size (1 to 8) little-endian bytes as a number.
+std::uint64_t loadElement(const std::uint8_t* bytes, std::uint8_t size)
+{
+    std::uint64_t value = 0;
+    switch (size) {
+    case 1:
+        return bytes[0];
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        return v;
+    }
+    case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        return v;
+    }
+    case 8:
+        std::memcpy(&value, bytes, 8);
+        return value;
+    default:
+        for (std::uint8_t k = 0; k < size; ++k)
+            value |= std::uint64_t{bytes[k]} << (8 * k);
+        return value;
+    }
+}
+
+void storeElement(std::uint8_t* bytes, std::uint8_t size, std::uint64_t value)
+{
+    for (std::uint8_t k = 0; k < size; ++k)
+        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
 } // namespace
 
 FitDecoder::FitDecoder() : buffer_(BufferSize)
@@ -559,7 +613,177 @@ void FitDecoder::resolve(Local& local)
         local.recordSize += entry.GetSize();
     local.sized = true;
     local.targetIndexes.fill(TargetNotLookedUp);
+    planLayout(local);
     local.resolved = true;
+}
+
+void FitDecoder::planLayout(Local& local)
+{
+    // The steps of readField and expandComponents that records of this
+    // definition can take, decided once; anything else leaves the records
+    // to the general way.
+    local.layout.reset();
+    local.timestampSlot = false;
+    local.entries.clear();
+    local.steps.clear();
+    if (local.profileIndex >= fit::Profile::NumMesgs || local.architecture != 0
+        || local.definition.GetNumDevFields() != 0 || local.definition.GetNumFields() == 0)
+        return;
+    const fit::ProfileMesg* mesg = &fit::Profile::Mesgs[local.profileIndex];
+    const std::vector<fit::FieldDefinition>& fields = local.definition.GetFields();
+    auto layout = std::make_shared<fit::MesgLayout>();
+    // Slot 0 takes a compressed timestamp (the record's timestamp field, as
+    // addCompressedTimestamp adds it) unless an entry is the timestamp.
+    constexpr std::size_t AreaBase = 4;
+    const bool timestampEntry = local.definition.GetField(TimestampFieldNum) != nullptr;
+    if (!timestampEntry) {
+        const fit::ProfileMesg* record = fit::Profile::GetMesg(RecordNum);
+        if (!layout->AddSlot(record, fit::Profile::GetFieldIndex(record, TimestampFieldNum), 0))
+            return;
+        local.timestampSlot = true;
+    }
+    std::size_t offset = AreaBase;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const fit::FieldDefinition& entry = fields[i];
+        const std::uint8_t type = entry.GetType();
+        const std::uint8_t size = entry.GetSize();
+        const std::uint16_t index = local.fieldIndexes[i];
+        const std::size_t at = offset;
+        offset += size;
+        // Entries readField passes over.
+        if ((type & fit::BaseTypeNumMask) >= fit::NumBaseTypes || index >= mesg->numFields)
+            continue;
+        const fit::ProfileField& row = mesg->fields[index];
+        if (type != row.type || type == fit::BaseType::String || fit::BaseTypeSize(type) != size
+            || row.numSubFields != 0 || (row.num == TimestampFieldNum && size != 4)
+            || (row.isAccumulated && !isSmallInteger(type)))
+            return;
+        const std::size_t slot = layout->slots.size();
+        if (!layout->AddSlot(mesg, index, at))
+            return;  // a second entry of the number, or too many
+        LaidOutEntry laid{};
+        laid.invalid = loadElement(fit::BaseTypeInvalidBytes(type), size);
+        laid.offset = static_cast<std::uint16_t>(at);
+        laid.size = size;
+        laid.slot = static_cast<std::uint8_t>(slot);
+        laid.num = row.num;
+        laid.isSigned = isSignedType(type);
+        laid.timestamp = row.num == TimestampFieldNum;
+        laid.accumulated = row.isAccumulated;
+        local.entries.push_back(laid);
+    }
+    // The component targets behind the record's bytes, each a field of its
+    // own that nothing else fills: a target that is an entry, a second
+    // target of a number, a target with components or subfields of its own
+    // or one that is not a small integer leaves the records to the general
+    // way.
+    std::size_t areaEnd = AreaBase + local.recordSize;
+    layout->areaSize = std::max(layout->areaSize, areaEnd);
+    for (LaidOutEntry& laid : local.entries) {
+        const fit::ProfileField& row = mesg->fields[layout->slots[laid.slot].row];
+        laid.firstStep = static_cast<std::uint16_t>(local.steps.size());
+        std::uint32_t bitOffset = 0;
+        for (std::uint16_t c = 0; c < row.numComponents; ++c) {
+            const fit::ProfileComponent& component = row.components[c];
+            if (component.num == NoComponentTarget || bitOffset > 0xFFFF) {
+                bitOffset += component.bits;
+                continue;
+            }
+            const std::uint16_t targetIndex = fit::Profile::GetFieldIndex(mesg, component.num);
+            if (targetIndex >= mesg->numFields)
+                return;
+            const fit::ProfileField& target = mesg->fields[targetIndex];
+            if (target.numComponents != 0 || target.numSubFields != 0 || !isSmallInteger(target.type))
+                return;
+            const std::size_t slot = layout->slots.size();
+            if (!layout->AddSlot(mesg, targetIndex, areaEnd))
+                return;
+            ComponentStep step{};
+            step.componentScale = component.scale;
+            step.componentOffset = component.offset;
+            step.rowScale = target.scale;
+            step.rowOffset = target.offset;
+            step.bitOffset = static_cast<std::uint16_t>(bitOffset);
+            step.areaOffset = static_cast<std::uint16_t>(areaEnd);
+            step.bits = component.bits;
+            step.targetNum = component.num;
+            step.targetType = target.type;
+            step.slot = static_cast<std::uint8_t>(slot);
+            step.accumulate = component.accumulate;
+            step.isSigned = isSignedType(target.type);
+            local.steps.push_back(step);
+            areaEnd += fit::BaseTypeSize(target.type);
+            bitOffset += component.bits;
+        }
+        laid.numSteps = static_cast<std::uint16_t>(local.steps.size() - laid.firstStep);
+    }
+    local.layout = std::move(layout);
+}
+
+void FitDecoder::decodeLaidOutRecord(Local& local, const std::uint8_t* data, bool compressedTimestamp)
+{
+    // What readField, addCompressedTimestamp and expandComponents do for
+    // the record, step for step, into the message's byte area.
+    mesg_.ResetToLayout(local.profileIndex, localMesgIndex_, local.layout);
+    std::uint8_t* area = mesg_.LayoutArea();
+    std::uint64_t present = 0;
+    if (compressedTimestamp) {
+        storeElement(area, 4, timestamp_);
+        present = 1;
+    }
+    std::memcpy(area + 4, data, local.recordSize);
+    const std::uint16_t mesgNum = local.definition.GetNum();
+    for (const LaidOutEntry& laid : local.entries) {
+        const std::uint64_t value = loadElement(area + laid.offset, laid.size);
+        const bool valid = value != laid.invalid;
+        if (laid.timestamp) {
+            timestamp_ = static_cast<std::uint32_t>(value);
+            lastTimeOffset_ = static_cast<std::uint8_t>(timestamp_ & 0x1F);
+        }
+        if (laid.accumulated && valid) {
+            // The element as a signed or unsigned integer, cut to 32 bits.
+            std::uint64_t total = value;
+            if (laid.isSigned && laid.size < 8 && ((value >> (8 * laid.size - 1)) & 1) != 0)
+                total |= ~std::uint64_t{0} << (8 * laid.size);
+            accumulator_.Set(mesgNum, laid.num, static_cast<std::uint32_t>(total));
+        }
+        if (valid)
+            present |= std::uint64_t{1} << laid.slot;
+    }
+    for (const LaidOutEntry& laid : local.entries) {
+        if (laid.numSteps == 0 || ((present >> laid.slot) & 1) == 0)
+            continue;
+        const std::uint8_t* containing = area + laid.offset;
+        for (std::uint16_t k = 0; k < laid.numSteps; ++k) {
+            const ComponentStep& step = local.steps[laid.firstStep + k];
+            const std::optional<std::uint32_t> bits =
+                fit::FieldBits(containing, laid.size, step.bitOffset, step.bits);
+            double value = 0;
+            if (step.isSigned) {
+                const std::int32_t v = bits ? fit::SignExtendBits(*bits, step.bits) : 0x7FFFFFFF;
+                if (v == 0x7FFFFFFF)
+                    break;
+                if (step.accumulate)
+                    accumulator_.Accumulate(mesgNum, step.targetNum, static_cast<std::uint32_t>(v),
+                                            step.bits);
+                value = v;
+            } else {
+                std::uint32_t v = bits.value_or(0xFFFFFFFF);
+                if (v == 0xFFFFFFFF)
+                    break;
+                if (step.accumulate)
+                    v = accumulator_.Accumulate(mesgNum, step.targetNum, v, step.bits);
+                value = v;
+            }
+            const double raw =
+                ((value / step.componentScale) - step.componentOffset + step.rowOffset) * step.rowScale;
+            std::uint64_t stored = 0;
+            fit::NumberBits(raw, step.targetType, true, stored);
+            storeElement(area + step.areaOffset, fit::BaseTypeSize(step.targetType), stored);
+            present |= std::uint64_t{1} << step.slot;
+        }
+    }
+    mesg_.SetSlotsPresent(present);
 }
 
 std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
@@ -638,6 +862,11 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
         lastTimeOffset_ = timeOffset;
     }
     localMesgIndex_ = localNum;
+    if (local.layout != nullptr && (!compressedTimestamp || local.timestampSlot)) {
+        decodeLaidOutRecord(local, bytes + 1, compressedTimestamp);
+        state_ = State::RecordHeader;
+        return total;
+    }
     mesg_.ResetToIndex(local.profileIndex);
     present_.fill(0);
     mesg_.SetLocalNum(localNum);

@@ -88,6 +88,36 @@ private:
         SkipData,  // the bytes of a data record, counted only (checkOnly_)
     };
 
+    // A field entry of a laid-out record (see Local::layout).
+    struct LaidOutEntry {
+        std::uint64_t invalid;   // the type's invalid value, as a number
+        std::uint16_t offset;    // in the message's byte area
+        std::uint16_t firstStep; // its components in Local::steps
+        std::uint16_t numSteps;
+        std::uint8_t size;
+        std::uint8_t slot;
+        std::uint8_t num;
+        bool isSigned;
+        bool timestamp;          // sets the running timestamp
+        bool accumulated;        // sets the running total of its field
+    };
+    // One component of a laid-out entry: the bits it takes and the field
+    // they become.
+    struct ComponentStep {
+        double componentScale;
+        double componentOffset;
+        double rowScale;         // the target row's
+        double rowOffset;
+        std::uint16_t bitOffset;
+        std::uint16_t areaOffset; // the target's bytes in the area
+        std::uint8_t bits;
+        std::uint8_t targetNum;
+        std::uint8_t targetType;
+        std::uint8_t slot;
+        bool accumulate;
+        bool isSigned;           // the target's type is signed
+    };
+
     // A local definition with what the data records need of the profile,
     // looked up once when the definition is complete.
     struct Local {
@@ -103,6 +133,16 @@ private:
         std::array<std::uint16_t, 256> targetIndexes{};
         bool sized = false;
         std::uint32_t recordSize = 0;            // bytes of a data record
+        // The usual record planned once: every field a single number of
+        // its row's own type, no subfields, no developer fields, components
+        // into fields of their own. Its records are kept as one byte area
+        // (the record as read behind a compressed timestamp, then the
+        // component targets) and nothing is built per field. Null when the
+        // records take the general way, field by field.
+        std::shared_ptr<const fit::MesgLayout> layout;
+        bool timestampSlot = false;              // slot 0 takes a compressed timestamp
+        std::vector<LaidOutEntry> entries;
+        std::vector<ComponentStep> steps;
     };
     static constexpr std::uint16_t TargetNotLookedUp = 0xFFFE;
     static constexpr std::uint16_t NotPlain = 0xFFFF;
@@ -120,6 +160,8 @@ private:
     int endOfFieldEntries();
     int beginData();
     void resolve(Local& local);
+    void planLayout(Local& local);
+    void decodeLaidOutRecord(Local& local, const std::uint8_t* data, bool compressedTimestamp);
     std::uint16_t targetIndex(std::uint8_t fieldNum);
     std::size_t skipRun(std::size_t available);
     std::size_t decodeWholeRecord(const std::uint8_t* bytes, std::size_t available);
