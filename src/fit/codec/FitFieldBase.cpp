@@ -92,15 +92,6 @@ std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t width)
     return value;
 }
 
-// count (below 8) little-endian bytes.
-std::uint64_t loadPartial(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        value |= std::uint64_t{bytes[k]} << (8 * k);
-    return value;
-}
-
 void storeLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
 {
     if constexpr (std::endian::native == std::endian::little) {
@@ -379,25 +370,6 @@ bool FieldBase::IsSignedInteger(std::uint16_t sub) const
     return type == BaseType::Sint8 || type == BaseType::Sint16 || type == BaseType::Sint32;
 }
 
-std::optional<std::uint32_t> FieldBits(const std::uint8_t* bytes, std::size_t size,
-                                       std::uint16_t bitOffset, std::uint8_t bitCount)
-{
-    if (size == 0 || bitCount > 32)
-        return std::nullopt;
-    if (bitCount == 0)
-        return 0;
-    if (std::size_t{bitOffset} + bitCount > 8 * size)
-        return std::nullopt;
-    // At most 39 bits from the first byte on: one 64-bit word of the bytes
-    // that are there.
-    const std::size_t first = bitOffset / 8;
-    const std::size_t count = std::min<std::size_t>(8, size - first);
-    const std::uint64_t word = count == 8 ? loadLittleEndian(bytes + first, 8)
-                                          : loadPartial(bytes + first, count);
-    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
-    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
-}
-
 std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount)
 {
     // All 32 bits already carry the sign; shifting by 32 would be undefined.
@@ -471,17 +443,9 @@ bool NumberBits(double value, std::uint8_t type, bool raw, std::uint64_t& bits)
 {
     const std::size_t size = BaseTypeSize(type);
     if (size <= 4 && isInteger(type)) {
-        // Integers up to 32 bits without library calls: half away from
-        // zero by truncating value +- 0.5, exactly as below; anything
-        // beyond 2^62 is out of range for these types anyway.
-        if (!std::isfinite(value) || std::fabs(value) >= 4.0e18) {
+        // Half away from zero by truncating value +- 0.5, exactly as below.
+        if (!RoundedIntegerBits(value, size, isSigned(type), bits))
             bits = invalidBits(type);
-            return true;
-        }
-        const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
-        const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned(type) ? 1 : 0));
-        const bool inRange = isSigned(type) ? r >= -limit && r < limit : r >= 0 && r < limit;
-        bits = inRange ? static_cast<std::uint64_t>(r) : invalidBits(type);
         return true;
     }
     // Half away from zero.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,9 +19,46 @@ namespace fit {
 class Mesg;
 
 // bitCount (at most 32) bits from bitOffset of size little-endian bytes,
-// least significant first; none when they are not all there.
-std::optional<std::uint32_t> FieldBits(const std::uint8_t* bytes, std::size_t size,
-                                       std::uint16_t bitOffset, std::uint8_t bitCount);
+// least significant first; none when they are not all there. Inline: the
+// decoder takes every component through it.
+inline std::optional<std::uint32_t> FieldBits(const std::uint8_t* bytes, std::size_t size,
+                                              std::uint16_t bitOffset, std::uint8_t bitCount)
+{
+    if (size == 0 || bitCount > 32)
+        return std::nullopt;
+    if (bitCount == 0)
+        return 0;
+    if (std::size_t{bitOffset} + bitCount > 8 * size)
+        return std::nullopt;
+    // At most 39 bits from the first byte on: one 64-bit word of the bytes
+    // that are there.
+    const std::size_t first = bitOffset / 8;
+    const std::size_t count = size - first < 8 ? size - first : 8;
+    std::uint64_t word = 0;
+    if (count == 8 && std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes + first, 8);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            word |= std::uint64_t{bytes[first + k]} << (8 * k);
+    }
+    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
+    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
+}
+// The bits of value rounded half away from zero as an integer of size
+// bytes (1, 2 or 4), signed or not; false when NaN, infinite or out of
+// that range. Inline: the decoder stores every component through it.
+inline bool RoundedIntegerBits(double value, std::size_t size, bool isSigned, std::uint64_t& bits)
+{
+    // No library calls: anything beyond 2^62 is out of range anyway.
+    if (!std::isfinite(value) || std::fabs(value) >= 4.0e18)
+        return false;
+    const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
+    const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned ? 1 : 0));
+    if (isSigned ? r < -limit || r >= limit : r < 0 || r >= limit)
+        return false;
+    bits = static_cast<std::uint64_t>(r);
+    return true;
+}
 // value, bitCount bits wide, with its top bit spread over the 32.
 std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount);
 // The element bits that storing value in a field of type gives: rounded

@@ -707,10 +707,11 @@ void FitDecoder::planLayout(Local& local)
             step.areaOffset = static_cast<std::uint16_t>(areaEnd);
             step.bits = component.bits;
             step.targetNum = component.num;
-            step.targetType = target.type;
             step.slot = static_cast<std::uint8_t>(slot);
             step.accumulate = component.accumulate;
             step.isSigned = isSignedType(target.type);
+            step.size = fit::BaseTypeSize(target.type);
+            step.invalid = loadElement(fit::BaseTypeInvalidBytes(target.type), step.size);
             local.steps.push_back(step);
             areaEnd += fit::BaseTypeSize(target.type);
             bitOffset += component.bits;
@@ -777,9 +778,11 @@ void FitDecoder::decodeLaidOutRecord(Local& local, const std::uint8_t* data, boo
             }
             const double raw =
                 ((value / step.componentScale) - step.componentOffset + step.rowOffset) * step.rowScale;
+            // What SetRawValue stores in the target's type.
             std::uint64_t stored = 0;
-            fit::NumberBits(raw, step.targetType, true, stored);
-            storeElement(area + step.areaOffset, fit::BaseTypeSize(step.targetType), stored);
+            if (!fit::RoundedIntegerBits(raw, step.size, step.isSigned, stored))
+                stored = step.invalid;
+            storeElement(area + step.areaOffset, step.size, stored);
             present |= std::uint64_t{1} << step.slot;
         }
     }
@@ -1104,9 +1107,7 @@ void FitDecoder::expandFieldComponents(std::size_t containingIndex,
             row != nullptr && sub < row->numSubFields ? &row->subFields[sub] : nullptr;
         // The sign is the main field's, whichever subfield applies.
         const std::uint8_t targetType = row != nullptr ? row->type : fit::BaseType::Unknown;
-        const bool isSigned = targetType == fit::BaseType::Sint8
-                              || targetType == fit::BaseType::Sint16
-                              || targetType == fit::BaseType::Sint32;
+        const bool isSigned = isSignedType(targetType);
         double value = 0;
         if (isSigned) {
             const std::int32_t bits =

@@ -104,6 +104,7 @@ private:
     // One component of a laid-out entry: the bits it takes and the field
     // they become.
     struct ComponentStep {
+        std::uint64_t invalid;   // the target type's invalid value, as a number
         double componentScale;
         double componentOffset;
         double rowScale;         // the target row's
@@ -112,7 +113,7 @@ private:
         std::uint16_t areaOffset; // the target's bytes in the area
         std::uint8_t bits;
         std::uint8_t targetNum;
-        std::uint8_t targetType;
+        std::uint8_t size;       // of the target's type
         std::uint8_t slot;
         bool accumulate;
         bool isSigned;           // the target's type is signed

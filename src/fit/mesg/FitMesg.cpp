@@ -61,11 +61,6 @@ void Mesg::buildFieldsFromLayout() const
     }
 }
 
-std::uint16_t Mesg::GetNum() const
-{
-    return mesg_ != nullptr ? mesg_->num : NoMesgNum;
-}
-
 void Mesg::SetLocalNum(std::uint8_t localNum)
 {
     if (localNum <= MaxLocalNum)

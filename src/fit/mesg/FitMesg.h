@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/codec/FitDeveloperField.h"
@@ -52,7 +53,20 @@ public:
     // storage kept.
     void ResetToIndex(std::size_t profileIndex);
 
-    std::uint16_t GetNum() const;
+    // Exchanges the whole contents, storage included, without copying.
+    friend void swap(Mesg& a, Mesg& b) noexcept
+    {
+        using std::swap;
+        swap(a.mesg_, b.mesg_);
+        swap(a.localNum_, b.localNum_);
+        a.fields_.swap(b.fields_);
+        a.developerFields_.swap(b.developerFields_);
+        a.layout_.swap(b.layout_);
+        a.area_.swap(b.area_);
+        swap(a.present_, b.present_);
+    }
+
+    std::uint16_t GetNum() const { return mesg_ != nullptr ? mesg_->num : NoMesgNum; }
     const ProfileMesg* GetProfileMesg() const { return mesg_; }
     std::uint8_t GetLocalNum() const { return localNum_; }
     // Refused (nothing changes) above MaxLocalNum.
