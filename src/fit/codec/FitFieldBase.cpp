@@ -59,67 +59,6 @@ std::optional<std::uint64_t> integerBits(double r, std::uint8_t type)
     return static_cast<std::uint64_t>(r);
 }
 
-// An element of 1, 2, 4 or 8 little-endian bytes (any other width byte by
-// byte).
-std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t width)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        switch (width) {
-        case 1:
-            return bytes[0];
-        case 2: {
-            std::uint16_t v;
-            std::memcpy(&v, bytes, 2);
-            return v;
-        }
-        case 4: {
-            std::uint32_t v;
-            std::memcpy(&v, bytes, 4);
-            return v;
-        }
-        case 8: {
-            std::uint64_t v;
-            std::memcpy(&v, bytes, 8);
-            return v;
-        }
-        default:
-            break;
-        }
-    }
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < width; ++k)
-        value |= std::uint64_t{bytes[k]} << (8 * k);
-    return value;
-}
-
-void storeLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        switch (width) {
-        case 1:
-            bytes[0] = static_cast<std::uint8_t>(value);
-            return;
-        case 2: {
-            const auto v = static_cast<std::uint16_t>(value);
-            std::memcpy(bytes, &v, 2);
-            return;
-        }
-        case 4: {
-            const auto v = static_cast<std::uint32_t>(value);
-            std::memcpy(bytes, &v, 4);
-            return;
-        }
-        case 8:
-            std::memcpy(bytes, &value, 8);
-            return;
-        default:
-            break;
-        }
-    }
-    for (std::size_t k = 0; k < width; ++k)
-        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
 // A double narrowed to float; none when it is finite but beyond float.
 std::optional<float> narrow(double value)
 {
@@ -175,7 +114,7 @@ std::optional<std::uint64_t> FieldBase::element(std::uint8_t i, std::size_t widt
     const std::size_t end = (std::size_t{i} + 1) * width;
     if (i >= GetNumValues() || end > values_.size())
         return std::nullopt;
-    return loadLittleEndian(values_.data() + std::size_t{i} * width, width);
+    return LoadLittleEndian(values_.data() + std::size_t{i} * width, width);
 }
 
 std::uint64_t FieldBase::invalidInWidth(std::size_t width) const
@@ -378,19 +317,19 @@ std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount)
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<std::uint32_t> FieldBase::bits(std::uint16_t bitOffset, std::uint8_t bitCount) const
+std::optional<std::uint32_t> FieldBase::GetBitsIfPresent(std::uint16_t bitOffset, std::uint8_t bitCount) const
 {
     return FieldBits(values_.data(), values_.size(), bitOffset, bitCount);
 }
 
 std::uint32_t FieldBase::GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const
 {
-    return bits(bitOffset, bitCount).value_or(0xFFFFFFFF);
+    return GetBitsIfPresent(bitOffset, bitCount).value_or(0xFFFFFFFF);
 }
 
 std::int32_t FieldBase::GetBitsSigned(std::uint16_t bitOffset, std::uint8_t bitCount) const
 {
-    const std::optional<std::uint32_t> value = bits(bitOffset, bitCount);
+    const std::optional<std::uint32_t> value = GetBitsIfPresent(bitOffset, bitCount);
     return value ? SignExtendBits(*value, bitCount) : 0x7FFFFFFF;
 }
 
@@ -401,7 +340,7 @@ bool FieldBase::store(std::uint8_t i, std::size_t width, std::uint64_t value)
         return false;
     if (values_.size() < end)
         values_.resize(end, 0);
-    storeLittleEndian(values_.data() + std::size_t{i} * width, width, value);
+    StoreLittleEndian(values_.data() + std::size_t{i} * width, width, value);
     return true;
 }
 

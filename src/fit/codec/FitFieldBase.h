@@ -154,6 +154,8 @@ public:
     // bitCount (at most 32) bits from bitOffset, least significant first.
     // 0xFFFFFFFF (signed: 0x7FFFFFFF) when they are not all present.
     std::uint32_t GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    // The same bits; none when they are not all present.
+    std::optional<std::uint32_t> GetBitsIfPresent(std::uint16_t bitOffset, std::uint8_t bitCount) const;
     std::int32_t GetBitsSigned(std::uint16_t bitOffset, std::uint8_t bitCount) const;
 
     // Store the low bytes of v as element i, growing the field with zero
@@ -211,7 +213,6 @@ private:
     std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
     std::uint64_t invalidInWidth(std::size_t width) const;
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
-    std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
     void readStrings(const std::uint8_t* bytes, std::uint8_t size);
     void readElements(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);

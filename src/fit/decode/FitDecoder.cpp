@@ -80,39 +80,6 @@ bool isSmallInteger(std::uint8_t type)
     }
 }
 
-// size (1 to 8) little-endian bytes as a number.
-std::uint64_t loadElement(const std::uint8_t* bytes, std::uint8_t size)
-{
-    std::uint64_t value = 0;
-    switch (size) {
-    case 1:
-        return bytes[0];
-    case 2: {
-        std::uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        return v;
-    }
-    case 4: {
-        std::uint32_t v;
-        std::memcpy(&v, bytes, 4);
-        return v;
-    }
-    case 8:
-        std::memcpy(&value, bytes, 8);
-        return value;
-    default:
-        for (std::uint8_t k = 0; k < size; ++k)
-            value |= std::uint64_t{bytes[k]} << (8 * k);
-        return value;
-    }
-}
-
-void storeElement(std::uint8_t* bytes, std::uint8_t size, std::uint64_t value)
-{
-    for (std::uint8_t k = 0; k < size; ++k)
-        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
 } // namespace
 
 FitDecoder::FitDecoder() : buffer_(BufferSize)
@@ -662,7 +629,7 @@ void FitDecoder::planLayout(Local& local)
         if (!layout->AddSlot(mesg, index, at))
             return;  // a second entry of the number, or too many
         LaidOutEntry laid{};
-        laid.invalid = loadElement(fit::BaseTypeInvalidBytes(type), size);
+        laid.invalid = fit::LoadLittleEndian(fit::BaseTypeInvalidBytes(type), size);
         laid.offset = static_cast<std::uint16_t>(at);
         laid.size = size;
         laid.slot = static_cast<std::uint8_t>(slot);
@@ -706,12 +673,16 @@ void FitDecoder::planLayout(Local& local)
             step.bitOffset = static_cast<std::uint16_t>(bitOffset);
             step.areaOffset = static_cast<std::uint16_t>(areaEnd);
             step.bits = component.bits;
+            // All its bits inside the element, as FieldBits asks.
+            step.inField = component.bits <= 32
+                           && (component.bits == 0 || bitOffset + component.bits <= 8u * laid.size);
+            step.mask = component.bits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << component.bits) - 1;
             step.targetNum = component.num;
             step.slot = static_cast<std::uint8_t>(slot);
             step.accumulate = component.accumulate;
             step.isSigned = isSignedType(target.type);
             step.size = fit::BaseTypeSize(target.type);
-            step.invalid = loadElement(fit::BaseTypeInvalidBytes(target.type), step.size);
+            step.invalid = fit::LoadLittleEndian(fit::BaseTypeInvalidBytes(target.type), step.size);
             local.steps.push_back(step);
             areaEnd += fit::BaseTypeSize(target.type);
             bitOffset += component.bits;
@@ -729,60 +700,46 @@ void FitDecoder::decodeLaidOutRecord(Local& local, const std::uint8_t* data, boo
     std::uint8_t* area = mesg_.LayoutArea();
     std::uint64_t present = 0;
     if (compressedTimestamp) {
-        storeElement(area, 4, timestamp_);
+        fit::StoreLittleEndian(area, 4, timestamp_);
         present = 1;
     }
     std::memcpy(area + 4, data, local.recordSize);
     const std::uint16_t mesgNum = local.definition.GetNum();
+    // Component targets are never entries and their running totals are
+    // their own, so each entry is expanded right after it is read.
     for (const LaidOutEntry& laid : local.entries) {
-        const std::uint64_t value = loadElement(area + laid.offset, laid.size);
-        const bool valid = value != laid.invalid;
+        const std::uint64_t value = fit::LoadLittleEndian(area + laid.offset, laid.size);
         if (laid.timestamp) {
             timestamp_ = static_cast<std::uint32_t>(value);
             lastTimeOffset_ = static_cast<std::uint8_t>(timestamp_ & 0x1F);
         }
-        if (laid.accumulated && valid) {
+        if (value == laid.invalid)
+            continue;
+        present |= std::uint64_t{1} << laid.slot;
+        if (laid.accumulated) {
             // The element as a signed or unsigned integer, cut to 32 bits.
             std::uint64_t total = value;
             if (laid.isSigned && laid.size < 8 && ((value >> (8 * laid.size - 1)) & 1) != 0)
                 total |= ~std::uint64_t{0} << (8 * laid.size);
             accumulator_.Set(mesgNum, laid.num, static_cast<std::uint32_t>(total));
         }
-        if (valid)
-            present |= std::uint64_t{1} << laid.slot;
-    }
-    for (const LaidOutEntry& laid : local.entries) {
-        if (laid.numSteps == 0 || ((present >> laid.slot) & 1) == 0)
-            continue;
-        const std::uint8_t* containing = area + laid.offset;
         for (std::uint16_t k = 0; k < laid.numSteps; ++k) {
             const ComponentStep& step = local.steps[laid.firstStep + k];
-            const std::optional<std::uint32_t> bits =
-                fit::FieldBits(containing, laid.size, step.bitOffset, step.bits);
-            double value = 0;
-            if (step.isSigned) {
-                const std::int32_t v = bits ? fit::SignExtendBits(*bits, step.bits) : 0x7FFFFFFF;
-                if (v == 0x7FFFFFFF)
-                    break;
-                if (step.accumulate)
-                    accumulator_.Accumulate(mesgNum, step.targetNum, static_cast<std::uint32_t>(v),
-                                            step.bits);
-                value = v;
-            } else {
-                std::uint32_t v = bits.value_or(0xFFFFFFFF);
-                if (v == 0xFFFFFFFF)
-                    break;
-                if (step.accumulate)
-                    v = accumulator_.Accumulate(mesgNum, step.targetNum, v, step.bits);
-                value = v;
-            }
+            // The bits from the element already read (what FieldBits gives).
+            std::optional<std::uint32_t> bits;
+            if (step.inField)
+                bits = static_cast<std::uint32_t>(step.bits == 0 ? 0 : (value >> step.bitOffset) & step.mask);
+            const std::optional<double> component = componentValue(
+                bits, mesgNum, step.targetNum, step.bits, step.isSigned, step.accumulate);
+            if (!component)
+                break;
             const double raw =
-                ((value / step.componentScale) - step.componentOffset + step.rowOffset) * step.rowScale;
+                ((*component / step.componentScale) - step.componentOffset + step.rowOffset) * step.rowScale;
             // What SetRawValue stores in the target's type.
             std::uint64_t stored = 0;
             if (!fit::RoundedIntegerBits(raw, step.size, step.isSigned, stored))
                 stored = step.invalid;
-            storeElement(area + step.areaOffset, step.size, stored);
+            fit::StoreLittleEndian(area + step.areaOffset, step.size, stored);
             present |= std::uint64_t{1} << step.slot;
         }
     }
@@ -1045,6 +1002,28 @@ void FitDecoder::readDevField(const fit::DeveloperFieldDefinition& entry, const 
     mesg_.AddDeveloperField(field);
 }
 
+std::optional<double> FitDecoder::componentValue(std::optional<std::uint32_t> bits,
+                                               std::uint16_t mesgNum, std::uint8_t targetNum,
+                                               std::uint8_t bitCount, bool isSigned, bool accumulate)
+{
+    // As GetBitsSigned and GetBits read them: bits that are not there, or
+    // all set, are the invalid value.
+    if (isSigned) {
+        const std::int32_t v = bits ? fit::SignExtendBits(*bits, bitCount) : 0x7FFFFFFF;
+        if (v == 0x7FFFFFFF)
+            return std::nullopt;
+        if (accumulate)
+            accumulator_.Accumulate(mesgNum, targetNum, static_cast<std::uint32_t>(v), bitCount);
+        return v;
+    }
+    std::uint32_t v = bits.value_or(0xFFFFFFFF);
+    if (v == 0xFFFFFFFF)
+        return std::nullopt;
+    if (accumulate)
+        v = accumulator_.Accumulate(mesgNum, targetNum, v, bitCount);
+    return v;
+}
+
 void FitDecoder::expandComponents()
 {
     // Expansion may add fields, which are expanded in turn; at most one field
@@ -1107,37 +1086,22 @@ void FitDecoder::expandFieldComponents(std::size_t containingIndex,
             row != nullptr && sub < row->numSubFields ? &row->subFields[sub] : nullptr;
         // The sign is the main field's, whichever subfield applies.
         const std::uint8_t targetType = row != nullptr ? row->type : fit::BaseType::Unknown;
-        const bool isSigned = isSignedType(targetType);
-        double value = 0;
-        if (isSigned) {
-            const std::int32_t bits =
-                containing.GetBitsSigned(static_cast<std::uint16_t>(bitOffset), component.bits);
-            if (bits == 0x7FFFFFFF)
-                return;
-            if (component.accumulate)
-                accumulator_.Accumulate(mesgNum, component.num, static_cast<std::uint32_t>(bits),
-                                        component.bits);
-            value = bits;
-        } else {
-            std::uint32_t bits =
-                containing.GetBits(static_cast<std::uint16_t>(bitOffset), component.bits);
-            if (bits == 0xFFFFFFFF)
-                return;
-            if (component.accumulate)
-                bits = accumulator_.Accumulate(mesgNum, component.num, bits, component.bits);
-            value = bits;
-        }
+        const std::optional<double> value = componentValue(
+            containing.GetBitsIfPresent(static_cast<std::uint16_t>(bitOffset), component.bits),
+            mesgNum, component.num, component.bits, isSignedType(targetType), component.accumulate);
+        if (!value)
+            return;
 
         double raw = 0;
         if (row != nullptr && row->numComponents == 1) {
             const fit::ProfileComponent& c0 = row->components[0];
-            raw = ((value / component.scale) - component.offset + c0.offset) * c0.scale;
+            raw = ((*value / component.scale) - component.offset + c0.offset) * c0.scale;
         } else {
             // No profile field that a component targets packs two or more
             // components itself; such a target would take the value whole.
             const double offset = subRow != nullptr ? subRow->offset : row != nullptr ? row->offset : 0.0;
             const double scale = subRow != nullptr ? subRow->scale : row != nullptr ? row->scale : 1.0;
-            raw = ((value / component.scale) - component.offset + offset) * scale;
+            raw = ((*value / component.scale) - component.offset + offset) * scale;
         }
         if (isPresent(component.num)) {
             fit::Field* existing = mesg_.GetField(component.num);

@@ -109,6 +109,7 @@ private:
         double componentOffset;
         double rowScale;         // the target row's
         double rowOffset;
+        std::uint32_t mask;      // of bits
         std::uint16_t bitOffset;
         std::uint16_t areaOffset; // the target's bytes in the area
         std::uint8_t bits;
@@ -117,6 +118,7 @@ private:
         std::uint8_t slot;
         bool accumulate;
         bool isSigned;           // the target's type is signed
+        bool inField;            // the bits lie within the entry's element
     };
 
     // A local definition with what the data records need of the profile,
@@ -196,6 +198,12 @@ private:
     bool isPresent(std::uint8_t num) const { return (present_[num >> 6] >> (num & 63)) & 1; }
     void markPresent(std::uint8_t num) { present_[num >> 6] |= std::uint64_t{1} << (num & 63); }
     void expandComponents();
+    // The value of a component's bits (a running total when it
+    // accumulates); none when they are invalid, which ends the expansion of
+    // the field.
+    std::optional<double> componentValue(std::optional<std::uint32_t> bits, std::uint16_t mesgNum,
+                                         std::uint8_t targetNum, std::uint8_t bitCount, bool isSigned,
+                                         bool accumulate);
     void expandFieldComponents(std::size_t containingIndex, const fit::ProfileComponent* components,
                                std::uint16_t count);
     void addDevFieldDefinition(std::uint8_t num, std::uint8_t size, std::uint8_t developerIndex);
