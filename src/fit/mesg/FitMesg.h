@@ -30,7 +30,10 @@ class MesgDefinition;
 // A reader may instead lay a message out as one byte area with a shared
 // fit::MesgLayout (ResetToLayout): the fields are then built from the area
 // the first time anything but a plain number reading asks for them, and the
-// message behaves exactly as if they had been added one by one.
+// message behaves exactly as if they had been added one by one. Building
+// them changes the message even through const access, so a laid-out
+// message read from two threads at once must have its fields built first
+// (GetFields).
 class Mesg {
 public:
     static constexpr std::uint16_t NoMesgNum = 0xFFFF;
