@@ -179,11 +179,15 @@ bool FitDecoder::ValidateFile(std::istream& in)
     try {
         while (fillBuffer() > 0) {
             while (byteIndex_ < bytesRead_) {
+                // A run of whole data records, added to the CRC in one step.
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-                if (const std::size_t whole = skipWholeRecord(bytes + byteIndex_, bytesRead_ - byteIndex_)) {
+                const std::size_t runStart = byteIndex_;
+                while (const std::size_t whole =
+                           skipWholeRecord(bytes + byteIndex_, bytesRead_ - byteIndex_))
                     byteIndex_ += whole;
-                    continue;
-                }
+                crc_ = fit::FitCrc16Update(crc_, bytes + runStart, byteIndex_ - runStart);
+                if (byteIndex_ >= bytesRead_)
+                    break;
                 byteIndex_ += skipRun(bytesRead_ - byteIndex_);
                 if (byteIndex_ >= bytesRead_)
                     break;
@@ -792,7 +796,7 @@ FitDecoder::Local* FitDecoder::takeWholeDataRecord(const std::uint8_t* bytes, st
     total = std::size_t{1} + local.recordSize;
     if (available < total || bytesLeft_ < std::uint64_t{total} + 2)
         return nullptr;
-    crc_ = fit::FitCrc16Update(crc_, bytes, total);
+    // The caller adds the bytes to the CRC.
     bytesLeft_ -= total;
     return &local;
 }
@@ -810,6 +814,7 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
     Local* found = checkOnly_ ? nullptr : takeWholeDataRecord(bytes, available, true, total);
     if (found == nullptr)
         return 0;
+    crc_ = fit::FitCrc16Update(crc_, bytes, total);
     Local& local = *found;
     const std::uint8_t header = bytes[0];
     const bool compressedTimestamp = (header & 0x80) != 0;
