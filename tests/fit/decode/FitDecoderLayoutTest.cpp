@@ -200,6 +200,20 @@ TEST(FitDecoderLayout, WholeRecordsReadAsRecordsFedByteByByte)
     }
 }
 
+TEST(FitDecoderLayout, FilesReadAsFedByteByByte)
+{
+    for (const char* name : {"fit/data/sdk/activity.fit", "fit/data/sdk/course.fit",
+                             "fit/data/sdk/developer.fit", "fit/data/components.fit",
+                             "fit/data/compressed_timestamps.fit", "fit/data/plain.fit",
+                             "fit/data/type_mismatch.fit", "fit/data/big_endian.fit"}) {
+        SCOPED_TRACE(name);
+        const std::string file = kvtest::ReadFitFile(name);
+        const std::vector<std::string> whole = DecodedWhole(file);
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(whole, DecodedByteByByte(file));
+    }
+}
+
 TEST(FitDecoderLayout, LaidOutRecordsHoldTheirExpandedFieldsAndTotals)
 {
     struct Collector : fit::MesgListener {
