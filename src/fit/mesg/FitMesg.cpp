@@ -43,8 +43,9 @@ void Mesg::ResetToLayout(std::size_t profileIndex, std::uint8_t localNum,
     if (layout_ != layout)
         layout_ = layout;
     present_ = 0;
-    if (layout_ != nullptr && area_.size() < layout_->areaSize)
-        area_.resize(layout_->areaSize);
+    // Exactly the layout's size, so that a copy copies no more; the
+    // storage stays for the next message.
+    area_.resize(layout_ != nullptr ? layout_->areaSize : 0);
 }
 
 void Mesg::buildFieldsFromLayout() const
