@@ -1,7 +1,6 @@
 #include "fit/mesg/FitMesg.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <utility>
@@ -238,9 +237,7 @@ T Mesg::readInteger(std::uint8_t fieldNum, std::uint8_t index, std::uint16_t sub
         const MesgLayout::Slot* slot = presentSlot(fieldNum);
         if (slot == nullptr || index != 0 || sizeof(T) > slot->size)
             return invalid;
-        T value;
-        std::memcpy(&value, area_.data() + slot->offset, sizeof value);
-        return value;
+        return static_cast<T>(LoadLittleEndian(area_.data() + slot->offset, sizeof(T)));
     }
     const Field* field = readable(fieldNum, index, sizeof(T), sub);
     if (field == nullptr)
