@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fit/profile/FitProfile.h"
 
@@ -64,6 +66,69 @@ inline const std::uint8_t* BaseTypeInvalidBytes(std::uint8_t type)
 {
     const std::size_t index = type & BaseTypeNumMask;
     return index < NumBaseTypes ? detail::BaseTypeInvalid[index] : nullptr;
+}
+
+// An element of width little-endian bytes as a number: 1, 2, 4 and 8
+// bytes in one load, any other width byte by byte. Inline: every value
+// read goes through it.
+inline std::uint64_t LoadLittleEndian(const std::uint8_t* bytes, std::size_t width)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (width) {
+        case 1:
+            return bytes[0];
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, bytes, 2);
+            return v;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, bytes, 4);
+            return v;
+        }
+        case 8: {
+            std::uint64_t v;
+            std::memcpy(&v, bytes, 8);
+            return v;
+        }
+        default:
+            break;
+        }
+    }
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < width; ++k)
+        value |= std::uint64_t{bytes[k]} << (8 * k);
+    return value;
+}
+
+// The low width bytes of value, little-endian.
+inline void StoreLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (width) {
+        case 1:
+            bytes[0] = static_cast<std::uint8_t>(value);
+            return;
+        case 2: {
+            const auto v = static_cast<std::uint16_t>(value);
+            std::memcpy(bytes, &v, 2);
+            return;
+        }
+        case 4: {
+            const auto v = static_cast<std::uint32_t>(value);
+            std::memcpy(bytes, &v, 4);
+            return;
+        }
+        case 8:
+            std::memcpy(bytes, &value, 8);
+            return;
+        default:
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < width; ++k)
+        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 // The invalid value of the float readings: all bits set (a NaN, so compare

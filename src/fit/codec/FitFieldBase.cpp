@@ -59,76 +59,6 @@ std::optional<std::uint64_t> integerBits(double r, std::uint8_t type)
     return static_cast<std::uint64_t>(r);
 }
 
-// An element of 1, 2, 4 or 8 little-endian bytes (any other width byte by
-// byte).
-std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t width)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        switch (width) {
-        case 1:
-            return bytes[0];
-        case 2: {
-            std::uint16_t v;
-            std::memcpy(&v, bytes, 2);
-            return v;
-        }
-        case 4: {
-            std::uint32_t v;
-            std::memcpy(&v, bytes, 4);
-            return v;
-        }
-        case 8: {
-            std::uint64_t v;
-            std::memcpy(&v, bytes, 8);
-            return v;
-        }
-        default:
-            break;
-        }
-    }
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < width; ++k)
-        value |= std::uint64_t{bytes[k]} << (8 * k);
-    return value;
-}
-
-// count (below 8) little-endian bytes.
-std::uint64_t loadPartial(const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        value |= std::uint64_t{bytes[k]} << (8 * k);
-    return value;
-}
-
-void storeLittleEndian(std::uint8_t* bytes, std::size_t width, std::uint64_t value)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        switch (width) {
-        case 1:
-            bytes[0] = static_cast<std::uint8_t>(value);
-            return;
-        case 2: {
-            const auto v = static_cast<std::uint16_t>(value);
-            std::memcpy(bytes, &v, 2);
-            return;
-        }
-        case 4: {
-            const auto v = static_cast<std::uint32_t>(value);
-            std::memcpy(bytes, &v, 4);
-            return;
-        }
-        case 8:
-            std::memcpy(bytes, &value, 8);
-            return;
-        default:
-            break;
-        }
-    }
-    for (std::size_t k = 0; k < width; ++k)
-        bytes[k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
 // A double narrowed to float; none when it is finite but beyond float.
 std::optional<float> narrow(double value)
 {
@@ -184,7 +114,7 @@ std::optional<std::uint64_t> FieldBase::element(std::uint8_t i, std::size_t widt
     const std::size_t end = (std::size_t{i} + 1) * width;
     if (i >= GetNumValues() || end > values_.size())
         return std::nullopt;
-    return loadLittleEndian(values_.data() + std::size_t{i} * width, width);
+    return LoadLittleEndian(values_.data() + std::size_t{i} * width, width);
 }
 
 std::uint64_t FieldBase::invalidInWidth(std::size_t width) const
@@ -379,39 +309,28 @@ bool FieldBase::IsSignedInteger(std::uint16_t sub) const
     return type == BaseType::Sint8 || type == BaseType::Sint16 || type == BaseType::Sint32;
 }
 
-std::optional<std::uint32_t> FieldBase::bits(std::uint16_t bitOffset, std::uint8_t bitCount) const
+std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount)
 {
-    if (values_.empty() || bitCount > 32)
-        return std::nullopt;
-    if (bitCount == 0)
-        return 0;
-    if (std::size_t{bitOffset} + bitCount > 8 * values_.size())
-        return std::nullopt;
-    // At most 39 bits from the first byte on: one 64-bit word of the bytes
-    // that are there.
-    const std::size_t first = bitOffset / 8;
-    const std::size_t count = std::min<std::size_t>(8, values_.size() - first);
-    const std::uint64_t word = count == 8 ? loadLittleEndian(values_.data() + first, 8)
-                                          : loadPartial(values_.data() + first, count);
-    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
-    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
+    // All 32 bits already carry the sign; shifting by 32 would be undefined.
+    if (bitCount > 0 && bitCount < 32 && ((value >> (bitCount - 1)) & 1) != 0)
+        value |= ~std::uint32_t{0} << bitCount;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::uint32_t> FieldBase::GetBitsIfPresent(std::uint16_t bitOffset, std::uint8_t bitCount) const
+{
+    return FieldBits(values_.data(), values_.size(), bitOffset, bitCount);
 }
 
 std::uint32_t FieldBase::GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const
 {
-    return bits(bitOffset, bitCount).value_or(0xFFFFFFFF);
+    return GetBitsIfPresent(bitOffset, bitCount).value_or(0xFFFFFFFF);
 }
 
 std::int32_t FieldBase::GetBitsSigned(std::uint16_t bitOffset, std::uint8_t bitCount) const
 {
-    const std::optional<std::uint32_t> value = bits(bitOffset, bitCount);
-    if (!value)
-        return 0x7FFFFFFF;
-    std::uint32_t result = *value;
-    // All 32 bits already carry the sign; shifting by 32 would be undefined.
-    if (bitCount > 0 && bitCount < 32 && ((result >> (bitCount - 1)) & 1) != 0)
-        result |= ~std::uint32_t{0} << bitCount;
-    return static_cast<std::int32_t>(result);
+    const std::optional<std::uint32_t> value = GetBitsIfPresent(bitOffset, bitCount);
+    return value ? SignExtendBits(*value, bitCount) : 0x7FFFFFFF;
 }
 
 bool FieldBase::store(std::uint8_t i, std::size_t width, std::uint64_t value)
@@ -421,18 +340,8 @@ bool FieldBase::store(std::uint8_t i, std::size_t width, std::uint64_t value)
         return false;
     if (values_.size() < end)
         values_.resize(end, 0);
-    storeLittleEndian(values_.data() + std::size_t{i} * width, width, value);
+    StoreLittleEndian(values_.data() + std::size_t{i} * width, width, value);
     return true;
-}
-
-void FieldBase::storeInvalid(std::uint8_t i, std::uint8_t type)
-{
-    const std::size_t size = BaseTypeSize(type);
-    const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < size; ++k)
-        value |= std::uint64_t{invalid[k]} << (8 * k);
-    store(i, size, value);
 }
 
 void FieldBase::SetUINT8Value(std::uint8_t value, std::uint8_t i)
@@ -455,49 +364,55 @@ void FieldBase::SetUINT64Value(std::uint64_t value, std::uint8_t i)
     store(i, 8, value);
 }
 
-void FieldBase::storeNumber(double value, std::uint8_t i, bool raw)
+namespace {
+
+std::uint64_t invalidBits(std::uint8_t type)
 {
-    const std::uint8_t type = type_;
+    const std::size_t size = BaseTypeSize(type);
+    const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < size; ++k)
+        value |= std::uint64_t{invalid[k]} << (8 * k);
+    return value;
+}
+
+} // namespace
+
+bool NumberBits(double value, std::uint8_t type, bool raw, std::uint64_t& bits)
+{
     const std::size_t size = BaseTypeSize(type);
     if (size <= 4 && isInteger(type)) {
-        // Integers up to 32 bits without library calls: half away from
-        // zero by truncating value +- 0.5, exactly as below; anything
-        // beyond 2^62 is out of range for these types anyway.
-        if (!std::isfinite(value) || std::fabs(value) >= 4.0e18) {
-            storeInvalid(i, type);
-            return;
-        }
-        const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
-        const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned(type) ? 1 : 0));
-        const bool inRange = isSigned(type) ? r >= -limit && r < limit : r >= 0 && r < limit;
-        if (inRange)
-            store(i, size, static_cast<std::uint64_t>(r));
-        else
-            storeInvalid(i, type);
-        return;
+        // Half away from zero by truncating value +- 0.5, exactly as below.
+        if (!RoundedIntegerBits(value, size, isSigned(type), bits))
+            bits = invalidBits(type);
+        return true;
     }
     // Half away from zero.
     const double rounded = value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
     if (type == BaseType::Float32) {
         const double stored = raw ? rounded : value;
         const std::optional<float> f = std::isfinite(stored) ? narrow(stored) : std::nullopt;
-        if (f)
-            store(i, 4, std::bit_cast<std::uint32_t>(*f));
-        else
-            storeInvalid(i, type);
-    } else if (type == BaseType::Float64) {
-        if (std::isfinite(value))
-            store(i, 8, std::bit_cast<std::uint64_t>(value));
-        else
-            storeInvalid(i, type);
-    } else if (isInteger(type) && (!raw || BaseTypeSize(type) <= 4)) {
-        const std::optional<std::uint64_t> bits = integerBits(rounded, type);
-        if (bits)
-            store(i, BaseTypeSize(type), *bits);
-        else
-            storeInvalid(i, type);
+        bits = f ? std::bit_cast<std::uint32_t>(*f) : invalidBits(type);
+        return true;
+    }
+    if (type == BaseType::Float64) {
+        bits = std::isfinite(value) ? std::bit_cast<std::uint64_t>(value) : invalidBits(type);
+        return true;
+    }
+    if (isInteger(type) && (!raw || size <= 4)) {
+        const std::optional<std::uint64_t> integer = integerBits(rounded, type);
+        bits = integer ? *integer : invalidBits(type);
+        return true;
     }
     // Strings and unknown types store nothing.
+    return false;
+}
+
+void FieldBase::storeNumber(double value, std::uint8_t i, bool raw)
+{
+    std::uint64_t bits = 0;
+    if (NumberBits(value, type_, raw, bits))
+        store(i, BaseTypeSize(type_), bits);
 }
 
 void FieldBase::SetFLOAT64Value(double value, std::uint8_t i, std::uint16_t sub)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,57 @@
 #include "fit/profile/FitProfile.h"
 
 namespace fit {
+
+class Mesg;
+
+// bitCount (at most 32) bits from bitOffset of size little-endian bytes,
+// least significant first; none when they are not all there. Inline: the
+// decoder takes every component through it.
+inline std::optional<std::uint32_t> FieldBits(const std::uint8_t* bytes, std::size_t size,
+                                              std::uint16_t bitOffset, std::uint8_t bitCount)
+{
+    if (size == 0 || bitCount > 32)
+        return std::nullopt;
+    if (bitCount == 0)
+        return 0;
+    if (std::size_t{bitOffset} + bitCount > 8 * size)
+        return std::nullopt;
+    // At most 39 bits from the first byte on: one 64-bit word of the bytes
+    // that are there.
+    const std::size_t first = bitOffset / 8;
+    const std::size_t count = size - first < 8 ? size - first : 8;
+    std::uint64_t word = 0;
+    if (count == 8 && std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes + first, 8);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            word |= std::uint64_t{bytes[first + k]} << (8 * k);
+    }
+    const std::uint64_t mask = (std::uint64_t{1} << bitCount) - 1;
+    return static_cast<std::uint32_t>((word >> (bitOffset % 8)) & mask);
+}
+// The bits of value rounded half away from zero as an integer of size
+// bytes (1, 2 or 4), signed or not; false when NaN, infinite or out of
+// that range. Inline: the decoder stores every component through it.
+inline bool RoundedIntegerBits(double value, std::size_t size, bool isSigned, std::uint64_t& bits)
+{
+    // No library calls: anything beyond 2^62 is out of range anyway.
+    if (!std::isfinite(value) || std::fabs(value) >= 4.0e18)
+        return false;
+    const auto r = static_cast<std::int64_t>(value >= 0 ? value + 0.5 : value - 0.5);
+    const std::int64_t limit = std::int64_t{1} << (8 * size - (isSigned ? 1 : 0));
+    if (isSigned ? r < -limit || r >= limit : r < 0 || r >= limit)
+        return false;
+    bits = static_cast<std::uint64_t>(r);
+    return true;
+}
+// value, bitCount bits wide, with its top bit spread over the 32.
+std::int32_t SignExtendBits(std::uint32_t value, std::uint8_t bitCount);
+// The element bits that storing value in a field of type gives: rounded
+// half away from zero for the integer types (and for float32 when raw), the
+// type's invalid value when the type cannot hold it. False for the types
+// that store nothing (strings, unknown types, 64-bit integers when raw).
+bool NumberBits(double value, std::uint8_t type, bool raw, std::uint64_t& bits);
 
 // One field of a FIT message: its elements as the raw little-endian bytes a
 // file holds, back to back in the width of the base type, and every
@@ -101,6 +154,8 @@ public:
     // bitCount (at most 32) bits from bitOffset, least significant first.
     // 0xFFFFFFFF (signed: 0x7FFFFFFF) when they are not all present.
     std::uint32_t GetBits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
+    // The same bits; none when they are not all present.
+    std::optional<std::uint32_t> GetBitsIfPresent(std::uint16_t bitOffset, std::uint8_t bitCount) const;
     std::int32_t GetBitsSigned(std::uint16_t bitOffset, std::uint8_t bitCount) const;
 
     // Store the low bytes of v as element i, growing the field with zero
@@ -146,14 +201,21 @@ protected:
     bool KindValid() const { return valid_; }
 
 private:
+    // A message kept as one byte area builds its fields from it.
+    friend class Mesg;
+    // The bytes as they are, for a field of a number type.
+    void assignBytes(const std::uint8_t* bytes, std::uint8_t size)
+    {
+        stringStarts_.clear();
+        values_.assign(bytes, bytes + size);
+    }
+
     std::optional<std::uint64_t> element(std::uint8_t i, std::size_t width) const;
     std::uint64_t invalidInWidth(std::size_t width) const;
     std::optional<std::int64_t> integerElement(std::uint8_t i, std::uint8_t type) const;
-    std::optional<std::uint32_t> bits(std::uint16_t bitOffset, std::uint8_t bitCount) const;
     void readStrings(const std::uint8_t* bytes, std::uint8_t size);
     void readElements(const std::uint8_t* bytes, std::uint8_t size);
     bool store(std::uint8_t i, std::size_t width, std::uint64_t value);
-    void storeInvalid(std::uint8_t i, std::uint8_t type);
     void storeNumber(double value, std::uint8_t i, bool round);
 
     FieldBytes values_;

@@ -59,6 +59,27 @@ std::optional<std::uint8_t> plainRowNum(const fit::ProfileMesg* mesg, std::uint1
     return row.num;
 }
 
+bool isSignedType(std::uint8_t type)
+{
+    return type == fit::BaseType::Sint8 || type == fit::BaseType::Sint16
+           || type == fit::BaseType::Sint32;
+}
+
+// The integer types of up to 32 bits, whose values a field reads and stores
+// as whole numbers.
+bool isSmallInteger(std::uint8_t type)
+{
+    switch (type) {
+    case fit::BaseType::Enum: case fit::BaseType::Sint8: case fit::BaseType::Uint8:
+    case fit::BaseType::Uint8z: case fit::BaseType::Byte: case fit::BaseType::Sint16:
+    case fit::BaseType::Uint16: case fit::BaseType::Uint16z: case fit::BaseType::Sint32:
+    case fit::BaseType::Uint32: case fit::BaseType::Uint32z:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 FitDecoder::FitDecoder() : buffer_(BufferSize)
@@ -158,11 +179,15 @@ bool FitDecoder::ValidateFile(std::istream& in)
     try {
         while (fillBuffer() > 0) {
             while (byteIndex_ < bytesRead_) {
+                // A run of whole data records, added to the CRC in one step.
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-                if (const std::size_t whole = skipWholeRecord(bytes + byteIndex_, bytesRead_ - byteIndex_)) {
+                const std::size_t runStart = byteIndex_;
+                while (const std::size_t whole =
+                           skipWholeRecord(bytes + byteIndex_, bytesRead_ - byteIndex_))
                     byteIndex_ += whole;
-                    continue;
-                }
+                crc_ = fit::FitCrc16Update(crc_, bytes + runStart, byteIndex_ - runStart);
+                if (byteIndex_ >= bytesRead_)
+                    break;
                 byteIndex_ += skipRun(bytesRead_ - byteIndex_);
                 if (byteIndex_ >= bytesRead_)
                     break;
@@ -559,7 +584,170 @@ void FitDecoder::resolve(Local& local)
         local.recordSize += entry.GetSize();
     local.sized = true;
     local.targetIndexes.fill(TargetNotLookedUp);
+    planLayout(local);
     local.resolved = true;
+}
+
+void FitDecoder::planLayout(Local& local)
+{
+    // The steps of readField and expandComponents that records of this
+    // definition can take, decided once; anything else leaves the records
+    // to the general way.
+    local.layout.reset();
+    local.timestampSlot = false;
+    local.entries.clear();
+    local.steps.clear();
+    if (local.profileIndex >= fit::Profile::NumMesgs || local.architecture != 0
+        || local.definition.GetNumDevFields() != 0 || local.definition.GetNumFields() == 0)
+        return;
+    const fit::ProfileMesg* mesg = &fit::Profile::Mesgs[local.profileIndex];
+    const std::vector<fit::FieldDefinition>& fields = local.definition.GetFields();
+    auto layout = std::make_shared<fit::MesgLayout>();
+    // Slot 0 takes a compressed timestamp (the record's timestamp field, as
+    // addCompressedTimestamp adds it) unless an entry is the timestamp.
+    constexpr std::size_t AreaBase = 4;
+    const bool timestampEntry = local.definition.GetField(TimestampFieldNum) != nullptr;
+    if (!timestampEntry) {
+        const fit::ProfileMesg* record = fit::Profile::GetMesg(RecordNum);
+        if (!layout->AddSlot(record, fit::Profile::GetFieldIndex(record, TimestampFieldNum), 0))
+            return;
+        local.timestampSlot = true;
+    }
+    std::size_t offset = AreaBase;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const fit::FieldDefinition& entry = fields[i];
+        const std::uint8_t type = entry.GetType();
+        const std::uint8_t size = entry.GetSize();
+        const std::uint16_t index = local.fieldIndexes[i];
+        const std::size_t at = offset;
+        offset += size;
+        // Entries readField passes over.
+        if ((type & fit::BaseTypeNumMask) >= fit::NumBaseTypes || index >= mesg->numFields)
+            continue;
+        const fit::ProfileField& row = mesg->fields[index];
+        if (type != row.type || type == fit::BaseType::String || fit::BaseTypeSize(type) != size
+            || row.numSubFields != 0 || (row.num == TimestampFieldNum && size != 4)
+            || (row.isAccumulated && !isSmallInteger(type)))
+            return;
+        const std::size_t slot = layout->slots.size();
+        if (!layout->AddSlot(mesg, index, at))
+            return;  // a second entry of the number, or too many
+        LaidOutEntry laid{};
+        laid.invalid = fit::LoadLittleEndian(fit::BaseTypeInvalidBytes(type), size);
+        laid.offset = static_cast<std::uint16_t>(at);
+        laid.size = size;
+        laid.slot = static_cast<std::uint8_t>(slot);
+        laid.num = row.num;
+        laid.isSigned = isSignedType(type);
+        laid.timestamp = row.num == TimestampFieldNum;
+        laid.accumulated = row.isAccumulated;
+        local.entries.push_back(laid);
+    }
+    // The component targets behind the record's bytes, each a field of its
+    // own that nothing else fills: a target that is an entry, a second
+    // target of a number, a target with components or subfields of its own
+    // or one that is not a small integer leaves the records to the general
+    // way.
+    std::size_t areaEnd = AreaBase + local.recordSize;
+    layout->areaSize = std::max(layout->areaSize, areaEnd);
+    for (LaidOutEntry& laid : local.entries) {
+        const fit::ProfileField& row = mesg->fields[layout->slots[laid.slot].row];
+        laid.firstStep = static_cast<std::uint16_t>(local.steps.size());
+        std::uint32_t bitOffset = 0;
+        for (std::uint16_t c = 0; c < row.numComponents; ++c) {
+            const fit::ProfileComponent& component = row.components[c];
+            if (component.num == NoComponentTarget || bitOffset > 0xFFFF) {
+                bitOffset += component.bits;
+                continue;
+            }
+            const std::uint16_t targetIndex = fit::Profile::GetFieldIndex(mesg, component.num);
+            if (targetIndex >= mesg->numFields)
+                return;
+            const fit::ProfileField& target = mesg->fields[targetIndex];
+            if (target.numComponents != 0 || target.numSubFields != 0 || !isSmallInteger(target.type))
+                return;
+            const std::size_t slot = layout->slots.size();
+            if (!layout->AddSlot(mesg, targetIndex, areaEnd))
+                return;
+            ComponentStep step{};
+            step.componentScale = component.scale;
+            step.componentOffset = component.offset;
+            step.rowScale = target.scale;
+            step.rowOffset = target.offset;
+            step.bitOffset = static_cast<std::uint16_t>(bitOffset);
+            step.areaOffset = static_cast<std::uint16_t>(areaEnd);
+            step.bits = component.bits;
+            // All its bits inside the element, as FieldBits asks.
+            step.inField = component.bits <= 32
+                           && (component.bits == 0 || bitOffset + component.bits <= 8u * laid.size);
+            step.mask = component.bits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << component.bits) - 1;
+            step.targetNum = component.num;
+            step.slot = static_cast<std::uint8_t>(slot);
+            step.accumulate = component.accumulate;
+            step.isSigned = isSignedType(target.type);
+            step.size = fit::BaseTypeSize(target.type);
+            step.invalid = fit::LoadLittleEndian(fit::BaseTypeInvalidBytes(target.type), step.size);
+            local.steps.push_back(step);
+            areaEnd += fit::BaseTypeSize(target.type);
+            bitOffset += component.bits;
+        }
+        laid.numSteps = static_cast<std::uint16_t>(local.steps.size() - laid.firstStep);
+    }
+    local.layout = std::move(layout);
+}
+
+void FitDecoder::decodeLaidOutRecord(Local& local, const std::uint8_t* data, bool compressedTimestamp)
+{
+    // What readField, addCompressedTimestamp and expandComponents do for
+    // the record, step for step, into the message's byte area.
+    mesg_.ResetToLayout(local.profileIndex, localMesgIndex_, local.layout);
+    std::uint8_t* area = mesg_.LayoutArea();
+    std::uint64_t present = 0;
+    if (compressedTimestamp) {
+        fit::StoreLittleEndian(area, 4, timestamp_);
+        present = 1;
+    }
+    std::memcpy(area + 4, data, local.recordSize);
+    const std::uint16_t mesgNum = local.definition.GetNum();
+    // Component targets are never entries and their running totals are
+    // their own, so each entry is expanded right after it is read.
+    for (const LaidOutEntry& laid : local.entries) {
+        const std::uint64_t value = fit::LoadLittleEndian(area + laid.offset, laid.size);
+        if (laid.timestamp) {
+            timestamp_ = static_cast<std::uint32_t>(value);
+            lastTimeOffset_ = static_cast<std::uint8_t>(timestamp_ & 0x1F);
+        }
+        if (value == laid.invalid)
+            continue;
+        present |= std::uint64_t{1} << laid.slot;
+        if (laid.accumulated) {
+            // The element as a signed or unsigned integer, cut to 32 bits.
+            std::uint64_t total = value;
+            if (laid.isSigned && laid.size < 8 && ((value >> (8 * laid.size - 1)) & 1) != 0)
+                total |= ~std::uint64_t{0} << (8 * laid.size);
+            accumulator_.Set(mesgNum, laid.num, static_cast<std::uint32_t>(total));
+        }
+        for (std::uint16_t k = 0; k < laid.numSteps; ++k) {
+            const ComponentStep& step = local.steps[laid.firstStep + k];
+            // The bits from the element already read (what FieldBits gives).
+            std::optional<std::uint32_t> bits;
+            if (step.inField)
+                bits = static_cast<std::uint32_t>(step.bits == 0 ? 0 : (value >> step.bitOffset) & step.mask);
+            const std::optional<double> component = componentValue(
+                bits, mesgNum, step.targetNum, step.bits, step.isSigned, step.accumulate);
+            if (!component)
+                break;
+            const double raw =
+                ((*component / step.componentScale) - step.componentOffset + step.rowOffset) * step.rowScale;
+            // What SetRawValue stores in the target's type.
+            std::uint64_t stored = 0;
+            if (!fit::RoundedIntegerBits(raw, step.size, step.isSigned, stored))
+                stored = step.invalid;
+            fit::StoreLittleEndian(area + step.areaOffset, step.size, stored);
+            present |= std::uint64_t{1} << step.slot;
+        }
+    }
+    mesg_.SetSlotsPresent(present);
 }
 
 std::uint16_t FitDecoder::targetIndex(std::uint8_t fieldNum)
@@ -608,7 +796,7 @@ FitDecoder::Local* FitDecoder::takeWholeDataRecord(const std::uint8_t* bytes, st
     total = std::size_t{1} + local.recordSize;
     if (available < total || bytesLeft_ < std::uint64_t{total} + 2)
         return nullptr;
-    crc_ = fit::FitCrc16Update(crc_, bytes, total);
+    // The caller adds the bytes to the CRC.
     bytesLeft_ -= total;
     return &local;
 }
@@ -626,6 +814,7 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
     Local* found = checkOnly_ ? nullptr : takeWholeDataRecord(bytes, available, true, total);
     if (found == nullptr)
         return 0;
+    crc_ = fit::FitCrc16Update(crc_, bytes, total);
     Local& local = *found;
     const std::uint8_t header = bytes[0];
     const bool compressedTimestamp = (header & 0x80) != 0;
@@ -638,6 +827,11 @@ std::size_t FitDecoder::decodeWholeRecord(const std::uint8_t* bytes, std::size_t
         lastTimeOffset_ = timeOffset;
     }
     localMesgIndex_ = localNum;
+    if (local.layout != nullptr && (!compressedTimestamp || local.timestampSlot)) {
+        decodeLaidOutRecord(local, bytes + 1, compressedTimestamp);
+        state_ = State::RecordHeader;
+        return total;
+    }
     mesg_.ResetToIndex(local.profileIndex);
     present_.fill(0);
     mesg_.SetLocalNum(localNum);
@@ -813,6 +1007,28 @@ void FitDecoder::readDevField(const fit::DeveloperFieldDefinition& entry, const 
     mesg_.AddDeveloperField(field);
 }
 
+std::optional<double> FitDecoder::componentValue(std::optional<std::uint32_t> bits,
+                                               std::uint16_t mesgNum, std::uint8_t targetNum,
+                                               std::uint8_t bitCount, bool isSigned, bool accumulate)
+{
+    // As GetBitsSigned and GetBits read them: bits that are not there, or
+    // all set, are the invalid value.
+    if (isSigned) {
+        const std::int32_t v = bits ? fit::SignExtendBits(*bits, bitCount) : 0x7FFFFFFF;
+        if (v == 0x7FFFFFFF)
+            return std::nullopt;
+        if (accumulate)
+            accumulator_.Accumulate(mesgNum, targetNum, static_cast<std::uint32_t>(v), bitCount);
+        return v;
+    }
+    std::uint32_t v = bits.value_or(0xFFFFFFFF);
+    if (v == 0xFFFFFFFF)
+        return std::nullopt;
+    if (accumulate)
+        v = accumulator_.Accumulate(mesgNum, targetNum, v, bitCount);
+    return v;
+}
+
 void FitDecoder::expandComponents()
 {
     // Expansion may add fields, which are expanded in turn; at most one field
@@ -875,39 +1091,22 @@ void FitDecoder::expandFieldComponents(std::size_t containingIndex,
             row != nullptr && sub < row->numSubFields ? &row->subFields[sub] : nullptr;
         // The sign is the main field's, whichever subfield applies.
         const std::uint8_t targetType = row != nullptr ? row->type : fit::BaseType::Unknown;
-        const bool isSigned = targetType == fit::BaseType::Sint8
-                              || targetType == fit::BaseType::Sint16
-                              || targetType == fit::BaseType::Sint32;
-        double value = 0;
-        if (isSigned) {
-            const std::int32_t bits =
-                containing.GetBitsSigned(static_cast<std::uint16_t>(bitOffset), component.bits);
-            if (bits == 0x7FFFFFFF)
-                return;
-            if (component.accumulate)
-                accumulator_.Accumulate(mesgNum, component.num, static_cast<std::uint32_t>(bits),
-                                        component.bits);
-            value = bits;
-        } else {
-            std::uint32_t bits =
-                containing.GetBits(static_cast<std::uint16_t>(bitOffset), component.bits);
-            if (bits == 0xFFFFFFFF)
-                return;
-            if (component.accumulate)
-                bits = accumulator_.Accumulate(mesgNum, component.num, bits, component.bits);
-            value = bits;
-        }
+        const std::optional<double> value = componentValue(
+            containing.GetBitsIfPresent(static_cast<std::uint16_t>(bitOffset), component.bits),
+            mesgNum, component.num, component.bits, isSignedType(targetType), component.accumulate);
+        if (!value)
+            return;
 
         double raw = 0;
         if (row != nullptr && row->numComponents == 1) {
             const fit::ProfileComponent& c0 = row->components[0];
-            raw = ((value / component.scale) - component.offset + c0.offset) * c0.scale;
+            raw = ((*value / component.scale) - component.offset + c0.offset) * c0.scale;
         } else {
             // No profile field that a component targets packs two or more
             // components itself; such a target would take the value whole.
             const double offset = subRow != nullptr ? subRow->offset : row != nullptr ? row->offset : 0.0;
             const double scale = subRow != nullptr ? subRow->scale : row != nullptr ? row->scale : 1.0;
-            raw = ((value / component.scale) - component.offset + offset) * scale;
+            raw = ((*value / component.scale) - component.offset + offset) * scale;
         }
         if (isPresent(component.num)) {
             fit::Field* existing = mesg_.GetField(component.num);

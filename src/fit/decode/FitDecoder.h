@@ -88,6 +88,39 @@ private:
         SkipData,  // the bytes of a data record, counted only (checkOnly_)
     };
 
+    // A field entry of a laid-out record (see Local::layout).
+    struct LaidOutEntry {
+        std::uint64_t invalid;   // the type's invalid value, as a number
+        std::uint16_t offset;    // in the message's byte area
+        std::uint16_t firstStep; // its components in Local::steps
+        std::uint16_t numSteps;
+        std::uint8_t size;
+        std::uint8_t slot;
+        std::uint8_t num;
+        bool isSigned;
+        bool timestamp;          // sets the running timestamp
+        bool accumulated;        // sets the running total of its field
+    };
+    // One component of a laid-out entry: the bits it takes and the field
+    // they become.
+    struct ComponentStep {
+        std::uint64_t invalid;   // the target type's invalid value, as a number
+        double componentScale;
+        double componentOffset;
+        double rowScale;         // the target row's
+        double rowOffset;
+        std::uint32_t mask;      // of bits
+        std::uint16_t bitOffset;
+        std::uint16_t areaOffset; // the target's bytes in the area
+        std::uint8_t bits;
+        std::uint8_t targetNum;
+        std::uint8_t size;       // of the target's type
+        std::uint8_t slot;
+        bool accumulate;
+        bool isSigned;           // the target's type is signed
+        bool inField;            // the bits lie within the entry's element
+    };
+
     // A local definition with what the data records need of the profile,
     // looked up once when the definition is complete.
     struct Local {
@@ -103,6 +136,16 @@ private:
         std::array<std::uint16_t, 256> targetIndexes{};
         bool sized = false;
         std::uint32_t recordSize = 0;            // bytes of a data record
+        // The usual record planned once: every field a single number of
+        // its row's own type, no subfields, no developer fields, components
+        // into fields of their own. Its records are kept as one byte area
+        // (the record as read behind a compressed timestamp, then the
+        // component targets) and nothing is built per field. Null when the
+        // records take the general way, field by field.
+        std::shared_ptr<const fit::MesgLayout> layout;
+        bool timestampSlot = false;              // slot 0 takes a compressed timestamp
+        std::vector<LaidOutEntry> entries;
+        std::vector<ComponentStep> steps;
     };
     static constexpr std::uint16_t TargetNotLookedUp = 0xFFFE;
     static constexpr std::uint16_t NotPlain = 0xFFFF;
@@ -120,6 +163,8 @@ private:
     int endOfFieldEntries();
     int beginData();
     void resolve(Local& local);
+    void planLayout(Local& local);
+    void decodeLaidOutRecord(Local& local, const std::uint8_t* data, bool compressedTimestamp);
     std::uint16_t targetIndex(std::uint8_t fieldNum);
     std::size_t skipRun(std::size_t available);
     std::size_t decodeWholeRecord(const std::uint8_t* bytes, std::size_t available);
@@ -153,6 +198,12 @@ private:
     bool isPresent(std::uint8_t num) const { return (present_[num >> 6] >> (num & 63)) & 1; }
     void markPresent(std::uint8_t num) { present_[num >> 6] |= std::uint64_t{1} << (num & 63); }
     void expandComponents();
+    // The value of a component's bits (a running total when it
+    // accumulates); none when they are invalid, which ends the expansion of
+    // the field.
+    std::optional<double> componentValue(std::optional<std::uint32_t> bits, std::uint16_t mesgNum,
+                                         std::uint8_t targetNum, std::uint8_t bitCount, bool isSigned,
+                                         bool accumulate);
     void expandFieldComponents(std::size_t containingIndex, const fit::ProfileComponent* components,
                                std::uint16_t count);
     void addDevFieldDefinition(std::uint8_t num, std::uint8_t size, std::uint8_t developerIndex);

@@ -29,11 +29,11 @@ namespace {
 class Handover {
 public:
     Handover(Mesg& typed, const Mesg& mesg) : typed_(typed) { typed_ = mesg; }
-    Handover(Mesg& typed, Mesg& lent) : typed_(typed), lent_(&lent) { std::swap(typed_, *lent_); }
+    Handover(Mesg& typed, Mesg& lent) : typed_(typed), lent_(&lent) { swap(typed_, *lent_); }
     ~Handover()
     {
         if (lent_ != nullptr)
-            std::swap(typed_, *lent_);
+            swap(typed_, *lent_);
     }
     Handover(const Handover&) = delete;
     Handover& operator=(const Handover&) = delete;

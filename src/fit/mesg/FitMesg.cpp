@@ -28,11 +28,37 @@ void Mesg::ResetToIndex(std::size_t profileIndex)
     localNum_ = 0;
     fields_.clear();
     developerFields_.clear();
+    layout_.reset();
+    present_ = 0;
 }
 
-std::uint16_t Mesg::GetNum() const
+void Mesg::ResetToLayout(std::size_t profileIndex, std::uint8_t localNum,
+                         const std::shared_ptr<const MesgLayout>& layout)
 {
-    return mesg_ != nullptr ? mesg_->num : NoMesgNum;
+    mesg_ = profileIndex < Profile::NumMesgs ? &Profile::Mesgs[profileIndex] : nullptr;
+    localNum_ = localNum <= MaxLocalNum ? localNum : 0;
+    fields_.clear();
+    developerFields_.clear();
+    if (layout_ != layout)
+        layout_ = layout;
+    present_ = 0;
+    // Exactly the layout's size, so that a copy copies no more; the
+    // storage stays for the next message.
+    area_.resize(layout_ != nullptr ? layout_->areaSize : 0);
+}
+
+void Mesg::buildFieldsFromLayout() const
+{
+    // Once: the fields are from now on the message's own.
+    const std::shared_ptr<const MesgLayout> layout = std::move(layout_);
+    layout_.reset();
+    fields_.clear();
+    for (std::size_t k = 0; k < layout->slots.size(); ++k) {
+        if (((present_ >> k) & 1) == 0)
+            continue;
+        const MesgLayout::Slot& slot = layout->slots[k];
+        fields_.emplace_back(slot.mesg, slot.row).assignBytes(area_.data() + slot.offset, slot.size);
+    }
 }
 
 void Mesg::SetLocalNum(std::uint8_t localNum)
@@ -43,6 +69,7 @@ void Mesg::SetLocalNum(std::uint8_t localNum)
 
 const Field* Mesg::GetField(std::uint8_t fieldNum) const
 {
+    buildFields();
     for (const Field& field : fields_) {
         if (field.GetNum() == fieldNum)
             return &field;
@@ -79,6 +106,7 @@ void Mesg::SetFields(const Mesg& other)
 {
     if (other.GetNum() != GetNum() || &other == this)
         return;
+    other.buildFields();
     for (const Field& field : other.fields_)
         SetField(field);
 }
@@ -200,6 +228,28 @@ const Field* Mesg::readable(std::uint8_t fieldNum, std::uint8_t index, std::size
     return field;
 }
 
+template <typename T>
+T Mesg::readInteger(std::uint8_t fieldNum, std::uint8_t index, std::uint16_t sub, T invalid) const
+{
+    if (layout_ != nullptr && (sub == MainField || sub == ActiveSubField)) {
+        // A slot holds one element: what readable and the field's reading
+        // give, without building the fields.
+        const MesgLayout::Slot* slot = presentSlot(fieldNum);
+        if (slot == nullptr || index != 0 || sizeof(T) > slot->size)
+            return invalid;
+        return static_cast<T>(LoadLittleEndian(area_.data() + slot->offset, sizeof(T)));
+    }
+    const Field* field = readable(fieldNum, index, sizeof(T), sub);
+    if (field == nullptr)
+        return invalid;
+    if constexpr (sizeof(T) == 1)
+        return static_cast<T>(field->GetUINT8Value(index));
+    else if constexpr (sizeof(T) == 2)
+        return static_cast<T>(field->GetUINT16Value(index));
+    else
+        return static_cast<T>(field->GetUINT32Value(index));
+}
+
 std::uint8_t Mesg::GetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t index,
                                      std::uint16_t sub) const
 {
@@ -209,63 +259,63 @@ std::uint8_t Mesg::GetFieldENUMValue(std::uint8_t fieldNum, std::uint8_t index,
 std::uint8_t Mesg::GetFieldUINT8Value(std::uint8_t fieldNum, std::uint8_t index,
                                       std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 1, sub);
-    return field != nullptr ? field->GetUINT8Value(index) : 0xFF;
+    return readInteger<std::uint8_t>(fieldNum, index, sub, 0xFF);
 }
 
 std::int8_t Mesg::GetFieldSINT8Value(std::uint8_t fieldNum, std::uint8_t index,
                                      std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 1, sub);
-    return field != nullptr ? static_cast<std::int8_t>(field->GetUINT8Value(index)) : 0x7F;
+    return readInteger<std::int8_t>(fieldNum, index, sub, 0x7F);
 }
 
 std::uint8_t Mesg::GetFieldUINT8ZValue(std::uint8_t fieldNum, std::uint8_t index,
                                        std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 1, sub);
-    return field != nullptr ? field->GetUINT8Value(index) : 0;
+    return readInteger<std::uint8_t>(fieldNum, index, sub, 0);
 }
 
 std::uint16_t Mesg::GetFieldUINT16Value(std::uint8_t fieldNum, std::uint8_t index,
                                         std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 2, sub);
-    return field != nullptr ? field->GetUINT16Value(index) : 0xFFFF;
+    return readInteger<std::uint16_t>(fieldNum, index, sub, 0xFFFF);
 }
 
 std::uint16_t Mesg::GetFieldUINT16ZValue(std::uint8_t fieldNum, std::uint8_t index,
                                          std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 2, sub);
-    return field != nullptr ? field->GetUINT16Value(index) : 0;
+    return readInteger<std::uint16_t>(fieldNum, index, sub, 0);
 }
 
 std::int32_t Mesg::GetFieldSINT32Value(std::uint8_t fieldNum, std::uint8_t index,
                                        std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 4, sub);
-    return field != nullptr ? static_cast<std::int32_t>(field->GetUINT32Value(index))
-                            : 0x7FFFFFFF;
+    return readInteger<std::int32_t>(fieldNum, index, sub, 0x7FFFFFFF);
 }
 
 std::uint32_t Mesg::GetFieldUINT32Value(std::uint8_t fieldNum, std::uint8_t index,
                                         std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 4, sub);
-    return field != nullptr ? field->GetUINT32Value(index) : 0xFFFFFFFF;
+    return readInteger<std::uint32_t>(fieldNum, index, sub, 0xFFFFFFFF);
 }
 
 std::uint32_t Mesg::GetFieldUINT32ZValue(std::uint8_t fieldNum, std::uint8_t index,
                                          std::uint16_t sub) const
 {
-    const Field* field = readable(fieldNum, index, 4, sub);
-    return field != nullptr ? field->GetUINT32Value(index) : 0;
+    return readInteger<std::uint32_t>(fieldNum, index, sub, 0);
 }
 
 float Mesg::GetFieldFLOAT32Value(std::uint8_t fieldNum, std::uint8_t index,
                                  std::uint16_t sub) const
 {
+    if (layout_ != nullptr && sub == MainField) {
+        // The one field read, built on the stack.
+        const MesgLayout::Slot* slot = presentSlot(fieldNum);
+        if (slot == nullptr)
+            return Float32Invalid();
+        Field field(slot->mesg, slot->row);
+        field.assignBytes(area_.data() + slot->offset, slot->size);
+        return field.GetFLOAT32Value(index, sub);
+    }
     const Field* field = GetField(fieldNum);
     if (field == nullptr || !CanSupportSubField(fieldNum, sub))
         return Float32Invalid();

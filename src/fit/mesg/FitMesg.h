@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/codec/FitDeveloperField.h"
 #include "fit/codec/FitField.h"
+#include "fit/mesg/FitMesgLayout.h"
 #include "fit/profile/FitProfile.h"
 
 namespace fit {
@@ -23,6 +26,14 @@ class MesgDefinition;
 // or of a subfield that does not apply give the invalid value of the
 // reading; setters given such a subfield do nothing. Nothing here throws
 // apart from running out of memory.
+//
+// A reader may instead lay a message out as one byte area with a shared
+// fit::MesgLayout (ResetToLayout): the fields are then built from the area
+// the first time anything but a plain number reading asks for them, and the
+// message behaves exactly as if they had been added one by one. Building
+// them changes the message even through const access, so a laid-out
+// message read from two threads at once must have its fields built first
+// (GetFields).
 class Mesg {
 public:
     static constexpr std::uint16_t NoMesgNum = 0xFFFF;
@@ -45,25 +56,48 @@ public:
     // storage kept.
     void ResetToIndex(std::size_t profileIndex);
 
-    std::uint16_t GetNum() const;
+    // Exchanges the whole contents, storage included, without copying.
+    friend void swap(Mesg& a, Mesg& b) noexcept
+    {
+        using std::swap;
+        swap(a.mesg_, b.mesg_);
+        swap(a.localNum_, b.localNum_);
+        a.fields_.swap(b.fields_);
+        a.developerFields_.swap(b.developerFields_);
+        a.layout_.swap(b.layout_);
+        a.area_.swap(b.area_);
+        swap(a.present_, b.present_);
+    }
+
+    std::uint16_t GetNum() const { return mesg_ != nullptr ? mesg_->num : NoMesgNum; }
     const ProfileMesg* GetProfileMesg() const { return mesg_; }
     std::uint8_t GetLocalNum() const { return localNum_; }
     // Refused (nothing changes) above MaxLocalNum.
     void SetLocalNum(std::uint8_t localNum);
 
-    std::size_t GetNumFields() const { return fields_.size(); }
+    std::size_t GetNumFields() const
+    {
+        buildFields();
+        return fields_.size();
+    }
     const Field* GetFieldByIndex(std::size_t index) const
     {
+        buildFields();
         return index < fields_.size() ? &fields_[index] : nullptr;
     }
     Field* GetFieldByIndex(std::size_t index)
     {
+        buildFields();
         return index < fields_.size() ? &fields_[index] : nullptr;
     }
     const Field* GetField(std::uint8_t fieldNum) const;
     Field* GetField(std::uint8_t fieldNum);
     bool HasField(std::uint8_t fieldNum) const { return GetField(fieldNum) != nullptr; }
-    const std::vector<Field>& GetFields() const { return fields_; }
+    const std::vector<Field>& GetFields() const
+    {
+        buildFields();
+        return fields_;
+    }
 
     // Appends a copy unless a field of that number is already there.
     void AddField(const Field& field);
@@ -74,9 +108,24 @@ public:
     // field away again.
     Field& AppendFieldByIndex(std::uint16_t fieldIndex)
     {
+        buildFields();
         return fields_.emplace_back(mesg_, fieldIndex);
     }
-    void RemoveLastField() { fields_.pop_back(); }
+    void RemoveLastField()
+    {
+        buildFields();
+        fields_.pop_back();
+    }
+
+    // For a reader that plans the fields of a kind of record once: empties
+    // the message for reuse as the message at profileIndex of the table
+    // with that local number, laid out by layout with no slot present. The
+    // reader then writes each present slot's bytes into LayoutArea and marks
+    // the slots with SetSlotsPresent.
+    void ResetToLayout(std::size_t profileIndex, std::uint8_t localNum,
+                       const std::shared_ptr<const MesgLayout>& layout);
+    std::uint8_t* LayoutArea() { return area_.data(); }
+    void SetSlotsPresent(std::uint64_t slots) { present_ = slots; }
     // Replaces the field of that number, or appends a copy.
     void SetField(const Field& field);
     // SetField for every field of other, when both are the same message.
@@ -163,6 +212,24 @@ public:
     std::size_t Write(std::ostream& out, const MesgDefinition* definition = nullptr) const;
 
 private:
+    // The fields of a laid-out message, built once; nothing otherwise.
+    void buildFields() const
+    {
+        if (layout_ != nullptr)
+            buildFieldsFromLayout();
+    }
+    void buildFieldsFromLayout() const;
+    // The slot of a present field of a laid-out message, else null.
+    const MesgLayout::Slot* presentSlot(std::uint8_t fieldNum) const
+    {
+        const std::uint8_t slot = layout_->slotOfNum[fieldNum];
+        if (slot == MesgLayout::NoSlot || ((present_ >> slot) & 1) == 0)
+            return nullptr;
+        return &layout_->slots[slot];
+    }
+    // Element index of field fieldNum read as T, or invalid.
+    template <typename T>
+    T readInteger(std::uint8_t fieldNum, std::uint8_t index, std::uint16_t sub, T invalid) const;
     bool subFieldApplies(const ProfileSubField* subField) const;
     // The field to read element index of width bytes from, or null.
     const Field* readable(std::uint8_t fieldNum, std::uint8_t index, std::size_t width,
@@ -172,8 +239,12 @@ private:
 
     const ProfileMesg* mesg_ = nullptr;
     std::uint8_t localNum_ = 0;
-    std::vector<Field> fields_;
+    // Built from the layout when one is set (then empty until built).
+    mutable std::vector<Field> fields_;
     std::vector<DeveloperField> developerFields_;
+    mutable std::shared_ptr<const MesgLayout> layout_;
+    std::vector<std::uint8_t> area_;
+    std::uint64_t present_ = 0;
 };
 
 } // namespace fit
