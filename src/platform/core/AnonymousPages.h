@@ -5,13 +5,16 @@
 
 // A block of whole pages of its own, zero when made, given back to the
 // system when the block goes. The system backs a page only when it is first
-// touched, so a large block written in a few places costs only those pages,
-// and nothing of it stays resident afterwards (unlike a block of the heap,
-// which the allocator may keep).
+// touched, and nothing of the block stays resident afterwards (unlike a
+// block of the heap, which the allocator may keep). Blocks of 4 MB or more
+// lie on whole huge pages (as HugePageAllocator's) and are marked for them:
+// where the system grants them, filling the block takes a few faults
+// instead of one per 4 KB page.
 class AnonymousPages {
 public:
     AnonymousPages() = default;
-    // An empty block when the system refuses (or bytes is 0).
+    // At least the bytes asked for; an empty block when the system refuses
+    // (or bytes is 0).
     explicit AnonymousPages(std::size_t bytes);
     ~AnonymousPages();
     AnonymousPages(AnonymousPages&& other) noexcept;
