@@ -28,24 +28,8 @@ done
 map=$(realpath "$map")
 
 work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-exec 3>&-
-export DISPLAY=":$(head -n1 "$work/display")"
+# A display of our own, full HD.
+. "$root/bench/private_display.sh"
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
 settled() { # prints VmRSS (kB) once it has settled, at most after 60 s
