@@ -9,9 +9,15 @@
 // cache takes (median of 20), and the resident memory before opening, after
 // opening and after drawing. Writes the finished picture to OUT.png when
 // given.
+//
+// "Before opening" is the program as it is before a map opens: it has its
+// window's picture (with the window's texts), the world map drawn on it and
+// a Garmin map server without a map (the map view makes it at the start).
+// The memory at the start, before those were made, is printed as well.
 
 #include "garmin/img/TreFile.h"
 #include "garmin/server/GarminMapServer.h"
+#include "mapview/draw/ProjMapServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -79,9 +85,22 @@ int main(int argc, char** argv)
         return 2;
     }
     QGuiApplication app(argc, argv);
+    const Resident start = ResidentMegabytes();
+
+    // The window's picture with its texts, the world map on it, and the
+    // Garmin map server, all there before a map opens.
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    ProjMapServer world;
+    world.SetClientRect({0, 0, 1920, 1080});
+    {
+        QPainter painter(&image);
+        world.Draw(&painter, nullptr);
+        painter.drawText(QPoint(10, 1070), QStringLiteral("World (Equidistant Cylindrical) 1:50,000,000"));
+    }
+    GarminMapServer server;
     const Resident before = ResidentMegabytes();
 
-    GarminMapServer server;
     if (!server.OpenMap(Wide(map), L"", false) || server.GetMap().GetTiles().empty()) {
         std::fprintf(stderr, "cannot open %s\n", map);
         return 1;
@@ -98,7 +117,6 @@ int main(int argc, char** argv)
     server.SetLevelLock(true);
     server.SetLevel(0);
 
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> first, finished, repaint;
     for (int run = 0; run < 5; ++run) {
         server.Refresh();
@@ -130,6 +148,11 @@ int main(int argc, char** argv)
                 drawn.total);
     std::printf("resident file pages: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.file,
                 opened.file, drawn.file);
+    std::printf("resident at the start: %.1f MB (%.1f MB file pages), before the window's picture, the world map "
+                "and the Garmin server were made\n",
+                start.total, start.file);
+    std::printf("added by opening and drawing: %.1f MB; since the start: %.1f MB\n", drawn.total - before.total,
+                drawn.total - start.total);
     if (out && !image.save(QString::fromLocal8Bit(out))) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;

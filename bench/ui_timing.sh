@@ -39,25 +39,8 @@ program="$root/build/release/korvalinde"
 work=$(mktemp -d)
 data=${KV_UI_TIMING_DIR:-$work}
 mkdir -p "$data"
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # A display of our own, full HD.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-exec 3>&-
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$root/bench/private_display.sh"
 
 now_us() { date +%s%6N; }
 

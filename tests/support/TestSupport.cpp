@@ -60,6 +60,16 @@ std::size_t MappedResidentKiB(const std::string& path)
     return total;
 }
 
+std::size_t AnonymousResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::strtoull(line.c_str() + 8, nullptr, 10);
+    return 0;
+}
+
 std::filesystem::path TestDataPath(std::string_view relative)
 {
     return std::filesystem::path(KV_TEST_SOURCE_DIR) / relative;

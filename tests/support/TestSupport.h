@@ -27,6 +27,10 @@ std::filesystem::path TestDataPath(std::string_view relative);
 // 0 when it maps none; the path is compared after resolving links.
 std::size_t MappedResidentKiB(const std::string& path);
 
+// The resident memory (KiB) of this process that belongs to no file (heap,
+// stacks, anonymous mappings): RssAnon of /proc/self/status.
+std::size_t AnonymousResidentKiB();
+
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes. The test program stops when it cannot be made.
 class TempFolder {

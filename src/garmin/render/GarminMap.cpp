@@ -1,5 +1,7 @@
 #include "garmin/render/GarminMap.h"
 
+#include "platform/core/AnonymousPages.h"
+
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/RgnCursor.h"
 #include "garmin/img/TdbFile.h"
@@ -8,6 +10,7 @@
 #include "garmin/typ/TypFile.h"
 #include "garmintools/search/MdxFile.h"
 #include "mapview/core/IMapServer.h"
+#include "platform/core/AnonymousPages.h"
 #include "platform/core/PathBytes.h"
 
 #include <QPainter>
@@ -447,18 +450,26 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
 bool GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks)
 {
     // Halos on a picture are laid from the texts drawn on a layer first; on
-    // any other device (a printer) the glyph outlines are stroked.
+    // any other device (a printer) the glyph outlines are stroked. The layer
+    // lives for this pass only, on pages of its own: they start transparent,
+    // only those the texts touch are backed, and all go back to the system
+    // at the end, so that after a render only the picture stays resident.
     QImage* canvas = dynamic_cast<QImage*>(painter.device());
-    const bool layered = halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
-                         painter.transform().type() <= QTransform::TxTranslate;
+    AnonymousPages layerPages;
+    QImage layer;
+    if (halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+        painter.transform().type() <= QTransform::TxTranslate && !canvas->isNull()) {
+        const qsizetype bytesPerLine = static_cast<qsizetype>(canvas->width()) * 4;
+        layerPages = AnonymousPages(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(canvas->height()));
+        if (!layerPages.Empty())
+            layer = QImage(layerPages.Data(), canvas->width(), canvas->height(), bytesPerLine,
+                           QImage::Format_ARGB32_Premultiplied);
+    }
+    const bool layered = !layer.isNull();
     std::optional<QPainter> layerPainter;
     std::vector<QRect> areas;
     if (layered) {
-        if (labelLayer_.size() != canvas->size()) {
-            labelLayer_ = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
-            labelLayer_.fill(Qt::transparent);
-        }
-        layerPainter.emplace(&labelLayer_);
+        layerPainter.emplace(&layer);
         layerPainter->setTransform(painter.transform());
     }
     QPainter& textPainter = layered ? *layerPainter : painter;
@@ -528,22 +539,19 @@ bool GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& label
     if (!layered)
         return finished;
     layerPainter->end();
-    // An abandoned picture is not finished; the layer is cleared all the same.
+    // An abandoned picture is not finished: its texts are left out.
+    if (!finished)
+        return false;
     for (const QRect& area : areas)
-        if (finished && !area.isEmpty())
-            BlendHalo(*canvas, labelLayer_, area);
+        if (!area.isEmpty())
+            BlendHalo(*canvas, layer, area);
     painter.save();
     painter.resetTransform();
     for (const QRect& area : areas)
-        if (finished && !area.isEmpty())
-            painter.drawImage(area.topLeft(), labelLayer_, area);
+        if (!area.isEmpty())
+            painter.drawImage(area.topLeft(), layer, area);
     painter.restore();
-    // The layer is left clear for the next render.
-    QPainter clear(&labelLayer_);
-    clear.setCompositionMode(QPainter::CompositionMode_Clear);
-    for (const QRect& area : areas)
-        clear.fillRect(area, Qt::transparent);
-    return finished;
+    return true;
 }
 
 bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)

@@ -200,5 +200,4 @@ private:
     std::vector<MapLabel> placed_;
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;
-    QImage labelLayer_;  // the texts of the final label pass, kept clear between renders
 };

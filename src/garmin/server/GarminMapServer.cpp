@@ -7,10 +7,23 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
 constexpr auto PaintBudget = std::chrono::milliseconds(50);
+
+// A render leaves megabytes freed in the render thread's part of the heap
+// (label candidates, texts, shapes), which the allocator keeps unless told;
+// once the render has been handed over, they go back to the system.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 double Milliseconds(std::chrono::steady_clock::time_point since)
 {
@@ -224,6 +237,7 @@ void GarminMapServer::ThreadMain()
             ended_ = true;
         }
         changed_.notify_all();
+        ReturnFreedMemory();
     }
 }
 

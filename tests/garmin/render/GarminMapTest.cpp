@@ -495,3 +495,29 @@ TEST(GarminMapTest, LabelsOnOtherDevicesGetStrokedHalos)
     EXPECT_LT(differing, size * size / 50);
     EXPECT_EQ(replayed.pixelColor(Pixel(size, 47.6062, 9.4022)), QColor(0xA9, 0xEF, 0xFF));
 }
+
+// The halos are laid from a layer as large as the picture; a render gives
+// its memory back, so that after drawing only the picture stays resident.
+// (Kept from render to render, a 1920 x 1080 layer holds 7.9 MB.)
+TEST(GarminMapTest, RenderKeepsNoLabelLayerResident)
+{
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    RenderTown(map, 64);  // fonts, glyphs and styles are made once
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const Rect client{0, 0, image.width(), image.height()};
+    const double width = (East - West) * 1920 / 1080;
+    BoxServer server(client, North, West + width, South, West);
+    GarminMap::Job job;
+    job.client = client;
+    const std::size_t before = kvtest::AnonymousResidentKiB();
+    {
+        QPainter painter(&image);
+        ASSERT_TRUE(map.Render(painter, server, job));
+    }
+    const std::size_t after = kvtest::AnonymousResidentKiB();
+    ASSERT_FALSE(map.GetPlacedLabels().empty());
+    const std::size_t layerKiB = 1920u * 1080u * 4u / 1024u;
+    EXPECT_LT(after - std::min(after, before), layerKiB / 2) << before << " KiB before, " << after << " after";
+}

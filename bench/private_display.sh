@@ -1,0 +1,23 @@
+# Sourced by the bench scripts that run the program on a display of their
+# own: starts a full-HD Xvfb and exports its DISPLAY. Needs $work, a
+# temporary folder; at exit ends the program ($app_pid, when set) and the
+# display, and removes $work.
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+exec 3>&-
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY

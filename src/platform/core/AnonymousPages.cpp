@@ -1,0 +1,62 @@
+#include "platform/core/AnonymousPages.h"
+
+#include "platform/core/HugePageAllocator.h"
+
+#include <sys/mman.h>
+#include <utility>
+
+AnonymousPages::AnonymousPages(std::size_t bytes)
+{
+    constexpr std::size_t Huge = HugePageAllocator<std::uint8_t>::HugePageBytes;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * Huge)
+        return;
+    if (bytes < HugePageAllocator<std::uint8_t>::MinimumBytes) {
+        void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        data_ = static_cast<std::uint8_t*>(block);
+        size_ = bytes;
+        return;
+    }
+    // Whole huge pages on a huge-page boundary: cut from a block one huge
+    // page longer, the ends given back.
+    const std::size_t size = (bytes + Huge - 1) / Huge * Huge;
+    void* raw = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + Huge - 1) & ~(Huge - 1);
+    if (aligned > begin)
+        ::munmap(raw, aligned - begin);
+    const std::uintptr_t end = aligned + size;
+    if (begin + size + Huge > end)
+        ::munmap(reinterpret_cast<void*>(end), begin + size + Huge - end);
+    (void)::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // a hint; small pages work as well
+    data_ = reinterpret_cast<std::uint8_t*>(aligned);
+    size_ = size;
+}
+
+AnonymousPages::~AnonymousPages() { Release(); }
+
+AnonymousPages::AnonymousPages(AnonymousPages&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+AnonymousPages& AnonymousPages::operator=(AnonymousPages&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void AnonymousPages::Release() noexcept
+{
+    if (data_ != nullptr)
+        ::munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+}
