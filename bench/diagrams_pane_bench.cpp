@@ -2,6 +2,10 @@
 // kilometre, heart-rate histogram) over a track of 100,000 points and three
 // comparison tracks of the same size: the rebuild, and a cursor move through
 // the four charts.
+//
+// The statistics of so long tracks are computed on the pane's thread: the
+// rebuild's time runs until the diagrams are shown, its CPU time is what the
+// window's thread spends (copying the points' values, filling the charts).
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -66,6 +70,7 @@ struct Fixture {
         doc->SelectItem(MetaItem::OfTrack(main), nullptr);
         for (Track* other : others)
             pane->AddComparison(MetaItem::OfTrack(other));
+        pane->WaitForDiagrams();
     }
     ~Fixture()
     {
@@ -83,8 +88,10 @@ Fixture& Shared()
 void BM_BuildDiagrams(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state)
+    for (auto _ : state) {
         f.pane->BuildDiagrams(false, true);
+        f.pane->WaitForDiagrams();
+    }
     state.counters["series"] = static_cast<double>(f.pane->GetChart(0)->GetData().GetSeriesCount());
 }
 BENCHMARK(BM_BuildDiagrams)->Unit(benchmark::kMillisecond);

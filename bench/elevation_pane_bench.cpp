@@ -1,6 +1,10 @@
 // The Elevation pane over a track of 100,000 points with elevations:
 // rebuilding the profile, painting the chart at 1920 x 400 and moving the
 // cursor (which must not lay the chart out again).
+//
+// The statistics of so long a track are computed on the pane's thread: the
+// rebuild's time runs until the profile is shown, its CPU time is what the
+// window's thread spends (copying the points' values, filling the chart).
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -54,6 +58,8 @@ struct Fixture {
         pane->GetChart()->resize(1920, 400);
         doc->AddListener(pane.get());
         doc->SelectItem(MetaItem::OfTrack(track), nullptr);
+        pane->BuildProfile(false);
+        pane->WaitForProfile();
     }
     ~Fixture()
     {
@@ -71,8 +77,10 @@ Fixture& Shared()
 void BM_BuildProfile(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state)
+    for (auto _ : state) {
         f.pane->BuildProfile(false);
+        f.pane->WaitForProfile();
+    }
 }
 BENCHMARK(BM_BuildProfile)->Unit(benchmark::kMillisecond);
 

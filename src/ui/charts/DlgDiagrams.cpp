@@ -8,6 +8,7 @@
 #include "platform/qt/QtBridge.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
+#include "ui/core/WayStatisticsWorker.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +145,12 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
     connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgDiagrams::OnSliderChanged);
     setMinimumSize(160, 80);
 
+    // The statistics of long ways arrive from the worker's thread: shown on this one.
+    m_worker = std::make_unique<WayStatisticsWorker>([this](std::uint64_t ticket) {
+        QMetaObject::invokeMethod(
+            this, [this, ticket] { TakeStatistics(ticket, false); }, Qt::QueuedConnection);
+    });
+
     m_table = &GetGraphTypes(m_document.GetSystemOfMeasurement());
     FillLists();
     std::array<int, PanelCount> types{};
@@ -162,6 +169,8 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
 
 CDlgDiagrams::~CDlgDiagrams()
 {
+    // Nothing is handed over any more once the thread has ended.
+    m_worker.reset();
     SaveGraphTypes();
 }
 
@@ -320,12 +329,12 @@ void CDlgDiagrams::HideCursors()
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
     m_stale = false;
-    const WaitCursor wait;
+    DropPending();
     if (!keepComparisons)
         m_comparisons.clear();
     std::ptrdiff_t cursorRow = -1;
     double cursorX = 0.0;
-    if (keepCursor && m_panels[0].chart->GetCursor(&cursorX) && m_statistics.GetRowCount() > 0)
+    if (keepCursor && m_panels[0].chart->GetCursor(&cursorX) && m_statistics.IsComputed(WayQuantity::Distance))
         cursorRow = m_statistics.FindRowByDistance(cursorX);
 
     if (!m_way.IsNone() && !m_way.IsInProject(m_document.GetProject()))
@@ -340,28 +349,120 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
         panel.chart->SetLabelFlags(0);
         panel.chart->update();
     }
-    if (!m_way.IsNone()) {
-        const AppSettings& settings = m_document.GetSettings();
-        m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
-                           settings.AscDscThreshold, 0.0);
-        AddWayCurves(m_statistics, m_way, WayColour);
-        for (std::size_t n = 0; n < m_comparisons.size(); ++n) {
-            WayStatistics other;
-            other.Build(m_comparisons[n], static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
-                        settings.AscDscThreshold, 0.0);
-            AddWayCurves(other, m_comparisons[n], ComparisonColour(n + 1));
-        }
-        for (int i = PanelCount - 1; i >= 0; --i) {
-            if (GetGraphType(i) == 0)
-                continue;
-            CElevationCtrl& chart = *m_panels[static_cast<std::size_t>(i)].chart;
-            chart.SetLabelFlags(chart.GetLabelFlags() | ChartFlags::X);
-            break;
-        }
-    } else {
+    m_comparisonStatistics.clear();
+    if (m_way.IsNone()) {
         m_statistics.Reset();
+        FinishDiagrams(cursorRow);
+        return;
     }
+    const AppSettings& settings = m_document.GetSettings();
+    const auto method = static_cast<GeodesyMethod>(settings.Method);
+    m_statistics.Build(m_way, method, settings.ConcatTrkSeg, settings.AscDscThreshold, 0.0);
+    bool longWay = m_statistics.GetRowCount() >= m_backgroundMinimum;
+    m_comparisonStatistics.resize(m_comparisons.size());
+    for (std::size_t n = 0; n < m_comparisons.size(); ++n) {
+        m_comparisonStatistics[n].Build(m_comparisons[n], method, settings.ConcatTrkSeg, settings.AscDscThreshold,
+                                        0.0);
+        longWay = longWay || m_comparisonStatistics[n].GetRowCount() >= m_backgroundMinimum;
+    }
+    const std::vector<WayQuantity> quantities = GetShownQuantities();
+    if (longWay) {
+        // The panels stay empty until the statistics arrive.
+        std::vector<WayStatisticsWorker::Task> tasks;
+        tasks.push_back({m_statistics.Detach(quantities), quantities});
+        for (const WayStatistics& other : m_comparisonStatistics)
+            tasks.push_back({other.Detach(quantities), quantities});
+        m_ticket = m_worker->Post(std::move(tasks));
+        m_pendingCursorRow = cursorRow;
+        FinishDiagrams(-1);
+        return;
+    }
+    const WaitCursor wait;
+    for (WayQuantity quantity : quantities) {
+        m_statistics.Compute(quantity);
+        for (WayStatistics& other : m_comparisonStatistics)
+            other.Compute(quantity);
+    }
+    ShowDiagrams(cursorRow);
+}
 
+std::vector<WayQuantity> CDlgDiagrams::GetShownQuantities() const
+{
+    std::vector<WayQuantity> quantities{WayQuantity::Distance};
+    const auto add = [&quantities](WayQuantity quantity) {
+        if (std::find(quantities.begin(), quantities.end(), quantity) == quantities.end())
+            quantities.push_back(quantity);
+    };
+    for (int i = 0; i < PanelCount; ++i) {
+        const int type = GetGraphType(i);
+        if (type == 0)
+            continue;
+        const GraphType& graph = (*m_table)[static_cast<std::size_t>(type)];
+        if (graph.quantity >= 0 && graph.quantity < static_cast<int>(WayQuantityCount))
+            add(static_cast<WayQuantity>(graph.quantity));
+        const GraphKind kind = GetGraphKind(type);
+        if (kind == GraphKind::Elevation)
+            add(WayQuantity::Ascent); // for the cursor text
+        if (kind == GraphKind::Histogram)
+            add(WayQuantity::LegDistance);
+    }
+    return quantities;
+}
+
+void CDlgDiagrams::DropPending()
+{
+    if (m_ticket == 0)
+        return;
+    m_worker->Cancel();
+    m_ticket = 0;
+    m_pendingCursorRow = -1;
+}
+
+void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
+{
+    if (ticket == 0 || ticket != m_ticket)
+        return; // ways or versions no longer shown
+    std::vector<WayStatisticsWorker::Task> tasks;
+    if (!m_worker->Take(ticket, tasks, wait))
+        return;
+    const std::ptrdiff_t cursorRow = m_pendingCursorRow;
+    m_ticket = 0;
+    m_pendingCursorRow = -1;
+    // Every change of the tables drops the ticket first, so the copies fit.
+    if (tasks.size() != m_comparisonStatistics.size() + 1 ||
+        !m_statistics.AdoptComputed(std::move(tasks[0].table)))
+        return;
+    for (std::size_t n = 0; n < m_comparisonStatistics.size(); ++n) {
+        if (!m_comparisonStatistics[n].AdoptComputed(std::move(tasks[n + 1].table)))
+            return;
+    }
+    ShowDiagrams(cursorRow);
+}
+
+void CDlgDiagrams::WaitForDiagrams()
+{
+    TakeStatistics(m_ticket, true);
+}
+
+void CDlgDiagrams::ShowDiagrams(std::ptrdiff_t cursorRow)
+{
+    AddWayCurves(m_statistics, m_way, WayColour);
+    for (std::size_t n = 0; n < m_comparisons.size() && n < m_comparisonStatistics.size(); ++n)
+        AddWayCurves(m_comparisonStatistics[n], m_comparisons[n], ComparisonColour(n + 1));
+    // The curves hold what the comparisons gave.
+    m_comparisonStatistics.clear();
+    for (int i = PanelCount - 1; i >= 0; --i) {
+        if (GetGraphType(i) == 0)
+            continue;
+        CElevationCtrl& chart = *m_panels[static_cast<std::size_t>(i)].chart;
+        chart.SetLabelFlags(chart.GetLabelFlags() | ChartFlags::X);
+        break;
+    }
+    FinishDiagrams(cursorRow);
+}
+
+void CDlgDiagrams::FinishDiagrams(std::ptrdiff_t cursorRow)
+{
     int first = -1;
     for (int i = 0; i < PanelCount; ++i) {
         Panel& panel = m_panels[static_cast<std::size_t>(i)];
@@ -387,6 +488,8 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 
     if (cursorRow >= 0)
         ShowCursor(static_cast<std::size_t>(cursorRow), true);
+    if (m_ticket == 0)
+        emit diagramsShown();
 }
 
 void CDlgDiagrams::AddWayCurves(WayStatistics& statistics, const MetaItem& item, COLORREF colour)
@@ -595,7 +698,7 @@ void CDlgDiagrams::OnSliderChanged()
 
 void CDlgDiagrams::OnChartNotify(int code, double x, double)
 {
-    if (m_way.IsNone())
+    if (m_way.IsNone() || m_ticket != 0)
         return;
     if (code == CElevationCtrl::ClickPlot) {
         const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
@@ -645,6 +748,7 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
     // A hidden pane builds when it is shown: the diagrams of a long way take
     // seconds, and nobody sees them. What it held may refer to points that go.
     if (!isVisible()) {
+        DropPending();
         if (!keepComparisons)
             m_comparisons.clear();
         m_stale = true;
@@ -726,7 +830,7 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         break;
     }
     case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone())
+        if (sender == this || m_way.IsNone() || m_ticket != 0)
             break;
         HideCursors();
         if (hint == nullptr || hint->index < 0 || !(hint->item.IsEqual(m_way) || hint->item.IsChildOf(m_way)))
@@ -734,7 +838,8 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         const Wpts* points = hint->item.GetPoints();
         if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
             break;
-        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[static_cast<std::size_t>(hint->index)]);
+        const auto index = static_cast<std::size_t>(hint->index);
+        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[index], hint->item, index);
         if (row >= 0)
             ShowCursor(static_cast<std::size_t>(row), true);
         break;
@@ -758,6 +863,7 @@ void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
 {
     if (m_stale)
         BuildDiagrams(false, true);
+    WaitForDiagrams();
     if (m_shownPanels == 0)
         return;
     QRect rect = target;
