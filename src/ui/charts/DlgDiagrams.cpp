@@ -8,7 +8,7 @@
 #include "platform/qt/QtBridge.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
-#include "ui/core/WayStatisticsWorker.h"
+#include "ui/charts/PaneStatisticsJob.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,11 +145,9 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
     connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgDiagrams::OnSliderChanged);
     setMinimumSize(160, 80);
 
-    // The statistics of long ways arrive from the worker's thread: shown on this one.
-    m_worker = std::make_unique<WayStatisticsWorker>([this](std::uint64_t ticket) {
-        QMetaObject::invokeMethod(
-            this, [this, ticket] { TakeStatistics(ticket, false); }, Qt::QueuedConnection);
-    });
+    // The statistics of long ways arrive from the pane's thread: shown on this one.
+    m_job = std::make_unique<CPaneStatisticsJob>(*this,
+                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
 
     m_table = &GetGraphTypes(m_document.GetSystemOfMeasurement());
     FillLists();
@@ -169,8 +167,8 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
 
 CDlgDiagrams::~CDlgDiagrams()
 {
-    // Nothing is handed over any more once the thread has ended.
-    m_worker.reset();
+    // Nothing arrives any more once the thread has ended.
+    m_job.reset();
     SaveGraphTypes();
 }
 
@@ -329,7 +327,7 @@ void CDlgDiagrams::HideCursors()
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
     m_stale = false;
-    DropPending();
+    m_job->Drop();
     if (!keepComparisons)
         m_comparisons.clear();
     std::ptrdiff_t cursorRow = -1;
@@ -368,12 +366,10 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
     const std::vector<WayQuantity> quantities = GetShownQuantities();
     if (longWay) {
         // The panels stay empty until the statistics arrive.
-        std::vector<WayStatisticsWorker::Task> tasks;
-        tasks.push_back({m_statistics.Detach(quantities), quantities});
+        std::vector<const WayStatistics*> tables{&m_statistics};
         for (const WayStatistics& other : m_comparisonStatistics)
-            tasks.push_back({other.Detach(quantities), quantities});
-        m_ticket = m_worker->Post(std::move(tasks));
-        m_pendingCursorRow = cursorRow;
+            tables.push_back(&other);
+        m_job->Post(tables, quantities, cursorRow);
         FinishDiagrams(-1);
         return;
     }
@@ -409,39 +405,24 @@ std::vector<WayQuantity> CDlgDiagrams::GetShownQuantities() const
     return quantities;
 }
 
-void CDlgDiagrams::DropPending()
+bool CDlgDiagrams::IsPending() const
 {
-    if (m_ticket == 0)
-        return;
-    m_worker->Cancel();
-    m_ticket = 0;
-    m_pendingCursorRow = -1;
+    return m_job->IsPending();
 }
 
 void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
 {
-    if (ticket == 0 || ticket != m_ticket)
-        return; // ways or versions no longer shown
-    std::vector<WayStatisticsWorker::Task> tasks;
-    if (!m_worker->Take(ticket, tasks, wait))
-        return;
-    const std::ptrdiff_t cursorRow = m_pendingCursorRow;
-    m_ticket = 0;
-    m_pendingCursorRow = -1;
-    // Every change of the tables drops the ticket first, so the copies fit.
-    if (tasks.size() != m_comparisonStatistics.size() + 1 ||
-        !m_statistics.AdoptComputed(std::move(tasks[0].table)))
-        return;
-    for (std::size_t n = 0; n < m_comparisonStatistics.size(); ++n) {
-        if (!m_comparisonStatistics[n].AdoptComputed(std::move(tasks[n + 1].table)))
-            return;
-    }
-    ShowDiagrams(cursorRow);
+    std::vector<WayStatistics*> tables{&m_statistics};
+    for (WayStatistics& other : m_comparisonStatistics)
+        tables.push_back(&other);
+    std::ptrdiff_t cursorRow = -1;
+    if (m_job->Take(ticket, wait, tables, cursorRow))
+        ShowDiagrams(cursorRow);
 }
 
 void CDlgDiagrams::WaitForDiagrams()
 {
-    TakeStatistics(m_ticket, true);
+    TakeStatistics(m_job->GetTicket(), true);
 }
 
 void CDlgDiagrams::ShowDiagrams(std::ptrdiff_t cursorRow)
@@ -488,7 +469,7 @@ void CDlgDiagrams::FinishDiagrams(std::ptrdiff_t cursorRow)
 
     if (cursorRow >= 0)
         ShowCursor(static_cast<std::size_t>(cursorRow), true);
-    if (m_ticket == 0)
+    if (!m_job->IsPending())
         emit diagramsShown();
 }
 
@@ -698,7 +679,7 @@ void CDlgDiagrams::OnSliderChanged()
 
 void CDlgDiagrams::OnChartNotify(int code, double x, double)
 {
-    if (m_way.IsNone() || m_ticket != 0)
+    if (m_way.IsNone() || m_job->IsPending())
         return;
     if (code == CElevationCtrl::ClickPlot) {
         const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
@@ -748,7 +729,7 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
     // A hidden pane builds when it is shown: the diagrams of a long way take
     // seconds, and nobody sees them. What it held may refer to points that go.
     if (!isVisible()) {
-        DropPending();
+        m_job->Drop();
         if (!keepComparisons)
             m_comparisons.clear();
         m_stale = true;
@@ -830,7 +811,7 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         break;
     }
     case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone() || m_ticket != 0)
+        if (sender == this || m_way.IsNone() || m_job->IsPending())
             break;
         HideCursors();
         if (hint == nullptr || hint->index < 0 || !(hint->item.IsEqual(m_way) || hint->item.IsChildOf(m_way)))

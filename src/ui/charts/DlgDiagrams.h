@@ -22,7 +22,7 @@ class CRangeSlider;
 class QComboBox;
 class QPainter;
 class QToolButton;
-class WayStatisticsWorker;
+class CPaneStatisticsJob;
 
 // The pane "Diagrams": up to four quantities of the selected route, track or
 // track segment over its distance, one chart per panel, stacked on one
@@ -80,7 +80,7 @@ public:
     void LayoutPanels();
     void BuildDiagrams(bool keepCursor, bool keepComparisons);
     // True while statistics are computed on the pane's thread.
-    bool IsPending() const { return m_ticket != 0; }
+    bool IsPending() const;
     // Waits for the statistics under way and shows the diagrams.
     void WaitForDiagrams();
     // Another limit for computing on the pane's thread (BackgroundMinimum by default).
@@ -132,7 +132,6 @@ private:
     void ShowDiagrams(std::ptrdiff_t cursorRow);
     // Scales and sliders of the panels as they are filled now.
     void FinishDiagrams(std::ptrdiff_t cursorRow);
-    void DropPending();
     // Takes the statistics the pane's thread computed and shows them.
     void TakeStatistics(std::uint64_t ticket, bool wait);
     void FillLists();
@@ -164,7 +163,5 @@ private:
     std::vector<MetaItem> m_comparisons;
     std::vector<WayStatistics> m_comparisonStatistics; // of the shown diagrams
     std::size_t m_backgroundMinimum = BackgroundMinimum;
-    std::unique_ptr<WayStatisticsWorker> m_worker;
-    std::uint64_t m_ticket = 0; // of the statistics under way; 0: none
-    std::ptrdiff_t m_pendingCursorRow = -1;
+    std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
 };

@@ -5,7 +5,7 @@
 #include "geo/base/Geodesy.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
-#include "ui/core/WayStatisticsWorker.h"
+#include "ui/charts/PaneStatisticsJob.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -109,11 +109,9 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     connect(m_elevationSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);
     connect(m_chart, &CElevationCtrl::chartNotify, this, &CDlgElevation::OnChartNotify);
 
-    // The statistics of a long way arrive from the worker's thread: shown on this one.
-    m_worker = std::make_unique<WayStatisticsWorker>([this](std::uint64_t ticket) {
-        QMetaObject::invokeMethod(
-            this, [this, ticket] { TakeStatistics(ticket, false); }, Qt::QueuedConnection);
-    });
+    // The statistics of long ways arrive from the pane's thread: shown on this one.
+    m_job = std::make_unique<CPaneStatisticsJob>(*this,
+                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
 
     m_chart->SetPlotShown(false);
     m_chart->SetLabelFlags(0);
@@ -122,8 +120,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
 
 CDlgElevation::~CDlgElevation()
 {
-    // Nothing is handed over any more once the thread has ended.
-    m_worker.reset();
+    // Nothing arrives any more once the thread has ended.
+    m_job.reset();
 }
 
 void CDlgElevation::OnInitialUpdate()
@@ -155,7 +153,7 @@ void CDlgElevation::OnButton()
 void CDlgElevation::BuildProfile(bool keepCursor)
 {
     m_stale = false;
-    DropPending();
+    m_job->Drop();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
     const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
@@ -191,11 +189,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
                        settings.AscDscThreshold, m_smooth ? SmoothingRadius : 0.0);
     if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
         // The chart stays empty until the statistics arrive.
-        std::vector<WayStatisticsWorker::Task> tasks(1);
-        tasks[0].table = m_statistics.Detach(ProfileQuantities);
-        tasks[0].quantities = ProfileQuantities;
-        m_ticket = m_worker->Post(std::move(tasks));
-        m_pendingCursorRow = cursorRow;
+        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow);
         FinishProfile(-1);
         return;
     }
@@ -205,34 +199,21 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     ShowProfile(cursorRow);
 }
 
-void CDlgElevation::DropPending()
+bool CDlgElevation::IsProfilePending() const
 {
-    if (m_ticket == 0)
-        return;
-    m_worker->Cancel();
-    m_ticket = 0;
-    m_pendingCursorRow = -1;
+    return m_job->IsPending();
 }
 
 void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
 {
-    if (ticket == 0 || ticket != m_ticket)
-        return; // a way or a version no longer shown
-    std::vector<WayStatisticsWorker::Task> tasks;
-    if (!m_worker->Take(ticket, tasks, wait))
-        return;
-    const std::ptrdiff_t cursorRow = m_pendingCursorRow;
-    m_ticket = 0;
-    m_pendingCursorRow = -1;
-    // Every change of the table drops the ticket first, so the copy fits.
-    if (tasks.size() != 1 || !m_statistics.AdoptComputed(std::move(tasks[0].table)))
-        return;
-    ShowProfile(cursorRow);
+    std::ptrdiff_t cursorRow = -1;
+    if (m_job->Take(ticket, wait, {&m_statistics}, cursorRow))
+        ShowProfile(cursorRow);
 }
 
 void CDlgElevation::WaitForProfile()
 {
-    TakeStatistics(m_ticket, true);
+    TakeStatistics(m_job->GetTicket(), true);
 }
 
 void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
@@ -293,7 +274,7 @@ void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
 
     UpdateWaypointMarkers();
 
-    if (m_gradient && !m_way.IsNone() && m_ticket == 0) {
+    if (m_gradient && !m_way.IsNone() && !m_job->IsPending()) {
         m_chart->SetLabelFlags(m_chart->GetLabelFlags() | ChartFlags::Right);
         m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
     }
@@ -310,7 +291,7 @@ void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
 
     if (cursorRow >= 0 && static_cast<std::size_t>(cursorRow) < m_statistics.GetRowCount())
         ShowCursor(static_cast<std::size_t>(cursorRow), true);
-    if (m_ticket == 0)
+    if (!m_job->IsPending())
         emit profileShown();
 }
 
@@ -322,7 +303,7 @@ void CDlgElevation::UpdateWaypointMarkers()
     double low = 0.0, high = 0.0;
     m_chart->GetXRange(low, high);
     const auto& rows = m_statistics.GetRows();
-    if (m_ticket != 0 || !settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
+    if (m_job->IsPending() || !settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
         (m_way.kind != MetaItemKind::Route && m_way.kind != MetaItemKind::Track) || rows.empty())
         return;
 
@@ -426,7 +407,7 @@ void CDlgElevation::OnSliderChanged()
 
 void CDlgElevation::OnChartNotify(int code, double x, double)
 {
-    if (m_way.IsNone() || m_ticket != 0)
+    if (m_way.IsNone() || m_job->IsPending())
         return;
     if (code == CElevationCtrl::ClickPlot) {
         const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
@@ -462,7 +443,7 @@ void CDlgElevation::Rebuild(bool keepCursor)
     // A hidden pane builds when it is shown: the profile of a long way takes
     // seconds, and nobody sees it. What it held may refer to points that go.
     if (!isVisible()) {
-        DropPending();
+        m_job->Drop();
         m_stale = true;
         m_statistics.Reset();
         return;
@@ -519,7 +500,7 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
             Rebuild(true);
         break;
     case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone() || m_ticket != 0)
+        if (sender == this || m_way.IsNone() || m_job->IsPending())
             break;
         m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
         m_chart->update();
@@ -535,7 +516,7 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
         break;
     }
     case HintCode::VisibilityChanged: {
-        if (sender == this || m_way.IsNone() || hint == nullptr || m_stale || m_ticket != 0)
+        if (sender == this || m_way.IsNone() || hint == nullptr || m_stale || m_job->IsPending())
             break;
         const Wpts* list = hint->item.GetWaypointList();
         if (list == nullptr && hint->item.GetProject() != nullptr)

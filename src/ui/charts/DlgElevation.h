@@ -18,7 +18,7 @@ class CElevationCtrl;
 class CRangeSlider;
 class QPainter;
 class QToolButton;
-class WayStatisticsWorker;
+class CPaneStatisticsJob;
 
 // The pane "Elevation": the profile of the route, track or track segment
 // selected in the project. Elevation over distance with the way's name,
@@ -66,7 +66,7 @@ public:
     // arrive from the pane's thread.
     void BuildProfile(bool keepCursor);
     // True while the statistics of the shown way are computed on the pane's thread.
-    bool IsProfilePending() const { return m_ticket != 0; }
+    bool IsProfilePending() const;
     // Waits for the statistics under way and shows the profile.
     void WaitForProfile();
     // Another limit for computing on the pane's thread (BackgroundMinimum by default).
@@ -112,8 +112,6 @@ private:
     void ShowProfile(std::ptrdiff_t cursorRow);
     // Scales, markers and sliders of the chart as it is filled now.
     void FinishProfile(std::ptrdiff_t cursorRow);
-    // Forgets the statistics under way on the pane's thread.
-    void DropPending();
     // Takes the statistics the pane's thread computed and shows them.
     void TakeStatistics(std::uint64_t ticket, bool wait);
     void OnButton();
@@ -143,7 +141,5 @@ private:
     bool m_preserveAspectRatio = false;
     UnitSystem m_units;
     std::size_t m_backgroundMinimum = BackgroundMinimum;
-    std::unique_ptr<WayStatisticsWorker> m_worker;
-    std::uint64_t m_ticket = 0; // of the statistics under way; 0: none
-    std::ptrdiff_t m_pendingCursorRow = -1;
+    std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
 };
