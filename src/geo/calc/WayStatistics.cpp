@@ -739,8 +739,8 @@ std::ptrdiff_t WayStatistics::FindRowOfPoint(const Waypoint* point, const MetaIt
         for (std::size_t s = 0; s < track->size(); ++s) {
             if ((*track)[s] != list.GetTrackSegment())
                 continue;
-            const auto first = std::lower_bound(m_points.begin(), m_points.end(), s,
-                                                [](const RowPoint& r, std::size_t segment) { return r.segment < segment; });
+            const auto before = [](const RowPoint& r, std::size_t segment) { return r.segment < segment; };
+            const auto first = std::lower_bound(m_points.begin(), m_points.end(), s, before);
             row = static_cast<std::size_t>(first - m_points.begin()) + index;
             break;
         }
