@@ -2,10 +2,7 @@
 // (its default columns and settings): listing the track when it is selected
 // until the list has painted, and moving the current row one step down with
 // the key until the list has painted again.
-#include "app/doc/AppDoc.h"
-#include "app/profile/Profile.h"
-#include "app/qt/QtDocUi.h"
-#include "geo/model/Track.h"
+#include "BenchDocument.h"
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 
@@ -13,7 +10,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -22,38 +18,21 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    Profile profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
+struct Fixture : BenchDocument {
     std::unique_ptr<CPtsView> view;
     Track* track = nullptr;
 
     Fixture()
     {
-        profile.UseIniFile((dir.path() + QStringLiteral("/bench.ini")).toStdString());
-        ui = std::make_unique<QtDocUi>(profile);
-        doc = std::make_unique<CAppDoc>(profile, *ui);
-        doc->OnNewDocument();
         view = std::make_unique<CPtsView>(*doc, profile);
         view->resize(1000, 400);
         view->show();
-        auto newTrack = std::make_unique<Track>();
-        newTrack->name = L"Long track";
-        auto* segment = new TrkSeg;
-        segment->reserve(kPoints);
-        for (int i = 0; i < kPoints; ++i) {
-            auto* p = new Waypoint;
-            p->lat = 47.0 + i * 0.00001;
-            p->lon = 8.0 + 0.01 * std::sin(i / 500.0);
-            p->elevation = 500.0 + 300.0 * std::sin(i / 7000.0);
-            p->time = 1600000000 + i;
-            segment->Append(p);
-        }
-        newTrack->Append(segment);
-        track = newTrack.get();
-        doc->GetProject().tracks.Append(std::move(newTrack));
+        track = AddTrack(L"Long track", kPoints, [](Waypoint& p, int i) {
+            p.lat = 47.0 + i * 0.00001;
+            p.lon = 8.0 + 0.01 * std::sin(i / 500.0);
+            p.elevation = 500.0 + 300.0 * std::sin(i / 7000.0);
+            p.time = 1600000000 + i;
+        });
         QApplication::processEvents();
     }
     ~Fixture()
