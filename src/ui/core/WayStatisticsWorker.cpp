@@ -1,5 +1,7 @@
 #include "ui/core/WayStatisticsWorker.h"
 
+#include "geo/base/ThreadPriority.h"
+
 #include <utility>
 
 WayStatisticsWorker::WayStatisticsWorker(Notifier notify) : m_notify(std::move(notify)) {}
@@ -66,6 +68,7 @@ bool WayStatisticsWorker::Take(std::uint64_t ticket, std::vector<Task>& tasks, b
 
 void WayStatisticsWorker::Run()
 {
+    LowerThreadPriority();
     for (;;) {
         std::vector<Task> tasks;
         std::uint64_t ticket = 0;
