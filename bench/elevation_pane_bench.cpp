@@ -1,10 +1,11 @@
 // The Elevation pane over a track of 100,000 points with elevations:
 // rebuilding the profile, painting the chart at 1920 x 400 and moving the
 // cursor (which must not lay the chart out again).
-#include "app/doc/AppDoc.h"
-#include "app/profile/Profile.h"
-#include "app/qt/QtDocUi.h"
-#include "geo/model/Track.h"
+//
+// The statistics of so long a track are computed on the pane's thread: the
+// rebuild's time runs until the profile is shown, its CPU time is what the
+// window's thread spends (copying the points' values, filling the chart).
+#include "BenchDocument.h"
 #include "ui/charts/DlgElevation.h"
 #include "ui/charts/ElevationCtrl.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -23,37 +23,23 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    Profile profile;
-    std::unique_ptr<QtDocUi> ui;
-    std::unique_ptr<CAppDoc> doc;
+struct Fixture : BenchDocument {
     std::unique_ptr<CDlgElevation> pane;
     Track* track = nullptr;
 
     Fixture()
     {
-        profile.UseIniFile((dir.path() + QStringLiteral("/bench.ini")).toStdString());
-        ui = std::make_unique<QtDocUi>(profile);
-        doc = std::make_unique<CAppDoc>(profile, *ui);
-        doc->OnNewDocument();
-        auto newTrack = std::make_unique<Track>();
-        newTrack->name = L"Long track";
-        auto* segment = new TrkSeg;
-        for (int i = 0; i < kPoints; ++i) {
-            auto* p = new Waypoint;
-            p->lat = 47.0 + i * 0.0001;
-            p->lon = 8.0 + 0.01 * std::sin(i / 500.0);
-            p->elevation = 500.0 + 300.0 * std::sin(i / 7000.0) + 5.0 * std::sin(i / 13.0);
-            segment->Append(p);
-        }
-        newTrack->Append(segment);
-        track = newTrack.get();
-        doc->GetProject().tracks.Append(std::move(newTrack));
+        track = AddTrack(L"Long track", kPoints, [](Waypoint& p, int i) {
+            p.lat = 47.0 + i * 0.0001;
+            p.lon = 8.0 + 0.01 * std::sin(i / 500.0);
+            p.elevation = 500.0 + 300.0 * std::sin(i / 7000.0) + 5.0 * std::sin(i / 13.0);
+        });
         pane = std::make_unique<CDlgElevation>(*doc);
         pane->GetChart()->resize(1920, 400);
         doc->AddListener(pane.get());
         doc->SelectItem(MetaItem::OfTrack(track), nullptr);
+        pane->BuildProfile(false);
+        pane->WaitForProfile();
     }
     ~Fixture()
     {
@@ -71,8 +57,10 @@ Fixture& Shared()
 void BM_BuildProfile(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state)
+    for (auto _ : state) {
         f.pane->BuildProfile(false);
+        f.pane->WaitForProfile();
+    }
 }
 BENCHMARK(BM_BuildProfile)->Unit(benchmark::kMillisecond);
 

@@ -42,14 +42,36 @@ mkdir -p "$data"
 # A display of our own, full HD.
 . "$root/bench/private_display.sh"
 
-now_us() { date +%s%6N; }
+# The clock in microseconds. The figures below hold whatever the script
+# itself spends between an action and its probe, so it starts no process for
+# reading the clock or the log where bash can do it.
+read_clock() {
+    if [ -n "${EPOCHREALTIME:-}" ]; then
+        NOW=${EPOCHREALTIME/[.,]/}
+    else
+        NOW=$(date +%s%6N)
+    fi
+}
+now_us() {
+    read_clock
+    echo "$NOW"
+}
 
 echo_log="$work/echo.log"
 shift_key=16777248 # Qt's code of the Shift key, the probe
+# Counts the probes in the echo log into PROBES.
+count_probes() {
+    local line
+    PROBES=0
+    while IFS= read -r line; do
+        [[ $line == *" $shift_key" ]] && PROBES=$((PROBES + 1))
+    done <"$echo_log"
+    return 0
+}
 # Waits for the N-th probe in the echo log (at most 300 s) and prints its time stamp.
 echo_line() {
     local n=$1 deadline=$(( $(date +%s) + 300 ))
-    while [ "$(grep -c " $shift_key\$" "$echo_log")" -lt "$n" ]; do
+    while count_probes; [ "$PROBES" -lt "$n" ]; do
         [ "$(date +%s)" -lt "$deadline" ] || { echo "the window did not answer" >&2; exit 1; }
         sleep 0.002
     done
@@ -58,15 +80,17 @@ echo_line() {
 # Sends a harmless key and prints when the window took it (every earlier
 # probe has been answered when this one is sent).
 probe() {
-    local n=$(( $(grep -c " $shift_key\$" "$echo_log") + 1 ))
-    xdotool key --clearmodifiers shift
+    count_probes
+    local n=$((PROBES + 1))
+    xdotool key --clearmodifiers --delay 0 shift
     echo_line "$n"
 }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) / 1000 }'; }
 # Times an action: "$@" is run, then the window's next answer is awaited.
 timed() {
     local t0 t1
-    t0=$(now_us)
+    read_clock
+    t0=$NOW
     "$@" >/dev/null
     t1=$(probe)
     ms "$t0" "$t1"
@@ -125,8 +149,8 @@ for points in "${sizes[@]}"; do
     # The tree: a click on its empty part gives it the focus, Home makes the
     # project current, End the last row (the track).
     click_at 0.10 0.20
-    timed xdotool key Home >/dev/null
-    select=$(timed xdotool key End)
+    timed xdotool key --delay 0 Home >/dev/null
+    select=$(timed xdotool key --delay 0 End)
 
     selectedSizes=""
     for g in "1280 800" "1600 1000" "1280 800" "1600 1000" "1280 800" "1600 1000"; do
@@ -140,7 +164,7 @@ for points in "${sizes[@]}"; do
     probe >/dev/null
     steps=""
     for _ in 1 2 3 4 5 6 7; do
-        steps+="$(timed xdotool key Down) "
+        steps+="$(timed xdotool key --delay 0 Down) "
     done
     step=$(echo "$steps" | median)
 

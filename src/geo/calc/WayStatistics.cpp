@@ -29,6 +29,31 @@ double Median3(double a, double b, double c)
 
 std::atomic<std::uint64_t> lastSerial{0};
 
+// The values of the points (PointField bits) a quantity is made of, with
+// what it depends on.
+unsigned PointFieldsOf(WayQuantity quantity)
+{
+    using namespace PointField;
+    switch (quantity) {
+    case Q::LegDistance:
+    case Q::Distance:
+    case Q::Course: return Position;
+    case Q::ElapsedTime: return Time;
+    case Q::Ascent:
+    case Q::Descent:
+    case Q::Elevation:
+    case Q::ProfileElevation:
+    case Q::Gradient: return Position | Elevation;
+    case Q::HeartRate: return HeartRate;
+    case Q::AverageHeartRate: return Position | HeartRate;
+    case Q::Power: return Power;
+    case Q::AveragePower: return Position | Power;
+    case Q::Cadence: return Cadence;
+    case Q::Temperature: return Temperature;
+    default: return Position | Time; // the speeds
+    }
+}
+
 } // namespace
 
 bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
@@ -63,6 +88,8 @@ void WayStatistics::NewSerial()
 
 std::vector<double> WayStatistics::CopyPositions() const
 {
+    if (m_detached)
+        return m_values.lonLat;
     std::vector<double> lonLat(2 * m_points.size());
     for (std::size_t i = 0; i < m_points.size(); ++i) {
         lonLat[2 * i] = m_points[i].point->lon;
@@ -86,10 +113,120 @@ bool WayStatistics::AdoptLegColumns(std::uint64_t serial, WayLegColumns&& column
     return true;
 }
 
+WayStatistics WayStatistics::Detach(std::initializer_list<WayQuantity> quantities) const
+{
+    return Detach(std::vector<WayQuantity>(quantities));
+}
+
+WayStatistics WayStatistics::Detach(const std::vector<WayQuantity>& quantities) const
+{
+    WayStatistics copy;
+    static_cast<MetaItem&>(copy) = static_cast<const MetaItem&>(*this);
+    copy.m_serial = m_serial;
+    copy.m_method = m_method;
+    copy.m_joinSegments = m_joinSegments;
+    copy.m_ascentThreshold = m_ascentThreshold;
+    copy.m_smoothingRadius = m_smoothingRadius;
+    copy.m_points = m_points;
+    copy.m_columns = m_columns;
+    copy.m_computed = m_computed;
+    copy.m_minGradient = m_minGradient;
+    copy.m_maxGradient = m_maxGradient;
+    copy.m_detached = true;
+    if (m_detached) {
+        copy.m_values = m_values;
+        return copy;
+    }
+
+    unsigned fields = 0;
+    for (WayQuantity quantity : quantities) {
+        if (static_cast<std::size_t>(quantity) < WayQuantityCount && !IsComputed(quantity))
+            fields |= PointFieldsOf(quantity);
+    }
+    PointValues& values = copy.m_values;
+    values.fields = fields;
+    const std::size_t n = m_points.size();
+    // One pass over the points, each column only when asked for.
+    if (fields & PointField::Position)
+        values.lonLat.resize(2 * n);
+    if (fields & PointField::Elevation)
+        values.elevations.resize(n);
+    if (fields & PointField::Time)
+        values.times.resize(n);
+    if (fields & PointField::HeartRate)
+        values.heartRates.resize(n);
+    if (fields & PointField::Cadence)
+        values.cadences.resize(n);
+    if (fields & PointField::Power)
+        values.powers.resize(n);
+    if (fields & PointField::Temperature)
+        values.temperatures.resize(n);
+    for (std::size_t i = 0; i < n && fields != 0; ++i) {
+        const Waypoint& p = *m_points[i].point;
+        if (fields & PointField::Position) {
+            values.lonLat[2 * i] = p.lon;
+            values.lonLat[2 * i + 1] = p.lat;
+        }
+        if (fields & PointField::Elevation)
+            values.elevations[i] = p.elevation;
+        if (fields & PointField::Time)
+            values.times[i] = p.time;
+        if (fields & PointField::HeartRate)
+            values.heartRates[i] = p.heartRate;
+        if (fields & PointField::Cadence)
+            values.cadences[i] = p.cadence;
+        if (fields & PointField::Power)
+            values.powers[i] = p.power;
+        if (fields & PointField::Temperature)
+            values.temperatures[i] = p.temperature;
+    }
+    return copy;
+}
+
+bool WayStatistics::AdoptComputed(WayStatistics&& detached)
+{
+    if (detached.m_serial != m_serial || detached.m_points.size() != m_points.size())
+        return false;
+    for (std::size_t q = 0; q < WayQuantityCount; ++q) {
+        if (detached.m_computed[q] == 0 || m_computed[q] != 0)
+            continue;
+        m_columns[q] = std::move(detached.m_columns[q]);
+        m_computed[q] = 1;
+        if (q == static_cast<std::size_t>(Q::Gradient)) {
+            m_minGradient = detached.m_minGradient;
+            m_maxGradient = detached.m_maxGradient;
+        }
+    }
+    return true;
+}
+
+double WayStatistics::PointValue(std::size_t row, WayQuantity quantity) const
+{
+    if (m_detached) {
+        switch (quantity) {
+        case Q::HeartRate: return m_values.heartRates[row] != 0 ? m_values.heartRates[row] : NoValue;
+        case Q::Power: return m_values.powers[row] != -1 ? m_values.powers[row] : NoValue;
+        case Q::Cadence: return m_values.cadences[row] != -1 ? m_values.cadences[row] : NoValue;
+        case Q::Temperature: return m_values.temperatures[row];
+        default: return NoValue;
+        }
+    }
+    const Waypoint& p = *m_points[row].point;
+    switch (quantity) {
+    case Q::HeartRate: return p.heartRate != 0 ? p.heartRate : NoValue;
+    case Q::Power: return p.power != -1 ? p.power : NoValue;
+    case Q::Cadence: return p.cadence != -1 ? p.cadence : NoValue;
+    case Q::Temperature: return p.temperature;
+    default: return NoValue;
+    }
+}
+
 void WayStatistics::Reset()
 {
     static_cast<MetaItem&>(*this) = MetaItem();
     NewSerial();
+    m_detached = false;
+    m_values = PointValues();
     m_points.clear();
     for (std::vector<double>& column : m_columns)
         std::vector<double>().swap(column);
@@ -234,7 +371,8 @@ double WayStatistics::LegTime(std::size_t row) const
 void WayStatistics::ComputeDistanceAndCourse()
 {
     WayLegColumns columns;
-    ComputeLegColumns(CopyPositions(), m_method, columns);
+    // A stopped detached table keeps what it has: its values are dropped.
+    ComputeLegColumns(m_detached ? m_values.lonLat : CopyPositions(), m_method, columns, m_stop);
     AdoptLegColumns(m_serial, std::move(columns));
 }
 
@@ -242,12 +380,12 @@ void WayStatistics::ComputeElapsedTime()
 {
     std::vector<double>& elapsed = Column(Q::ElapsedTime);
     if (!m_points.empty()) {
-        const Waypoint& first = *m_points.front().point;
+        const std::int64_t first = Time(0);
         for (std::size_t i = 0; i < m_points.size(); ++i) {
-            const Waypoint& p = *m_points[i].point;
+            const std::int64_t time = Time(i);
             elapsed[i] = NoValue;
-            if (first.HasTime() && p.HasTime() && p.time >= first.time)
-                elapsed[i] = static_cast<double>(p.time - first.time);
+            if (first != 0 && time != 0 && time >= first)
+                elapsed[i] = static_cast<double>(time - first);
         }
     }
     SetComputed(Q::ElapsedTime);
@@ -266,12 +404,12 @@ void WayStatistics::ComputeSpeed()
         double speed = NoValue;
         if (i > 0) {
             const RowPoint& previous = m_points[i - 1];
-            const Waypoint& p = *previous.point;
-            const Waypoint& q = *m_points[i].point;
+            const std::int64_t p = Time(i - 1);
+            const std::int64_t q = Time(i);
             const bool unjoinedSegmentStart = track && m_points[i].segment != previous.segment && m_joinSegments == 0;
-            if (p.HasTime() && q.HasTime() && q.time >= p.time && !unjoinedSegmentStart) {
+            if (p != 0 && q != 0 && q >= p && !unjoinedSegmentStart) {
                 const double d = legs[i];
-                const double dt = static_cast<double>(q.time - p.time);
+                const double dt = static_cast<double>(q - p);
                 if (d != 0.0) {
                     if (dt > 0.0) {
                         speed = d / dt;
@@ -401,7 +539,7 @@ void WayStatistics::ComputeElevation()
     Compute(Q::Distance);
     std::vector<double>& elevations = Column(Q::Elevation);
     for (std::size_t i = 0; i < m_points.size(); ++i)
-        elevations[i] = m_points[i].point->elevation;
+        elevations[i] = Elevation(i);
     if (m_smoothingRadius > 0.0 && !m_points.empty()) {
         const SeriesColumn elevation(elevations.data(), sizeof(double));
         const ConstSeriesColumn distance(Column(Q::Distance).data(), sizeof(double));
@@ -506,30 +644,8 @@ void WayStatistics::ComputeProfile()
 void WayStatistics::ComputePointValues(WayQuantity quantity)
 {
     std::vector<double>& values = Column(quantity);
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        const Waypoint& p = *m_points[i].point;
-        double value = NoValue;
-        switch (quantity) {
-        case Q::HeartRate:
-            if (p.heartRate != 0)
-                value = p.heartRate;
-            break;
-        case Q::Power:
-            if (p.power != -1)
-                value = p.power;
-            break;
-        case Q::Cadence:
-            if (p.cadence != -1)
-                value = p.cadence;
-            break;
-        case Q::Temperature:
-            value = p.temperature;
-            break;
-        default:
-            break;
-        }
-        values[i] = value;
-    }
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+        values[i] = PointValue(i, quantity);
     SetComputed(quantity);
 }
 
@@ -588,26 +704,50 @@ double WayStatistics::GetElapsedTimeAtDistance(double metres)
         return -1.0;
     Compute(Q::Distance);
     const std::vector<double>& distances = Column(Q::Distance);
-    const Waypoint& first = *m_points.front().point;
-    if (!first.HasTime() || !(metres >= 0.0) || metres > distances.back())
+    const std::int64_t first = Time(0);
+    if (first == 0 || !(metres >= 0.0) || metres > distances.back())
         return NoValue;
     auto it = std::lower_bound(distances.begin(), distances.end(), metres);
     if (it == distances.end())
         return NoValue;
     const auto upperRow = static_cast<std::size_t>(it - distances.begin());
-    const Waypoint& upper = *m_points[upperRow].point;
+    const std::int64_t upper = Time(upperRow);
     const double upperDistance = *it;
     if (upperDistance == metres)
-        return upper.HasTime() ? static_cast<double>(upper.time - first.time) : NoValue;
+        return upper != 0 ? static_cast<double>(upper - first) : NoValue;
     if (upperRow == 0)
         return NoValue;
-    const Waypoint& lower = *m_points[upperRow - 1].point;
-    if (!lower.HasTime() || !upper.HasTime())
+    const std::int64_t lower = Time(upperRow - 1);
+    if (lower == 0 || upper == 0)
         return NoValue;
     const double lowerDistance = distances[upperRow - 1];
-    const double lowerTime = static_cast<double>(lower.time - first.time);
-    const double upperTime = static_cast<double>(upper.time - first.time);
+    const double lowerTime = static_cast<double>(lower - first);
+    const double upperTime = static_cast<double>(upper - first);
     return lowerTime + (upperTime - lowerTime) * (metres - lowerDistance) / (upperDistance - lowerDistance);
+}
+
+std::ptrdiff_t WayStatistics::FindRowOfPoint(const Waypoint* point, const MetaItem& list, std::size_t index) const
+{
+    if (point == nullptr)
+        return -1;
+    std::size_t row = m_points.size();
+    if (list.IsEqual(*this)) {
+        row = index;
+    } else if (const Track* track = GetTrack(); track != nullptr && list.kind == MetaItemKind::TrackSegment &&
+                                                list.parent == track) {
+        // The rows hold the segments one after the other.
+        for (std::size_t s = 0; s < track->size(); ++s) {
+            if ((*track)[s] != list.GetTrackSegment())
+                continue;
+            const auto before = [](const RowPoint& r, std::size_t segment) { return r.segment < segment; };
+            const auto first = std::lower_bound(m_points.begin(), m_points.end(), s, before);
+            row = static_cast<std::size_t>(first - m_points.begin()) + index;
+            break;
+        }
+    }
+    if (row < m_points.size() && m_points[row].point == point)
+        return static_cast<std::ptrdiff_t>(row);
+    return FindRowOfPoint(point);
 }
 
 bool WayStatistics::GetPointItem(std::size_t row, MetaItem& item, std::size_t& index) const

@@ -148,6 +148,21 @@ public:
     // nothing changed) for another serial, another size or legs already computed.
     bool AdoptLegColumns(std::uint64_t serial, WayLegColumns&& columns);
 
+    // A copy of the table for computing the quantities on another thread:
+    // the rows, the options, the serial, what is computed so far and the
+    // values of the points those quantities are made of. The copy never
+    // reads a point, so the way may change or go while it computes; its rows'
+    // point pointers must not be followed.
+    WayStatistics Detach(std::initializer_list<WayQuantity> quantities) const;
+    WayStatistics Detach(const std::vector<WayQuantity>& quantities) const;
+    // Takes what a detached copy of this table computed beyond this table.
+    // False (and nothing changed) when the table has changed since it was
+    // detached (another serial or size).
+    bool AdoptComputed(WayStatistics&& detached);
+    // A detached copy gives up computing its distances when the flag is set
+    // (the values it then holds are not to be used).
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+
     WayStatisticsRows GetRows() const { return WayStatisticsRows(*this); }
     std::size_t GetRowCount() const { return m_points.size(); }
     // The value; NoValue where the quantity has none or is not computed.
@@ -162,6 +177,9 @@ public:
     std::ptrdiff_t FindRowByDistance(double metres);
     // The first row of the point; -1 when absent or null.
     std::ptrdiff_t FindRowOfPoint(const Waypoint* point) const;
+    // The same, looked up first where the point stands at that index of the
+    // list or segment (as a hint names it), then among all rows.
+    std::ptrdiff_t FindRowOfPoint(const Waypoint* point, const MetaItem& list, std::size_t index) const;
     // Seconds since the first point at that distance, interpolated between the
     // rows around it; -1 with no rows; NoValue when the times do not tell it
     // or the distance lies outside the way.
@@ -188,6 +206,28 @@ private:
         std::uint32_t index;
     };
 
+    // The values of the points, copied for a detached table: a column is
+    // filled when a quantity to compute needs it (PointField bits).
+    struct PointValues {
+        unsigned fields = 0;
+        std::vector<double> lonLat; // longitude then latitude per row
+        std::vector<double> elevations;
+        std::vector<std::int64_t> times;
+        std::vector<std::int16_t> heartRates;
+        std::vector<std::int16_t> cadences;
+        std::vector<std::int16_t> powers;
+        std::vector<double> temperatures;
+    };
+
+    // What the computations read of a row's point.
+    double Elevation(std::size_t row) const
+    {
+        return m_detached ? m_values.elevations[row] : m_points[row].point->elevation;
+    }
+    std::int64_t Time(std::size_t row) const { return m_detached ? m_values.times[row] : m_points[row].point->time; }
+    bool HasTime(std::size_t row) const { return Time(row) != 0; }
+    double PointValue(std::size_t row, WayQuantity quantity) const;
+
     // The quantity's column, made (all NoValue) when it has none yet.
     std::vector<double>& Column(WayQuantity quantity);
 
@@ -209,6 +249,9 @@ private:
     void NewSerial();
 
     std::uint64_t m_serial = 0;
+    bool m_detached = false;
+    PointValues m_values;
+    const std::atomic<bool>* m_stop = nullptr;
     GeodesyMethod m_method = GeodesyMethod::Ellipsoid;
     std::uint8_t m_joinSegments = 0;
     double m_ascentThreshold = 0.0;

@@ -1,5 +1,6 @@
 #include "mapview/draw/KeptWayLength.h"
 
+#include "geo/base/ThreadPriority.h"
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
 
@@ -117,6 +118,9 @@ bool KeptWayLength::Find(const std::vector<const Wpts*>& lists, bool joined, Geo
     // The thread holds the job itself, so a job forgotten meanwhile ends
     // at its next look at the flag and frees its copy.
     m_job = job;
-    std::thread([job] { job->Run(); }).detach();
+    std::thread([job] {
+        LowerThreadPriority();
+        job->Run();
+    }).detach();
     return false;
 }

@@ -8,6 +8,7 @@
 #include "platform/qt/QtBridge.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
+#include "ui/charts/PaneStatisticsJob.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +145,10 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
     connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgDiagrams::OnSliderChanged);
     setMinimumSize(160, 80);
 
+    // The statistics of long ways arrive from the pane's thread: shown on this one.
+    m_job = std::make_unique<CPaneStatisticsJob>(*this,
+                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
+
     m_table = &GetGraphTypes(m_document.GetSystemOfMeasurement());
     FillLists();
     std::array<int, PanelCount> types{};
@@ -162,6 +167,8 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
 
 CDlgDiagrams::~CDlgDiagrams()
 {
+    // Nothing arrives any more once the thread has ended.
+    m_job.reset();
     SaveGraphTypes();
 }
 
@@ -320,12 +327,12 @@ void CDlgDiagrams::HideCursors()
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
     m_stale = false;
-    const WaitCursor wait;
+    m_job->Drop();
     if (!keepComparisons)
         m_comparisons.clear();
     std::ptrdiff_t cursorRow = -1;
     double cursorX = 0.0;
-    if (keepCursor && m_panels[0].chart->GetCursor(&cursorX) && m_statistics.GetRowCount() > 0)
+    if (keepCursor && m_panels[0].chart->GetCursor(&cursorX) && m_statistics.IsComputed(WayQuantity::Distance))
         cursorRow = m_statistics.FindRowByDistance(cursorX);
 
     if (!m_way.IsNone() && !m_way.IsInProject(m_document.GetProject()))
@@ -340,28 +347,103 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
         panel.chart->SetLabelFlags(0);
         panel.chart->update();
     }
-    if (!m_way.IsNone()) {
-        const AppSettings& settings = m_document.GetSettings();
-        m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
-                           settings.AscDscThreshold, 0.0);
-        AddWayCurves(m_statistics, m_way, WayColour);
-        for (std::size_t n = 0; n < m_comparisons.size(); ++n) {
-            WayStatistics other;
-            other.Build(m_comparisons[n], static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
-                        settings.AscDscThreshold, 0.0);
-            AddWayCurves(other, m_comparisons[n], ComparisonColour(n + 1));
-        }
-        for (int i = PanelCount - 1; i >= 0; --i) {
-            if (GetGraphType(i) == 0)
-                continue;
-            CElevationCtrl& chart = *m_panels[static_cast<std::size_t>(i)].chart;
-            chart.SetLabelFlags(chart.GetLabelFlags() | ChartFlags::X);
-            break;
-        }
-    } else {
+    m_comparisonStatistics.clear();
+    if (m_way.IsNone()) {
         m_statistics.Reset();
+        FinishDiagrams(cursorRow);
+        return;
     }
+    const AppSettings& settings = m_document.GetSettings();
+    const auto method = static_cast<GeodesyMethod>(settings.Method);
+    m_statistics.Build(m_way, method, settings.ConcatTrkSeg, settings.AscDscThreshold, 0.0);
+    bool longWay = m_statistics.GetRowCount() >= m_backgroundMinimum;
+    m_comparisonStatistics.resize(m_comparisons.size());
+    for (std::size_t n = 0; n < m_comparisons.size(); ++n) {
+        m_comparisonStatistics[n].Build(m_comparisons[n], method, settings.ConcatTrkSeg, settings.AscDscThreshold,
+                                        0.0);
+        longWay = longWay || m_comparisonStatistics[n].GetRowCount() >= m_backgroundMinimum;
+    }
+    const std::vector<WayQuantity> quantities = GetShownQuantities();
+    if (longWay) {
+        // The panels stay empty until the statistics arrive.
+        std::vector<const WayStatistics*> tables{&m_statistics};
+        for (const WayStatistics& other : m_comparisonStatistics)
+            tables.push_back(&other);
+        m_job->Post(tables, quantities, cursorRow);
+        FinishDiagrams(-1);
+        return;
+    }
+    const WaitCursor wait;
+    for (WayQuantity quantity : quantities) {
+        m_statistics.Compute(quantity);
+        for (WayStatistics& other : m_comparisonStatistics)
+            other.Compute(quantity);
+    }
+    ShowDiagrams(cursorRow);
+}
 
+std::vector<WayQuantity> CDlgDiagrams::GetShownQuantities() const
+{
+    std::vector<WayQuantity> quantities{WayQuantity::Distance};
+    const auto add = [&quantities](WayQuantity quantity) {
+        if (std::find(quantities.begin(), quantities.end(), quantity) == quantities.end())
+            quantities.push_back(quantity);
+    };
+    for (int i = 0; i < PanelCount; ++i) {
+        const int type = GetGraphType(i);
+        if (type == 0)
+            continue;
+        const GraphType& graph = (*m_table)[static_cast<std::size_t>(type)];
+        if (graph.quantity >= 0 && graph.quantity < static_cast<int>(WayQuantityCount))
+            add(static_cast<WayQuantity>(graph.quantity));
+        const GraphKind kind = GetGraphKind(type);
+        if (kind == GraphKind::Elevation)
+            add(WayQuantity::Ascent); // for the cursor text
+        if (kind == GraphKind::Histogram)
+            add(WayQuantity::LegDistance);
+    }
+    return quantities;
+}
+
+bool CDlgDiagrams::IsPending() const
+{
+    return m_job->IsPending();
+}
+
+void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
+{
+    std::vector<WayStatistics*> tables{&m_statistics};
+    for (WayStatistics& other : m_comparisonStatistics)
+        tables.push_back(&other);
+    std::ptrdiff_t cursorRow = -1;
+    if (m_job->Take(ticket, wait, tables, cursorRow))
+        ShowDiagrams(cursorRow);
+}
+
+void CDlgDiagrams::WaitForDiagrams()
+{
+    TakeStatistics(m_job->GetTicket(), true);
+}
+
+void CDlgDiagrams::ShowDiagrams(std::ptrdiff_t cursorRow)
+{
+    AddWayCurves(m_statistics, m_way, WayColour);
+    for (std::size_t n = 0; n < m_comparisons.size() && n < m_comparisonStatistics.size(); ++n)
+        AddWayCurves(m_comparisonStatistics[n], m_comparisons[n], ComparisonColour(n + 1));
+    // The curves hold what the comparisons gave.
+    m_comparisonStatistics.clear();
+    for (int i = PanelCount - 1; i >= 0; --i) {
+        if (GetGraphType(i) == 0)
+            continue;
+        CElevationCtrl& chart = *m_panels[static_cast<std::size_t>(i)].chart;
+        chart.SetLabelFlags(chart.GetLabelFlags() | ChartFlags::X);
+        break;
+    }
+    FinishDiagrams(cursorRow);
+}
+
+void CDlgDiagrams::FinishDiagrams(std::ptrdiff_t cursorRow)
+{
     int first = -1;
     for (int i = 0; i < PanelCount; ++i) {
         Panel& panel = m_panels[static_cast<std::size_t>(i)];
@@ -387,6 +469,8 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 
     if (cursorRow >= 0)
         ShowCursor(static_cast<std::size_t>(cursorRow), true);
+    if (!m_job->IsPending())
+        emit diagramsShown();
 }
 
 void CDlgDiagrams::AddWayCurves(WayStatistics& statistics, const MetaItem& item, COLORREF colour)
@@ -595,7 +679,7 @@ void CDlgDiagrams::OnSliderChanged()
 
 void CDlgDiagrams::OnChartNotify(int code, double x, double)
 {
-    if (m_way.IsNone())
+    if (m_way.IsNone() || m_job->IsPending())
         return;
     if (code == CElevationCtrl::ClickPlot) {
         const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
@@ -645,6 +729,7 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
     // A hidden pane builds when it is shown: the diagrams of a long way take
     // seconds, and nobody sees them. What it held may refer to points that go.
     if (!isVisible()) {
+        m_job->Drop();
         if (!keepComparisons)
             m_comparisons.clear();
         m_stale = true;
@@ -726,7 +811,7 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         break;
     }
     case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone())
+        if (sender == this || m_way.IsNone() || m_job->IsPending())
             break;
         HideCursors();
         if (hint == nullptr || hint->index < 0 || !(hint->item.IsEqual(m_way) || hint->item.IsChildOf(m_way)))
@@ -734,7 +819,8 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
         const Wpts* points = hint->item.GetPoints();
         if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
             break;
-        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[static_cast<std::size_t>(hint->index)]);
+        const auto index = static_cast<std::size_t>(hint->index);
+        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[index], hint->item, index);
         if (row >= 0)
             ShowCursor(static_cast<std::size_t>(row), true);
         break;
@@ -758,6 +844,7 @@ void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
 {
     if (m_stale)
         BuildDiagrams(false, true);
+    WaitForDiagrams();
     if (m_shownPanels == 0)
         return;
     QRect rect = target;

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ class CRangeSlider;
 class QComboBox;
 class QPainter;
 class QToolButton;
+class CPaneStatisticsJob;
 
 // The pane "Diagrams": up to four quantities of the selected route, track or
 // track segment over its distance, one chart per panel, stacked on one
@@ -28,6 +31,12 @@ class QToolButton;
 // tracks can be added as comparison curves. A click moves one cursor through
 // all charts, writes the values there and asks the other views to show the
 // point. The choices are kept in "Appearance\DlgDiagrams", "GraphTypes".
+//
+// When the shown way or a compared one has BackgroundMinimum points or more,
+// the statistics are computed on a thread of the pane (from copies of the
+// points' values): the panels stay empty until they arrive, then show the
+// curves and diagramsShown is emitted. Statistics for ways or versions no
+// longer shown are dropped; printing waits for them.
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
 class CDlgDiagrams : public QWidget, public CExView {
@@ -40,6 +49,8 @@ public:
     static constexpr const wchar_t* GraphTypesKey = L"GraphTypes";
     static constexpr COLORREF WayColour = 0x0000FF;
     static constexpr COLORREF ZeroLineColour = 0x808080;
+    // Ways with at least this many points are computed on the pane's thread.
+    static constexpr std::size_t BackgroundMinimum = 20'000;
 
     explicit CDlgDiagrams(CAppDoc& document, QWidget* parent = nullptr);
     // Stores the four choices in the profile.
@@ -68,6 +79,12 @@ public:
     void SelectUnitTable();
     void LayoutPanels();
     void BuildDiagrams(bool keepCursor, bool keepComparisons);
+    // True while statistics are computed on the pane's thread.
+    bool IsPending() const;
+    // Waits for the statistics under way and shows the diagrams.
+    void WaitForDiagrams();
+    // Another limit for computing on the pane's thread (BackgroundMinimum by default).
+    void SetBackgroundMinimum(std::size_t points) { m_backgroundMinimum = points; }
     void ShowCursor(std::size_t row, bool scrollIntoView);
     // What the item picker of "+" does on OK: appends the item to the
     // comparisons (a fourth pushes out the oldest) and rebuilds.
@@ -90,6 +107,10 @@ public:
     int GetShownPanelCount() const { return m_shownPanels; }
     WayStatistics& GetStatistics() { return m_statistics; }
 
+signals:
+    // The diagrams of the shown ways (or the empty panels without one) are complete.
+    void diagramsShown();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -105,6 +126,14 @@ private:
         bool symmetric = false;
     };
 
+    // The quantities the chosen graphs show of every way.
+    std::vector<WayQuantity> GetShownQuantities() const;
+    // Fills the panels from the computed statistics.
+    void ShowDiagrams(std::ptrdiff_t cursorRow);
+    // Scales and sliders of the panels as they are filled now.
+    void FinishDiagrams(std::ptrdiff_t cursorRow);
+    // Takes the statistics the pane's thread computed and shows them.
+    void TakeStatistics(std::uint64_t ticket, bool wait);
     void FillLists();
     void OnListChanged();
     void OnSliderChanged();
@@ -132,4 +161,7 @@ private:
     int m_shownPanels = 0;
     const GraphTypeTable* m_table = nullptr;
     std::vector<MetaItem> m_comparisons;
+    std::vector<WayStatistics> m_comparisonStatistics; // of the shown diagrams
+    std::size_t m_backgroundMinimum = BackgroundMinimum;
+    std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
 };

@@ -5,6 +5,7 @@
 #include "geo/base/Geodesy.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
+#include "ui/charts/PaneStatisticsJob.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -32,6 +33,10 @@ bool IsWayKind(MetaItemKind kind)
 {
     return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
 }
+
+// What the profile shows of the way's statistics.
+const std::vector<WayQuantity> ProfileQuantities{WayQuantity::Distance, WayQuantity::Elevation, WayQuantity::Ascent,
+                                                 WayQuantity::Descent, WayQuantity::Gradient};
 
 // One waypoint near the way: where along the way, and how far beside it.
 struct WaypointCandidate {
@@ -104,12 +109,20 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     connect(m_elevationSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);
     connect(m_chart, &CElevationCtrl::chartNotify, this, &CDlgElevation::OnChartNotify);
 
+    // The statistics of long ways arrive from the pane's thread: shown on this one.
+    m_job = std::make_unique<CPaneStatisticsJob>(*this,
+                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
+
     m_chart->SetPlotShown(false);
     m_chart->SetLabelFlags(0);
     BuildProfile(false);
 }
 
-CDlgElevation::~CDlgElevation() = default;
+CDlgElevation::~CDlgElevation()
+{
+    // Nothing arrives any more once the thread has ended.
+    m_job.reset();
+}
 
 void CDlgElevation::OnInitialUpdate()
 {
@@ -140,7 +153,7 @@ void CDlgElevation::OnButton()
 void CDlgElevation::BuildProfile(bool keepCursor)
 {
     m_stale = false;
-    const WaitCursor wait;
+    m_job->Drop();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
     const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
@@ -154,67 +167,101 @@ void CDlgElevation::BuildProfile(bool keepCursor)
 
     std::ptrdiff_t cursorRow = -1;
     double cursorX = 0.0;
-    if (keepCursor && m_chart->GetCursor(&cursorX) && m_statistics.GetRowCount() > 0)
+    if (keepCursor && m_chart->GetCursor(&cursorX) && m_statistics.IsComputed(WayQuantity::Distance))
         cursorRow = m_statistics.FindRowByDistance(cursorX);
 
     m_chart->ClearSeries();
     m_chart->ClearMarkers();
     m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
+    m_chart->SetTitle(std::wstring());
+    m_chart->SetPlotShown(false);
+    m_chart->SetLabelFlags(0);
     m_chart->update();
 
     if (m_way.IsNone() || !m_way.IsInProject(m_document.GetProject())) {
         m_way.Clear();
         m_statistics.Reset();
-        m_chart->SetTitle(std::wstring());
-        m_chart->SetPlotShown(false);
-        m_chart->SetLabelFlags(0);
+        FinishProfile(-1);
+        return;
+    }
+    const AppSettings& settings = m_document.GetSettings();
+    m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
+                       settings.AscDscThreshold, m_smooth ? SmoothingRadius : 0.0);
+    if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
+        // The chart stays empty until the statistics arrive.
+        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow);
+        FinishProfile(-1);
+        return;
+    }
+    const WaitCursor wait;
+    for (WayQuantity quantity : ProfileQuantities)
+        m_statistics.Compute(quantity);
+    ShowProfile(cursorRow);
+}
+
+bool CDlgElevation::IsProfilePending() const
+{
+    return m_job->IsPending();
+}
+
+void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
+{
+    std::ptrdiff_t cursorRow = -1;
+    if (m_job->Take(ticket, wait, {&m_statistics}, cursorRow))
+        ShowProfile(cursorRow);
+}
+
+void CDlgElevation::WaitForProfile()
+{
+    TakeStatistics(m_job->GetTicket(), true);
+}
+
+void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
+{
+    m_chart->SetTitle(m_smooth ? L"Elevation (smoothed)" : L"Elevation");
+    m_chart->SetPlotShown(true);
+    m_chart->SetLabelFlags(ChartFlags::X | ChartFlags::Left);
+    std::wstring name;
+    m_way.GetDisplayName(name);
+
+    const auto& rows = m_statistics.GetRows();
+    bool hasElevation = false;
+    for (const WayStatisticsRow& row : rows)
+        hasElevation = hasElevation || HasValue(row[WayQuantity::Elevation]);
+    const double total = rows.empty() ? 0.0 : rows.back()[WayQuantity::Distance];
+    std::wstring info = name + L"\n" + m_units.FormatDistance(total, 3) + L"\n";
+    if (hasElevation) {
+        const double ascent = rows.back()[WayQuantity::Ascent];
+        const double descent = rows.back()[WayQuantity::Descent];
+        info += m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+, " +
+                m_units.FormatShortDistance(HasValue(descent) ? std::fabs(descent) : 0.0) + L"-";
+        const double high = m_statistics.GetMaxGradient();
+        const double low = m_statistics.GetMinGradient();
+        if (HasValue(high) && HasValue(low))
+            info += L"\nmax " + FormatPercent(high) + L", min " + FormatPercent(low);
     } else {
-        m_chart->SetTitle(m_smooth ? L"Elevation (smoothed)" : L"Elevation");
-        m_chart->SetPlotShown(true);
-        m_chart->SetLabelFlags(ChartFlags::X | ChartFlags::Left);
-        const AppSettings& settings = m_document.GetSettings();
-        m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
-                           settings.AscDscThreshold, m_smooth ? SmoothingRadius : 0.0);
-        m_statistics.ComputeList({WayQuantity::Distance, WayQuantity::Elevation, WayQuantity::Ascent,
-                                  WayQuantity::Descent, WayQuantity::Gradient});
-        std::wstring name;
-        m_way.GetDisplayName(name);
-
-        const auto& rows = m_statistics.GetRows();
-        bool hasElevation = false;
-        for (const WayStatisticsRow& row : rows)
-            hasElevation = hasElevation || HasValue(row[WayQuantity::Elevation]);
-        const double total = rows.empty() ? 0.0 : rows.back()[WayQuantity::Distance];
-        std::wstring info = name + L"\n" + m_units.FormatDistance(total, 3) + L"\n";
-        if (hasElevation) {
-            const double ascent = rows.back()[WayQuantity::Ascent];
-            const double descent = rows.back()[WayQuantity::Descent];
-            info += m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+, " +
-                    m_units.FormatShortDistance(HasValue(descent) ? std::fabs(descent) : 0.0) + L"-";
-            const double high = m_statistics.GetMaxGradient();
-            const double low = m_statistics.GetMinGradient();
-            if (HasValue(high) && HasValue(low))
-                info += L"\nmax " + FormatPercent(high) + L", min " + FormatPercent(low);
-        } else {
-            info += L"no elevation data";
-        }
-
-        const auto valueOr0 = [](double value) { return HasValue(value) ? value : 0.0; };
-        const int elevation = m_chart->AddSeries(info, rows.size(), ElevationColour, ChartPenSolid, false, 0);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_chart->SetPoint(elevation, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Elevation]));
-        if (m_gradient && hasElevation) {
-            const int s = m_chart->AddSeries(L"Gradient [%]", rows.size(), GradientColour, ChartPenSolid, false, 1);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Gradient]));
-        }
-        if (m_ascent && hasElevation) {
-            const int s = m_chart->AddSeries(L"Ascent", rows.size(), AscentColour, ChartPenDot, false, 0);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Ascent]));
-        }
+        info += L"no elevation data";
     }
 
+    const auto valueOr0 = [](double value) { return HasValue(value) ? value : 0.0; };
+    const int elevation = m_chart->AddSeries(info, rows.size(), ElevationColour, ChartPenSolid, false, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        m_chart->SetPoint(elevation, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Elevation]));
+    if (m_gradient && hasElevation) {
+        const int s = m_chart->AddSeries(L"Gradient [%]", rows.size(), GradientColour, ChartPenSolid, false, 1);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Gradient]));
+    }
+    if (m_ascent && hasElevation) {
+        const int s = m_chart->AddSeries(L"Ascent", rows.size(), AscentColour, ChartPenDot, false, 0);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Ascent]));
+    }
+    FinishProfile(cursorRow);
+}
+
+void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
+{
     m_chart->AutoScale(ChartFlags::ScaleX | ChartFlags::ScaleLeft | ChartFlags::ScaleRight |
                        ChartFlags::RightSymmetric);
     double low = 0.0, high = 0.0;
@@ -227,7 +274,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
 
     UpdateWaypointMarkers();
 
-    if (m_gradient && !m_way.IsNone()) {
+    if (m_gradient && !m_way.IsNone() && !m_job->IsPending()) {
         m_chart->SetLabelFlags(m_chart->GetLabelFlags() | ChartFlags::Right);
         m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
     }
@@ -244,6 +291,8 @@ void CDlgElevation::BuildProfile(bool keepCursor)
 
     if (cursorRow >= 0 && static_cast<std::size_t>(cursorRow) < m_statistics.GetRowCount())
         ShowCursor(static_cast<std::size_t>(cursorRow), true);
+    if (!m_job->IsPending())
+        emit profileShown();
 }
 
 void CDlgElevation::UpdateWaypointMarkers()
@@ -254,7 +303,7 @@ void CDlgElevation::UpdateWaypointMarkers()
     double low = 0.0, high = 0.0;
     m_chart->GetXRange(low, high);
     const auto& rows = m_statistics.GetRows();
-    if (!settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
+    if (m_job->IsPending() || !settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
         (m_way.kind != MetaItemKind::Route && m_way.kind != MetaItemKind::Track) || rows.empty())
         return;
 
@@ -358,7 +407,7 @@ void CDlgElevation::OnSliderChanged()
 
 void CDlgElevation::OnChartNotify(int code, double x, double)
 {
-    if (m_way.IsNone())
+    if (m_way.IsNone() || m_job->IsPending())
         return;
     if (code == CElevationCtrl::ClickPlot) {
         const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
@@ -394,6 +443,7 @@ void CDlgElevation::Rebuild(bool keepCursor)
     // A hidden pane builds when it is shown: the profile of a long way takes
     // seconds, and nobody sees it. What it held may refer to points that go.
     if (!isVisible()) {
+        m_job->Drop();
         m_stale = true;
         m_statistics.Reset();
         return;
@@ -450,7 +500,7 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
             Rebuild(true);
         break;
     case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone())
+        if (sender == this || m_way.IsNone() || m_job->IsPending())
             break;
         m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
         m_chart->update();
@@ -459,13 +509,14 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
         const Wpts* points = hint->item.GetPoints();
         if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
             break;
-        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[static_cast<std::size_t>(hint->index)]);
+        const auto index = static_cast<std::size_t>(hint->index);
+        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[index], hint->item, index);
         if (row >= 0)
             ShowCursor(static_cast<std::size_t>(row), true);
         break;
     }
     case HintCode::VisibilityChanged: {
-        if (sender == this || m_way.IsNone() || hint == nullptr || m_stale)
+        if (sender == this || m_way.IsNone() || hint == nullptr || m_stale || m_job->IsPending())
             break;
         const Wpts* list = hint->item.GetWaypointList();
         if (list == nullptr && hint->item.GetProject() != nullptr)
@@ -497,6 +548,7 @@ void CDlgElevation::Print(QPainter& painter, const QRect& target)
 {
     if (m_stale)
         BuildProfile(false);
+    WaitForProfile();
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
     m_chart->GetXRange(xLow, xHigh);
     m_chart->GetLeftRange(yLow, yHigh);

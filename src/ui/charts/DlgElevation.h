@@ -9,12 +9,16 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class CAppDoc;
 class CElevationCtrl;
 class CRangeSlider;
 class QPainter;
 class QToolButton;
+class CPaneStatisticsJob;
 
 // The pane "Elevation": the profile of the route, track or track segment
 // selected in the project. Elevation over distance with the way's name,
@@ -24,6 +28,12 @@ class QToolButton;
 // and asks the other views to show that point; a point shown elsewhere moves
 // the cursor here. The distance slider below and the elevation slider at the
 // left zoom the chart.
+//
+// The statistics of a way of BackgroundMinimum points or more are computed on
+// a thread of the pane (from a copy of the points' values): the chart stays
+// empty until they arrive, then shows the profile and profileShown is
+// emitted. Statistics for a way or a version of it no longer shown are
+// dropped; printing waits for them.
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
 class CDlgElevation : public QWidget, public CExView {
@@ -38,6 +48,8 @@ public:
     static constexpr COLORREF ZeroLineColour = 0x808080;
     // The radius of the smoothed profile, metres.
     static constexpr double SmoothingRadius = 100.0;
+    // Ways with at least this many points are computed on the pane's thread.
+    static constexpr std::size_t BackgroundMinimum = 20'000;
 
     explicit CDlgElevation(CAppDoc& document, QWidget* parent = nullptr);
     ~CDlgElevation() override;
@@ -50,8 +62,15 @@ public:
     QSize sizeHint() const override { return QSize(600, 200); }
 
     // The one rebuild of the pane; keepCursor puts the cursor back on the
-    // row it stood at.
+    // row it stood at. A long way's profile is shown when its statistics
+    // arrive from the pane's thread.
     void BuildProfile(bool keepCursor);
+    // True while the statistics of the shown way are computed on the pane's thread.
+    bool IsProfilePending() const;
+    // Waits for the statistics under way and shows the profile.
+    void WaitForProfile();
+    // Another limit for computing on the pane's thread (BackgroundMinimum by default).
+    void SetBackgroundMinimum(std::size_t points) { m_backgroundMinimum = points; }
     // Markers for the waypoints near a shown route or track.
     void UpdateWaypointMarkers();
     // Puts the cursor on the row; scrollIntoView moves a zoomed distance range
@@ -78,6 +97,10 @@ public:
     QToolButton* GetGradientButton() const { return m_gradientButton; }
     WayStatistics& GetStatistics() { return m_statistics; }
 
+signals:
+    // The profile of the shown way (or the empty chart without one) is complete.
+    void profileShown();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -85,6 +108,12 @@ protected:
 private:
     // BuildProfile now, or when the pane is shown.
     void Rebuild(bool keepCursor);
+    // Fills the chart from the computed statistics.
+    void ShowProfile(std::ptrdiff_t cursorRow);
+    // Scales, markers and sliders of the chart as it is filled now.
+    void FinishProfile(std::ptrdiff_t cursorRow);
+    // Takes the statistics the pane's thread computed and shows them.
+    void TakeStatistics(std::uint64_t ticket, bool wait);
     void OnButton();
     void OnSliderChanged();
     void OnChartNotify(int code, double x, double y);
@@ -111,4 +140,6 @@ private:
     bool m_preserveRange = false;
     bool m_preserveAspectRatio = false;
     UnitSystem m_units;
+    std::size_t m_backgroundMinimum = BackgroundMinimum;
+    std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
 };

@@ -1,6 +1,7 @@
 #include "ui/core/PtsFields.h"
 
 #include "geo/base/TextHelpers.h"
+#include "geo/base/ThreadPriority.h"
 #include "controls/core/TimeText.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/base/NumberText.h"
@@ -254,6 +255,7 @@ bool PtsCells::LegsOnTheirWay(WayQuantity quantity)
     StopLegs(); // it works for a table that has changed
     m_legSerial = m_statistics.GetSerial();
     m_legThread = std::thread([this, positions = m_statistics.CopyPositions(), method = m_statistics.GetMethod()] {
+        LowerThreadPriority();
         WayLegColumns columns;
         if (!ComputeLegColumns(positions, method, columns, &m_legStop))
             return;

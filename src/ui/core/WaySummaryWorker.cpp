@@ -1,5 +1,7 @@
 #include "ui/core/WaySummaryWorker.h"
 
+#include "geo/base/ThreadPriority.h"
+
 #include <utility>
 
 WaySummaryWorker::WaySummaryWorker(Delivery delivery) : m_delivery(std::move(delivery)) {}
@@ -38,6 +40,7 @@ void WaySummaryWorker::CancelAll()
 
 void WaySummaryWorker::Run()
 {
+    LowerThreadPriority();
     for (;;) {
         Job job;
         {

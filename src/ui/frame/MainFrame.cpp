@@ -188,14 +188,7 @@ bool CMainFrame::Create()
     // The idle update of menus, buttons and the deferred full screen.
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(kIdleUpdateMs);
-    connect(m_idleTimer, &QTimer::timeout, this, [this]() {
-        UpdateCommandUi();
-        UpdatePaneTexts();
-        if (m_deferredFullScreen && isVisible()) {
-            m_deferredFullScreen = false;
-            SetFullScreen(m_fullScreen);
-        }
-    });
+    connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdleUpdate);
     m_idleTimer->start();
     UpdateCommandUi();
     return true;
@@ -556,7 +549,35 @@ bool CMainFrame::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     return appUpdateCommand && appUpdateCommand(id, state);
 }
 
+void CMainFrame::OnIdleUpdate()
+{
+    m_idleTicks = (m_idleTicks + 1) % PrinterQueryTicks;
+    m_printerQueryDue = m_printerQueryDue || m_idleTicks == 0;
+    UpdateActions();
+    UpdatePaneTexts();
+    if (m_deferredFullScreen && isVisible()) {
+        m_deferredFullScreen = false;
+        SetFullScreen(m_fullScreen);
+    }
+}
+
 void CMainFrame::UpdateCommandUi()
+{
+    m_printerQueryDue = true;
+    UpdateActions();
+}
+
+bool CMainFrame::HasPrinter() const
+{
+    if (!m_printerKnown || m_printerQueryDue) {
+        m_printerInstalled = hasPrinter ? hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
+        m_printerKnown = true;
+        m_printerQueryDue = false;
+    }
+    return m_printerInstalled;
+}
+
+void CMainFrame::UpdateActions()
 {
     for (const auto& [id, action] : m_actions) {
         DocCommandState state;
@@ -699,8 +720,7 @@ bool CMainFrame::OnFrameUpdate(unsigned id, DocCommandState& state) const
     case CmdId::ViewFullScreen: state.checked = m_fullScreen; return true;
     case CmdId::ViewFitToPaperExpand:
     case CmdId::ViewFitToPaperShrink: {
-        const bool printer = hasPrinter ? hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
-        state.enabled = !isMaximized() && !isMinimized() && printer;
+        state.enabled = !isMaximized() && !isMinimized() && HasPrinter();
         return true;
     }
     default: break;

@@ -100,6 +100,9 @@ public:
     std::function<void()> onClosed;
     // Whether a printer is installed; default: Qt's list of printers.
     std::function<bool()> hasPrinter;
+    // The idle update asks it only every this many ticks (the print system
+    // answers through a connection); a direct UpdateCommandUi always asks.
+    static constexpr int PrinterQueryTicks = 25;
 
     // --- routing -----------------------------------------------------------------
 
@@ -110,6 +113,9 @@ public:
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const;
     // Brings every action's enabled and checked state up to date.
     void UpdateCommandUi();
+    // What the idle timer does: menus and buttons, the status panes and a
+    // deferred full screen.
+    void OnIdleUpdate();
     // Sets the texts of the map status panes the views fill: the map view
     // answers panes 35000 and 35005, the active view the others. A pane no
     // view answers is emptied, unless it has a text of its own.
@@ -222,7 +228,16 @@ private:
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;
     QMenu* m_routingMenu = nullptr;
+    // The actions' states from the routing.
+    void UpdateActions();
+    // Whether a printer is installed, asked anew when due (see PrinterQueryTicks).
+    bool HasPrinter() const;
     QTimer* m_idleTimer = nullptr;
+    int m_idleTicks = 0;
+    // The last answer about printers, and whether it is to be asked anew.
+    mutable bool m_printerKnown = false;
+    mutable bool m_printerQueryDue = true;
+    mutable bool m_printerInstalled = false;
     QMetaObject::Connection m_focusConnection;
 
     MetaItem m_selected;

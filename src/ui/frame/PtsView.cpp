@@ -15,6 +15,7 @@
 #include "platform/qt/QtBridge.h"
 #include "ui/core/CsvText.h"
 #include "ui/core/PointRowOrder.h"
+#include "ui/frame/PtsListView.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
@@ -27,7 +28,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -146,12 +146,8 @@ CPtsView::CPtsView(CAppDoc& document, Profile& profile, QWidget* parent)
     : CFrameView(parent), m_document(document), m_profile(profile)
 {
     setObjectName(QStringLiteral("PtsView"));
-    m_list = new QTreeView(this);
+    m_list = new CPtsListView(this);
     m_list->setObjectName(QStringLiteral("PtsList"));
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -379,6 +375,7 @@ void CPtsView::Rebuild()
         RebuildRows();
         m_symbolsShown = m_document.GetSettings().SymbolsShow &&
                          (m_listed.kind == MetaItemKind::WaypointList || m_listed.kind == MetaItemKind::Route);
+        m_list->FitRowHeight(m_symbolsShown);
     } else {
         // The rows may refer to points that are gone. Values made stale by
         // an edit are forgotten before the table is kept.

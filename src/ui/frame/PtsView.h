@@ -17,7 +17,7 @@
 class CPtsListModel;
 class Menu;
 class Profile;
-class QTreeView;
+class CPtsListView;
 enum class ClipboardFormat : int;
 
 // The points list (upper right of the main window): one row per point of the
@@ -113,7 +113,7 @@ public:
     bool AreSymbolsShown() const { return m_symbolsShown; }
     // The 16 x 16 picture of a waypoint symbol; null outside the table.
     QPixmap GetSymbolImage(int symbol);
-    QTreeView* GetList() const { return m_list; }
+    CPtsListView* GetList() const { return m_list; }
     PtsCells& GetCells() { return m_cells; }
 
 protected:
@@ -154,7 +154,7 @@ private:
     ColumnSortState m_sortState;
     Qt::KeyboardModifiers m_headerKeys;
     std::vector<QPixmap> m_symbols;
-    QTreeView* m_list = nullptr;
+    CPtsListView* m_list = nullptr;
     CPtsListModel* m_model = nullptr;
 
     friend class CPtsListModel;

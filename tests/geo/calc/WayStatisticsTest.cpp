@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -415,4 +416,126 @@ TEST(WayStatistics, RowsOfATrackNameTheirSegments)
     EXPECT_EQ(item, MetaItem::OfRoute(&route));
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(stats.FindRowOfPoint((*track[2])[2]), -1);
+}
+
+namespace {
+
+// Two segments with times, elevations and sensor values, some missing, and a
+// pause, so that every quantity has values and gaps.
+Track MixedTrack()
+{
+    Track track = MakeWayTrack({{{0, T0, 100.0, 120, 80, 200},
+                                 {400, T0 + 120, 130.0, 125, 82, 210},
+                                 {900, T0 + 300, NoValue, 0, -1, -1},
+                                 {900, T0 + 360, 160.0, 140, 0, 250},
+                                 {2100, T0 + 700, 90.0, 150, 85, 260}},
+                                {{2500, 0, 95.0},
+                                 {3100, T0 + 1200, 120.0, 130, 90, 300},
+                                 {4200, T0 + 1500, 180.0, 128, 91, 290},
+                                 {4300, T0 + 1560, 175.0, 0, -1, -1}}});
+    double temperature = 9.5;
+    for (std::size_t s = 0; s < track.size(); ++s)
+        for (Waypoint* p : *track[s])
+            p->temperature = (temperature += 0.5) > 12.0 ? NoValue : temperature;
+    return track;
+}
+
+} // namespace
+
+TEST(WayStatistics, ADetachedCopyComputesWhatTheTableWouldWithoutReadingThePoints)
+{
+    for (const bool join : {false, true}) {
+        Track track = MixedTrack();
+        WayStatistics reference;
+        reference.Build(MetaItem::OfTrack(&track), GeodesyMethod::Ellipsoid, join, 5.0, 150.0);
+        ComputeAll(reference);
+
+        for (std::size_t q = 0; q < WayQuantityCount; ++q) {
+            const auto quantity = static_cast<WayQuantity>(q);
+            Track copy = MixedTrack();
+            WayStatistics table;
+            table.Build(MetaItem::OfTrack(&copy), GeodesyMethod::Ellipsoid, join, 5.0, 150.0);
+            WayStatistics detached = table.Detach({quantity});
+            // The copy must not look at the points any more.
+            for (std::size_t s = 0; s < copy.size(); ++s) {
+                for (Waypoint* p : *copy[s]) {
+                    p->lat += 1.0;
+                    p->elevation = 7.0;
+                    p->time = 0;
+                    p->heartRate = 99;
+                    p->cadence = 1;
+                    p->power = 1;
+                    p->temperature = 50.0;
+                }
+            }
+            detached.Compute(quantity);
+            ASSERT_TRUE(table.AdoptComputed(std::move(detached))) << q;
+            EXPECT_TRUE(table.IsComputed(quantity)) << q;
+            for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+                // Bit for bit: the same code on the same values.
+                EXPECT_EQ(table.GetValue(row, quantity), reference.GetValue(row, quantity))
+                    << "quantity " << q << " row " << row << " join " << join;
+            }
+            if (quantity == Q::Gradient) {
+                EXPECT_EQ(table.GetMinGradient(), reference.GetMinGradient());
+                EXPECT_EQ(table.GetMaxGradient(), reference.GetMaxGradient());
+            }
+        }
+    }
+}
+
+TEST(WayStatistics, AdoptTakesOnlyWhatIsNewAndOnlyFromTheSameVersion)
+{
+    Track track = MixedTrack();
+    WayStatistics table;
+    table.Build(MetaItem::OfTrack(&track), Sphere, false, 5.0, 0.0);
+    table.Compute(Q::Distance);
+    const std::vector<double> distances = Column(table, Q::Distance);
+
+    WayStatistics detached = table.Detach({Q::Speed});
+    detached.Compute(Q::Speed);
+    EXPECT_TRUE(table.AdoptComputed(WayStatistics(detached)));
+    EXPECT_TRUE(table.IsComputed(Q::Speed));
+    EXPECT_FALSE(table.IsComputed(Q::Elevation));
+    EXPECT_EQ(Column(table, Q::Distance), distances);
+
+    // New options or a new build make another version: nothing is taken.
+    for (const auto& change : std::vector<std::function<void(WayStatistics&)>>{
+             [](WayStatistics& t) { t.SetOptions(Sphere, false, 5.0, 0.0); },
+             [&track](WayStatistics& t) { t.Build(MetaItem::OfTrack(&track), Sphere, false, 5.0, 0.0); },
+             [](WayStatistics& t) { t.Reset(); }}) {
+        WayStatistics other;
+        other.Build(MetaItem::OfTrack(&track), Sphere, false, 5.0, 0.0);
+        WayStatistics copy = other.Detach({Q::Elevation});
+        copy.Compute(Q::Elevation);
+        change(other);
+        EXPECT_FALSE(other.AdoptComputed(std::move(copy)));
+        EXPECT_FALSE(other.IsComputed(Q::Elevation));
+    }
+}
+
+TEST(WayStatistics, RowOfAPointByItsIndexInTheHint)
+{
+    Track track = MakeWayTrack({{{0}, {10}}, {}, {{20}, {30}, {40}}});
+    Track other = MakeWayTrack({{{0}, {10}}});
+    WayStatistics stats;
+    stats.Build(MetaItem::OfTrack(&track), Sphere, false, 5.0, 0.0);
+    const MetaItem last = MetaItem::TrackSegment(track[2], &track);
+    struct Case {
+        const Waypoint* point;
+        MetaItem list;
+        std::size_t index;
+        std::ptrdiff_t row;
+    } cases[] = {
+        {(*track[2])[1], last, 1, 3},
+        {(*track[0])[1], MetaItem::TrackSegment(track[0], &track), 1, 1},
+        {(*track[2])[2], MetaItem::OfTrack(&track), 4, 4},  // the row of the whole track
+        {(*track[2])[2], last, 0, 4},                        // a wrong index: found all the same
+        {(*track[2])[2], last, 9, 4},                        // beyond the rows
+        {(*track[2])[0], MetaItem::TrackSegment(other[0], &other), 0, 2},
+        {(*other[0])[0], MetaItem::TrackSegment(other[0], &other), 0, -1},
+        {nullptr, last, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stats.FindRowOfPoint(c.point, c.list, c.index), c.row) << c.index;
 }

@@ -16,6 +16,7 @@
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PtsView.h"
+#include "ChartState.h"
 #include "ProgramRun.h"
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -390,4 +392,65 @@ TEST_F(DiagramsPaneTest, ScreenshotOfFourPanels)
     const QString shot = QDir::current().absoluteFilePath(QStringLiteral("DiagramsPane.png"));
     EXPECT_TRUE(Pane().grab().save(shot));
     RecordProperty("screenshot", shot.toStdString());
+}
+
+TEST_F(DiagramsPaneTest, LongWaysAreComputedOnThePanesThreadAndShownAsBefore)
+{
+    Open(Tour("Walk", Walk()) + Tour("Slow", Walk(1.5)) + Tour("Fast", Walk(0.8)));
+    SetTypes({1, 5, 33, 37});
+    SelectTrack(0);
+    Pane().AddComparison(MetaItem::OfTrack(TrackAt(1)));
+    Pane().AddComparison(MetaItem::OfTrack(TrackAt(2)));
+    const auto state = [this] {
+        std::vector<uitest::ChartState> panels;
+        for (int i = 0; i < 4; ++i)
+            panels.emplace_back(Chart(i));
+        return panels;
+    };
+    const std::vector<uitest::ChartState> here = state();
+    ASSERT_EQ(Chart(0).GetData().GetSeriesCount(), 3u);
+
+    QSignalSpy shown(&Pane(), &CDlgDiagrams::diagramsShown);
+    const auto waitShown = [&] {
+        ASSERT_TRUE(Pane().IsPending());
+        // While the statistics are under way the panels show nothing.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Chart(i).GetData().GetSeriesCount(), 0u) << i;
+        shown.clear();
+        ASSERT_TRUE(shown.wait(60000));
+        EXPECT_FALSE(Pane().IsPending());
+    };
+    Pane().SetBackgroundMinimum(0);
+    Pane().BuildDiagrams(false, true);
+    ASSERT_NO_FATAL_FAILURE(waitShown());
+    EXPECT_TRUE(state() == here);
+
+    // Another way selected while the first is under way: only the second is shown.
+    SelectTrack(1);
+    ASSERT_TRUE(Pane().IsPending());
+    SelectTrack(2);
+    ASSERT_NO_FATAL_FAILURE(waitShown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(Chart(0).GetTitle(), L"Elevation [m] - Fast");
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), TrackAt(2)->CountPoints());
+
+    // Printing waits for the diagrams.
+    Pane().SetPrintOptions(false, false);
+    const auto print = [this] {
+        QImage page(600, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        Pane().Print(painter, QRect(0, 0, 600, 400));
+        return page;
+    };
+    Pane().SetBackgroundMinimum(CDlgDiagrams::BackgroundMinimum);
+    Pane().BuildDiagrams(false, false);
+    const QImage expected = print();
+    Pane().SetBackgroundMinimum(0);
+    Pane().BuildDiagrams(false, false);
+    ASSERT_TRUE(Pane().IsPending());
+    const QImage page = print();
+    EXPECT_FALSE(Pane().IsPending());
+    EXPECT_TRUE(page == expected);
 }

@@ -13,6 +13,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
+#include "ChartState.h"
 #include "ProgramRun.h"
 
 #include <QDir>
@@ -409,4 +410,77 @@ TEST_F(ElevationPaneTest, PointPickedElsewhereScrollsTheZoomedChart)
     Pane().Print(painter, QRect(0, 0, 600, 300));
     painter.end();
     EXPECT_NEAR(XRange().first, 500.0, 0.01);
+}
+
+TEST_F(ElevationPaneTest, ALongWayIsComputedOnThePanesThreadAndShownAsBefore)
+{
+    Open(Gpx({{"Hut", Beside(North(Origin, 5000.0, 5000.0, nullptr).back().at, 300.0)}},
+             {{"Ramp", Ramp()}, {"Flat", North(Origin, 2000.0, 500.0, [](double) { return 250.0; })}}));
+    QSignalSpy shown(&Pane(), &CDlgElevation::profileShown);
+    const auto waitShown = [&] {
+        ASSERT_TRUE(Pane().IsProfilePending());
+        // While the statistics are under way the chart shows nothing.
+        EXPECT_FALSE(Chart().IsPlotShown());
+        EXPECT_EQ(Chart().GetData().GetSeriesCount(), 0u);
+        shown.clear();
+        ASSERT_TRUE(shown.wait(60000));
+        EXPECT_FALSE(Pane().IsProfilePending());
+    };
+
+    // Every option, once computed on this thread and once on the pane's.
+    SelectTrack(0);
+    for (QToolButton* button : {Pane().GetGradientButton(), Pane().GetAscentButton(), Pane().GetSmoothButton()}) {
+        button->click();
+        const uitest::ChartState here(Chart());
+        ASSERT_TRUE(here.plotShown);
+        ASSERT_FALSE(here.markers.empty());
+        Pane().SetBackgroundMinimum(0);
+        Pane().BuildProfile(false);
+        ASSERT_NO_FATAL_FAILURE(waitShown());
+        EXPECT_TRUE(uitest::ChartState(Chart()) == here) << button->objectName().toStdString();
+        Pane().SetBackgroundMinimum(CDlgElevation::BackgroundMinimum);
+        Pane().BuildProfile(false);
+    }
+
+    // Another way selected while the first is under way: only the second is shown.
+    Pane().SetBackgroundMinimum(0);
+    SelectTrack(0);
+    ASSERT_TRUE(Pane().IsProfilePending());
+    SelectTrack(1);
+    ASSERT_NO_FATAL_FAILURE(waitShown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(Legend().substr(0, 15), L"Flat\n2.000 km\n0");
+
+    // Points removed while the statistics are under way: the new version is shown.
+    SelectTrack(0);
+    ItemPointSelections removed;
+    FindOrAddSelection(removed, MetaItem::TrackSegment((*doc->GetProject().tracks[0])[0], doc->GetProject().tracks[0]))
+        .insert(10);
+    ASSERT_TRUE(doc->DeleteItems(removed, false));
+    ASSERT_NO_FATAL_FAILURE(waitShown());
+    EXPECT_EQ(Pane().GetStatistics().GetRowCount(), 10u);
+    EXPECT_EQ(Legend().substr(0, 14), L"Ramp\n9.000 km\n");
+
+    // Printing waits for the profile.
+    Pane().SetBackgroundMinimum(CDlgElevation::BackgroundMinimum);
+    Pane().BuildProfile(false);
+    Pane().SetPrintOptions(false, false);
+    QImage expected(600, 300, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        Pane().Print(painter, QRect(0, 0, 600, 300));
+    }
+    Pane().SetBackgroundMinimum(0);
+    Pane().BuildProfile(false);
+    ASSERT_TRUE(Pane().IsProfilePending());
+    QImage page(600, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        Pane().Print(painter, QRect(0, 0, 600, 300));
+    }
+    EXPECT_FALSE(Pane().IsProfilePending());
+    EXPECT_TRUE(page == expected);
 }

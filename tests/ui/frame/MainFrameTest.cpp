@@ -475,6 +475,35 @@ TEST_F(MainFrameTest, FitToPaperNeedsAPrinterAndANormalWindow)
     EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperExpand));
 }
 
+TEST_F(MainFrameTest, TheIdleUpdateAsksForPrintersOnlyNowAndThen)
+{
+    // The print system answers through a connection: not five times a second.
+    TestFrame& f = MakeFrame();
+    int asked = 0;
+    bool printer = false;
+    f.hasPrinter = [&]() {
+        ++asked;
+        return printer;
+    };
+    f.UpdateCommandUi();
+    EXPECT_EQ(asked, 1); // both fit-to-paper commands share the answer
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperExpand));
+    printer = true;
+    for (int tick = 1; tick < CMainFrame::PrinterQueryTicks; ++tick)
+        f.OnIdleUpdate();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperExpand));
+    f.OnIdleUpdate();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Enabled(CmdId::ViewFitToPaperExpand));
+    EXPECT_TRUE(Enabled(CmdId::ViewFitToPaperShrink));
+    // A menu being opened (a direct update) always asks.
+    printer = false;
+    f.UpdateCommandUi();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(Enabled(CmdId::ViewFitToPaperShrink));
+}
+
 TEST(MainFrameImages, DisabledImageIsGreyAtHalfAlpha)
 {
     QImage image(3, 1, QImage::Format_ARGB32);

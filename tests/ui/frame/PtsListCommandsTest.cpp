@@ -10,6 +10,7 @@
 #include "controls/qt/UpDownListBox.h"
 #include "support/geo/model/WayFixtures.h"
 #include "support/qt/WhenModalShown.h"
+#include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
 
@@ -114,7 +115,7 @@ protected:
     }
     void SetCurrentRow(int row)
     {
-        QTreeView* list = view->GetList();
+        auto* list = view->GetList();
         list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }

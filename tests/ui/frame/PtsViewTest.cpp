@@ -9,6 +9,7 @@
 #include "geo/model/Track.h"
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
 
@@ -16,9 +17,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -326,7 +327,7 @@ TEST_F(PtsViewTest, FocusChangeTellsTheOtherViewsTheRowsPoint)
     ASSERT_EQ(View().GetRowCount(), 6);
     HintRecorder recorder;
     doc->AddView(&recorder);
-    QTreeView* list = View().GetList();
+    auto* list = View().GetList();
     list->setFocus();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(4, 1)).center());
     ASSERT_FALSE(recorder.entries.empty());
@@ -341,6 +342,38 @@ TEST_F(PtsViewTest, FocusChangeTellsTheOtherViewsTheRowsPoint)
     EXPECT_TRUE(recorder.entries.back().item.IsEqual(Segment(1)));
     EXPECT_EQ(recorder.entries.back().index, 1);
     doc->RemoveView(&recorder);
+}
+
+TEST_F(PtsViewTest, KeysMoveThroughRowsAsInAList)
+{
+    OpenGpx();
+    SetSegmentsHidden(true);
+    Select(MetaItem::OfTrack(Tour()));
+    ASSERT_EQ(View().GetRowCount(), 6);
+    auto* list = View().GetList();
+    // Narrow enough to scroll sideways.
+    list->resize(150, list->height());
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QScrollBar* bar = list->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    struct Case {
+        Qt::Key key;
+        int row;
+        int scroll; // -1 less, 0 the same, 1 more than before
+    } cases[] = {
+        {Qt::Key_Down, 3, 0}, {Qt::Key_End, 5, 0},  {Qt::Key_Up, 4, 0},
+        {Qt::Key_Home, 0, 0}, {Qt::Key_Right, 0, 1}, {Qt::Key_Left, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const int before = bar->value();
+        QTest::keyClick(list, c.key);
+        EXPECT_EQ(View().GetCurrentRow(), c.row) << c.key;
+        EXPECT_EQ(list->currentIndex().column(), 0) << c.key;
+        EXPECT_EQ((bar->value() > before) - (bar->value() < before), c.scroll) << c.key;
+        // The whole row is selected.
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1) << c.key;
+    }
 }
 
 TEST_F(PtsViewTest, WaypointListShowsSymbolsAndNoWayStatistics)
@@ -376,7 +409,7 @@ TEST_F(PtsViewTest, NarrowCellsShowTooltipsAndDividerDoubleClickFitsTheColumn)
 {
     OpenGpx();
     Select(MetaItem::WaypointList(&Project().waypoints));
-    QTreeView* list = View().GetList();
+    auto* list = View().GetList();
     QHeaderView* header = list->header();
     auto tipAt = [list](int row, int column) {
         QToolTip::hideText();

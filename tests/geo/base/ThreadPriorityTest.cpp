@@ -1,0 +1,42 @@
+// A background thread gives way to the others; nobody else is lowered.
+#include "geo/base/ThreadPriority.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+int NiceOfThisThread()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+} // namespace
+
+TEST(ThreadPriority, LowersOnlyTheCallingThread)
+{
+    const int mine = NiceOfThisThread();
+    int before = 0;
+    int after = 0;
+    int twice = 0;
+    std::thread worker([&] {
+        before = NiceOfThisThread();
+        LowerThreadPriority();
+        after = NiceOfThisThread();
+        LowerThreadPriority();
+        twice = NiceOfThisThread();
+    });
+    worker.join();
+    EXPECT_EQ(before, mine);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(twice, after);
+    EXPECT_EQ(NiceOfThisThread(), mine);
+    // A thread started afterwards begins where the process is.
+    int fresh = 0;
+    std::thread([&] { fresh = NiceOfThisThread(); }).join();
+    EXPECT_EQ(fresh, mine);
+}
