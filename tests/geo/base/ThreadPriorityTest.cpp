@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -32,7 +33,9 @@ TEST(ThreadPriority, LowersOnlyTheCallingThread)
     });
     worker.join();
     EXPECT_EQ(before, mine);
-    EXPECT_GT(after, before);
+    // Down to the background level, or left alone when already below it
+    // (the tests may run under nice).
+    EXPECT_EQ(after, std::max(before, 10));
     EXPECT_EQ(twice, after);
     EXPECT_EQ(NiceOfThisThread(), mine);
     // A thread started afterwards begins where the process is.
