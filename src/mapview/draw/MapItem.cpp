@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -745,10 +746,7 @@ void PlacePathLabel(const PathLabel& label, QPainter* painter, int preferred, co
                                   grown.right > client->right || grown.bottom > client->bottom)) {
             score = INT_MAX;
         } else if (placed != nullptr) {
-            for (const Rect& r : *placed) {
-                if (!grown.Intersected(r).IsEmpty())
-                    ++score;
-            }
+            score = static_cast<int>(std::min<std::size_t>(placed->CountOverlaps(grown), INT_MAX - 1));
         }
         if (score == 0) {
             *geometry = tryGeometry;

@@ -2,6 +2,7 @@
 
 #include "geo/model/MetaItem.h"
 #include "mapview/draw/KeptWayLength.h"
+#include "mapview/core/LabelRectList.h"
 #include "mapview/core/MapPlane.h"
 #include "mapview/core/RouteOffer.h"
 #include "platform/core/Colour.h"
@@ -48,9 +49,6 @@ struct TrackPointHit {
     std::size_t index = 0;
     Waypoint* point = nullptr;
 };
-
-// The label rectangles drawn so far in one paint of the view.
-using LabelRectList = std::vector<Rect>;
 
 // The pixel of a point the server cannot show. A line breaks there; nothing is
 // drawn or hit at it.

@@ -641,7 +641,8 @@ TEST(MapPathLabel, PlacementAvoidsPlacedLabelsAndTheClientEdge)
     EXPECT_EQ(geometry.position, 0);
 
     // Everything covered: the fewest overlaps win.
-    placed = {Rect{0, 0, 400, 300}};
+    placed.clear();
+    placed.push_back(Rect{0, 0, 400, 300});
     label.Layout(&painter, 7, &geometry);
     placed.push_back(geometry.bounds);
     PlacePathLabel(label, &painter, 5, &client, &placed, &geometry);
