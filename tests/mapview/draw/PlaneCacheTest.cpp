@@ -1,11 +1,13 @@
-// Track items keep their points' plane coordinates between paints: the pixels
-// must be the ones a direct conversion gives, whatever the view, and a new
-// projection or changed points must be seen. Lines far outside the window are
+// Track and route items keep their points' plane coordinates between paints:
+// the pixels must be the ones a direct conversion gives, whatever the view,
+// and a new projection or changed points must be seen. Lines far outside the window are
 // thinned without changing what the window shows.
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
+#include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "mapview/core/HitTest.h"
+#include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
@@ -383,6 +385,76 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     draw(*shortTrack.item, &incomplete);
     EXPECT_FALSE(incomplete);
     EXPECT_TRUE(AnyDark(image));
+}
+
+// A route draws its points where converting each gives, and while a point
+// is dragged or one is inserted, where the edit puts it.
+TEST(PlaneCacheTest, RoutePixelsAreThoseOfEachPointInEveryViewAndEdit)
+{
+    RecordingDocCtrl doc;
+    Route route;
+    const TrackFixture walk(11, 8.0, 47.0, 0.05, 300);
+    for (const Waypoint* p : walk.Segment())
+        route.Append(NewPoint(p->lon, p->lat));
+    CMapRouteItem item(&doc, &route);
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 1920, 1080});
+    // What the item's own conversion of each point gives.
+    auto direct = [&]() {
+        std::vector<Point> pixels;
+        for (Waypoint* p : route) {
+            Point q[2];
+            const unsigned n = item.ProjectPoint(&server, p, q, 2);
+            for (unsigned i = 0; i < n; ++i) {
+                if (pixels.empty() || pixels.back() != q[i])
+                    pixels.push_back(q[i]);
+            }
+        }
+        return pixels;
+    };
+    std::unique_ptr<RoutingContext> context;
+    const Point dragFrom = [&] {
+        Point q;
+        EXPECT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+        EXPECT_TRUE(server.SetCenter(8.0, 47.0));
+        EXPECT_TRUE(server.SetScale(2500000, 1.0));
+        EXPECT_TRUE(server.GeoToPixelPt(route[40]->lon, route[40]->lat, &q, true));
+        return q;
+    }();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [] {}},
+        {"scrolled", [&] { server.ScrollBy(300, -200); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(25000, 1.0)); }},
+        {"point moved and told", [&] {
+             route[100]->lat += 0.2;
+             item.ForgetProjection();
+         }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+             ASSERT_TRUE(server.SetScale(2500000, 1.0));
+         }},
+        {"point dragged", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+             ASSERT_TRUE(server.SetScale(2500000, 1.0));
+             item.SetSelected(true);
+             ASSERT_TRUE(item.BeginDrag(&server, dragFrom, context));
+             item.DragTo(&server, Point{dragFrom.x + 60, dragFrom.y + 45}, false);
+         }},
+        {"drag cancelled", [&] { item.CancelDrag(); }},
+        {"point inserted", [&] {
+             RouteSegmentHit hit;
+             ASSERT_TRUE(item.HitSegment(&server, dragFrom, &hit));
+             ASSERT_TRUE(item.BeginInsert(&server, dragFrom, context));
+             item.InsertDragTo(&server, Point{dragFrom.x - 80, dragFrom.y}, false);
+         }},
+        {"insert cancelled", [&] { item.CancelInsert(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(item.ProjectPointList(&server, route), direct()) << name;
+    }
 }
 
 // The drawing stencil keeps its positions' plane coordinates too.
