@@ -306,6 +306,22 @@ void CMapItem::PlainPixels(IMapServer* server, const Wpts& points, std::vector<P
     }
 }
 
+bool CMapItem::KeptPositionPixel(IMapServer* server, double longitude, double latitude, Point* pixel)
+{
+    MapPlaneTransform transform;
+    if (!std::isfinite(longitude) || !std::isfinite(latitude) || !server->GetPlaneTransform(&transform) ||
+        transform.planeId == 0)
+        return server->GeoToPixelPt(longitude, latitude, pixel, true);
+    PlanePosition& kept = m_position;
+    if (kept.planeId != transform.planeId || kept.longitude != longitude || kept.latitude != latitude) {
+        kept.planeId = transform.planeId;
+        kept.longitude = longitude;
+        kept.latitude = latitude;
+        kept.shown = server->GeoToPlane(longitude, latitude, &kept.x, &kept.y);
+    }
+    return kept.shown && transform.ToPixelPt(kept.x, kept.y, pixel);
+}
+
 void DropRepeatedPixels(std::vector<Point>& pixels)
 {
     // One NoPixel stands for several.

@@ -1,7 +1,7 @@
-// Track and route items keep their points' plane coordinates between paints:
-// the pixels must be the ones a direct conversion gives, whatever the view,
-// and a new projection or changed points must be seen. Lines far outside the window are
-// thinned without changing what the window shows.
+// Track, route and waypoint items keep their points' plane coordinates between
+// paints: the pixels must be the ones a direct conversion gives, whatever the
+// view, and a new projection or changed points must be seen. Lines far
+// outside the window are thinned without changing what the window shows.
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "geo/model/Route.h"
@@ -10,6 +10,7 @@
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 
@@ -455,6 +456,64 @@ TEST(PlaneCacheTest, RoutePixelsAreThoseOfEachPointInEveryViewAndEdit)
         change();
         EXPECT_EQ(item.ProjectPointList(&server, route), direct()) << name;
     }
+}
+
+// A waypoint is drawn at its position in every view, wherever it moves to,
+// and at the cursor while it is dragged.
+TEST(PlaneCacheTest, WaypointIsDrawnAtItsPixelInEveryViewAndMove)
+{
+    RecordingDocCtrl doc;
+    doc.labelsShow = false;
+    Waypoint point;
+    point.lon = 8.0;
+    point.lat = 47.0;
+    CMapWptItem item(&doc, &point);
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 800, 600});
+    QImage image(800, 600, QImage::Format_RGB32);
+    // The flag's rectangle around the pixel that the position converts to.
+    auto drawnAt = [&](double lon, double lat) {
+        Point q;
+        EXPECT_TRUE(server.GeoToPixelPt(lon, lat, &q, true));
+        return Rect{q.x - 4, q.y - 20, q.x + 11, q.y + 5};
+    };
+    auto draw = [&]() {
+        QPainter painter(&image);
+        LabelRectList labels;
+        const bool drawn = item.Draw(&painter, &server, nullptr, nullptr, &labels);
+        return drawn ? item.GetMarkerRect() : Rect{};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.02, 47.01));
+             ASSERT_TRUE(server.SetScale(100000, 1.0));
+         }},
+        {"scrolled", [&] { server.ScrollBy(-70, 35); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(200000, 1.0)); }},
+        {"moved without telling", [&] { point.lon += 0.01; }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.02, 47.01));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(draw(), drawnAt(point.lon, point.lat)) << name;
+    }
+    // Dragged: drawn under the cursor; cancelled: back at its position.
+    item.SetSelected(true);
+    Point at;
+    ASSERT_TRUE(server.GeoToPixelPt(point.lon, point.lat, &at, true));
+    std::unique_ptr<RoutingContext> context;
+    ASSERT_TRUE(item.BeginDrag(&server, at, context));
+    item.DragTo(&server, Point{at.x + 100, at.y - 50}, false);
+    double lon = 0.0;
+    double lat = 0.0;
+    ASSERT_TRUE(server.PixelToGeoPt(Point{at.x + 100, at.y - 50}, &lon, &lat, true));
+    EXPECT_EQ(draw(), drawnAt(lon, lat));
+    item.CancelDrag();
+    EXPECT_EQ(draw(), drawnAt(point.lon, point.lat));
 }
 
 // The drawing stencil keeps its positions' plane coordinates too.
