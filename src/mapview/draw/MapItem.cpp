@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -623,23 +624,31 @@ int LabelDirection(const Point& p, const Point* first, const Point* end)
 
 void PathLabel::Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const
 {
-    // A label is laid out at up to nine places in a row: its text is
-    // measured once for them.
+    // A label is laid out at up to nine places in a row, and the same labels
+    // again at the next paint: a text is measured once for its font.
     struct Measured {
         QFont font;
-        std::wstring text;
-        QRect rect;
+        std::unordered_map<std::wstring, QRect> rects;
         bool valid = false;
     };
-    thread_local Measured last;
-    if (!last.valid || last.text != text || last.font != painter->font()) {
-        const QFontMetrics metrics(painter->font());
-        last.rect = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
-        last.font = painter->font();
-        last.text = text;
-        last.valid = true;
+    constexpr std::size_t MostKept = 4096;
+    thread_local Measured kept;
+    if (!kept.valid || kept.font != painter->font()) {
+        kept.font = painter->font();
+        kept.rects.clear();
+        kept.valid = true;
     }
-    const QRect measured = last.rect;
+    auto found = kept.rects.find(text);
+    if (found == kept.rects.end()) {
+        if (kept.rects.size() >= MostKept)
+            kept.rects.clear();
+        const QFontMetrics metrics(painter->font());
+        found = kept.rects
+                    .emplace(text, metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                                        ToQString(text)))
+                    .first;
+    }
+    const QRect measured = found->second;
     const int w = frameWidth;
     const int g = gap;
     Rect textRect{0, 0, measured.width(), measured.height()};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -595,6 +596,39 @@ TEST(MapPathLabel, DirectionPutsTheLabelWhereThePathIsNot)
     for (const Case& c : cases) {
         const Point* first = c.neighbours.data();
         EXPECT_EQ(LabelDirection(p, first, first + c.neighbours.size()), c.position);
+    }
+}
+
+// Label texts are measured once per font and text: a layout must still get
+// the size of the text and font it is given, in any order.
+TEST(MapPathLabel, TextSizeFollowsTheTextAndTheFont)
+{
+    QImage image = Canvas(400, 300);
+    QPainter painter(&image);
+    QFont small = painter.font();
+    small.setPixelSize(10);
+    QFont large = small;
+    large.setPixelSize(24);
+    QFont bold = small;
+    bold.setBold(true);
+    struct Case {
+        const QFont* font;
+        const wchar_t* text;
+    } cases[] = {
+        {&small, L"Name"}, {&small, L"Longer name"}, {&small, L"Name"},       {&large, L"Name"},
+        {&small, L"Name"}, {&bold, L"Name"},         {&bold, L"Two\nlines"}, {&small, L"Two\nlines"},
+    };
+    PathLabel label;
+    label.anchor = Rect{193, 143, 207, 157};
+    for (const Case& c : cases) {
+        painter.setFont(*c.font);
+        label.text = c.text;
+        PathLabelGeometry geometry;
+        label.Layout(&painter, 4, &geometry);
+        const QRect expected = QFontMetrics(*c.font).boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                                                   ToQString(label.text));
+        EXPECT_EQ(geometry.text.Width(), expected.width()) << c.font->pixelSize() << " " << expected.height();
+        EXPECT_EQ(geometry.text.Height(), expected.height()) << c.font->pixelSize();
     }
 }
 
