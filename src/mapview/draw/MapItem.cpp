@@ -266,22 +266,25 @@ bool CMapItem::IsProjectionPending() const
 std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
 {
     std::vector<Point> pixels;
-    std::size_t n = 0;
     if (const PlanePoints* plane = PlanePixels(server, points)) {
-        pixels = plane->pixels;
-        n = pixels.size();
-    } else {
-        std::size_t total = 0;
-        for (Waypoint* p : points)
-            total += ProjectPoint(server, p, nullptr, 0);
-        pixels.resize(total);
-        for (Waypoint* p : points) {
-            if (n >= total)
-                break;
-            n += ProjectPoint(server, p, pixels.data() + n, total - n);
+        // The kept pixels without their consecutive duplicates, in one pass.
+        for (const Point& p : plane->pixels) {
+            if (pixels.empty() || pixels.back() != p)
+                pixels.push_back(p);
         }
-        pixels.resize(n);
+        return pixels;
     }
+    std::size_t total = 0;
+    for (Waypoint* p : points)
+        total += ProjectPoint(server, p, nullptr, 0);
+    pixels.resize(total);
+    std::size_t n = 0;
+    for (Waypoint* p : points) {
+        if (n >= total)
+            break;
+        n += ProjectPoint(server, p, pixels.data() + n, total - n);
+    }
+    pixels.resize(n);
     DropRepeatedPixels(pixels);
     return pixels;
 }
