@@ -4,6 +4,7 @@
 #include "geo/model/Wpts.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/draw/LabelPictures.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "platform/qt/QtBridge.h"
@@ -692,28 +693,40 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     painter->save();
     const COLORREF textColour = link ? 0xFF0000 : colour;
 
-    QPen framePen(ToQColor(colour));
-    framePen.setWidth(frameWidth);
-    framePen.setCapStyle(Qt::SquareCap);
-    framePen.setJoinStyle(Qt::MiterJoin);
-    painter->setPen(framePen);
-    painter->setBrush(Qt::white);
-    const Rect& f = geometry->frame;
-    QPolygon frame;
-    // The outline's centre runs on the frame's last column and row (right and
-    // bottom are exclusive), so a pen of any width stays inside the bounds.
-    frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
-          << QPoint(f.left, f.bottom - 1);
-    painter->drawPolygon(frame);
+    // The frame and the text look the same at every paint: they are copied
+    // from a picture where that gives the same pixels.
+    auto drawFramedText = [this, geometry, textColour](QPainter* onto) {
+        QPen framePen(ToQColor(colour));
+        framePen.setWidth(frameWidth);
+        framePen.setCapStyle(Qt::SquareCap);
+        framePen.setJoinStyle(Qt::MiterJoin);
+        onto->setPen(framePen);
+        onto->setBrush(Qt::white);
+        const Rect& f = geometry->frame;
+        QPolygon frame;
+        // The outline's centre runs on the frame's last column and row (right
+        // and bottom are exclusive), so a pen of any width stays inside the bounds.
+        frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
+              << QPoint(f.left, f.bottom - 1);
+        onto->drawPolygon(frame);
 
-    painter->setPen(ToQColor(textColour));
-    painter->drawText(ToQRect(geometry->text), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+        onto->setPen(ToQColor(textColour));
+        onto->drawText(ToQRect(geometry->text), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
 
-    if (link) {
-        painter->setPen(MapSolidPen(0xFF0000, 1));
-        painter->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
-                          QPoint(geometry->text.right - 1, geometry->text.bottom));
-    }
+        if (link) {
+            onto->setPen(MapSolidPen(0xFF0000, 1));
+            onto->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
+                           QPoint(geometry->text.right - 1, geometry->text.bottom));
+        }
+    };
+    LabelPictures::Look look;
+    look.text = text;
+    look.colour = colour;
+    look.frameWidth = frameWidth;
+    look.link = link;
+    look.area = geometry->bounds;
+    look.area.Offset(-geometry->text.left, -geometry->text.top);
+    LabelPictures::ForThread().Draw(painter, look, geometry->bounds, drawFramedText);
     const int g = gap;
     const Rect& b = geometry->bounds;
     const int cx = (b.left + b.right) / 2;
