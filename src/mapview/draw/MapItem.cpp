@@ -135,7 +135,7 @@ bool CMapItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false
 bool CMapItem::SyncAt(IMapServer*, Point) { return false; }
 bool CMapItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
 
-bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* pixels, std::size_t n,
+bool CMapItem::DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
                         bool continuing)
 {
     if (n == 0 || pixels == nullptr)
@@ -145,6 +145,14 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
     thread_local std::vector<Point> merged;
     merged.assign(pixels, pixels + n);
     MergeNearPixels(merged);
+    // Nor do points that lie, with their neighbours, beyond the reach of the
+    // pen outside the window (the path keeps them for its arrows and label).
+    if (server != nullptr) {
+        const int reach = static_cast<int>(std::ceil(std::max(1.0, painter->pen().widthF()) / 2.0)) + 2;
+        Rect keep = server->GetClientRect();
+        keep.Inflate(reach, reach);
+        CullPixelPath(merged, keep);
+    }
     const Point last = pixels[n - 1];
     pixels = merged.data();
     n = merged.size();

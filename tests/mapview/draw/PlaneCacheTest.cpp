@@ -2,6 +2,7 @@
 // paints: the pixels must be the ones a direct conversion gives, whatever the
 // view, and a new projection or changed points must be seen. Lines far
 // outside the window are thinned without changing what the window shows.
+#include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
 #include "geo/model/Route.h"
@@ -205,6 +206,46 @@ TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
     std::vector<Point> excursion{{10, 10}, {-50, 10}, {-60, 20}, {-70, 30}, {-80, 40}, {-50, 50}, {10, 50}};
     CullPixelPath(excursion, keep);
     EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
+}
+
+// A path is stroked without its points that lie, with their neighbours,
+// beyond the pen's reach outside the window: the window shows the pixels of
+// stroking them all, whatever the pen's width.
+TEST(PlaneCacheTest, StrokingSkipsOnlyPointsBeyondThePensReach)
+{
+    const Rect client{0, 0, 300, 200};
+    LinearMapServer server(client);
+    RecordingDocCtrl doc;
+    Route route;
+    CMapRouteItem item(&doc, &route);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> step(-5, 5);
+    for (int width : {1, 3, 6, 13}) {
+        const QPen pen(QBrush(Qt::black), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        for (int round = 0; round < 8; ++round) {
+            // A walk along the window's edges, in and out by a few pixels.
+            std::vector<Point> pixels;
+            Point p{-3, 100};
+            for (int i = 0; i < 1500; ++i) {
+                p.x = std::clamp(p.x + step(random), -14, 314);
+                p.y = std::clamp(p.y + step(random), -14, 214);
+                if (p.x > 12 && p.x < 288 && p.y > 12 && p.y < 188)
+                    p = i % 2 == 0 ? Point{-2, p.y} : Point{p.x, 203};
+                pixels.push_back(p);
+            }
+            QImage drawn(client.Width(), client.Height(), QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            {
+                QPainter painter(&drawn);
+                painter.setPen(pen);
+                MapPathForgetPosition();
+                item.DrawPath(&painter, &server, pixels.data(), pixels.size(), false);
+            }
+            std::vector<Point> merged = pixels;
+            MergeNearPixels(merged);
+            EXPECT_TRUE(drawn == Rasterise(merged, drawn.size(), pen)) << "width " << width << " round " << round;
+        }
+    }
 }
 
 // Dark pixels of one picture with no dark pixel of the other within one pixel.
