@@ -4,6 +4,7 @@
 #include "geo/model/Wpts.h"
 #include "mapview/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/draw/LabelPictures.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "platform/qt/QtBridge.h"
@@ -13,10 +14,12 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -132,7 +135,7 @@ bool CMapItem::BranchTo(IMapServer*, Point, CMapItem*, Waypoint*) { return false
 bool CMapItem::SyncAt(IMapServer*, Point) { return false; }
 bool CMapItem::AttachStencil(IMapServer*, Point, CMapStencil*) { return false; }
 
-bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* pixels, std::size_t n,
+bool CMapItem::DrawPath(QPainter* painter, IMapServer* server, const Point* pixels, std::size_t n,
                         bool continuing)
 {
     if (n == 0 || pixels == nullptr)
@@ -142,6 +145,14 @@ bool CMapItem::DrawPath(QPainter* painter, IMapServer* /*server*/, const Point* 
     thread_local std::vector<Point> merged;
     merged.assign(pixels, pixels + n);
     MergeNearPixels(merged);
+    // Nor do points that lie, with their neighbours, beyond the reach of the
+    // pen outside the window (the path keeps them for its arrows and label).
+    if (server != nullptr) {
+        const int reach = static_cast<int>(std::ceil(std::max(1.0, painter->pen().widthF()) / 2.0)) + 2;
+        Rect keep = server->GetClientRect();
+        keep.Inflate(reach, reach);
+        CullPixelPath(merged, keep);
+    }
     const Point last = pixels[n - 1];
     pixels = merged.data();
     n = merged.size();
@@ -264,22 +275,25 @@ bool CMapItem::IsProjectionPending() const
 std::vector<Point> CMapItem::ProjectPointList(IMapServer* server, const Wpts& points)
 {
     std::vector<Point> pixels;
-    std::size_t n = 0;
     if (const PlanePoints* plane = PlanePixels(server, points)) {
-        pixels = plane->pixels;
-        n = pixels.size();
-    } else {
-        std::size_t total = 0;
-        for (Waypoint* p : points)
-            total += ProjectPoint(server, p, nullptr, 0);
-        pixels.resize(total);
-        for (Waypoint* p : points) {
-            if (n >= total)
-                break;
-            n += ProjectPoint(server, p, pixels.data() + n, total - n);
+        // The kept pixels without their consecutive duplicates, in one pass.
+        for (const Point& p : plane->pixels) {
+            if (pixels.empty() || pixels.back() != p)
+                pixels.push_back(p);
         }
-        pixels.resize(n);
+        return pixels;
     }
+    std::size_t total = 0;
+    for (Waypoint* p : points)
+        total += ProjectPoint(server, p, nullptr, 0);
+    pixels.resize(total);
+    std::size_t n = 0;
+    for (Waypoint* p : points) {
+        if (n >= total)
+            break;
+        n += ProjectPoint(server, p, pixels.data() + n, total - n);
+    }
+    pixels.resize(n);
     DropRepeatedPixels(pixels);
     return pixels;
 }
@@ -303,6 +317,22 @@ void CMapItem::PlainPixels(IMapServer* server, const Wpts& points, std::vector<P
         if (!server->GeoToPixelPt(p->lon, p->lat, &pixels[i], true))
             pixels[i] = NoPixel;
     }
+}
+
+bool CMapItem::KeptPositionPixel(IMapServer* server, double longitude, double latitude, Point* pixel)
+{
+    MapPlaneTransform transform;
+    if (!std::isfinite(longitude) || !std::isfinite(latitude) || !server->GetPlaneTransform(&transform) ||
+        transform.planeId == 0)
+        return server->GeoToPixelPt(longitude, latitude, pixel, true);
+    PlanePosition& kept = m_position;
+    if (kept.planeId != transform.planeId || kept.longitude != longitude || kept.latitude != latitude) {
+        kept.planeId = transform.planeId;
+        kept.longitude = longitude;
+        kept.latitude = latitude;
+        kept.shown = server->GeoToPlane(longitude, latitude, &kept.x, &kept.y);
+    }
+    return kept.shown && transform.ToPixelPt(kept.x, kept.y, pixel);
 }
 
 void DropRepeatedPixels(std::vector<Point>& pixels)
@@ -606,23 +636,31 @@ int LabelDirection(const Point& p, const Point* first, const Point* end)
 
 void PathLabel::Layout(QPainter* painter, int position, PathLabelGeometry* geometry) const
 {
-    // A label is laid out at up to nine places in a row: its text is
-    // measured once for them.
+    // A label is laid out at up to nine places in a row, and the same labels
+    // again at the next paint: a text is measured once for its font.
     struct Measured {
         QFont font;
-        std::wstring text;
-        QRect rect;
+        std::unordered_map<std::wstring, QRect> rects;
         bool valid = false;
     };
-    thread_local Measured last;
-    if (!last.valid || last.text != text || last.font != painter->font()) {
-        const QFontMetrics metrics(painter->font());
-        last.rect = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
-        last.font = painter->font();
-        last.text = text;
-        last.valid = true;
+    constexpr std::size_t MostKept = 4096;
+    thread_local Measured kept;
+    if (!kept.valid || kept.font != painter->font()) {
+        kept.font = painter->font();
+        kept.rects.clear();
+        kept.valid = true;
     }
-    const QRect measured = last.rect;
+    auto found = kept.rects.find(text);
+    if (found == kept.rects.end()) {
+        if (kept.rects.size() >= MostKept)
+            kept.rects.clear();
+        const QFontMetrics metrics(painter->font());
+        found = kept.rects
+                    .emplace(text, metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                                        ToQString(text)))
+                    .first;
+    }
+    const QRect measured = found->second;
     const int w = frameWidth;
     const int g = gap;
     Rect textRect{0, 0, measured.width(), measured.height()};
@@ -663,28 +701,40 @@ bool PathLabel::Draw(QPainter* painter, const PathLabelGeometry* geometry) const
     painter->save();
     const COLORREF textColour = link ? 0xFF0000 : colour;
 
-    QPen framePen(ToQColor(colour));
-    framePen.setWidth(frameWidth);
-    framePen.setCapStyle(Qt::SquareCap);
-    framePen.setJoinStyle(Qt::MiterJoin);
-    painter->setPen(framePen);
-    painter->setBrush(Qt::white);
-    const Rect& f = geometry->frame;
-    QPolygon frame;
-    // The outline's centre runs on the frame's last column and row (right and
-    // bottom are exclusive), so a pen of any width stays inside the bounds.
-    frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
-          << QPoint(f.left, f.bottom - 1);
-    painter->drawPolygon(frame);
+    // The frame and the text look the same at every paint: they are copied
+    // from a picture where that gives the same pixels.
+    auto drawFramedText = [this, geometry, textColour](QPainter* onto) {
+        QPen framePen(ToQColor(colour));
+        framePen.setWidth(frameWidth);
+        framePen.setCapStyle(Qt::SquareCap);
+        framePen.setJoinStyle(Qt::MiterJoin);
+        onto->setPen(framePen);
+        onto->setBrush(Qt::white);
+        const Rect& f = geometry->frame;
+        QPolygon frame;
+        // The outline's centre runs on the frame's last column and row (right
+        // and bottom are exclusive), so a pen of any width stays inside the bounds.
+        frame << QPoint(f.left, f.top) << QPoint(f.right - 1, f.top) << QPoint(f.right - 1, f.bottom - 1)
+              << QPoint(f.left, f.bottom - 1);
+        onto->drawPolygon(frame);
 
-    painter->setPen(ToQColor(textColour));
-    painter->drawText(ToQRect(geometry->text), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
+        onto->setPen(ToQColor(textColour));
+        onto->drawText(ToQRect(geometry->text), Qt::AlignLeft | Qt::AlignTop, ToQString(text));
 
-    if (link) {
-        painter->setPen(MapSolidPen(0xFF0000, 1));
-        painter->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
-                          QPoint(geometry->text.right - 1, geometry->text.bottom));
-    }
+        if (link) {
+            onto->setPen(MapSolidPen(0xFF0000, 1));
+            onto->drawLine(QPoint(geometry->text.left, geometry->text.bottom),
+                           QPoint(geometry->text.right - 1, geometry->text.bottom));
+        }
+    };
+    LabelPictures::Look look;
+    look.text = text;
+    look.colour = colour;
+    look.frameWidth = frameWidth;
+    look.link = link;
+    look.area = geometry->bounds;
+    look.area.Offset(-geometry->text.left, -geometry->text.top);
+    LabelPictures::ForThread().Draw(painter, look, geometry->bounds, drawFramedText);
     const int g = gap;
     const Rect& b = geometry->bounds;
     const int cx = (b.left + b.right) / 2;
@@ -745,10 +795,7 @@ void PlacePathLabel(const PathLabel& label, QPainter* painter, int preferred, co
                                   grown.right > client->right || grown.bottom > client->bottom)) {
             score = INT_MAX;
         } else if (placed != nullptr) {
-            for (const Rect& r : *placed) {
-                if (!grown.Intersected(r).IsEmpty())
-                    ++score;
-            }
+            score = static_cast<int>(std::min<std::size_t>(placed->CountOverlaps(grown), INT_MAX - 1));
         }
         if (score == 0) {
             *geometry = tryGeometry;

@@ -2,6 +2,7 @@
 
 #include "geo/model/MetaItem.h"
 #include "mapview/draw/KeptWayLength.h"
+#include "mapview/core/LabelRectList.h"
 #include "mapview/core/MapPlane.h"
 #include "mapview/core/RouteOffer.h"
 #include "platform/core/Colour.h"
@@ -48,9 +49,6 @@ struct TrackPointHit {
     std::size_t index = 0;
     Waypoint* point = nullptr;
 };
-
-// The label rectangles drawn so far in one paint of the view.
-using LabelRectList = std::vector<Rect>;
 
 // The pixel of a point the server cannot show. A line breaks there; nothing is
 // drawn or hit at it.
@@ -205,6 +203,9 @@ protected:
     // the server has a plane, whatever ProjectsPlainly answers: an item whose
     // edit replaces a few points draws the others from these.
     void PlainPixels(IMapServer* server, const Wpts& points, std::vector<Point>& pixels);
+    // The pixel of one position, as the server's GeoToPixelPt gives it: from
+    // plane coordinates kept while the position and the plane stay the same.
+    bool KeptPositionPixel(IMapServer* server, double longitude, double latitude, Point* pixel);
     // The length of the item's lists for its caption, kept until its points
     // change (see KeptWayLength); false while a long way is still summed.
     bool KeptLength(const std::vector<const Wpts*>& lists, bool joined, GeodesyMethod method, double* length) const
@@ -238,7 +239,19 @@ private:
     // The same for any item.
     const PlanePoints* KeptPlanePixels(IMapServer* server, const Wpts& points);
 
+    // What KeptPositionPixel keeps: the plane coordinates of one position
+    // (shown false where the server refuses it).
+    struct PlanePosition {
+        std::uint64_t planeId = 0;
+        double longitude = 0.0;
+        double latitude = 0.0;
+        bool shown = false;
+        double x = 0.0;
+        double y = 0.0;
+    };
+
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
+    PlanePosition m_position;
     bool m_deferProjection = false;
     mutable KeptWayLength m_keptLength;
 };

@@ -115,6 +115,10 @@ public:
     const Rect& GetLabelRect() const { return m_labelRect; }
     int GetEditState() const { return m_editState; }
 
+protected:
+    // Outside a drag or an insert every point is drawn at its own position.
+    bool ProjectsPlainly() const override { return m_editState == 0; }
+
 private:
     // The index of the point to sync to under pt; false when none.
     bool SyncIndexAt(IMapServer* server, Point pt, std::size_t* index);

@@ -51,11 +51,11 @@ bool CMapWptItem::GetFirstPosition(double position[2]) const
 
 bool CMapWptItem::GetCaption(std::wstring* /*caption*/) const { return false; }
 
-bool CMapWptItem::VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p) const
+bool CMapWptItem::VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p)
 {
     const double lon = m_dragState == 1 ? m_dragPosition[0] : m_waypoint->lon;
     const double lat = m_dragState == 1 ? m_dragPosition[1] : m_waypoint->lat;
-    if (!server->GeoToPixelPt(lon, lat, p, true))
+    if (!KeptPositionPixel(server, lon, lat, p))
         return false;
     Rect visible = server->GetClientRect();
     if (symbols != nullptr) {

@@ -62,7 +62,7 @@ public:
 private:
     // The shown position in pixels, when it converts and lies near enough to
     // the client rectangle to be seen.
-    bool VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p) const;
+    bool VisiblePixel(IMapServer* server, MapSymbolServer* symbols, Point* p);
     bool DrawLabel(QPainter* painter, LabelRectList* labels);
     // The waypoint's index in the project's waypoint list; -1 when it is not there.
     std::ptrdiff_t IndexInProject() const;

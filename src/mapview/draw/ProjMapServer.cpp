@@ -518,13 +518,6 @@ void ProjMapServer::FlushPolyline(QPainter* painter)
         painter->drawPolyline(m_points.data(), static_cast<int>(m_pointCount));
 }
 
-void ProjMapServer::AddPolylinePoint(QPainter* painter, double longitude, double latitude)
-{
-    Point p;
-    const bool shown = longitude >= m_lonMin && longitude <= m_lonMax && GeoToPixelPt(longitude, latitude, &p, false);
-    AddPolylinePixel(painter, shown ? &p : nullptr);
-}
-
 void ProjMapServer::AddPolylinePixel(QPainter* painter, const Point* pixel)
 {
     if (pixel == nullptr) {
@@ -612,6 +605,40 @@ void ProjMapServer::DrawOutlines(QPainter* painter)
         painter->setPen(previousPen);
 }
 
+const ProjMapServer::GraticulePlane& ProjMapServer::KeptGraticule()
+{
+    GraticulePlane& kept = m_graticule;
+    if (kept.planeId == m_planeId)
+        return kept;
+    kept.planeId = m_planeId;
+    kept.xy.clear();
+    kept.lineEnds.clear();
+    // A point as GeoToPixelPt refuses it: outside the range or not projected.
+    auto add = [this, &kept](double lon, double lat) {
+        double x = std::nan("");
+        double y = 0.0;
+        if (!(lon >= m_lonMin && lon <= m_lonMax && Forward(lon, lat, &x, &y)))
+            x = std::nan("");
+        kept.xy.push_back(x);
+        kept.xy.push_back(y);
+    };
+    const double west = std::floor(m_lonMin / 30.0) * 30.0;
+    const double east = std::ceil(m_lonMax / 30.0) * 30.0;
+    // Meridians: only those at multiples of 90 degrees reach the poles.
+    for (double lon = west; lon <= east; lon += 30.0) {
+        const double limit = std::fmod(std::trunc(lon), 90.0) == 0.0 ? 90.0 : 60.0;
+        for (double lat = -limit; lat <= limit; lat += 5.0)
+            add(lon, lat);
+        kept.lineEnds.push_back(kept.xy.size());
+    }
+    for (double lat = -90.0; lat <= 90.0; lat += 30.0) {
+        for (double lon = west; lon <= east; lon += 5.0)
+            add(lon, lat);
+        kept.lineEnds.push_back(kept.xy.size());
+    }
+    return kept;
+}
+
 void ProjMapServer::DrawGraticule(QPainter* painter)
 {
     QPen previousPen;
@@ -619,20 +646,19 @@ void ProjMapServer::DrawGraticule(QPainter* painter)
         previousPen = painter->pen();
         painter->setPen(QPen(QBrush(ToQColor(GraticuleColour)), 1.0, Qt::SolidLine));
     }
-    const double west = std::floor(m_lonMin / 30.0) * 30.0;
-    const double east = std::ceil(m_lonMax / 30.0) * 30.0;
-    // Meridians: only those at multiples of 90 degrees reach the poles.
-    for (double lon = west; lon <= east; lon += 30.0) {
-        const double limit = std::fmod(std::trunc(lon), 90.0) == 0.0 ? 90.0 : 60.0;
+    // The lines' plane coordinates are kept: a paint only scales and shifts them.
+    MapPlaneTransform transform;
+    GetPlaneTransform(&transform);
+    const GraticulePlane& graticule = KeptGraticule();
+    const std::vector<double>& xy = graticule.xy;
+    std::size_t at = 0;
+    for (const std::size_t end : graticule.lineEnds) {
         m_pointCount = 0;
-        for (double lat = -limit; lat <= limit; lat += 5.0)
-            AddPolylinePoint(painter, lon, lat);
-        FlushPolyline(painter);
-    }
-    for (double lat = -90.0; lat <= 90.0; lat += 30.0) {
-        m_pointCount = 0;
-        for (double lon = west; lon <= east; lon += 5.0)
-            AddPolylinePoint(painter, lon, lat);
+        for (; at < end; at += 2) {
+            Point p;
+            const bool shown = !std::isnan(xy[at]) && transform.ToPixelPt(xy[at], xy[at + 1], &p);
+            AddPolylinePixel(painter, shown ? &p : nullptr);
+        }
         FlushPolyline(painter);
     }
     m_pointCount = 0;

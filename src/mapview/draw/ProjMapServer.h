@@ -145,13 +145,20 @@ private:
     // Finds a centre the current projection shows (see SetProjection).
     bool PlaceCentre();
 
-    // Polyline collection into the fixed point buffer.
-    void AddPolylinePoint(QPainter* painter, double longitude, double latitude);
-    // Appends a pixel to the polyline; null breaks it there.
+    // Polyline collection into the fixed point buffer: appends a pixel to
+    // the polyline; null breaks it there.
     void AddPolylinePixel(QPainter* painter, const Point* pixel);
     // The plane coordinates of a layer's points in one world copy (x, y; a
     // NaN x where the line breaks), made once per plane.
     const std::vector<double>& OutlinePlane(std::size_t layer, int copy);
+    // The graticule's lines in plane coordinates (x, y; a NaN x where a point
+    // is not shown), each line ending at its entry of lineEnds, made once per plane.
+    struct GraticulePlane {
+        std::uint64_t planeId = 0;
+        std::vector<double> xy;
+        std::vector<std::size_t> lineEnds;
+    };
+    const GraticulePlane& KeptGraticule();
     void FlushPolyline(QPainter* painter);
     void DrawOutlines(QPainter* painter);
     void DrawGraticule(QPainter* painter);
@@ -185,4 +192,5 @@ private:
     // What OutlinePlane keeps, by layer and world copy, for plane m_outlinePlaneId.
     std::map<std::pair<std::size_t, int>, std::vector<double>> m_outlinePlane;
     std::uint64_t m_outlinePlaneId = 0;
+    GraticulePlane m_graticule;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -598,6 +599,39 @@ TEST(MapPathLabel, DirectionPutsTheLabelWhereThePathIsNot)
     }
 }
 
+// Label texts are measured once per font and text: a layout must still get
+// the size of the text and font it is given, in any order.
+TEST(MapPathLabel, TextSizeFollowsTheTextAndTheFont)
+{
+    QImage image = Canvas(400, 300);
+    QPainter painter(&image);
+    QFont small = painter.font();
+    small.setPixelSize(10);
+    QFont large = small;
+    large.setPixelSize(24);
+    QFont bold = small;
+    bold.setBold(true);
+    struct Case {
+        const QFont* font;
+        const wchar_t* text;
+    } cases[] = {
+        {&small, L"Name"}, {&small, L"Longer name"}, {&small, L"Name"},       {&large, L"Name"},
+        {&small, L"Name"}, {&bold, L"Name"},         {&bold, L"Two\nlines"}, {&small, L"Two\nlines"},
+    };
+    PathLabel label;
+    label.anchor = Rect{193, 143, 207, 157};
+    for (const Case& c : cases) {
+        painter.setFont(*c.font);
+        label.text = c.text;
+        PathLabelGeometry geometry;
+        label.Layout(&painter, 4, &geometry);
+        const QRect expected = QFontMetrics(*c.font).boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                                                   ToQString(label.text));
+        EXPECT_EQ(geometry.text.Width(), expected.width()) << c.font->pixelSize() << " " << expected.height();
+        EXPECT_EQ(geometry.text.Height(), expected.height()) << c.font->pixelSize();
+    }
+}
+
 TEST(MapPathLabel, PlacementAvoidsPlacedLabelsAndTheClientEdge)
 {
     QImage image = Canvas(400, 300);
@@ -641,7 +675,8 @@ TEST(MapPathLabel, PlacementAvoidsPlacedLabelsAndTheClientEdge)
     EXPECT_EQ(geometry.position, 0);
 
     // Everything covered: the fewest overlaps win.
-    placed = {Rect{0, 0, 400, 300}};
+    placed.clear();
+    placed.push_back(Rect{0, 0, 400, 300});
     label.Layout(&painter, 7, &geometry);
     placed.push_back(geometry.bounds);
     PlacePathLabel(label, &painter, 5, &client, &placed, &geometry);

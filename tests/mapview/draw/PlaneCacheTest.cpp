@@ -1,13 +1,17 @@
-// Track items keep their points' plane coordinates between paints: the pixels
-// must be the ones a direct conversion gives, whatever the view, and a new
-// projection or changed points must be seen. Lines far outside the window are
-// thinned without changing what the window shows.
+// Track, route and waypoint items keep their points' plane coordinates between
+// paints: the pixels must be the ones a direct conversion gives, whatever the
+// view, and a new projection or changed points must be seen. Lines far
+// outside the window are thinned without changing what the window shows.
+#include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
+#include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "mapview/core/HitTest.h"
+#include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 
@@ -204,6 +208,46 @@ TEST(PlaneCacheTest, CullingKeepsWhatTheRectangleShows)
     EXPECT_EQ(excursion, (std::vector<Point>{{10, 10}, {-50, 10}, {-50, 50}, {10, 50}}));
 }
 
+// A path is stroked without its points that lie, with their neighbours,
+// beyond the pen's reach outside the window: the window shows the pixels of
+// stroking them all, whatever the pen's width.
+TEST(PlaneCacheTest, StrokingSkipsOnlyPointsBeyondThePensReach)
+{
+    const Rect client{0, 0, 300, 200};
+    LinearMapServer server(client);
+    RecordingDocCtrl doc;
+    Route route;
+    CMapRouteItem item(&doc, &route);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> step(-5, 5);
+    for (int width : {1, 3, 6, 13}) {
+        const QPen pen(QBrush(Qt::black), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        for (int round = 0; round < 8; ++round) {
+            // A walk along the window's edges, in and out by a few pixels.
+            std::vector<Point> pixels;
+            Point p{-3, 100};
+            for (int i = 0; i < 1500; ++i) {
+                p.x = std::clamp(p.x + step(random), -14, 314);
+                p.y = std::clamp(p.y + step(random), -14, 214);
+                if (p.x > 12 && p.x < 288 && p.y > 12 && p.y < 188)
+                    p = i % 2 == 0 ? Point{-2, p.y} : Point{p.x, 203};
+                pixels.push_back(p);
+            }
+            QImage drawn(client.Width(), client.Height(), QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            {
+                QPainter painter(&drawn);
+                painter.setPen(pen);
+                MapPathForgetPosition();
+                item.DrawPath(&painter, &server, pixels.data(), pixels.size(), false);
+            }
+            std::vector<Point> merged = pixels;
+            MergeNearPixels(merged);
+            EXPECT_TRUE(drawn == Rasterise(merged, drawn.size(), pen)) << "width " << width << " round " << round;
+        }
+    }
+}
+
 // Dark pixels of one picture with no dark pixel of the other within one pixel.
 int DarkPixelsFarFrom(const QImage& image, const QImage& other)
 {
@@ -383,6 +427,134 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     draw(*shortTrack.item, &incomplete);
     EXPECT_FALSE(incomplete);
     EXPECT_TRUE(AnyDark(image));
+}
+
+// A route draws its points where converting each gives, and while a point
+// is dragged or one is inserted, where the edit puts it.
+TEST(PlaneCacheTest, RoutePixelsAreThoseOfEachPointInEveryViewAndEdit)
+{
+    RecordingDocCtrl doc;
+    Route route;
+    const TrackFixture walk(11, 8.0, 47.0, 0.05, 300);
+    for (const Waypoint* p : walk.Segment())
+        route.Append(NewPoint(p->lon, p->lat));
+    CMapRouteItem item(&doc, &route);
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 1920, 1080});
+    // What the item's own conversion of each point gives.
+    auto direct = [&]() {
+        std::vector<Point> pixels;
+        for (Waypoint* p : route) {
+            Point q[2];
+            const unsigned n = item.ProjectPoint(&server, p, q, 2);
+            for (unsigned i = 0; i < n; ++i) {
+                if (pixels.empty() || pixels.back() != q[i])
+                    pixels.push_back(q[i]);
+            }
+        }
+        return pixels;
+    };
+    std::unique_ptr<RoutingContext> context;
+    const Point dragFrom = [&] {
+        Point q;
+        EXPECT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+        EXPECT_TRUE(server.SetCenter(8.0, 47.0));
+        EXPECT_TRUE(server.SetScale(2500000, 1.0));
+        EXPECT_TRUE(server.GeoToPixelPt(route[40]->lon, route[40]->lat, &q, true));
+        return q;
+    }();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [] {}},
+        {"scrolled", [&] { server.ScrollBy(300, -200); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(25000, 1.0)); }},
+        {"point moved and told", [&] {
+             route[100]->lat += 0.2;
+             item.ForgetProjection();
+         }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+             ASSERT_TRUE(server.SetScale(2500000, 1.0));
+         }},
+        {"point dragged", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+             ASSERT_TRUE(server.SetScale(2500000, 1.0));
+             item.SetSelected(true);
+             ASSERT_TRUE(item.BeginDrag(&server, dragFrom, context));
+             item.DragTo(&server, Point{dragFrom.x + 60, dragFrom.y + 45}, false);
+         }},
+        {"drag cancelled", [&] { item.CancelDrag(); }},
+        {"point inserted", [&] {
+             RouteSegmentHit hit;
+             ASSERT_TRUE(item.HitSegment(&server, dragFrom, &hit));
+             ASSERT_TRUE(item.BeginInsert(&server, dragFrom, context));
+             item.InsertDragTo(&server, Point{dragFrom.x - 80, dragFrom.y}, false);
+         }},
+        {"insert cancelled", [&] { item.CancelInsert(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(item.ProjectPointList(&server, route), direct()) << name;
+    }
+}
+
+// A waypoint is drawn at its position in every view, wherever it moves to,
+// and at the cursor while it is dragged.
+TEST(PlaneCacheTest, WaypointIsDrawnAtItsPixelInEveryViewAndMove)
+{
+    RecordingDocCtrl doc;
+    doc.labelsShow = false;
+    Waypoint point;
+    point.lon = 8.0;
+    point.lat = 47.0;
+    CMapWptItem item(&doc, &point);
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 800, 600});
+    QImage image(800, 600, QImage::Format_RGB32);
+    // The flag's rectangle around the pixel that the position converts to.
+    auto drawnAt = [&](double lon, double lat) {
+        Point q;
+        EXPECT_TRUE(server.GeoToPixelPt(lon, lat, &q, true));
+        return Rect{q.x - 4, q.y - 20, q.x + 11, q.y + 5};
+    };
+    auto draw = [&]() {
+        QPainter painter(&image);
+        LabelRectList labels;
+        const bool drawn = item.Draw(&painter, &server, nullptr, nullptr, &labels);
+        return drawn ? item.GetMarkerRect() : Rect{};
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"first", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.02, 47.01));
+             ASSERT_TRUE(server.SetScale(100000, 1.0));
+         }},
+        {"scrolled", [&] { server.ScrollBy(-70, 35); }},
+        {"zoomed", [&] { ASSERT_TRUE(server.SetScale(200000, 1.0)); }},
+        {"moved without telling", [&] { point.lon += 0.01; }},
+        {"another projection", [&] {
+             ASSERT_TRUE(server.SetProjection(L"+proj=merc +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+             ASSERT_TRUE(server.SetCenter(8.02, 47.01));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(draw(), drawnAt(point.lon, point.lat)) << name;
+    }
+    // Dragged: drawn under the cursor; cancelled: back at its position.
+    item.SetSelected(true);
+    Point at;
+    ASSERT_TRUE(server.GeoToPixelPt(point.lon, point.lat, &at, true));
+    std::unique_ptr<RoutingContext> context;
+    ASSERT_TRUE(item.BeginDrag(&server, at, context));
+    item.DragTo(&server, Point{at.x + 100, at.y - 50}, false);
+    double lon = 0.0;
+    double lat = 0.0;
+    ASSERT_TRUE(server.PixelToGeoPt(Point{at.x + 100, at.y - 50}, &lon, &lat, true));
+    EXPECT_EQ(draw(), drawnAt(lon, lat));
+    item.CancelDrag();
+    EXPECT_EQ(draw(), drawnAt(point.lon, point.lat));
 }
 
 // The drawing stencil keeps its positions' plane coordinates too.

@@ -332,9 +332,9 @@ TEST(CoastlineResources, MissingResourceLeavesTheOutlineAlone)
     EXPECT_EQ(outline.GetPartCount(), parts);
 }
 
-// The server keeps the outlines' plane coordinates between paints: after
-// moving, zooming, another projection or range and other layers it must draw
-// what a server set up afresh for that view draws.
+// The server keeps the plane coordinates of the outlines and the graticule
+// between paints: after moving, zooming, another projection or range and
+// other layers it must draw what a server set up afresh for that view draws.
 TEST(ProjMapServerDraw, KeptOutlinesDrawWhatAFreshServerDraws)
 {
     struct View {
