@@ -237,27 +237,39 @@ private:
             Append(std::make_unique<T>(*e));
     }
 
-    void DeleteElements()
+    void DeleteElements() { Delete(m_items.data(), m_items.size()); }
+
+    // Elements that can delete many at once cheaper than one by one (points) do so.
+    static void Delete(T* const* elements, std::size_t n)
     {
-        for (T* e : m_items)
-            delete e;
+        if constexpr (requires { T::DeleteMany(elements, n); }) {
+            T::DeleteMany(elements, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                delete elements[i];
+        }
     }
 
     std::size_t Compact(const IndexSet& indices, bool deleteRemoved)
     {
         std::vector<T*> kept;
+        std::vector<T*> removed;
         kept.reserve(m_items.size() - indices.size());
+        if (deleteRemoved)
+            removed.reserve(indices.size());
         auto next = indices.begin();
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             if (next != indices.end() && *next == i) {
                 if (deleteRemoved)
-                    delete m_items[i];
+                    removed.push_back(m_items[i]);
                 ++next;
             } else {
                 kept.push_back(m_items[i]);
             }
         }
         m_items.swap(kept);
+        if (deleteRemoved)
+            Delete(removed.data(), removed.size());
         return indices.size();
     }
 

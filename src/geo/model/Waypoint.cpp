@@ -10,6 +10,22 @@ bool IsBlank(wchar_t c)
 
 } // namespace
 
+void Waypoint::DeleteMany(Waypoint* const* points, std::size_t count) noexcept
+{
+    // The destructor reads each point: ask for the one a few steps ahead.
+    constexpr std::size_t Ahead = 8;
+    BlockArena::ReleaseBatch batch(sizeof(Waypoint));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count)
+            __builtin_prefetch(points[i + Ahead]);
+        Waypoint* point = points[i];
+        if (point == nullptr)
+            continue;
+        point->~Waypoint();
+        batch.Add(point);
+    }
+}
+
 void Waypoint::AssignFields(const Waypoint& values, unsigned fields)
 {
     if ((fields & PointField::Name) != 0)

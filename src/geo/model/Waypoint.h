@@ -67,4 +67,9 @@ public:
     // each. A point keeps its address for its life, whichever list holds it.
     static void* operator new(std::size_t size) { return BlockArena::Allocate(size, alignof(Waypoint)); }
     static void operator delete(void* point, std::size_t size) noexcept { BlockArena::Release(point, size); }
+
+    // Deletes the points as delete would one by one, with one update of the
+    // shared count for each run of points that lie in the same chunk (the
+    // points of a list mostly do). Null entries are passed over.
+    static void DeleteMany(Waypoint* const* points, std::size_t count) noexcept;
 };
