@@ -56,7 +56,7 @@ public:
             if (top.points != nullptr && top.next < top.count && top.next < top.points->size()) {
                 // The points of a list mostly lie one after the other, but
                 // each is reached through its own pointer: ask for the one
-                // a few steps ahead while this one is handled.
+                // PrefetchAhead steps (about 4 KB) ahead while this one is handled.
                 const std::size_t ahead = top.next + PrefetchAhead;
                 if (ahead < top.count && ahead < top.points->size())
                     __builtin_prefetch((*top.points)[ahead]);
@@ -83,7 +83,7 @@ private:
         const Wpts* points = nullptr; // the list of a waypoint list, route or segment
     };
 
-    static constexpr std::size_t PrefetchAhead = 8;
+    static constexpr std::size_t PrefetchAhead = 32;
 
     static std::size_t CounterIndex(std::size_t counter) { return counter == 0 ? 0 : counter - 1; }
     static Frame MakeFrame(const MetaItem& item, std::size_t count) { return {item, 0, count, item.GetPoints()}; }
