@@ -54,10 +54,7 @@ public:
         if (!m_stack.empty()) {
             Frame& top = m_stack.back();
             if (top.points != nullptr && top.next < top.count && top.next < top.points->size()) {
-                // The points of a list mostly lie one after the other, but
-                // each is reached through its own pointer: ask for the one
-                // PrefetchAhead steps (about 4 KB) ahead while this one is handled.
-                const std::size_t ahead = top.next + PrefetchAhead;
+                const std::size_t ahead = top.next + PointPrefetchAhead;
                 if (ahead < top.count && ahead < top.points->size())
                     __builtin_prefetch((*top.points)[ahead]);
                 m_current.SetPoint((*top.points)[top.next]);
@@ -82,8 +79,6 @@ private:
         std::size_t count = 0;
         const Wpts* points = nullptr; // the list of a waypoint list, route or segment
     };
-
-    static constexpr std::size_t PrefetchAhead = 32;
 
     static std::size_t CounterIndex(std::size_t counter) { return counter == 0 ? 0 : counter - 1; }
     static Frame MakeFrame(const MetaItem& item, std::size_t count) { return {item, 0, count, item.GetPoints()}; }

@@ -12,12 +12,11 @@ bool IsBlank(wchar_t c)
 
 void Waypoint::DeleteMany(Waypoint* const* points, std::size_t count) noexcept
 {
-    // The destructor reads each point: ask for the one a few steps ahead.
-    constexpr std::size_t Ahead = 8;
+    // The destructor reads each point.
     BlockArena::ReleaseBatch batch(sizeof(Waypoint));
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + Ahead < count)
-            __builtin_prefetch(points[i + Ahead]);
+        if (i + PointPrefetchAhead < count)
+            __builtin_prefetch(points[i + PointPrefetchAhead]);
         Waypoint* point = points[i];
         if (point == nullptr)
             continue;
