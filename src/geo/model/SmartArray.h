@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/model/IndexSet.h"
+#include "platform/core/ReusedBlocks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +24,10 @@ template <class T>
 class SmartArray {
 public:
     using Position = std::ptrdiff_t;
-    using const_iterator = typename std::vector<T*>::const_iterator;
+    // The pointer array of a long list is made again whole when the list is
+    // copied: its memory is reused rather than faulted in afresh.
+    using Items = std::vector<T*, ReusedBlockAllocator<T*>>;
+    using const_iterator = typename Items::const_iterator;
 
     SmartArray() = default;
     SmartArray(const SmartArray& other)
@@ -83,7 +87,7 @@ public:
     void Free()
     {
         DeleteElements();
-        std::vector<T*>().swap(m_items);
+        Items().swap(m_items);
     }
 
     // Deletes every element and keeps the storage. Returns the former size.
@@ -252,7 +256,7 @@ private:
 
     std::size_t Compact(const IndexSet& indices, bool deleteRemoved)
     {
-        std::vector<T*> kept;
+        Items kept;
         std::vector<T*> removed;
         kept.reserve(m_items.size() - indices.size());
         if (deleteRemoved)
@@ -273,5 +277,5 @@ private:
         return indices.size();
     }
 
-    std::vector<T*> m_items;
+    Items m_items;
 };
