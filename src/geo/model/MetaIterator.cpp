@@ -36,23 +36,14 @@ void MetaItemIterator::Start(const MetaItem& root)
     if (root.item == nullptr)
         return;
     if (root.kind == MetaItemKind::Project)
-        m_stack.push_back({root, 0, 3});
+        m_stack.push_back(MakeFrame(root, 3));
     else if (root.kind == MetaItemKind::Point)
-        m_stack.push_back({root, 0, 1});
+        m_stack.push_back(MakeFrame(root, 1));
     else if (IsPointContainer(root.kind) || IsWayContainer(root.kind))
-        m_stack.push_back({root, 0, root.GetChildCount()});
+        m_stack.push_back(MakeFrame(root, root.GetChildCount()));
 }
 
-void MetaItemIterator::Yield(const MetaItem& point)
-{
-    m_current = point;
-    ++m_count;
-    ++m_countInWay;
-    ++m_countInList;
-    ++m_stack.back().next;
-}
-
-bool MetaItemIterator::Next()
+bool MetaItemIterator::NextContainer()
 {
     while (!m_stack.empty()) {
         Frame& top = m_stack.back();
@@ -71,11 +62,11 @@ bool MetaItemIterator::Next()
             ProjectContent* project = container.GetProject();
             Frame list;
             if (index == 0)
-                list = {MetaItem::WaypointList(&project->waypoints), 0, project->waypoints.size()};
+                list = MakeFrame(MetaItem::WaypointList(&project->waypoints), project->waypoints.size());
             else if (index == 1)
-                list = {MetaItem::RouteList(&project->routes), 0, project->routes.size()};
+                list = MakeFrame(MetaItem::RouteList(&project->routes), project->routes.size());
             else
-                list = {MetaItem::TrackList(&project->tracks), 0, project->tracks.size()};
+                list = MakeFrame(MetaItem::TrackList(&project->tracks), project->tracks.size());
             m_countInList = 0;
             m_stack.push_back(list);
             break;
@@ -87,19 +78,23 @@ bool MetaItemIterator::Next()
                 m_countInWay = 0; // a new way; the count runs on across segments
             MetaItem child;
             child.SetToChild(container, index);
-            m_stack.push_back({child, 0, child.GetChildCount()});
+            m_stack.push_back(MakeFrame(child, child.GetChildCount()));
             break;
         }
         case MetaItemKind::WaypointList:
         case MetaItemKind::Route:
         case MetaItemKind::TrackSegment: {
+            // Next() steps over the points themselves; what comes here is a
+            // list that changed under the walk.
             MetaItem point;
             point.SetToChild(container, index);
-            Yield(point);
+            m_current = point;
+            Step();
             return true;
         }
         case MetaItemKind::Point:
-            Yield(container);
+            m_current = container;
+            Step();
             return true;
         default:
             m_stack.pop_back();

@@ -46,7 +46,24 @@ public:
     // Restarts the walk at a new root.
     void Start(const MetaItem& root);
 
-    bool Next() override;
+    // The step from one point of a list to the next is made here; the
+    // rest of the walk (entering and leaving lists, ways and segments) in
+    // NextContainer.
+    bool Next() override
+    {
+        if (!m_stack.empty()) {
+            Frame& top = m_stack.back();
+            if (top.points != nullptr && top.next < top.count && top.next < top.points->size()) {
+                const std::size_t ahead = top.next + PointPrefetchAhead;
+                if (ahead < top.count && ahead < top.points->size())
+                    __builtin_prefetch((*top.points)[ahead]);
+                m_current.SetPoint((*top.points)[top.next]);
+                Step();
+                return true;
+            }
+        }
+        return NextContainer();
+    }
     const MetaItem& GetContainer() const override;
     const MetaItem& GetItem() const override { return m_current; }
     std::size_t GetIndex() const override { return CounterIndex(m_count); }
@@ -60,10 +77,20 @@ private:
         MetaItem item;
         std::size_t next = 0;
         std::size_t count = 0;
+        const Wpts* points = nullptr; // the list of a waypoint list, route or segment
     };
 
     static std::size_t CounterIndex(std::size_t counter) { return counter == 0 ? 0 : counter - 1; }
-    void Yield(const MetaItem& point);
+    static Frame MakeFrame(const MetaItem& item, std::size_t count) { return {item, 0, count, item.GetPoints()}; }
+    bool NextContainer();
+    // Counts the point just made current.
+    void Step()
+    {
+        ++m_count;
+        ++m_countInWay;
+        ++m_countInList;
+        ++m_stack.back().next;
+    }
 
     std::vector<Frame> m_stack;
     MetaItem m_root;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo/model/IndexSet.h"
+#include "platform/core/ReusedBlocks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +24,10 @@ template <class T>
 class SmartArray {
 public:
     using Position = std::ptrdiff_t;
-    using const_iterator = typename std::vector<T*>::const_iterator;
+    // The pointer array of a long list is made again whole when the list is
+    // copied: its memory is reused rather than faulted in afresh.
+    using Items = std::vector<T*, ReusedBlockAllocator<T*>>;
+    using const_iterator = typename Items::const_iterator;
 
     SmartArray() = default;
     SmartArray(const SmartArray& other)
@@ -83,7 +87,7 @@ public:
     void Free()
     {
         DeleteElements();
-        std::vector<T*>().swap(m_items);
+        Items().swap(m_items);
     }
 
     // Deletes every element and keeps the storage. Returns the former size.
@@ -237,29 +241,41 @@ private:
             Append(std::make_unique<T>(*e));
     }
 
-    void DeleteElements()
+    void DeleteElements() { Delete(m_items.data(), m_items.size()); }
+
+    // Elements that can delete many at once cheaper than one by one (points) do so.
+    static void Delete(T* const* elements, std::size_t n)
     {
-        for (T* e : m_items)
-            delete e;
+        if constexpr (requires { T::DeleteMany(elements, n); }) {
+            T::DeleteMany(elements, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                delete elements[i];
+        }
     }
 
     std::size_t Compact(const IndexSet& indices, bool deleteRemoved)
     {
-        std::vector<T*> kept;
+        Items kept;
+        std::vector<T*> removed;
         kept.reserve(m_items.size() - indices.size());
+        if (deleteRemoved)
+            removed.reserve(indices.size());
         auto next = indices.begin();
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             if (next != indices.end() && *next == i) {
                 if (deleteRemoved)
-                    delete m_items[i];
+                    removed.push_back(m_items[i]);
                 ++next;
             } else {
                 kept.push_back(m_items[i]);
             }
         }
         m_items.swap(kept);
+        if (deleteRemoved)
+            Delete(removed.data(), removed.size());
         return indices.size();
     }
 
-    std::vector<T*> m_items;
+    Items m_items;
 };

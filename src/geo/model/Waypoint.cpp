@@ -10,6 +10,21 @@ bool IsBlank(wchar_t c)
 
 } // namespace
 
+void Waypoint::DeleteMany(Waypoint* const* points, std::size_t count) noexcept
+{
+    // The destructor reads each point.
+    BlockArena::ReleaseBatch batch(sizeof(Waypoint));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + PointPrefetchAhead < count)
+            __builtin_prefetch(points[i + PointPrefetchAhead]);
+        Waypoint* point = points[i];
+        if (point == nullptr)
+            continue;
+        point->~Waypoint();
+        batch.Add(point);
+    }
+}
+
 void Waypoint::AssignFields(const Waypoint& values, unsigned fields)
 {
     if ((fields & PointField::Name) != 0)

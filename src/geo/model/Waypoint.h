@@ -28,6 +28,11 @@ inline constexpr unsigned Power = 0x200;
 inline constexpr unsigned Temperature = 0x400;
 } // namespace PointField
 
+// How many points ahead a pass over a list's points asks for the point it
+// will reach (about 4 KB): the points of a list mostly lie one after the
+// other in memory, but each is reached through its own pointer.
+inline constexpr std::size_t PointPrefetchAhead = 32;
+
 // One point: a waypoint of the project, a route point or a track point.
 class Waypoint {
 public:
@@ -67,4 +72,9 @@ public:
     // each. A point keeps its address for its life, whichever list holds it.
     static void* operator new(std::size_t size) { return BlockArena::Allocate(size, alignof(Waypoint)); }
     static void operator delete(void* point, std::size_t size) noexcept { BlockArena::Release(point, size); }
+
+    // Deletes the points as delete would one by one, with one update of the
+    // shared count for each run of points that lie in the same chunk (the
+    // points of a list mostly do). Null entries are passed over.
+    static void DeleteMany(Waypoint* const* points, std::size_t count) noexcept;
 };

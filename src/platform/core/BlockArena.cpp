@@ -8,14 +8,6 @@
 #include <new>
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_ARENA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_ARENA_ASAN 1
-#endif
-#endif
-
 #ifdef KV_ARENA_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -23,9 +15,7 @@
 
 namespace {
 
-// One chunk per huge page: a thread's first touch of a chunk faults in one
-// page instead of 512 where the system backs it with a huge page.
-constexpr std::size_t ChunkSize = std::size_t(2) << 20;
+using BlockArena::ChunkSize;
 
 // A chunk's count of blocks not yet released, plus Bias while its thread
 // still hands out blocks from it. Blocks are only counted when their thread
@@ -205,6 +195,12 @@ void Release(void* block, std::size_t size) noexcept
 {
     if (!block)
         return;
+    detail::MarkReleased(block, size);
+    Drop(HeaderOf(block), 1);
+}
+
+void detail::MarkReleased(void* block, std::size_t size) noexcept
+{
 #ifdef KV_ARENA_ASAN
     if (__asan_address_is_poisoned(block)) {
         std::fputs("BlockArena: a block was released twice or was never handed out\n", stderr);
@@ -212,9 +208,14 @@ void Release(void* block, std::size_t size) noexcept
     }
     ASAN_POISON_MEMORY_REGION(block, size == 0 ? 1 : size);
 #else
+    (void)block;
     (void)size;
 #endif
-    Drop(HeaderOf(block), 1);
+}
+
+void detail::DropBlocks(std::uintptr_t chunk, std::int64_t n) noexcept
+{
+    Drop(reinterpret_cast<ChunkHeader*>(chunk), n);
 }
 
 std::size_t GetChunkCount() noexcept

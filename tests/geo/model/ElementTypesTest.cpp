@@ -1,8 +1,10 @@
 #include "support/geo/model/GeoFixtures.h"
 #include "geo/model/ProjectContent.h"
+#include "platform/core/BlockArena.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <random>
@@ -297,6 +299,46 @@ TEST(SmartArrayTest, PointsOutliveTheListAndThreadThatMadeThem)
         EXPECT_EQ(*copy[i], *target[i]);
         EXPECT_EQ(target[i]->name, longName + std::to_wstring(2 * i));
     }
+}
+
+TEST(SmartArrayTest, DeletedListsGiveBackTheirMemory)
+{
+    // Points made on a worker, held in an order that jumps between blocks
+    // of memory at every step, some owning heap memory for their names. A
+    // list deletes its points in one pass; every block must come back, and
+    // no point of another list may go with it.
+    const std::size_t before = BlockArena::GetChunkCount();
+    auto first = std::make_unique<Wpts>();
+    auto second = std::make_unique<Wpts>();
+    std::thread maker([&] {
+        std::vector<Waypoint*> points;
+        for (int i = 0; i < 60'000; ++i) { // several blocks of memory
+            auto point = std::make_unique<Waypoint>();
+            point->name = (i % 3 == 0 ? std::wstring(40, L'n') : L"p") + std::to_wstring(i);
+            point->lat = i;
+            points.push_back(point.release());
+        }
+        std::shuffle(points.begin(), points.end(), std::mt19937(20261212));
+        first->InsertAt(points.data(), points.size() / 2);
+        second->InsertAt(points.data() + points.size() / 2, points.size() - points.size() / 2);
+    });
+    maker.join();
+    const std::size_t held = BlockArena::GetChunkCount() - before;
+    ASSERT_GE(held, 3u);
+
+    first.reset();
+    EXPECT_EQ(BlockArena::GetChunkCount() - before, held); // the second list lives in every block
+    IndexSet everyOther;
+    for (std::size_t i = 0; i < second->size(); i += 2)
+        everyOther.insert(i);
+    EXPECT_EQ(second->RemoveIndices(everyOther), everyOther.size());
+    EXPECT_EQ(BlockArena::GetChunkCount() - before, held);
+    for (const Waypoint* point : *second) {
+        const int i = static_cast<int>(point->lat);
+        EXPECT_EQ(point->name, (i % 3 == 0 ? std::wstring(40, L'n') : L"p") + std::to_wstring(i));
+    }
+    second->DeleteAll();
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
 }
 
 TEST(SmartArrayTest, SizeAndStorage)

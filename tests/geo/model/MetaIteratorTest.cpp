@@ -200,6 +200,36 @@ TEST_F(MetaIteratorTest, WalksACopyLikeTheOriginal)
     EXPECT_EQ(WalkNames(it), (NameList{L"W1", L"W2", L"r1", L"r2", L"t1", L"t2", L"t3"}));
 }
 
+// Lists longer and shorter than the distance a walk looks ahead, and an
+// empty one between them: every point once, in order, with its counters.
+TEST(MetaIteratorLongTest, LongListsWalkEveryPointWithItsCounters)
+{
+    const std::size_t sizes[] = {100, 0, 33, 31, 1};
+    ProjectContent project;
+    auto track = std::make_unique<Track>();
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        auto segment = std::make_unique<TrkSeg>();
+        segment->SetSize(sizes[s]);
+        for (std::size_t i = 0; i < sizes[s]; ++i)
+            (*segment)[i]->name = std::to_wstring(s) + L"." + std::to_wstring(i);
+        track->Append(std::move(segment));
+    }
+    Track* walked = track.get();
+    project.tracks.Append(std::move(track));
+
+    std::vector<Step> expected;
+    std::size_t index = 0;
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        for (std::size_t i = 0; i < sizes[s]; ++i, ++index)
+            expected.push_back({std::to_wstring(s) + L"." + std::to_wstring(i), index, index, index,
+                                i + 1 == sizes[s], MetaItem::TrackSegment((*walked)[s], walked)});
+    }
+    MetaItemIterator fromProject(MetaItem::Project(&project));
+    EXPECT_EQ(Walk(fromProject), expected);
+    MetaItemIterator fromTrack(MetaItem::OfTrack(walked));
+    EXPECT_EQ(Walk(fromTrack), expected);
+}
+
 // -------------------------------------------------------- MetaItemSetIterator
 
 TEST_F(MetaIteratorTest, SelectionWalks)

@@ -122,6 +122,74 @@ TEST(BlockArenaTest, ThreadsAllocateAndReleaseEachOthersBlocksAtOnce)
     EXPECT_EQ(BlockArena::GetChunkCount(), before);
 }
 
+// Blocks of one size released through batches, in orders that cross chunks
+// back and forth: a chunk goes back exactly when its last block has been
+// counted, never while one of its blocks is still in use.
+TEST(BlockArenaTest, BatchesReleaseAcrossChunksAsSingleReleasesWould)
+{
+    constexpr std::size_t Count = 60'000; // several chunks
+    const std::size_t before = BlockArena::GetChunkCount();
+    std::vector<Block> blocks;
+    RunInThread([&] {
+        blocks = AllocateFilled(Count);
+    });
+    const std::size_t held = BlockArena::GetChunkCount() - before;
+    ASSERT_GE(held, 3u);
+    std::vector<Block> odd;
+    for (std::size_t i = 1; i < Count; i += 2)
+        odd.push_back(blocks[i]);
+    auto oddIntact = [&] {
+        for (std::size_t i = 1; i < Count; i += 2) {
+            const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);
+            for (std::size_t b = 0; b < blocks[i].size; ++b) {
+                if (bytes[b] != (i & 0xFF))
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    // The even blocks (of varying sizes: each batch takes one size), the
+    // back half first: every chunk keeps live blocks.
+    for (const std::size_t size : {120, 24, 7}) {
+        BlockArena::ReleaseBatch batch(size);
+        for (std::size_t i = Count / 2; i < Count; i += 2) {
+            if (blocks[i].size == size)
+                batch.Add(blocks[i].at);
+        }
+        batch.Add(nullptr);
+        for (std::size_t i = 0; i < Count / 2; i += 2) {
+            if (blocks[i].size == size)
+                batch.Add(blocks[i].at);
+        }
+    }
+    EXPECT_EQ(BlockArena::GetChunkCount() - before, held);
+    EXPECT_TRUE(oddIntact());
+
+    // The odd blocks from back to front, each size through its own batch,
+    // flushed when half of them are counted: the chunks of the back half go
+    // with the last size's flush.
+    for (const std::size_t size : {1, 1024, 64}) {
+        BlockArena::ReleaseBatch batch(size);
+        for (std::size_t i = odd.size(); i-- > odd.size() / 2;) {
+            if (odd[i].size == size)
+                batch.Add(odd[i].at);
+        }
+        batch.Flush();
+        if (size != 64) {
+            EXPECT_EQ(BlockArena::GetChunkCount() - before, held) << size;
+        } else {
+            EXPECT_LT(BlockArena::GetChunkCount() - before, held);
+            EXPECT_GT(BlockArena::GetChunkCount() - before, 1u);
+        }
+        for (std::size_t i = odd.size() / 2; i-- > 0;) {
+            if (odd[i].size == size)
+                batch.Add(odd[i].at);
+        }
+    }
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
+}
+
 TEST(BlockArenaTest, RefusesWhatItCannotHandOut)
 {
     EXPECT_THROW(BlockArena::Allocate(BlockArena::MaxBlock + 1, 8), std::bad_alloc);
@@ -147,6 +215,16 @@ TEST(BlockArenaDeathTest, SanitizerSeesReleasedBlocks)
             void* block = BlockArena::Allocate(16, 8);
             BlockArena::Release(block, 16);
             BlockArena::Release(block, 16);
+        },
+        "released twice");
+    EXPECT_DEATH(
+        {
+            void* first = BlockArena::Allocate(16, 8);
+            void* second = BlockArena::Allocate(16, 8);
+            BlockArena::ReleaseBatch batch(16);
+            batch.Add(first);
+            batch.Add(second);
+            batch.Add(first);
         },
         "released twice");
 }
