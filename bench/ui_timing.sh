@@ -133,9 +133,12 @@ for points in "${sizes[@]}"; do
     startTimes[$points]=$start
 
     # What a key costs with nothing to do: the floor of every figure below.
+    # It is sent like every key action (its own xdotool run, then the probe),
+    # so the difference between a figure and the floor is the window's work.
+    # Control alone is a key the program takes and does nothing with.
     floors=""
     for _ in 1 2 3 4 5; do
-        floors+="$(timed true) "
+        floors+="$(timed xdotool key --delay 0 ctrl) "
     done
     floor=$(echo "$floors" | median)
 

@@ -11,6 +11,7 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/MapItem.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/MainFrame.h"
@@ -337,6 +338,89 @@ TEST_F(RouteMapViewTest, StepsThroughThePointsMoveOnlyTheMarker)
             EXPECT_EQ(Map().GetOverlayPaintCount(), overlays + 1);
             EXPECT_TRUE(Map().GetShownPicture() == Render());
         }
+    }
+}
+
+// The same over a track long enough for its projection to run on the worker:
+// selecting it and stepping through its first points, while the projection
+// is under way and after the map has drawn it, never paints the map again
+// for the marker. Only the view's own call for an unfinished map (its timer)
+// may repaint it all, and once the track is drawn the kept picture is the map.
+TEST_F(RouteMapViewTest, StepsAlongALongTrackMoveOnlyTheMarker)
+{
+    const std::size_t count = CMapItem::WorkerProjectionMinimum + 1000;
+    QByteArray gpx = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1"><trk><name>Long</name><trkseg>)";
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(count);
+        gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"/>\n")
+                   .arg(46.0 + 3.0 * t, 0, 'f', 7)
+                   .arg(5.0 + 6.0 * t + 0.2 * std::sin(40.0 * t), 0, 'f', 7)
+                   .toUtf8();
+    }
+    gpx += "</trkseg></trk></gpx>\n";
+    ProgramRun::OpenGpx(gpx);
+    ZoomIn();
+    const int fullBefore = Map().GetFullPaintCount();
+    Map().update();
+
+    int timeouts = 0;
+    QObject::connect(&Map().GetIncompleteTimer(), &QTimer::timeout, &Map(), [&timeouts] { ++timeouts; });
+    // Processes events until the paint count n returns has grown: every
+    // action below paints (at least the marker), so this waits for the event.
+    auto waitForPaint = [&](const std::function<int()>& n, int before) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return n() != before; }, 60000));
+    };
+    auto allPaints = [&] { return Map().GetFullPaintCount() + Map().GetOverlayPaintCount(); };
+    waitForPaint([&] { return Map().GetFullPaintCount(); }, fullBefore);
+    Track* track = Project().tracks[0];
+    TrkSeg* segment = (*track)[0];
+    CMapItem* item = View().FindMapItem(MetaItem::OfTrack(track));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsProjectionPending());
+
+    // A step of the points list while the projection may still be under way.
+    auto step = [&](std::size_t row) {
+        SCOPED_TRACE(row);
+        const int full = Map().GetFullPaintCount();
+        const int overlays = Map().GetOverlayPaintCount();
+        const int ticks = timeouts;
+        CUpdateHint hint(MetaItem::TrackSegment(segment, track), static_cast<int>(row));
+        doc->UpdateAllViews(nullptr, HintCode::ShowPoint, &hint);
+        waitForPaint(allPaints, full + overlays);
+        QCoreApplication::processEvents();
+        EXPECT_LE(Map().GetFullPaintCount() - full, timeouts - ticks);
+        if (timeouts == ticks) {
+            EXPECT_EQ(Map().GetOverlayPaintCount(), overlays + 1);
+        }
+    };
+    // Selecting the track (its first row) repaints the map: it is drawn selected.
+    {
+        const int full = Map().GetFullPaintCount();
+        CUpdateHint hint(MetaItem::TrackSegment(segment, track), 0);
+        doc->UpdateAllViews(nullptr, HintCode::SelectPoint, &hint);
+        waitForPaint([&] { return Map().GetFullPaintCount(); }, full);
+    }
+    for (std::size_t row = 1; row < 4; ++row)
+        step(row);
+
+    // Once the projection has arrived and the map has drawn it, steps paint
+    // the marker alone over the whole track.
+    PlaneProjectionJob::WaitUntilIdle();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !item->IsProjectionPending() && !Map().GetIncompleteTimer().isActive(); }, 60000));
+    QCoreApplication::processEvents();
+    for (std::size_t row = 4; row < 8; ++row) {
+        SCOPED_TRACE(row);
+        const int full = Map().GetFullPaintCount();
+        const int overlays = Map().GetOverlayPaintCount();
+        CUpdateHint hint(MetaItem::TrackSegment(segment, track), static_cast<int>(row));
+        doc->UpdateAllViews(nullptr, HintCode::ShowPoint, &hint);
+        waitForPaint(allPaints, full + overlays);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Map().GetFullPaintCount(), full);
+        EXPECT_EQ(Map().GetOverlayPaintCount(), overlays + 1);
+        EXPECT_TRUE(Map().GetShownPicture() == Render());
     }
 }
 
