@@ -1,7 +1,9 @@
 // The Diagrams pane with four panels (elevation, speed, pace over the last
 // kilometre, heart-rate histogram) over a track of 100,000 points and three
 // comparison tracks of the same size: the rebuild, and a cursor move through
-// the four charts.
+// the four charts. BM_BuildDiagramsRelative rebuilds the same ways with the
+// elevation and the time relative to the selected way, whose curves look up
+// every row's distance in two ways.
 //
 // The statistics of so long tracks are computed on the pane's thread: the
 // rebuild's time runs until the diagrams are shown, its CPU time is what the
@@ -37,10 +39,9 @@ Track* AddVariant(BenchDocument& document, int variant)
 struct Fixture : BenchDocument {
     std::unique_ptr<CDlgDiagrams> pane;
 
-    Fixture()
-        : BenchDocument([](Profile& p) {
-              ProfileWriteString(p, CDlgDiagrams::Section, CDlgDiagrams::GraphTypesKey,
-                                 L"ELEVATION,CUR_SPEED_2,AVR2_PACE_2,HISTOGRAM_BPM");
+    explicit Fixture(const wchar_t* graphs = L"ELEVATION,CUR_SPEED_2,AVR2_PACE_2,HISTOGRAM_BPM")
+        : BenchDocument([graphs](Profile& p) {
+              ProfileWriteString(p, CDlgDiagrams::Section, CDlgDiagrams::GraphTypesKey, graphs);
           })
     {
         Track* main = AddVariant(*this, 0);
@@ -77,6 +78,17 @@ void BM_BuildDiagrams(benchmark::State& state)
     state.counters["series"] = static_cast<double>(f.pane->GetChart(0)->GetData().GetSeriesCount());
 }
 BENCHMARK(BM_BuildDiagrams)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDiagramsRelative(benchmark::State& state)
+{
+    static Fixture f(L"ELEVATION,TIME_ELAPSED_RELATIVE,NONE,NONE");
+    for (auto _ : state) {
+        f.pane->BuildDiagrams(false, true);
+        f.pane->WaitForDiagrams();
+    }
+    state.counters["series"] = static_cast<double>(f.pane->GetChart(1)->GetData().GetSeriesCount());
+}
+BENCHMARK(BM_BuildDiagramsRelative)->Unit(benchmark::kMillisecond);
 
 void BM_MoveCursorThroughFourCharts(benchmark::State& state)
 {

@@ -5,6 +5,11 @@
 // The statistics of so long a track are computed on the pane's thread: the
 // rebuild's time runs until the profile is shown, its CPU time is what the
 // window's thread spends (copying the points' values, filling the chart).
+//
+// BM_BuildProfileNearWaypoints rebuilds the profile of a track of 100,000
+// points with 200 waypoints beside it, each of which gets a marker: finding
+// them measures every waypoint against every leg (on the pane's thread; the
+// CPU time is again the window's thread's).
 #include "BenchDocument.h"
 #include "ui/charts/DlgElevation.h"
 #include "ui/charts/ElevationCtrl.h"
@@ -18,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -93,5 +99,51 @@ void BM_MoveCursor(benchmark::State& state)
     state.counters["layouts"] = chart.GetLayoutCount() - layouts;
 }
 BENCHMARK(BM_MoveCursor)->Unit(benchmark::kMillisecond);
+
+// A straight track of the given length with 200 waypoints 300 m east of it,
+// evenly along it.
+struct WaypointsFixture : BenchDocument {
+    static constexpr int kWaypoints = 200;
+    std::unique_ptr<CDlgElevation> pane;
+
+    explicit WaypointsFixture(int points)
+    {
+        Track* track = AddTrack(L"Long track", points, [](Waypoint& p, int i) {
+            p.lat = 40.0 + i * 0.00001;
+            p.lon = 8.0 + 0.0001 * std::sin(i / 50.0);
+            p.elevation = 500.0 + 300.0 * std::sin(i / 7000.0);
+        });
+        Wpts& waypoints = doc->GetProject().waypoints;
+        for (int k = 0; k < kWaypoints; ++k) {
+            auto* w = new Waypoint;
+            const int at = points / kWaypoints * k + points / (2 * kWaypoints);
+            w->lat = 40.0 + at * 0.00001;
+            w->lon = 8.0 + 0.0035;
+            w->name = L"W" + std::to_wstring(k);
+            waypoints.Append(w);
+        }
+        pane = std::make_unique<CDlgElevation>(*doc);
+        pane->GetChart()->resize(1920, 400);
+        doc->AddListener(pane.get());
+        doc->SelectItem(MetaItem::OfTrack(track), nullptr);
+        pane->WaitForProfile();
+    }
+    ~WaypointsFixture()
+    {
+        doc->RemoveListener(pane.get());
+        pane.reset();
+    }
+};
+
+void BM_BuildProfileNearWaypoints(benchmark::State& state)
+{
+    WaypointsFixture f(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f.pane->BuildProfile(false);
+        f.pane->WaitForProfile();
+    }
+    state.counters["markers"] = static_cast<double>(f.pane->GetChart()->GetMarkers().size());
+}
+BENCHMARK(BM_BuildProfileNearWaypoints)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

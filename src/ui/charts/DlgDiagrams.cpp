@@ -324,10 +324,51 @@ void CDlgDiagrams::HideCursors()
     }
 }
 
+namespace {
+
+// Whether the table's way has times (its first point has one).
+bool HasTimes(const WayStatistics& table)
+{
+    if (table.GetRowCount() == 0)
+        return false;
+    const Waypoint* first = table.GetRows()[0].point;
+    return first != nullptr && first->HasTime();
+}
+
+// The seconds a way took to each row's distance less what the reference took
+// to it; ChartNoValue where either has no time there, everywhere when the way
+// has none.
+std::vector<double> RelativeTimeColumn(WayStatistics& own, WayStatistics& reference, bool timed)
+{
+    const std::size_t rows = own.GetRowCount();
+    std::vector<double> column(rows, ChartNoValue);
+    if (!timed)
+        return column;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double distance = own.GetValue(r, WayQuantity::Distance);
+        const double a = own.GetElapsedTimeAtDistance(distance);
+        const double b = reference.GetElapsedTimeAtDistance(distance);
+        if (Present(a) && Present(b) && a >= 0.0 && b >= 0.0 && Present(a - b))
+            column[r] = a - b;
+    }
+    return column;
+}
+
+} // namespace
+
+// The "relative" curve of every table (the shown way's first), made from the
+// statistics on the pane's thread.
+struct CDlgDiagrams::RelativeTimes {
+    std::vector<char> timed; // whether the table's way has times, per table
+    std::vector<std::vector<double>> columns;
+    bool done = false;
+};
+
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
     m_stale = false;
     m_job->Drop();
+    m_relativeTimes.reset();
     if (!keepComparisons)
         m_comparisons.clear();
     std::ptrdiff_t cursorRow = -1;
@@ -369,7 +410,27 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
         std::vector<const WayStatistics*> tables{&m_statistics};
         for (const WayStatistics& other : m_comparisonStatistics)
             tables.push_back(&other);
-        m_job->Post(tables, quantities, cursorRow);
+        // The relative times of the ways look up each row's distance in the
+        // shown way's table: found there too.
+        CPaneStatisticsJob::Finish findRelative;
+        bool relative = false;
+        for (int i = 0; i < PanelCount; ++i)
+            relative = relative || GetGraphKind(GetGraphType(i)) == GraphKind::Relative;
+        if (relative) {
+            m_relativeTimes = std::make_shared<RelativeTimes>();
+            m_relativeTimes->timed.push_back(HasTimes(m_statistics));
+            for (const WayStatistics& other : m_comparisonStatistics)
+                m_relativeTimes->timed.push_back(HasTimes(other));
+            findRelative = [times = m_relativeTimes](const std::vector<WayStatistics*>& computed,
+                                                     const std::atomic<bool>& stop) {
+                std::vector<std::vector<double>> columns;
+                for (std::size_t t = 0; t < computed.size() && !stop.load(std::memory_order_relaxed); ++t)
+                    columns.push_back(RelativeTimeColumn(*computed[t], *computed[0], times->timed[t] != 0));
+                times->done = columns.size() == computed.size();
+                times->columns = std::move(columns);
+            };
+        }
+        m_job->Post(tables, quantities, cursorRow, std::move(findRelative));
         FinishDiagrams(-1);
         return;
     }
@@ -418,6 +479,7 @@ void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
     std::ptrdiff_t cursorRow = -1;
     if (m_job->Take(ticket, wait, tables, cursorRow))
         ShowDiagrams(cursorRow);
+    m_relativeTimes.reset();
 }
 
 void CDlgDiagrams::WaitForDiagrams()
@@ -427,9 +489,9 @@ void CDlgDiagrams::WaitForDiagrams()
 
 void CDlgDiagrams::ShowDiagrams(std::ptrdiff_t cursorRow)
 {
-    AddWayCurves(m_statistics, m_way, WayColour);
+    AddWayCurves(0, m_statistics, m_way, WayColour);
     for (std::size_t n = 0; n < m_comparisons.size() && n < m_comparisonStatistics.size(); ++n)
-        AddWayCurves(m_comparisonStatistics[n], m_comparisons[n], ComparisonColour(n + 1));
+        AddWayCurves(n + 1, m_comparisonStatistics[n], m_comparisons[n], ComparisonColour(n + 1));
     // The curves hold what the comparisons gave.
     m_comparisonStatistics.clear();
     for (int i = PanelCount - 1; i >= 0; --i) {
@@ -473,7 +535,8 @@ void CDlgDiagrams::FinishDiagrams(std::ptrdiff_t cursorRow)
         emit diagramsShown();
 }
 
-void CDlgDiagrams::AddWayCurves(WayStatistics& statistics, const MetaItem& item, COLORREF colour)
+void CDlgDiagrams::AddWayCurves(std::size_t table, WayStatistics& statistics, const MetaItem& item,
+                                COLORREF colour)
 {
     std::wstring name;
     item.GetDisplayName(name);
@@ -523,19 +586,15 @@ void CDlgDiagrams::AddWayCurves(WayStatistics& statistics, const MetaItem& item,
             chart.SetLabelCallback(0, DurationText);
             break;
         case GraphKind::Relative: {
-            const bool timed = !rows.empty() && rows[0].point != nullptr && rows[0].point->HasTime();
-            WayStatistics& own = statistics;
-            WayStatistics& reference = const_cast<WayStatistics&>(main);
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                double y = ChartNoValue;
-                if (timed) {
-                    const double a = own.GetElapsedTimeAtDistance(distanceAt(r));
-                    const double b = reference.GetElapsedTimeAtDistance(distanceAt(r));
-                    if (Present(a) && Present(b) && a >= 0.0 && b >= 0.0)
-                        y = a - b;
-                }
-                chart.SetPoint(series, r, distanceAt(r), Present(y) ? y : ChartNoValue);
-            }
+            const bool found = m_relativeTimes != nullptr && m_relativeTimes->done &&
+                               table < m_relativeTimes->columns.size() &&
+                               m_relativeTimes->columns[table].size() == rows.size();
+            std::vector<double> here;
+            if (!found)
+                here = RelativeTimeColumn(statistics, const_cast<WayStatistics&>(main), HasTimes(statistics));
+            const std::vector<double>& column = found ? m_relativeTimes->columns[table] : here;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                chart.SetPoint(series, r, distanceAt(r), column[r]);
             chart.SetLabelCallback(0, DurationText);
             break;
         }
@@ -730,6 +789,7 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
     // seconds, and nobody sees them. What it held may refer to points that go.
     if (!isVisible()) {
         m_job->Drop();
+        m_relativeTimes.reset();
         if (!keepComparisons)
             m_comparisons.clear();
         m_stale = true;

@@ -138,7 +138,8 @@ private:
     void OnListChanged();
     void OnSliderChanged();
     void OnChartNotify(int code, double x, double y);
-    void AddWayCurves(WayStatistics& statistics, const MetaItem& item, COLORREF colour);
+    // The curves of a table: 0 the shown way's, n the nth comparison's.
+    void AddWayCurves(std::size_t table, WayStatistics& statistics, const MetaItem& item, COLORREF colour);
     void AddHistogram(Panel& panel, int series, WayStatistics& statistics, int type);
     bool ShowsOrHolds(const MetaItem& item) const;
     bool HitsByRemoval(const MetaItem& target, const CUpdateHint& hint) const;
@@ -164,4 +165,8 @@ private:
     std::vector<WayStatistics> m_comparisonStatistics; // of the shown diagrams
     std::size_t m_backgroundMinimum = BackgroundMinimum;
     std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
+    struct RelativeTimes;
+    // The "relative" curves found with the statistics on the pane's thread;
+    // held from their arrival until the curves are made.
+    std::shared_ptr<RelativeTimes> m_relativeTimes;
 };

@@ -16,7 +16,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +49,70 @@ struct WaypointCandidate {
 };
 
 } // namespace
+
+// The waypoints a marker is looked for among, as they were when the profile
+// was built, and the markers found.
+struct CDlgElevation::NearWaypoints {
+    std::vector<double> latLon; // latitude then longitude per waypoint
+    std::vector<std::wstring> names;
+    double proximity = 0.0; // metres beside the way a waypoint may lie
+    double limit = 0.0;     // passages closer than this along the way are one
+    std::vector<WaypointCandidate> found; // in the order along the way
+    bool done = false;
+
+    // Finds the waypoints near the way whose distances the table holds;
+    // false when stopped or the table has no positions.
+    bool Find(const WayStatistics& table, const std::atomic<bool>* stop);
+};
+
+bool CDlgElevation::NearWaypoints::Find(const WayStatistics& table, const std::atomic<bool>* stop)
+{
+    const std::vector<double> lonLat = table.CopyPositions();
+    const std::size_t rows = table.GetRowCount();
+    if (rows == 0 || lonLat.size() != 2 * rows || !table.IsComputed(WayQuantity::Distance))
+        return false;
+    const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto lon = [&lonLat](std::size_t row) { return lonLat[2 * row]; };
+    const auto lat = [&lonLat](std::size_t row) { return lonLat[2 * row + 1]; };
+    const auto along = [&table](std::size_t row) { return table.GetValue(row, WayQuantity::Distance); };
+    std::vector<WaypointCandidate> candidates;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const double waypointLat = latLon[2 * i];
+        const double waypointLon = latLon[2 * i + 1];
+        if (rows == 1) {
+            double distance = 0.0, azimuth = 0.0;
+            GeoDistanceAzimuth(lon(0), lat(0), waypointLon, waypointLat, distance, azimuth, GeodesyMethod::Ellipsoid);
+            if (distance <= proximity)
+                candidates.push_back({i, along(0), distance});
+            continue;
+        }
+        for (std::size_t j = 1; j < rows; ++j) {
+            if (j % 16384 == 0 && stopped())
+                return false;
+            double fraction = 0.0;
+            const double distance =
+                CrossTrackAngle(lat(j - 1), lon(j - 1), lat(j), lon(j), waypointLat, waypointLon, &fraction) *
+                GeoSphereRadius;
+            if (!(distance < proximity))
+                continue;
+            const double start = along(j - 1);
+            const double position = start + fraction * (along(j) - start);
+            if (!candidates.empty() && candidates.back().waypoint == i &&
+                candidates.back().position > position - limit) {
+                // Two passages close together: only the nearer one stays.
+                if (distance < candidates.back().distance)
+                    candidates.back() = {i, position, distance};
+            } else {
+                candidates.push_back({i, position, distance});
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const WaypointCandidate& a, const WaypointCandidate& b) { return a.position < b.position; });
+    found = std::move(candidates);
+    done = true;
+    return true;
+}
 
 CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
@@ -154,6 +221,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
 {
     m_stale = false;
     m_job->Drop();
+    m_nearWaypoints.reset();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
     const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
@@ -188,8 +256,17 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     m_statistics.Build(m_way, static_cast<GeodesyMethod>(settings.Method), settings.ConcatTrkSeg,
                        settings.AscDscThreshold, m_smooth ? SmoothingRadius : 0.0);
     if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
-        // The chart stays empty until the statistics arrive.
-        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow);
+        // The chart stays empty until the statistics arrive; the waypoints
+        // near the way are found with them.
+        CPaneStatisticsJob::Finish findWaypoints;
+        m_nearWaypoints = CollectWaypoints();
+        if (m_nearWaypoints) {
+            findWaypoints = [nearby = m_nearWaypoints](const std::vector<WayStatistics*>& tables,
+                                                     const std::atomic<bool>& stop) {
+                nearby->Find(*tables.front(), &stop);
+            };
+        }
+        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow, std::move(findWaypoints));
         FinishProfile(-1);
         return;
     }
@@ -209,6 +286,7 @@ void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
     std::ptrdiff_t cursorRow = -1;
     if (m_job->Take(ticket, wait, {&m_statistics}, cursorRow))
         ShowProfile(cursorRow);
+    m_nearWaypoints.reset();
 }
 
 void CDlgElevation::WaitForProfile()
@@ -295,62 +373,54 @@ void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
         emit profileShown();
 }
 
+bool CDlgElevation::ShowsWaypointMarkers() const
+{
+    const Wpts& waypoints = m_document.GetProject().waypoints;
+    return m_document.GetSettings().ElevShowWaypoints && waypoints.size() != 0 && waypoints.visible &&
+           (m_way.kind == MetaItemKind::Route || m_way.kind == MetaItemKind::Track);
+}
+
+std::shared_ptr<CDlgElevation::NearWaypoints> CDlgElevation::CollectWaypoints() const
+{
+    if (!ShowsWaypointMarkers())
+        return nullptr;
+    const AppSettings& settings = m_document.GetSettings();
+    const Wpts& waypoints = m_document.GetProject().waypoints;
+    auto nearby = std::make_shared<NearWaypoints>();
+    nearby->proximity = settings.ElevProximity;
+    nearby->limit = settings.ElevProximityLimit;
+    nearby->latLon.reserve(2 * waypoints.size());
+    nearby->names.reserve(waypoints.size());
+    for (std::size_t i = 0; i < waypoints.size(); ++i) {
+        nearby->latLon.push_back(waypoints[i]->lat);
+        nearby->latLon.push_back(waypoints[i]->lon);
+        nearby->names.push_back(waypoints[i]->name);
+    }
+    return nearby;
+}
+
 void CDlgElevation::UpdateWaypointMarkers()
 {
     m_chart->ClearMarkers();
     const AppSettings& settings = m_document.GetSettings();
-    ProjectContent& project = m_document.GetProject();
     double low = 0.0, high = 0.0;
     m_chart->GetXRange(low, high);
-    const auto& rows = m_statistics.GetRows();
-    if (m_job->IsPending() || !settings.ElevShowWaypoints || !(low < high) || project.waypoints.size() == 0 || !project.waypoints.visible ||
-        (m_way.kind != MetaItemKind::Route && m_way.kind != MetaItemKind::Track) || rows.empty())
+    if (m_job->IsPending() || !(low < high) || m_statistics.GetRowCount() == 0 || !ShowsWaypointMarkers())
         return;
-
-    const double proximity = settings.ElevProximity;
-    const double limit = settings.ElevProximityLimit;
-    std::vector<WaypointCandidate> candidates;
-    for (std::size_t i = 0; i < project.waypoints.size(); ++i) {
-        const Waypoint* waypoint = project.waypoints[i];
-        if (rows.size() == 1) {
-            const Waypoint* point = rows[0].point;
-            double distance = 0.0, azimuth = 0.0;
-            GeoDistanceAzimuth(point->lon, point->lat, waypoint->lon, waypoint->lat, distance, azimuth,
-                               GeodesyMethod::Ellipsoid);
-            if (distance <= proximity)
-                candidates.push_back({i, rows[0][WayQuantity::Distance], distance});
-            continue;
-        }
-        for (std::size_t j = 1; j < rows.size(); ++j) {
-            const Waypoint* a = rows[j - 1].point;
-            const Waypoint* b = rows[j].point;
-            double fraction = 0.0;
-            const double distance =
-                CrossTrackAngle(a->lat, a->lon, b->lat, b->lon, waypoint->lat, waypoint->lon, &fraction) *
-                GeoSphereRadius;
-            if (!(distance < proximity))
-                continue;
-            const double start = rows[j - 1][WayQuantity::Distance];
-            const double position = start + fraction * (rows[j][WayQuantity::Distance] - start);
-            if (!candidates.empty() && candidates.back().waypoint == i &&
-                candidates.back().position > position - limit) {
-                // Two passages close together: only the nearer one stays.
-                if (distance < candidates.back().distance)
-                    candidates.back() = {i, position, distance};
-            } else {
-                candidates.push_back({i, position, distance});
-            }
-        }
+    // The markers found with the statistics, else found now.
+    std::shared_ptr<NearWaypoints> nearby = m_nearWaypoints;
+    if (nearby == nullptr || !nearby->done) {
+        nearby = CollectWaypoints();
+        if (nearby == nullptr || !nearby->Find(m_statistics, nullptr))
+            return;
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const WaypointCandidate& a, const WaypointCandidate& b) { return a.position < b.position; });
-    for (const WaypointCandidate& candidate : candidates) {
-        std::wstring text = project.waypoints[candidate.waypoint]->name;
+    for (const WaypointCandidate& candidate : nearby->found) {
+        std::wstring text = nearby->names[candidate.waypoint];
         if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
             text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
         m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical, 0);
     }
-    if (!candidates.empty())
+    if (!nearby->found.empty())
         m_chart->update();
 }
 
@@ -444,6 +514,7 @@ void CDlgElevation::Rebuild(bool keepCursor)
     // seconds, and nobody sees it. What it held may refer to points that go.
     if (!isVisible()) {
         m_job->Drop();
+        m_nearWaypoints.reset();
         m_stale = true;
         m_statistics.Reset();
         return;

@@ -32,8 +32,9 @@ class CPaneStatisticsJob;
 // The statistics of a way of BackgroundMinimum points or more are computed on
 // a thread of the pane (from a copy of the points' values): the chart stays
 // empty until they arrive, then shows the profile and profileShown is
-// emitted. Statistics for a way or a version of it no longer shown are
-// dropped; printing waits for them.
+// emitted. The waypoints near the way are found there too, from a copy of
+// their positions and names taken with the points. Statistics for a way or a
+// version of it no longer shown are dropped; printing waits for them.
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
 class CDlgElevation : public QWidget, public CExView {
@@ -106,6 +107,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct NearWaypoints;
+
+    // Whether the settings, the waypoints and the kind of way call for markers.
+    bool ShowsWaypointMarkers() const;
+    // The waypoints the markers would be looked for among now; null when the
+    // pane shows no markers for the way.
+    std::shared_ptr<NearWaypoints> CollectWaypoints() const;
     // BuildProfile now, or when the pane is shown.
     void Rebuild(bool keepCursor);
     // Fills the chart from the computed statistics.
@@ -142,4 +150,7 @@ private:
     UnitSystem m_units;
     std::size_t m_backgroundMinimum = BackgroundMinimum;
     std::unique_ptr<CPaneStatisticsJob> m_job; // the statistics under way on the pane's thread
+    // The waypoints near the way, found with the statistics on the pane's
+    // thread; held from their arrival until the markers are made.
+    std::shared_ptr<NearWaypoints> m_nearWaypoints;
 };

@@ -20,13 +20,25 @@ CPaneStatisticsJob::CPaneStatisticsJob(QObject& owner, std::function<void(std::u
 CPaneStatisticsJob::~CPaneStatisticsJob() = default;
 
 void CPaneStatisticsJob::Post(const std::vector<const WayStatistics*>& tables,
-                              const std::vector<WayQuantity>& quantities, std::ptrdiff_t cursorRow)
+                              const std::vector<WayQuantity>& quantities, std::ptrdiff_t cursorRow,
+                              Finish finish)
 {
     std::vector<WayStatisticsWorker::Task> tasks;
     tasks.reserve(tables.size());
     for (const WayStatistics* table : tables)
         tasks.push_back({table->Detach(quantities), quantities});
-    m_ticket = m_worker->Post(std::move(tasks));
+    WayStatisticsWorker::Finish last;
+    if (finish) {
+        last = [finish = std::move(finish)](std::vector<WayStatisticsWorker::Task>& done,
+                                            const std::atomic<bool>& stop) {
+            std::vector<WayStatistics*> computed;
+            computed.reserve(done.size());
+            for (WayStatisticsWorker::Task& task : done)
+                computed.push_back(&task.table);
+            finish(computed, stop);
+        };
+    }
+    m_ticket = m_worker->Post(std::move(tasks), std::move(last));
     m_cursorRow = cursorRow;
 }
 

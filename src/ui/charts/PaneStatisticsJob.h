@@ -2,6 +2,7 @@
 
 #include "geo/calc/WayStatistics.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,10 +25,15 @@ public:
     CPaneStatisticsJob(const CPaneStatisticsJob&) = delete;
     CPaneStatisticsJob& operator=(const CPaneStatisticsJob&) = delete;
 
-    // Computes the quantities of the tables on the thread; the row of the
-    // cursor comes back with the results. Drops the job before.
+    // A last step of the job on the thread, given the computed (detached)
+    // tables in the order posted; it gives up when stop turns true. What it
+    // makes may be read once Take has answered true.
+    using Finish = std::function<void(const std::vector<WayStatistics*>& tables, const std::atomic<bool>& stop)>;
+
+    // Computes the quantities of the tables on the thread, then finish; the
+    // row of the cursor comes back with the results. Drops the job before.
     void Post(const std::vector<const WayStatistics*>& tables, const std::vector<WayQuantity>& quantities,
-              std::ptrdiff_t cursorRow);
+              std::ptrdiff_t cursorRow, Finish finish = {});
     // Forgets the job under way.
     void Drop();
     bool IsPending() const { return m_ticket != 0; }

@@ -19,7 +19,7 @@ WayStatisticsWorker::~WayStatisticsWorker()
         m_thread.join();
 }
 
-std::uint64_t WayStatisticsWorker::Post(std::vector<Task> tasks)
+std::uint64_t WayStatisticsWorker::Post(std::vector<Task> tasks, Finish finish)
 {
     std::uint64_t ticket = 0;
     {
@@ -27,6 +27,7 @@ std::uint64_t WayStatisticsWorker::Post(std::vector<Task> tasks)
         ticket = ++m_lastTicket;
         m_latest = ticket;
         m_waiting = std::move(tasks);
+        m_waitingFinish = std::move(finish);
         m_hasWaiting = true;
         m_done.clear();
         m_doneTicket = 0;
@@ -44,6 +45,7 @@ void WayStatisticsWorker::Cancel()
         std::lock_guard lock(m_mutex);
         m_latest = 0;
         m_waiting.clear();
+        m_waitingFinish = nullptr;
         m_hasWaiting = false;
         m_done.clear();
         m_doneTicket = 0;
@@ -71,6 +73,7 @@ void WayStatisticsWorker::Run()
     LowerThreadPriority();
     for (;;) {
         std::vector<Task> tasks;
+        Finish finish;
         std::uint64_t ticket = 0;
         {
             std::unique_lock lock(m_mutex);
@@ -79,6 +82,8 @@ void WayStatisticsWorker::Run()
                 return;
             tasks = std::move(m_waiting);
             m_waiting.clear();
+            finish = std::move(m_waitingFinish);
+            m_waitingFinish = nullptr;
             m_hasWaiting = false;
             ticket = m_latest;
             // A stop asked before this job was taken was meant for older ones.
@@ -93,6 +98,9 @@ void WayStatisticsWorker::Run()
             }
             task.table.SetStopFlag(nullptr);
         }
+        if (finish && !m_stop.load(std::memory_order_relaxed))
+            finish(tasks, m_stop);
+        finish = nullptr; // what it holds goes on this thread, before the job is announced
         bool deliver = false;
         {
             std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -117,6 +118,52 @@ TEST(WayStatisticsWorker, OnlyTheLatestJobCounts)
     const std::uint64_t next = worker.Post(Job(table, {Q::Ascent}));
     ASSERT_TRUE(worker.Take(next, done, true));
     EXPECT_TRUE(done[0].table.IsComputed(Q::Ascent));
+}
+
+TEST(WayStatisticsWorker, TheFinishingStepSeesTheComputedTablesAndItsJobDropped)
+{
+    const Route route = LongWay(2'000);
+    WayStatistics table;
+    table.Build(MetaItem::OfRoute(const_cast<Route*>(&route)), GeodesyMethod::Ellipsoid, false, 5.0, 0.0);
+    WayStatistics expected = table;
+    expected.Compute(Q::Distance);
+
+    // The first job's step holds on until the second job is posted.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false, stopSeen = false;
+    WayStatisticsWorker worker(nullptr);
+    const std::uint64_t first = worker.Post(Job(table, {Q::Distance}), [&](const auto&, const std::atomic<bool>& stop) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        stopSeen = stop.load();
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+
+    double lastDistance = 0.0;
+    std::size_t tables = 0;
+    const std::uint64_t second =
+        worker.Post(Job(table, {Q::Distance}), [&](std::vector<WayStatisticsWorker::Task>& done, const auto&) {
+            tables = done.size();
+            if (done[0].table.IsComputed(Q::Distance))
+                lastDistance = done[0].table.GetValue(done[0].table.GetRowCount() - 1, Q::Distance);
+        });
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    std::vector<WayStatisticsWorker::Task> done;
+    ASSERT_TRUE(worker.Take(second, done, true));
+    EXPECT_FALSE(worker.Take(first, done, true));
+    EXPECT_TRUE(stopSeen);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(lastDistance, expected.GetValue(expected.GetRowCount() - 1, Q::Distance));
 }
 
 TEST(WayStatisticsWorker, EndsWithAJobUnderWay)

@@ -346,6 +346,70 @@ TEST_F(ElevationPaneTest, WaypointsNearTheWayGetMarkers)
     EXPECT_EQ(Chart().GetMarkers().size(), 1u);
 }
 
+TEST_F(ElevationPaneTest, WaypointMarkersFoundOnThePanesThreadMatchThoseFoundHere)
+{
+    // Out 4 km north and back 100 m east, waypoints every 300 m along it on
+    // either side: some near one passage, some near both, some labelled with
+    // their distance, some too far for a marker.
+    std::vector<Sample> out = North(Origin, 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
+    const Position turn = Beside(out.back().at, 100.0);
+    std::vector<Sample> back = North(Beside(Origin, 100.0), 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
+    std::reverse(back.begin(), back.end());
+    back.front().at = turn;
+    out.insert(out.end(), back.begin(), back.end());
+    const double beside[] = {30.0, -450.0, 800.0, -1200.0, 600.0, 950.0, -520.0, 1500.0, 200.0, -990.0, 480.0, 700.0};
+    std::vector<std::array<double, 4>> lines;
+    for (std::size_t k = 0; k < std::size(beside); ++k)
+        lines.push_back({Origin.lat, Origin.lon, 0.0, 150.0 + 300.0 * static_cast<double>(k)});
+    const std::vector<Position> along = GeodSolve(lines);
+    lines.clear();
+    for (std::size_t k = 0; k < along.size(); ++k)
+        lines.push_back({along[k].lat, along[k].lon, beside[k] < 0 ? 270.0 : 90.0, std::fabs(beside[k])});
+    const std::vector<Position> at = GeodSolve(lines);
+    std::vector<std::pair<std::string, Position>> waypoints;
+    for (std::size_t k = 0; k < at.size(); ++k)
+        waypoints.push_back({"W" + std::to_string(k), at[k]});
+    Open(Gpx(waypoints, {{"Loop", out}}));
+
+    QSignalSpy shown(&Pane(), &CDlgElevation::profileShown);
+    const MetaItem list = MetaItem::WaypointList(&doc->GetProject().waypoints);
+    // Builds the profile on the pane's thread, doing meanwhile what is given
+    // while it is under way.
+    const auto buildOnThePanesThread = [&](const std::function<void()>& meanwhile) {
+        Pane().SetBackgroundMinimum(0);
+        Pane().BuildProfile(false);
+        Pane().SetBackgroundMinimum(CDlgElevation::BackgroundMinimum);
+        ASSERT_TRUE(Pane().IsProfilePending());
+        EXPECT_TRUE(Chart().GetMarkers().empty());
+        shown.clear();
+        if (meanwhile)
+            meanwhile();
+        ASSERT_TRUE(shown.wait(60000));
+        EXPECT_TRUE(Chart().IsPlotShown());
+    };
+
+    SelectTrack(0);
+    const uitest::ChartState here(Chart());
+    ASSERT_GE(here.markers.size(), 10u);
+    ASSERT_TRUE(std::is_sorted(here.markers.begin(), here.markers.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; }));
+    ASSERT_NO_FATAL_FAILURE(buildOnThePanesThread(nullptr));
+    EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+
+    // The waypoints hidden while the pane computes: no markers when the
+    // profile arrives; shown again, the same markers.
+    ASSERT_NO_FATAL_FAILURE(buildOnThePanesThread([&] { ASSERT_TRUE(doc->SetVisibleState(list, false)); }));
+    EXPECT_TRUE(Chart().GetMarkers().empty());
+    ASSERT_TRUE(doc->SetVisibleState(list, true));
+    EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+
+    // Hidden when the profile was built, shown before it arrives: the markers
+    // are found then.
+    ASSERT_TRUE(doc->SetVisibleState(list, false));
+    ASSERT_NO_FATAL_FAILURE(buildOnThePanesThread([&] { ASSERT_TRUE(doc->SetVisibleState(list, true)); }));
+    EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+}
+
 TEST_F(ElevationPaneTest, ClickOnTheCurveSelectsThePointEverywhere)
 {
     Open(Gpx({}, {{"Ramp", Ramp()}}));
