@@ -95,7 +95,9 @@ timed() {
     t1=$(probe)
     ms "$t0" "$t1"
 }
-median() { tr ' ' '\n' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+# The lists end with a blank: skip the empty field it leaves, which would
+# sort first and pull the median half a place down.
+median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # Where the panes are, as fractions of the window (tree upper left, points
 # list upper right, map below), for the default layout of a fresh profile.
