@@ -3,6 +3,7 @@
 #include "app/doc/AppDoc.h"
 #include "controls/qt/RangeSlider.h"
 #include "geo/base/Geodesy.h"
+#include "geo/base/WayNearBlocks.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
 #include "ui/charts/PaneStatisticsJob.h"
@@ -75,6 +76,9 @@ bool CDlgElevation::NearWaypoints::Find(const WayStatistics& table, const std::a
     const auto lon = [&lonLat](std::size_t row) { return lonLat[2 * row]; };
     const auto lat = [&lonLat](std::size_t row) { return lonLat[2 * row + 1]; };
     const auto along = [&table](std::size_t row) { return table.GetValue(row, WayQuantity::Distance); };
+    // Long ways: only the blocks of segments that can come within reach.
+    const WayNearBlocks blocks(lonLat.data(), rows);
+    const double reach = proximity / GeoSphereRadius;
     std::vector<WaypointCandidate> candidates;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const double waypointLat = latLon[2 * i];
@@ -86,24 +90,28 @@ bool CDlgElevation::NearWaypoints::Find(const WayStatistics& table, const std::a
                 candidates.push_back({i, along(0), distance});
             continue;
         }
-        for (std::size_t j = 1; j < rows; ++j) {
-            if (j % 16384 == 0 && stopped())
+        for (std::size_t block = 0; block < blocks.GetBlockCount(); ++block) {
+            if (block % 256 == 0 && stopped())
                 return false;
-            double fraction = 0.0;
-            const double distance =
-                CrossTrackAngle(lat(j - 1), lon(j - 1), lat(j), lon(j), waypointLat, waypointLon, &fraction) *
-                GeoSphereRadius;
-            if (!(distance < proximity))
-                continue;
-            const double start = along(j - 1);
-            const double position = start + fraction * (along(j) - start);
-            if (!candidates.empty() && candidates.back().waypoint == i &&
-                candidates.back().position > position - limit) {
-                // Two passages close together: only the nearer one stays.
-                if (distance < candidates.back().distance)
-                    candidates.back() = {i, position, distance};
-            } else {
-                candidates.push_back({i, position, distance});
+            if (!blocks.MayBeWithin(block, waypointLat, waypointLon, reach))
+                continue; // every segment of the block is out of reach
+            for (std::size_t j = blocks.GetFirstEnd(block); j < blocks.GetLastEnd(block); ++j) {
+                double fraction = 0.0;
+                const double distance =
+                    CrossTrackAngle(lat(j - 1), lon(j - 1), lat(j), lon(j), waypointLat, waypointLon, &fraction) *
+                    GeoSphereRadius;
+                if (!(distance < proximity))
+                    continue;
+                const double start = along(j - 1);
+                const double position = start + fraction * (along(j) - start);
+                if (!candidates.empty() && candidates.back().waypoint == i &&
+                    candidates.back().position > position - limit) {
+                    // Two passages close together: only the nearer one stays.
+                    if (distance < candidates.back().distance)
+                        candidates.back() = {i, position, distance};
+                } else {
+                    candidates.push_back({i, position, distance});
+                }
             }
         }
     }
