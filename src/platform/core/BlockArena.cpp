@@ -111,7 +111,6 @@ void FreeChunk(ChunkHeader* chunk) noexcept
 #ifdef KV_ARENA_ASAN
     // The addresses may be mapped again for something else.
     ASAN_UNPOISON_MEMORY_REGION(chunk, ChunkSize);
-    __lsan_unregister_root_region(chunk, ChunkSize);
 #endif
     ::munmap(chunk, ChunkSize);
 }

@@ -105,6 +105,29 @@ TEST(BlockArenaTest, ChunksGoBackOnceTheirBlocksAndTheirThreadAreDone)
     EXPECT_EQ(BlockArena::GetChunkCount(), before);
 }
 
+// More chunks freed at once than are kept for reuse (a long track deleted):
+// the surplus goes back to the system, and the blocks made afterwards are
+// whole again.
+TEST(BlockArenaTest, ChunksBeyondTheSparesGoBackToTheSystem)
+{
+    const std::size_t before = BlockArena::GetChunkCount();
+    const std::size_t perChunk = BlockArena::ChunkSize / BlockArena::MaxBlock;
+    std::vector<void*> blocks;
+    RunInThread([&] {
+        for (std::size_t i = 0; i < 100 * perChunk; ++i)
+            blocks.push_back(BlockArena::Allocate(BlockArena::MaxBlock, 16));
+    });
+    EXPECT_GE(BlockArena::GetChunkCount() - before, 99u);
+    for (void* block : blocks)
+        BlockArena::Release(block, BlockArena::MaxBlock);
+    EXPECT_EQ(BlockArena::GetChunkCount(), before);
+
+    std::vector<Block> again;
+    RunInThread([&] { again = AllocateFilled(60'000); });
+    EXPECT_TRUE(Intact(again));
+    ReleaseAll(again);
+}
+
 TEST(BlockArenaTest, ThreadsAllocateAndReleaseEachOthersBlocksAtOnce)
 {
     const std::size_t before = BlockArena::GetChunkCount();
