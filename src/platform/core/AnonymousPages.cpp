@@ -5,6 +5,26 @@
 #include <sys/mman.h>
 #include <utility>
 
+void* MapHugePageAligned(std::size_t size) noexcept
+{
+    constexpr std::size_t Huge = HugePageAllocator<std::uint8_t>::HugePageBytes;
+    if (size == 0 || size % Huge != 0 || size > SIZE_MAX - Huge)
+        return nullptr;
+    // Cut from a block one huge page longer; the ends go back.
+    void* raw = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (begin + Huge - 1) & ~(Huge - 1);
+    if (aligned > begin)
+        ::munmap(raw, aligned - begin);
+    const std::uintptr_t end = aligned + size;
+    if (begin + size + Huge > end)
+        ::munmap(reinterpret_cast<void*>(end), begin + size + Huge - end);
+    (void)::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // a hint; small pages work as well
+    return reinterpret_cast<void*>(aligned);
+}
+
 AnonymousPages::AnonymousPages(std::size_t bytes)
 {
     constexpr std::size_t Huge = HugePageAllocator<std::uint8_t>::HugePageBytes;
@@ -18,22 +38,10 @@ AnonymousPages::AnonymousPages(std::size_t bytes)
         size_ = bytes;
         return;
     }
-    // Whole huge pages on a huge-page boundary: cut from a block one huge
-    // page longer, the ends given back.
     const std::size_t size = (bytes + Huge - 1) / Huge * Huge;
-    void* raw = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (begin + Huge - 1) & ~(Huge - 1);
-    if (aligned > begin)
-        ::munmap(raw, aligned - begin);
-    const std::uintptr_t end = aligned + size;
-    if (begin + size + Huge > end)
-        ::munmap(reinterpret_cast<void*>(end), begin + size + Huge - end);
-    (void)::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // a hint; small pages work as well
-    data_ = reinterpret_cast<std::uint8_t*>(aligned);
-    size_ = size;
+    data_ = static_cast<std::uint8_t*>(MapHugePageAligned(size));
+    if (data_ != nullptr)
+        size_ = size;
 }
 
 AnonymousPages::~AnonymousPages() { Release(); }

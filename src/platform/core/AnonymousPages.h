@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Maps size bytes (a multiple of HugePageAllocator's HugePageBytes) of
+// zeroed memory on a huge-page boundary, marked for huge pages; null when
+// the system refuses. Give it back with munmap.
+void* MapHugePageAligned(std::size_t size) noexcept;
+
 // A block of whole pages of its own, zero when made, given back to the
 // system when the block goes. The system backs a page only when it is first
 // touched, and nothing of the block stays resident afterwards (unlike a

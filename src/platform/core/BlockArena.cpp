@@ -1,5 +1,8 @@
 #include "platform/core/BlockArena.h"
 
+#include "platform/core/AnonymousPages.h"
+#include "platform/core/HugePageAllocator.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +32,7 @@ struct ChunkHeader {
 };
 constexpr std::size_t HeaderSize = 64;
 static_assert(sizeof(ChunkHeader) <= HeaderSize);
+static_assert(ChunkSize % HugePageAllocator<std::uint8_t>::HugePageBytes == 0);
 
 // The least alignment of a block: the sanitizer marks memory in 8-byte units.
 constexpr std::size_t MinAlign = 8;
@@ -75,18 +79,9 @@ ChunkHeader* MapChunk()
         chunkCount.fetch_add(1, std::memory_order_relaxed);
         return new (spare) ChunkHeader;
     }
-    void* raw = ::mmap(nullptr, 2 * ChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    void* chunk = MapHugePageAligned(ChunkSize);
+    if (chunk == nullptr)
         throw std::bad_alloc();
-    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (begin + ChunkSize - 1) & ~(ChunkSize - 1);
-    if (aligned > begin)
-        ::munmap(raw, aligned - begin);
-    const std::uintptr_t after = aligned + ChunkSize;
-    if (begin + 2 * ChunkSize > after)
-        ::munmap(reinterpret_cast<void*>(after), begin + 2 * ChunkSize - after);
-    void* chunk = reinterpret_cast<void*>(aligned);
-    (void)::madvise(chunk, ChunkSize, MADV_HUGEPAGE); // a hint; small pages work as well
 #ifdef KV_ARENA_ASAN
     // Blocks may own heap memory: the leak checker must see their pointers.
     __lsan_register_root_region(chunk, ChunkSize);
