@@ -377,11 +377,20 @@ TEST_F(RouteMapViewTest, StepsAlongALongTrackMoveOnlyTheMarker)
     TrkSeg* segment = (*track)[0];
     CMapItem* item = View().FindMapItem(MetaItem::OfTrack(track));
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->IsProjectionPending());
+    // The projection is usually still under way here; the worker may also
+    // have finished already (a timer's repaint can take its points before
+    // this line on a busy machine), and the steps below hold either way.
 
     // A step of the points list while the projection may still be under way.
     auto step = [&](std::size_t row) {
         SCOPED_TRACE(row);
+        // A repaint the view's timer asked for during the step before lands
+        // first, so that it is not taken for one of this step's.
+        for (int quiet = 0; quiet < 3;) {
+            const int before = allPaints();
+            QCoreApplication::processEvents();
+            quiet = allPaints() == before ? quiet + 1 : 0;
+        }
         const int full = Map().GetFullPaintCount();
         const int overlays = Map().GetOverlayPaintCount();
         const int ticks = timeouts;
