@@ -9,6 +9,7 @@
 // rebuild's time runs until the diagrams are shown, its CPU time is what the
 // window's thread spends (copying the points' values, filling the charts).
 #include "BenchDocument.h"
+#include "BenchShared.h"
 #include "app/profile/Profile.h"
 #include "ui/charts/DlgDiagrams.h"
 #include "ui/charts/ElevationCtrl.h"
@@ -64,8 +65,8 @@ struct Fixture : BenchDocument {
 
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static Fixture* fixture = KeepUntilBenchmarkEnd(new Fixture);
+    return *fixture;
 }
 
 void BM_BuildDiagrams(benchmark::State& state)
@@ -81,7 +82,7 @@ BENCHMARK(BM_BuildDiagrams)->Unit(benchmark::kMillisecond);
 
 void BM_BuildDiagramsRelative(benchmark::State& state)
 {
-    static Fixture f(L"ELEVATION,TIME_ELAPSED_RELATIVE,NONE,NONE");
+    static Fixture& f = *KeepUntilBenchmarkEnd(new Fixture(L"ELEVATION,TIME_ELAPSED_RELATIVE,NONE,NONE"));
     for (auto _ : state) {
         f.pane->BuildDiagrams(false, true);
         f.pane->WaitForDiagrams();

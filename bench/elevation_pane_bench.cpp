@@ -11,6 +11,7 @@
 // them measures every waypoint against every leg (on the pane's thread; the
 // CPU time is again the window's thread's).
 #include "BenchDocument.h"
+#include "BenchShared.h"
 #include "ui/charts/DlgElevation.h"
 #include "ui/charts/ElevationCtrl.h"
 
@@ -56,8 +57,8 @@ struct Fixture : BenchDocument {
 
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static Fixture* fixture = KeepUntilBenchmarkEnd(new Fixture);
+    return *fixture;
 }
 
 void BM_BuildProfile(benchmark::State& state)

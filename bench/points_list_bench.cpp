@@ -3,6 +3,7 @@
 // until the list has painted, and moving the current row one step down with
 // the key until the list has painted again.
 #include "BenchDocument.h"
+#include "BenchShared.h"
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 
@@ -51,8 +52,8 @@ struct Fixture : BenchDocument {
 
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static Fixture* fixture = KeepUntilBenchmarkEnd(new Fixture);
+    return *fixture;
 }
 
 void BM_ListTheSelectedTrack(benchmark::State& state)

@@ -5,6 +5,7 @@
 //
 // The track runs west to east over the view (one segment, with a small
 // wiggle), so a vertical band of the view holds a known share of its points.
+#include "BenchShared.h"
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -134,8 +135,8 @@ struct Fixture {
 
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    static Fixture* fixture = KeepUntilBenchmarkEnd(new Fixture);
+    return *fixture;
 }
 
 // The repaint of the view with the selected track, nothing being edited.
