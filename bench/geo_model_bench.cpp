@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -81,6 +82,41 @@ void CopySegmentForSummary(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(CopySegmentForSummary)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// What the machine itself gives for the same amount of point memory: one
+// memcpy of as many bytes as the points take, and a pass that reads one
+// double of each point-sized record. Their growth from 100k to 1M is the
+// growth of the cache and memory this machine has, the floor for the point
+// benchmarks above.
+void BareCopy(benchmark::State& state)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * sizeof(Waypoint);
+    std::vector<char> from(bytes, 1);
+    std::vector<char> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BareCopy)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BareWalk(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<Waypoint> points(count);
+    for (std::size_t i = 0; i < count; ++i)
+        points[i].lat = static_cast<double>(i);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const Waypoint& p : points)
+            sum += p.lat;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BareWalk)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
