@@ -3,6 +3,7 @@
 #include "app/core/Cmd.h"
 #include "app/docapi/RenamingScheme.h"
 #include "geo/model/MetaItem.h"
+#include "geo/model/PointText.h"
 
 #include <cstdint>
 #include <ctime>
@@ -25,8 +26,8 @@ class CmdRenamePoints : public Cmd {
 public:
     // One point's values; only the fields the scheme changes are used.
     struct Values {
-        std::wstring name;
-        std::wstring comment;
+        PointText name;
+        PointText comment;
         std::int16_t symbol = -1;
     };
 

@@ -100,7 +100,9 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
     case MetaItemKind::WaypointList: {
         Wpts source;
         auto point = std::make_unique<Waypoint>();
-        MakeUniqueWaypointName(point->name);
+        std::wstring name;
+        MakeUniqueWaypointName(name);
+        point->name = std::move(name);
         options.fieldSet = PointDialogOptions::WaypointFields;
         if (!m_ui.EditPointProperties(ItemCaption::NewWaypoint, *point, options, changedFields))
             return false;
@@ -119,7 +121,9 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
     case MetaItemKind::Route: {
         Route source;
         auto point = std::make_unique<Waypoint>();
-        MakeUniquePointName(*target.GetRoute(), point->name);
+        std::wstring name;
+        MakeUniquePointName(*target.GetRoute(), name);
+        point->name = std::move(name);
         options.fieldSet = PointDialogOptions::RoutePointFields;
         if (!m_ui.EditPointProperties(ItemCaption::NewRoutePoint, *point, options, changedFields))
             return false;

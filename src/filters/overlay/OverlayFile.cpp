@@ -123,7 +123,9 @@ std::unique_ptr<Track> MakeOverlayTrack(const DeviceTraits& traits, int number, 
 std::unique_ptr<Waypoint> MakeOverlayWaypoint(const DeviceTraits& traits, int number, double lon, double lat)
 {
     auto point = std::make_unique<Waypoint>();
-    traits.GetDefaultWaypointName(point->name, number);
+    std::wstring name;
+    traits.GetDefaultWaypointName(name, number);
+    point->name = std::move(name);
     point->lon = lon;
     point->lat = lat;
     return point;

@@ -274,7 +274,7 @@ void FitActivityListener::OnMesg(fit::SessionMesg& mesg)
     }
     for (Waypoint* lap : pendingLaps_) {
         if (!lap->comment.empty() && lap->comment[0] != L'\n')
-            lap->comment.insert(0, 1, L'\n');
+            lap->comment.insert(0, L"\n");
         lap->comment.insert(0, t);
     }
     pendingLaps_.clear();

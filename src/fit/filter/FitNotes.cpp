@@ -476,9 +476,9 @@ std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long numbe
         return nullptr;
     auto point = std::make_unique<Waypoint>();
     point->name = L"Lap " + Integer(number, 3, 10);
-    if (prefix)
-        point->comment = prefix;
-    AppendFitLapDescription(point->comment, lap);
+    std::wstring comment = prefix != nullptr ? prefix : L"";
+    AppendFitLapDescription(comment, lap);
+    point->comment = std::move(comment);
     point->lat = SemicirclesToDegrees(lat);
     point->lon = SemicirclesToDegrees(lon);
     if (Valid(lap, 253, NoSub))
@@ -495,9 +495,9 @@ std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg&
     auto point = std::make_unique<Waypoint>();
     if (cp.HasField(6))
         point->name = FitWideText(cp.GetFieldSTRINGValue(6));
-    if (prefix)
-        point->comment = prefix;
-    AppendFitCoursePointNote(point->comment, cp);
+    std::wstring comment = prefix != nullptr ? prefix : L"";
+    AppendFitCoursePointNote(comment, cp);
+    point->comment = std::move(comment);
     point->lat = SemicirclesToDegrees(lat);
     point->lon = SemicirclesToDegrees(lon);
     if (Valid(cp, 1, NoSub))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geo/model/PointText.h"
 #include "platform/core/BlockArena.h"
 
 #include <cfloat>
@@ -36,8 +37,8 @@ inline constexpr std::size_t PointPrefetchAhead = 32;
 // One point: a waypoint of the project, a route point or a track point.
 class Waypoint {
 public:
-    std::wstring name;
-    std::wstring comment;              // may carry a link written as <target>
+    PointText name;
+    PointText comment;                 // may carry a link written as <target>
     double lat = 0.0;                  // degrees
     double lon = 0.0;                  // degrees
     double elevation = NoValue;        // metres

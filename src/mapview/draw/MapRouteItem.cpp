@@ -292,7 +292,8 @@ void CMapRouteItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
         if (const DeviceTraits* traits = m_document->GetDeviceTraits()) {
             // Named after the point count, counted up past names the route already has.
             int number = static_cast<int>(m_route->size());
-            traits->GetDefaultWaypointName(point->name, number);
+            std::wstring name;
+            traits->GetDefaultWaypointName(name, number);
             auto taken = [this](const std::wstring& name) {
                 for (const Waypoint* p : *m_route) {
                     if (p->name == name)
@@ -302,8 +303,9 @@ void CMapRouteItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
             };
             // Of size + 1 numbers one is free.
             const int last = number + static_cast<int>(m_route->size());
-            while (taken(point->name) && number < last)
-                traits->GetDefaultWaypointName(point->name, ++number);
+            while (taken(name) && number < last)
+                traits->GetDefaultWaypointName(name, ++number);
+            point->name = std::move(name);
         }
         Route inserted;
         inserted.Append(std::move(point));
@@ -395,8 +397,11 @@ void CMapRouteItem::SplitWay(Route* first, Route* second, const Route* source, c
     end->lat = hit.latitude;
     auto start = std::make_unique<Waypoint>(*end);
     if (const DeviceTraits* traits = m_document != nullptr ? m_document->GetDeviceTraits() : nullptr) {
-        traits->GetDefaultWaypointName(end->name, static_cast<int>(first->size()));
-        traits->GetDefaultWaypointName(start->name, 0);
+        std::wstring name;
+        traits->GetDefaultWaypointName(name, static_cast<int>(first->size()));
+        end->name = name;
+        traits->GetDefaultWaypointName(name, 0);
+        start->name = std::move(name);
     }
     first->Append(std::move(end));
     Waypoint* front = start.release();

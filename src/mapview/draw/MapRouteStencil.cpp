@@ -55,7 +55,9 @@ void CMapRouteStencil::Finish(int /*code*/)
             auto route = std::make_unique<Route>();
             for (std::size_t i = 0; i < m_positions.size(); ++i) {
                 auto point = std::make_unique<Waypoint>();
-                traits->GetDefaultWaypointName(point->name, static_cast<int>(i));
+                std::wstring name;
+                traits->GetDefaultWaypointName(name, static_cast<int>(i));
+                point->name = std::move(name);
                 point->lat = m_positions[i].latitude;
                 point->lon = m_positions[i].longitude;
                 route->Append(std::move(point));
@@ -70,7 +72,9 @@ void CMapRouteStencil::Finish(int /*code*/)
             const std::size_t count = m_attached->size();
             for (std::size_t i = 1; i < m_positions.size(); ++i) {
                 auto point = std::make_unique<Waypoint>();
-                traits->GetDefaultWaypointName(point->name, static_cast<int>(count + i - 1));
+                std::wstring name;
+                traits->GetDefaultWaypointName(name, static_cast<int>(count + i - 1));
+                point->name = std::move(name);
                 point->lat = m_positions[i].latitude;
                 point->lon = m_positions[i].longitude;
                 extension.Append(std::move(point));

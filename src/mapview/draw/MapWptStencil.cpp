@@ -54,7 +54,9 @@ void CMapWptStencil::Finish(int /*code*/)
     auto point = std::make_unique<Waypoint>();
     point->lat = m_latitude;
     point->lon = m_longitude;
-    m_document->MakeUniqueWaypointName(point->name);
+    std::wstring name;
+    m_document->MakeUniqueWaypointName(name);
+    point->name = std::move(name);
     Wpts list;
     list.Append(std::move(point));
     Wpts& waypoints = m_document->GetProject().waypoints;

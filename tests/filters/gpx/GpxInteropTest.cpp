@@ -191,7 +191,7 @@ TEST(GpxInterop, GpsbabelReadsOurExport)
     points.insert(points.end(), (*content.tracks[0])[0]->begin(), (*content.tracks[0])[0]->end());
     EXPECT_EQ(rows.size(), points.size());
     for (const Waypoint* p : points) {
-        SCOPED_TRACE(WideToUtf8(p->name));
+        SCOPED_TRACE(WideToUtf8(p->name.Str()));
         const auto row = rows.find(p->name);
         ASSERT_NE(row, rows.end());
         const std::vector<std::string>& f = row->second;

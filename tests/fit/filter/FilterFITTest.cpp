@@ -160,7 +160,7 @@ TEST(FilterFIT, LapsBecomeWaypointsAtTheirEndPositions)
         EXPECT_EQ(w.name, expected[i].name);
         EXPECT_DOUBLE_EQ(w.lat, Deg(47.0 + 0.0001 * expected[i].endIndex));
         EXPECT_DOUBLE_EQ(w.lon, Deg(8.0 + 0.0001 * expected[i].endIndex));
-        EXPECT_EQ(w.comment.rfind(expected[i].start, 0), 0u) << w.comment;
+        EXPECT_EQ(w.comment.rfind(expected[i].start, 0), 0u) << w.comment.Str();
         EXPECT_NE(w.comment.find(L"\nEndPosition: "), std::wstring::npos);
         EXPECT_TRUE(w.HasTime());
     }
@@ -532,8 +532,8 @@ TEST(FilterFIT, ReadsACourseThatGpsbabelWrote)
                           GeoDistance(7.5005, 46.501, 7.501, 46.502, GeodesyMethod::Ellipsoid);
     EXPECT_NEAR(std::wcstod(second.c_str() + head.size(), nullptr), length, 1.0) << second;
     for (const Waypoint* w : r.content.waypoints) {
-        EXPECT_EQ(w->comment.rfind(L"T1\nType: ", 0), 0u) << w->comment;
-        EXPECT_NE(w->comment.find(L"\nDistance: "), std::wstring::npos) << w->comment;
+        EXPECT_EQ(w->comment.rfind(L"T1\nType: ", 0), 0u) << w->comment.Str();
+        EXPECT_NE(w->comment.find(L"\nDistance: "), std::wstring::npos) << w->comment.Str();
         EXPECT_FALSE(w->HasTime());
     }
 }

@@ -116,6 +116,54 @@ TEST(WaypointTest, MergeCommonKeepsSharedFieldsOnly)
     EXPECT_EQ(merged, expected);
 }
 
+TEST(WaypointTest, CopiesKeepTheirOwnTexts)
+{
+    const Waypoint full = FullPoint();
+    Waypoint bare;
+    bare.lat = 1.0;
+    Waypoint named = bare;
+    named.name = L"alt";
+    named.comment = std::wstring(200, L'c'); // beyond any short-string buffer
+
+    struct Case {
+        const char* what;
+        void (*change)(Waypoint&);
+    };
+    const Case changes[] = {
+        {"new texts", [](Waypoint& p) { p.name = L"neu"; p.comment = L"anders"; }},
+        {"texts emptied", [](Waypoint& p) { p.name = L""; p.comment.clear(); }},
+        {"texts extended", [](Waypoint& p) { p.name += L"!"; p.comment.insert(0, L">"); }},
+        {"field assignment", [](Waypoint& p) { p.AssignFields(Waypoint(), PointField::Name | PointField::Comment); }},
+        {"merged with a stranger", [](Waypoint& p) { p.MergeCommon(Waypoint()); }},
+        {"moved from", [](Waypoint& p) { Waypoint taken = std::move(p); }},
+    };
+    const Waypoint* const sources[] = {&full, &named, &bare};
+    for (const Waypoint* source : sources) {
+        for (const Case& c : changes) {
+            SCOPED_TRACE(testing::Message() << c.what << ", source " << source->name.Str());
+            Waypoint original = *source;
+            Waypoint copy(original);
+            Waypoint assignedOverTexts = named;
+            assignedOverTexts = original;
+            Waypoint assignedOverNone = bare;
+            assignedOverNone = original;
+            Waypoint fields = bare;
+            fields.AssignFields(original, PointField::Name | PointField::Comment);
+            c.change(original);
+            for (const Waypoint* kept : {&copy, &assignedOverTexts, &assignedOverNone})
+                EXPECT_EQ(*kept, *source);
+            EXPECT_EQ(fields.name, source->name);
+            EXPECT_EQ(fields.comment, source->comment);
+            if (!source->name.empty()) {
+                EXPECT_NE(original, *source);
+            }
+            // The changed point went on to its new texts, the copies did not follow.
+            copy = original;
+            EXPECT_EQ(copy, original);
+        }
+    }
+}
+
 TEST(WaypointTest, GetLinkFindsFirstCompleteCandidate)
 {
     struct Case {

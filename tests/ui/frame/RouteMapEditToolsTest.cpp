@@ -145,7 +145,7 @@ protected:
                 text += L" | ";
             text += route->name + L":";
             for (std::size_t i = 0; i < route->size(); ++i)
-                text += (i ? L"," : L"") + (*route)[i]->name;
+                text += (i ? L"," : L"") + (*route)[i]->name.Str();
         }
         return text;
     }

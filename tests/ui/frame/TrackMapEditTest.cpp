@@ -263,7 +263,7 @@ TEST_F(TrackEdit, DraggingAPointReplacesThePointsBetweenItsAnchorsByOnePoint)
         ASSERT_EQ(segment.size(), c.pointsLeft);
         std::wstring names;
         for (const Waypoint* p : segment)
-            names += p->name + L" ";
+            names += p->name.Str() + L" ";
         EXPECT_EQ(names, c.names);
         const Waypoint& moved = *segment[c.movedIndex];
         const auto [lon, lat] = PositionOf(to);
