@@ -43,12 +43,12 @@ public:
     double lon = 0.0;                  // degrees
     double elevation = NoValue;        // metres
     std::int64_t time = 0;             // seconds since 1970-01-01 UTC; 0 = none
+    double temperature = NoValue;      // degrees Celsius
     std::int16_t symbol = -1;          // index into the device symbol table; -1 = none
     std::int16_t displayMode = -1;     // 0 symbol and name, 1 symbol only; -1 = none
     std::int16_t heartRate = 0;        // beats per minute; 0 = none
     std::int16_t cadence = -1;         // revolutions per minute; -1 (stored 0xFFFF) = none
     std::int16_t power = -1;           // watts; -1 (stored 0xFFFF) = none
-    double temperature = NoValue;      // degrees Celsius
 
     bool HasElevation() const { return HasValue(elevation); }
     bool HasTime() const { return time != 0; }
@@ -79,3 +79,7 @@ public:
     // points of a list mostly do). Null entries are passed over.
     static void DeleteMany(Waypoint* const* points, std::size_t count) noexcept;
 };
+
+// A long track is bound by the bytes of its points: the wide fields first,
+// the short ones at the end, no padding between them.
+static_assert(sizeof(void*) != 8 || sizeof(Waypoint) == 72, "a point is 72 bytes on 64-bit systems");
