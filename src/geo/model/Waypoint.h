@@ -30,9 +30,9 @@ inline constexpr unsigned Temperature = 0x400;
 } // namespace PointField
 
 // How many points ahead a pass over a list's points asks for the point it
-// will reach (about 4 KB): the points of a list mostly lie one after the
+// will reach (about 4.5 KB): the points of a list mostly lie one after the
 // other in memory, but each is reached through its own pointer.
-inline constexpr std::size_t PointPrefetchAhead = 32;
+inline constexpr std::size_t PointPrefetchAhead = 64;
 
 // One point: a waypoint of the project, a route point or a track point.
 class Waypoint {
