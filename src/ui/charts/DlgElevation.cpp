@@ -63,19 +63,38 @@ struct CDlgElevation::NearWaypoints {
 
     // Finds the waypoints near the way whose distances the table holds;
     // false when stopped or the table has no positions.
-    bool Find(const WayStatistics& table, const std::atomic<bool>* stop);
+    bool Find(const WayStatistics& table, const std::atomic<bool>* stop)
+    {
+        return Find(table.CopyPositions(), CopyDistances(table), stop);
+    }
+    // The same for a way given by the longitude and latitude of its points
+    // and their distances along it.
+    bool Find(const std::vector<double>& lonLat, const std::vector<double>& distances, const std::atomic<bool>* stop);
+
+    // The distances along the way of the table's rows; empty when not computed.
+    static std::vector<double> CopyDistances(const WayStatistics& table);
 };
 
-bool CDlgElevation::NearWaypoints::Find(const WayStatistics& table, const std::atomic<bool>* stop)
+std::vector<double> CDlgElevation::NearWaypoints::CopyDistances(const WayStatistics& table)
 {
-    const std::vector<double> lonLat = table.CopyPositions();
-    const std::size_t rows = table.GetRowCount();
-    if (rows == 0 || lonLat.size() != 2 * rows || !table.IsComputed(WayQuantity::Distance))
+    if (!table.IsComputed(WayQuantity::Distance))
+        return {};
+    std::vector<double> distances(table.GetRowCount());
+    for (std::size_t row = 0; row < distances.size(); ++row)
+        distances[row] = table.GetValue(row, WayQuantity::Distance);
+    return distances;
+}
+
+bool CDlgElevation::NearWaypoints::Find(const std::vector<double>& lonLat, const std::vector<double>& distances,
+                                        const std::atomic<bool>* stop)
+{
+    const std::size_t rows = distances.size();
+    if (rows == 0 || lonLat.size() != 2 * rows)
         return false;
     const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const auto lon = [&lonLat](std::size_t row) { return lonLat[2 * row]; };
     const auto lat = [&lonLat](std::size_t row) { return lonLat[2 * row + 1]; };
-    const auto along = [&table](std::size_t row) { return table.GetValue(row, WayQuantity::Distance); };
+    const auto along = [&distances](std::size_t row) { return distances[row]; };
     // Long ways: only the blocks of segments that can come within reach.
     const WayNearBlocks blocks(lonLat.data(), rows);
     const double reach = proximity / GeoSphereRadius;
@@ -187,6 +206,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     // The statistics of long ways arrive from the pane's thread: shown on this one.
     m_job = std::make_unique<CPaneStatisticsJob>(*this,
                                                  [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
+    // So do the waypoint markers looked for alone (the waypoints shown again).
+    m_markerJob = std::make_unique<CPaneStatisticsJob>(*this, [this](std::uint64_t ticket) { TakeMarkers(ticket, false); });
 
     m_chart->SetPlotShown(false);
     m_chart->SetLabelFlags(0);
@@ -195,7 +216,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
 
 CDlgElevation::~CDlgElevation()
 {
-    // Nothing arrives any more once the thread has ended.
+    // Nothing arrives any more once the threads have ended.
+    m_markerJob.reset();
     m_job.reset();
 }
 
@@ -230,6 +252,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     m_stale = false;
     m_job->Drop();
     m_nearWaypoints.reset();
+    DropMarkerSearch();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
     const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
@@ -358,12 +381,9 @@ void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
     if (low == high)
         m_chart->SetRightRange(low - 1.0, high + 1.0);
 
-    UpdateWaypointMarkers();
-
-    if (m_gradient && !m_way.IsNone() && !m_job->IsPending()) {
+    if (ShowsZeroLine())
         m_chart->SetLabelFlags(m_chart->GetLabelFlags() | ChartFlags::Right);
-        m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
-    }
+    UpdateWaypointMarkers();
     m_chart->InvalidateLayout();
 
     m_ignoreSliders = true;
@@ -409,27 +429,91 @@ std::shared_ptr<CDlgElevation::NearWaypoints> CDlgElevation::CollectWaypoints() 
 
 void CDlgElevation::UpdateWaypointMarkers()
 {
-    m_chart->ClearMarkers();
-    const AppSettings& settings = m_document.GetSettings();
+    DropMarkerSearch();
     double low = 0.0, high = 0.0;
     m_chart->GetXRange(low, high);
-    if (m_job->IsPending() || !(low < high) || m_statistics.GetRowCount() == 0 || !ShowsWaypointMarkers())
+    if (m_job->IsPending() || !(low < high) || m_statistics.GetRowCount() == 0 || !ShowsWaypointMarkers()) {
+        SetMarkers(nullptr);
         return;
-    // The markers found with the statistics, else found now.
+    }
+    // The markers found with the statistics, else found now: those of a long
+    // way on the pane's thread, from a copy of its positions and distances.
     std::shared_ptr<NearWaypoints> nearby = m_nearWaypoints;
     if (nearby == nullptr || !nearby->done) {
         nearby = CollectWaypoints();
-        if (nearby == nullptr || !nearby->Find(m_statistics, nullptr))
+        if (nearby == nullptr) {
+            SetMarkers(nullptr);
             return;
+        }
+        std::vector<double> lonLat = m_statistics.CopyPositions();
+        std::vector<double> distances = NearWaypoints::CopyDistances(m_statistics);
+        if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
+            SetMarkers(nullptr); // until they arrive
+            m_markerSearch = nearby;
+            m_markerJob->Post({}, {}, -1,
+                              [nearby, lonLat = std::move(lonLat), distances = std::move(distances)](
+                                  const std::vector<WayStatistics*>&, const std::atomic<bool>& stop) {
+                                  nearby->Find(lonLat, distances, &stop);
+                              });
+            return;
+        }
+        if (!nearby->Find(lonLat, distances, nullptr)) {
+            SetMarkers(nullptr);
+            return;
+        }
     }
-    for (const WaypointCandidate& candidate : nearby->found) {
-        std::wstring text = nearby->names[candidate.waypoint];
-        if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
-            text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
-        m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical, 0);
+    SetMarkers(nearby.get());
+}
+
+bool CDlgElevation::AreMarkersPending() const
+{
+    return m_markerJob->IsPending();
+}
+
+void CDlgElevation::DropMarkerSearch()
+{
+    m_markerJob->Drop();
+    m_markerSearch.reset();
+}
+
+void CDlgElevation::TakeMarkers(std::uint64_t ticket, bool wait)
+{
+    std::ptrdiff_t unused = -1;
+    if (!m_markerJob->Take(ticket, wait, {}, unused))
+        return;
+    const std::shared_ptr<NearWaypoints> nearby = std::move(m_markerSearch);
+    m_markerSearch.reset();
+    SetMarkers(nearby != nullptr && nearby->done ? nearby.get() : nullptr);
+    emit markersShown();
+}
+
+void CDlgElevation::WaitForMarkers()
+{
+    TakeMarkers(m_markerJob->GetTicket(), true);
+}
+
+bool CDlgElevation::ShowsZeroLine() const
+{
+    return m_gradient && !m_way.IsNone() && !m_job->IsPending();
+}
+
+void CDlgElevation::SetMarkers(const NearWaypoints* nearby)
+{
+    m_chart->ClearMarkers();
+    if (nearby != nullptr) {
+        const AppSettings& settings = m_document.GetSettings();
+        for (const WaypointCandidate& candidate : nearby->found) {
+            std::wstring text = nearby->names[candidate.waypoint];
+            if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
+                text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
+            m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical,
+                               0);
+        }
     }
-    if (!nearby->found.empty())
-        m_chart->update();
+    // The gradient's zero line stays whatever becomes of the waypoints.
+    if (ShowsZeroLine())
+        m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
+    m_chart->update();
 }
 
 void CDlgElevation::ShowCursor(std::size_t row, bool scrollIntoView)
@@ -523,6 +607,7 @@ void CDlgElevation::Rebuild(bool keepCursor)
     if (!isVisible()) {
         m_job->Drop();
         m_nearWaypoints.reset();
+        DropMarkerSearch();
         m_stale = true;
         m_statistics.Reset();
         return;
@@ -602,10 +687,12 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
             list = &m_document.GetProject().waypoints;
         if (list == nullptr)
             break;
-        if (list->visible)
+        if (list->visible) {
             UpdateWaypointMarkers();
-        else
-            m_chart->ClearMarkers();
+        } else {
+            DropMarkerSearch();
+            SetMarkers(nullptr);
+        }
         break;
     }
     default: break;
@@ -628,6 +715,7 @@ void CDlgElevation::Print(QPainter& painter, const QRect& target)
     if (m_stale)
         BuildProfile(false);
     WaitForProfile();
+    WaitForMarkers();
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
     m_chart->GetXRange(xLow, xHigh);
     m_chart->GetLeftRange(yLow, yHigh);
