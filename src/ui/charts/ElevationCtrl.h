@@ -107,6 +107,14 @@ public:
     // cursor and without scroll bars, and frames the rectangle in black.
     void Print(QPainter& painter, const QRect& target);
 
+    // Whether a solid line leaves out a point that falls on the pixel of the
+    // one before (on by default: the same pixels, fewer points to stroke).
+    void SetPixelMerging(bool merge)
+    {
+        m_mergePixels = merge;
+        Invalidate();
+    }
+
     // The text format of a single value: as many decimals as its first digit needs.
     static std::wstring FormatValue(double value) { return FormatChartValue(value); }
 
@@ -170,4 +178,5 @@ private:
     int m_minLeftColumnWidth = 0;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
+    bool m_mergePixels = true;
 };
