@@ -49,7 +49,52 @@ struct WaypointCandidate {
     double distance = 0.0; // metres beside it
 };
 
+// A curve of the profile: distance and the quantity (0 where it has none) of every row.
+std::vector<ChartPoint> ProfileCurve(const WayStatistics& table, WayQuantity quantity)
+{
+    std::vector<ChartPoint> points;
+    points.reserve(table.GetRowCount());
+    for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+        const double value = table.GetValue(row, quantity);
+        points.push_back({table.GetValue(row, WayQuantity::Distance), HasValue(value) ? value : 0.0, 0});
+    }
+    return points;
+}
+
+bool HasElevations(const WayStatistics& table)
+{
+    for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+        if (HasValue(table.GetValue(row, WayQuantity::Elevation)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The curves of a long way's profile, made on the pane's thread from the
+// computed statistics: elevation, then gradient and ascent when asked for
+// and the way has elevations.
+struct CDlgElevation::ProfileCurves {
+    bool gradient = false;
+    bool ascent = false;
+    bool hasElevation = false;
+    std::vector<ChartPoint> elevation;
+    std::vector<ChartPoint> gradients;
+    std::vector<ChartPoint> ascents;
+    bool done = false;
+
+    void Make(const WayStatistics& table)
+    {
+        hasElevation = HasElevations(table);
+        elevation = ProfileCurve(table, WayQuantity::Elevation);
+        if (gradient && hasElevation)
+            gradients = ProfileCurve(table, WayQuantity::Gradient);
+        if (ascent && hasElevation)
+            ascents = ProfileCurve(table, WayQuantity::Ascent);
+        done = true;
+    }
+};
 
 // The waypoints a marker is looked for among, as they were when the profile
 // was built, and the markers found.
@@ -252,6 +297,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     m_stale = false;
     m_job->Drop();
     m_nearWaypoints.reset();
+    m_curves.reset();
     DropMarkerSearch();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
@@ -289,15 +335,19 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
         // The chart stays empty until the statistics arrive; the waypoints
         // near the way are found with them.
-        CPaneStatisticsJob::Finish findWaypoints;
+        // The curves are made there as well.
+        m_curves = std::make_shared<ProfileCurves>();
+        m_curves->gradient = m_gradient;
+        m_curves->ascent = m_ascent;
         m_nearWaypoints = CollectWaypoints();
-        if (m_nearWaypoints) {
-            findWaypoints = [nearby = m_nearWaypoints](const std::vector<WayStatistics*>& tables,
-                                                     const std::atomic<bool>& stop) {
+        CPaneStatisticsJob::Finish finish = [curves = m_curves, nearby = m_nearWaypoints](
+                                                const std::vector<WayStatistics*>& tables,
+                                                const std::atomic<bool>& stop) {
+            curves->Make(*tables.front());
+            if (nearby && !stop.load(std::memory_order_relaxed))
                 nearby->Find(*tables.front(), &stop);
-            };
-        }
-        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow, std::move(findWaypoints));
+        };
+        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow, std::move(finish));
         FinishProfile(-1);
         return;
     }
@@ -318,6 +368,7 @@ void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
     if (m_job->Take(ticket, wait, {&m_statistics}, cursorRow))
         ShowProfile(cursorRow);
     m_nearWaypoints.reset();
+    m_curves.reset();
 }
 
 void CDlgElevation::WaitForProfile()
@@ -333,15 +384,21 @@ void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
     std::wstring name;
     m_way.GetDisplayName(name);
 
-    const auto& rows = m_statistics.GetRows();
-    bool hasElevation = false;
-    for (const WayStatisticsRow& row : rows)
-        hasElevation = hasElevation || HasValue(row[WayQuantity::Elevation]);
-    const double total = rows.empty() ? 0.0 : rows.back()[WayQuantity::Distance];
+    // The curves made with the statistics, else made now.
+    std::shared_ptr<ProfileCurves> curves = m_curves;
+    if (curves == nullptr || !curves->done) {
+        curves = std::make_shared<ProfileCurves>();
+        curves->gradient = m_gradient;
+        curves->ascent = m_ascent;
+        curves->Make(m_statistics);
+    }
+    const bool hasElevation = curves->hasElevation;
+    const std::size_t rows = m_statistics.GetRowCount();
+    const double total = rows == 0 ? 0.0 : m_statistics.GetValue(rows - 1, WayQuantity::Distance);
     std::wstring info = name + L"\n" + m_units.FormatDistance(total, 3) + L"\n";
     if (hasElevation) {
-        const double ascent = rows.back()[WayQuantity::Ascent];
-        const double descent = rows.back()[WayQuantity::Descent];
+        const double ascent = m_statistics.GetValue(rows - 1, WayQuantity::Ascent);
+        const double descent = m_statistics.GetValue(rows - 1, WayQuantity::Descent);
         info += m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+, " +
                 m_units.FormatShortDistance(HasValue(descent) ? std::fabs(descent) : 0.0) + L"-";
         const double high = m_statistics.GetMaxGradient();
@@ -352,19 +409,15 @@ void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
         info += L"no elevation data";
     }
 
-    const auto valueOr0 = [](double value) { return HasValue(value) ? value : 0.0; };
-    const int elevation = m_chart->AddSeries(info, rows.size(), ElevationColour, ChartPenSolid, false, 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        m_chart->SetPoint(elevation, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Elevation]));
+    const int elevation = m_chart->AddSeries(info, 0, ElevationColour, ChartPenSolid, false, 0);
+    m_chart->SetPoints(elevation, std::move(curves->elevation));
     if (m_gradient && hasElevation) {
-        const int s = m_chart->AddSeries(L"Gradient [%]", rows.size(), GradientColour, ChartPenSolid, false, 1);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Gradient]));
+        const int s = m_chart->AddSeries(L"Gradient [%]", 0, GradientColour, ChartPenSolid, false, 1);
+        m_chart->SetPoints(s, std::move(curves->gradients));
     }
     if (m_ascent && hasElevation) {
-        const int s = m_chart->AddSeries(L"Ascent", rows.size(), AscentColour, ChartPenDot, false, 0);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Ascent]));
+        const int s = m_chart->AddSeries(L"Ascent", 0, AscentColour, ChartPenDot, false, 0);
+        m_chart->SetPoints(s, std::move(curves->ascents));
     }
     FinishProfile(cursorRow);
 }
@@ -607,6 +660,7 @@ void CDlgElevation::Rebuild(bool keepCursor)
     if (!isVisible()) {
         m_job->Drop();
         m_nearWaypoints.reset();
+        m_curves.reset();
         DropMarkerSearch();
         m_stale = true;
         m_statistics.Reset();

@@ -119,6 +119,7 @@ protected:
 
 private:
     struct NearWaypoints;
+    struct ProfileCurves;
 
     // Whether the settings, the waypoints and the kind of way call for markers.
     bool ShowsWaypointMarkers() const;
@@ -173,6 +174,9 @@ private:
     // The waypoints near the way, found with the statistics on the pane's
     // thread; held from their arrival until the markers are made.
     std::shared_ptr<NearWaypoints> m_nearWaypoints;
+    // The curves made with the statistics on the pane's thread; held from
+    // their arrival until the chart takes them.
+    std::shared_ptr<ProfileCurves> m_curves;
     // The waypoint markers looked for alone on the pane's thread, and what
     // that search fills.
     std::unique_ptr<CPaneStatisticsJob> m_markerJob;

@@ -52,6 +52,11 @@ public:
         m_dirty = true;
         return m_data.SetPoint(series, index, x, y, tag);
     }
+    bool SetPoints(int series, std::vector<ChartPoint>&& points)
+    {
+        m_dirty = true;
+        return m_data.SetPoints(series, std::move(points));
+    }
     bool AutoScale(int flags);
 
     // --- axes ----------------------------------------------------------------
