@@ -8,6 +8,8 @@
 #include "app/qt/QtDocUi.h"
 #include "geo/model/Track.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -99,4 +101,49 @@ inline void PrintSlices(const char* action, std::int64_t points, const WindowSli
     for (double ms : slices.each)
         std::fprintf(stderr, " %.1f", ms);
     std::fprintf(stderr, "\n");
+}
+
+// The slices of every run of one action in a benchmark: each run is printed;
+// the longest slice of all and the mean sum per run become its counters.
+struct ActionSlices {
+    const char* action;
+    std::int64_t points;
+    WindowSlices all;
+
+    void Measure(const std::function<void(WindowSlices&)>& run)
+    {
+        WindowSlices slices;
+        run(slices);
+        PrintSlices(action, points, slices);
+        all.longest = std::max(all.longest, slices.longest);
+        all.total += slices.total;
+    }
+    void Report(benchmark::State& state) const
+    {
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["longest_ms"] = all.longest;
+        state.counters["total_ms"] = runs > 0 ? all.total / runs : 0.0;
+    }
+};
+
+// Selects the waypoint list and then the item in every run of the
+// benchmark: the slices of the item's selection until pending answers false,
+// and the paint after.
+inline ActionSlices MeasureSelections(benchmark::State& state, CAppDoc& doc, const MetaItem& item,
+                                      const std::function<bool()>& pending)
+{
+    const MetaItem list = MetaItem::WaypointList(&doc.GetProject().waypoints);
+    ActionSlices select{"select", state.range(0), {}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.SelectItem(list, nullptr);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        select.Measure([&](WindowSlices& slices) {
+            slices.Run([&] { doc.SelectItem(item, nullptr); });
+            slices.WaitFor([&] { return !pending(); });
+            slices.Run([] { QApplication::processEvents(); }); // the paint
+        });
+    }
+    return select;
 }

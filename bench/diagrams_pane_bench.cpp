@@ -144,41 +144,12 @@ struct OneTrackFixture : BenchDocument {
         doc->RemoveListener(pane.get());
         pane.reset();
     }
-    void Report(benchmark::State& state, WindowSlices all) const
-    {
-        all.longest *= static_cast<double>(state.iterations());
-        state.counters["longest_ms"] = benchmark::Counter(all.longest, benchmark::Counter::kAvgIterations);
-        state.counters["total_ms"] = benchmark::Counter(all.total, benchmark::Counter::kAvgIterations);
-    }
 };
-
-// Runs one action's slices and keeps the longest of all and the sum.
-void Measure(const char* what, std::int64_t points, WindowSlices& all, const std::function<void(WindowSlices&)>& action)
-{
-    WindowSlices slices;
-    action(slices);
-    PrintSlices(what, points, slices);
-    all.longest = std::max(all.longest, slices.longest);
-    all.total += slices.total;
-}
 
 void BM_SelectSlices(benchmark::State& state)
 {
     OneTrackFixture f(static_cast<int>(state.range(0)));
-    const MetaItem list = MetaItem::WaypointList(&f.doc->GetProject().waypoints);
-    WindowSlices all;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.doc->SelectItem(list, nullptr);
-        QApplication::processEvents();
-        state.ResumeTiming();
-        Measure("select", state.range(0), all, [&](WindowSlices& slices) {
-            slices.Run([&] { f.doc->SelectItem(MetaItem::OfTrack(f.track), nullptr); });
-            slices.WaitFor([&] { return !f.pane->IsPending(); });
-            slices.Run([] { QApplication::processEvents(); }); // the paint
-        });
-    }
-    f.Report(state, all);
+    MeasureSelections(state, *f.doc, MetaItem::OfTrack(f.track), [&f] { return f.pane->IsPending(); }).Report(state);
 }
 BENCHMARK(BM_SelectSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -187,16 +158,16 @@ void BM_SwitchGraphSlices(benchmark::State& state)
     OneTrackFixture f(static_cast<int>(state.range(0)));
     const int speed = f.pane->GetGraphType(1);
     bool gradient = false;
-    WindowSlices all;
+    ActionSlices change{"switch", state.range(0), {}};
     for (auto _ : state) {
         gradient = !gradient;
-        Measure("switch", state.range(0), all, [&](WindowSlices& slices) {
+        change.Measure([&](WindowSlices& slices) {
             slices.Run([&] { f.pane->SetGraphType(1, gradient ? GraphNumber::Gradient : speed); });
             slices.WaitFor([&] { return !f.pane->IsPending(); });
             slices.Run([] { QApplication::processEvents(); });
         });
     }
-    f.Report(state, all);
+    change.Report(state);
 }
 BENCHMARK(BM_SwitchGraphSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -204,10 +175,10 @@ void BM_ResizeSlices(benchmark::State& state)
 {
     OneTrackFixture f(static_cast<int>(state.range(0)));
     bool small = false;
-    WindowSlices all;
+    ActionSlices resize{"resize", state.range(0), {}};
     for (auto _ : state) {
         small = !small;
-        Measure("resize", state.range(0), all, [&](WindowSlices& slices) {
+        resize.Measure([&](WindowSlices& slices) {
             slices.Run([&] {
                 f.pane->resize(small ? 1600 : 1920, small ? 800 : 1000);
                 QApplication::processEvents();
@@ -215,7 +186,7 @@ void BM_ResizeSlices(benchmark::State& state)
             slices.Run([&] { f.pane->repaint(); });
         });
     }
-    f.Report(state, all);
+    resize.Report(state);
 }
 BENCHMARK(BM_ResizeSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
 

@@ -166,10 +166,9 @@ struct ShownFixture : WaypointsFixture {
         pane->WaitForProfile();
         QApplication::processEvents();
     }
-    void Report(benchmark::State& state, const WindowSlices& slices) const
+    void Report(benchmark::State& state, const ActionSlices& slices) const
     {
-        state.counters["longest_ms"] = benchmark::Counter(slices.longest, benchmark::Counter::kAvgIterations);
-        state.counters["total_ms"] = benchmark::Counter(slices.total, benchmark::Counter::kAvgIterations);
+        slices.Report(state);
         state.counters["markers"] = static_cast<double>(pane->GetChart()->GetMarkers().size());
     }
 };
@@ -178,23 +177,7 @@ void BM_SelectSlices(benchmark::State& state)
 {
     ShownFixture f(static_cast<int>(state.range(0)));
     const MetaItem track = MetaItem::OfTrack(f.doc->GetProject().tracks[0]);
-    const MetaItem list = MetaItem::WaypointList(&f.doc->GetProject().waypoints);
-    WindowSlices all;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.doc->SelectItem(list, nullptr);
-        QApplication::processEvents();
-        state.ResumeTiming();
-        WindowSlices slices;
-        slices.Run([&] { f.doc->SelectItem(track, nullptr); });
-        slices.WaitFor([&] { return !f.pane->IsProfilePending(); });
-        slices.Run([] { QApplication::processEvents(); }); // the paint
-        all.longest = std::max(all.longest, slices.longest);
-        all.total += slices.total;
-        PrintSlices("select", state.range(0), slices);
-    }
-    all.longest *= static_cast<double>(state.iterations());
-    f.Report(state, all);
+    f.Report(state, MeasureSelections(state, *f.doc, track, [&f] { return f.pane->IsProfilePending(); }));
 }
 BENCHMARK(BM_SelectSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -210,42 +193,36 @@ void BM_ToggleWaypoints(benchmark::State& state)
         return n;
     };
     const std::size_t markers = waypointMarkers();
-    WindowSlices all;
+    ActionSlices toggle{"hide, show", state.range(0), {}};
     for (auto _ : state) {
-        WindowSlices slices;
-        slices.Run([&] { f.doc->SetVisibleState(list, false); });
-        slices.Run([] { QApplication::processEvents(); });
-        slices.Run([&] { f.doc->SetVisibleState(list, true); });
-        slices.WaitFor([&] { return waypointMarkers() == markers; });
-        slices.Run([] { QApplication::processEvents(); });
-        all.longest = std::max(all.longest, slices.longest);
-        all.total += slices.total;
-        PrintSlices("hide, show", state.range(0), slices);
+        toggle.Measure([&](WindowSlices& slices) {
+            slices.Run([&] { f.doc->SetVisibleState(list, false); });
+            slices.Run([] { QApplication::processEvents(); });
+            slices.Run([&] { f.doc->SetVisibleState(list, true); });
+            slices.WaitFor([&] { return waypointMarkers() == markers; });
+            slices.Run([] { QApplication::processEvents(); });
+        });
     }
-    all.longest *= static_cast<double>(state.iterations());
-    f.Report(state, all);
+    f.Report(state, toggle);
 }
 BENCHMARK(BM_ToggleWaypoints)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ResizeSlices(benchmark::State& state)
 {
     ShownFixture f(static_cast<int>(state.range(0)));
-    WindowSlices all;
+    ActionSlices resize{"resize", state.range(0), {}};
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        WindowSlices slices;
-        slices.Run([&] {
-            f.pane->resize(wide ? 1600 : 1920, wide ? 300 : 400);
-            QApplication::processEvents();
+        resize.Measure([&](WindowSlices& slices) {
+            slices.Run([&] {
+                f.pane->resize(wide ? 1600 : 1920, wide ? 300 : 400);
+                QApplication::processEvents();
+            });
+            slices.Run([&] { f.pane->repaint(); });
         });
-        slices.Run([&] { f.pane->repaint(); });
-        all.longest = std::max(all.longest, slices.longest);
-        all.total += slices.total;
-        PrintSlices("resize", state.range(0), slices);
     }
-    all.longest *= static_cast<double>(state.iterations());
-    f.Report(state, all);
+    f.Report(state, resize);
 }
 BENCHMARK(BM_ResizeSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
