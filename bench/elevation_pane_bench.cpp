@@ -10,6 +10,13 @@
 // points with 200 waypoints beside it, each of which gets a marker: finding
 // them measures every waypoint against every leg (on the pane's thread; the
 // CPU time is again the window's thread's).
+//
+// BM_SelectSlices, BM_ToggleWaypoints and BM_ResizeSlices time what a user
+// does with the pane shown, at 100,000 and 1,000,000 points with the 200
+// waypoints: select the track, hide and show the waypoints, resize the pane.
+// Each reports the longest single slice of the window's thread (longest_ms:
+// one handler, or one wake-up while the rest arrives from the pane's thread)
+// and the sum of all slices (total_ms), CPU time of that thread.
 #include "BenchDocument.h"
 #include "BenchShared.h"
 #include "ui/charts/DlgElevation.h"
@@ -20,6 +27,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstdio>
@@ -146,5 +154,77 @@ void BM_BuildProfileNearWaypoints(benchmark::State& state)
     state.counters["markers"] = static_cast<double>(f.pane->GetChart()->GetMarkers().size());
 }
 BENCHMARK(BM_BuildProfileNearWaypoints)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The pane shown at 1920 x 400 beside the track and its waypoints, with the
+// gradient and ascent curves on.
+struct ShownFixture : WaypointsFixture {
+    explicit ShownFixture(int points) : WaypointsFixture(points)
+    {
+        pane->GetGradientButton()->click();
+        pane->GetAscentButton()->click();
+        pane->resize(1920, 400);
+        pane->show();
+        pane->WaitForProfile();
+        QApplication::processEvents();
+    }
+    void Report(benchmark::State& state, const ActionSlices& slices) const
+    {
+        slices.Report(state);
+        state.counters["markers"] = static_cast<double>(pane->GetChart()->GetMarkers().size());
+    }
+};
+
+void BM_SelectSlices(benchmark::State& state)
+{
+    ShownFixture f(static_cast<int>(state.range(0)));
+    const MetaItem track = MetaItem::OfTrack(f.doc->GetProject().tracks[0]);
+    f.Report(state, MeasureSelections(state, *f.doc, track, [&f] { return f.pane->IsProfilePending(); }));
+}
+BENCHMARK(BM_SelectSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ToggleWaypoints(benchmark::State& state)
+{
+    ShownFixture f(static_cast<int>(state.range(0)));
+    const MetaItem list = MetaItem::WaypointList(&f.doc->GetProject().waypoints);
+    // Waits for the waypoints' markers (the chart may hold a zero line too).
+    const auto waypointMarkers = [&f] {
+        std::size_t n = 0;
+        for (const auto& marker : f.pane->GetChart()->GetMarkers())
+            n += marker->kind == ChartMarkerKind::Vertical ? 1 : 0;
+        return n;
+    };
+    const std::size_t markers = waypointMarkers();
+    ActionSlices toggle{"hide, show", state.range(0), {}};
+    for (auto _ : state) {
+        toggle.Measure([&](WindowSlices& slices) {
+            slices.Run([&] { f.doc->SetVisibleState(list, false); });
+            slices.Run([] { QApplication::processEvents(); });
+            slices.Run([&] { f.doc->SetVisibleState(list, true); });
+            slices.WaitFor([&] { return waypointMarkers() == markers; });
+            slices.Run([] { QApplication::processEvents(); });
+        });
+    }
+    f.Report(state, toggle);
+}
+BENCHMARK(BM_ToggleWaypoints)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ResizeSlices(benchmark::State& state)
+{
+    ShownFixture f(static_cast<int>(state.range(0)));
+    ActionSlices resize{"resize", state.range(0), {}};
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        resize.Measure([&](WindowSlices& slices) {
+            slices.Run([&] {
+                f.pane->resize(wide ? 1600 : 1920, wide ? 300 : 400);
+                QApplication::processEvents();
+            });
+            slices.Run([&] { f.pane->repaint(); });
+        });
+    }
+    f.Report(state, resize);
+}
+BENCHMARK(BM_ResizeSlices)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -258,8 +258,18 @@ void CMapItem::BeginListDrawing(const bool* incomplete)
 void CMapItem::EndListDrawing(bool* incomplete)
 {
     m_deferProjection = false;
-    if (incomplete != nullptr && IsProjectionPending())
+    if (incomplete == nullptr || !IsProjectionPending())
+        return;
+    if (!m_projectionNotice) {
         *incomplete = true;
+        return;
+    }
+    // Nothing of a list under way is drawn until it is done: the view paints
+    // again when it is told so, not before.
+    for (auto& [points, plane] : m_planes) {
+        if (plane.job)
+            plane.job->SetNotice(m_projectionNotice);
+    }
 }
 
 bool CMapItem::IsProjectionPending() const

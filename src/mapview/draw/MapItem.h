@@ -20,6 +20,7 @@ class IDocCtrl;
 class IMapServer;
 class MapSymbolServer;
 class PlaneProjectionJob;
+class ProjectionArrivalNotice;
 class QPainter;
 class Waypoint;
 class Wpts;
@@ -177,11 +178,13 @@ public:
 
     // Lists of this many points or more are projected on a worker thread
     // (when the server can hand out a projector): until that is done the
-    // item draws and hits without them, and reports its drawing incomplete
-    // so that the view paints again.
+    // item draws and hits without them. With a projection notice (the
+    // view's) the notice is told when a projection is done, so that the view
+    // paints again then; without one the item reports its drawing incomplete.
     static constexpr std::size_t WorkerProjectionMinimum = 20'000;
     // True while a list of the item waits for its projection.
     bool IsProjectionPending() const;
+    void SetProjectionNotice(std::shared_ptr<ProjectionArrivalNotice> notice) { m_projectionNotice = std::move(notice); }
 
 protected:
     // Around the drawing of the item's lists. With incomplete set the caller
@@ -253,6 +256,7 @@ private:
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
     PlanePosition m_position;
     bool m_deferProjection = false;
+    std::shared_ptr<ProjectionArrivalNotice> m_projectionNotice;
     mutable KeptWayLength m_keptLength;
 };
 

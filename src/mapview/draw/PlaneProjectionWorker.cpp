@@ -108,8 +108,27 @@ bool PlaneProjectionJob::Run(const std::atomic<bool>& stop, const std::shared_pt
         }
     }
     std::vector<double>().swap(m_lonLat);
-    m_done.store(true, std::memory_order_release);
+    std::shared_ptr<ProjectionArrivalNotice> notice;
+    {
+        std::lock_guard lock(m_noticeMutex);
+        m_done.store(true, std::memory_order_release);
+        notice = m_notice;
+    }
+    if (notice)
+        notice->Tell();
     return true;
+}
+
+void PlaneProjectionJob::SetNotice(std::shared_ptr<ProjectionArrivalNotice> notice)
+{
+    bool done = false;
+    {
+        std::lock_guard lock(m_noticeMutex);
+        m_notice = notice;
+        done = m_done.load(std::memory_order_relaxed);
+    }
+    if (done && notice)
+        notice->Tell();
 }
 
 void PlaneProjectionJob::Post(std::shared_ptr<PlaneProjectionJob> job)

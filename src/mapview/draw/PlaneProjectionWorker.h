@@ -4,13 +4,40 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+// Tells whoever waits for projections (a map view) that one is done: called
+// on the worker thread, or at once on the caller's when the job was done
+// already. Detach makes it tell nobody any more; it returns once no telling
+// runs, so that the one told may go away then.
+class ProjectionArrivalNotice {
+public:
+    explicit ProjectionArrivalNotice(std::function<void()> tell) : m_tell(std::move(tell)) {}
+    void Tell()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_tell)
+            m_tell();
+    }
+    void Detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_tell = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::function<void()> m_tell;
+};
 
 // Projects the positions of long point lists onto a map plane on a thread of
 // its own, so that the first paint of a big track does not hold the window.
 // A job owns a copy of the positions and a projector of its own; whoever
-// posted it polls IsDone and then takes the plane coordinates. Jobs run one
+// posted it polls IsDone (or is told through a notice) and then takes the
+// plane coordinates. Jobs run one
 // after the other, oldest first; a job nobody holds any more is dropped.
 class PlaneProjectionJob {
 public:
@@ -21,6 +48,9 @@ public:
     // The plane coordinates, x then y per point (a NaN x where the point
     // cannot be shown); only once IsDone, and only once.
     std::vector<double> TakePlane() { return std::move(m_xy); }
+
+    // The notice to tell when the job is done (at once when it is done already).
+    void SetNotice(std::shared_ptr<ProjectionArrivalNotice> notice);
 
     // Posts the job to the shared worker thread.
     static void Post(std::shared_ptr<PlaneProjectionJob> job);
@@ -37,4 +67,6 @@ private:
     std::vector<double> m_lonLat;
     std::vector<double> m_xy;
     std::atomic<bool> m_done{false};
+    std::mutex m_noticeMutex; // guards m_notice, and m_done's change against it
+    std::shared_ptr<ProjectionArrivalNotice> m_notice;
 };

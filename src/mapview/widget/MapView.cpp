@@ -66,6 +66,17 @@ CMapView::CMapView(QWidget* parent)
     m_incompleteTimer.setSingleShot(true);
     m_incompleteTimer.setInterval(kIncompleteRepaintMs);
     connect(&m_incompleteTimer, &QTimer::timeout, this, [this]() { update(); });
+    // Items draw nothing of a list under projection: one repaint when it is
+    // there. Told on the worker's thread; the event goes with the view.
+    m_projectionNotice = std::make_shared<ProjectionArrivalNotice>([this]() {
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                ++m_projectionArrivals;
+                update();
+            },
+            Qt::QueuedConnection);
+    });
     m_rightTimer.setSingleShot(true);
     m_rightTimer.setInterval(kRightButtonRecallMs);
     connect(&m_rightTimer, &QTimer::timeout, this, [this]() { OnRightButtonTimer(); });
@@ -77,6 +88,7 @@ CMapView::CMapView(QWidget* parent)
 
 CMapView::~CMapView()
 {
+    m_projectionNotice->Detach();
     m_rightTimer.stop();
     CMapView::DeleteAllItems();
     m_stencil.reset();
@@ -109,6 +121,7 @@ bool CMapView::InsertItem(CMapItem* item, CMapItem* before)
         return false;
     auto where = before ? std::find(m_items.begin(), m_items.end(), before) : m_items.end();
     m_items.insert(where, item);
+    item->SetProjectionNotice(m_projectionNotice);
     return true;
 }
 
@@ -125,6 +138,7 @@ bool CMapView::RemoveItem(CMapItem* item, bool del)
     if (m_actionRunning && (item == m_linkSource || item == m_linkTarget || (picked && working)))
         CancelToolAction();
     m_items.erase(std::find(m_items.begin(), m_items.end(), item));
+    item->SetProjectionNotice(nullptr);
     ForgetItem(item);
     if (del)
         delete item;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/core/MapNavigation.h"
+#include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <memory>
 #include <set>
 #include <string>
@@ -367,6 +369,9 @@ public:
 
     // The repaint of an unfinished map.
     const QTimer& GetIncompleteTimer() const { return m_incompleteTimer; }
+    // How many times a long list's projection arrived from the worker (each
+    // asks for one repaint; tests wait for it).
+    int GetProjectionArrivalCount() const { return m_projectionArrivals; }
 
     static constexpr int kIncompleteRepaintMs = 200;
     static constexpr int kSymbolSize = 75;
@@ -530,6 +535,9 @@ private:
     bool m_itemsCut = false;
 
     QTimer m_incompleteTimer;
+    // Told by the projection worker when an item's long list is projected.
+    std::shared_ptr<ProjectionArrivalNotice> m_projectionNotice;
+    int m_projectionArrivals = 0;
 
     // The picture of the map layers as the last full paint drew it, the back
     // buffer and the white halo overlay (kept white between uses).

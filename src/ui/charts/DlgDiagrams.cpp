@@ -354,6 +354,53 @@ std::vector<double> RelativeTimeColumn(WayStatistics& own, WayStatistics& refere
     return column;
 }
 
+// Whether the points of a graph of this kind are made from the statistics
+// alone (on either thread): values and paces over the distance, and the
+// relative times.
+bool IsTableCurve(GraphKind kind)
+{
+    switch (kind) {
+    case GraphKind::Elevation:
+    case GraphKind::Value:
+    case GraphKind::Temperature:
+    case GraphKind::Elapsed:
+    case GraphKind::Pace:
+    case GraphKind::Relative: return true;
+    default: return false;
+    }
+}
+
+// The points of a value or pace graph of the table: the graph's quantity,
+// converted, over the distance; ChartNoValue where it has none.
+std::vector<ChartPoint> CurvePoints(const WayStatistics& table, const GraphType& graph, GraphKind kind)
+{
+    const auto quantity = static_cast<WayQuantity>(graph.quantity);
+    std::vector<ChartPoint> points;
+    points.reserve(table.GetRowCount());
+    for (std::size_t r = 0; r < table.GetRowCount(); ++r) {
+        const double v = table.GetValue(r, quantity);
+        double y = ChartNoValue;
+        if (kind == GraphKind::Pace) {
+            const double pace = Present(v) && v != 0.0 ? graph.Convert(v) : ChartNoValue;
+            y = Present(pace) ? pace : ChartNoValue;
+        } else if (Present(v)) {
+            y = graph.Convert(v);
+        }
+        points.push_back({table.GetValue(r, WayQuantity::Distance), y, 0});
+    }
+    return points;
+}
+
+// The points of a column of values over the table's distances.
+std::vector<ChartPoint> ColumnPoints(const WayStatistics& table, const std::vector<double>& column)
+{
+    std::vector<ChartPoint> points;
+    points.reserve(column.size());
+    for (std::size_t r = 0; r < column.size(); ++r)
+        points.push_back({table.GetValue(r, WayQuantity::Distance), column[r], 0});
+    return points;
+}
+
 } // namespace
 
 // The "relative" curve of every table (the shown way's first), made from the
@@ -364,11 +411,49 @@ struct CDlgDiagrams::RelativeTimes {
     bool done = false;
 };
 
+// The points of the curves made from the statistics on the pane's thread:
+// per table (the shown way's first) and panel, those IsTableCurve names.
+struct CDlgDiagrams::PanelCurves {
+    struct Graph {
+        int panel = 0;
+        GraphType graph;
+        GraphKind kind = GraphKind::None;
+    };
+    std::vector<Graph> graphs;                  // what to make, for every table
+    std::vector<std::vector<ChartPoint>> points; // table * PanelCount + panel
+    std::vector<char> made;                      // the same
+    bool done = false;
+
+    void Make(const std::vector<WayStatistics*>& tables, const RelativeTimes* relative,
+              const std::atomic<bool>& stop)
+    {
+        points.assign(tables.size() * PanelCount, {});
+        made.assign(tables.size() * PanelCount, 0);
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            for (const Graph& g : graphs) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                const std::size_t at = t * PanelCount + static_cast<std::size_t>(g.panel);
+                if (g.kind != GraphKind::Relative) {
+                    points[at] = CurvePoints(*tables[t], g.graph, g.kind);
+                } else if (relative != nullptr && relative->done && t < relative->columns.size()) {
+                    points[at] = ColumnPoints(*tables[t], relative->columns[t]);
+                } else {
+                    continue;
+                }
+                made[at] = 1;
+            }
+        }
+        done = true;
+    }
+};
+
 void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
 {
     m_stale = false;
     m_job->Drop();
     m_relativeTimes.reset();
+    m_curves.reset();
     if (!keepComparisons)
         m_comparisons.clear();
     std::ptrdiff_t cursorRow = -1;
@@ -421,15 +506,26 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
             m_relativeTimes->timed.push_back(HasTimes(m_statistics));
             for (const WayStatistics& other : m_comparisonStatistics)
                 m_relativeTimes->timed.push_back(HasTimes(other));
-            findRelative = [times = m_relativeTimes](const std::vector<WayStatistics*>& computed,
-                                                     const std::atomic<bool>& stop) {
+        }
+        // So are the points of the curves made from the statistics alone.
+        m_curves = std::make_shared<PanelCurves>();
+        for (int i = 0; i < PanelCount; ++i) {
+            const int type = GetGraphType(i);
+            const GraphKind kind = GetGraphKind(type);
+            if (type != 0 && IsTableCurve(kind))
+                m_curves->graphs.push_back({i, (*m_table)[static_cast<std::size_t>(type)], kind});
+        }
+        findRelative = [times = m_relativeTimes, curves = m_curves](const std::vector<WayStatistics*>& computed,
+                                                                    const std::atomic<bool>& stop) {
+            if (times) {
                 std::vector<std::vector<double>> columns;
                 for (std::size_t t = 0; t < computed.size() && !stop.load(std::memory_order_relaxed); ++t)
                     columns.push_back(RelativeTimeColumn(*computed[t], *computed[0], times->timed[t] != 0));
                 times->done = columns.size() == computed.size();
                 times->columns = std::move(columns);
-            };
-        }
+            }
+            curves->Make(computed, times.get(), stop);
+        };
         m_job->Post(tables, quantities, cursorRow, std::move(findRelative));
         FinishDiagrams(-1);
         return;
@@ -480,6 +576,7 @@ void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
     if (m_job->Take(ticket, wait, tables, cursorRow))
         ShowDiagrams(cursorRow);
     m_relativeTimes.reset();
+    m_curves.reset();
 }
 
 void CDlgDiagrams::WaitForDiagrams()
@@ -552,7 +649,13 @@ void CDlgDiagrams::AddWayCurves(std::size_t table, WayStatistics& statistics, co
         const GraphKind kind = GetGraphKind(type);
         const bool first = chart.GetData().GetSeriesCount() == 0;
         chart.SetTitle(first ? graph.title + L" - " + name : graph.title);
-        const int series = chart.AddSeries(name, rows.size(), colour, ChartPenSolid, true, 0);
+        // Curves made from the statistics alone come whole, from the pane's
+        // thread when it made them.
+        const bool tableCurve = IsTableCurve(kind);
+        const int series = chart.AddSeries(name, tableCurve ? 0 : rows.size(), colour, ChartPenSolid, true, 0);
+        const std::size_t at = table * PanelCount + static_cast<std::size_t>(i);
+        const bool made = tableCurve && m_curves != nullptr && m_curves->done && at < m_curves->made.size() &&
+                          m_curves->made[at] != 0 && m_curves->points[at].size() == rows.size();
         const auto quantity = static_cast<WayQuantity>(graph.quantity);
         statistics.Compute(WayQuantity::Distance);
         if (graph.quantity >= 0 && graph.quantity < static_cast<int>(WayQuantityCount))
@@ -566,10 +669,7 @@ void CDlgDiagrams::AddWayCurves(std::size_t table, WayStatistics& statistics, co
         case GraphKind::Value:
         case GraphKind::Temperature:
         case GraphKind::Elapsed:
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                const double v = rows[r][quantity];
-                chart.SetPoint(series, r, distanceAt(r), Present(v) ? graph.Convert(v) : ChartNoValue);
-            }
+            chart.SetPoints(series, made ? std::move(m_curves->points[at]) : CurvePoints(statistics, graph, kind));
             if (type == GraphNumber::Gradient && first) {
                 chart.AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::LeftValue, 1);
                 panel.symmetric = true;
@@ -578,23 +678,21 @@ void CDlgDiagrams::AddWayCurves(std::size_t table, WayStatistics& statistics, co
                 chart.SetLabelCallback(0, DurationText);
             break;
         case GraphKind::Pace:
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                const double v = rows[r][quantity];
-                const double pace = Present(v) && v != 0.0 ? graph.Convert(v) : ChartNoValue;
-                chart.SetPoint(series, r, distanceAt(r), Present(pace) ? pace : ChartNoValue);
-            }
+            chart.SetPoints(series, made ? std::move(m_curves->points[at]) : CurvePoints(statistics, graph, kind));
             chart.SetLabelCallback(0, DurationText);
             break;
         case GraphKind::Relative: {
-            const bool found = m_relativeTimes != nullptr && m_relativeTimes->done &&
-                               table < m_relativeTimes->columns.size() &&
-                               m_relativeTimes->columns[table].size() == rows.size();
-            std::vector<double> here;
-            if (!found)
-                here = RelativeTimeColumn(statistics, const_cast<WayStatistics&>(main), HasTimes(statistics));
-            const std::vector<double>& column = found ? m_relativeTimes->columns[table] : here;
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                chart.SetPoint(series, r, distanceAt(r), column[r]);
+            if (made) {
+                chart.SetPoints(series, std::move(m_curves->points[at]));
+            } else {
+                const bool found = m_relativeTimes != nullptr && m_relativeTimes->done &&
+                                   table < m_relativeTimes->columns.size() &&
+                                   m_relativeTimes->columns[table].size() == rows.size();
+                std::vector<double> here;
+                if (!found)
+                    here = RelativeTimeColumn(statistics, const_cast<WayStatistics&>(main), HasTimes(statistics));
+                chart.SetPoints(series, ColumnPoints(statistics, found ? m_relativeTimes->columns[table] : here));
+            }
             chart.SetLabelCallback(0, DurationText);
             break;
         }
@@ -790,6 +888,7 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
     if (!isVisible()) {
         m_job->Drop();
         m_relativeTimes.reset();
+        m_curves.reset();
         if (!keepComparisons)
             m_comparisons.clear();
         m_stale = true;

@@ -169,4 +169,8 @@ private:
     // The "relative" curves found with the statistics on the pane's thread;
     // held from their arrival until the curves are made.
     std::shared_ptr<RelativeTimes> m_relativeTimes;
+    struct PanelCurves;
+    // The curves' points made with the statistics on the pane's thread;
+    // held from their arrival until the charts take them.
+    std::shared_ptr<PanelCurves> m_curves;
 };

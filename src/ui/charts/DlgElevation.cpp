@@ -49,7 +49,52 @@ struct WaypointCandidate {
     double distance = 0.0; // metres beside it
 };
 
+// A curve of the profile: distance and the quantity (0 where it has none) of every row.
+std::vector<ChartPoint> ProfileCurve(const WayStatistics& table, WayQuantity quantity)
+{
+    std::vector<ChartPoint> points;
+    points.reserve(table.GetRowCount());
+    for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+        const double value = table.GetValue(row, quantity);
+        points.push_back({table.GetValue(row, WayQuantity::Distance), HasValue(value) ? value : 0.0, 0});
+    }
+    return points;
+}
+
+bool HasElevations(const WayStatistics& table)
+{
+    for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+        if (HasValue(table.GetValue(row, WayQuantity::Elevation)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The curves of a long way's profile, made on the pane's thread from the
+// computed statistics: elevation, then gradient and ascent when asked for
+// and the way has elevations.
+struct CDlgElevation::ProfileCurves {
+    bool gradient = false;
+    bool ascent = false;
+    bool hasElevation = false;
+    std::vector<ChartPoint> elevation;
+    std::vector<ChartPoint> gradients;
+    std::vector<ChartPoint> ascents;
+    bool done = false;
+
+    void Make(const WayStatistics& table)
+    {
+        hasElevation = HasElevations(table);
+        elevation = ProfileCurve(table, WayQuantity::Elevation);
+        if (gradient && hasElevation)
+            gradients = ProfileCurve(table, WayQuantity::Gradient);
+        if (ascent && hasElevation)
+            ascents = ProfileCurve(table, WayQuantity::Ascent);
+        done = true;
+    }
+};
 
 // The waypoints a marker is looked for among, as they were when the profile
 // was built, and the markers found.
@@ -63,19 +108,38 @@ struct CDlgElevation::NearWaypoints {
 
     // Finds the waypoints near the way whose distances the table holds;
     // false when stopped or the table has no positions.
-    bool Find(const WayStatistics& table, const std::atomic<bool>* stop);
+    bool Find(const WayStatistics& table, const std::atomic<bool>* stop)
+    {
+        return Find(table.CopyPositions(), CopyDistances(table), stop);
+    }
+    // The same for a way given by the longitude and latitude of its points
+    // and their distances along it.
+    bool Find(const std::vector<double>& lonLat, const std::vector<double>& distances, const std::atomic<bool>* stop);
+
+    // The distances along the way of the table's rows; empty when not computed.
+    static std::vector<double> CopyDistances(const WayStatistics& table);
 };
 
-bool CDlgElevation::NearWaypoints::Find(const WayStatistics& table, const std::atomic<bool>* stop)
+std::vector<double> CDlgElevation::NearWaypoints::CopyDistances(const WayStatistics& table)
 {
-    const std::vector<double> lonLat = table.CopyPositions();
-    const std::size_t rows = table.GetRowCount();
-    if (rows == 0 || lonLat.size() != 2 * rows || !table.IsComputed(WayQuantity::Distance))
+    if (!table.IsComputed(WayQuantity::Distance))
+        return {};
+    std::vector<double> distances(table.GetRowCount());
+    for (std::size_t row = 0; row < distances.size(); ++row)
+        distances[row] = table.GetValue(row, WayQuantity::Distance);
+    return distances;
+}
+
+bool CDlgElevation::NearWaypoints::Find(const std::vector<double>& lonLat, const std::vector<double>& distances,
+                                        const std::atomic<bool>* stop)
+{
+    const std::size_t rows = distances.size();
+    if (rows == 0 || lonLat.size() != 2 * rows)
         return false;
     const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const auto lon = [&lonLat](std::size_t row) { return lonLat[2 * row]; };
     const auto lat = [&lonLat](std::size_t row) { return lonLat[2 * row + 1]; };
-    const auto along = [&table](std::size_t row) { return table.GetValue(row, WayQuantity::Distance); };
+    const auto along = [&distances](std::size_t row) { return distances[row]; };
     // Long ways: only the blocks of segments that can come within reach.
     const WayNearBlocks blocks(lonLat.data(), rows);
     const double reach = proximity / GeoSphereRadius;
@@ -187,6 +251,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     // The statistics of long ways arrive from the pane's thread: shown on this one.
     m_job = std::make_unique<CPaneStatisticsJob>(*this,
                                                  [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
+    // So do the waypoint markers looked for alone (the waypoints shown again).
+    m_markerJob = std::make_unique<CPaneStatisticsJob>(*this, [this](std::uint64_t ticket) { TakeMarkers(ticket, false); });
 
     m_chart->SetPlotShown(false);
     m_chart->SetLabelFlags(0);
@@ -195,7 +261,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
 
 CDlgElevation::~CDlgElevation()
 {
-    // Nothing arrives any more once the thread has ended.
+    // Nothing arrives any more once the threads have ended.
+    m_markerJob.reset();
     m_job.reset();
 }
 
@@ -230,6 +297,8 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     m_stale = false;
     m_job->Drop();
     m_nearWaypoints.reset();
+    m_curves.reset();
+    DropMarkerSearch();
     m_units.Init(m_document.GetSystemOfMeasurement());
     const DistanceUnit* units = m_units.GetUnits();
     const DistanceUnit& shortUnit = units[m_units.GetShortUnit()];
@@ -266,15 +335,19 @@ void CDlgElevation::BuildProfile(bool keepCursor)
     if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
         // The chart stays empty until the statistics arrive; the waypoints
         // near the way are found with them.
-        CPaneStatisticsJob::Finish findWaypoints;
+        // The curves are made there as well.
+        m_curves = std::make_shared<ProfileCurves>();
+        m_curves->gradient = m_gradient;
+        m_curves->ascent = m_ascent;
         m_nearWaypoints = CollectWaypoints();
-        if (m_nearWaypoints) {
-            findWaypoints = [nearby = m_nearWaypoints](const std::vector<WayStatistics*>& tables,
-                                                     const std::atomic<bool>& stop) {
+        CPaneStatisticsJob::Finish finish = [curves = m_curves, nearby = m_nearWaypoints](
+                                                const std::vector<WayStatistics*>& tables,
+                                                const std::atomic<bool>& stop) {
+            curves->Make(*tables.front());
+            if (nearby && !stop.load(std::memory_order_relaxed))
                 nearby->Find(*tables.front(), &stop);
-            };
-        }
-        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow, std::move(findWaypoints));
+        };
+        m_job->Post({&m_statistics}, ProfileQuantities, cursorRow, std::move(finish));
         FinishProfile(-1);
         return;
     }
@@ -295,6 +368,7 @@ void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
     if (m_job->Take(ticket, wait, {&m_statistics}, cursorRow))
         ShowProfile(cursorRow);
     m_nearWaypoints.reset();
+    m_curves.reset();
 }
 
 void CDlgElevation::WaitForProfile()
@@ -310,15 +384,21 @@ void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
     std::wstring name;
     m_way.GetDisplayName(name);
 
-    const auto& rows = m_statistics.GetRows();
-    bool hasElevation = false;
-    for (const WayStatisticsRow& row : rows)
-        hasElevation = hasElevation || HasValue(row[WayQuantity::Elevation]);
-    const double total = rows.empty() ? 0.0 : rows.back()[WayQuantity::Distance];
+    // The curves made with the statistics, else made now.
+    std::shared_ptr<ProfileCurves> curves = m_curves;
+    if (curves == nullptr || !curves->done) {
+        curves = std::make_shared<ProfileCurves>();
+        curves->gradient = m_gradient;
+        curves->ascent = m_ascent;
+        curves->Make(m_statistics);
+    }
+    const bool hasElevation = curves->hasElevation;
+    const std::size_t rows = m_statistics.GetRowCount();
+    const double total = rows == 0 ? 0.0 : m_statistics.GetValue(rows - 1, WayQuantity::Distance);
     std::wstring info = name + L"\n" + m_units.FormatDistance(total, 3) + L"\n";
     if (hasElevation) {
-        const double ascent = rows.back()[WayQuantity::Ascent];
-        const double descent = rows.back()[WayQuantity::Descent];
+        const double ascent = m_statistics.GetValue(rows - 1, WayQuantity::Ascent);
+        const double descent = m_statistics.GetValue(rows - 1, WayQuantity::Descent);
         info += m_units.FormatShortDistance(HasValue(ascent) ? ascent : 0.0) + L"+, " +
                 m_units.FormatShortDistance(HasValue(descent) ? std::fabs(descent) : 0.0) + L"-";
         const double high = m_statistics.GetMaxGradient();
@@ -329,19 +409,15 @@ void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
         info += L"no elevation data";
     }
 
-    const auto valueOr0 = [](double value) { return HasValue(value) ? value : 0.0; };
-    const int elevation = m_chart->AddSeries(info, rows.size(), ElevationColour, ChartPenSolid, false, 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        m_chart->SetPoint(elevation, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Elevation]));
+    const int elevation = m_chart->AddSeries(info, 0, ElevationColour, ChartPenSolid, false, 0);
+    m_chart->SetPoints(elevation, std::move(curves->elevation));
     if (m_gradient && hasElevation) {
-        const int s = m_chart->AddSeries(L"Gradient [%]", rows.size(), GradientColour, ChartPenSolid, false, 1);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Gradient]));
+        const int s = m_chart->AddSeries(L"Gradient [%]", 0, GradientColour, ChartPenSolid, false, 1);
+        m_chart->SetPoints(s, std::move(curves->gradients));
     }
     if (m_ascent && hasElevation) {
-        const int s = m_chart->AddSeries(L"Ascent", rows.size(), AscentColour, ChartPenDot, false, 0);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_chart->SetPoint(s, i, rows[i][WayQuantity::Distance], valueOr0(rows[i][WayQuantity::Ascent]));
+        const int s = m_chart->AddSeries(L"Ascent", 0, AscentColour, ChartPenDot, false, 0);
+        m_chart->SetPoints(s, std::move(curves->ascents));
     }
     FinishProfile(cursorRow);
 }
@@ -358,12 +434,9 @@ void CDlgElevation::FinishProfile(std::ptrdiff_t cursorRow)
     if (low == high)
         m_chart->SetRightRange(low - 1.0, high + 1.0);
 
-    UpdateWaypointMarkers();
-
-    if (m_gradient && !m_way.IsNone() && !m_job->IsPending()) {
+    if (ShowsZeroLine())
         m_chart->SetLabelFlags(m_chart->GetLabelFlags() | ChartFlags::Right);
-        m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
-    }
+    UpdateWaypointMarkers();
     m_chart->InvalidateLayout();
 
     m_ignoreSliders = true;
@@ -409,27 +482,91 @@ std::shared_ptr<CDlgElevation::NearWaypoints> CDlgElevation::CollectWaypoints() 
 
 void CDlgElevation::UpdateWaypointMarkers()
 {
-    m_chart->ClearMarkers();
-    const AppSettings& settings = m_document.GetSettings();
+    DropMarkerSearch();
     double low = 0.0, high = 0.0;
     m_chart->GetXRange(low, high);
-    if (m_job->IsPending() || !(low < high) || m_statistics.GetRowCount() == 0 || !ShowsWaypointMarkers())
+    if (m_job->IsPending() || !(low < high) || m_statistics.GetRowCount() == 0 || !ShowsWaypointMarkers()) {
+        SetMarkers(nullptr);
         return;
-    // The markers found with the statistics, else found now.
+    }
+    // The markers found with the statistics, else found now: those of a long
+    // way on the pane's thread, from a copy of its positions and distances.
     std::shared_ptr<NearWaypoints> nearby = m_nearWaypoints;
     if (nearby == nullptr || !nearby->done) {
         nearby = CollectWaypoints();
-        if (nearby == nullptr || !nearby->Find(m_statistics, nullptr))
+        if (nearby == nullptr) {
+            SetMarkers(nullptr);
             return;
+        }
+        std::vector<double> lonLat = m_statistics.CopyPositions();
+        std::vector<double> distances = NearWaypoints::CopyDistances(m_statistics);
+        if (m_statistics.GetRowCount() >= m_backgroundMinimum) {
+            SetMarkers(nullptr); // until they arrive
+            m_markerSearch = nearby;
+            m_markerJob->Post({}, {}, -1,
+                              [nearby, lonLat = std::move(lonLat), distances = std::move(distances)](
+                                  const std::vector<WayStatistics*>&, const std::atomic<bool>& stop) {
+                                  nearby->Find(lonLat, distances, &stop);
+                              });
+            return;
+        }
+        if (!nearby->Find(lonLat, distances, nullptr)) {
+            SetMarkers(nullptr);
+            return;
+        }
     }
-    for (const WaypointCandidate& candidate : nearby->found) {
-        std::wstring text = nearby->names[candidate.waypoint];
-        if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
-            text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
-        m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical, 0);
+    SetMarkers(nearby.get());
+}
+
+bool CDlgElevation::AreMarkersPending() const
+{
+    return m_markerJob->IsPending();
+}
+
+void CDlgElevation::DropMarkerSearch()
+{
+    m_markerJob->Drop();
+    m_markerSearch.reset();
+}
+
+void CDlgElevation::TakeMarkers(std::uint64_t ticket, bool wait)
+{
+    std::ptrdiff_t unused = -1;
+    if (!m_markerJob->Take(ticket, wait, {}, unused))
+        return;
+    const std::shared_ptr<NearWaypoints> nearby = std::move(m_markerSearch);
+    m_markerSearch.reset();
+    SetMarkers(nearby != nullptr && nearby->done ? nearby.get() : nullptr);
+    emit markersShown();
+}
+
+void CDlgElevation::WaitForMarkers()
+{
+    TakeMarkers(m_markerJob->GetTicket(), true);
+}
+
+bool CDlgElevation::ShowsZeroLine() const
+{
+    return m_gradient && !m_way.IsNone() && !m_job->IsPending();
+}
+
+void CDlgElevation::SetMarkers(const NearWaypoints* nearby)
+{
+    m_chart->ClearMarkers();
+    if (nearby != nullptr) {
+        const AppSettings& settings = m_document.GetSettings();
+        for (const WaypointCandidate& candidate : nearby->found) {
+            std::wstring text = nearby->names[candidate.waypoint];
+            if (settings.ElevProximityLabel != 0.0 && candidate.distance >= settings.ElevProximityLabel)
+                text += L" (" + m_units.FormatDistance(candidate.distance, 3) + L")";
+            m_chart->AddMarker(text, candidate.position, WaypointColour, ChartPenSolid, ChartMarkerKind::Vertical,
+                               0);
+        }
     }
-    if (!nearby->found.empty())
-        m_chart->update();
+    // The gradient's zero line stays whatever becomes of the waypoints.
+    if (ShowsZeroLine())
+        m_chart->AddMarker(std::wstring(), 0.0, ZeroLineColour, ChartPenSolid, ChartMarkerKind::RightValue, 1);
+    m_chart->update();
 }
 
 void CDlgElevation::ShowCursor(std::size_t row, bool scrollIntoView)
@@ -523,6 +660,8 @@ void CDlgElevation::Rebuild(bool keepCursor)
     if (!isVisible()) {
         m_job->Drop();
         m_nearWaypoints.reset();
+        m_curves.reset();
+        DropMarkerSearch();
         m_stale = true;
         m_statistics.Reset();
         return;
@@ -602,10 +741,12 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
             list = &m_document.GetProject().waypoints;
         if (list == nullptr)
             break;
-        if (list->visible)
+        if (list->visible) {
             UpdateWaypointMarkers();
-        else
-            m_chart->ClearMarkers();
+        } else {
+            DropMarkerSearch();
+            SetMarkers(nullptr);
+        }
         break;
     }
     default: break;
@@ -628,6 +769,7 @@ void CDlgElevation::Print(QPainter& painter, const QRect& target)
     if (m_stale)
         BuildProfile(false);
     WaitForProfile();
+    WaitForMarkers();
     double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
     m_chart->GetXRange(xLow, xHigh);
     m_chart->GetLeftRange(yLow, yHigh);

@@ -34,7 +34,9 @@ class CPaneStatisticsJob;
 // empty until they arrive, then shows the profile and profileShown is
 // emitted. The waypoints near the way are found there too, from a copy of
 // their positions and names taken with the points. Statistics for a way or a
-// version of it no longer shown are dropped; printing waits for them.
+// version of it no longer shown are dropped; printing waits for them. When
+// the waypoints are shown again later, the markers of such a way are looked
+// for on the pane's thread alone (the profile stays usable meanwhile).
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
 class CDlgElevation : public QWidget, public CExView {
@@ -72,8 +74,15 @@ public:
     void WaitForProfile();
     // Another limit for computing on the pane's thread (BackgroundMinimum by default).
     void SetBackgroundMinimum(std::size_t points) { m_backgroundMinimum = points; }
-    // Markers for the waypoints near a shown route or track.
+    // Markers for the waypoints near a shown route or track. Those of a way
+    // of BackgroundMinimum points or more are looked for on a thread of the
+    // pane (unless found with its statistics): the chart shows none until
+    // they arrive, then markersShown is emitted.
     void UpdateWaypointMarkers();
+    // True while the waypoint markers are looked for on the pane's thread.
+    bool AreMarkersPending() const;
+    // Waits for the markers under way and shows them.
+    void WaitForMarkers();
     // Puts the cursor on the row; scrollIntoView moves a zoomed distance range
     // so that the cursor lies a quarter of the range inside it.
     void ShowCursor(std::size_t row, bool scrollIntoView);
@@ -101,6 +110,8 @@ public:
 signals:
     // The profile of the shown way (or the empty chart without one) is complete.
     void profileShown();
+    // The waypoint markers looked for on the pane's thread have arrived.
+    void markersShown();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -108,6 +119,7 @@ protected:
 
 private:
     struct NearWaypoints;
+    struct ProfileCurves;
 
     // Whether the settings, the waypoints and the kind of way call for markers.
     bool ShowsWaypointMarkers() const;
@@ -118,6 +130,15 @@ private:
     void Rebuild(bool keepCursor);
     // Fills the chart from the computed statistics.
     void ShowProfile(std::ptrdiff_t cursorRow);
+    // Whether the chart shows the gradient's zero line.
+    bool ShowsZeroLine() const;
+    // The chart's markers: those of the waypoints found (none without), then
+    // the zero line.
+    void SetMarkers(const NearWaypoints* nearby);
+    // Forgets the marker search under way.
+    void DropMarkerSearch();
+    // Takes the markers the pane's thread found and shows them.
+    void TakeMarkers(std::uint64_t ticket, bool wait);
     // Scales, markers and sliders of the chart as it is filled now.
     void FinishProfile(std::ptrdiff_t cursorRow);
     // Takes the statistics the pane's thread computed and shows them.
@@ -153,4 +174,11 @@ private:
     // The waypoints near the way, found with the statistics on the pane's
     // thread; held from their arrival until the markers are made.
     std::shared_ptr<NearWaypoints> m_nearWaypoints;
+    // The curves made with the statistics on the pane's thread; held from
+    // their arrival until the chart takes them.
+    std::shared_ptr<ProfileCurves> m_curves;
+    // The waypoint markers looked for alone on the pane's thread, and what
+    // that search fills.
+    std::unique_ptr<CPaneStatisticsJob> m_markerJob;
+    std::shared_ptr<NearWaypoints> m_markerSearch;
 };

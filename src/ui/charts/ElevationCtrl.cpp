@@ -527,9 +527,22 @@ void CElevationCtrl::DrawSeries(QPainter& painter, const ChartRect& inner, const
     painter.save();
     painter.setClipRect(QRect(inner.left, inner.top, inner.Width(), inner.Height() + 1));
     painter.setPen(QPen(ChartColour(series.colour), 1, ToPenStyle(series.penStyle)));
+    // A long series has many points on one pixel: a solid line drawn on the
+    // screen (clipped, unscaled) covers the same pixels when a point on the
+    // pixel of the one before is left out. Dashes would move, and a scaled
+    // painter (a printer) may draw between pixels: those get every point.
+    const bool merge = m_mergePixels && ToPenStyle(series.penStyle) == Qt::SolidLine &&
+                       painter.deviceTransform().type() <= QTransform::TxTranslate;
     QPolygon run;
     run.reserve(static_cast<qsizetype>(series.points.size()));
+    bool merged = false; // the last point was left out
     const auto flush = [&]() {
+        // The stroker leaves out the first pixel of a line that begins with
+        // a repeated point and draws the last one of a line that ends with
+        // one: the merged line keeps a repeat at either end.
+        if (merged)
+            run.append(run.back());
+        merged = false;
         if (run.size() == 1)
             painter.drawPoint(run.front());
         else if (run.size() > 1)
@@ -543,7 +556,10 @@ void CElevationCtrl::DrawSeries(QPainter& painter, const ChartRect& inner, const
             flush();
             continue;
         }
-        run.append(QPoint(static_cast<int>(px), static_cast<int>(py)));
+        const QPoint pixel(static_cast<int>(px), static_cast<int>(py));
+        merged = merge && run.size() > 1 && run.back() == pixel;
+        if (!merged)
+            run.append(pixel);
     }
     flush();
     painter.restore();

@@ -52,6 +52,11 @@ public:
         m_dirty = true;
         return m_data.SetPoint(series, index, x, y, tag);
     }
+    bool SetPoints(int series, std::vector<ChartPoint>&& points)
+    {
+        m_dirty = true;
+        return m_data.SetPoints(series, std::move(points));
+    }
     bool AutoScale(int flags);
 
     // --- axes ----------------------------------------------------------------
@@ -106,6 +111,14 @@ public:
     // keeping the screen's proportions of fonts and lines, without the
     // cursor and without scroll bars, and frames the rectangle in black.
     void Print(QPainter& painter, const QRect& target);
+
+    // Whether a solid line leaves out a point that falls on the pixel of the
+    // one before (on by default: the same pixels, fewer points to stroke).
+    void SetPixelMerging(bool merge)
+    {
+        m_mergePixels = merge;
+        Invalidate();
+    }
 
     // The text format of a single value: as many decimals as its first digit needs.
     static std::wstring FormatValue(double value) { return FormatChartValue(value); }
@@ -170,4 +183,5 @@ private:
     int m_minLeftColumnWidth = 0;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
+    bool m_mergePixels = true;
 };

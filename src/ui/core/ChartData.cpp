@@ -80,6 +80,15 @@ bool ChartData::SetPoint(int series, std::size_t index, double x, double y, std:
     return true;
 }
 
+bool ChartData::SetPoints(int series, std::vector<ChartPoint>&& points)
+{
+    ChartSeries* s = GetSeries(series);
+    if (!s)
+        return false;
+    s->points = std::move(points);
+    return true;
+}
+
 bool ChartData::SetRange(ChartAxis& axis, double a, double b)
 {
     const double low = std::min(a, b);

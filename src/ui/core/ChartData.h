@@ -89,6 +89,8 @@ public:
     std::size_t GetPointCount(int series) const;
     bool SetPointCount(int series, std::size_t count);
     bool SetPoint(int series, std::size_t index, double x, double y, std::int32_t tag = 0);
+    // Replaces the series' points (made elsewhere, perhaps on another thread).
+    bool SetPoints(int series, std::vector<ChartPoint>&& points);
 
     // Fits the axes the flags name to the series (ChartFlags::Scale*); a pair
     // no series fills becomes 0 to 0. False when no axis is named.

@@ -22,6 +22,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <thread>
@@ -420,6 +421,32 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     draw(*waited.item, nullptr);
     EXPECT_FALSE(waited.item->IsProjectionPending());
     EXPECT_TRUE(AnyDark(image));
+
+    // With a projection notice (a view's) the drawing is not reported
+    // unfinished: the notice is told when the worker is done (at once when it
+    // is done already), and the next paint draws the track; a detached
+    // notice tells nobody.
+    std::atomic<int> told{0};
+    auto notice = std::make_shared<ProjectionArrivalNotice>([&told] { ++told; });
+    TrackFixture noticed(26, 8.0, 47.0, 0.002, n);
+    noticed.item->SetProjectionNotice(notice);
+    incomplete = false;
+    draw(*noticed.item, &incomplete);
+    EXPECT_FALSE(incomplete);
+    EXPECT_TRUE(noticed.item->IsProjectionPending());
+    PlaneProjectionJob::WaitUntilIdle();
+    EXPECT_GE(told.load(), 1);
+    draw(*noticed.item, &incomplete);
+    EXPECT_FALSE(noticed.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+    notice->Detach();
+    const int before = told.load();
+    TrackFixture detached(27, 8.0, 47.0, 0.002, n);
+    detached.item->SetProjectionNotice(notice);
+    draw(*detached.item, &incomplete);
+    PlaneProjectionJob::WaitUntilIdle();
+    EXPECT_EQ(told.load(), before);
+    EXPECT_FALSE(incomplete);
 
     // Short tracks are projected at once, as before.
     TrackFixture shortTrack(25, 8.0, 47.0, 0.002, 1000);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -121,6 +122,72 @@ TEST(ElevationCtrl, GapsBreakTheLineOnlyInSeriesWithGaps)
         double low = 0, high = 0;
         ramp.chart.GetLeftRange(low, high);
         EXPECT_EQ(low, gaps ? 100.0 : ChartNoValue);
+    }
+}
+
+TEST(ElevationCtrl, LongSeriesDrawTheSamePixelsWithPointsOnOnePixelMerged)
+{
+    // Seeded series of many points per pixel column: smooth, noisy, rising,
+    // with gaps, reaching beyond a zoomed range; solid and dotted, on the
+    // left and the right axis, at a few sizes.
+    struct Case {
+        const char* name;
+        int points;
+        double noise;  // metres per step, random
+        double rise;   // metres per step
+        bool gaps;
+        int pen;
+        int side;
+        int zoom; // 1: into the middle, 2: out, the line ending inside the plot
+        QSize size;
+    } cases[] = {
+        {"smooth", 20000, 0.0, 0.0, false, ChartPenSolid, 0, 0, {600, 240}},
+        {"noisy", 30000, 3.0, 0.0, false, ChartPenSolid, 0, 0, {480, 200}},
+        {"rising", 25000, 0.1, 0.02, false, ChartPenSolid, 1, 0, {700, 300}},
+        {"gaps", 20000, 1.0, 0.0, true, ChartPenSolid, 0, 0, {600, 240}},
+        {"zoomed in", 40000, 2.0, 0.0, false, ChartPenSolid, 0, 1, {500, 260}},
+        {"zoomed out", 30000, 1.0, 0.0, false, ChartPenSolid, 0, 2, {500, 260}},
+        {"dotted", 20000, 0.5, 0.01, false, ChartPenDot, 0, 0, {600, 240}},
+        {"few points", 300, 20.0, 0.0, false, ChartPenSolid, 0, 0, {600, 240}},
+    };
+    for (const Case& c : cases)
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+        std::mt19937 random(seed);
+        std::normal_distribution<double> step(0.0, c.noise);
+        CElevationCtrl chart;
+        chart.resize(c.size);
+        chart.SetPlotShown(true);
+        const int s = chart.AddSeries(L"Way", static_cast<std::size_t>(c.points), Red, c.pen, c.gaps, c.side);
+        double y = 500.0;
+        for (int i = 0; i < c.points; ++i) {
+            y += c.rise + (c.noise > 0.0 ? step(random) : 0.0) + (c.noise == 0.0 ? std::sin(i / 900.0) : 0.0);
+            const bool gap = c.gaps && (i / 1500) % 4 == 3;
+            chart.SetPoint(s, static_cast<std::size_t>(i), i * 0.5, gap ? ChartNoValue : y);
+        }
+        chart.AutoScale(7);
+        double low = 0, high = 0;
+        chart.GetLeftRange(low, high);
+        if (c.zoom == 1) {
+            chart.SetXRange(2000.0, 9000.0);
+            chart.SetLeftRange(low + (high - low) / 3, high - (high - low) / 3);
+        } else if (c.zoom == 2) {
+            chart.SetXRange(-1000.0, c.points * 0.6);
+            chart.SetLeftRange(low - 50.0, high + 50.0);
+        }
+        chart.InvalidateLayout();
+        const QImage merged = chart.grab().toImage();
+        chart.SetPixelMerging(false);
+        const QImage every = chart.grab().toImage();
+        int red = 0;
+        for (int x = 0; x < every.width(); ++x)
+            red += RedInColumn(every, x);
+        ASSERT_GT(red, 100);
+        int differ = 0;
+        for (int yy = 0; yy < every.height(); ++yy)
+            for (int xx = 0; xx < every.width(); ++xx)
+                differ += merged.pixel(xx, yy) != every.pixel(xx, yy) ? 1 : 0;
+        EXPECT_TRUE(merged == every) << differ << " pixels differ";
     }
 }
 

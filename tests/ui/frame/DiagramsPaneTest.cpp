@@ -425,6 +425,19 @@ TEST_F(DiagramsPaneTest, LongWaysAreComputedOnThePanesThreadAndShownAsBefore)
     ASSERT_NO_FATAL_FAILURE(waitShown());
     EXPECT_TRUE(state() == here);
 
+    // Paces, elapsed times, gradients and times of day the same way: each
+    // curve's points made there are those made here.
+    SetTypes({7, 32, 2, 34});
+    Pane().SetBackgroundMinimum(CDlgDiagrams::BackgroundMinimum);
+    Pane().BuildDiagrams(false, true);
+    const std::vector<uitest::ChartState> others = state();
+    ASSERT_EQ(Chart(0).GetData().GetSeriesCount(), 3u);
+    Pane().SetBackgroundMinimum(0);
+    Pane().BuildDiagrams(false, true);
+    ASSERT_NO_FATAL_FAILURE(waitShown());
+    EXPECT_TRUE(state() == others);
+    SetTypes({1, 5, 33, 37});
+
     // Another way selected while the first is under way: only the second is shown.
     SelectTrack(1);
     ASSERT_TRUE(Pane().IsPending());

@@ -126,6 +126,31 @@ std::vector<Sample> Ramp()
     return North(Origin, 10000.0, 1000.0, [](double s) { return 100.0 + s / 20.0; });
 }
 
+// Out 4 km north and back 100 m east (points every 250 m, climbing), and
+// waypoints W0, W1, ... every spacing metres along the way out from first,
+// each the given metres beside it (east when positive, west when negative).
+std::string LoopWithWaypoints(const std::vector<double>& beside, double first, double spacing)
+{
+    std::vector<Sample> out = North(Origin, 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
+    const Position turn = Beside(out.back().at, 100.0);
+    std::vector<Sample> back = North(Beside(Origin, 100.0), 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
+    std::reverse(back.begin(), back.end());
+    back.front().at = turn;
+    out.insert(out.end(), back.begin(), back.end());
+    std::vector<std::array<double, 4>> lines;
+    for (std::size_t k = 0; k < beside.size(); ++k)
+        lines.push_back({Origin.lat, Origin.lon, 0.0, first + spacing * static_cast<double>(k)});
+    const std::vector<Position> along = GeodSolve(lines);
+    lines.clear();
+    for (std::size_t k = 0; k < along.size(); ++k)
+        lines.push_back({along[k].lat, along[k].lon, beside[k] < 0 ? 270.0 : 90.0, std::fabs(beside[k])});
+    const std::vector<Position> at = GeodSolve(lines);
+    std::vector<std::pair<std::string, Position>> waypoints;
+    for (std::size_t k = 0; k < at.size(); ++k)
+        waypoints.push_back({"W" + std::to_string(k), at[k]});
+    return Gpx(waypoints, {{"Loop", out}});
+}
+
 QString OutputFile(const char* name)
 {
     return QDir::current().absoluteFilePath(QString::fromLatin1(name));
@@ -351,25 +376,8 @@ TEST_F(ElevationPaneTest, WaypointMarkersFoundOnThePanesThreadMatchThoseFoundHer
     // Out 4 km north and back 100 m east, waypoints every 300 m along it on
     // either side: some near one passage, some near both, some labelled with
     // their distance, some too far for a marker.
-    std::vector<Sample> out = North(Origin, 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
-    const Position turn = Beside(out.back().at, 100.0);
-    std::vector<Sample> back = North(Beside(Origin, 100.0), 4000.0, 250.0, [](double s) { return 400.0 + s / 40.0; });
-    std::reverse(back.begin(), back.end());
-    back.front().at = turn;
-    out.insert(out.end(), back.begin(), back.end());
-    const double beside[] = {30.0, -450.0, 800.0, -1200.0, 600.0, 950.0, -520.0, 1500.0, 200.0, -990.0, 480.0, 700.0};
-    std::vector<std::array<double, 4>> lines;
-    for (std::size_t k = 0; k < std::size(beside); ++k)
-        lines.push_back({Origin.lat, Origin.lon, 0.0, 150.0 + 300.0 * static_cast<double>(k)});
-    const std::vector<Position> along = GeodSolve(lines);
-    lines.clear();
-    for (std::size_t k = 0; k < along.size(); ++k)
-        lines.push_back({along[k].lat, along[k].lon, beside[k] < 0 ? 270.0 : 90.0, std::fabs(beside[k])});
-    const std::vector<Position> at = GeodSolve(lines);
-    std::vector<std::pair<std::string, Position>> waypoints;
-    for (std::size_t k = 0; k < at.size(); ++k)
-        waypoints.push_back({"W" + std::to_string(k), at[k]});
-    Open(Gpx(waypoints, {{"Loop", out}}));
+    Open(LoopWithWaypoints({30.0, -450.0, 800.0, -1200.0, 600.0, 950.0, -520.0, 1500.0, 200.0, -990.0, 480.0, 700.0},
+                           150.0, 300.0));
 
     QSignalSpy shown(&Pane(), &CDlgElevation::profileShown);
     const MetaItem list = MetaItem::WaypointList(&doc->GetProject().waypoints);
@@ -408,6 +416,82 @@ TEST_F(ElevationPaneTest, WaypointMarkersFoundOnThePanesThreadMatchThoseFoundHer
     ASSERT_TRUE(doc->SetVisibleState(list, false));
     ASSERT_NO_FATAL_FAILURE(buildOnThePanesThread([&] { ASSERT_TRUE(doc->SetVisibleState(list, true)); }));
     EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+}
+
+TEST_F(ElevationPaneTest, WaypointsShownAgainGetTheirMarkersFromThePanesThread)
+{
+    // Out 4 km north and back 100 m east, waypoints on either side at
+    // distances that give one marker, two, a labelled one or none.
+    Open(LoopWithWaypoints({30.0, -450.0, 800.0, -1200.0, 600.0, 950.0, -520.0, 1500.0}, 250.0, 450.0));
+    const MetaItem list = MetaItem::WaypointList(&doc->GetProject().waypoints);
+    QSignalSpy arrived(&Pane(), &CDlgElevation::markersShown);
+
+    // With and without the gradient (whose zero line is a marker of the
+    // chart too and stays): the markers found here are the reference.
+    for (bool gradient : {false, true}) {
+        SCOPED_TRACE(gradient);
+        if (Pane().GetGradientButton()->isChecked() != gradient)
+            Pane().GetGradientButton()->click();
+        Pane().SetBackgroundMinimum(CDlgElevation::BackgroundMinimum);
+        SelectTrack(0);
+        const uitest::ChartState here(Chart());
+        ASSERT_GE(here.markers.size(), 6u + (gradient ? 1u : 0u));
+        EXPECT_EQ(here.markers.back().first.empty(), gradient);
+        Pane().SetBackgroundMinimum(0);
+
+        // Hidden: only the zero line, if any, stays; shown again: the search
+        // runs on the pane's thread while the profile stays usable.
+        ASSERT_TRUE(doc->SetVisibleState(list, false));
+        EXPECT_EQ(Chart().GetMarkers().size(), gradient ? 1u : 0u);
+        EXPECT_FALSE(Pane().AreMarkersPending());
+        arrived.clear();
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        ASSERT_TRUE(Pane().AreMarkersPending());
+        EXPECT_FALSE(Pane().IsProfilePending());
+        EXPECT_EQ(Chart().GetMarkers().size(), gradient ? 1u : 0u);
+        ASSERT_TRUE(arrived.wait(60000));
+        EXPECT_FALSE(Pane().AreMarkersPending());
+        EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+
+        // Hidden again before they arrive: nothing arrives; shown twice in a
+        // row: the last search alone is shown, once.
+        ASSERT_TRUE(doc->SetVisibleState(list, false));
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        ASSERT_TRUE(doc->SetVisibleState(list, false));
+        EXPECT_FALSE(Pane().AreMarkersPending());
+        arrived.clear();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arrived.count(), 0);
+        EXPECT_EQ(Chart().GetMarkers().size(), gradient ? 1u : 0u);
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        ASSERT_TRUE(arrived.wait(60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arrived.count(), 1);
+        EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+
+        // A rebuild while they are looked for drops the search: the markers
+        // then come with the new profile.
+        ASSERT_TRUE(doc->SetVisibleState(list, false));
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        Pane().BuildProfile(false);
+        EXPECT_FALSE(Pane().AreMarkersPending());
+        Pane().WaitForProfile();
+        EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+
+        // Printing waits for them.
+        ASSERT_TRUE(doc->SetVisibleState(list, false));
+        ASSERT_TRUE(doc->SetVisibleState(list, true));
+        QImage page(600, 300, QImage::Format_RGB32);
+        {
+            QPainter painter(&page);
+            Pane().Print(painter, QRect(0, 0, 600, 300));
+        }
+        EXPECT_FALSE(Pane().AreMarkersPending());
+        EXPECT_TRUE(uitest::ChartState(Chart()) == here);
+    }
+    Pane().SetBackgroundMinimum(CDlgElevation::BackgroundMinimum);
 }
 
 TEST_F(ElevationPaneTest, ClickOnTheCurveSelectsThePointEverywhere)

@@ -364,8 +364,11 @@ TEST_F(RouteMapViewTest, StepsAlongALongTrackMoveOnlyTheMarker)
     const int fullBefore = Map().GetFullPaintCount();
     Map().update();
 
+    // The map is painted again when the projection arrives (once), never
+    // by the timer for unfinished pictures.
     int timeouts = 0;
     QObject::connect(&Map().GetIncompleteTimer(), &QTimer::timeout, &Map(), [&timeouts] { ++timeouts; });
+    const auto arrivals = [&] { return Map().GetProjectionArrivalCount(); };
     // Processes events until the paint count n returns has grown: every
     // action below paints (at least the marker), so this waits for the event.
     auto waitForPaint = [&](const std::function<int()>& n, int before) {
@@ -393,15 +396,16 @@ TEST_F(RouteMapViewTest, StepsAlongALongTrackMoveOnlyTheMarker)
         }
         const int full = Map().GetFullPaintCount();
         const int overlays = Map().GetOverlayPaintCount();
-        const int ticks = timeouts;
+        const int arrived = arrivals();
         CUpdateHint hint(MetaItem::TrackSegment(segment, track), static_cast<int>(row));
         doc->UpdateAllViews(nullptr, HintCode::ShowPoint, &hint);
         waitForPaint(allPaints, full + overlays);
         QCoreApplication::processEvents();
-        EXPECT_LE(Map().GetFullPaintCount() - full, timeouts - ticks);
-        if (timeouts == ticks) {
+        EXPECT_LE(Map().GetFullPaintCount() - full, arrivals() - arrived);
+        if (arrivals() == arrived) {
             EXPECT_EQ(Map().GetOverlayPaintCount(), overlays + 1);
         }
+        EXPECT_FALSE(Map().GetIncompleteTimer().isActive());
     };
     // Selecting the track (its first row) repaints the map: it is drawn selected.
     {
@@ -415,10 +419,11 @@ TEST_F(RouteMapViewTest, StepsAlongALongTrackMoveOnlyTheMarker)
 
     // Once the projection has arrived and the map has drawn it, steps paint
     // the marker alone over the whole track.
+    // Nothing but the arrival repaints the map until the points are taken.
     PlaneProjectionJob::WaitUntilIdle();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !item->IsProjectionPending() && !Map().GetIncompleteTimer().isActive(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item->IsProjectionPending(); }, 60000));
     QCoreApplication::processEvents();
+    EXPECT_EQ(timeouts, 0);
     for (std::size_t row = 4; row < 8; ++row) {
         SCOPED_TRACE(row);
         const int full = Map().GetFullPaintCount();
