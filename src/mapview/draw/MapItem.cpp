@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -229,6 +230,7 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
     if (plane.job) {
         if (!plane.job->IsDone()) {
             plane.pixels.clear();
+            m_listLeftOut = true;
             return &plane;
         }
         plane.xy = plane.job->TakePlane();
@@ -251,6 +253,7 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
 void CMapItem::BeginListDrawing(const bool* incomplete)
 {
     m_deferProjection = incomplete != nullptr;
+    m_listLeftOut = false;
     if (incomplete == nullptr && IsProjectionPending())
         PlaneProjectionJob::WaitUntilIdle();
 }
@@ -258,18 +261,30 @@ void CMapItem::BeginListDrawing(const bool* incomplete)
 void CMapItem::EndListDrawing(bool* incomplete)
 {
     m_deferProjection = false;
-    if (incomplete == nullptr || !IsProjectionPending())
+    // A list is left out of a drawing for as long as its projection runs,
+    // and a projection that arrives during the drawing is taken by the next
+    // pass that asks (the line after the halo, the markers after the line):
+    // the drawing lacks the list in the passes before, even when nothing is
+    // under way any more at its end.
+    const bool leftOut = std::exchange(m_listLeftOut, false);
+    if (incomplete == nullptr || !leftOut)
         return;
     if (!m_projectionNotice) {
         *incomplete = true;
         return;
     }
     // Nothing of a list under way is drawn until it is done: the view paints
-    // again when it is told so, not before.
+    // again when it is told so, not before; at once when every projection
+    // arrived during this drawing.
+    bool waiting = false;
     for (auto& [points, plane] : m_planes) {
-        if (plane.job)
+        if (plane.job) {
             plane.job->SetNotice(m_projectionNotice);
+            waiting = true;
+        }
     }
+    if (!waiting)
+        m_projectionNotice->Tell();
 }
 
 bool CMapItem::IsProjectionPending() const

@@ -256,6 +256,7 @@ private:
     std::unordered_map<const Wpts*, PlanePoints> m_planes;
     PlanePosition m_position;
     bool m_deferProjection = false;
+    bool m_listLeftOut = false; // this drawing drew a list without its points
     std::shared_ptr<ProjectionArrivalNotice> m_projectionNotice;
     mutable KeptWayLength m_keptLength;
 };

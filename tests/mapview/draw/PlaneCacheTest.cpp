@@ -27,6 +27,7 @@
 #include <cmath>
 #include <thread>
 #include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,6 +57,47 @@ std::vector<Point> DirectPixels(IMapServer& server, const Wpts& points)
     }
     return pixels;
 }
+
+// Holds the shared projection worker until opened: jobs posted meanwhile
+// wait behind its own one-point job, so they stay under way for as long as a
+// test needs them to, however fast the machine.
+class WorkerGate {
+public:
+    WorkerGate()
+    {
+        m_job = std::make_shared<PlaneProjectionJob>(std::make_unique<Projector>(m_open.get_future().share()),
+                                                     std::vector<double>{8.0, 47.0});
+        PlaneProjectionJob::Post(m_job);
+    }
+    WorkerGate(const WorkerGate&) = delete;
+    WorkerGate& operator=(const WorkerGate&) = delete;
+    ~WorkerGate() { Open(); }
+
+    void Open()
+    {
+        if (!m_opened) {
+            m_opened = true;
+            m_open.set_value();
+        }
+    }
+
+private:
+    struct Projector : IPlaneProjector {
+        explicit Projector(std::shared_future<void> open) : open(std::move(open)) {}
+        bool GeoToPlane(double longitude, double latitude, double* x, double* y) override
+        {
+            open.wait();
+            *x = longitude;
+            *y = latitude;
+            return true;
+        }
+        std::shared_future<void> open;
+    };
+
+    std::promise<void> m_open;
+    bool m_opened = false;
+    std::shared_ptr<PlaneProjectionJob> m_job;
+};
 
 struct TrackFixture {
     RecordingDocCtrl doc;
@@ -387,10 +429,12 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     // unfinished; once the worker is done the next paint draws it all.
     TrackFixture fixture(21, 8.0, 47.0, 0.002, n);
     bool incomplete = false;
+    WorkerGate gate;
     draw(*fixture.item, &incomplete);
     EXPECT_TRUE(incomplete);
     EXPECT_TRUE(fixture.item->IsProjectionPending());
     EXPECT_FALSE(AnyDark(image));
+    gate.Open();
     PlaneProjectionJob::WaitUntilIdle();
     incomplete = false;
     draw(*fixture.item, &incomplete);
@@ -431,9 +475,13 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     TrackFixture noticed(26, 8.0, 47.0, 0.002, n);
     noticed.item->SetProjectionNotice(notice);
     incomplete = false;
+    WorkerGate noticeGate;
     draw(*noticed.item, &incomplete);
     EXPECT_FALSE(incomplete);
     EXPECT_TRUE(noticed.item->IsProjectionPending());
+    EXPECT_EQ(told.load(), 0);
+    EXPECT_FALSE(AnyDark(image));
+    noticeGate.Open();
     PlaneProjectionJob::WaitUntilIdle();
     EXPECT_GE(told.load(), 1);
     draw(*noticed.item, &incomplete);
@@ -454,6 +502,43 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     draw(*shortTrack.item, &incomplete);
     EXPECT_FALSE(incomplete);
     EXPECT_TRUE(AnyDark(image));
+}
+
+// A projection that arrives while a drawing goes on is taken by the next
+// pass that asks for the list, and the passes before went without it: the
+// drawing still counts as unfinished (or tells the view's notice at once).
+TEST(PlaneCacheTest, AProjectionArrivingDuringADrawingStillGetsTheListRedrawn)
+{
+    struct ListDrawingItem : CMapTrackItem {
+        using CMapTrackItem::CMapTrackItem;
+        using CMapItem::BeginListDrawing;
+        using CMapItem::EndListDrawing;
+    };
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 400, 300});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+    for (const bool withNotice : {false, true}) {
+        SCOPED_TRACE(withNotice ? "with a notice" : "without a notice");
+        TrackFixture fixture(31, 8.0, 47.0, 0.002, CMapItem::WorkerProjectionMinimum + 100);
+        ListDrawingItem item(&fixture.doc, &fixture.track);
+        std::atomic<int> told{0};
+        auto notice = std::make_shared<ProjectionArrivalNotice>([&told] { ++told; });
+        if (withNotice)
+            item.SetProjectionNotice(notice);
+        WorkerGate gate;
+        bool incomplete = false;
+        item.BeginListDrawing(&incomplete);
+        EXPECT_TRUE(item.ProjectPointList(&server, fixture.Segment()).empty()); // the halo: not there yet
+        gate.Open();
+        PlaneProjectionJob::WaitUntilIdle();
+        EXPECT_EQ(item.ProjectPointList(&server, fixture.Segment()), DirectPixels(server, fixture.Segment()));
+        item.EndListDrawing(&incomplete);
+        EXPECT_FALSE(item.IsProjectionPending());
+        EXPECT_EQ(incomplete, !withNotice);
+        EXPECT_EQ(told.load(), withNotice ? 1 : 0);
+        notice->Detach();
+    }
 }
 
 // A route draws its points where converting each gives, and while a point
