@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>

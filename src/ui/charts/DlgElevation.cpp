@@ -76,6 +76,8 @@ bool HasElevations(const WayStatistics& table)
 // computed statistics: elevation, then gradient and ascent when asked for
 // and the way has elevations.
 struct CDlgElevation::ProfileCurves {
+    ProfileCurves(bool withGradient, bool withAscent) : gradient(withGradient), ascent(withAscent) {}
+
     bool gradient = false;
     bool ascent = false;
     bool hasElevation = false;
@@ -336,9 +338,7 @@ void CDlgElevation::BuildProfile(bool keepCursor)
         // The chart stays empty until the statistics arrive; the waypoints
         // near the way are found with them.
         // The curves are made there as well.
-        m_curves = std::make_shared<ProfileCurves>();
-        m_curves->gradient = m_gradient;
-        m_curves->ascent = m_ascent;
+        m_curves = std::make_shared<ProfileCurves>(m_gradient, m_ascent);
         m_nearWaypoints = CollectWaypoints();
         CPaneStatisticsJob::Finish finish = [curves = m_curves, nearby = m_nearWaypoints](
                                                 const std::vector<WayStatistics*>& tables,
@@ -387,9 +387,7 @@ void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
     // The curves made with the statistics, else made now.
     std::shared_ptr<ProfileCurves> curves = m_curves;
     if (curves == nullptr || !curves->done) {
-        curves = std::make_shared<ProfileCurves>();
-        curves->gradient = m_gradient;
-        curves->ascent = m_ascent;
+        curves = std::make_shared<ProfileCurves>(m_gradient, m_ascent);
         curves->Make(m_statistics);
     }
     const bool hasElevation = curves->hasElevation;
@@ -535,7 +533,6 @@ void CDlgElevation::TakeMarkers(std::uint64_t ticket, bool wait)
     if (!m_markerJob->Take(ticket, wait, {}, unused))
         return;
     const std::shared_ptr<NearWaypoints> nearby = std::move(m_markerSearch);
-    m_markerSearch.reset();
     SetMarkers(nearby != nullptr && nearby->done ? nearby.get() : nullptr);
     emit markersShown();
 }
