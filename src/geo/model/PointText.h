@@ -51,7 +51,7 @@ public:
 
     // The text; an empty string while none is held. The reference stays
     // valid until the text is changed or freed.
-    const std::wstring& Str() const noexcept { return m_text != nullptr ? *m_text : s_empty; }
+    const std::wstring& Str() const noexcept { return m_text != nullptr ? *m_text : Empty(); }
     operator const std::wstring&() const noexcept { return Str(); }
 
     bool empty() const noexcept { return m_text == nullptr; }
@@ -163,7 +163,14 @@ private:
         return *this;
     }
 
-    inline static constinit const std::wstring s_empty{};
+    // The text of every empty PointText. A local static: it is ready before its
+    // first use even from another file's static set-up, with every compiler
+    // (gcc sets it up at compile time, clang on the first call).
+    static const std::wstring& Empty() noexcept
+    {
+        static const std::wstring empty;
+        return empty;
+    }
 
     std::wstring* m_text = nullptr;
 };
