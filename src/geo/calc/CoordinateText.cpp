@@ -17,7 +17,7 @@ constexpr wchar_t CodeLetters[] = L"HDMSChdmscpGUZ%";
 constexpr wchar_t PrintfLetters[] = L"iouxXeEfgGnp";
 
 // printf of one value in the "C" number format, whatever the process locale.
-std::wstring PrintC(const std::string& spec, ...)
+std::wstring PrintC(const char* spec, ...)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
     const locale_t previous = cLocale != static_cast<locale_t>(nullptr) ? uselocale(cLocale) : nullptr;
@@ -26,12 +26,12 @@ std::wstring PrintC(const std::string& spec, ...)
     va_start(args, spec);
     std::va_list copy;
     va_copy(copy, args);
-    const int length = std::vsnprintf(small, sizeof small, spec.c_str(), args);
+    const int length = std::vsnprintf(small, sizeof small, spec, args);
     va_end(args);
     std::string text;
     if (length >= static_cast<int>(sizeof small)) {
         text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), spec.c_str(), copy);
+        std::vsnprintf(text.data(), text.size(), spec, copy);
         text.resize(static_cast<std::size_t>(length));
     } else if (length > 0) {
         text.assign(small, static_cast<std::size_t>(length));
@@ -80,7 +80,7 @@ bool MakeSpec(const std::wstring& between, char conversion, std::string& spec)
 std::wstring PrintWhole(const std::string& spec, double whole)
 {
     if (std::fabs(whole) < 2147483647.0)
-        return PrintC(spec, static_cast<int>(whole));
+        return PrintC(spec.c_str(), static_cast<int>(whole));
     std::string flags;
     std::size_t i = 1;
     while (i < spec.size() && std::strchr("-+ #0", spec[i]) != nullptr)
@@ -385,7 +385,7 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
         case L'C':
             // Whole degrees with their sign, also for -0 (just south or west of 0).
             if (between.find(L'.') == std::wstring::npos && (ok = MakeSpec(between + L".0", 'f', spec)))
-                out += PrintC(spec, std::trunc(v));
+                out += PrintC(spec.c_str(), std::trunc(v));
             else if (ok && (ok = MakeSpec(between, 'd', spec)))
                 out += PrintWhole(spec, std::trunc(v));
             break;
@@ -403,34 +403,34 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
             break;
         case L'c':
             if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec, v);
+                out += PrintC(spec.c_str(), v);
             break;
         case L'p':
             if ((ok = MakeSpec(between, 'g', spec)))
-                out += PrintC(spec, v);
+                out += PrintC(spec.c_str(), v);
             break;
         case L'd':
             if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec, absolute);
+                out += PrintC(spec.c_str(), absolute);
             break;
         case L'm':
             if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec, minutes);
+                out += PrintC(spec.c_str(), minutes);
             break;
         case L's':
             if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec, seconds);
+                out += PrintC(spec.c_str(), seconds);
             break;
         case L'G':
             if ((ok = MakeSpec(between, 's', spec))) {
                 const std::wstring georef = FormatGeoref(latitude, longitude, 4);
-                out += PrintC(spec, std::string(georef.begin(), georef.end()).c_str());
+                out += PrintC(spec.c_str(), std::string(georef.begin(), georef.end()).c_str());
             }
             break;
         case L'U':
             if ((ok = MakeSpec(between, 's', spec))) {
                 const std::wstring utm = FormatUtm(latitude, longitude);
-                out += PrintC(spec, std::string(utm.begin(), utm.end()).c_str());
+                out += PrintC(spec.c_str(), std::string(utm.begin(), utm.end()).c_str());
             }
             break;
         default: break; // Z: nothing
