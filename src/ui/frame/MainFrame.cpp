@@ -573,6 +573,7 @@ bool CMainFrame::HasPrinter() const
         m_printerInstalled = hasPrinter ? hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
         m_printerKnown = true;
         m_printerQueryDue = false;
+        m_idleTicks = 0;
     }
     return m_printerInstalled;
 }

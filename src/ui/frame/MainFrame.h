@@ -233,7 +233,8 @@ private:
     // Whether a printer is installed, asked anew when due (see PrinterQueryTicks).
     bool HasPrinter() const;
     QTimer* m_idleTimer = nullptr;
-    int m_idleTicks = 0;
+    // Idle ticks since the print system was last asked.
+    mutable int m_idleTicks = 0;
     // The last answer about printers, and whether it is to be asked anew.
     mutable bool m_printerKnown = false;
     mutable bool m_printerQueryDue = true;
