@@ -33,13 +33,13 @@ function(kv_add_library folder)
     endif()
 endfunction()
 
-# kv_add_tests(<name> DIRS <folder>... [LIBS ...] [QT])
+# kv_add_tests(<name> DIRS <folder>... [LIBS ...] [QT] [SLOW])
 # Builds every tests/<folder>/*.cpp of the given folders into one GoogleTest
 # program test_<name> and runs it twice: once in the C locale and once under a
 # German locale, where the decimal separator is a comma, so no engine may lean
 # on the locale.
 function(kv_add_tests name)
-    cmake_parse_arguments(ARG "QT" "" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;SLOW" "" "DIRS;LIBS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
@@ -62,6 +62,16 @@ function(kv_add_tests name)
     add_test(NAME de_DE.${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=C.UTF-8" TIMEOUT 600)
     set_tests_properties(de_DE.${name} PROPERTIES ENVIRONMENT "KV_TEST_LOCALE=de_DE.UTF-8" TIMEOUT 600)
+    # Labels for partial runs: "ctest -L engine" runs the plain-C++ programs
+    # alone in seconds, "-LE slow" leaves out the few long ones.
+    set(labels engine)
+    if(ARG_QT)
+        set(labels qt)
+    endif()
+    if(ARG_SLOW)
+        list(APPEND labels slow)
+    endif()
+    set_tests_properties(${name} de_DE.${name} PROPERTIES LABELS "${labels}")
 endfunction()
 
 # kv_add_benchmark(<name> SOURCES ... [LIBS ...])
