@@ -9,7 +9,8 @@
 #   -fork=1 -ignore_crashes=1. Replay one input: build/fuzz/tests/fuzz/fuzz_TARGET FILE.
 # fuzz.sh --list
 #   Names the targets.
-# The test run (scripts/test.sh) only replays the committed corpus, with gcc.
+# The test run (scripts/test.sh) only replays the committed corpus, with gcc
+# and with this clang build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -35,29 +36,11 @@ if [ $# -ge 1 ] && [[ $1 =~ ^[0-9]+$ ]]; then
     shift
 fi
 
-# What building the project needs, then clang and its libFuzzer runtime (in
-# Debian 12 the runtime comes with libclang-rt-dev, which clang does not pull in).
+# What building the project needs, clang and its libFuzzer runtime among it.
 bash "$root/scripts/setup.sh"
-missing=()
-for p in clang libclang-rt-dev; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=()
-    [ "$(id -u)" -eq 0 ] || SUDO=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
 build="$root/build/fuzz"
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKV_FUZZ=ON -DKV_SANITIZE=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
-cmake --build "$build" --target fuzz_targets -j "$(nproc)"
+bash "$root/scripts/build_fuzz.sh"
 
 finds="$build/finds/$target"
 mkdir -p "$finds/corpus"
