@@ -15,99 +15,160 @@ import os
 import re
 import sys
 
-# The layers, bottom first. A folder pattern ending in "/*" stands for every
-# sub-folder of that family that has no entry of its own.
-LAYERS = [
-    ["platform/core"],
-    ["geo/base", "geo/model", "geo/calc"],
-    ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"],
-    ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "raster/format", "raster/dem",
-     "garmintools/router", "garmintools/search", "services/*"],
-    ["app/doc"],
-    ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server", "raster/server",
-     "controls/core", "ui/core"],
-    ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/*", "help/*", "app/qt"],
-    ["app/shell"],
+# The layers, bottom first: (name, folders). A folder pattern ending in "/*"
+# stands for every sub-folder of that family that has no entry of its own.
+LAYER_TABLE = [
+    ("platform", ["platform/core"]),
+    ("geodata", ["geo/base", "geo/model", "geo/calc"]),
+    ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
+    ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "raster/format", "raster/dem",
+                 "garmintools/router", "garmintools/search", "services/*"]),
+    ("document", ["app/doc"]),
+    ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
+                 "raster/server", "controls/core", "ui/core"]),
+    ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/*", "help/*", "app/qt"]),
+    ("shell", ["app/shell"]),
 ]
+LAYERS = [folders for _, folders in LAYER_TABLE]
 
-# Includes between folders of one layer: (from, to). A pattern "family/*"
-# on either side stands for every folder of that family.
-EDGES = {
-    # geo: base, then the model, then what is computed from it.
-    ("geo/model", "geo/base"),
-    ("geo/calc", "geo/base"),
-    ("geo/calc", "geo/model"),
-    # The update hints and document interfaces are what commands and
-    # settings speak; the profile is what settings and shortcuts are kept in.
-    ("app/core", "app/docapi"),
-    ("app/settings", "app/profile"),
-    ("app/settings", "app/docapi"),
-    ("app/commands", "app/profile"),
-    # Formats share the filter interface; the Garmin symbol and colour tables
-    # are facts that GPX, FIT and TCX extensions name.
-    ("filters/*", "filters/core"),
-    ("filters/*", "devices/tables"),
-    ("fit/filter", "filters/core"),
-    # The NMEA log filter reads and writes through the sentence reader and
-    # writers that the live trackers share; those turn the sentences' UTC
-    # dates into times with the filters' one time conversion.
-    ("filters/nmea", "devices/nmea"),
-    ("devices/nmea", "filters/core"),
-    # Field values are read and set by the profile rows they belong to.
-    ("fit/codec", "fit/profile"),
-    # Messages hold field values and find their fields in the profile rows.
-    ("fit/mesg", "fit/codec"),
-    ("fit/mesg", "fit/profile"),
-    # The decoder builds messages; the encoder writes them and listens like
-    # the decoder's receivers do.
-    ("fit/decode", "fit/mesg"),
-    ("fit/decode", "fit/codec"),
-    ("fit/decode", "fit/profile"),
-    ("fit/encode", "fit/decode"),
-    ("fit/encode", "fit/mesg"),
-    ("fit/encode", "fit/codec"),
-    ("fit/encode", "fit/profile"),
-    # The import and export drive the decoder and the encoder.
-    ("fit/filter", "fit/*"),
-    ("raster/dem", "raster/format"),
-    ("garmintools/*", "garmin/img"),
-    # TYP data come from map images and share their label texts and code pages.
-    ("garmin/typ", "garmin/img"),
-    # Drawing builds on the view core and the Qt bridge.
-    ("mapview/core", "platform/core"),
-    ("mapview/draw", "mapview/core"),
-    ("mapview/draw", "platform/qt"),
-    ("garmin/render", "platform/qt"),
-    ("garmin/render", "mapview/core"),
-    ("garmin/server", "garmin/render"),
-    ("garmin/server", "mapview/draw"),
-    ("garmin/server", "mapview/core"),
-    ("raster/server", "mapview/draw"),
-    ("raster/server", "mapview/core"),
-    ("controls/core", "platform/core"),
-    ("ui/core", "controls/core"),
-    # Windows build on the common controls and the map widget.
-    ("controls/qt", "controls/core"),
-    ("mapview/widget", "controls/qt"),
-    ("ui/*", "controls/qt"),
-    ("ui/*", "mapview/widget"),
-    ("ui/*", "app/qt"),
-    ("ui/*", "ui/core"),
-    # The main frame hosts the chart panes in its docking bars.
-    ("ui/frame", "ui/charts"),
-    ("dialogs/*", "controls/qt"),
-    ("prefs/*", "controls/qt"),
-    ("help/*", "controls/qt"),
-    ("app/qt", "controls/qt"),
+# What each folder holds (folders still to come included, so that their
+# place is known before their first file).
+FOLDERS = {
+    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport",
+    "platform/qt": "Qt conversions, message boxes",
+    "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
+    "geo/model": "waypoints, ways, project content, item references, selections, iterators",
+    "geo/calc": "geodesy, units, summaries, statistics, smoothing, histograms, coordinate texts, datums, "
+                "speed models, time planner",
+    "app/profile": "INI file, registry stand-in, profile access and set-up",
+    "app/settings": "the settings record and what it names (world projections, map configurations)",
+    "app/core": "undo commands and their processor, update hints and their broadcast, edit commands",
+    "app/commands": "command ids, command table, menus, shortcuts, menu catalogue",
+    "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates): headers",
+    "filters/*": "the filter interface, device traits and time texts (filters/core); one folder per format "
+                 "family: gpx, tcx, nmea, overlay, photo",
+    "fit/*": "FIT profile (generated tables), codec, messages, decoder, encoder, filter",
+    "devices/*": "link (serial, USB), garmin (protocols), nmea, trackers, tables",
+    "garmin/img": "IMG container, one reader per subfile",
+    "garmin/typ": "TYP style files, the style set, the type filter language",
+    "raster/format": "raster map files and their tiles",
+    "raster/dem": "elevation models",
+    "garmintools/router": "road routing on Garmin maps",
+    "garmintools/search": "the map search index",
+    "services/*": "web services: http (request base), elevation, places, tiles, update",
+    "app/doc": "the project document, clipboard, document tools",
+    "mapview/core": "view state, zoom arithmetic, screen hit tests (no Qt)",
+    "mapview/draw": "map servers, map items, symbols, decorators, scale bar (QtGui, no widgets)",
+    "garmin/render": "drawing of Garmin maps (QtGui), render thread",
+    "garmin/server": "the Garmin map server",
+    "raster/server": "the raster map servers",
+    "controls/core": "dialog arithmetic and helpers without Qt",
+    "ui/core": "column and field models (no Qt)",
+    "controls/qt": "widgets and common dialogs",
+    "mapview/widget": "the map view widget, tool modes, stencils, editing on the map",
+    "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts)",
+    "dialogs/*": "editing dialogs and tour tools",
+    "prefs/*": "the preference pages",
+    "help/*": "the help window",
+    "app/qt": "Qt key map, accelerators, toolbar images, Qt clipboard, Qt document UI",
+    "app/shell": "the application object, command line, recent files, main()",
 }
+
+# Includes between folders of one layer, each group with its reason: (from,
+# to). A pattern "family/*" on either side stands for every folder of that
+# family.
+EDGE_TABLE = [
+    ("geo: base, then the model, then what is computed from it.", [
+        ("geo/model", "geo/base"),
+        ("geo/calc", "geo/base"),
+        ("geo/calc", "geo/model"),
+    ]),
+    ("The update hints and document interfaces are what commands and settings speak; the profile is "
+     "what settings and shortcuts are kept in.", [
+        ("app/core", "app/docapi"),
+        ("app/settings", "app/profile"),
+        ("app/settings", "app/docapi"),
+        ("app/commands", "app/profile"),
+    ]),
+    ("Formats share the filter interface; the Garmin symbol and colour tables are facts that GPX, FIT "
+     "and TCX extensions name.", [
+        ("filters/*", "filters/core"),
+        ("filters/*", "devices/tables"),
+        ("fit/filter", "filters/core"),
+    ]),
+    ("The NMEA log filter reads and writes through the sentence reader and writers that the live "
+     "trackers share; those turn the sentences' UTC dates into times with the filters' one time "
+     "conversion.", [
+        ("filters/nmea", "devices/nmea"),
+        ("devices/nmea", "filters/core"),
+    ]),
+    ("Field values are read and set by the profile rows they belong to; messages hold field values and "
+     "find their fields in the profile rows; the decoder builds messages; the encoder writes them and "
+     "listens like the decoder's receivers do; the import and export drive the decoder and the "
+     "encoder.", [
+        ("fit/codec", "fit/profile"),
+        ("fit/mesg", "fit/codec"),
+        ("fit/mesg", "fit/profile"),
+        ("fit/decode", "fit/mesg"),
+        ("fit/decode", "fit/codec"),
+        ("fit/decode", "fit/profile"),
+        ("fit/encode", "fit/decode"),
+        ("fit/encode", "fit/mesg"),
+        ("fit/encode", "fit/codec"),
+        ("fit/encode", "fit/profile"),
+        ("fit/filter", "fit/*"),
+    ]),
+    ("Elevation models are kept in the raster map format.", [
+        ("raster/dem", "raster/format"),
+    ]),
+    ("Routing and search read the map images.", [
+        ("garmintools/*", "garmin/img"),
+    ]),
+    ("TYP data come from map images and share their label texts and code pages.", [
+        ("garmin/typ", "garmin/img"),
+    ]),
+    ("Drawing builds on the view core and the Qt bridge; map servers are drawn through the map-server "
+     "interface.", [
+        ("mapview/core", "platform/core"),
+        ("mapview/draw", "mapview/core"),
+        ("mapview/draw", "platform/qt"),
+        ("garmin/render", "platform/qt"),
+        ("garmin/render", "mapview/core"),
+        ("garmin/server", "garmin/render"),
+        ("garmin/server", "mapview/draw"),
+        ("garmin/server", "mapview/core"),
+        ("raster/server", "mapview/draw"),
+        ("raster/server", "mapview/core"),
+        ("controls/core", "platform/core"),
+        ("ui/core", "controls/core"),
+    ]),
+    ("Windows build on the common controls and the map widget.", [
+        ("controls/qt", "controls/core"),
+        ("mapview/widget", "controls/qt"),
+        ("ui/*", "controls/qt"),
+        ("ui/*", "mapview/widget"),
+        ("ui/*", "app/qt"),
+        ("ui/*", "ui/core"),
+        ("dialogs/*", "controls/qt"),
+        ("prefs/*", "controls/qt"),
+        ("help/*", "controls/qt"),
+        ("app/qt", "controls/qt"),
+    ]),
+    ("The main frame hosts the chart panes in its docking bars.", [
+        ("ui/frame", "ui/charts"),
+    ]),
+]
+EDGES = {edge for _, group in EDGE_TABLE for edge in group}
 
 # Folders that only the named folders may include, whatever their layer:
 # everything else reaches the document through app/docapi and its commands.
-ONLY_FROM = {
-    # The chart panes are document listeners like the frame's views: they
-    # read the settings and broadcast with themselves as the sender.
-    "app/doc": {"app/qt", "app/shell", "ui/frame", "ui/charts"},
-}
+# (folder, allowed includers, reason)
+ONLY_FROM_TABLE = [
+    ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts"},
+     "Windows reach the project through app/docapi and undoable commands. The chart panes are document "
+     "listeners like the frame's views: they read the settings and broadcast with themselves as the sender."),
+]
+ONLY_FROM = {folder: allowed for folder, allowed, _ in ONLY_FROM_TABLE}
 
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.
 PLAIN_LAYERS = 5

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Writes docs/architecture.md from the tables of scripts/check_layers.py.
+
+The page is the project's word on its layout: which folder holds what, which
+folder may include which and why, and where new code goes. Its tables come
+from the include check itself, so the page and the check cannot drift apart.
+
+Usage: make_architecture_page.py [--check] [ROOT]
+  without --check: writes ROOT/docs/architecture.md
+  with --check:    exit 1 when the committed page differs from what this writes
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layers  # noqa: E402
+
+INTRO = """\
+# Architecture: layers you can see in the folders
+
+This page is made by `scripts/make_architecture_page.py` from the tables of `scripts/check_layers.py`,
+the check that the test run starts with; edit the tables there and run the script again
+(`python3 scripts/make_architecture_page.py`). A test fails while the page and the tables differ.
+
+## One library per sub-folder
+Each sub-folder of `src/<subsystem>/` is one static library named after its path (`src/app/doc/` →
+`kv_app_doc`, alias `kv::app_doc`); `tests/` mirrors `src/` the same way, one test program per library
+or per area. A header is included by its path from `src/` (`#include "app/doc/AppDoc.h"`). A folder too
+small for a library of its own (a format with one file) may stay a file in its family's folder; a folder
+never holds two layers. One class, or one knit group of classes, per file; a file past about 1,500 lines
+is split.
+"""
+
+RULE = """\
+## What may include what
+A file may include its own folder, any folder of a lower layer, and a folder of its own layer only
+where the table of edges below lists the pair. Lower layers never include higher ones: the map servers
+of the drawing layer call the engines, never the reverse. Layers 1 to {plain} and every folder named
+`core` are plain C++: no Qt header, so they build, test and fuzz fast. Windows reach the project only
+through `app/docapi` and undoable commands, never by editing `ProjectContent` behind the document's back.
+"""
+
+PLACES = """\
+## Where new code goes
+- A reader or writer of a file format: a folder of its family under `filters/` (engines layer), plain
+  C++, that includes `filters/core`; it refuses what is not a regular file before opening it and checks
+  every position it reads. It gets a fuzz target in `tests/fuzz/` with a committed seed corpus in
+  `tests/fuzz/corpus/<name>/`, and test data made by the tests or by a committed script.
+- A map family: its files' reader is an engine library (plain C++, tested and fuzzed without Qt), its
+  drawing and map server a library of the drawing layer above it (`raster/server`, `garmin/server`). The
+  windows name no family's server.
+- An edit mode of the map: the map view widget, `mapview/widget`; what it draws while it works is a
+  stencil (`mapview/core/MapStencil.h`).
+- A dialog or window: `dialogs/`, `prefs/` or `help/`, built on `controls/qt` and the document
+  interfaces of `app/docapi`.
+- Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
+  of the folder they serve.
+
+## How the rule is kept
+`scripts/check_layers.py` reads every `#include "…"` of `src/` and `tests/`, maps both files to their
+folder's layer, and fails on an edge the tables do not allow and on a Qt include in a plain-C++ folder.
+`scripts/test.sh` runs it before anything is built, so a back-edge fails the run the day it is written.
+Changing a table is a design decision and gets a commit of its own that says why.
+"""
+
+
+def layer_rows():
+    rows = ["## The layers, bottom first", "",
+            "| layer | folder | what it holds |", "| --- | --- | --- |"]
+    for index, (name, folders) in enumerate(check_layers.LAYER_TABLE, 1):
+        for position, folder in enumerate(folders):
+            label = f"{index}. {name}" if position == 0 else ""
+            text = check_layers.FOLDERS.get(folder, "")
+            rows.append(f"| {label} | `{folder}` | {text} |")
+    rows.append("")
+    rows.append("A pattern `family/*` stands for every folder of that family without an entry of its own.")
+    return rows
+
+
+def edge_rows():
+    rows = ["## Includes inside one layer", "",
+            "| from | to | why |", "| --- | --- | --- |"]
+    for reason, group in check_layers.EDGE_TABLE:
+        for position, (source, target) in enumerate(group):
+            rows.append(f"| `{source}` | `{target}` | {reason if position == 0 else '〃'} |")
+    rows += ["", "## Folders only a few may include", "",
+             "| folder | only from | why |", "| --- | --- | --- |"]
+    for folder, allowed, reason in check_layers.ONLY_FROM_TABLE:
+        names = ", ".join(f"`{name}`" for name in sorted(allowed))
+        rows.append(f"| `{folder}` | {names} | {reason} |")
+    return rows
+
+
+def test_rows():
+    rows = ["## Tests outside the mirror", "",
+            "| folder | counts as | |", "| --- | --- | --- |"]
+    for folder, layer in sorted(check_layers.TEST_SUPPORT.items()):
+        rows.append(f"| `tests/{folder}` | `{layer}` | test mains and shared test support |")
+    for folder, layer in sorted(check_layers.TEST_FOLDERS.items()):
+        rows.append(f"| `tests/{folder}` | `{layer}` | the fuzz targets drive every reader of untrusted "
+                    f"bytes up to the document: plain C++ |")
+    return rows
+
+
+def page():
+    parts = [INTRO, "\n".join(layer_rows()) + "\n",
+             RULE.format(plain=check_layers.PLAIN_LAYERS), "\n".join(edge_rows()) + "\n",
+             "\n".join(test_rows()) + "\n", PLACES]
+    return "\n".join(parts)
+
+
+def main(argv):
+    args = argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    path = os.path.join(root, "docs", "architecture.md")
+    text = page()
+    if check:
+        try:
+            with open(path, encoding="utf-8") as handle:
+                committed = handle.read()
+        except OSError:
+            committed = None
+        if committed != text:
+            print(f"{path} is not what scripts/make_architecture_page.py makes of the tables of "
+                  "scripts/check_layers.py: run it and commit the page", file=sys.stderr)
+            return 1
+        return 0
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
