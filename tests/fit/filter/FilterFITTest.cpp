@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "fit/encode/FitEncode.h"
 #include "fit/filter/FitPosition.h"
 #include "fit/filter/FitTime.h"
@@ -416,6 +418,27 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
     EXPECT_FALSE(filter.Import(L"", &content));
     EXPECT_EQ(filter.GetLastError(), 2);
     EXPECT_TRUE(filter.Probe(Wide(Fixture("course.fit")).c_str()));
+}
+
+TEST(FilterFIT, RefusesWhatIsNoRegularFileWithoutOpeningIt)
+{
+    // A named pipe without a writer would block any reader that opens it;
+    // a folder and a device are no files either.
+    kvtest::TempFolder folder;
+    const std::string fifo = folder.Path("pipe.fit");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = folder.Path("dir.fit");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, dir, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        FilterFIT filter(nullptr, true, true, true);
+        EXPECT_FALSE(filter.Probe(Wide(path).c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 2);
+        EXPECT_EQ(content.name, L"kept");
+    }
 }
 
 TEST(FilterFIT, IsReadOnlyAndClonesItsOptions)
