@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -309,13 +311,13 @@ bool ShortcutTable::Load(const std::vector<uint8_t>& blob)
     const uint64_t count = GetU32(blob, 4);
     if (blob.size() < kBlobHeaderSize + kBlobEntrySize * count)
         return false;
-    std::vector<std::unique_ptr<Shortcut>> entries;
+    std::vector<AccelEntry> entries;
     entries.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count; ++i) {
         const size_t offset = kBlobHeaderSize + kBlobEntrySize * static_cast<size_t>(i);
-        entries.push_back(MakeEntry(blob[offset], GetU16(blob, offset + 1), GetU16(blob, offset + 3)));
+        entries.push_back({blob[offset], GetU16(blob, offset + 1), GetU16(blob, offset + 3)});
     }
-    TakeSorted(std::move(entries));
+    TakeSorted(entries);
     return true;
 }
 
@@ -329,20 +331,60 @@ std::unique_ptr<Shortcut> ShortcutTable::MakeEntry(uint8_t flags, uint16_t key, 
     return entry;
 }
 
-void ShortcutTable::TakeSorted(std::vector<std::unique_ptr<Shortcut>> entries)
+void ShortcutTable::TakeSorted(const std::vector<AccelEntry>& entries)
 {
-    // One sort over texts converted once: the order Add gives one entry at a
-    // time (equal texts keep their order), without inserting one by one.
-    std::vector<std::pair<std::u16string, size_t>> keys;
-    keys.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        keys.emplace_back(WideToUtf16(entries[i]->text), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_entries.clear();
-    m_entries.reserve(entries.size());
-    for (const auto& key : keys)
-        m_entries.push_back(std::move(entries[key.second]));
+    // The order Add gives one entry at a time: ascending by text, equal texts
+    // in the order given. A text depends only on flags and key, and a table
+    // holds few different ones however long it is: each pair is formatted
+    // once, the different texts are sorted once, and the entries are then
+    // dealt out to their texts' places in one pass (a counting sort), so that
+    // the time grows with the number of entries, not with its logarithm or
+    // square.
+    std::unordered_map<uint32_t, uint32_t> textOfPair;
+    std::unordered_map<std::u16string, uint32_t> textIds;
+    std::vector<std::wstring> texts;
+    std::vector<const std::u16string*> sortKeys;
+    std::vector<uint32_t> textOfEntry(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AccelEntry& entry = entries[i];
+        const uint32_t pair = static_cast<uint32_t>(entry.flags) << 16 | entry.key;
+        auto found = textOfPair.find(pair);
+        if (found == textOfPair.end()) {
+            std::wstring text;
+            FormatShortcut(entry.key, entry.flags, text);
+            const auto made = textIds.emplace(WideToUtf16(text), static_cast<uint32_t>(texts.size()));
+            if (made.second) {
+                texts.push_back(std::move(text));
+                sortKeys.push_back(&made.first->first);
+            }
+            found = textOfPair.emplace(pair, made.first->second).first;
+        }
+        textOfEntry[i] = found->second;
+    }
+    std::vector<uint32_t> order(texts.size());
+    for (uint32_t t = 0; t < order.size(); ++t)
+        order[t] = t;
+    std::sort(order.begin(), order.end(), [&sortKeys](uint32_t a, uint32_t b) { return *sortKeys[a] < *sortKeys[b]; });
+    // The first place of each text: the number of entries of the texts before it.
+    std::vector<size_t> place(texts.size(), 0);
+    for (uint32_t t : textOfEntry)
+        ++place[t];
+    size_t next = 0;
+    for (uint32_t t : order) {
+        const size_t n = place[t];
+        place[t] = next;
+        next += n;
+    }
+    std::vector<std::unique_ptr<Shortcut>> sorted(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto entry = std::make_unique<Shortcut>();
+        entry->flags = entries[i].flags;
+        entry->key = entries[i].key;
+        entry->command = entries[i].command;
+        entry->text = texts[textOfEntry[i]];
+        sorted[place[textOfEntry[i]]++] = std::move(entry);
+    }
+    m_entries = std::move(sorted);
 }
 
 bool ShortcutTable::LoadFromResource(unsigned resourceId)
@@ -351,11 +393,7 @@ bool ShortcutTable::LoadFromResource(unsigned resourceId)
     std::vector<AccelEntry> entries;
     if (!LoadAcceleratorResource(resourceId, entries))
         return false;
-    std::vector<std::unique_ptr<Shortcut>> made;
-    made.reserve(entries.size());
-    for (const AccelEntry& entry : entries)
-        made.push_back(MakeEntry(entry.flags, entry.key, entry.command));
-    TakeSorted(std::move(made));
+    TakeSorted(entries);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Menu;
+struct AccelEntry;
 
 // One keyboard shortcut: accelerator flags (AccelFlag), the key (a
 // virtual-key code with AccelFlag::VirtKey, a character code without it), the
@@ -77,8 +78,8 @@ public:
 
 private:
     static std::unique_ptr<Shortcut> MakeEntry(uint8_t flags, uint16_t key, uint16_t command);
-    // Replaces the table by the entries in sorted order.
-    void TakeSorted(std::vector<std::unique_ptr<Shortcut>> entries);
+    // Replaces the table by entries made from these, in sorted order.
+    void TakeSorted(const std::vector<AccelEntry>& entries);
 
     std::vector<std::unique_ptr<Shortcut>> m_entries;
 };

@@ -2,6 +2,7 @@
 
 #include "devices/nmea/NmeaSentences.h"
 #include "filters/core/FilterTime.h"
+#include "geo/base/WorldPosition.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/SerialDevices.h"
 
@@ -315,14 +316,18 @@ void ParsePosition(const char* const* fields, NmeaValue& latitude, NmeaValue& lo
         return;
     const char ns = fields[1][0];
     const char ew = fields[3][0];
-    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W') || lat < 0.0 || lon < 0.0)
+    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W'))
         return;
-    lat = NmeaToDegrees(lat);
-    lon = NmeaToDegrees(lon);
-    if (lat > 90.0 || lon > 180.0)
+    if (!NmeaToDegrees(lat, lat) || !NmeaToDegrees(lon, lon))
         return;
-    latitude.Set(ns == 'S' ? -lat : lat);
-    longitude.Set(ew == 'W' ? -lon : lon);
+    if (ns == 'S')
+        lat = -lat;
+    if (ew == 'W')
+        lon = -lon;
+    if (!IsWorldPosition(lat, lon))
+        return;
+    latitude.Set(lat);
+    longitude.Set(lon);
 }
 
 } // namespace

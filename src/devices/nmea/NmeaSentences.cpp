@@ -164,6 +164,18 @@ double NmeaToDegrees(double value)
     return degrees + (value - 100.0 * degrees) / 60.0;
 }
 
+bool NmeaToDegrees(double value, double& degrees)
+{
+    if (!(value >= 0.0) || !std::isfinite(value))
+        return false;
+    const double whole = std::floor(value / 100.0);
+    const double minutes = value - 100.0 * whole;
+    if (!(minutes < 60.0))
+        return false;
+    degrees = whole + minutes / 60.0;
+    return true;
+}
+
 double DegreesToNmea(double degrees)
 {
     const double whole = std::floor(degrees);

@@ -29,6 +29,10 @@ std::size_t FormatGpggaSentence(char* buffer, std::size_t size, const double* la
 
 // ddmm.mmmm (or dddmm.mmmm) to degrees.
 double NmeaToDegrees(double value);
+// The same for a value read from a sentence: false, and degrees unchanged,
+// when the value is negative or not finite or its minutes are 60 or more
+// ("4760.000" is no position, though the arithmetic would make it 48°).
+bool NmeaToDegrees(double value, double& degrees);
 // Degrees (not negative) to ddmm.mmmm.
 double DegreesToNmea(double degrees);
 // 0-15 for '0'-'9', 'a'-'f' and 'A'-'F'; above 15 for any other byte.

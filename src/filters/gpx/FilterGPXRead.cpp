@@ -7,6 +7,7 @@
 #include "filters/core/XmlFile.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/base/XmlReader.h"
 #include "geo/base/XmlScanner.h"
 #include "geo/base/XmlUtf16.h"
@@ -133,8 +134,7 @@ bool ReadPosition(const XmlNode& element, double& lat, double& lon)
         const std::string_view text = DecodeValue(raw, scratch);
         return !text.empty() && ScanDouble(text, value);
     };
-    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat) && lat >= -90.0 && lat <= 90.0 &&
-           lon >= -180.0 && lon <= 180.0;
+    return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat) && IsWorldPosition(lat, lon);
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.

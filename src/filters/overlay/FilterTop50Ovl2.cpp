@@ -3,6 +3,7 @@
 #include "filters/core/DeviceTraits.h"
 #include "filters/overlay/OverlayBytes.h"
 #include "filters/overlay/OverlayColors.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
 
 namespace {
@@ -131,6 +132,8 @@ bool FilterTop50Ovl2::Line::Read(OverlayByteReader& in)
     for (auto& point : points) {
         in.Double(point.lon);
         in.Double(point.lat);
+        if (!IsWorldPosition(point.lat, point.lon))
+            return false;
     }
     return true;
 }
@@ -171,7 +174,7 @@ bool FilterTop50Ovl2::Rectangle::Read(OverlayByteReader& in)
         if (!in.U16(value))
             return false;
     }
-    return in.Double(lon) && in.Double(lat);
+    return in.Double(lon) && in.Double(lat) && IsWorldPosition(lat, lon);
 }
 
 bool FilterTop50Ovl2::Rectangle::Write(OverlayByteWriter& out) const

@@ -2,6 +2,7 @@
 
 #include "filters/core/DeviceTraits.h"
 #include "filters/overlay/OverlayBytes.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
 
 namespace {
@@ -293,6 +294,8 @@ bool FilterTop50Ovl34::Line::Read(OverlayByteReader& in)
         in.Double(point.lon);
         in.Double(point.lat);
         in.Skip(8);
+        if (!IsWorldPosition(point.lat, point.lon))
+            return false;
     }
     return true;
 }
@@ -345,7 +348,7 @@ bool FilterTop50Ovl34::Rectangle::Read(OverlayByteReader& in)
     OverlayByteReader position(std::string_view(body).substr(30));
     position.Double(lon);
     position.Double(lat);
-    return true;
+    return IsWorldPosition(lat, lon);
 }
 
 bool FilterTop50Ovl34::Rectangle::Write(OverlayByteWriter& out) const

@@ -7,6 +7,7 @@
 #include "geo/base/Geodesy.h"
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
@@ -188,6 +189,15 @@ private:
     int symbols_ = -1;
 };
 
+// The longitude and latitude under two keys; false when either is missing,
+// no number or off the globe.
+bool GetPosition(const OverlayIni::Section& section, std::string_view lonKey, std::string_view latKey, double& lon,
+                 double& lat)
+{
+    return OverlayIni::GetDouble(section, lonKey, lon) && OverlayIni::GetDouble(section, latKey, lat) &&
+           IsWorldPosition(lat, lon);
+}
+
 } // namespace
 
 FilterTop50OvlAscii::FilterTop50OvlAscii(DeviceTraits* traits)
@@ -290,8 +300,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
         const int type = OverlayIni::GetInt(*section, "Typ", 0);
         if (type == 1 || type == 2) {
             PlacedText placed;
-            if (!OverlayIni::GetDouble(*section, "XKoord", placed.lon) ||
-                !OverlayIni::GetDouble(*section, "YKoord", placed.lat))
+            if (!GetPosition(*section, "XKoord", "YKoord", placed.lon, placed.lat))
                 return false;
             std::string_view value;
             if (OverlayIni::GetString(*section, "Text", value))
@@ -317,7 +326,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
                 yKey.append(digits, end);
                 double lon = 0.0;
                 double lat = 0.0;
-                if (!OverlayIni::GetDouble(*section, xKey, lon) || !OverlayIni::GetDouble(*section, yKey, lat))
+                if (!GetPosition(*section, xKey, yKey, lon, lat))
                     return false;
                 points->Append(MakeOverlayWaypoint(traits, w++, lon, lat));
             }
@@ -339,7 +348,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
         } else if (type == 6) {
             double lon = 0.0;
             double lat = 0.0;
-            if (!OverlayIni::GetDouble(*section, "XKoord", lon) || !OverlayIni::GetDouble(*section, "YKoord", lat))
+            if (!GetPosition(*section, "XKoord", "YKoord", lon, lat))
                 return false;
             waypoints.push_back(MakeOverlayWaypoint(traits, w++, lon, lat));
         }

@@ -4,6 +4,7 @@
 #include "filters/core/FilterTime.h"
 #include "filters/core/XmlDocumentStart.h"
 #include "geo/base/TextConvert.h"
+#include "geo/base/WorldPosition.h"
 #include "geo/base/XmlReader.h"
 #include "geo/base/XmlScanner.h"
 #include "geo/base/XmlUtf16.h"
@@ -88,7 +89,7 @@ bool ReadPosition(const XmlNode& position, Waypoint& point)
     double lon = 0.0;
     if (!ScanLeadingDouble(TextOf(latitude), lat) || !ScanLeadingDouble(TextOf(longitude), lon))
         return false;
-    if (lat < -90.0 || lat > 90.0 || lon < -180.0 || lon > 180.0)
+    if (!IsWorldPosition(lat, lon))
         return false;
     point.lat = lat;
     point.lon = lon;

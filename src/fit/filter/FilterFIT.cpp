@@ -1,6 +1,8 @@
 #include "fit/filter/FilterFIT.h"
 
-#include <fstream>
+#include <algorithm>
+#include <sstream>
+#include <unistd.h>
 
 #include "fit/codec/FitException.h"
 #include "fit/decode/FitDecodeStream.h"
@@ -10,6 +12,14 @@
 #include "fit/filter/FitCourseListener.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/RegularFile.h"
+
+namespace {
+
+// The file header is at most 255 bytes.
+constexpr std::uint64_t ProbeBytes = 256;
+
+} // namespace
 
 FilterFIT::FilterFIT(DeviceTraits* traits, bool lapsToWaypoints, bool coursePointsToWaypoints, bool indoorSupport)
     : laps_(lapsToWaypoints), coursePoints_(coursePointsToWaypoints), indoor_(indoorSupport)
@@ -21,9 +31,16 @@ bool FilterFIT::Probe(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
-    std::ifstream in(WideToPath(path), std::ios::binary);
-    if (!in.is_open())
+    // Only a regular file is opened: a named pipe would block the probe.
+    std::uint64_t size = 0;
+    int error = 0;
+    const int fd = OpenRegularFile(WideToPath(path), AnyFileSize, size, error);
+    if (fd < 0)
         return false;
+    std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(size, ProbeBytes)), '\0');
+    start.resize(ReadFileAt(fd, 0, start.data(), start.size()));
+    ::close(fd);
+    std::istringstream in(std::move(start), std::ios::binary);
     FitDecoder decoder;
     return decoder.HasFitHeader(in);
 }
@@ -36,11 +53,14 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    std::ifstream in(WideToPath(path), std::ios::binary);
-    if (!in.is_open()) {
+    // Only a regular file is read (a named pipe would block, a device
+    // might never end), as a whole: the decoder seeks back to its start.
+    std::string bytes;
+    if (ReadRegularFile(WideToPath(path), FitMaxFileSize, bytes) != RegularFileRead::Ok) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
+    std::istringstream in(std::move(bytes), std::ios::binary);
     FitDecoder decoder;
     if (!decoder.HasFitHeader(in)) {
         SetLastError(FilterError::NotSupported);

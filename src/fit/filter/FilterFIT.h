@@ -2,6 +2,8 @@
 
 #include "filters/core/Filter.h"
 
+#include <cstdint>
+
 // Reads FIT activity and course files. Activities become a track per
 // session, courses a track per course; laps and course points become
 // waypoints when asked for. A damaged file is refused before the project is
@@ -12,7 +14,8 @@ public:
 
     void Reset() override {}
     // No file header: 6; a file that does not decode whole up to its CRC: 4;
-    // cannot open: 2. On failure the content is untouched.
+    // cannot open, no regular file or larger than FitMaxFileSize: 2. On
+    // failure the content is untouched.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Sets 6: this filter does not write.
     bool Export(const wchar_t* path, ProjectContent* content) override;
@@ -31,6 +34,9 @@ private:
     bool coursePoints_;
     bool indoor_;
 };
+
+// The largest FIT file read.
+inline constexpr std::uint64_t FitMaxFileSize = std::uint64_t{1} << 30;
 
 // The dialog line of both FIT filters.
 inline constexpr const wchar_t* FitFileFilter = L"Flexible and Interoperable Data Transfer(*.fit)|*.fit|";

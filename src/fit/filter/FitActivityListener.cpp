@@ -156,16 +156,12 @@ void FitActivityListener::OnMesg(fit::RecordMesg& mesg)
     if (!accepted_)
         return;
     auto point = std::make_unique<Waypoint>();
-    const std::int32_t lat = mesg.GetFieldSINT32Value(0);
-    const std::int32_t lon = mesg.GetFieldSINT32Value(1);
-    if (lat != FitInvalidPosition && lon != FitInvalidPosition) {
-        point->lat = SemicirclesToDegrees(lat);
-        point->lon = SemicirclesToDegrees(lon);
-    } else if (indoorSupport_ && Valid(mesg, 5)) {
+    // A record without a usable position counts only indoors, by its distance.
+    if (!SemicirclesToPosition(mesg.GetFieldSINT32Value(0), mesg.GetFieldSINT32Value(1), point->lat, point->lon)) {
+        if (!indoorSupport_ || !Valid(mesg, 5))
+            return;
         point->lat = IndoorMarker;
         point->lon = mesg.GetFieldFLOAT32Value(5);
-    } else {
-        return;
     }
     const std::uint32_t t = mesg.GetFieldUINT32Value(253);
     if (t != InvalidTime)

@@ -42,13 +42,13 @@ void FitCourseListener::OnMesg(fit::RecordMesg& mesg)
 {
     if (!accepted_ || !segment_)
         return;
-    const std::int32_t lat = mesg.GetFieldSINT32Value(0);
-    const std::int32_t lon = mesg.GetFieldSINT32Value(1);
-    if (lat == FitInvalidPosition || lon == FitInvalidPosition)
+    double lat = 0.0;
+    double lon = 0.0;
+    if (!SemicirclesToPosition(mesg.GetFieldSINT32Value(0), mesg.GetFieldSINT32Value(1), lat, lon))
         return;
     auto point = std::make_unique<Waypoint>();
-    point->lat = SemicirclesToDegrees(lat);
-    point->lon = SemicirclesToDegrees(lon);
+    point->lat = lat;
+    point->lon = lon;
     const std::uint32_t t = mesg.GetFieldUINT32Value(253);
     if (t != 0xFFFFFFFF)
         point->time = FitToUnixTime(t);

@@ -470,17 +470,17 @@ std::wstring FitCoursePointNote(const fit::CoursePointMesg& point)
 
 std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long number, const wchar_t* prefix)
 {
-    const std::int32_t lat = lap.GetFieldSINT32Value(5);
-    const std::int32_t lon = lap.GetFieldSINT32Value(6);
-    if (lat == FitInvalidPosition || lon == FitInvalidPosition)
+    double lat = 0.0;
+    double lon = 0.0;
+    if (!SemicirclesToPosition(lap.GetFieldSINT32Value(5), lap.GetFieldSINT32Value(6), lat, lon))
         return nullptr;
     auto point = std::make_unique<Waypoint>();
     point->name = L"Lap " + Integer(number, 3, 10);
     std::wstring comment = prefix != nullptr ? prefix : L"";
     AppendFitLapDescription(comment, lap);
     point->comment = std::move(comment);
-    point->lat = SemicirclesToDegrees(lat);
-    point->lon = SemicirclesToDegrees(lon);
+    point->lat = lat;
+    point->lon = lon;
     if (Valid(lap, 253, NoSub))
         point->time = FitToUnixTime(lap.GetFieldUINT32Value(253));
     return point;
@@ -488,9 +488,9 @@ std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long numbe
 
 std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg& cp, const wchar_t* prefix)
 {
-    const std::int32_t lat = cp.GetFieldSINT32Value(2);
-    const std::int32_t lon = cp.GetFieldSINT32Value(3);
-    if (lat == FitInvalidPosition || lon == FitInvalidPosition)
+    double lat = 0.0;
+    double lon = 0.0;
+    if (!SemicirclesToPosition(cp.GetFieldSINT32Value(2), cp.GetFieldSINT32Value(3), lat, lon))
         return nullptr;
     auto point = std::make_unique<Waypoint>();
     if (cp.HasField(6))
@@ -498,8 +498,8 @@ std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg&
     std::wstring comment = prefix != nullptr ? prefix : L"";
     AppendFitCoursePointNote(comment, cp);
     point->comment = std::move(comment);
-    point->lat = SemicirclesToDegrees(lat);
-    point->lon = SemicirclesToDegrees(lon);
+    point->lat = lat;
+    point->lon = lon;
     if (Valid(cp, 1, NoSub))
         point->time = FitToUnixTime(cp.GetFieldUINT32Value(1));
     return point;

@@ -142,6 +142,12 @@ bool TypFilterParser::Fail()
     return false;
 }
 
+bool TypFilterParser::FailAt(std::size_t position)
+{
+    errorPosition_ = position;
+    return false;
+}
+
 bool TypFilterParser::IsKind(const Token& token) const
 {
     return token.kind == Identifier && (token.text == L"POI" || token.text == L"PGN" || token.text == L"PLN");
@@ -207,14 +213,21 @@ bool TypFilterParser::ParseRange()
         ops_.push_back({TypeToOp, token_.value});
         Advance();
     } else if (token_.kind == Number) {
-        ops_.push_back({TypeFromOp, token_.value});
+        const Token from = token_;
+        ops_.push_back({TypeFromOp, from.value});
         Advance();
         if (token_.kind == Minus) {
             Advance();
+            // A range that ends below its start covers nothing: an error at
+            // its end, or at its start when the end is the open 0xFFFF.
             if (token_.kind == Number) {
+                if (token_.value < from.value)
+                    return Fail();
                 ops_.push_back({TypeToOp, token_.value});
                 Advance();
             } else {
+                if (from.value > 0xFFFF)
+                    return FailAt(from.start);
                 ops_.push_back({TypeToOp, 0xFFFF});
             }
         }
@@ -266,8 +279,11 @@ bool TypFilterParser::ParseLevel(unsigned& from, unsigned& to)
     to = from;
     if (token_.kind == Minus) {
         Advance();
-        if (token_.kind == Number)
+        if (token_.kind == Number) {
+            if (token_.value < from)
+                return Fail(); // a level range that ends below its start
             return ParseLevelNumber(to);
+        }
         to = 15;
     }
     return true;

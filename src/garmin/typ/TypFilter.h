@@ -15,6 +15,8 @@
 //     types := n | n "-" | n "-" n | "-" n        (an open end is 0 or 0xFFFF)
 //     level := n | n "-" | n "-" n | "-" n        (each n at most 15)
 //
+// A range of types or levels must not end below its start.
+//
 // Numbers are decimal (up to 12 digits) or "0x" with 1 to 8 hex digits.
 // Blanks, tabs, "//" comments to the end of the line and "/* */" comments may
 // stand between tokens; keywords are upper case; a line break is an error.
@@ -83,6 +85,7 @@ private:
     bool ParseLevelNumber(unsigned& n);
     bool IsKind(const Token& token) const;
     bool Fail();
+    bool FailAt(std::size_t position);
     void Build(std::vector<TypFilterEntry>& entries) const;
 
     std::wstring text_;

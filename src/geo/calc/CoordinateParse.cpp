@@ -1,5 +1,6 @@
 #include "geo/calc/CoordinateParse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -264,9 +265,47 @@ UtmToken NextUtmToken(const std::wstring& text, std::size_t& pos)
         return {number.kind == Kind::Float ? UtmKind::Float : UtmKind::Integer, number.value, 0};
     }
     ++pos;
-    if (std::wcschr(BandLetters, c) != nullptr)
+    // wcschr finds the terminator too: a NUL in the text is no letter.
+    if (c != L'\0' && std::wcschr(BandLetters, c) != nullptr)
         return {UtmKind::Letter, 0.0, c};
     return {UtmKind::Invalid, 0.0, 0};
+}
+
+// The index of a band letter in BandLetters; -1 for any other character.
+int BandIndex(wchar_t letter)
+{
+    const wchar_t* found = letter == L'\0' ? nullptr : std::wcschr(BandLetters, letter);
+    return found == nullptr ? -1 : static_cast<int>(found - BandLetters);
+}
+
+// How far a reference may lie outside its band and zone, in degrees: a
+// reference rounded at the edge of its band, or written in the zone beside
+// the one its position belongs to (maps near a zone border often are), is
+// still taken.
+constexpr double BandSlack = 0.001;
+constexpr double ZoneSlack = 1.0;
+
+// The latitudes of a band: 8 degrees each from 80 S, the last (X) 12.
+bool InBand(double latitude, int band)
+{
+    const double south = -80.0 + 8.0 * band;
+    const double north = band == 19 ? 84.0 : south + 8.0;
+    return latitude >= south - BandSlack && latitude <= north + BandSlack;
+}
+
+// The longitudes of a zone: 6 degrees each from 180 W, with the wider zones
+// of southern Norway (32V) and Svalbard (31X, 33X, 35X, 37X) taken too.
+bool InZone(double longitude, int zone, int band)
+{
+    double west = -180.0 + 6.0 * (zone - 1);
+    double east = west + 6.0;
+    if (band == 17 && zone == 32) { // V
+        west = 3.0;
+    } else if (band == 19 && zone >= 31 && zone <= 37 && zone % 2 == 1) { // X
+        west = std::min(west, zone == 31 ? 0.0 : 12.0 * (zone - 31) / 2.0 - 3.0);
+        east = std::max(east, zone == 37 ? 42.0 : 12.0 * (zone - 31) / 2.0 + 9.0);
+    }
+    return longitude >= west - ZoneSlack && longitude <= east + ZoneSlack;
 }
 
 } // namespace
@@ -454,10 +493,21 @@ bool ParseUtm(const std::wstring& text, ParsedPosition& position)
         const double zone = numbers[0];
         if (!(zone >= 1.0 && zone <= 60.0))
             return false;
-        const int band = static_cast<int>(std::wcschr(BandLetters, letters[0]) - BandLetters);
+        const int band = BandIndex(letters[0]);
+        if (band < 0)
+            return false;
+        // No zone reaches eastings beyond 0 to 1000 km, nor northings beyond
+        // the pole's 10000 km (UTM ends at 84 N and 80 S anyway).
+        if (!(easting >= 0.0 && easting <= 1000000.0) || !(northing >= 0.0 && northing <= 10000000.0))
+            return false;
         double latitude = 0.0;
         double longitude = 0.0;
         if (!UtmToLatLon(northing, easting, band, static_cast<int>(zone), Wgs84A, Wgs84Rf, latitude, longitude))
+            return false;
+        // The band letter and the zone must hold the position the numbers
+        // give: a northing outside its band (or beyond UTM's end at 84 N and
+        // 80 S) or an easting outside its zone is a typing error.
+        if (!InBand(latitude, band) || !InZone(longitude, static_cast<int>(zone), band))
             return false;
         NormalizeLatLon(latitude, longitude);
         position.latitude = latitude;

@@ -30,7 +30,11 @@ bool ParseLatLonText(const std::wstring& text, ParsedPosition& position);
 bool ParseGeoref(const std::wstring& text, double& latitude, double& longitude);
 
 // "32T 443515 5261002", "32T 443515E 5261002N" or "32T 5261002N 443515E" on
-// WGS 84; the letters decide which number is the easting.
+// WGS 84; the letters decide which number is the easting. The position must
+// lie in the band its letter names and in its zone (the wide zones of
+// Norway and Svalbard included, and up to a degree beside it, where maps
+// at a zone border are drawn): a reference off its band or zone, or beyond
+// UTM's end at 84 N and 80 S, is refused.
 bool ParseUtm(const std::wstring& text, ParsedPosition& position);
 
 // Transverse Mercator inverse of the UTM grid; false for zones outside 1..60,

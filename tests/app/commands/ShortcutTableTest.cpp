@@ -253,6 +253,37 @@ TEST(ShortcutTable, LoadSortsLikeAddingOneByOne)
     }
 }
 
+// Different flags and keys can make one text: flag bits that are no
+// modifier, and character keys that differ only above their low byte. Such
+// entries are one run in blob order, exactly as adding them one by one puts
+// them; repeated entries all stay.
+TEST(ShortcutTable, LoadKeepsBlobOrderAmongEntriesOfOneText)
+{
+    const std::vector<std::tuple<uint8_t, uint16_t>> pairs = {
+        {V | C, 'A'}, {C, 'B'}, {V | C | AccelFlag::NoInvert, 'A'}, {C, 0x142}, {V | C | 0x80, 'A'},
+        {C, 'B'},     {V | S, VKey::F(5)}, {V | C, 'A'}, {C | 0x40, 0x242}, {V | S | 0x20, VKey::F(5)},
+    };
+    Bytes blob = {1, 0, 0, 0, static_cast<uint8_t>(pairs.size()), 0, 0, 0};
+    ShortcutTable added;
+    uint16_t command = 0x8000;
+    for (const auto& [flags, key] : pairs) {
+        blob.insert(blob.end(), {flags, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
+                                 static_cast<uint8_t>(command), static_cast<uint8_t>(command >> 8)});
+        added.Add(flags, key, command++);
+    }
+    ShortcutTable loaded;
+    ASSERT_TRUE(loaded.Load(blob));
+    EXPECT_EQ(Entries(loaded), Entries(added));
+    EXPECT_EQ(Texts(loaded), Texts(added));
+    EXPECT_EQ(Texts(loaded), (std::vector<std::wstring>{L"Ctrl+A", L"Ctrl+A", L"Ctrl+A", L"Ctrl+A", L"Ctrl+B",
+                                                        L"Ctrl+B", L"Ctrl+B", L"Ctrl+B", L"Shift+F5", L"Shift+F5"}));
+    // Commands in blob order within each text.
+    std::vector<int> commands;
+    for (size_t i = 0; i < loaded.GetCount(); ++i)
+        commands.push_back(loaded.GetAt(i).command - 0x8000);
+    EXPECT_EQ(commands, (std::vector<int>{0, 2, 4, 7, 1, 3, 5, 8, 6, 9}));
+}
+
 TEST(ShortcutTable, LoadRefusesBadBlobsAndLeavesTheTableEmpty)
 {
     struct BadBlob {

@@ -185,6 +185,43 @@ TEST(NmeaReader, FieldValues)
     EXPECT_FALSE(gga.altitude.valid || gga.satellites.valid);
 }
 
+TEST(NmeaReader, MinutesOf60OrMoreAreNoPosition)
+{
+    // Sentences with right checksums: a position whose minutes cannot be
+    // minutes is none at all, in either coordinate and either sentence.
+    struct Case {
+        const char* position;
+        bool valid;
+        double lat;
+        double lon;
+    } cases[] = {
+        {"4799.999,N,01131.000,E", false, 0, 0},
+        {"4760.000,N,01131.000,E", false, 0, 0},
+        {"0060.000,S,01131.000,E", false, 0, 0},
+        {"4759.9999,N,01131.000,E", true, 47.999998333, 11.516666667},
+        {"4807.038,N,01160.000,E", false, 0, 0},
+        {"4807.038,N,01199.5,W", false, 0, 0},
+        {"4807.038,N,00059.99,W", true, 48.1173, -0.999833333},
+        {"9000.000,N,18000.000,E", true, 90, 180},
+        {"9000.001,N,01131.000,E", false, 0, 0},
+        {"4807.038,N,18000.001,W", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& body : {"GPRMC,123519,A," + std::string(c.position) + ",022.4,084.4,230394,003.1,W",
+                                       "GPGGA,123519," + std::string(c.position) + ",1,08,0.9,545.4,M,46.9,M,,"}) {
+            SCOPED_TRACE(body);
+            NmeaFixValues values;
+            ASSERT_TRUE(ParseOne(body, values));
+            EXPECT_EQ(values.latitude.valid, c.valid);
+            EXPECT_EQ(values.longitude.valid, c.valid);
+            if (c.valid && values.latitude.valid && values.longitude.valid) {
+                EXPECT_NEAR(values.latitude.value, c.lat, 1e-8);
+                EXPECT_NEAR(values.longitude.value, c.lon, 1e-8);
+            }
+        }
+    }
+}
+
 TEST(NmeaReader, ParsesFromAFileStartFromClearedValues)
 {
     kvtest::TempFolder dir;

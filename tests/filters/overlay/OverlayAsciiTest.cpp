@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -247,6 +248,49 @@ TEST(FilterTop50OvlAscii, SymbolsAreVisitedAsTheyExist)
         EXPECT_EQ(content.name, L"case");
         EXPECT_EQ(content.waypoints.size(), c.waypoints);
         EXPECT_EQ(content.tracks.empty() ? 0u : content.tracks[0]->CountPoints(), c.trackPoints);
+    }
+}
+
+TEST(FilterTop50OvlAscii, PositionsOffTheGlobeFailTheFile)
+{
+    // Each case is one symbol; a good file has one waypoint or a line of two points.
+    auto circle = [](const char* lon, const char* lat) {
+        return "[Overlay]\nSymbols=1\n[Symbol 1]\nTyp=6\nXKoord="s + lon + "\nYKoord=" + lat + "\n";
+    };
+    auto line = [](const char* lon, const char* lat) {
+        return "[Overlay]\nSymbols=1\n[Symbol 1]\nTyp=3\nPunkte=2\nXKoord0="s + lon + "\nYKoord0=" + lat +
+               "\nXKoord1=8\nYKoord1=47\n";
+    };
+    auto text = [](const char* lon, const char* lat) {
+        return "[Overlay]\nSymbols=2\n[Symbol 1]\nTyp=6\nXKoord=8\nYKoord=47\n[Symbol 2]\nTyp=2\nXKoord="s + lon +
+               "\nYKoord=" + lat + "\nText=T\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"line point at latitude 95.5", line("8", "95.5"), false},
+        {"line point at longitude 1e308", line("1e308", "47"), false},
+        {"line point just past the south pole", line("8", "-90.000001"), false},
+        {"circle at latitude 95.5", circle("8", "95.5"), false},
+        {"circle at longitude 1e308", circle("1e308", "47"), false},
+        {"circle at longitude -180.5", circle("-180.5", "0"), false},
+        {"text at latitude 95.5", text("8", "95.5"), false},
+        {"line through both poles and the date line", line("-180", "-90"), true},
+        {"circle at the north pole on the date line", circle("180", "90"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto back = ImportText(c.text);
+        EXPECT_EQ(back->ok, c.ok);
+        EXPECT_EQ(back->error, c.ok ? FilterError::Success : FilterError::ParseFailed);
+        EXPECT_EQ(back->content.IsEmpty(), !c.ok);
+        for (std::size_t i = 0; i < back->content.waypoints.size(); ++i) {
+            EXPECT_LE(std::fabs(back->content.waypoints[i]->lat), 90.0);
+            EXPECT_LE(std::fabs(back->content.waypoints[i]->lon), 180.0);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -409,6 +410,59 @@ TEST(FilterTop50Ovl, LengthsAndCountsBeyondTheFileFail)
         EXPECT_EQ(back->error, FilterError::ParseFailed);
         EXPECT_TRUE(back->content.IsEmpty());
         EXPECT_EQ(back->content.name, L"bad");
+    }
+}
+
+TEST(FilterTop50Ovl, PositionsOffTheGlobeFailTheFile)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // A line and a circle of each layout, the line's first point and the
+    // circle's centre as given.
+    auto line = [](int version, LonLat p) {
+        const std::vector<LonLat> points = {p, {8.0, 47.0}};
+        if (version == 2)
+            return Header2().Append(Line2(23, 1, points)).Str();
+        Bytes b = Common34(23, 2).U16(1).U16(1).U32(58).U16(30).U32(0).U16(104).U16(1).U16(2);
+        for (const auto& q : points)
+            b.Double(q.lon).Double(q.lat).Zeros(8);
+        return Header34(version, 0, 1).Append(b).Str();
+    };
+    auto circle = [](int version, LonLat p) {
+        if (version == 2)
+            return Header2().Append(Circle2(p.lon, p.lat)).Str();
+        const Bytes b = Common34(6, 2).U16(1).U16(27280).U32(44).U16(30).U32(0x800000FF).U32(10).U32(10).U32(1)
+                            .U16(104).U16(2).Double(p.lon).Double(p.lat).Zeros(8);
+        return Header34(version, 0, 1).Append(b).Str();
+    };
+    struct Case {
+        const char* what;
+        LonLat point;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"latitude 95.5", {8.0, 95.5}, false},
+        {"latitude -90.5", {8.0, -90.5}, false},
+        {"longitude 1e308", {1e308, 47.0}, false},
+        {"longitude 180.5", {180.5, 47.0}, false},
+        {"NaN longitude", {nan, 47.0}, false},
+        {"NaN latitude", {8.0, nan}, false},
+        {"infinite longitude", {-inf, 47.0}, false},
+        {"the poles and the date line themselves", {-180.0, 90.0}, true},
+        {"the other corner", {180.0, -90.0}, true},
+    };
+    for (int version : {2, 3, 4}) {
+        for (const Case& c : cases) {
+            for (bool isLine : {true, false}) {
+                SCOPED_TRACE(testing::Message() << version << " " << c.what << (isLine ? " line" : " circle"));
+                const auto back =
+                    ImportBytes(version, isLine ? line(version, c.point) : circle(version, c.point), "off.ovl");
+                EXPECT_EQ(back->ok, c.ok);
+                EXPECT_EQ(back->error, c.ok ? FilterError::Success : FilterError::ParseFailed);
+                EXPECT_EQ(back->content.tracks.size(), c.ok && isLine ? 1u : 0u);
+                EXPECT_EQ(back->content.waypoints.size(), c.ok && !isLine ? 1u : 0u);
+            }
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "fit/encode/FitEncode.h"
 #include "fit/filter/FitPosition.h"
 #include "fit/filter/FitTime.h"
@@ -93,6 +95,34 @@ TEST(FitPosition, ConvertsSemicircles)
     EXPECT_EQ(DegreesToSemicircles(180.0), FitInvalidPosition);
     EXPECT_EQ(DegreesToSemicircles(NAN), FitInvalidPosition);
     EXPECT_EQ(DegreesToSemicircles(1e12), FitInvalidPosition);
+}
+
+TEST(FitPosition, PositionsOffTheGlobeAreNone)
+{
+    // A latitude field holds up to ±180 degrees; only ±90 is a place.
+    struct Case {
+        std::int32_t lat;
+        std::int32_t lon;
+        bool ok;
+    };
+    const Case cases[] = {
+        {1 << 30, INT32_MIN, true},            // 90° N on the date line
+        {-(1 << 30), 0x7FFFFFFE, true},        // 90° S, just west of 180° E
+        {(1 << 30) + 1, 0, false},             // just past the north pole
+        {-(1 << 30) - 1, 0, false},            // just past the south pole
+        {Semi(95.5), Semi(8.0), false},        // 95.5° N
+        {INT32_MIN, 0, false},                 // -180° as a latitude
+        {FitInvalidPosition, Semi(8.0), false}, // no position
+        {Semi(47.0), FitInvalidPosition, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon);
+        double lat = -1.0;
+        double lon = -1.0;
+        EXPECT_EQ(SemicirclesToPosition(c.lat, c.lon, lat, lon), c.ok);
+        EXPECT_EQ(lat, c.ok ? SemicirclesToDegrees(c.lat) : -1.0);
+        EXPECT_EQ(lon, c.ok ? SemicirclesToDegrees(c.lon) : -1.0);
+    }
 }
 
 TEST(FilterFIT, ActivityBecomesTracksPerSessionSplitAtTimerStops)
@@ -303,6 +333,25 @@ TEST(FilterFIT, IndoorRecordsLieOnTheEquatorOrAreDropped)
     EXPECT_EQ((*off.content.tracks[0])[0]->size(), 2u);
 }
 
+TEST(FilterFIT, RecordsOffTheGlobeAreDropped)
+{
+    kvtest::TempFolder folder;
+    const std::vector<Rec> recs = {
+        {10.0, 20.0, 0.0f, T0}, {95.5, 20.0, NAN, T0 + 1}, {-120.0, 20.0, NAN, T0 + 2}, {10.001, 20.0, 9.0f, T0 + 3}};
+    const std::string path = folder.Write("off.fit", EncodeActivity({recs}, true));
+    for (bool indoor : {false, true}) {
+        SCOPED_TRACE(indoor);
+        Imported r;
+        Import(r, path, false, false, indoor);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.content.tracks.size(), 1u);
+        const TrkSeg& segment = *(*r.content.tracks[0])[0];
+        ASSERT_EQ(segment.size(), 2u);
+        EXPECT_EQ(segment[0]->lat, Deg(10.0));
+        EXPECT_EQ(segment[1]->lat, Deg(10.001));
+    }
+}
+
 TEST(FilterFIT, RecordsWithoutASessionStillOpen)
 {
     kvtest::TempFolder folder;
@@ -369,6 +418,27 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
     EXPECT_FALSE(filter.Import(L"", &content));
     EXPECT_EQ(filter.GetLastError(), 2);
     EXPECT_TRUE(filter.Probe(Wide(Fixture("course.fit")).c_str()));
+}
+
+TEST(FilterFIT, RefusesWhatIsNoRegularFileWithoutOpeningIt)
+{
+    // A named pipe without a writer would block any reader that opens it;
+    // a folder and a device are no files either.
+    kvtest::TempFolder folder;
+    const std::string fifo = folder.Path("pipe.fit");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = folder.Path("dir.fit");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, dir, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        FilterFIT filter(nullptr, true, true, true);
+        EXPECT_FALSE(filter.Probe(Wide(path).c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 2);
+        EXPECT_EQ(content.name, L"kept");
+    }
 }
 
 TEST(FilterFIT, IsReadOnlyAndClonesItsOptions)

@@ -36,6 +36,17 @@ TEST(TypFilterTest, SyntaxAndErrorPositions)
         {L"PLN: 1, FOO: 2", false, 8},
         {L"PLN: 1 $", false, 7},
         {L"PGN: -0x10, 0x20-, POI: NOT 0x2a00-0x2aff (0-3)", true, 47},
+        // A range that ends below its start is an error at its end, or at
+        // its start when the end is the open 0xFFFF.
+        {L"PLN: 2-1", false, 7},
+        {L"PGN: NOT 5-2", false, 11},
+        {L"PLN: 0x10001-", false, 5},
+        {L"PLN: 0x10001- (3)", false, 5},
+        {L"PLN: 1, 0x20-0x1f (1)", false, 13},
+        {L"PLN: 1 (5-2)", false, 10},
+        {L"PLN: 1 (5-3)", false, 10},
+        {L"POI: NOT 1 (0, 15-14)", false, 18},
+        {L"PLN: 2-2 (7-7), 0xFFFF-, 0x10001-0x10001 (15-)", true, 46},
     };
     for (const Case& c : cases) {
         TypFilter filter;
@@ -61,7 +72,6 @@ TEST(TypFilterTest, LevelMasks)
         {L"PLN: 1 (3-)", TypKind::Line, 1, 0xFFF8},
         {L"PLN: 1 (3-)", TypKind::Line, 2, 0},
         {L"PLN: 1 (-2, 14-)", TypKind::Line, 1, 0xC007},
-        {L"PLN: 1 (5-3)", TypKind::Line, 1, 0xFFFF},              // an empty level range adds nothing
         {L"PLN: 0x01, NOT 0x01 (0)", TypKind::Line, 0x01, 0xFFFE},
         {L"PLN: 0x01, NOT 0x01 (0)", TypKind::Line, 0x02, 0},
         {L"PGN: 1, POI: 2", TypKind::Line, 1, 0x7FFF},
