@@ -1,6 +1,8 @@
 #include "filters/photo/FilterJPG.h"
 
 #include "filters/core/FilterTime.h"
+#include "filters/photo/ExifReader.h"
+#include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
@@ -17,40 +19,46 @@
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// FreeImage's tag types used here.
-constexpr WORD TypeByte = FIDT_BYTE;
-constexpr WORD TypeAscii = FIDT_ASCII;
-constexpr WORD TypeRational = FIDT_RATIONAL;
+// The EXIF field types used here.
+constexpr std::uint16_t TypeByte = ExifReader::Byte;
+constexpr std::uint16_t TypeAscii = ExifReader::Ascii;
+constexpr std::uint16_t TypeRational = ExifReader::Rational;
 
 // GPS tag ids.
-constexpr WORD GpsLatitudeRef = 1;
-constexpr WORD GpsLatitude = 2;
-constexpr WORD GpsLongitudeRef = 3;
-constexpr WORD GpsLongitude = 4;
-constexpr WORD GpsAltitudeRef = 5;
-constexpr WORD GpsAltitude = 6;
-constexpr WORD GpsTimeStamp = 7;
-constexpr WORD GpsDateStamp = 29;
+constexpr std::uint16_t GpsLatitudeRef = 1;
+constexpr std::uint16_t GpsLatitude = 2;
+constexpr std::uint16_t GpsLongitudeRef = 3;
+constexpr std::uint16_t GpsLongitude = 4;
+constexpr std::uint16_t GpsAltitudeRef = 5;
+constexpr std::uint16_t GpsAltitude = 6;
+constexpr std::uint16_t GpsTimeStamp = 7;
+constexpr std::uint16_t GpsDateStamp = 29;
 
 // EXIF tag ids.
-constexpr WORD ExifDateTimeOriginal = 0x9003;
-constexpr WORD ExifOffsetTimeOriginal = 0x9011;
+constexpr std::uint16_t ExifDateTimeOriginal = 0x9003;
+constexpr std::uint16_t ExifOffsetTimeOriginal = 0x9011;
 
-// A photo opened once for FreeImage, which reads it through FreeImageIO:
-// the format test and the header load share the descriptor and one 4 KB
-// block of the file kept here (reads of a block or more go straight to the
-// caller), so a photo whose tags fit in its first 4 KB costs one open and
-// one read instead of three opens and several seeks and reads.
+// A photo opened once: FreeImage reads it through FreeImageIO for the
+// format test and the header load, and the EXIF block is read from it here.
+// All share the descriptor and one 4 KB block of the file kept here (reads
+// of a block or more go straight to the caller), so a photo whose tags fit
+// in its first 4 KB costs one open and one read. FreeImage gets a JPEG
+// without its metadata segments: it needs none of them for the header, and
+// its own EXIF walk reads past the end of a segment whose directory claims
+// more than the segment holds.
 class PhotoReader {
 public:
     explicit PhotoReader(const std::string& path)
     {
         // Only a regular file: a pipe or a device never reaches FreeImage.
         int error = 0;
-        m_fd = OpenRegularFile(path, AnyFileSize, m_size, error);
+        m_fd = OpenRegularFile(path, AnyFileSize, m_fileSize, error);
+        m_view.push_back({0, m_fileSize});
+        m_size = m_fileSize;
     }
     ~PhotoReader()
     {
@@ -73,13 +81,42 @@ public:
         return format;
     }
 
-    // The image without pixels (as FreeImage_Load with FIF_LOAD_NOPIXELS).
+    // The image without pixels (as FreeImage_Load with FIF_LOAD_NOPIXELS);
+    // a JPEG without its metadata segments.
     FIBITMAP* LoadHeader(FREE_IMAGE_FORMAT format)
     {
         if (!IsOpen())
             return nullptr;
+        if (format == FIF_JPEG && !m_scanned) {
+            m_scanned = true;
+            const auto read = [this](std::uint64_t offset, void* out, std::size_t length) {
+                return ReadFileBytes(offset, static_cast<unsigned char*>(out), length);
+            };
+            if (m_segments.Scan(m_fileSize, read)) {
+                m_view.clear();
+                m_size = 0;
+                for (const JpegSegments::Range& range : m_segments.Kept()) {
+                    m_view.push_back(range);
+                    m_size += range.length;
+                }
+            }
+        }
         m_position = 0;
         return FreeImage_LoadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
+    }
+
+    // The EXIF entries of a JPEG loaded by LoadHeader; false when its EXIF
+    // block is damaged.
+    bool ReadExif(ExifReader& exif)
+    {
+        const JpegSegments::Range& range = m_segments.Exif();
+        if (!m_scanned || range.length == 0)
+            return true;
+        std::string block(static_cast<std::size_t>(range.length), '\0');
+        if (m_segments.ExifCut() ||
+            ReadFileBytes(range.offset, reinterpret_cast<unsigned char*>(block.data()), block.size()) != block.size())
+            return false;
+        return exif.Read(block);
     }
 
 private:
@@ -121,31 +158,55 @@ private:
         return static_cast<long>(static_cast<PhotoReader*>(handle)->m_position);
     }
 
-    // Reads up to length bytes at the position; answers how many were read.
+    // Reads up to length bytes at the position of the view FreeImage sees;
+    // answers how many were read.
     std::size_t ReadBytes(unsigned char* out, std::size_t length)
     {
         std::size_t done = 0;
+        std::uint64_t start = 0;
+        for (const JpegSegments::Range& range : m_view) {
+            if (done == length)
+                break;
+            if (m_position < start + range.length) {
+                const std::uint64_t at = m_position - start;
+                const std::size_t want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(length - done, range.length - at));
+                const std::size_t got = ReadFileBytes(range.offset + at, out + done, want);
+                done += got;
+                m_position += got;
+                if (got < want)
+                    break;
+            }
+            start += range.length;
+        }
+        return done;
+    }
+
+    // Reads up to length bytes at the file offset; answers how many were read.
+    std::size_t ReadFileBytes(std::uint64_t offset, unsigned char* out, std::size_t length)
+    {
+        std::size_t done = 0;
         while (done < length) {
-            if (m_position >= m_blockStart && m_position < m_blockStart + m_blockLength) {
-                const std::size_t at = static_cast<std::size_t>(m_position - m_blockStart);
+            if (offset >= m_blockStart && offset < m_blockStart + m_blockLength) {
+                const std::size_t at = static_cast<std::size_t>(offset - m_blockStart);
                 const std::size_t n = std::min(length - done, m_blockLength - at);
                 std::memcpy(out + done, m_block.data() + at, n);
                 done += n;
-                m_position += n;
+                offset += n;
                 continue;
             }
             // Long reads go past the block; short ones fill it first.
             const bool direct = length - done >= BlockBytes;
             unsigned char* target = direct ? out + done : m_block.data();
             const std::size_t want = direct ? length - done : BlockBytes;
-            const std::size_t got = m_position < m_size ? ReadFileAt(m_fd, m_position, target, want) : 0;
+            const std::size_t got = offset < m_fileSize ? ReadFileAt(m_fd, offset, target, want) : 0;
             if (got == 0)
                 break;
             if (direct) {
                 done += got;
-                m_position += got;
+                offset += got;
             } else {
-                m_blockStart = m_position;
+                m_blockStart = offset;
                 m_blockLength = got;
             }
         }
@@ -155,8 +216,13 @@ private:
     static inline FreeImageIO s_io = {&Read, &Write, &Seek, &Tell};
 
     int m_fd = -1;
+    std::uint64_t m_fileSize = 0;
+    // What FreeImage sees: these ranges of the file one after the other.
+    std::vector<JpegSegments::Range> m_view;
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
+    bool m_scanned = false;
+    JpegSegments m_segments;
     std::uint64_t m_blockStart = 0;
     std::size_t m_blockLength = 0;
     std::array<unsigned char, BlockBytes> m_block;
@@ -173,18 +239,8 @@ FREE_IMAGE_FORMAT ImageFormat(PhotoReader& reader, const std::string& path)
     return format;
 }
 
-// The bytes of a tag's value; empty when it has none.
-std::string_view TagBytes(FITAG* tag)
-{
-    const void* value = FreeImage_GetTagValue(tag);
-    const DWORD length = FreeImage_GetTagLength(tag);
-    if (!value || length == 0)
-        return {};
-    return std::string_view(static_cast<const char*>(value), length);
-}
-
 // The n-th rational of the value (unsigned numerator and denominator in
-// the machine's order, as FreeImage hands them); false for a zero denominator.
+// the machine's order); false for a zero denominator.
 bool Rational(std::string_view bytes, std::size_t n, double& value)
 {
     std::uint32_t parts[2];
@@ -198,13 +254,13 @@ bool Rational(std::string_view bytes, std::size_t n, double& value)
 }
 
 // Degrees, minutes and seconds of a latitude or longitude tag.
-bool Angle(FITAG* tag, double limit, double& degrees)
+bool Angle(const ExifEntry& tag, double limit, double& degrees)
 {
-    const std::string_view bytes = TagBytes(tag);
+    const std::string_view bytes = tag.value;
     double d = 0.0;
     double m = 0.0;
     double s = 0.0;
-    if (FreeImage_GetTagType(tag) != TypeRational || bytes.size() < 24 || !Rational(bytes, 0, d) ||
+    if (tag.type != TypeRational || bytes.size() < 24 || !Rational(bytes, 0, d) ||
         !Rational(bytes, 1, m) || !Rational(bytes, 2, s) || m >= 60.0 || s >= 60.0)
         return false;
     const double value = d + m / 60.0 + s / 3600.0;
@@ -215,10 +271,10 @@ bool Angle(FITAG* tag, double limit, double& degrees)
 }
 
 // The sign of a reference tag: 'N'/'E' +1, 'S'/'W' -1.
-bool Reference(FITAG* tag, char positive, char negative, double& sign)
+bool Reference(const ExifEntry& tag, char positive, char negative, double& sign)
 {
-    const std::string_view bytes = TagBytes(tag);
-    if (FreeImage_GetTagType(tag) != TypeAscii || bytes.size() < 2 || bytes[1] != '\0' ||
+    const std::string_view bytes = tag.value;
+    if (tag.type != TypeAscii || bytes.size() < 2 || bytes[1] != '\0' ||
         (bytes[0] != positive && bytes[0] != negative))
         return false;
     sign = bytes[0] == negative ? -1.0 : 1.0;
@@ -226,10 +282,10 @@ bool Reference(FITAG* tag, char positive, char negative, double& sign)
 }
 
 // An ASCII tag of at least the length; its first n characters.
-bool AsciiPrefix(FITAG* tag, std::size_t minLength, std::size_t n, std::string& text)
+bool AsciiPrefix(const ExifEntry& tag, std::size_t minLength, std::size_t n, std::string& text)
 {
-    const std::string_view bytes = TagBytes(tag);
-    if (FreeImage_GetTagType(tag) != TypeAscii || bytes.size() < minLength)
+    const std::string_view bytes = tag.value;
+    if (tag.type != TypeAscii || bytes.size() < minLength)
         return false;
     text.assign(bytes.substr(0, n));
     return true;
@@ -290,6 +346,30 @@ FIBITMAP* FilterJPG::LoadHeader(const std::wstring& path) const
     return reader.LoadHeader(format);
 }
 
+int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags) const
+{
+    tags = {};
+    // One open for the format test, the load and the tags.
+    const std::string bytes = WideToPath(path);
+    PhotoReader reader(bytes);
+    const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        return FilterError::OpenFailed;
+    FIBITMAP* image = reader.LoadHeader(format);
+    if (!image)
+        return FilterError::OpenFailed;
+    // The header only proves a readable image; the tags are read here.
+    FreeImage_Unload(image);
+    ExifReader exif({ExifDateTimeOriginal, ExifOffsetTimeOriginal},
+                    {GpsLatitudeRef, GpsLatitude, GpsLongitudeRef, GpsLongitude, GpsAltitudeRef, GpsAltitude,
+                     GpsTimeStamp, GpsDateStamp});
+    if (!reader.ReadExif(exif))
+        return FilterError::ParseFailed;
+    tags.exif = exif.ExifEntries();
+    tags.gps = exif.GpsEntries();
+    return FilterError::Success;
+}
+
 bool FilterJPG::Probe(const wchar_t* path)
 {
     if (!path || !*path)
@@ -310,81 +390,70 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    FIBITMAP* image = *path ? LoadHeader(path) : nullptr;
-    if (!image) {
-        SetLastError(FilterError::OpenFailed);
+    PhotoTags tags;
+    const int error = *path ? ReadPhoto(path, tags) : FilterError::OpenFailed;
+    if (error != FilterError::Success) {
+        SetLastError(error);
         return false;
     }
     content->Clear();
-    if (FreeImage_GetMetadataCount(FIMD_EXIF_GPS, image) > 0) {
+    if (!tags.gps.empty()) {
         auto point = std::make_unique<Waypoint>();
-        if (CreatePhotoWaypoint(image, path, *point))
+        if (CreatePhotoWaypoint(tags, path, *point))
             content->waypoints.Append(std::move(point));
     }
-    FreeImage_Unload(image);
     return true;
 }
 
-void FilterJPG::ReadPhotoTime(FIBITMAP* image, std::string& text) const
+void FilterJPG::ReadPhotoTime(const PhotoTags& tags, std::string& text) const
 {
     text.clear();
     std::string date;
     std::string offset;
     bool haveDate = false;
     bool haveOffset = false;
-    FITAG* tag = nullptr;
-    FIMETADATA* walk = FreeImage_FindFirstMetadata(FIMD_EXIF_EXIF, image, &tag);
-    if (!walk)
-        return;
-    do {
-        const WORD id = FreeImage_GetTagID(tag);
-        if (id == ExifDateTimeOriginal && !haveDate)
+    for (const ExifEntry& tag : tags.exif) {
+        if (haveDate && haveOffset)
+            break;
+        if (tag.tag == ExifDateTimeOriginal && !haveDate)
             haveDate = AsciiPrefix(tag, 20, 19, date);
-        else if (id == ExifOffsetTimeOriginal && !haveOffset)
+        else if (tag.tag == ExifOffsetTimeOriginal && !haveOffset)
             haveOffset = AsciiPrefix(tag, 7, 6, offset);
-    } while (!(haveDate && haveOffset) && FreeImage_FindNextMetadata(walk, &tag));
-    FreeImage_FindCloseMetadata(walk);
+    }
     if (haveDate)
         text = date + (haveOffset ? offset : std::string());
 }
 
-bool FilterJPG::CreatePhotoWaypoint(FIBITMAP* image, const std::wstring& path, Waypoint& point) const
+bool FilterJPG::CreatePhotoWaypoint(const PhotoTags& tags, const std::wstring& path, Waypoint& point) const
 {
     double latSign = 0.0, lat = 0.0, lonSign = 0.0, lon = 0.0, altSign = 0.0, alt = 0.0;
     double hms[3] = {0.0, 0.0, 0.0};
     std::string date;
     bool have[30] = {};
 
-    FITAG* tag = nullptr;
-    FIMETADATA* walk = FreeImage_FindFirstMetadata(FIMD_EXIF_GPS, image, &tag);
-    if (walk) {
-        do {
-            const WORD id = FreeImage_GetTagID(tag);
-            const WORD type = FreeImage_GetTagType(tag);
-            const std::string_view bytes = TagBytes(tag);
-            switch (id) {
-            case GpsLatitudeRef: have[id] = Reference(tag, 'N', 'S', latSign); break;
-            case GpsLatitude: have[id] = Angle(tag, 90.0, lat); break;
-            case GpsLongitudeRef: have[id] = Reference(tag, 'E', 'W', lonSign); break;
-            case GpsLongitude: have[id] = Angle(tag, 180.0, lon); break;
-            case GpsAltitudeRef:
-                have[id] = type == TypeByte && !bytes.empty() && (bytes[0] == 0 || bytes[0] == 1);
-                if (have[id])
-                    altSign = bytes[0] == 1 ? -1.0 : 1.0;
-                break;
-            case GpsAltitude:
-                have[id] = type == TypeRational && bytes.size() >= 8 && Rational(bytes, 0, alt);
-                break;
-            case GpsTimeStamp:
-                have[id] = type == TypeRational && bytes.size() >= 24 && Rational(bytes, 0, hms[0]) &&
-                           Rational(bytes, 1, hms[1]) && Rational(bytes, 2, hms[2]) && hms[0] < 24.0 &&
-                           hms[1] < 60.0 && hms[2] < 60.0;
-                break;
-            case GpsDateStamp: have[id] = AsciiPrefix(tag, 11, 10, date); break;
-            default: break;
-            }
-        } while (FreeImage_FindNextMetadata(walk, &tag));
-        FreeImage_FindCloseMetadata(walk);
+    for (const ExifEntry& tag : tags.gps) {
+        const std::uint16_t id = tag.tag;
+        const std::uint16_t type = tag.type;
+        const std::string_view bytes = tag.value;
+        switch (id) {
+        case GpsLatitudeRef: have[id] = Reference(tag, 'N', 'S', latSign); break;
+        case GpsLatitude: have[id] = Angle(tag, 90.0, lat); break;
+        case GpsLongitudeRef: have[id] = Reference(tag, 'E', 'W', lonSign); break;
+        case GpsLongitude: have[id] = Angle(tag, 180.0, lon); break;
+        case GpsAltitudeRef:
+            have[id] = type == TypeByte && !bytes.empty() && (bytes[0] == 0 || bytes[0] == 1);
+            if (have[id])
+                altSign = bytes[0] == 1 ? -1.0 : 1.0;
+            break;
+        case GpsAltitude: have[id] = type == TypeRational && bytes.size() >= 8 && Rational(bytes, 0, alt); break;
+        case GpsTimeStamp:
+            have[id] = type == TypeRational && bytes.size() >= 24 && Rational(bytes, 0, hms[0]) &&
+                       Rational(bytes, 1, hms[1]) && Rational(bytes, 2, hms[2]) && hms[0] < 24.0 && hms[1] < 60.0 &&
+                       hms[2] < 60.0;
+            break;
+        case GpsDateStamp: have[id] = AsciiPrefix(tag, 11, 10, date); break;
+        default: break;
+        }
     }
     if (!have[GpsLatitudeRef] || !have[GpsLatitude] || !have[GpsLongitudeRef] || !have[GpsLongitude])
         return false;
@@ -412,7 +481,7 @@ bool FilterJPG::CreatePhotoWaypoint(FIBITMAP* image, const std::wstring& path, W
     }
 
     std::string capture;
-    ReadPhotoTime(image, capture);
+    ReadPhotoTime(tags, capture);
     point.symbol = PhotoSymbol;
 
     if (point.time != 0) {

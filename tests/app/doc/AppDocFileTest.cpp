@@ -690,6 +690,36 @@ TEST_F(DocImportPathsTest, SummaryListsTwelveFailures)
     EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 14);
 }
 
+// A folder of photos, one of them with an EXIF directory that claims more
+// entries than its segment holds (the image library's own EXIF walk read
+// past the segment and took the program down): the others come in as one
+// step, and the summary names the damaged one alone.
+TEST_F(DocImportPathsTest, FolderWithADamagedPhotoImportsTheOthers)
+{
+    const auto photo = [](const char* name) {
+        std::ifstream in(kvtest::TestDataPath(std::string("filters/photo/data/") + name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Put("in/a.jpg", photo("full.jpg"));
+    Put("in/b.jpg", photo("notime.jpg"));
+    Put("in/c.jpg", photo("nodate.jpg"));
+    const std::wstring damaged = Put("in/damaged.jpg", photo("ifd0entries.jpg"));
+    ASSERT_EQ(photo("ifd0entries.jpg").size(), photo("full.jpg").size());
+
+    EXPECT_TRUE(doc->ImportPaths({WFile("in")}, true));
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, L"One or more files cannot be processed:\n  " + damaged + L"\n");
+
+    // Imported alone, it is refused with the file's name and the cause.
+    ui.messages.clear();
+    EXPECT_FALSE(doc->ImportFile(damaged, nullptr));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, damaged + L"\n\nError on parsing file.");
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 3u);
+}
+
 TEST(ImportFailureText, TheThirteenthFailureIsOnlyDots)
 {
     struct Case {

@@ -1,7 +1,7 @@
-// Photos made by data/make_photos.sh (ImageMagick and exiftool): the tags
-// exiftool wrote come back as one waypoint, and every fault in them, in the
-// file or in its length leaves the photo without a waypoint or unread, never
-// half read.
+// Photos made by data/make_photos.sh (ImageMagick and exiftool) and
+// data/make_damaged_photos.py: the tags exiftool wrote come back as one
+// waypoint, and every fault in them, in the file or in its length leaves the
+// photo without a waypoint or unread, never half read.
 #include "support/TestSupport.h"
 
 #include "filters/core/DeviceTraits.h"
@@ -10,8 +10,10 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +219,6 @@ TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)
         {"lat95.jpg", false, L"", 0, 0, false},          // beyond the pole: no latitude
         {"minutes60.jpg", false, L"", 0, 0, false},      // minutes must stay below 60
         {"zerodenominator.jpg", false, L"", 0, 0, false},
-        {"badoffset.jpg", false, L"", 0, 0, false},      // the GPS directory lies beyond the file
         {"notime.jpg", true, L"2019-07-14", 47.5, -8.25, true}, // named by the capture date
         {"nodate.jpg", true, L"Photo", 47.5, 8.25, false},
     };
@@ -296,4 +297,142 @@ TEST(FilterJPG, NoImageAndNoExport)
     Geko201 traits;
     FilterJPG withTraits(&traits);
     EXPECT_EQ(withTraits.Clone()->GetDeviceTraits(), &traits);
+}
+
+// Every photo of make_damaged_photos.py has an EXIF block that leads the
+// reader outside itself or back into itself: the photo is refused as a file
+// that does not parse, and the content stays as it was. The image library's
+// own EXIF walk read past the segment of ifd0entries.jpg and took the
+// program down.
+TEST(FilterJPG, DamagedExifBlocksAreRefused)
+{
+    const char* const damaged[] = {
+        "ifd0entries.jpg",   // the first directory claims 65535 entries
+        "entries.jpg",       // the GPS directory claims 4095 entries
+        "badoffset.jpg",     // the GPS directory lies beyond the file
+        "pastsegment.jpg",   // the latitude runs 16 bytes past the segment, into the next one
+        "hugecount.jpg",     // 2^29+1 rationals: 8 bytes in 32-bit arithmetic
+        "short.jpg",         // 582 bytes: the segment ends inside the GPS date
+        "loop.jpg",          // the EXIF directory pointer leads back to the first directory
+        "gpsisexif.jpg",     // the GPS directory pointer leads to the EXIF directory
+        "littlebadifd0.jpg", // little-endian, the first directory beyond the segment
+    };
+    for (const char* file : damaged) {
+        SCOPED_TRACE(file);
+        const std::wstring path = Utf8ToWide(Photo(file));
+        FilterJPG filter;
+        EXPECT_TRUE(filter.Probe(path.c_str()));
+        ProjectContent content;
+        content.name = L"old";
+        content.waypoints.Append(std::make_unique<Waypoint>());
+        EXPECT_FALSE(filter.Import(path.c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), FilterError::ParseFailed);
+        EXPECT_EQ(content.name, L"old");
+        EXPECT_EQ(content.waypoints.size(), 1u);
+    }
+
+    // The chain behind the first directory (the thumbnail's) is not followed:
+    // a loop there harms nothing that is read.
+    FilterJPG filter;
+    ProjectContent full;
+    ProjectContent loop;
+    ASSERT_TRUE(filter.Import(Utf8ToWide(Photo("full.jpg")).c_str(), &full));
+    ASSERT_TRUE(filter.Import(Utf8ToWide(Photo("nextloop.jpg")).c_str(), &loop));
+    ASSERT_EQ(loop.waypoints.size(), 1u);
+    EXPECT_EQ(loop.waypoints[0]->lat, full.waypoints[0]->lat);
+    EXPECT_EQ(loop.waypoints[0]->lon, full.waypoints[0]->lon);
+    EXPECT_EQ(loop.waypoints[0]->time, full.waypoints[0]->time);
+}
+
+// FreeImage reads a JPEG's header without the metadata segments: it has
+// nothing of them to walk.
+TEST(FilterJPG, TheImageLibrarySeesNoMetadata)
+{
+    for (const char* file : {"full.jpg", "ifd0entries.jpg"}) {
+        SCOPED_TRACE(file);
+        FilterJPG filter;
+        FIBITMAP* image = filter.LoadHeader(Utf8ToWide(Photo(file)));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(FreeImage_GetWidth(image), 16u);
+        EXPECT_EQ(FreeImage_GetHeight(image), 16u);
+        for (const FREE_IMAGE_MDMODEL model :
+             {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_EXIF_GPS, FIMD_EXIF_RAW, FIMD_XMP, FIMD_IPTC})
+            EXPECT_EQ(FreeImage_GetMetadataCount(model, image), 0u) << model;
+        FreeImage_Unload(image);
+    }
+}
+
+// Photos with random positions, altitudes and times in both byte orders,
+// written by exiftool and read back by it: the waypoint says what exiftool
+// reads.
+TEST(FilterJPG, RandomPhotosAgreeWithExiftool)
+{
+    if (CommandOutput("exiftool -ver 2>/dev/null").empty())
+        GTEST_SKIP() << "exiftool is not installed (apt-get install libimage-exiftool-perl)";
+    kvtest::TempFolder dir("kv-photo");
+    const std::string plain = ReadBytes(Photo("plain.jpg"));
+    std::mt19937 random(43);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto whole = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int n = 0; n < 6; ++n) {
+        const std::string path = dir.Write("photo" + std::to_string(n) + ".jpg", plain);
+        SCOPED_TRACE(path);
+        std::ostringstream tags;
+        tags.imbue(std::locale::classic());
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d:%02d:%02d", whole(1990, 2037), whole(1, 12), whole(1, 28));
+        char time[32];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%02d", whole(0, 23), whole(0, 59), whole(0, 59),
+                      25 * whole(0, 3));
+        char capture[64];
+        std::snprintf(capture, sizeof capture, "%04d:%02d:%02d %02d:%02d:%02d", whole(1990, 2037), whole(1, 12),
+                      whole(1, 28), whole(0, 23), whole(0, 59), whole(0, 59));
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%c%02d:%02d", whole(0, 1) ? '+' : '-', whole(0, 14), 15 * whole(0, 3));
+        tags << std::setprecision(10) << "exiftool -q -overwrite_original -ExifByteOrder=" << (n % 2 ? "MM" : "II")
+             << " -GPSLatitude=" << uniform(0, 89.99) << " -GPSLatitudeRef=" << (whole(0, 1) ? 'N' : 'S')
+             << " -GPSLongitude=" << uniform(0, 179.99) << " -GPSLongitudeRef=" << (whole(0, 1) ? 'E' : 'W')
+             << " -GPSAltitude=" << uniform(0, 8000) << " '-GPSAltitudeRef#=" << whole(0, 1) << "'"
+             << " -GPSDateStamp=" << date << " -GPSTimeStamp=" << time << " '-DateTimeOriginal=" << capture << "'"
+             << " -OffsetTimeOriginal=" << offset << " '" << path << "' && echo ok";
+        ASSERT_EQ(CommandOutput(tags.str()), "ok\n") << tags.str();
+
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(Utf8ToWide(path).c_str(), &content));
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        const Waypoint& point = *content.waypoints[0];
+
+        // Latitude, longitude, altitude (signed), then the GPS date and time
+        // and the capture time with its offset, one a line.
+        const std::string read =
+            CommandOutput("exiftool -n -s3 -GPSPosition -Composite:GPSAltitude -Composite:GPSDateTime "
+                          "-DateTimeOriginal -OffsetTimeOriginal '" + path + "' 2>/dev/null");
+        std::istringstream in(read);
+        in.imbue(std::locale::classic());
+        double lat = 0.0;
+        double lon = 0.0;
+        double alt = 0.0;
+        std::string gpsDate;
+        std::string gpsTime;
+        std::string captureDate;
+        std::string captureTime;
+        std::string captureOffset;
+        ASSERT_TRUE(in >> lat >> lon >> alt >> gpsDate >> gpsTime >> captureDate >> captureTime >> captureOffset)
+            << read;
+        EXPECT_NEAR(point.lat, lat, 1e-9);
+        EXPECT_NEAR(point.lon, lon, 1e-9);
+        // exiftool prints the altitude with ten digits.
+        EXPECT_NEAR(point.elevation, alt, 1e-9 * std::abs(alt) + 1e-9);
+        // 2021:05:03 and 13:07:59.25Z: the fraction is dropped.
+        std::string iso = gpsDate.substr(0, 4) + '-' + gpsDate.substr(5, 2) + '-' + gpsDate.substr(8, 2);
+        EXPECT_EQ(point.name, Utf8ToWide(iso));
+        iso += 'T' + gpsTime.substr(0, 8) + 'Z';
+        EXPECT_EQ(point.time, ParseIso8601Time(iso)) << iso;
+        EXPECT_NE(point.time, 0);
+        EXPECT_EQ(point.comment, L"<" + Utf8ToWide(path) + L">\nDateTimeOriginal: " +
+                                     Utf8ToWide(captureDate + ' ' + captureTime + captureOffset));
+    }
 }

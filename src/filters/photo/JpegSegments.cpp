@@ -1,0 +1,123 @@
+#include "filters/photo/JpegSegments.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Marker codes.
+constexpr int Soi = 0xD8;
+constexpr int Eoi = 0xD9;
+constexpr int Sos = 0xDA;
+constexpr int Tem = 0x01;
+constexpr int Rst0 = 0xD0;
+constexpr int Rst7 = 0xD7;
+constexpr int App1 = 0xE1;
+constexpr int App13 = 0xED;
+constexpr int App15 = 0xEF;
+constexpr int Com = 0xFE;
+
+// Single bytes of the file through a block buffer.
+class ByteReader {
+public:
+    ByteReader(std::uint64_t size, const JpegSegments::ReadAt& read) : m_size(size), m_read(read) {}
+
+    // The byte at the offset; -1 past the end or when reading fails.
+    int At(std::uint64_t offset)
+    {
+        if (offset >= m_size)
+            return -1;
+        if (offset < m_start || offset >= m_start + m_length) {
+            m_start = offset;
+            m_length = m_read(offset, m_block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                         m_block.size(), m_size - offset)));
+            if (m_length == 0)
+                return -1;
+        }
+        return m_block[static_cast<std::size_t>(offset - m_start)];
+    }
+
+private:
+    std::uint64_t m_size;
+    const JpegSegments::ReadAt& m_read;
+    std::array<unsigned char, 4096> m_block{};
+    std::uint64_t m_start = 0;
+    std::size_t m_length = 0;
+};
+
+} // namespace
+
+void JpegSegments::Keep(std::uint64_t offset, std::uint64_t length)
+{
+    if (!m_kept.empty() && m_kept.back().offset + m_kept.back().length == offset)
+        m_kept.back().length += length;
+    else
+        m_kept.push_back({offset, length});
+}
+
+bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
+{
+    m_exif = {};
+    m_exifCut = false;
+    m_kept.clear();
+    ByteReader bytes(size, read);
+    if (bytes.At(0) != 0xFF || bytes.At(1) != Soi)
+        return false;
+    Keep(0, 2);
+    std::uint64_t pos = 2;
+    while (m_kept.size() < MaxRanges) {
+        // Anything up to the next 0xFF is no marker, nor are fill bytes
+        // (more 0xFF) and a stuffed zero after one.
+        while (bytes.At(pos) >= 0 && bytes.At(pos) != 0xFF)
+            ++pos;
+        while (bytes.At(pos) == 0xFF)
+            ++pos;
+        const int marker = bytes.At(pos);
+        if (marker < 0)
+            break;
+        ++pos;
+        const std::uint64_t start = pos - 2;
+        if (marker == 0)
+            continue;
+        if (marker == Eoi || marker == Soi || marker == Tem || (marker >= Rst0 && marker <= Rst7)) {
+            Keep(start, 2);
+            if (marker == Eoi)
+                break;
+            continue;
+        }
+        if (marker == Sos) {
+            Keep(start, size - start);
+            break;
+        }
+        const int high = bytes.At(pos);
+        const int low = bytes.At(pos + 1);
+        if (high < 0 || low < 0) {
+            Keep(start, size - start);
+            break;
+        }
+        const std::uint64_t length = static_cast<std::uint64_t>((high << 8) | low);
+        const std::uint64_t end = pos + length;
+        const bool dropped = (marker >= App1 && marker <= App13) || marker == App15 || marker == Com;
+        if (marker == App1 && m_exif.offset == 0 && length >= 8) {
+            static constexpr unsigned char Signature[] = {'E', 'x', 'i', 'f', 0, 0};
+            bool exif = true;
+            for (std::size_t i = 0; i < sizeof Signature && exif; ++i)
+                exif = bytes.At(pos + 2 + i) == Signature[i];
+            if (exif) {
+                m_exif.offset = pos + 8;
+                m_exif.length = std::min(end, size) - std::min(pos + 8, size);
+                m_exifCut = end > size;
+            }
+        }
+        if (length < 2 || end > size) {
+            if (!dropped)
+                Keep(start, size - start);
+            break;
+        }
+        if (!dropped)
+            Keep(start, end - start);
+        pos = end;
+    }
+    return true;
+}
