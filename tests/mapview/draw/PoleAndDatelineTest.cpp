@@ -60,6 +60,7 @@ Waypoint* NewPoint(double lon, double lat)
     return p;
 }
 
+// The case as a waypoint, route or track item (hit radius 3).
 struct Item {
     RecordingDocCtrl doc;
     Waypoint waypoint;

@@ -35,14 +35,15 @@ TEST(MapViewPoleClick, AClickOnAWaypointAtThePoleOrTheDateLineSelectsIt)
                                          preset.latMin, preset.latMax));
         for (const auto& [lon, lat] : positions) {
             SCOPED_TRACE(testing::Message() << lon << "," << lat);
-            // The whole world, centred as near the point as the projection allows.
+            // The whole world, centred halfway towards the point (else on the
+            // middle of the range), so that the point lies off the middle.
             ASSERT_TRUE(server.SetScale(50000000, 3.0));
             Point pixel;
             if (!server.GeoToPixelPt(lon, lat, &pixel, true))
                 continue; // not shown in this projection
             bool centred = server.SetCenter(lon / 2.0, lat / 2.0);
             if (!centred)
-                centred = server.SetCenter(preset.lonMin / 2.0 + preset.lonMax / 2.0, preset.latMin / 2.0 + preset.latMax / 2.0);
+                centred = server.SetCenter((preset.lonMin + preset.lonMax) / 2.0, (preset.latMin + preset.latMax) / 2.0);
             ASSERT_TRUE(server.GeoToPixelPt(lon, lat, &pixel, true));
             if (!centred || !server.GetClientRect().Contains(pixel))
                 continue;
