@@ -9,6 +9,7 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,26 @@ bool ForwardInRange(PJ* projection, const ProjPlaneRange& range, double longitud
     *x = out.xy.x;
     *y = out.xy.y;
     return true;
+}
+
+// Folds a latitude beyond a pole back (as the range allows it) and wraps the
+// longitude into -180..180.
+void FoldAndWrap(double* longitude, double* latitude)
+{
+    double lon = *longitude;
+    double lat = *latitude;
+    // Beyond a pole the latitude comes back from the other side.
+    if (lat < -90.0 || lat > 90.0) {
+        const double r = (lat + 90.0) - std::trunc((lat + 90.0) / 180.0) * 180.0;
+        lat = lat < -90.0 ? -90.0 - r : 90.0 - r;
+    }
+    const double h = lon + 180.0;
+    if (lon < -180.0)
+        lon = h - std::trunc(h / 360.0) * 360.0 + 180.0;
+    else if (lon >= 180.0)
+        lon = h - std::trunc(h / 360.0) * 360.0 - 180.0;
+    *longitude = lon;
+    *latitude = lat;
 }
 
 // The same projection made anew in a context of its own, for one other thread.
@@ -265,18 +286,77 @@ bool ProjMapServer::Inverse(double x, double y, double* longitude, double* latit
     double lat = out.lp.phi * RadToDeg;
     if (lat < m_latMin || lat > m_latMax || lon < m_lonMin || lon > m_lonMax)
         return false;
-    // Beyond a pole the latitude comes back from the other side.
-    if (lat < -90.0 || lat > 90.0) {
-        const double r = (lat + 90.0) - std::trunc((lat + 90.0) / 180.0) * 180.0;
-        lat = lat < -90.0 ? -90.0 - r : 90.0 - r;
-    }
-    const double h = lon + 180.0;
-    if (lon < -180.0)
-        lon = h - std::trunc(h / 360.0) * 360.0 + 180.0;
-    else if (lon >= 180.0)
-        lon = h - std::trunc(h / 360.0) * 360.0 - 180.0;
+    FoldAndWrap(&lon, &lat);
     *longitude = lon;
     *latitude = lat;
+    return true;
+}
+
+bool ProjMapServer::SolvePlanePoint(double x, double y, double longitude, double latitude, double* solvedLongitude,
+                                    double* solvedLatitude, double* pixelsAcross, double* pixelsDown) const
+{
+    const double across = MetresPerPixelX();
+    const double down = MetresPerPixelY();
+    const auto distance = [x, y, across, down](double fx, double fy) {
+        return std::hypot((fx - x) / across, (fy - y) / down);
+    };
+    double lon = longitude;
+    double lat = latitude;
+    double fx = 0.0;
+    double fy = 0.0;
+    if (!Forward(lon, lat, &fx, &fy))
+        return false;
+    double error = distance(fx, fy);
+    // Close enough when Forward lands within a thousandth of a pixel.
+    constexpr double Close = 1e-3;
+    constexpr int Rounds = 40;
+    for (int round = 0; round < Rounds && error > Close; ++round) {
+        // The derivatives from small steps that stay inside the range.
+        constexpr double Step = 1e-7;
+        const double stepLon = lon + Step <= m_lonMax ? Step : -Step;
+        const double stepLat = lat + Step <= m_latMax ? Step : -Step;
+        double ax = 0.0;
+        double ay = 0.0;
+        double bx = 0.0;
+        double by = 0.0;
+        if (!Forward(lon + stepLon, lat, &ax, &ay) || !Forward(lon, lat + stepLat, &bx, &by))
+            break;
+        const double a = (ax - fx) / stepLon;
+        const double c = (ay - fy) / stepLon;
+        const double b = (bx - fx) / stepLat;
+        const double d = (by - fy) / stepLat;
+        const double det = a * d - b * c;
+        if (!std::isfinite(det) || det == 0.0)
+            break;
+        double moveLon = (d * (x - fx) - b * (y - fy)) / det;
+        double moveLat = (a * (y - fy) - c * (x - fx)) / det;
+        // A step that does not bring Forward nearer is halved; the range
+        // holds the position at its edge.
+        bool nearer = false;
+        for (int half = 0; half < 20 && !nearer; ++half, moveLon *= 0.5, moveLat *= 0.5) {
+            const double nextLon = std::clamp(lon + moveLon, m_lonMin, m_lonMax);
+            const double nextLat = std::clamp(lat + moveLat, m_latMin, m_latMax);
+            double nx = 0.0;
+            double ny = 0.0;
+            if (!std::isfinite(nextLon) || !std::isfinite(nextLat) || !Forward(nextLon, nextLat, &nx, &ny))
+                continue;
+            const double e = distance(nx, ny);
+            if (e < error) {
+                lon = nextLon;
+                lat = nextLat;
+                fx = nx;
+                fy = ny;
+                error = e;
+                nearer = true;
+            }
+        }
+        if (!nearer)
+            break;
+    }
+    *solvedLongitude = lon;
+    *solvedLatitude = lat;
+    *pixelsAcross = std::fabs(fx - x) / across;
+    *pixelsDown = std::fabs(fy - y) / down;
     return true;
 }
 
@@ -444,7 +524,54 @@ bool ProjMapServer::PixelToGeo(double px, double py, double* longitude, double* 
         (px - (static_cast<double>(m_clientRect.left) + m_clientRect.right) * 0.5) * MetresPerPixelX() + m_centerX;
     const double y =
         m_centerY - (py - (static_cast<double>(m_clientRect.top) + m_clientRect.bottom) * 0.5) * MetresPerPixelY();
-    return Inverse(x, y, longitude, latitude);
+    if (Inverse(x, y, longitude, latitude))
+        return true;
+    if (m_projection == nullptr || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    // Forward is solved for the point, from PROJ's own answer (beyond a pole
+    // it lies on the other side of the globe) and from the centre.
+    std::array<std::array<double, 2>, 2> starts{};
+    std::size_t startCount = 0;
+    const PJ_COORD out = proj_trans(m_projection, PJ_INV, proj_coord(x, y, 0, 0));
+    if (std::isfinite(out.lp.lam) && std::isfinite(out.lp.phi)) {
+        double lon = out.lp.lam * RadToDeg;
+        double lat = std::remainder(out.lp.phi * RadToDeg, 360.0);
+        if (lat > 90.0 || lat < -90.0) {
+            lat = (lat > 0.0 ? 180.0 : -180.0) - lat;
+            lon += 180.0;
+        }
+        lon = std::remainder(lon, 360.0);
+        // Into the range by whole world copies, where one reaches it.
+        if (lon > m_lonMax)
+            lon -= std::ceil((lon - m_lonMax) / 360.0) * 360.0;
+        if (lon < m_lonMin)
+            lon += std::ceil((m_lonMin - lon) / 360.0) * 360.0;
+        starts[startCount++] = {std::clamp(lon, m_lonMin, m_lonMax), std::clamp(lat, m_latMin, m_latMax)};
+    }
+    starts[startCount++] = {m_centerLon, m_centerLat};
+    double bestLon = 0.0;
+    double bestLat = 0.0;
+    double bestPixels = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < startCount; ++i) {
+        double lon = 0.0;
+        double lat = 0.0;
+        double across = 0.0;
+        double down = 0.0;
+        if (SolvePlanePoint(x, y, starts[i][0], starts[i][1], &lon, &lat, &across, &down) &&
+            std::max(across, down) < bestPixels) {
+            bestLon = lon;
+            bestLat = lat;
+            bestPixels = std::max(across, down);
+        }
+    }
+    // Less than a pixel across and down from the map: on it, as a drawn
+    // pixel (truncated) covers that much.
+    if (!(bestPixels <= 1.0))
+        return false;
+    FoldAndWrap(&bestLon, &bestLat);
+    *longitude = bestLon;
+    *latitude = bestLat;
+    return true;
 }
 
 bool ProjMapServer::GeoToPixel(double longitude, double latitude, double* px, double* py, bool) const

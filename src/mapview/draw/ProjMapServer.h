@@ -124,6 +124,13 @@ public:
     }
     bool SetViewState(const MapViewState& state) override;
     bool GetViewState(MapViewState& state) const override;
+    // Inverse of the pixel's plane point. Where Inverse refuses it (PROJ's
+    // inverse fails or answers beyond a pole or the range's edge, as it does
+    // at the edges of some projections), the position is solved with Forward
+    // instead; and a point less than a pixel across and down beyond the map's
+    // edge gives the nearest position on the edge: the pixel an item is drawn
+    // at (its position's pixel truncated) may lie that far beyond the pole or
+    // the date line it stands on, and a click there must still be on the map.
     bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool unbounded) const override;
     bool GeoToPixel(double longitude, double latitude, double* x, double* y, bool unbounded) const override;
     // The plane is the projection's metres; a new projection is a new plane.
@@ -144,6 +151,12 @@ private:
 
     // Finds a centre the current projection shows (see SetProjection).
     bool PlaceCentre();
+    // The position of the range whose Forward lies nearest the plane point,
+    // sought from the start position by Newton steps on Forward, and how many
+    // pixels across and down its Forward lies from the point. False when
+    // Forward refuses the start.
+    bool SolvePlanePoint(double x, double y, double longitude, double latitude, double* solvedLongitude,
+                         double* solvedLatitude, double* pixelsAcross, double* pixelsDown) const;
 
     // Polyline collection into the fixed point buffer: appends a pixel to
     // the polyline; null breaks it there.

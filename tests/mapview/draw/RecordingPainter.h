@@ -16,16 +16,21 @@ public:
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
     {
-        if (mode == PolylineMode)
+        if (mode == PolylineMode) {
             polylines.emplace_back(points, points + count);
-        else
+        } else {
             ++otherShapes;
+            polygons.emplace_back(points, points + count);
+        }
     }
+    void drawPoints(const QPoint* points, int count) override { dots.insert(dots.end(), points, points + count); }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++otherShapes; }
     Type type() const override { return QPaintEngine::User; }
 
     std::vector<std::vector<QPoint>> polylines;
     int otherShapes = 0;
+    std::vector<std::vector<QPoint>> polygons; // the other shapes given as integer polygons
+    std::vector<QPoint> dots;                  // single points
 };
 
 class RecordingDevice : public QPaintDevice {
