@@ -206,7 +206,14 @@ bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
 {
     const bool converted =
         m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, mode == ModeMapSelect);
-    return converted || mode == ModeRightButton;
+    if (converted || mode == ModeRightButton)
+        return true;
+    // Beside the map there is no position, but an item may be drawn there (a
+    // waypoint's flag above a pole): a selecting click still picks it.
+    if (mode != ModeSelect)
+        return false;
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](CMapItem* item) { return item->HitTest(m_server, point); });
 }
 
 IMapServer* CMapView::InputServer() const

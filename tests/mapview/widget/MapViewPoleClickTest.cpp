@@ -61,3 +61,44 @@ TEST(MapViewPoleClick, AClickOnAWaypointAtThePoleOrTheDateLineSelectsIt)
     }
     EXPECT_GT(clicked, 30);
 }
+
+TEST(MapViewPoleClick, AClickOnAFlagDrawnBesideTheMapSelectsItsWaypoint)
+{
+    // The whole world in the equal-area projection puts the North Pole on the
+    // map's top edge; the waypoint's flag is drawn above it, where the server
+    // has no position.
+    CMapView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ProjMapServer& server = view.GetDefaultServer();
+    server.SetOutlinesShown(false);
+    ASSERT_TRUE(server.SetProjection(L"+proj=moll +ellps=WGS84 +over +lon_0=0", -180.0, 180.0, -90.0, 90.0));
+    ASSERT_TRUE(server.SetScale(50000000, 3.0));
+    ASSERT_TRUE(server.SetCenter(0.0, 45.0));
+    RecordingDocCtrl doc;
+    Waypoint waypoint;
+    waypoint.lat = 90.0;
+    auto* item = new CMapWptItem(&doc, &waypoint);
+    ASSERT_TRUE(view.InsertItem(item));
+    view.repaint();
+    Point pole;
+    ASSERT_TRUE(server.GeoToPixelPt(0.0, 90.0, &pole, true));
+    // A pixel of the drawn waypoint where the map has no position.
+    Point beside{-1, -1};
+    for (int dy = 1; dy <= 40 && beside.x < 0; ++dy) {
+        for (int dx = -20; dx <= 20; ++dx) {
+            const Point p{pole.x + dx, pole.y - dy};
+            double lon = 0, lat = 0;
+            if (server.GetClientRect().Contains(p) && item->HitTest(&server, p) &&
+                !server.PixelToGeoPt(p, &lon, &lat, false)) {
+                beside = p;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(beside.x, 0) << "no pixel of the flag beside the map above " << pole.x << "," << pole.y;
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(beside.x, beside.y));
+    EXPECT_TRUE(item->IsSelected()) << "at pixel " << beside.x << "," << beside.y;
+    view.DeleteAllItems();
+}
