@@ -337,6 +337,10 @@ public:
 private:
     // Empties the project and forgets the current module.
     void DeleteContents();
+    // File/Open and File/Reload after the save question: reads the file with
+    // the module (picked: tried first) and selects the first item. A file
+    // that cannot be read leaves the document as it was. False then.
+    bool OpenKeepingDocument(const std::wstring& path, Filter* module, bool picked);
     // The display name of a menu command, as undo name.
     std::wstring CommandName(unsigned id) const;
     // Hands a command to ExecuteCmd.

@@ -176,17 +176,33 @@ void CAppDoc::OnFileOpen()
                                                      &entry, L"InitialOpenDir", kHelpIdFileOpenPrompt);
     if (path.empty())
         return;
-    if (!SaveModified() || !OnNewDocument())
+    if (!SaveModified())
         return;
 
     m_ui.RepaintMainWindow();
-    // Entry 1 is "all files"; the modules follow.
-    if (Filter* picked = ModuleAt(modules, entry - 1)) {
-        m_currentFilter = picked;
-        m_filterPicked = true;
-    }
+    // The file is read as into a new document: only a module picked in the
+    // dialog is tried first (entry 1 is "all files"; the modules follow).
+    Filter* picked = ModuleAt(modules, entry - 1);
+    OpenKeepingDocument(path, picked, picked != nullptr);
+}
+
+bool CAppDoc::OpenKeepingDocument(const std::wstring& path, Filter* module, bool picked)
+{
+    // The open document stays until the new file has been read: one that
+    // cannot be read leaves it with its changes, title, undo history and
+    // module.
+    Filter* const previous = m_currentFilter;
+    const bool previousPicked = m_filterPicked;
+    m_currentFilter = module;
+    m_filterPicked = picked;
     DocWaitCursor wait(m_ui);
-    OpenDocumentFile(path);
+    if (!OnOpenDocument(path)) {
+        m_currentFilter = previous;
+        m_filterPicked = previousPicked;
+        return false;
+    }
+    SelectFirstItem();
+    return true;
 }
 
 bool CAppDoc::OnOpenDocument(const std::wstring& path)
@@ -220,6 +236,11 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
     }
     m_project.TakeFrom(*content);
     content.reset();
+    // What the other modules kept of the last document goes with it.
+    for (const auto& other : m_filters) {
+        if (other.get() != module)
+            other->Reset();
+    }
     m_currentFilter = module;
 
     UpdateAllViews(nullptr, HintCode::All, nullptr);
@@ -236,13 +257,8 @@ void CAppDoc::OnFileReload()
     const std::wstring path = m_path;
     if (!SaveModified())
         return;
-    Filter* module = m_currentFilter;
-    if (!OnNewDocument())
-        return;
-    m_currentFilter = module;
-    m_filterPicked = true;
-    DocWaitCursor wait(m_ui);
-    OpenDocumentFile(path);
+    // The module that read or wrote the file reads it again first.
+    OpenKeepingDocument(path, m_currentFilter, true);
 }
 
 // --- save ----------------------------------------------------------------------

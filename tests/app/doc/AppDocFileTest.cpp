@@ -258,10 +258,104 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, noise + c.expected);
-        // The failed open leaves the new document of File/Open.
-        EXPECT_EQ(Items(), 0u);
-        EXPECT_TRUE(doc->GetPathName().empty());
+        // The failed open leaves the document that was open.
+        EXPECT_EQ(Items(), 1u);
+        EXPECT_EQ(doc->GetPathName(), gpx);
         EXPECT_EQ(ui.waitCursors, 0);
+    }
+}
+
+// A file that cannot be read never costs the open document: whichever way it
+// comes (File/Open with all files or a picked module, Reload of a file that
+// broke meanwhile, a dropped or recent file), and whether the user saved the
+// changes first or said No to saving them, the document keeps its project,
+// title, modified flag, undo history and module.
+TEST_F(DocFileTest, FailedOpenKeepsTheOpenDocument)
+{
+    std::ifstream in(kvtest::TestDataPath("fit/data/sdk/activity.fit"), std::ios::binary);
+    const std::string fit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(fit.size(), 200u);
+    const std::wstring truncated = Put("ride.fit", fit.substr(0, fit.size() / 2));
+    const std::string saved = GpxText("saved", 0, 1, 0);
+
+    enum class Way { FileOpenAllFiles, FileOpenPicked, Reload, Drop };
+    struct Case {
+        const char* what;
+        Way way;
+        bool changed;                // an import made after the file was opened
+        MessageResult saveAnswer;    // to "Save changes?" when changed
+    };
+    const Case cases[] = {
+        {"File/Open, all files", Way::FileOpenAllFiles, false, MessageResult::No},
+        {"File/Open, all files, changes kept unsaved", Way::FileOpenAllFiles, true, MessageResult::No},
+        {"File/Open, all files, changes saved", Way::FileOpenAllFiles, true, MessageResult::Yes},
+        {"File/Open, FIT picked", Way::FileOpenPicked, false, MessageResult::No},
+        {"File/Open, FIT picked, changes kept unsaved", Way::FileOpenPicked, true, MessageResult::No},
+        {"Reload of a file that broke", Way::Reload, false, MessageResult::No},
+        {"Reload of a file that broke, changes kept unsaved", Way::Reload, true, MessageResult::No},
+        {"dropped file, changes kept unsaved", Way::Drop, true, MessageResult::No},
+    };
+    const int fitEntry = 1 + 8; // "all files", then the modules in their order
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring route = Put("route.gpx", saved);
+        ASSERT_TRUE(doc->OpenDocumentFile(route));
+        if (c.changed) {
+            ASSERT_TRUE(doc->ImportFile(Put("more.gpx", GpxText("more", 2, 0, 0)), nullptr));
+        }
+        Filter* const module = doc->GetCurrentFilter();
+        const bool picked = doc->IsFilterPicked();
+        const std::size_t items = Items();
+        const std::size_t undoSteps = UndoCount();
+        ui.messages.clear();
+        if (c.changed)
+            ui.answers.push_back(c.saveAnswer);
+        std::wstring target = truncated;
+        switch (c.way) {
+        case Way::FileOpenAllFiles:
+            ui.promptAnswers.push_back(PromptAnswer{truncated, 1});
+            doc->OnCommand(CmdId::FileOpen);
+            break;
+        case Way::FileOpenPicked:
+            ui.promptAnswers.push_back(PromptAnswer{truncated, fitEntry});
+            doc->OnCommand(CmdId::FileOpen);
+            break;
+        case Way::Reload:
+            // The file on the disk broke after it was read.
+            target = route;
+            Put("route.gpx", saved.substr(0, saved.size() / 2));
+            doc->OnCommand(CmdId::FileReload);
+            break;
+        case Way::Drop:
+            EXPECT_FALSE(doc->OpenDocumentFile(truncated));
+            break;
+        }
+
+        const bool savedFirst = c.changed && c.saveAnswer == MessageResult::Yes;
+        const std::size_t questions = c.changed ? 1u : 0u;
+        ASSERT_EQ(ui.messages.size(), questions + 1u);
+        if (c.changed) {
+            EXPECT_EQ(ui.messages[0].text, L"Save changes to " + route + L"?");
+        }
+        EXPECT_EQ(ui.messages.back().text.rfind(target + L"\n\nError on ", 0), 0u)
+            << WideToUtf8(ui.messages.back().text);
+        EXPECT_EQ(ui.messages.back().caption, L"Korvalinde - Open File");
+
+        EXPECT_EQ(Items(), items);
+        EXPECT_EQ(doc->GetProject().routes.size(), 1u);
+        EXPECT_EQ(doc->GetPathName(), route);
+        EXPECT_EQ(doc->GetTitle(), L"route.gpx");
+        EXPECT_EQ(doc->IsModified(), c.changed && !savedFirst);
+        EXPECT_EQ(doc->GetFrameTitle(), std::wstring(doc->IsModified() ? L"route.gpx* - " : L"route.gpx - ") +
+                                            L"Korvalinde");
+        EXPECT_EQ(UndoCount(), undoSteps);
+        EXPECT_EQ(UndoName(), c.changed ? L"Import" : L"<none>");
+        EXPECT_EQ(doc->GetCurrentFilter(), module);
+        EXPECT_EQ(doc->IsFilterPicked(), picked);
+        EXPECT_EQ(ui.waitCursors, 0);
+        ui.answers.clear();
+        ui.promptAnswers.clear();
+        doc->SetModifiedFlag(false);
     }
 }
 
