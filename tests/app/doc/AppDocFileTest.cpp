@@ -495,7 +495,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
     EXPECT_EQ(ReadBytes(File("saved.gpx")), before);
     EXPECT_EQ(CountEntries(m_dir), 1u) << "a temporary file was left behind";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.");
+    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.\nFile too large.");
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetFrameTitle(), L"saved.gpx* - Korvalinde");
@@ -521,8 +521,8 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
         bool limited;
     };
     const Case cases[] = {
-        {existing, L"Error on writing file.", true},
-        {WFile("blocker/new.gpx"), L"Error on open file.", false},
+        {existing, L"Error on writing file.\nFile too large.", true},
+        {WFile("blocker/new.gpx"), L"Error on open file.\nNot a directory.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.target));
@@ -548,9 +548,10 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
 
 // The atomic save writes a new file into the folder and renames it over the
 // old one: a writable file in a read-only folder cannot be saved in place.
-// File/Save then asks for a path, as Save As does, instead of failing with
-// "Error on open file."
-TEST_F(DocFileTest, SaveInAReadOnlyFolderOffersSaveAs)
+// File/Save says why, and then asks for a path as Save As does; so does the
+// save that closing the window asks for. (Root passes permission bits: the
+// test lowers its capabilities meanwhile.)
+TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
 {
     std::filesystem::create_directory(File("locked"));
     const std::wstring path = Put("locked/a.gpx", GpxText("a", 1, 0, 0));
@@ -568,9 +569,31 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderOffersSaveAs)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
-    EXPECT_TRUE(ui.messages.empty()) << WideToUtf8(ui.messages[0].text);
+    const std::wstring why = path + L"\n\nError on open file.\nPermission denied.";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, why);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
     EXPECT_EQ(CountEntries(File("locked")), 1u);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Closing the window: Yes to "Save changes?" meets the same folder.
+    ui.messages.clear();
+    ui.answers.push_back(MessageResult::Yes);
+    bool closed;
+    {
+        WithoutPermissionOverride asUser;
+        ::chmod(File("locked").c_str(), 0555);
+        closed = doc->CanCloseFrame(); // the prompt is cancelled
+        ::chmod(File("locked").c_str(), 0755);
+    }
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, L"Save changes to " + path + L"?");
+    EXPECT_EQ(ui.messages[1].text, why);
+    EXPECT_EQ(ui.prompts.size(), 2u);
+    EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
     EXPECT_TRUE(doc->IsModified());
 
     // Saved elsewhere, the document takes the new path.
@@ -899,5 +922,45 @@ TEST_F(DocFileTest, ExportChangesNothingInTheDocument)
     doc->OnFileExport();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Export");
-    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.");
+    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.\nNot a directory.");
+}
+
+// Every module that writes says why its file could not be written, whether
+// it cannot be created (its folder is a file) or fails on the way (the file
+// may not grow); Save As and Export alike, and nothing is left behind.
+TEST_F(DocFileTest, EveryFailedWriteSaysWhy)
+{
+    ASSERT_TRUE(doc->ImportFile(Put("big.gpx", GpxText("big", 3000, 0, 300)), nullptr));
+    std::filesystem::remove(File("big.gpx"));
+    Put("blocker", "a file, not a folder");
+    const std::size_t writers = 6; // GPX, four overlays, NMEA log
+    for (int entry = 1; entry <= static_cast<int>(writers); ++entry) {
+        for (const bool saveAs : {true, false}) {
+            for (const bool limited : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "entry " << entry << (saveAs ? " Save As" : " Export")
+                                                << (limited ? ", file may not grow" : ", folder is a file"));
+                ui.messages.clear();
+                const std::wstring target = limited ? WFile("out.dat") : WFile("blocker/out.dat");
+                ui.promptAnswers.push_back(PromptAnswer{target, entry});
+                {
+                    std::unique_ptr<FileSizeLimit> limit;
+                    if (limited)
+                        limit = std::make_unique<FileSizeLimit>(2000);
+                    if (saveAs) {
+                        EXPECT_FALSE(doc->OnFileSaveAs());
+                    } else {
+                        doc->OnFileExport();
+                    }
+                }
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].text,
+                          target + (limited ? L"\n\nError on writing file.\nFile too large."
+                                            : L"\n\nError on open file.\nNot a directory."));
+                EXPECT_EQ(ui.messages[0].caption, saveAs ? L"Korvalinde - Save File" : L"Korvalinde - Export");
+                EXPECT_EQ(CountEntries(m_dir), 1u) << "only the blocker";
+                EXPECT_TRUE(doc->IsModified());
+                EXPECT_TRUE(doc->GetPathName().empty());
+            }
+        }
+    }
 }
