@@ -337,6 +337,10 @@ public:
 private:
     // Empties the project and forgets the current module.
     void DeleteContents();
+    // File/Open and File/Reload after the save question: reads the file with
+    // the module (picked: tried first) and selects the first item. A file
+    // that cannot be read leaves the document as it was. False then.
+    bool OpenKeepingDocument(const std::wstring& path, Filter* module, bool picked);
     // The display name of a menu command, as undo name.
     std::wstring CommandName(unsigned id) const;
     // Hands a command to ExecuteCmd.
@@ -371,8 +375,13 @@ private:
 };
 
 // The one message of a failed file operation: "<path>\n\n<text of the code>",
-// captioned "Korvalinde - <caption string>", exclamation icon, OK.
-void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path);
+// followed by "\n<detail>" when there is one (the cause the code's text
+// does not name, see Filter::GetLastErrorDetail), captioned "Korvalinde -
+// <caption string>", exclamation icon, OK.
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path,
+                     const std::wstring& detail = {});
+// The same for the last failure of a module, with its detail.
+void ReportFileError(IDocUi& ui, unsigned captionId, const Filter& module, const std::wstring& path);
 
 // The summary of an import of several paths: "One or more files cannot be
 // processed:\n", then "  <path>\n" for each of the first 12 failures and

@@ -14,11 +14,13 @@
 #include "filters/overlay/FilterTop50Ovl34.h"
 #include "filters/overlay/FilterTop50OvlAscii.h"
 #include "filters/photo/FilterJPG.h"
+#include "filters/core/WriteFailure.h"
 #include "fit/filter/FilterFIT.h"
 #include "geo/base/FolderWalk.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,10 +57,12 @@ bool PathExists(const std::wstring& path)
 }
 
 // What File/Save needs to write in place: a writable regular file whose
-// folder takes the temporary file of the atomic save.
-bool CanSaveInPlace(const std::wstring& path)
+// folder takes the temporary file of the atomic save. When it cannot, error
+// gets the system's reason (ENOENT: there is no file).
+bool CanSaveInPlace(const std::wstring& path, int& error)
 {
-    return !path.empty() && AtomicFile::CanReplace(WideToPath(path));
+    error = ENOENT;
+    return !path.empty() && AtomicFile::CanReplace(WideToPath(path), &error);
 }
 
 // An existing path that is no regular file (a folder, a pipe, a device) is
@@ -83,10 +87,18 @@ Filter* ModuleAt(const std::vector<Filter*>& modules, int entry)
 
 } // namespace
 
-void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path)
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path, const std::wstring& detail)
 {
-    ui.ShowMessage(path + L"\n\n" + FilterError::GetText(code), ComposeCaptionWithId(GetApplicationName(), captionId),
-                   MessageIcon::Warning, MessageButtons::Ok);
+    std::wstring text = path + L"\n\n" + FilterError::GetText(code);
+    if (!detail.empty())
+        text += L"\n" + detail;
+    ui.ShowMessage(text, ComposeCaptionWithId(GetApplicationName(), captionId), MessageIcon::Warning,
+                   MessageButtons::Ok);
+}
+
+void ReportFileError(IDocUi& ui, unsigned captionId, const Filter& module, const std::wstring& path)
+{
+    ReportFileError(ui, captionId, module.GetLastError(), path, module.GetLastErrorDetail());
 }
 
 std::wstring ComposeImportFailureText(const std::vector<std::wstring>& failures)
@@ -176,17 +188,33 @@ void CAppDoc::OnFileOpen()
                                                      &entry, L"InitialOpenDir", kHelpIdFileOpenPrompt);
     if (path.empty())
         return;
-    if (!SaveModified() || !OnNewDocument())
+    if (!SaveModified())
         return;
 
     m_ui.RepaintMainWindow();
-    // Entry 1 is "all files"; the modules follow.
-    if (Filter* picked = ModuleAt(modules, entry - 1)) {
-        m_currentFilter = picked;
-        m_filterPicked = true;
-    }
+    // The file is read as into a new document: only a module picked in the
+    // dialog is tried first (entry 1 is "all files"; the modules follow).
+    Filter* picked = ModuleAt(modules, entry - 1);
+    OpenKeepingDocument(path, picked, picked != nullptr);
+}
+
+bool CAppDoc::OpenKeepingDocument(const std::wstring& path, Filter* module, bool picked)
+{
+    // The open document stays until the new file has been read: one that
+    // cannot be read leaves it with its changes, title, undo history and
+    // module.
+    Filter* const previous = m_currentFilter;
+    const bool previousPicked = m_filterPicked;
+    m_currentFilter = module;
+    m_filterPicked = picked;
     DocWaitCursor wait(m_ui);
-    OpenDocumentFile(path);
+    if (!OnOpenDocument(path)) {
+        m_currentFilter = previous;
+        m_filterPicked = previousPicked;
+        return false;
+    }
+    SelectFirstItem();
+    return true;
 }
 
 bool CAppDoc::OnOpenDocument(const std::wstring& path)
@@ -220,6 +248,11 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
     }
     m_project.TakeFrom(*content);
     content.reset();
+    // What the other modules kept of the last document goes with it.
+    for (const auto& other : m_filters) {
+        if (other.get() != module)
+            other->Reset();
+    }
     m_currentFilter = module;
 
     UpdateAllViews(nullptr, HintCode::All, nullptr);
@@ -236,13 +269,8 @@ void CAppDoc::OnFileReload()
     const std::wstring path = m_path;
     if (!SaveModified())
         return;
-    Filter* module = m_currentFilter;
-    if (!OnNewDocument())
-        return;
-    m_currentFilter = module;
-    m_filterPicked = true;
-    DocWaitCursor wait(m_ui);
-    OpenDocumentFile(path);
+    // The module that read or wrote the file reads it again first.
+    OpenKeepingDocument(path, m_currentFilter, true);
 }
 
 // --- save ----------------------------------------------------------------------
@@ -250,11 +278,15 @@ void CAppDoc::OnFileReload()
 bool CAppDoc::OnFileSave()
 {
     // Where the file cannot be replaced (read-only file or folder), Save
-    // works as Save As.
-    if (CanSaveInPlace(m_path)) {
+    // says why and then works as Save As; a document without a file (or
+    // whose file is gone) goes to Save As at once.
+    int error = 0;
+    if (CanSaveInPlace(m_path, error)) {
         const std::wstring path = m_path;
         return DoSave(&path, true);
     }
+    if (error != ENOENT)
+        ReportFileError(m_ui, IDS_SAVE_FILE, FilterError::OpenFailed, m_path, SystemErrorReason(error));
     return DoSave(nullptr, true);
 }
 
@@ -301,7 +333,7 @@ bool CAppDoc::OnSaveDocument(const std::wstring& path)
     if (m_currentFilter == nullptr)
         return false;
     if (!m_currentFilter->Export(path.c_str(), &m_project)) {
-        ReportFileError(m_ui, IDS_SAVE_FILE, m_currentFilter->GetLastError(), path);
+        ReportFileError(m_ui, IDS_SAVE_FILE, *m_currentFilter, path);
         return false;
     }
     SetModifiedFlag(false);
@@ -462,5 +494,5 @@ void CAppDoc::OnFileExport()
         return;
     }
     if (!writer->Export(path.c_str(), &m_project))
-        ReportFileError(m_ui, IDS_EXPORT, writer->GetLastError(), path);
+        ReportFileError(m_ui, IDS_EXPORT, *writer, path);
 }

@@ -233,8 +233,10 @@ void CApp::CreateDocumentAndFrame()
 
 bool CApp::ProcessShellCommand()
 {
-    if (m_cmdInfo.shellCommand == CAppCmdLineInfo::ShellCommand::FileOpen)
-        return OpenDocumentFile(m_cmdInfo.fileName);
+    // A file that cannot be read has said why; the window comes up all the
+    // same, with an empty project, rather than the program ending unseen.
+    if (m_cmdInfo.shellCommand == CAppCmdLineInfo::ShellCommand::FileOpen && OpenDocumentFile(m_cmdInfo.fileName))
+        return true;
     return m_document->OnNewDocument();
 }
 

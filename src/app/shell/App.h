@@ -43,7 +43,8 @@ public:
     ~CApp() override;
 
     // Start-up. False ends the program before the event loop: the agreement
-    // was refused, or the file named on the command line could not be opened.
+    // was refused. A file named on the command line that cannot be opened is
+    // reported, and the main window shows an empty project.
     bool InitInstance();
     // Shut-down: main window and document (which stores the settings), the
     // splash, the HTTP and image libraries, the recent-file list. Returns
@@ -86,7 +87,8 @@ private:
     void DestroySplash();
     // Creates the document and the (hidden) main window.
     void CreateDocumentAndFrame();
-    // A new project, or the file named on the command line.
+    // A new project, or the file named on the command line (a new project
+    // when it cannot be read).
     bool ProcessShellCommand();
 
     std::vector<std::wstring> m_arguments;

@@ -36,7 +36,10 @@ FilePromptHelp SetFilePromptHelp(FilePromptHelp help)
 CFileDialogWithHelpBtn::CFileDialogWithHelpBtn(bool open, const wchar_t* defaultExt, const wchar_t* fileName,
                                                std::uint32_t flags, const wchar_t* filter, QWidget* parent,
                                                std::uint32_t helpId)
-    : QFileDialog(parent), m_open(open), m_flags(flags), m_helpId(helpId), m_hasDefaultExt(defaultExt != nullptr)
+    : QFileDialog(parent), m_open(open), m_flags(flags), m_helpId(helpId),
+      // A name typed into a save prompt without an extension always gets the
+      // chosen type's, as a file of that type must be named.
+      m_hasDefaultExt(defaultExt != nullptr || !open)
 {
     setObjectName(QStringLiteral("FilePrompt"));
     // The toolkit's dialog works everywhere (also without a desktop) and can

@@ -29,12 +29,14 @@ struct FilePromptHelp {
 FilePromptHelp SetFilePromptHelp(FilePromptHelp help);
 
 // Asks for one file name to open or save. The caption is the application
-// name, " - " and the text of the title string id. The filter is in the form
-// "description|patterns|...||" (patterns separated by ";", "*.*" meaning
-// every file); a given 1-based filter index preselects a filter and receives
-// the one chosen. With a folder key, the prompt starts in the folder last
-// remembered under that key in section "Settings" and remembers the folder
-// of the chosen file there. With a help context id other than 0 the prompt
+// name, " - " and the text of the title string id. A name typed without an
+// extension gets the chosen filter's ("*.gpx": ".gpx"), else the default
+// extension; a save prompt does so also without a default extension. The
+// filter is in the form "description|patterns|...||" (patterns separated by
+// ";", "*.*" meaning every file); a given 1-based filter index preselects a
+// filter and receives the one chosen. With a folder key, the prompt starts in
+// the folder last remembered under that key in section "Settings" and
+// remembers the folder of the chosen file there. With a help context id other than 0 the prompt
 // has a Help button. Returns the full path of the chosen file, empty when
 // the user cancels; a cancel changes neither the filter index nor the
 // remembered folder. OFN_ALLOWMULTISELECT is ignored.

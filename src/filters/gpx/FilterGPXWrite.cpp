@@ -6,6 +6,7 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
+#include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -274,12 +275,12 @@ bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
     XmlIndent indent(0, 2);
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
-        SetLastError(FilterError::OpenFailed);
+        SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
         return false;
     }
     if (!WriteGpx(content, file.Stream(), indent) || !file.Commit()) {
         file.Discard();
-        SetLastError(FilterError::WriteFailed);
+        SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
 #include "geo/model/ProjectContent.h"
+#include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -114,7 +115,7 @@ bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)
     }
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
-        SetLastError(FilterError::OpenFailed);
+        SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
         return false;
     }
     std::ostream& out = file.Stream();
@@ -123,13 +124,14 @@ bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)
             for (const Waypoint* point : *segment) {
                 if (!WritePoint(*point, out)) {
                     file.Discard();
+                    SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
                     return false;
                 }
             }
         }
     }
     if (!file.Commit()) {
-        SetLastError(FilterError::WriteFailed);
+        SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
         return false;
     }
     return true;

@@ -364,9 +364,10 @@ bool FilterTop50Ovl2::Export(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    const int error = SaveOverlayFile(path, WriteFile(*content));
+    std::wstring reason;
+    const int error = SaveOverlayFile(path, WriteFile(*content), &reason);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(reason));
         return false;
     }
     return true;

@@ -542,9 +542,10 @@ bool FilterTop50Ovl34::Export(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    const int error = SaveOverlayFile(path, WriteFile(*content, version_));
+    std::wstring reason;
+    const int error = SaveOverlayFile(path, WriteFile(*content, version_), &reason);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(reason));
         return false;
     }
     return true;

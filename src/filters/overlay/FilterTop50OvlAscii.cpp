@@ -464,9 +464,10 @@ bool FilterTop50OvlAscii::Export(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    const int error = SaveOverlayFile(path, WriteText(*content, mapLines_));
+    std::wstring reason;
+    const int error = SaveOverlayFile(path, WriteText(*content, mapLines_), &reason);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(reason));
         return false;
     }
     return true;

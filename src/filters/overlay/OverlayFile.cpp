@@ -2,6 +2,7 @@
 
 #include "filters/core/DeviceTraits.h"
 #include "filters/core/Filter.h"
+#include "filters/core/WriteFailure.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
@@ -45,15 +46,20 @@ bool ReadOverlayFileStart(const std::wstring& path, std::size_t n, std::string& 
     return ok;
 }
 
-int SaveOverlayFile(const std::wstring& path, std::string_view bytes)
+int SaveOverlayFile(const std::wstring& path, std::string_view bytes, std::wstring* reason)
 {
     AtomicFile file;
+    const auto fail = [&](int code) {
+        if (reason)
+            *reason = WriteFailureReason(file);
+        return code;
+    };
     if (!file.Open(WideToPath(path)))
-        return FilterError::OpenFailed;
+        return fail(FilterError::OpenFailed);
     file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.Commit()) {
         file.Discard();
-        return FilterError::WriteFailed;
+        return fail(FilterError::WriteFailed);
     }
     return FilterError::Success;
 }

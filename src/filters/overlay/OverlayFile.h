@@ -43,8 +43,9 @@ bool ReadOverlayFileStart(const std::wstring& path, std::size_t n, std::string& 
 // Replaces the file with the bytes: a temporary file beside it is renamed
 // over it only when everything was written. Answers the filter error code:
 // 0, 2 (cannot create) or 5 (failure while writing or replacing); on a
-// failure an existing file is left as it was.
-int SaveOverlayFile(const std::wstring& path, std::string_view bytes);
+// failure an existing file is left as it was, and reason (when given) gets
+// the system's reason (WriteFailureReason).
+int SaveOverlayFile(const std::wstring& path, std::string_view bytes, std::wstring* reason = nullptr);
 
 // The points of a route, or of every segment of a track one after the other.
 std::vector<OverlayPoint> CollectPoints(const Route& route);

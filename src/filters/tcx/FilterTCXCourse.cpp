@@ -7,6 +7,7 @@
 #include "geo/calc/WayStatistics.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
+#include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -86,13 +87,13 @@ bool FilterTCXCourse::Export(const wchar_t* path, ProjectContent* content)
     }
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
-        SetLastError(FilterError::OpenFailed);
+        SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
         return false;
     }
     XmlIndent indent(0, 2);
     if (!WriteTcx(content, file.Stream(), indent) || !file.Commit()) {
         file.Discard();
-        SetLastError(FilterError::WriteFailed);
+        SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
         return false;
     }
     return true;

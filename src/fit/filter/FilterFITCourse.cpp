@@ -15,6 +15,7 @@
 #include "geo/calc/WayStatistics.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
+#include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -82,7 +83,7 @@ bool FilterFITCourse::Export(const wchar_t* path, ProjectContent* content)
     }
     AtomicFile file;
     if (!file.Open(WideToPath(path))) {
-        SetLastError(FilterError::OpenFailed);
+        SetLastError(FilterError::OpenFailed, WriteFailureReason(file));
         return false;
     }
     std::stringstream memory(std::ios::in | std::ios::out | std::ios::binary);
@@ -108,7 +109,8 @@ bool FilterFITCourse::Export(const wchar_t* path, ProjectContent* content)
     }
     file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.Stream() || !file.Commit()) {
-        SetLastError(FilterError::WriteFailed);
+        file.Discard();
+        SetLastError(FilterError::WriteFailed, WriteFailureReason(file));
         return false;
     }
     return true;

@@ -162,19 +162,29 @@ bool FollowLinks(const std::string& path, std::string& current)
 
 AtomicFile::AtomicFile() : stream_(nullptr) {}
 
-bool AtomicFile::CanReplace(const std::string& path)
+bool AtomicFile::CanReplace(const std::string& path, int* error)
 {
+    const auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return false;
+    };
     std::string finalPath;
     struct stat info {};
-    if (!FollowLinks(path, finalPath) || ::stat(finalPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::access(finalPath.c_str(), W_OK) != 0)
-        return false;
+    if (!FollowLinks(path, finalPath) || ::stat(finalPath.c_str(), &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (::access(finalPath.c_str(), W_OK) != 0)
+        return fail(errno);
     // What the save does first: a new file beside the target. Tried, as the
     // permission bits alone do not tell (read-only mounts, root).
     AtomicFile probe;
     if (!probe.Open(path))
-        return false;
+        return fail(probe.GetLastErrno());
     probe.Discard();
+    if (error)
+        *error = 0;
     return true;
 }
 
@@ -281,6 +291,9 @@ void AtomicFile::Discard()
 {
     if (!buffer_)
         return;
+    // A write that failed before Commit was asked still has its reason.
+    if (lastErrno_ == 0)
+        lastErrno_ = buffer_->GetErrno();
     stream_.rdbuf(nullptr);
     buffer_->CloseFd();
     buffer_.reset();

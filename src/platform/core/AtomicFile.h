@@ -31,8 +31,10 @@ public:
 
     // True when a save could replace the existing regular file at the path
     // (links followed): the file is writable and its folder takes the
-    // temporary file (tried by making one and removing it again).
-    static bool CanReplace(const std::string& path);
+    // temporary file (tried by making one and removing it again). When it
+    // cannot, error (when given) gets the errno of the check that failed
+    // (ENOENT: there is no file).
+    static bool CanReplace(const std::string& path, int* error = nullptr);
 
     // The stream into the temporary file. Write errors set its badbit.
     std::ostream& Stream();
@@ -47,7 +49,8 @@ public:
 
     bool IsOpen() const;
     const std::string& GetTempPath() const { return tempPath_; }
-    // errno of the last failing step; 0 when none failed.
+    // errno of the last failing step (a write that failed before a Discard
+    // included); 0 when none failed.
     int GetLastErrno() const { return lastErrno_; }
 
 private:

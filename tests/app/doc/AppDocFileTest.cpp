@@ -258,10 +258,104 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         EXPECT_EQ(ui.prompts[0].helpId, 0x27004u);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, noise + c.expected);
-        // The failed open leaves the new document of File/Open.
-        EXPECT_EQ(Items(), 0u);
-        EXPECT_TRUE(doc->GetPathName().empty());
+        // The failed open leaves the document that was open.
+        EXPECT_EQ(Items(), 1u);
+        EXPECT_EQ(doc->GetPathName(), gpx);
         EXPECT_EQ(ui.waitCursors, 0);
+    }
+}
+
+// A file that cannot be read never costs the open document: whichever way it
+// comes (File/Open with all files or a picked module, Reload of a file that
+// broke meanwhile, a dropped or recent file), and whether the user saved the
+// changes first or said No to saving them, the document keeps its project,
+// title, modified flag, undo history and module.
+TEST_F(DocFileTest, FailedOpenKeepsTheOpenDocument)
+{
+    std::ifstream in(kvtest::TestDataPath("fit/data/sdk/activity.fit"), std::ios::binary);
+    const std::string fit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(fit.size(), 200u);
+    const std::wstring truncated = Put("ride.fit", fit.substr(0, fit.size() / 2));
+    const std::string saved = GpxText("saved", 0, 1, 0);
+
+    enum class Way { FileOpenAllFiles, FileOpenPicked, Reload, Drop };
+    struct Case {
+        const char* what;
+        Way way;
+        bool changed;                // an import made after the file was opened
+        MessageResult saveAnswer;    // to "Save changes?" when changed
+    };
+    const Case cases[] = {
+        {"File/Open, all files", Way::FileOpenAllFiles, false, MessageResult::No},
+        {"File/Open, all files, changes kept unsaved", Way::FileOpenAllFiles, true, MessageResult::No},
+        {"File/Open, all files, changes saved", Way::FileOpenAllFiles, true, MessageResult::Yes},
+        {"File/Open, FIT picked", Way::FileOpenPicked, false, MessageResult::No},
+        {"File/Open, FIT picked, changes kept unsaved", Way::FileOpenPicked, true, MessageResult::No},
+        {"Reload of a file that broke", Way::Reload, false, MessageResult::No},
+        {"Reload of a file that broke, changes kept unsaved", Way::Reload, true, MessageResult::No},
+        {"dropped file, changes kept unsaved", Way::Drop, true, MessageResult::No},
+    };
+    const int fitEntry = 1 + 8; // "all files", then the modules in their order
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring route = Put("route.gpx", saved);
+        ASSERT_TRUE(doc->OpenDocumentFile(route));
+        if (c.changed) {
+            ASSERT_TRUE(doc->ImportFile(Put("more.gpx", GpxText("more", 2, 0, 0)), nullptr));
+        }
+        Filter* const module = doc->GetCurrentFilter();
+        const bool picked = doc->IsFilterPicked();
+        const std::size_t items = Items();
+        const std::size_t undoSteps = UndoCount();
+        ui.messages.clear();
+        if (c.changed)
+            ui.answers.push_back(c.saveAnswer);
+        std::wstring target = truncated;
+        switch (c.way) {
+        case Way::FileOpenAllFiles:
+            ui.promptAnswers.push_back(PromptAnswer{truncated, 1});
+            doc->OnCommand(CmdId::FileOpen);
+            break;
+        case Way::FileOpenPicked:
+            ui.promptAnswers.push_back(PromptAnswer{truncated, fitEntry});
+            doc->OnCommand(CmdId::FileOpen);
+            break;
+        case Way::Reload:
+            // The file on the disk broke after it was read.
+            target = route;
+            Put("route.gpx", saved.substr(0, saved.size() / 2));
+            doc->OnCommand(CmdId::FileReload);
+            break;
+        case Way::Drop:
+            EXPECT_FALSE(doc->OpenDocumentFile(truncated));
+            break;
+        }
+
+        const bool savedFirst = c.changed && c.saveAnswer == MessageResult::Yes;
+        const std::size_t questions = c.changed ? 1u : 0u;
+        ASSERT_EQ(ui.messages.size(), questions + 1u);
+        if (c.changed) {
+            EXPECT_EQ(ui.messages[0].text, L"Save changes to " + route + L"?");
+        }
+        EXPECT_EQ(ui.messages.back().text.rfind(target + L"\n\nError on ", 0), 0u)
+            << WideToUtf8(ui.messages.back().text);
+        EXPECT_EQ(ui.messages.back().caption, L"Korvalinde - Open File");
+
+        EXPECT_EQ(Items(), items);
+        EXPECT_EQ(doc->GetProject().routes.size(), 1u);
+        EXPECT_EQ(doc->GetPathName(), route);
+        EXPECT_EQ(doc->GetTitle(), L"route.gpx");
+        EXPECT_EQ(doc->IsModified(), c.changed && !savedFirst);
+        EXPECT_EQ(doc->GetFrameTitle(), std::wstring(doc->IsModified() ? L"route.gpx* - " : L"route.gpx - ") +
+                                            L"Korvalinde");
+        EXPECT_EQ(UndoCount(), undoSteps);
+        EXPECT_EQ(UndoName(), c.changed ? L"Import" : L"<none>");
+        EXPECT_EQ(doc->GetCurrentFilter(), module);
+        EXPECT_EQ(doc->IsFilterPicked(), picked);
+        EXPECT_EQ(ui.waitCursors, 0);
+        ui.answers.clear();
+        ui.promptAnswers.clear();
+        doc->SetModifiedFlag(false);
     }
 }
 
@@ -401,7 +495,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
     EXPECT_EQ(ReadBytes(File("saved.gpx")), before);
     EXPECT_EQ(CountEntries(m_dir), 1u) << "a temporary file was left behind";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.");
+    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.\nFile too large.");
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetFrameTitle(), L"saved.gpx* - Korvalinde");
@@ -427,8 +521,8 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
         bool limited;
     };
     const Case cases[] = {
-        {existing, L"Error on writing file.", true},
-        {WFile("blocker/new.gpx"), L"Error on open file.", false},
+        {existing, L"Error on writing file.\nFile too large.", true},
+        {WFile("blocker/new.gpx"), L"Error on open file.\nNot a directory.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.target));
@@ -454,9 +548,10 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
 
 // The atomic save writes a new file into the folder and renames it over the
 // old one: a writable file in a read-only folder cannot be saved in place.
-// File/Save then asks for a path, as Save As does, instead of failing with
-// "Error on open file."
-TEST_F(DocFileTest, SaveInAReadOnlyFolderOffersSaveAs)
+// File/Save says why, and then asks for a path as Save As does; so does the
+// save that closing the window asks for. (Root passes permission bits: the
+// test lowers its capabilities meanwhile.)
+TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
 {
     std::filesystem::create_directory(File("locked"));
     const std::wstring path = Put("locked/a.gpx", GpxText("a", 1, 0, 0));
@@ -474,9 +569,31 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderOffersSaveAs)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
-    EXPECT_TRUE(ui.messages.empty()) << WideToUtf8(ui.messages[0].text);
+    const std::wstring why = path + L"\n\nError on open file.\nPermission denied.";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, why);
+    EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
     EXPECT_EQ(CountEntries(File("locked")), 1u);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Closing the window: Yes to "Save changes?" meets the same folder.
+    ui.messages.clear();
+    ui.answers.push_back(MessageResult::Yes);
+    bool closed;
+    {
+        WithoutPermissionOverride asUser;
+        ::chmod(File("locked").c_str(), 0555);
+        closed = doc->CanCloseFrame(); // the prompt is cancelled
+        ::chmod(File("locked").c_str(), 0755);
+    }
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, L"Save changes to " + path + L"?");
+    EXPECT_EQ(ui.messages[1].text, why);
+    EXPECT_EQ(ui.prompts.size(), 2u);
+    EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
     EXPECT_TRUE(doc->IsModified());
 
     // Saved elsewhere, the document takes the new path.
@@ -835,5 +952,45 @@ TEST_F(DocFileTest, ExportChangesNothingInTheDocument)
     doc->OnFileExport();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Export");
-    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.");
+    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.\nNot a directory.");
+}
+
+// Every module that writes says why its file could not be written, whether
+// it cannot be created (its folder is a file) or fails on the way (the file
+// may not grow); Save As and Export alike, and nothing is left behind.
+TEST_F(DocFileTest, EveryFailedWriteSaysWhy)
+{
+    ASSERT_TRUE(doc->ImportFile(Put("big.gpx", GpxText("big", 3000, 0, 300)), nullptr));
+    std::filesystem::remove(File("big.gpx"));
+    Put("blocker", "a file, not a folder");
+    const std::size_t writers = 6; // GPX, four overlays, NMEA log
+    for (int entry = 1; entry <= static_cast<int>(writers); ++entry) {
+        for (const bool saveAs : {true, false}) {
+            for (const bool limited : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "entry " << entry << (saveAs ? " Save As" : " Export")
+                                                << (limited ? ", file may not grow" : ", folder is a file"));
+                ui.messages.clear();
+                const std::wstring target = limited ? WFile("out.dat") : WFile("blocker/out.dat");
+                ui.promptAnswers.push_back(PromptAnswer{target, entry});
+                {
+                    std::unique_ptr<FileSizeLimit> limit;
+                    if (limited)
+                        limit = std::make_unique<FileSizeLimit>(2000);
+                    if (saveAs) {
+                        EXPECT_FALSE(doc->OnFileSaveAs());
+                    } else {
+                        doc->OnFileExport();
+                    }
+                }
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].text,
+                          target + (limited ? L"\n\nError on writing file.\nFile too large."
+                                            : L"\n\nError on open file.\nNot a directory."));
+                EXPECT_EQ(ui.messages[0].caption, saveAs ? L"Korvalinde - Save File" : L"Korvalinde - Export");
+                EXPECT_EQ(CountEntries(m_dir), 1u) << "only the blocker";
+                EXPECT_TRUE(doc->IsModified());
+                EXPECT_TRUE(doc->GetPathName().empty());
+            }
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "geo/base/TextConvert.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
+#include "support/platform/WithoutPermissionOverride.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QApplication>
@@ -301,20 +302,68 @@ TEST_F(AppStartupTest, AcceptedAgreementIsStoredAndNotAskedAgain)
     EXPECT_FALSE(agreement.Seen());
 }
 
-TEST_F(AppStartupTest, FileThatCannotBeOpenedEndsStartUpWithAnUncoveredMessage)
+// A file on the command line that cannot be read (a damaged file someone
+// double-clicked) is reported, uncovered by the splash, and then the main
+// window comes up with an empty project: the program never vanishes unseen.
+TEST_F(AppStartupTest, FileThatCannotBeOpenedIsReportedAndTheWindowShowsAnEmptyProject)
 {
     WriteProfile("[Settings]\nEulaConfirmed=1\n");
-    const std::string junk = std::filesystem::path(IniPath()).parent_path().string() + "/junk.bin";
-    profiletest::WriteBytes(junk, std::string("\x13\x9b\x00\xfe random bytes \x7f\x01", 20));
-    CApp app(Arguments({Utf8ToWide(junk)}));
-    EXPECT_FALSE(app.InitInstance());
-    // The document tells why (its own words); the box is the only one.
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].text.find(L"The selected file type is not yet supported."), std::wstring::npos)
-        << WideToUtf8(Boxes()[0].text);
-    EXPECT_FALSE(splashShownAtBox);
-    EXPECT_EQ(app.GetSplash(), nullptr);
-    EXPECT_FALSE(AnySplashVisible());
+    const std::string folder = std::filesystem::path(IniPath()).parent_path().string();
+    const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<wpt lat=\"47.1\" lon=\"8.5\"><name>Hut";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;
+        const wchar_t* text; // a part of the message
+    };
+    const Case cases[] = {
+        {"unknown bytes", "junk.bin", std::string("\x13\x9b\x00\xfe random bytes \x7f\x01", 20), L"\n\n"},
+        {"empty", "empty.gpx", "", L"\n\n"},
+        {"broken", "broken.gpx", gpx, L"\n\nError on parsing file."},
+        {"no permission", "locked.gpx", gpx + "</name></wpt></gpx>\n", L"\n\n"},
+        {"a folder", "folder.gpx", "", L"\n\nError on open file."},
+        {"missing", "missing.gpx", "", L"\n\nFile not found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "/" + c.name;
+        if (c.name == "folder.gpx")
+            std::filesystem::create_directory(path);
+        else if (c.name != "missing.gpx")
+            profiletest::WriteBytes(path, c.bytes);
+        if (c.name == "locked.gpx")
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        const std::size_t boxesBefore = Boxes().size();
+        splashShownAtBox = false;
+
+        std::optional<kvtest::WithoutPermissionOverride> asUser;
+        if (c.name == "locked.gpx")
+            asUser.emplace();
+        CApp app(Arguments({Utf8ToWide(path)}));
+        const bool started = app.InitInstance();
+        asUser.reset();
+
+        ASSERT_EQ(Boxes().size(), boxesBefore + 1u);
+        const std::wstring& text = Boxes().back().text;
+        EXPECT_EQ(text.rfind(Utf8ToWide(path) + c.text, 0), 0u) << WideToUtf8(text);
+        EXPECT_EQ(Boxes().back().caption, L"Korvalinde - Open File");
+        EXPECT_FALSE(splashShownAtBox);
+
+        ASSERT_TRUE(started);
+        CMainFrame* frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Project - Korvalinde"));
+        CAppDoc* doc = app.GetDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetProject().name, L"Project");
+        EXPECT_TRUE(doc->GetProject().IsEmpty());
+        EXPECT_TRUE(doc->GetPathName().empty());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(frame->GetSelectedItem().kind, MetaItemKind::None);
+        EXPECT_EQ(app.ExitInstance(0), 0);
+    }
 }
 
 TEST_F(AppStartupTest, ClosingTheMainWindowAsksToSaveAModifiedProject)

@@ -236,6 +236,46 @@ TEST_F(FilePromptTest, PromptShowsTheCallersSetUpAndKeepsOnlyAnAcceptedChoice)
     }
 }
 
+// The document's Save As and Export prompts pass no default extension: a
+// name typed without one still gets the chosen type's, a name with one keeps
+// it, and an open prompt takes a name as it is.
+TEST_F(FilePromptTest, TypedNameGetsTheChosenTypesExtensionWithoutADefault)
+{
+    constexpr wchar_t kWriters[] =
+        L"GPS Exchange Format(*.gpx)|*.gpx|Top50 ASCII(*.ovl)|*.ovl|NMEA log(*.log)|*.log||";
+    struct Case {
+        bool open;
+        int filterIndex;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 1, "weekend", "second/weekend.gpx"},
+        {false, 2, "weekend", "second/weekend.ovl"},
+        {false, 3, "weekend", "second/weekend.log"},
+        {false, 1, "weekend.txt", "second/weekend.txt"},
+        {false, 2, "weekend.gpx", "second/weekend.gpx"},
+        {true, 2, "notes", "second/notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.open ? "open " : "save ") << c.filterIndex << " " << c.typed);
+        MessageBoxCapture boxes;
+        WhenPromptShown shown([&](CFileDialogWithHelpBtn* prompt) {
+            prompt->setDirectory(Path(QStringLiteral("second")));
+            prompt->selectFile(QString::fromUtf8(c.typed));
+            prompt->accept();
+        });
+        int filterIndex = c.filterIndex;
+        const std::wstring path = PromptForFileName(
+            profile, c.open, c.open ? IDS_OPEN_FILE : IDS_SAVE_FILE, nullptr, c.open ? nullptr : L"",
+            c.open ? 0x81004u : 0x80806u, c.open ? kGpxFilter : kWriters, &filterIndex, nullptr, nullptr, 0);
+        EXPECT_TRUE(shown.Done());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(path, WPath(QString::fromUtf8(c.expected)));
+        EXPECT_EQ(filterIndex, c.filterIndex);
+    }
+}
+
 TEST_F(FilePromptTest, FilterPatternsDecideWhatIsListed)
 {
     // "*.*" lists every file, also one without an extension.
