@@ -39,6 +39,11 @@ add_library(kv::markdown ALIAS PkgConfig::KV_MARKDOWN)
 pkg_check_modules(KV_USB REQUIRED IMPORTED_TARGET libusb-1.0)
 add_library(kv::usb ALIAS PkgConfig::KV_USB)
 
+# The X11 protocol: the clipboard owner's formats are asked on a thread of
+# their own.
+pkg_check_modules(KV_XCB REQUIRED IMPORTED_TARGET xcb)
+add_library(kv::xcb ALIAS PkgConfig::KV_XCB)
+
 # Raster images.
 find_path(KV_FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(KV_FREEIMAGE_LIBRARY freeimage REQUIRED)

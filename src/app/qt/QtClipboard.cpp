@@ -1,5 +1,7 @@
 #include "app/qt/QtClipboard.h"
 
+#include "app/qt/ClipboardTargets.h"
+
 #include "platform/qt/QtBridge.h"
 
 #include <QByteArray>
@@ -36,7 +38,58 @@ std::unique_ptr<QMimeData> StartData(QClipboard& clipboard, bool append)
     return data;
 }
 
+QString MimeType(ClipboardFormat format)
+{
+    return QString::fromLatin1(ClipboardFormats[static_cast<std::size_t>(format)].mimeType);
+}
+
+// Whether an X11 clipboard owner's target list offers the format.
+bool TargetsOffer(const QStringList& targets, ClipboardFormat format)
+{
+    if (format != ClipboardFormat::Text)
+        return targets.contains(MimeType(format));
+    for (const QString& target : targets) {
+        if (target == QLatin1String("UTF8_STRING") || target == QLatin1String("STRING") ||
+            target == QLatin1String("TEXT") || target == QLatin1String("COMPOUND_TEXT") ||
+            target.startsWith(QLatin1String("text/plain")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QtClipboard::QtClipboard() = default;
+
+QtClipboard::~QtClipboard() = default;
+
+const QStringList* QtClipboard::ForeignTargets()
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (clipboard == nullptr)
+        return nullptr;
+    if (!m_started) {
+        m_started = true;
+        auto targets = std::make_unique<ClipboardTargets>();
+        if (targets->IsActive())
+            m_targets = std::move(targets);
+    }
+    if (m_targets == nullptr || clipboard->ownsClipboard())
+        return nullptr;
+    return &m_targets->GetTargets();
+}
+
+bool QtClipboard::IsOfferKnown()
+{
+    return ForeignTargets() == nullptr || m_targets->IsAnswered();
+}
+
+void QtClipboard::SetOnOfferKnown(std::function<void()> handler)
+{
+    ForeignTargets();
+    if (m_targets != nullptr)
+        m_targets->onAnswer = std::move(handler);
+}
 
 bool QtClipboard::Write(const ClipboardFormatSet& formats, const std::string& bytes, bool append)
 {
@@ -58,6 +111,8 @@ bool QtClipboard::Write(const ClipboardFormatSet& formats, const std::string& by
 
 bool QtClipboard::HasFormat(ClipboardFormat format)
 {
+    if (const QStringList* offered = ForeignTargets())
+        return TargetsOffer(*offered, format);
     QClipboard* clipboard = SystemClipboard();
     const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
     if (data == nullptr)
@@ -69,6 +124,11 @@ bool QtClipboard::HasFormat(ClipboardFormat format)
 
 bool QtClipboard::Read(ClipboardFormat format, std::string& bytes)
 {
+    // What the owner said it does not offer is not asked for. Before its
+    // answer came (a paste right after the start) the owner is asked.
+    if (const QStringList* offered = ForeignTargets();
+        offered != nullptr && m_targets->IsAnswered() && !TargetsOffer(*offered, format))
+        return false;
     QClipboard* clipboard = SystemClipboard();
     const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
     if (data == nullptr)

@@ -775,6 +775,15 @@ std::size_t ChildCount(const MetaItem& item)
 
 IndexSet AllChildren(const MetaItem& item) { return IndexSet::FromRange(0, ChildCount(item)); }
 
+// Every point of a waypoint list, route or segment, every segment of a track.
+IndexSet EveryChild(const MetaItem& item) { return IndexSet::FromRange(0, item.GetChildCount()); }
+
+// The rows whose elevations the elevation commands change.
+bool HasElevationsToChange(const MetaItem& item)
+{
+    return (item.kind == MetaItemKind::WaypointList && item.CountPoints() > 0) || IsWay(item.kind);
+}
+
 MetaItem ChildOf(const MetaItem& parent, std::size_t index)
 {
     MetaItem child;
@@ -908,14 +917,19 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectStraighten:
     case CmdId::ProjectSimplify:
     case CmdId::ProjectSplit: state.enabled = IsRouteOrTrack(kind); return true;
-    // Their dialogs and document operations are not there yet.
+    case CmdId::ProjectClearElevation: state.enabled = HasElevationsToChange(selected); return true;
+    case CmdId::ProjectObtainElevation:
+        state.enabled = m_document.HasElevationSource(false) && HasElevationsToChange(selected);
+        return true;
+    case CmdId::ProjectSmoothElevation: state.enabled = IsWay(kind); return true;
+    case CmdId::ProjectTimestampCorrection:
+        state.enabled = (kind == MetaItemKind::WaypointList || IsWay(kind)) && selected.CountPoints() > 0;
+        return true;
+    // Their dialogs (the property and tool dialogs, the wizards) or their
+    // operations (routing, the device) are still to come.
     case CmdId::EditInsert:
     case CmdId::EditProperties:
     case CmdId::ProjectRouting:
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectObtainElevation:
-    case CmdId::ProjectSmoothElevation:
-    case CmdId::ProjectTimestampCorrection:
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
@@ -971,6 +985,19 @@ bool CProjectView::OnCmdMsg(unsigned id)
         break;
     }
     case CmdId::ProjectStraighten: m_document.Straighten(selected); break;
+    case CmdId::ProjectClearElevation: m_document.ClearElevation(selected, EveryChild(selected)); break;
+    case CmdId::ProjectObtainElevation: m_document.ObtainElevation(selected, EveryChild(selected)); break;
+    case CmdId::ProjectSmoothElevation:
+    case CmdId::ProjectTimestampCorrection: {
+        // The whole element: every point, or every segment of a track.
+        ItemPointSelections selection;
+        FindOrAddSelection(selection, selected) = EveryChild(selected);
+        if (id == CmdId::ProjectSmoothElevation)
+            m_document.SmoothElevation(selection);
+        else
+            m_document.CorrectTimestamps(selection);
+        break;
+    }
     case CmdId::ProjectSimplify:
     case CmdId::ProjectSplit: {
         // The element, chosen in its list.

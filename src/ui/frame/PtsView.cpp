@@ -732,13 +732,14 @@ bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::EditSelectAll:
     case CmdId::EditToggleSelection: state.enabled = GetRowCount() > 0; return true;
     case CmdId::ViewArrangeFields: state.enabled = true; return true;
-    // Their dialogs and document operations are not there yet.
+    case CmdId::ProjectClearElevation:
+    case CmdId::ProjectTimestampCorrection: state.enabled = selected; return true;
+    case CmdId::ProjectObtainElevation: state.enabled = selected && m_document.HasElevationSource(false); return true;
+    // Their dialogs (the point and renaming dialogs) or their operations
+    // (the device) are still to come.
     case CmdId::EditInsert:
     case CmdId::EditProperties:
     case CmdId::EditOpenLink:
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectObtainElevation:
-    case CmdId::ProjectTimestampCorrection:
     case CmdId::ProjectPointRenaming:
     case CmdId::DeviceSendWaypoint:
     case CmdId::DeviceSendRoute:
@@ -772,6 +773,22 @@ bool CPtsView::OnCmdMsg(unsigned id)
         break;
     }
     case CmdId::EditPaste: PasteAtCurrentRow(); break;
+    case CmdId::ProjectClearElevation:
+    case CmdId::ProjectObtainElevation:
+    case CmdId::ProjectTimestampCorrection: {
+        ItemPointSelections selection;
+        {
+            DocWaitCursor wait(m_document.GetUi());
+            selection = CollectSelection();
+        }
+        if (id == CmdId::ProjectClearElevation)
+            m_document.ClearElevationMulti(selection);
+        else if (id == CmdId::ProjectObtainElevation)
+            m_document.ObtainElevationMulti(selection);
+        else
+            m_document.CorrectTimestamps(selection);
+        break;
+    }
     case CmdId::EditCopyCsv: CopyCsv(); break;
     case CmdId::EditSelectAll: m_list->selectAll(); break;
     case CmdId::EditToggleSelection: {

@@ -269,6 +269,13 @@ private:
     bool OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) const;
     // Neither a drawing nor a tool action runs.
     bool IsFree() const;
+    // What Convert to Route (toRoute) or Convert to Track takes from the
+    // selection: the one list all selected items come from and their indices
+    // there. False when an item cannot be converted that way or the items
+    // come from two lists (that would be two undo steps).
+    bool GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const;
+    // The one selected item when it is a track of several segments.
+    bool GetTrackToMerge(MetaItem& track) const;
     // While the context menu is open: the client point it was opened at
     // (null when opened from the keyboard). Null otherwise.
     const Point* ContextMenuPoint() const;

@@ -130,12 +130,44 @@ bool CRouteMapView::IsFree() const
     return !m_map->IsDrawingRunning() && !m_map->IsActionRunning();
 }
 
+bool CRouteMapView::GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const
+{
+    const std::vector<CMapItem*> selected = SelectedItems();
+    const MetaItemKind way = toRoute ? MetaItemKind::Track : MetaItemKind::Route;
+    for (const CMapItem* mapItem : selected) {
+        const MetaItem item = mapItem->GetMetaItem();
+        if (item.kind != way && item.kind != MetaItemKind::Point)
+            return false;
+    }
+    const ItemPointSelections byParent = MakeSelectionList(selected, SelectionRule::ByParent);
+    if (byParent.size() != 1 || byParent.front().indices.empty())
+        return false;
+    list = byParent.front().item;
+    children = byParent.front().indices;
+    return true;
+}
+
+bool CRouteMapView::GetTrackToMerge(MetaItem& track) const
+{
+    const std::vector<CMapItem*> selected = SelectedItems();
+    if (selected.size() != 1)
+        return false;
+    track = selected.front()->GetMetaItem();
+    return track.kind == MetaItemKind::Track && track.GetChildCount() > 1;
+}
+
 bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
     const std::vector<CMapItem*> selected = SelectedItems();
     const bool drawing = m_map->IsDrawingRunning();
     const bool anyWay = std::any_of(selected.begin(), selected.end(),
                                     [](const CMapItem* item) { return IsWay(item->GetMetaItem().kind); });
+    const bool anyWayOrSegment = std::any_of(selected.begin(), selected.end(), [](const CMapItem* item) {
+        const MetaItemKind kind = item->GetMetaItem().kind;
+        return IsWay(kind) || kind == MetaItemKind::TrackSegment;
+    });
+    MetaItem list;
+    IndexSet children;
     switch (id) {
     case CmdId::EditCopy:
     case CmdId::EditCut:
@@ -158,19 +190,31 @@ bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) co
         state.enabled = false;
         return true;
     case CmdId::ProjectInvert: state.enabled = !drawing && anyWay; return true;
-    case CmdId::ProjectShowExclusively: state.enabled = !drawing && !selected.empty(); return true;
-    // Their dialogs and document operations are not there yet.
-    case CmdId::EditProperties:
     case CmdId::ProjectStraighten:
+    case CmdId::ProjectSimplify:
+    case CmdId::ProjectSplit: state.enabled = !drawing && anyWay; return true;
+    case CmdId::ProjectShowExclusively:
     case CmdId::ProjectClearElevation:
+    case CmdId::ProjectTimestampCorrection: state.enabled = !drawing && !selected.empty(); return true;
     case CmdId::ProjectObtainElevation:
-    case CmdId::ProjectSmoothElevation:
-    case CmdId::ProjectTimestampCorrection:
+        state.enabled = !drawing && m_document.HasElevationSource(false) && !selected.empty();
+        return true;
+    case CmdId::ProjectSmoothElevation: state.enabled = !drawing && anyWayOrSegment; return true;
+    case CmdId::ProjectConvertToRoute:
+    case CmdId::ProjectCopyToRoute:
+        state.enabled = !drawing && GetConvertSource(true, list, children);
+        return true;
+    case CmdId::ProjectConvertToTrack:
+    case CmdId::ProjectCopyToTrack:
+        state.enabled = !drawing && GetConvertSource(false, list, children);
+        return true;
+    case CmdId::ProjectMergeTrackSegments: state.enabled = !drawing && GetTrackToMerge(list); return true;
+    // Their dialogs (the property and tool dialogs, the wizards) or their
+    // operations (routing, the device) are still to come.
+    case CmdId::EditProperties:
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectRouting:
     case CmdId::ProjectCreateMilestones:
-    case CmdId::ProjectSimplify:
-    case CmdId::ProjectSplit:
     case CmdId::ProjectCourseWizard:
     case CmdId::ProjectTimePlanner:
     case CmdId::ProjectOsmXmlWizard:
@@ -218,6 +262,65 @@ bool CRouteMapView::OnEditingCmdMsg(unsigned id)
         const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::AllIndexZero);
         if (!list.empty())
             m_document.ShowExclusively(list);
+        break;
+    }
+    case CmdId::ProjectStraighten: {
+        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysWhole);
+        if (!list.empty())
+            m_document.StraightenMulti(list);
+        break;
+    }
+    case CmdId::ProjectClearElevation:
+    case CmdId::ProjectObtainElevation:
+    case CmdId::ProjectTimestampCorrection: {
+        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::PointsByParentWaysWhole);
+        if (list.empty())
+            break;
+        if (id == CmdId::ProjectClearElevation)
+            m_document.ClearElevationMulti(list);
+        else if (id == CmdId::ProjectObtainElevation)
+            m_document.ObtainElevationMulti(list);
+        else
+            m_document.CorrectTimestamps(list);
+        break;
+    }
+    case CmdId::ProjectSmoothElevation: {
+        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysAndSegmentsWhole);
+        if (!list.empty())
+            m_document.SmoothElevation(list);
+        break;
+    }
+    case CmdId::ProjectSimplify:
+    case CmdId::ProjectSplit: {
+        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysByParent);
+        if (list.empty())
+            break;
+        if (id == CmdId::ProjectSimplify)
+            m_document.SimplifyByMaxPoints(list);
+        else
+            m_document.SplitByMaxPoints(list);
+        break;
+    }
+    case CmdId::ProjectConvertToRoute:
+    case CmdId::ProjectCopyToRoute:
+    case CmdId::ProjectConvertToTrack:
+    case CmdId::ProjectCopyToTrack: {
+        const bool toRoute = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectCopyToRoute;
+        const bool remove = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectConvertToTrack;
+        MetaItem list;
+        IndexSet children;
+        if (!GetConvertSource(toRoute, list, children))
+            break;
+        if (toRoute)
+            m_document.ConvertToRoutes(list, children, remove);
+        else
+            m_document.ConvertToTracks(list, children, remove);
+        break;
+    }
+    case CmdId::ProjectMergeTrackSegments: {
+        MetaItem track;
+        if (GetTrackToMerge(track))
+            m_document.MergeItems(track, IndexSet::FromRange(0, track.GetChildCount()));
         break;
     }
     default: break;

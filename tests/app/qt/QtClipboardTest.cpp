@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,4 +249,106 @@ TEST(ClipboardAcrossProcesses, AnotherProgramSeesTheProjectFormatAndGpxText)
     EXPECT_TRUE(gpx.contains("<name>Valley</name>"));
     EXPECT_EQ(gpx.count("<rtept "), 5);
     EXPECT_TRUE(gpx.contains("<name>Summit</name>"));
+}
+
+namespace {
+
+// The X display of a test, its environment, and peers started on it.
+class PeersOnOwnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        const QString name = display.Start(xvfb);
+        ASSERT_FALSE(name.isEmpty()) << "Xvfb did not start";
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", name);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("XAUTHORITY");
+    }
+    void TearDown() override
+    {
+        for (auto& peer : peers)
+            Close(*peer);
+    }
+
+    // Starts the peer; its first line of output, empty when none came.
+    QProcess& StartPeer(const QString& mode, QByteArray& firstLine)
+    {
+        peers.push_back(std::make_unique<QProcess>());
+        QProcess& peer = *peers.back();
+        peer.setProcessEnvironment(env);
+        peer.start(KV_CLIPBOARD_PEER, {mode});
+        firstLine = ReadLine(peer, 30000);
+        return peer;
+    }
+    static QByteArray Ask(QProcess& peer, const QByteArray& line)
+    {
+        peer.write(line + "\n");
+        return ReadLine(peer, 30000);
+    }
+    static void Close(QProcess& peer)
+    {
+        if (peer.state() == QProcess::NotRunning)
+            return;
+        peer.closeWriteChannel();
+        if (!peer.waitForFinished(10000)) {
+            peer.kill();
+            peer.waitForFinished();
+        }
+    }
+
+    OwnDisplay display;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> peers;
+};
+
+} // namespace
+
+TEST_F(PeersOnOwnDisplay, TheFormatsOfAnotherProgramAreKnownWithoutAsking)
+{
+    QByteArray line;
+    QProcess& owner = StartPeer("copy", line);
+    ASSERT_EQ(line, QByteArray("copied 1")) << owner.readAllStandardError().toStdString();
+    QProcess& probe = StartPeer("probe", line);
+    ASSERT_TRUE(line.startsWith("base ")) << probe.readAllStandardError().toStdString();
+    // Once the owner answered in the background, Paste sees the project and the text.
+    EXPECT_EQ(Ask(probe, "await"), "offers " + Mime(ClipboardFormat::Project).toLatin1() + " text/plain");
+}
+
+TEST_F(PeersOnOwnDisplay, AnOwnerThatNeverAnswersDoesNotHoldUpTheWindow)
+{
+    QByteArray line;
+    QProcess& owner = StartPeer("hang", line);
+    ASSERT_EQ(line, QByteArray("owning")) << owner.readAllStandardError().toStdString();
+    QProcess& probe = StartPeer("probe", line);
+    const QList<QByteArray> base = line.split(' ');
+    ASSERT_EQ(base.size(), 3) << line.toStdString();
+    bool ok = false;
+    const unsigned windowThreadBase = base[1].toUInt(&ok, 16);
+    ASSERT_TRUE(ok);
+    const unsigned mask = base[2].toUInt(&ok, 16);
+    ASSERT_TRUE(ok);
+
+    // The window answers at once: nothing counts as offered while the owner is silent.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Ask(probe, "ask"), QByteArray("offers"));
+
+    // No question reached the owner from the window thread's connection:
+    // the window thread never waited for it.
+    owner.write("report\n");
+    for (;;) {
+        line = ReadLine(owner, 30000);
+        ASSERT_FALSE(line.isEmpty()) << "no report";
+        if (line == "end")
+            break;
+        ASSERT_TRUE(line.startsWith("asked ")) << line.toStdString();
+        const unsigned requestor = line.mid(6).toUInt(&ok, 16);
+        ASSERT_TRUE(ok) << line.toStdString();
+        EXPECT_NE(requestor & ~mask, windowThreadBase) << "asked from the window thread";
+    }
+    Close(probe);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }

@@ -634,9 +634,11 @@ TEST_F(MapEditTools, CommandsWaitWhileAToolActionRuns)
         EXPECT_FALSE(Update(id).enabled) << id;
     Map().StopDrawing();
     EXPECT_FALSE(Map().IsDrawingRunning());
-    // Not there yet: disabled rather than doing nothing.
-    for (unsigned id : {CmdId::EditProperties, CmdId::ProjectStraighten, CmdId::ProjectSimplify,
-                        CmdId::ProjectClearElevation, CmdId::DeviceSendRoute})
+    // The tools work on the selected route again; what is not there yet is
+    // disabled rather than doing nothing.
+    for (unsigned id : {CmdId::ProjectStraighten, CmdId::ProjectSimplify, CmdId::ProjectClearElevation})
+        EXPECT_TRUE(Update(id).enabled) << id;
+    for (unsigned id : {CmdId::EditProperties, CmdId::DeviceSendRoute})
         EXPECT_FALSE(Update(id).enabled) << id;
 }
 

@@ -8,9 +8,23 @@
 //   clipboard_peer read <file>   prints the offered formats, one a line, then
 //                                "--", then what a paste into a project adds;
 //                                the plain text goes to the file
+//   clipboard_peer hang          takes the clipboard and never answers a
+//                                question about it; prints "owning", then
+//                                for each line "report" on its input the
+//                                requestor windows of the questions that
+//                                reached it ("asked <hex>"), then "end"
+//   clipboard_peer probe         asks, as the menus do, which formats the
+//                                clipboard offers: prints the resource id
+//                                base and mask of its window thread's X
+//                                connection in hex ("base <id> <mask>"), then for
+//                                each line "ask" the formats HasFormat
+//                                finds ("offers <MIME types>"); for "await" the
+//                                same once the answer about another owner
+//                                arrived
 #include "app/doc/AppDoc.h"
 #include "app/doc/Clipboard.h"
 #include "app/profile/Profile.h"
+#include "app/qt/QtClipboard.h"
 #include "app/qt/QtDocUi.h"
 #include "geo/model/ProjectContent.h"
 
@@ -20,11 +34,17 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -109,6 +129,126 @@ int Read(CAppDoc& doc, const QString& textFile)
     return 0;
 }
 
+// Lines of the standard input, each handed to the handler, until it closes.
+void ForEachInputLine(QApplication& app, QSocketNotifier& input, std::string& pending,
+                      const std::function<void(const std::string&)>& handler)
+{
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app, &input, &pending, handler] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            app.quit();
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            handler(line);
+        }
+    });
+}
+
+// An owner of the clipboard that never answers: its own X connection, whose
+// events it reads only when asked for a report.
+int Hang()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) != 0)
+        return 1;
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
+        xcb_screen_next(&screen);
+    const char name[] = "CLIPBOARD";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (atom == nullptr || screen.rem <= 0)
+        return 1;
+    const xcb_atom_t clipboard = atom->atom;
+    std::free(atom);
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen.data->root_visual, 0, nullptr);
+    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+    const bool owning = owner != nullptr && owner->owner == window;
+    std::free(owner);
+    if (!owning)
+        return 1;
+    std::printf("owning\n");
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        if (std::strncmp(line, "report", 6) != 0)
+            continue;
+        // After a round trip every event sent to us before it is queued.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                std::printf("asked %x\n", reinterpret_cast<xcb_selection_request_event_t*>(event)->requestor);
+            std::free(event);
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}
+
+std::string OfferedFormats(QtClipboard& clipboard)
+{
+    std::string offered;
+    for (std::size_t i = 0; i < ClipboardFormats.size(); ++i) {
+        const auto format = static_cast<ClipboardFormat>(i);
+        if (clipboard.HasFormat(format))
+            offered += std::string(" ") + ClipboardFormats[i].mimeType;
+    }
+    return offered;
+}
+
+int Probe(QApplication& app)
+{
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr)
+        return 1;
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    std::printf("base %x %x\n", setup->resource_id_base, setup->resource_id_mask);
+    std::fflush(stdout);
+    QtClipboard clipboard;
+    bool awaiting = false;
+    auto answer = [&clipboard, x11] {
+        // Several menu updates' worth of questions.
+        std::string offered;
+        for (int i = 0; i < 3; ++i)
+            offered = OfferedFormats(clipboard);
+        // Whatever the window thread sent the server was handled before this returns.
+        xcb_connection_t* connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::printf("offers%s\n", offered.c_str());
+        std::fflush(stdout);
+    };
+    clipboard.SetOnOfferKnown([&awaiting, &answer] {
+        if (awaiting) {
+            awaiting = false;
+            answer();
+        }
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
+    ForEachInputLine(app, input, pending, [&](const std::string& line) {
+        if (line == "ask")
+            answer();
+        else if (line == "await" && clipboard.IsOfferKnown())
+            answer();
+        else if (line == "await")
+            awaiting = true;
+    });
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,8 +262,12 @@ int main(int argc, char** argv)
     doc.OnNewDocument();
     if (args.size() == 2 && args[1] == "copy")
         return Copy(app, doc);
+    if (args.size() == 2 && args[1] == "hang")
+        return Hang();
+    if (args.size() == 2 && args[1] == "probe")
+        return Probe(app);
     if (args.size() == 3 && args[1] == "read")
         return Read(doc, args[2]);
-    std::fprintf(stderr, "usage: clipboard_peer copy | read <file>\n");
+    std::fprintf(stderr, "usage: clipboard_peer copy | read <file> | hang | probe\n");
     return 2;
 }
