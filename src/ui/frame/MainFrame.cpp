@@ -245,6 +245,8 @@ bool CMainFrame::CreateClient()
     if (m_projectView == nullptr || m_ptsView == nullptr || m_mapView == nullptr)
         return false;
     connect(m_mapView, &CFrameView::paneTextChanged, this, &CMainFrame::UpdatePaneTexts);
+    // Keys of the shortcut table are commands before they are the map's own keys.
+    m_mapView->GetMap().SetAcceleratorHook([this](const QKeyEvent& event) { return TranslateAccelerator(event); });
     // The views' context menus take the window's routing.
     for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView),
                              static_cast<CFrameView*>(m_mapView)}) {
@@ -629,6 +631,20 @@ std::wstring CMainFrame::GetToolTipText(unsigned id) const
     if (text.size() > kMaxToolTip)
         text.resize(kMaxToolTip);
     return text;
+}
+
+bool CMainFrame::TranslateAccelerator(const QKeyEvent& event)
+{
+    unsigned id = FindShortcutCommand(m_document.GetShortcuts(), event.keyCombination());
+    if (id == 0)
+        return false;
+    // Typed, Copy Coordinates copies the position under the mouse cursor.
+    if (id == CmdId::EditCopyCoordinates)
+        id = CmdId::EditCopyCoordinatesAtCursor;
+    DocCommandState state;
+    if (OnUpdateCmdUI(id, state) && state.enabled)
+        OnCmdMsg(id);
+    return true;
 }
 
 void CMainFrame::ApplyShortcuts(const ShortcutTable& shortcuts)

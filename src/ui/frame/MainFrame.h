@@ -122,6 +122,9 @@ public:
     void UpdatePaneTexts();
     // The action of a command; null when the frame has none.
     QAction* GetAction(unsigned id) const;
+    // A key the shortcut table binds to a command runs that command (when it
+    // is enabled) and is used up: true. False for a key bound to nothing.
+    bool TranslateAccelerator(const QKeyEvent& event);
     // The shortcut table changed: shortcuts and tooltips of the actions.
     void ApplyShortcuts(const ShortcutTable& shortcuts);
     // The tooltip of a command or status pane id with its first shortcut;
