@@ -300,6 +300,8 @@ void CMainFrame::BuildMenu(QMenu* target, const Menu& menu)
             target->addSeparator();
         } else {
             target->addAction(MakeAction(item.id, item.text));
+            if (item.id == CmdId::FileMruFile1)
+                m_recentMenu = target;
         }
     }
 }
@@ -581,6 +583,7 @@ bool CMainFrame::HasPrinter() const
 
 void CMainFrame::UpdateActions()
 {
+    UpdateRecentFileMenu();
     for (const auto& [id, action] : m_actions) {
         DocCommandState state;
         const bool handled = OnUpdateCmdUI(id, state);
@@ -589,6 +592,60 @@ void CMainFrame::UpdateActions()
             action->setCheckable(true);
         if (action->isCheckable())
             action->setChecked(handled && state.checked);
+    }
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    QAction* first = GetAction(CmdId::FileMruFile1);
+    if (m_recentMenu == nullptr || first == nullptr)
+        return;
+    std::vector<std::wstring> names;
+    if (recentFileNames) {
+        for (std::wstring& name : recentFileNames()) {
+            if (name.empty() || names.size() > CmdId::FileMruFileLast - CmdId::FileMruFile1)
+                break;
+            names.push_back(std::move(name));
+        }
+    }
+    // The popup itself is greyed while the list is empty.
+    m_recentMenu->menuAction()->setEnabled(!names.empty());
+    if (m_shownRecentFiles == names)
+        return;
+    m_shownRecentFiles = names;
+
+    for (unsigned id = CmdId::FileMruFile1 + 1; id <= CmdId::FileMruFileLast; ++id) {
+        if (QAction* action = GetAction(id))
+            m_recentMenu->removeAction(action);
+    }
+    if (names.empty()) {
+        const CommandInfo* command = FindCommand(CmdId::FileMruFile1);
+        first->setText(ItemText(command != nullptr && command->text != nullptr ? command->text : L""));
+        return;
+    }
+    // "&1 path" to "&9 path", "1&0 path", then plain numbers; full paths.
+    const auto entryText = [](std::size_t index, const std::wstring& path) {
+        QString escaped = ToQString(path);
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const std::size_t number = index + 1;
+        QString prefix;
+        if (number < 10)
+            prefix = QStringLiteral("&%1").arg(number);
+        else if (number == 10)
+            prefix = QStringLiteral("1&0");
+        else
+            prefix = QString::number(number);
+        return prefix + QLatin1Char(' ') + escaped;
+    };
+    first->setText(entryText(0, names[0]));
+    const QList<QAction*> actions = m_recentMenu->actions();
+    const qsizetype at = actions.indexOf(first);
+    QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        QAction* action = MakeAction(CmdId::FileMruFile1 + static_cast<unsigned>(i), L"");
+        action->setText(entryText(i, names[i]));
+        action->setStatusTip(first->statusTip());
+        m_recentMenu->insertAction(before, action);
     }
 }
 
