@@ -246,9 +246,61 @@ bool CAppDoc::OnCommand(unsigned id)
     case CmdId::EditRedo:
         OnEditRedo();
         return true;
+    case CmdId::OptionsHideTrackSegments:
+        OnOptionsHideTrackSegments();
+        return true;
+    case CmdId::OptionsAvoidTracks:
+    case CmdId::OptionsAvoidFerry:
+    case CmdId::OptionsAvoidTollRoads:
+        OnOptionsRoutingAvoid(id);
+        return true;
     default:
-        return false;
+        break;
     }
+    if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
+        OnOptionsRoutingProfile(id);
+        return true;
+    }
+    if (id == CmdId::OptionsMetric || id == CmdId::OptionsImperial) {
+        OnOptionsSystemOfMeasurement(id);
+        return true;
+    }
+    return false;
+}
+
+// The Options toggles change the record directly; the profile receives the
+// values with the rest of the settings when the document goes.
+
+void CAppDoc::OnOptionsHideTrackSegments()
+{
+    m_settings.ConcatTrkSeg = !m_settings.ConcatTrkSeg;
+    UpdateAllViews(nullptr, HintCode::TrackSegmentsHidden, nullptr);
+}
+
+void CAppDoc::OnOptionsRoutingProfile(unsigned id)
+{
+    m_settings.RoutingProfileType = static_cast<int>(id - CmdId::OptionsRoutingNone);
+    UpdateAllViews(nullptr, HintCode::RoutingProfile, nullptr);
+}
+
+void CAppDoc::OnOptionsRoutingAvoid(unsigned id)
+{
+    switch (id) {
+    case CmdId::OptionsAvoidTracks: m_settings.RoutingProfileFlags ^= 4; break;
+    case CmdId::OptionsAvoidFerry: m_settings.RoutingProfileFlags ^= 1; break;
+    case CmdId::OptionsAvoidTollRoads: m_settings.RoutingProfileFlags ^= 2; break;
+    default: break;
+    }
+    UpdateAllViews(nullptr, HintCode::RoutingProfile, nullptr);
+}
+
+void CAppDoc::OnOptionsSystemOfMeasurement(unsigned id)
+{
+    const int system = static_cast<int>(id - CmdId::OptionsMetric);
+    if (m_settings.SystemOfMeasurement == system)
+        return;
+    m_settings.SystemOfMeasurement = system;
+    UpdateAllViews(nullptr, HintCode::Units, nullptr);
 }
 
 bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const

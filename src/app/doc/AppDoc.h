@@ -148,6 +148,17 @@ public:
     void OnEditUndo();
     void OnEditRedo();
 
+    // Options: each changes its settings value and broadcasts its category.
+    // Hide Track Segments toggles "ConcatTrkSeg" (TrackSegmentsHidden).
+    void OnOptionsHideTrackSegments();
+    // A routing profile sets "RoutingProfileType" (RoutingProfile).
+    void OnOptionsRoutingProfile(unsigned id);
+    // No Tracks, No Ferry, No Toll Roads toggle their bit of
+    // "RoutingProfileFlags" (RoutingProfile).
+    void OnOptionsRoutingAvoid(unsigned id);
+    // Metric or Imperial sets "SystemOfMeasurement" (Units) when it differs.
+    void OnOptionsSystemOfMeasurement(unsigned id);
+
     // --- settings --------------------------------------------------------------
 
     // Takes an edited copy of the settings: does the document's work of each

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QKeySequence>
 #include <QList>
 #include <cstdint>
@@ -33,3 +34,12 @@ private:
 // One accelerator per entry of the table, in table order; entries whose key
 // has no Qt key (mouse buttons) are left out. An empty result gives no table.
 std::unique_ptr<AcceleratorTable> CreateAcceleratorTable(const ShortcutTable& shortcuts);
+
+// The command the shortcut table binds a pressed key to, as the keyboard
+// sends it (a keypad key with Qt::KeypadModifier); 0 when it binds none. The
+// key is compared as virtual-key code with Shift, Ctrl and Alt, so it finds
+// what Qt's own matching of key sequences can miss: a keypad key whose
+// keypad flag the platform dropped there, or the second character of a key
+// ("+" of the "=" key). A character typed with Shift is also looked up
+// without Shift when no entry has it with Shift.
+uint16_t FindShortcutCommand(const ShortcutTable& shortcuts, QKeyCombination pressed);

@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <curl/curl.h>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -205,12 +207,23 @@ CSplashScreen* CApp::ShowSplash()
 void CApp::CreateDocumentAndFrame()
 {
     m_ui = std::make_unique<QtDocUi>(m_profile);
-    m_ui->onAddToRecentFileList = [this](const std::wstring& path) { m_recentFiles.Add(path); };
+    m_ui->onAddToRecentFileList = [this](const std::wstring& path) {
+        m_recentFiles.Add(path);
+        m_recentFiles.WriteList(m_profile);
+    };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
     m_frame->onClosed = []() { QCoreApplication::quit(); };
     m_frame->openDocumentFile = [this](const std::wstring& path) { return OpenDocumentFile(path); };
+    m_frame->recentFileNames = [this]() {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < m_recentFiles.GetSize(); ++i)
+            names.push_back(m_recentFiles[i]);
+        return names;
+    };
     m_frame->appCommand = [this](unsigned id) {
+        if (id >= CmdId::FileMruFile1 && id <= CmdId::FileMruFileLast)
+            return OnOpenRecentFile(id);
         switch (id) {
         case CmdId::HelpEula: OnHelpEula(); return true;
         case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
@@ -218,6 +231,11 @@ void CApp::CreateDocumentAndFrame()
         }
     };
     m_frame->appUpdateCommand = [this](unsigned id, DocCommandState& state) {
+        if (id >= CmdId::FileMruFile1 && id <= CmdId::FileMruFileLast) {
+            const int index = static_cast<int>(id - CmdId::FileMruFile1);
+            state.enabled = index < m_recentFiles.GetSize() && !m_recentFiles[index].empty();
+            return true;
+        }
         switch (id) {
         case CmdId::HelpEula: return true;
         case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
@@ -261,10 +279,35 @@ void CApp::OnHelpEula()
     ShowEula();
 }
 
+bool CApp::OnOpenRecentFile(unsigned id)
+{
+    const int index = static_cast<int>(id - CmdId::FileMruFile1);
+    if (index < 0 || index >= m_recentFiles.GetSize() || m_recentFiles[index].empty())
+        return false;
+    const std::wstring path = m_recentFiles[index];
+    if (OpenDocumentFile(path))
+        return true;
+    // A file that is gone leaves the list (the document said why it could not
+    // be opened); one that is still there stays, say after the user cancelled.
+    std::error_code error;
+    if (!std::filesystem::exists(WideToPath(path), error) && !error) {
+        for (int i = 0; i < m_recentFiles.GetSize(); ++i) {
+            if (m_recentFiles[i] == path) {
+                m_recentFiles.Remove(i);
+                break;
+            }
+        }
+        m_recentFiles.WriteList(m_profile);
+    }
+    return true;
+}
+
 void CApp::OnClearRecentFiles()
 {
     for (int i = 0; i < m_recentFiles.GetSize(); ++i)
         m_recentFiles.Remove(0);
+    if (m_profileReady)
+        m_recentFiles.WriteList(m_profile);
 }
 
 bool CApp::OnUpdateClearRecentFiles() const

@@ -59,6 +59,10 @@ public:
     bool ShowEula();
     // Help/EULA: the agreement for reading; the answer does not matter.
     void OnHelpEula();
+    // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
+    // file. An entry whose file no longer exists leaves the list when the
+    // opening failed. False when the command has no entry.
+    bool OnOpenRecentFile(unsigned id);
     // File/Recent Documents/Clear: empties the recent-file list.
     void OnClearRecentFiles();
     // Whether Clear is enabled: the list's first entry is not empty.

@@ -241,6 +241,12 @@ public:
     // digits, arrows and the modifier keys are known.
     using KeyTranslator = std::function<bool(int qtKey, Qt::KeyboardModifiers modifiers, std::uint16_t& vk)>;
     void SetKeyTranslator(KeyTranslator translator) { m_keyTranslator = std::move(translator); }
+    // The program's accelerators come before the view's own keys: a pressed
+    // key the hook claims (it returns true, having run the key's command) is
+    // not handled by the view. Keys Qt's shortcuts took never come here; this
+    // catches the ones they let through (a disabled command, a key variant).
+    using AcceleratorHook = std::function<bool(const QKeyEvent& event)>;
+    void SetAcceleratorHook(AcceleratorHook hook) { m_acceleratorHook = std::move(hook); }
     // Timer 1: recalls the remembered tool while the right button is held still.
     const QTimer& GetRightButtonTimer() const { return m_rightTimer; }
     static constexpr int kRightButtonRecallMs = 1000;
@@ -504,6 +510,7 @@ private:
     Qt::KeyboardModifiers m_modifiers;
     std::set<std::uint16_t> m_heldKeys;
     KeyTranslator m_keyTranslator;
+    AcceleratorHook m_acceleratorHook;
     WheelAccumulator m_wheel;
     WheelAccumulator m_hwheel;
     QTimer m_rightTimer;

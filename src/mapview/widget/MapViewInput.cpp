@@ -1024,6 +1024,8 @@ void CMapView::keyPressEvent(QKeyEvent* event)
         m_modifiers |= Qt::ShiftModifier;
     else if (event->key() == Qt::Key_Alt)
         m_modifiers |= Qt::AltModifier;
+    if (m_acceleratorHook && m_acceleratorHook(*event))
+        return;
     const std::uint16_t vk = TranslateKey(event);
     const bool repeat = event->isAutoRepeat();
     if (vk != 0)

@@ -245,6 +245,8 @@ bool CMainFrame::CreateClient()
     if (m_projectView == nullptr || m_ptsView == nullptr || m_mapView == nullptr)
         return false;
     connect(m_mapView, &CFrameView::paneTextChanged, this, &CMainFrame::UpdatePaneTexts);
+    // Keys of the shortcut table are commands before they are the map's own keys.
+    m_mapView->GetMap().SetAcceleratorHook([this](const QKeyEvent& event) { return TranslateAccelerator(event); });
     // The views' context menus take the window's routing.
     for (CFrameView* view : {static_cast<CFrameView*>(m_projectView), static_cast<CFrameView*>(m_ptsView),
                              static_cast<CFrameView*>(m_mapView)}) {
@@ -298,6 +300,8 @@ void CMainFrame::BuildMenu(QMenu* target, const Menu& menu)
             target->addSeparator();
         } else {
             target->addAction(MakeAction(item.id, item.text));
+            if (item.id == CmdId::FileMruFile1)
+                m_recentMenu = target;
         }
     }
 }
@@ -580,6 +584,7 @@ bool CMainFrame::HasPrinter() const
 
 void CMainFrame::UpdateActions()
 {
+    UpdateRecentFileMenu();
     for (const auto& [id, action] : m_actions) {
         DocCommandState state;
         const bool handled = OnUpdateCmdUI(id, state);
@@ -588,6 +593,60 @@ void CMainFrame::UpdateActions()
             action->setCheckable(true);
         if (action->isCheckable())
             action->setChecked(handled && state.checked);
+    }
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    QAction* first = GetAction(CmdId::FileMruFile1);
+    if (m_recentMenu == nullptr || first == nullptr)
+        return;
+    std::vector<std::wstring> names;
+    if (recentFileNames) {
+        for (std::wstring& name : recentFileNames()) {
+            if (name.empty() || names.size() > CmdId::FileMruFileLast - CmdId::FileMruFile1)
+                break;
+            names.push_back(std::move(name));
+        }
+    }
+    // The popup itself is greyed while the list is empty.
+    m_recentMenu->menuAction()->setEnabled(!names.empty());
+    if (m_shownRecentFiles == names)
+        return;
+    m_shownRecentFiles = names;
+
+    for (unsigned id = CmdId::FileMruFile1 + 1; id <= CmdId::FileMruFileLast; ++id) {
+        if (QAction* action = GetAction(id))
+            m_recentMenu->removeAction(action);
+    }
+    if (names.empty()) {
+        const CommandInfo* command = FindCommand(CmdId::FileMruFile1);
+        first->setText(ItemText(command != nullptr && command->text != nullptr ? command->text : L""));
+        return;
+    }
+    // "&1 path" to "&9 path", "1&0 path", then plain numbers; full paths.
+    const auto entryText = [](std::size_t index, const std::wstring& path) {
+        QString escaped = ToQString(path);
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const std::size_t number = index + 1;
+        QString prefix;
+        if (number < 10)
+            prefix = QStringLiteral("&%1").arg(number);
+        else if (number == 10)
+            prefix = QStringLiteral("1&0");
+        else
+            prefix = QString::number(number);
+        return prefix + QLatin1Char(' ') + escaped;
+    };
+    first->setText(entryText(0, names[0]));
+    const QList<QAction*> actions = m_recentMenu->actions();
+    const qsizetype at = actions.indexOf(first);
+    QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        QAction* action = MakeAction(CmdId::FileMruFile1 + static_cast<unsigned>(i), L"");
+        action->setText(entryText(i, names[i]));
+        action->setStatusTip(first->statusTip());
+        m_recentMenu->insertAction(before, action);
     }
 }
 
@@ -630,6 +689,20 @@ std::wstring CMainFrame::GetToolTipText(unsigned id) const
     if (text.size() > kMaxToolTip)
         text.resize(kMaxToolTip);
     return text;
+}
+
+bool CMainFrame::TranslateAccelerator(const QKeyEvent& event)
+{
+    unsigned id = FindShortcutCommand(m_document.GetShortcuts(), event.keyCombination());
+    if (id == 0)
+        return false;
+    // Typed, Copy Coordinates copies the position under the mouse cursor.
+    if (id == CmdId::EditCopyCoordinates)
+        id = CmdId::EditCopyCoordinatesAtCursor;
+    DocCommandState state;
+    if (OnUpdateCmdUI(id, state) && state.enabled)
+        OnCmdMsg(id);
+    return true;
 }
 
 void CMainFrame::ApplyShortcuts(const ShortcutTable& shortcuts)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ public:
     std::function<bool(const std::wstring& path)> openDocumentFile;
     // Closes the help window (before the frame closes).
     std::function<void()> closeHelp;
+    // The entries of the recent-file list, newest first; File/Recent
+    // Documents shows them up to the first empty one, and their commands are
+    // FileMruFile1 onwards. Unset: the list is empty.
+    std::function<std::vector<std::wstring>()> recentFileNames;
     // The window has closed.
     std::function<void()> onClosed;
     // Whether a printer is installed; default: Qt's list of printers.
@@ -122,6 +127,9 @@ public:
     void UpdatePaneTexts();
     // The action of a command; null when the frame has none.
     QAction* GetAction(unsigned id) const;
+    // A key the shortcut table binds to a command runs that command (when it
+    // is enabled) and is used up: true. False for a key bound to nothing.
+    bool TranslateAccelerator(const QKeyEvent& event);
     // The shortcut table changed: shortcuts and tooltips of the actions.
     void ApplyShortcuts(const ShortcutTable& shortcuts);
     // The tooltip of a command or status pane id with its first shortcut;
@@ -228,6 +236,11 @@ private:
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;
     QMenu* m_routingMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    // The entries the recent documents menu shows; null until it was filled.
+    std::optional<std::vector<std::wstring>> m_shownRecentFiles;
+    // Fills File/Recent Documents with the entries of the recent-file list.
+    void UpdateRecentFileMenu();
     // The actions' states from the routing.
     void UpdateActions();
     // Whether a printer is installed, asked anew when due (see PrinterQueryTicks).

@@ -38,4 +38,42 @@ TEST(AcceleratorTable, NoTableWithoutUsableEntries)
     EXPECT_EQ(table->GetEntries()[0].keys, QKeySequence(Qt::ALT | Qt::Key_Return));
 }
 
+TEST(AcceleratorTable, PressedKeysFindTheirCommandByKeyCode)
+{
+    ShortcutTable shortcuts;
+    ASSERT_TRUE(shortcuts.LoadFromResource(ShortcutTable::kDefaultAcceleratorResource));
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    struct Case {
+        const char* what;
+        QKeyCombination pressed;
+        unsigned command;
+    };
+    const Case cases[] = {
+        {"Ctrl+keypad plus", QKeyCombination(ctrl | keypad, Qt::Key_Plus), CmdId::MapZoomIn},
+        {"Ctrl+keypad minus", QKeyCombination(ctrl | keypad, Qt::Key_Minus), CmdId::MapZoomOut},
+        {"Ctrl and the = key", QKeyCombination(ctrl, Qt::Key_Equal), CmdId::MapZoomIn},
+        {"Ctrl and + typed on its own key", QKeyCombination(ctrl, Qt::Key_Plus), CmdId::MapZoomIn},
+        {"Ctrl+Shift and the = key giving +", QKeyCombination(ctrl | shift, Qt::Key_Plus), CmdId::MapZoomIn},
+        {"Ctrl and the - key", QKeyCombination(ctrl, Qt::Key_Minus), CmdId::MapZoomOut},
+        {"Ctrl+Shift+Z is Redo, not Undo", QKeyCombination(ctrl | shift, Qt::Key_Z), CmdId::EditRedo},
+        {"Ctrl+Z", QKeyCombination(ctrl, Qt::Key_Z), CmdId::EditUndo},
+        {"Delete", QKeyCombination(Qt::Key_Delete), CmdId::EditDelete},
+        {"Shift+Delete", QKeyCombination(shift, Qt::Key_Delete), CmdId::EditCut},
+        {"F2 with Ctrl+Shift", QKeyCombination(ctrl | shift, Qt::Key_F2), CmdId::BookmarkClear},
+        {"keypad plus alone is bound to nothing", QKeyCombination(keypad, Qt::Key_Plus), 0},
+        {"Ctrl+Left is bound to nothing", QKeyCombination(ctrl, Qt::Key_Left), 0},
+        {"Shift+Tab does not fall back to Tab", QKeyCombination(shift, Qt::Key_Backtab), 0},
+        {"a key without a code", QKeyCombination(ctrl, Qt::Key_unknown), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindShortcutCommand(shortcuts, c.pressed), c.command) << c.what;
+
+    // A character entry of the same code is not a virtual key: "k" (0x6B) is not keypad plus.
+    ShortcutTable own;
+    own.Add(AccelFlag::Control, 0x6B, CmdId::FileOpen);
+    EXPECT_EQ(FindShortcutCommand(own, QKeyCombination(ctrl | keypad, Qt::Key_Plus)), 0);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,6 +65,58 @@ TEST_F(MapKeysInFrame, CtrlPlusAndMinusRunZoomInAndOut)
         QTest::keyClick(&Map(), c.key, c.modifiers);
         EXPECT_NEAR(Product() / before, std::pow(10.0, c.steps / 10.0), 1e-6) << c.key;
     }
+}
+
+// A key Qt's shortcuts let through (the X server drops the keypad flag
+// before Qt compares key sequences; "+" typed with Shift is another key
+// sequence than Ctrl+=) reaches the view: a key of the accelerator table
+// still runs its command instead of the view's own key.
+TEST_F(MapKeysInFrame, KeysOfTheAcceleratorTableNeverReachTheViewsOwnKeys)
+{
+    frame->SetActiveView(frame->GetMapView());
+    Map().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        frame->UpdateCommandUi();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(&Map(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(&Map(), &up);
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int steps; // of 10^(1/10): the zoom commands, not the view's scale steps
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        {"Ctrl+keypad plus", Qt::Key_Plus, ctrl | Qt::KeypadModifier, -1},
+        {"Ctrl and +", Qt::Key_Plus, ctrl, -1},
+        {"Ctrl+Shift and = giving +", Qt::Key_Plus, ctrl | Qt::ShiftModifier, -1},
+        {"Ctrl and =", Qt::Key_Equal, ctrl, -1},
+        {"Ctrl+keypad minus", Qt::Key_Minus, ctrl | Qt::KeypadModifier, 1},
+        {"Ctrl and -", Qt::Key_Minus, ctrl, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The world at 1:50,000,000 on the grid of zoom steps.
+        ASSERT_TRUE(Server().SetScale(50000000, 1.0));
+        const double before = Product();
+        press(c.key, c.modifiers);
+        // One zoom step, no step along the scale table.
+        EXPECT_NEAR(Product() / before, std::pow(10.0, c.steps / 10.0), 1e-6);
+    }
+
+    // A key bound to nothing is the view's: Ctrl+Left scrolls.
+    ASSERT_TRUE(Server().SetScale(50000000, 1.0));
+    double lon = 0.0;
+    double lat = 0.0;
+    ASSERT_TRUE(Server().GetCenter(&lon, &lat));
+    press(Qt::Key_Left, ctrl);
+    double movedLon = 0.0;
+    ASSERT_TRUE(Server().GetCenter(&movedLon, &lat));
+    EXPECT_LT(movedLon, lon);
 }
 
 TEST_F(MapKeysInFrame, TabStepsThroughTheMapItems)
