@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache git
     clang libclang-rt-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libxcb1-dev
     libfreeimage-dev libfreeimageplus-dev libmarkdown2-dev libalglib-dev
     libproj-dev proj-data proj-bin libboost-regex-dev libcurl4-openssl-dev zlib1g-dev
     libusb-1.0-0-dev
