@@ -152,12 +152,12 @@ std::uint64_t GarminSubImage::GetSubdivisionRgnSize(unsigned level, unsigned ind
 }
 
 bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
-    unsigned index, int kind, const std::uint8_t* subdivision) const
+    unsigned index, RgnKind kind, const std::uint8_t* subdivision) const
 {
     start = end = nullptr;
     const GarminSubfileView* rgn = GetRgn();
     const TreFile* tre = GetTre();
-    if (!rgn || !tre || kind < RgnPoints || kind > RgnPolygons)
+    if (!rgn || !tre || kind > RgnPolygons)
         return false;
     if (!subdivision)
         subdivision = tre->GetSubdivision(level, index);
@@ -189,7 +189,7 @@ bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const st
         return ReadU16(area + 2 * (i - 1));
     };
     unsigned position = 0;
-    while (present[position] != static_cast<unsigned>(kind))
+    while (present[position] != kind)
         ++position;
     std::uint64_t first = kindStart(position);
     std::uint64_t last = position + 1 < n ? kindStart(position + 1) : areaSize;
@@ -201,12 +201,12 @@ bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const st
 }
 
 bool GarminSubImage::GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
-    unsigned index, int kind) const
+    unsigned index, ExtendedKind kind) const
 {
     start = end = nullptr;
     const GarminSubfileView* rgn = GetRgn();
     const TreFile* tre = GetTre();
-    if (!rgn || !tre || !rgn_.hasExtended || kind < ExtendedPolygons || kind > ExtendedPoints)
+    if (!rgn || !tre || !rgn_.hasExtended || kind > ExtendedPoints)
         return false;
     const std::uint8_t* record = tre->GetExtendedRecord(level, index);
     if (!record || record[12] == 0)

@@ -94,19 +94,19 @@ public:
     bool FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const;
 
     // Kinds of the standard object ranges, and of the extended ones.
-    enum RgnKind { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
-    enum ExtendedKind { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
+    enum RgnKind : unsigned { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
+    enum ExtendedKind : unsigned { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
     // The bytes of one kind of standard objects of a subdivision, clipped to
     // the subdivision's area inside the object data (possibly empty). False
     // when the subdivision lacks the kind or does not exist.
     bool GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
-        int kind, const std::uint8_t* subdivision = nullptr) const;
+        RgnKind kind, const std::uint8_t* subdivision = nullptr) const;
     // Bytes of the subdivision's objects in the object data area.
     std::uint64_t GetSubdivisionRgnSize(unsigned level, unsigned index) const;
     // The bytes of one kind of extended objects of a subdivision, clipped
     // to its section.
     bool GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
-        int kind) const;
+        ExtendedKind kind) const;
 
 private:
     bool AttachRead(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size,
