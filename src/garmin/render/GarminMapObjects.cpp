@@ -8,7 +8,7 @@
 #include "garmin/img/TreFile.h"
 #include "garmin/typ/StandardTypeNames.h"
 #include "garmintools/search/GarminFindHelper.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/render/GarminMapKey.h"
 #include "garmin/render/GarminMapSpec.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
