@@ -1,17 +1,11 @@
 #include "garmin/render/GarminMap.h"
 
-#include "platform/core/AnonymousPages.h"
-
-#include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/RgnCursor.h"
-#include "garmin/img/TdbFile.h"
-#include "garmin/render/GarminMapSpec.h"
 #include "garmin/render/TypQt.h"
-#include "garmin/typ/TypFile.h"
+#include "garmin/set/GarminProjection.h"
 #include "garmintools/search/MdxFile.h"
 #include "mapview/core/IMapServer.h"
 #include "platform/core/AnonymousPages.h"
-#include "platform/core/PathBytes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,10 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cwctype>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,38 +20,27 @@ namespace {
 
 constexpr std::size_t InitialBufferPairs = 1000;
 
-bool HasExtension(const std::wstring& name, const wchar_t* extension)
-{
-    if (name.size() < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (std::towlower(static_cast<wint_t>(name[name.size() - 4 + i])) != static_cast<wint_t>(extension[i]))
-            return false;
-    return true;
-}
-
-// The regular files of a folder, sorted by name so that loading is repeatable.
-std::vector<std::wstring> FolderFiles(const std::wstring& folder, const wchar_t* extension)
-{
-    std::vector<std::wstring> names;
-    const std::string bytes = WideToPath(folder);
-    DIR* dir = ::opendir(bytes.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::wstring name = PathToWide(entry->d_name);
-        if (!HasExtension(name, extension))
-            continue;
-        struct stat st {};
-        const std::string full = bytes + "/" + entry->d_name;
-        if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-            continue;
-        names.push_back(name);
+// The view's conversion as the map set asks for it: positions outside the
+// view's bounds convert as well.
+class ServerProjection : public GarminProjection {
+public:
+    explicit ServerProjection(const IMapServer& server) : server_(server) {}
+    bool GeoToPixel(double longitude, double latitude, double* x, double* y) const override
+    {
+        return server_.GeoToPixel(longitude, latitude, x, y, true);
     }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+    bool GeoToPixelPt(double longitude, double latitude, Point* point) const override
+    {
+        return server_.GeoToPixelPt(longitude, latitude, point, true);
+    }
+    bool PixelToGeoPt(const Point& point, double* longitude, double* latitude) const override
+    {
+        return server_.PixelToGeoPt(point, longitude, latitude, true);
+    }
+
+private:
+    const IMapServer& server_;
+};
 
 bool IsInside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -77,178 +56,44 @@ QColor LabelColour(std::uint32_t colour)
 
 } // namespace
 
-GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<TypQt>(typ_))
+GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<TypQt>(set_.GetTyp()))
 {
-    TypQt::InstallMeasurer(typ_);
+    TypQt::InstallMeasurer(set_.GetTyp());
+    set_.SetListener(&indexer_);
 }
 
 GarminMap::~GarminMap() { Close(); }
 
+void GarminMap::Indexer::BeginProduct() { map_.index_.BeginProduct(); }
+
+void GarminMap::Indexer::EndProduct() { map_.index_.EndProduct(); }
+
+bool GarminMap::Indexer::AddMdx(const std::wstring& path) { return map_.index_.AddMdx(MdxFile(path)); }
+
+void GarminMap::Indexer::AddTile(const GarminSubImage& tile)
+{
+    map_.router_.AddTile(tile);
+    map_.index_.AddTile(tile);
+}
+
 bool GarminMap::Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
 {
     Close();
-    const GarminMapSpec spec(specification);
-    if (spec.Items().empty())
-        return false;
-    filterText_ = tileFilter;
-    filter_.SetExpression(tileFilter);
-    bool loaded = false;
-    index_.BeginProduct();
-    for (const GarminMapSpec::Item& item : spec.Items()) {
-        if (item.kind == GarminMapSpec::File)
-            loaded = LoadImgFile(item.path) || loaded;
-        else if (item.kind == GarminMapSpec::Folder)
-            loaded = LoadMapFolder(item.path) || loaded;
-    }
-    index_.EndProduct();
-    if (loaded) {
-        for (const auto& tile : tiles_) {
-            const std::uint8_t* data = nullptr;
-            std::size_t size = 0;
-            if (tile->GetTyp(data, size))
-                embeddedTyps_.emplace_back(data, size);
-        }
-    }
-    if (styleFromMap && !embeddedTyps_.empty()) {
-        TypFile file;
-        if (file.Attach(embeddedTyps_.front().first, embeddedTyps_.front().second))
-            typ_.Load(file);
-    }
-    return loaded;
+    return set_.Open(specification, tileFilter, styleFromMap);
 }
 
 void GarminMap::Close()
 {
     index_.Clear();
     router_.Clear();
-    tiles_.clear();
-    files_.clear();
     typQt_->Reset();
-    typ_.Reset();
-    deepestLevel_ = 0;
-    embeddedTyps_.clear();
-    filter_.SetExpression(filterText_);
-    truncated_ = false;
-}
-
-bool GarminMap::LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles)
-{
-    std::unique_ptr<GarminImgFile> file = OpenGarminImgFile(path);
-    if (!file)
-        return false;
-    const bool tiled = dynamic_cast<GarminImgFileComplete*>(file.get()) == nullptr;
-    // The tiles of a map set in one file form a product of the index.
-    const bool product = file->GetTileCount() > 1;
-    if (product)
-        index_.BeginProduct();
-    bool appended = false;
-    for (auto factory = file->CreateFactory(); factory && factory->IsValid(); factory->Next()) {
-        if (skipTiles) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%08llu", static_cast<unsigned long long>(factory->GetTileName()));
-            if (skipTiles->count(name))
-                continue;
-        }
-        std::unique_ptr<GarminSubImage> tile = factory->CreateSubImage();
-        if (!tile) {
-            truncated_ = truncated_ || tiled;
-            continue;
-        }
-        if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
-            continue;
-        deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
-        router_.AddTile(*tile);
-        index_.AddTile(*tile);
-        tiles_.push_back(std::move(tile));
-        appended = true;
-    }
-    if (product)
-        index_.EndProduct();
-    if (!appended)
-        return false;
-    files_.push_back(std::move(file));
-    return true;
-}
-
-bool GarminMap::LoadMapFolder(const std::wstring& path)
-{
-    index_.BeginProduct();
-    const bool loaded = LoadFolderTiles(path);
-    index_.EndProduct();
-    return loaded;
-}
-
-bool GarminMap::LoadFolderTiles(const std::wstring& path)
-{
-    std::set<std::uint64_t> skipNumbers;
-    std::set<std::string> skipNames;
-    for (const std::wstring& name : FolderFiles(path, L".tdb")) {
-        TdbFile tdb;
-        if (!tdb.Open(path + L"/" + name))
-            continue;
-        const std::uint64_t number = tdb.GetOverviewMapNumber();
-        skipNumbers.insert(number);
-        if (number <= 99999999) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%08llu", static_cast<unsigned long long>(number));
-            skipNames.insert(text);
-        }
-    }
-    // The folder's MDX file names the map set's numbers before its tiles come.
-    for (const std::wstring& name : FolderFiles(path, L".mdx"))
-        if (index_.AddMdx(MdxFile(path + L"/" + name)))
-            break;
-    bool loaded = false;
-    for (const std::wstring& name : FolderFiles(path, L".img")) {
-        const std::wstring title = name.substr(0, name.size() - 4);
-        if (!title.empty() && std::all_of(title.begin(), title.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
-            title.size() <= 19 && skipNumbers.count(std::stoull(title)))
-            continue;
-        loaded = LoadImgFile(path + L"/" + name, &skipNames) || loaded;
-    }
-    return loaded;
-}
-
-bool GarminMap::GetMapNames(std::wstring& names, std::wstring& note) const
-{
-    if (!IsOpen())
-        return false;
-    std::set<std::wstring> all;
-    for (const auto& file : files_)
-        all.insert(file->GetDescription());
-    names.clear();
-    for (const std::wstring& name : all) {
-        if (!names.empty())
-            names += L", ";
-        names += name;
-    }
-    if (truncated_)
-        note = L"The map cannot be loaded completely because it is too large for the 32bit version of Korvalinde. "
-               L"Please use the 64bit version!";
-    return true;
-}
-
-std::size_t GarminMap::GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const
-{
-    if (!data)
-        return embeddedTyps_.size();
-    if (index >= embeddedTyps_.size())
-        return 0;
-    *data = embeddedTyps_[index].first;
-    return embeddedTyps_[index].second;
+    set_.Close();
 }
 
 bool GarminMap::IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east, double south,
                                 double west)
 {
-    if (west > east)
-        east += 360.0;
-    double x1, y1, x2, y2;
-    if (!server.GeoToPixel(west, north, &x1, &y1, true) || !server.GeoToPixel(east, south, &x2, &y2, true))
-        return false;
-    const double left = std::min(x1, x2), right = std::max(x1, x2);
-    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
-    return right >= client.left && left <= client.right && bottom >= client.top && top <= client.bottom;
+    return GarminMapSet::IsGeoBoxVisible(ServerProjection(server), client, north, east, south, west);
 }
 
 bool GarminMap::EnsureBuffer(std::size_t count)
@@ -259,11 +104,6 @@ bool GarminMap::EnsureBuffer(std::size_t count)
     return true;
 }
 
-double GarminMap::TileEast(const TreFile& tre)
-{
-    return tre.GetEast() == tre.GetWest() && tre.GetWest() == -180.0 ? 180.0 : tre.GetEast();
-}
-
 void GarminMap::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
 {
     showSubdivisions_ = on;
@@ -271,36 +111,39 @@ void GarminMap::ShowSubdivisions(bool on, const std::wstring& hotAreaText)
         hotAreaText_ = hotAreaText;
 }
 
-bool GarminMap::Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
-                        std::vector<Subdivision>* frames) const
+bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at,
+                           std::wstring& text) const
 {
-    for (const auto& tile : tiles_) {
-        const TreFile* tre = tile->GetTre();
-        if (!tre)
-            continue;
-        if (!IsGeoBoxVisible(server, job.client, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest()))
-            continue;
-        if (job.level > 15)
-            continue;
-        const unsigned count = tre->GetSubdivisionCount(job.level);
-        for (unsigned i = 0; i < count; ++i) {
-            double n, e, s, w;
-            if (!tre->GetSubdivisionBounds(job.level, i, n, e, s, w) || !IsGeoBoxVisible(server, job.client, n, e, s, w))
-                continue;
-            if (frames) {
-                Point corner;
-                const bool hot = server.GeoToPixelPt(w, n, &corner, true) && corner.x >= job.client.left &&
-                                 corner.x < job.client.left + HotAreaSize && corner.y >= job.client.top &&
-                                 corner.y < job.client.top + HotAreaSize;
-                if (!hot) {
-                    frames->push_back({tile.get(), i});
-                    continue;
-                }
-            }
-            subdivisions.push_back({tile.get(), i});
-        }
-    }
-    return true;
+    GarminMapSet::TipOptions options;
+    options.typeId = typeIdInTips;
+    options.subdivisions = showSubdivisions_;
+    options.hotAreaText = hotAreaText_;
+    options.hotArea = HotAreaSize;
+    return set_.GetToolTip(ServerProjection(server), client, level, at, options, text);
+}
+
+bool GarminMap::GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at,
+                            std::wstring& text) const
+{
+    return set_.GetItemInfo(ServerProjection(server), client, level, at, text);
+}
+
+bool GarminMap::HitPoint(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+                         std::wstring& typeName, std::wstring& label) const
+{
+    return set_.HitPoint(ServerProjection(server), object, level, at, typeName, label);
+}
+
+bool GarminMap::HitPolyline(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+                            std::wstring& typeName, std::wstring& label) const
+{
+    return set_.HitPolyline(ServerProjection(server), object, level, at, typeName, label);
+}
+
+bool GarminMap::HitPolygon(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+                           std::wstring& typeName, std::wstring& label) const
+{
+    return set_.HitPolygon(ServerProjection(server), object, level, at, typeName, label);
 }
 
 std::uint32_t GarminMap::ShieldKey(Point centre, const std::wstring& text)
@@ -561,7 +404,9 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     painter.setRenderHint(QPainter::Antialiasing, false);
     placed_.clear();
     std::vector<Subdivision> subdivisions, frames;
-    Collect(server, job, subdivisions, showSubdivisions_ ? &frames : nullptr);
+    const ServerProjection projection(server);
+    set_.Collect(projection, job.client, job.level, subdivisions, showSubdivisions_ ? &frames : nullptr, HotAreaSize);
+    const GarminTyp& typ = set_.GetTyp();
 
     // Points and their labels.
     struct PointToDraw {
@@ -577,7 +422,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
         for (bool more = cursor.BeginPoints(*sub.tile, job.level, sub.index); more; more = cursor.Next()) {
             const RgnObject& object = cursor.Object();
             const std::uint64_t type = object.GetPointType();
-            const GarminTypStyle* style = typ_.FindPointStyle(type, job.level);
+            const GarminTypStyle* style = typ.FindPointStyle(type, job.level);
             if (!style)
                 continue;
             GarminPosition position;
@@ -599,7 +444,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             l.first = l.second = pixel;
             l.text = text;
             l.key = reinterpret_cast<std::uintptr_t>(label.raw);
-            const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+            const GarminTyp::Extent extent = typ.GetLabelExtent(*style, text);
             l.width = extent.width;
             l.height = extent.height;
             if (style->HasIcon()) {
@@ -611,7 +456,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             }
             l.font = style->font;
             l.colour = style->labelColour;
-            l.priority = typ_.GetLabelKey(*style, false);
+            l.priority = typ.GetLabelKey(*style, false);
             labels.push_back(std::move(l));
         }
     }
@@ -625,28 +470,8 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     }
 
     // Polygons, in the styles' draw order.
-    struct PolygonToDraw {
-        std::uint64_t type;
-        std::size_t tile;
-        RgnObject object;
-    };
-    std::vector<PolygonToDraw> polygons;
-    for (std::size_t s = 0; s < subdivisions.size() && !stopped(); ++s) {
-        const Subdivision& sub = subdivisions[s];
-        const std::size_t tileIndex = static_cast<std::size_t>(
-            std::find_if(tiles_.begin(), tiles_.end(), [&](const auto& t) { return t.get() == sub.tile; }) - tiles_.begin());
-        for (bool more = cursor.BeginPolygons(*sub.tile, job.level, sub.index); more; more = cursor.Next()) {
-            const std::uint64_t type = cursor.Object().GetPolygonType();
-            if (typ_.FindPolygonStyle(type, job.level))
-                polygons.push_back({type, tileIndex, cursor.Object()});
-        }
-    }
-    std::stable_sort(polygons.begin(), polygons.end(), [&](const PolygonToDraw& a, const PolygonToDraw& b) {
-        const int order = typ_.ComparePolygonOrder(a.type, b.type);
-        if (order != 0)
-            return order < 0;
-        return a.type == b.type && a.tile < b.tile;
-    });
+    const std::vector<GarminSetObject> polygons = stopped() ? std::vector<GarminSetObject>()
+                                                            : set_.CollectPolygons(subdivisions, job.level);
     std::vector<TypPosition> shape;
     auto decode = [&](const RgnObject& object, bool polygon, GarminLabel* label) -> std::size_t {
         for (;;) {
@@ -656,10 +481,10 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
                 return n;
         }
     };
-    for (const PolygonToDraw& p : polygons) {
+    for (const GarminSetObject& p : polygons) {
         if (stopped())
             break;
-        const GarminTypStyle* style = typ_.FindPolygonStyle(p.type, job.level);
+        const GarminTypStyle* style = typ.FindPolygonStyle(p.type, job.level);
         const bool withLabel = style->font >= 0 && polygonLabels;
         GarminLabel label;
         const std::size_t n = decode(p.object, true, withLabel ? &label : nullptr);
@@ -676,12 +501,12 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             l.first = l.second = anchor;
             l.text = text;
             l.key = reinterpret_cast<std::uintptr_t>(label.raw);
-            const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+            const GarminTyp::Extent extent = typ.GetLabelExtent(*style, text);
             l.width = extent.width;
             l.height = extent.height;
             l.font = style->font;
             l.colour = style->labelColour;
-            l.priority = typ_.GetLabelKey(*style, false);
+            l.priority = typ.GetLabelKey(*style, false);
             labels.push_back(std::move(l));
         }
     }
@@ -693,7 +518,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             break;
         for (bool more = cursor.BeginPolylines(*sub.tile, job.level, sub.index); more && !stopped(); more = cursor.Next()) {
             const std::uint64_t type = cursor.Object().GetPolylineType();
-            const GarminTypStyle* style = typ_.FindLineStyle(type, job.level);
+            const GarminTypStyle* style = typ.FindLineStyle(type, job.level);
             if (!style)
                 continue;
             const bool withLabel = style->font >= 0 && polylineLabels;
@@ -714,7 +539,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
             l.type = type;
             l.font = style->font;
             l.colour = style->labelColour;
-            l.priority = typ_.GetLabelKey(*style, true);
+            l.priority = typ.GetLabelKey(*style, true);
             l.offsetR = style->labelOffsetX;
             unsigned kind = 0;
             std::size_t start = 0, end = 0;
@@ -732,7 +557,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
                 l.text = text;
                 l.first = a;
                 l.second = b;
-                const GarminTyp::Extent extent = typ_.GetLabelExtent(*style, text);
+                const GarminTyp::Extent extent = typ.GetLabelExtent(*style, text);
                 l.width = extent.width;
                 l.height = extent.height;
                 l.key = reinterpret_cast<std::uintptr_t>(label.raw);
@@ -746,7 +571,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
         if (stopped())
             break;
         if (!DrawTypIcon(*typQt_, p.type, painter, p.pixel)) {
-            if (const GarminTypStyle* style = typ_.FindPointStyle(p.type, job.level))
+            if (const GarminTypStyle* style = typ.FindPointStyle(p.type, job.level))
                 DrawTypDot(painter, p.pixel, *style, false);
         }
     }
@@ -771,7 +596,7 @@ void GarminMap::DrawBox(QPainter& painter, const IMapServer& server, const Job& 
 {
     const TypPosition corners[] = {{north, east}, {south, east}, {south, west}, {north, west}, {north, east}, {south, west}};
     DrawTypPolyline(*typQt_, 0x3F, painter, server, corners, crossed ? 6 : 5, job.step, nullptr, nullptr);
-    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    const GarminTypStyle* style = set_.GetTyp().FindLineStyle(0x3F, job.level);
     double x1, y1, x2, y2;
     if (!style || style->font < 0 || text.empty() || !server.GeoToPixel(west, south, &x1, &y1, true) ||
         !server.GeoToPixel(east, south, &x2, &y2, true))
@@ -788,7 +613,7 @@ bool GarminMap::DrawFrames(QPainter& painter, const IMapServer& server, const Jo
                            const std::vector<Subdivision>& subdivisions, const std::vector<Subdivision>& frames,
                            bool empty, RenderHooks* hooks)
 {
-    const GarminTypStyle* style = typ_.FindLineStyle(0x3F, job.level);
+    const GarminTypStyle* style = set_.GetTyp().FindLineStyle(0x3F, job.level);
     if (!style || (!showSubdivisions_ && !empty))
         return true;
     if (style->font >= 0)
@@ -828,10 +653,10 @@ bool GarminMap::DrawFrames(QPainter& painter, const IMapServer& server, const Jo
         if (stopped())
             return false;
         const TreFile* tre = sub.tile->GetTre();
-        DrawBox(painter, server, job, tre->GetNorth(), TileEast(*tre), tre->GetSouth(), tre->GetWest(), name(*sub.tile),
+        DrawBox(painter, server, job, tre->GetNorth(), GarminMapSet::TileEast(*tre), tre->GetSouth(), tre->GetWest(), name(*sub.tile),
                 false);
     }
-    for (const TileFilter::ExcludedTile& tile : filter_.GetExcludedTiles()) {
+    for (const TileFilter::ExcludedTile& tile : set_.GetTileFilter().GetExcludedTiles()) {
         if (stopped())
             return false;
         DrawBox(painter, server, job, tile.north, tile.east, tile.south, tile.west,

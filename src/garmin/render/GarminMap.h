@@ -1,11 +1,12 @@
 #pragma once
 
-#include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
+#include "garmin/set/GarminMapSet.h"
+#include "garmin/set/GarminSetListener.h"
 #include "garmin/typ/GarminTyp.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/search/GarminIndex.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ struct MapLabel {
     unsigned shieldKind = 0;
 };
 
-// A loaded set of Garmin maps: the IMG files of a map specification, their
-// tiles, and the styles they are drawn with.
+// A loaded set of Garmin maps drawn with QPainter: the map set, the search
+// index and router built from it, the Qt side of its styles and the labels
+// of the last render.
 class GarminMap {
 public:
     GarminMap();
@@ -61,23 +64,30 @@ public:
     void Close();
     // Also true when every tile was left out by the tile filter, so that
     // their frames can still be drawn.
-    bool IsOpen() const { return !files_.empty() || !filter_.GetExcludedTiles().empty(); }
+    bool IsOpen() const { return set_.IsOpen(); }
 
-    bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr);
-    bool LoadMapFolder(const std::wstring& path);
+    bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr)
+    {
+        return set_.LoadImgFile(path, skipTiles);
+    }
+    bool LoadMapFolder(const std::wstring& path) { return set_.LoadMapFolder(path); }
 
-    bool GetMapNames(std::wstring& names, std::wstring& note) const;
-    std::size_t GetEmbeddedTypCount() const { return embeddedTyps_.size(); }
-    std::size_t GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const;
+    bool GetMapNames(std::wstring& names, std::wstring& note) const { return set_.GetMapNames(names, note); }
+    std::size_t GetEmbeddedTypCount() const { return set_.GetEmbeddedTypCount(); }
+    std::size_t GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const
+    {
+        return set_.GetEmbeddedTyp(index, data);
+    }
 
-    unsigned GetDeepestLevel() const { return deepestLevel_; }
-    const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
-    const TileFilter& GetTileFilter() const { return filter_; }
+    const GarminMapSet& GetSet() const { return set_; }
+    unsigned GetDeepestLevel() const { return set_.GetDeepestLevel(); }
+    const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return set_.GetTiles(); }
+    const TileFilter& GetTileFilter() const { return set_.GetTileFilter(); }
     // The search index and the road router of the loaded maps.
     const GarminIndex& GetIndex() const { return index_; }
     const GarminRouter& GetRouter() const { return router_; }
-    GarminTyp& GetTyp() { return typ_; }
-    const GarminTyp& GetTyp() const { return typ_; }
+    GarminTyp& GetTyp() { return set_.GetTyp(); }
+    const GarminTyp& GetTyp() const { return set_.GetTyp(); }
     TypQt& GetTypQt() { return *typQt_; }
 
     // The label switches.
@@ -118,7 +128,10 @@ public:
     // nothing was written. Safe beside a running render.
     bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
-                                      bool typeId);
+                                      bool typeId)
+    {
+        return GarminMapSet::FormatTipLine(std::move(label), type, digits, std::move(typeName), typeId);
+    }
     // Plain text on every object under a client point: polylines, points,
     // then polygons; false when none was found.
     bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
@@ -140,10 +153,13 @@ public:
     // Counts the object types of all levels; false when closed or when the
     // progress call answers false. With undefinedOnly only the types without
     // a style remain.
-    using TypeCounts = std::map<std::uint64_t, unsigned>;
-    using ListProgress = bool (*)(std::size_t tile, std::size_t tileCount, void* user);
+    using TypeCounts = GarminMapSet::TypeCounts;
+    using ListProgress = GarminMapSet::ListProgress;
     bool ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
-                      ListProgress progress = nullptr, void* user = nullptr) const;
+                      ListProgress progress = nullptr, void* user = nullptr) const
+    {
+        return set_.ListElements(points, polygons, lines, undefinedOnly, progress, user);
+    }
 
     // The subdivision view: frames of the visible subdivisions, with only
     // the one whose north-west corner lies in the 40 x 40 hot area at the
@@ -165,38 +181,32 @@ public:
     static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
 
 private:
-    struct Subdivision {
-        const GarminSubImage* tile;
-        unsigned index;
+    using Subdivision = GarminSubdivision;
+    // Builds the search index and the router as the set loads.
+    class Indexer : public GarminSetListener {
+    public:
+        explicit Indexer(GarminMap& map) : map_(map) {}
+        void BeginProduct() override;
+        void EndProduct() override;
+        bool AddMdx(const std::wstring& path) override;
+        void AddTile(const GarminSubImage& tile) override;
+
+    private:
+        GarminMap& map_;
     };
-    // The subdivisions of the level whose bounds hold the position, in tile
-    // and index order.
-    std::vector<Subdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;
-    // The visible subdivisions of the job's level; with the subdivision view
-    // those outside the hot area go to frames instead.
-    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
-                 std::vector<Subdivision>* frames = nullptr) const;
+
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
                  double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
-    bool LoadFolderTiles(const std::wstring& path);
-    // A tile's east bound; one equal to its west bound of -180 stands for 180.
-    static double TileEast(const TreFile& tre);
 
-    std::vector<std::unique_ptr<GarminImgFile>> files_;
-    std::vector<std::unique_ptr<GarminSubImage>> tiles_;
-    unsigned deepestLevel_ = 0;
+    GarminMapSet set_;
+    Indexer indexer_{*this};
     std::vector<GarminPosition> buffer_;
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
-    TileFilter filter_;
-    std::wstring filterText_;
     GarminIndex index_;
     GarminRouter router_;
-    GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
-    bool truncated_ = false;
     std::vector<MapLabel> placed_;
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;

@@ -5,7 +5,7 @@
 #include "app/qt/QtKeyMap.h"
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/render/GarminMapKey.h"
-#include "garmin/render/GarminMapSpec.h"
+#include "garmin/set/GarminMapSpec.h"
 #include "platform/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapRouteItem.h"
