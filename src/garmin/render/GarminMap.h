@@ -3,6 +3,8 @@
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
+#include "garmin/render/GarminLabelPlacer.h"
+#include "garmin/render/MapLabel.h"
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminMapSet.h"
@@ -27,26 +29,6 @@
 class GarminFindHelper;
 class IMapServer;
 class QPainter;
-
-// One label candidate of a render.
-struct MapLabel {
-    enum Kind { PointLabel = 0, PolylineLabel = 2, PolygonLabel = 3 };
-    int kind = PointLabel;
-    std::uint64_t type = 0;
-    Point first;
-    Point second;
-    std::wstring text;
-    std::uint64_t key = 0;
-    int width = 0;
-    int height = 0;
-    int offsetR = 0;
-    int offsetV = 0;
-    int font = -1;
-    std::uint32_t colour = 0;
-    std::uint32_t priority = 0;
-    bool shield = false;
-    unsigned shieldKind = 0;
-};
 
 // A loaded set of Garmin maps drawn with QPainter: the map set, the search
 // index and router built from it, the Qt side of its styles and the labels
@@ -121,7 +103,7 @@ public:
     bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
     // Draws placed labels; halos only in the final pass. Asks the hooks
     // every 20 labels whether to end early; false when it did.
-    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr);
+    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr) const;
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
@@ -170,15 +152,21 @@ public:
     static constexpr int HotAreaSize = 40;
 
     // The labels the last finished render placed, in drawing order.
-    const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
+    const std::vector<MapLabel>& GetPlacedLabels() const { return labels_.GetPlaced(); }
 
     static bool IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east,
                                 double south, double west);
-    static Rect GetLabelRect(const MapLabel& label);
+    static Rect GetLabelRect(const MapLabel& label) { return GarminLabelPlacer::GetLabelRect(label); }
     // Drops labels whose key was placed or whose rectangle meets a placed one.
-    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates);
-    static void SortLabels(std::vector<MapLabel>& labels);
-    static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
+    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates)
+    {
+        return GarminLabelPlacer::PlaceLabels(std::move(candidates));
+    }
+    static void SortLabels(std::vector<MapLabel>& labels) { GarminLabelPlacer::SortLabels(labels); }
+    static std::uint32_t ShieldKey(Point centre, const std::wstring& text)
+    {
+        return GarminLabelPlacer::ShieldKey(centre, text);
+    }
 
 private:
     using Subdivision = GarminSubdivision;
@@ -195,6 +183,16 @@ private:
         GarminMap& map_;
     };
 
+    // One render's state, handed from pass to pass.
+    struct Pass;
+    // The passes of a render, one per object kind: the points are collected
+    // (their symbols go over the lines), the polygons and the polylines drawn,
+    // then the point symbols. Each hands its label candidates to the placer.
+    void CollectPoints(Pass& pass);
+    void DrawPolygons(Pass& pass);
+    void DrawPolylines(Pass& pass);
+    void DrawPointSymbols(Pass& pass);
+    std::size_t DecodeShape(const RgnObject& object, bool polygon, GarminLabel* label, std::vector<TypPosition>& shape);
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
@@ -207,7 +205,7 @@ private:
     GarminIndex index_;
     GarminRouter router_;
     std::unique_ptr<TypQt> typQt_;
-    std::vector<MapLabel> placed_;
+    GarminLabelPlacer labels_{*typQt_};
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;
 };
