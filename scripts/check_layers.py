@@ -122,8 +122,10 @@ EDGE_TABLE = [
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),
     ]),
-    ("Routing and search read the map images.", [
+    ("Routing and search read the map images; the search index and the router are built from a map set "
+     "as it loads.", [
         ("garmintools/*", "garmin/img"),
+        ("garmintools/*", "garmin/set"),
     ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),

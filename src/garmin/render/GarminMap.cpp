@@ -3,7 +3,6 @@
 #include "garmin/img/RgnCursor.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminProjection.h"
-#include "garmintools/search/MdxFile.h"
 #include "mapview/core/IMapServer.h"
 
 #include <QPainter>
@@ -50,22 +49,9 @@ QColor LabelColour(std::uint32_t colour)
 GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<TypQt>(set_.GetTyp()))
 {
     TypQt::InstallMeasurer(set_.GetTyp());
-    set_.SetListener(&indexer_);
 }
 
 GarminMap::~GarminMap() { Close(); }
-
-void GarminMap::Indexer::BeginProduct() { map_.index_.BeginProduct(); }
-
-void GarminMap::Indexer::EndProduct() { map_.index_.EndProduct(); }
-
-bool GarminMap::Indexer::AddMdx(const std::wstring& path) { return map_.index_.AddMdx(MdxFile(path)); }
-
-void GarminMap::Indexer::AddTile(const GarminSubImage& tile)
-{
-    map_.router_.AddTile(tile);
-    map_.index_.AddTile(tile);
-}
 
 bool GarminMap::Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
 {
@@ -75,8 +61,6 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 
 void GarminMap::Close()
 {
-    index_.Clear();
-    router_.Clear();
     typQt_->Reset();
     set_.Close();
 }

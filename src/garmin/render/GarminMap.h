@@ -8,10 +8,7 @@
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminMapSet.h"
-#include "garmin/set/GarminSetListener.h"
 #include "garmin/typ/GarminTyp.h"
-#include "garmintools/router/GarminRouter.h"
-#include "garmintools/search/GarminIndex.h"
 #include "platform/core/Geometry.h"
 
 #include <QImage>
@@ -62,12 +59,12 @@ public:
     }
 
     const GarminMapSet& GetSet() const { return set_; }
+    // Adds a listener to the set, told as maps load and close (see
+    // GarminMapSet::AddListener).
+    void AddSetListener(GarminSetListener* listener) { set_.AddListener(listener); }
     unsigned GetDeepestLevel() const { return set_.GetDeepestLevel(); }
     const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return set_.GetTiles(); }
     const TileFilter& GetTileFilter() const { return set_.GetTileFilter(); }
-    // The search index and the road router of the loaded maps.
-    const GarminIndex& GetIndex() const { return index_; }
-    const GarminRouter& GetRouter() const { return router_; }
     GarminTyp& GetTyp() { return set_.GetTyp(); }
     const GarminTyp& GetTyp() const { return set_.GetTyp(); }
     TypQt& GetTypQt() { return *typQt_; }
@@ -130,7 +127,7 @@ public:
 
     // Walks every object of level 0, nearest subdivisions first, and hands
     // the matches to the helper; false when cancelled or ended by it.
-    bool FindObjects(GarminFindHelper& helper) const;
+    bool FindObjects(GarminFindHelper& helper) const { return set_.FindObjects(helper); }
 
     // Counts the object types of all levels; false when closed or when the
     // progress call answers false. With undefinedOnly only the types without
@@ -170,19 +167,6 @@ public:
 
 private:
     using Subdivision = GarminSubdivision;
-    // Builds the search index and the router as the set loads.
-    class Indexer : public GarminSetListener {
-    public:
-        explicit Indexer(GarminMap& map) : map_(map) {}
-        void BeginProduct() override;
-        void EndProduct() override;
-        bool AddMdx(const std::wstring& path) override;
-        void AddTile(const GarminSubImage& tile) override;
-
-    private:
-        GarminMap& map_;
-    };
-
     // One render's state, handed from pass to pass.
     struct Pass;
     // The passes of a render, one per object kind: the points are collected
@@ -200,10 +184,7 @@ private:
     bool EnsureBuffer(std::size_t count);
 
     GarminMapSet set_;
-    Indexer indexer_{*this};
     std::vector<GarminPosition> buffer_;
-    GarminIndex index_;
-    GarminRouter router_;
     std::unique_ptr<TypQt> typQt_;
     GarminLabelPlacer labels_{*typQt_};
     bool showSubdivisions_ = false;

@@ -63,16 +63,16 @@ bool GarminMapSet::Open(const std::wstring& specification, const std::wstring& t
     filterText_ = tileFilter;
     filter_.SetExpression(tileFilter);
     bool loaded = false;
-    if (listener_)
-        listener_->BeginProduct();
+    for (GarminSetListener* listener : listeners_)
+        listener->BeginProduct();
     for (const GarminMapSpec::Item& item : spec.Items()) {
         if (item.kind == GarminMapSpec::File)
             loaded = LoadImgFile(item.path) || loaded;
         else if (item.kind == GarminMapSpec::Folder)
             loaded = LoadMapFolder(item.path) || loaded;
     }
-    if (listener_)
-        listener_->EndProduct();
+    for (GarminSetListener* listener : listeners_)
+        listener->EndProduct();
     if (loaded) {
         for (const auto& tile : tiles_) {
             const std::uint8_t* data = nullptr;
@@ -89,8 +89,21 @@ bool GarminMapSet::Open(const std::wstring& specification, const std::wstring& t
     return loaded;
 }
 
+void GarminMapSet::AddListener(GarminSetListener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void GarminMapSet::RemoveListener(GarminSetListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
 void GarminMapSet::Close()
 {
+    for (GarminSetListener* listener : listeners_)
+        listener->Close();
     tiles_.clear();
     files_.clear();
     typ_.Reset();
@@ -107,9 +120,10 @@ bool GarminMapSet::LoadImgFile(const std::wstring& path, const std::set<std::str
         return false;
     const bool tiled = dynamic_cast<GarminImgFileComplete*>(file.get()) == nullptr;
     // The tiles of a map set in one file form a product.
-    const bool product = file->GetTileCount() > 1 && listener_;
+    const bool product = file->GetTileCount() > 1;
     if (product)
-        listener_->BeginProduct();
+        for (GarminSetListener* listener : listeners_)
+            listener->BeginProduct();
     bool appended = false;
     for (auto factory = file->CreateFactory(); factory && factory->IsValid(); factory->Next()) {
         if (skipTiles) {
@@ -126,13 +140,14 @@ bool GarminMapSet::LoadImgFile(const std::wstring& path, const std::set<std::str
         if ((tile->GetTre() || tile->GetRgn()) && filter_.Excludes(*tile))
             continue;
         deepestLevel_ = std::max(deepestLevel_, tile->GetFirstLevel());
-        if (listener_)
-            listener_->AddTile(*tile);
+        for (GarminSetListener* listener : listeners_)
+            listener->AddTile(*tile);
         tiles_.push_back(std::move(tile));
         appended = true;
     }
     if (product)
-        listener_->EndProduct();
+        for (GarminSetListener* listener : listeners_)
+            listener->EndProduct();
     if (!appended)
         return false;
     files_.push_back(std::move(file));
@@ -141,11 +156,11 @@ bool GarminMapSet::LoadImgFile(const std::wstring& path, const std::set<std::str
 
 bool GarminMapSet::LoadMapFolder(const std::wstring& path)
 {
-    if (listener_)
-        listener_->BeginProduct();
+    for (GarminSetListener* listener : listeners_)
+        listener->BeginProduct();
     const bool loaded = LoadFolderTiles(path);
-    if (listener_)
-        listener_->EndProduct();
+    for (GarminSetListener* listener : listeners_)
+        listener->EndProduct();
     return loaded;
 }
 
@@ -166,11 +181,10 @@ bool GarminMapSet::LoadFolderTiles(const std::wstring& path)
         }
     }
     // The folder's MDX file names the map set's numbers before its tiles come.
-    if (listener_) {
+    for (GarminSetListener* listener : listeners_)
         for (const std::wstring& name : FolderFiles(path, L".mdx"))
-            if (listener_->AddMdx(path + L"/" + name))
+            if (listener->AddMdx(path + L"/" + name))
                 break;
-    }
     bool loaded = false;
     for (const std::wstring& name : FolderFiles(path, L".img")) {
         const std::wstring title = name.substr(0, name.size() - 4);

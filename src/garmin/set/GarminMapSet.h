@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class GarminFindHelper;
 class GarminProjection;
 class GarminSetListener;
 
@@ -43,9 +44,10 @@ public:
     GarminMapSet(const GarminMapSet&) = delete;
     GarminMapSet& operator=(const GarminMapSet&) = delete;
 
-    // The listener told of the products, MDX files and tiles as they load;
-    // none by default.
-    void SetListener(GarminSetListener* listener) { listener_ = listener; }
+    // Adds a listener told of the products, MDX files and tiles as they
+    // load, and of the closing; it must outlive the set or be removed.
+    void AddListener(GarminSetListener* listener);
+    void RemoveListener(GarminSetListener* listener);
 
     // Closes what is open and loads every item of the specification; true
     // when at least one tile was loaded. With styleFromMap the styles come
@@ -119,6 +121,10 @@ public:
     bool GetItemInfo(const GarminProjection& projection, const Rect& client, unsigned level, Point at,
         std::wstring& text) const;
 
+    // Walks every object of level 0, nearest subdivisions first, and hands
+    // the matches to the helper; false when cancelled or ended by it.
+    bool FindObjects(GarminFindHelper& helper) const;
+
     // Counts the object types of all levels; false when closed or when the
     // progress call answers false. With undefinedOnly only the types without
     // a style remain.
@@ -130,7 +136,7 @@ public:
 private:
     bool LoadFolderTiles(const std::wstring& path);
 
-    GarminSetListener* listener_ = nullptr;
+    std::vector<GarminSetListener*> listeners_;
     std::vector<std::unique_ptr<GarminImgFile>> files_;
     std::vector<std::unique_ptr<GarminSubImage>> tiles_;
     unsigned deepestLevel_ = 0;

@@ -22,4 +22,6 @@ public:
     }
     // A tile that stays in the set; it lives until the set closes.
     virtual void AddTile(const GarminSubImage& tile) { (void)tile; }
+    // The set closes: its tiles go.
+    virtual void Close() {}
 };

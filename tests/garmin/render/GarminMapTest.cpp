@@ -1,5 +1,9 @@
 #include "garmin/render/GarminMap.h"
 #include "garmin/img/TreFile.h"
+#include "garmintools/router/GarminRouter.h"
+#include "garmintools/router/GarminRouterListener.h"
+#include "garmintools/search/GarminIndex.h"
+#include "garmintools/search/GarminIndexListener.h"
 
 #include "support/TestSupport.h"
 #include "support/garmin/render/BoxServer.h"
@@ -346,33 +350,6 @@ TEST(GarminMapTest, LabelPlacement)
     }
 }
 
-TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
-{
-    // The gmapsupp holds two tiles, their MPS map list and a search index.
-    GarminMap set;
-    ASSERT_TRUE(set.Open(Data("gmapsupp.img"), L"", false));
-    ASSERT_TRUE(set.GetIndex().HasProducts());
-    const GarminIndex::Product& product = *set.GetIndex().GetProducts().front();
-    ASSERT_EQ(product.tiles.size(), 2u);
-    std::vector<std::string> names;
-    for (std::uint32_t i = 1; i <= 2; ++i) {
-        const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, i);
-        ASSERT_NE(tile, nullptr);
-        names.push_back(tile->GetTileName());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"00000002", "10000001"}));
-    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 0), nullptr);
-    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 3), nullptr);
-    set.Close();
-    EXPECT_FALSE(set.GetIndex().HasProducts());
-
-    // Maps without a search index give no product.
-    GarminMap town;
-    ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
-    EXPECT_FALSE(town.GetIndex().HasProducts());
-}
-
 TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
 {
     // Opening registers every tile with the search index and the router,
@@ -384,10 +361,16 @@ TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".img")
             files.push_back(entry.path().string());
+    GarminIndex index;
+    GarminRouter router;
+    GarminIndexListener indexListener(index);
+    GarminRouterListener routerListener(router);
     GarminMap map;
+    map.AddSetListener(&indexListener);
+    map.AddSetListener(&routerListener);
     ASSERT_TRUE(map.Open(Data("gmapsupp.img") + L"|" + Data("folder"), L"", false));
-    ASSERT_TRUE(map.GetIndex().HasProducts());
-    ASSERT_GT(map.GetRouter().GetTileCount(), 0u);
+    ASSERT_TRUE(index.HasProducts());
+    ASSERT_GT(router.GetTileCount(), 0u);
     for (const std::string& file : files)
         EXPECT_EQ(kvtest::MappedResidentKiB(file), 0u) << file;
     // Drawing maps what it reads.
@@ -396,18 +379,6 @@ TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
     for (const std::string& file : files)
         mapped += kvtest::MappedResidentKiB(file);
     EXPECT_GT(mapped, 0u);
-}
-
-TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)
-{
-    GarminMap map;
-    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
-    ASSERT_EQ(map.GetRouter().GetTileCount(), 1u);
-    const NodHeader* nod = map.GetRouter().FindTile(*map.GetTiles().front());
-    ASSERT_NE(nod, nullptr);
-    EXPECT_GT(nod->GetNodeSectionSize(), 0u);
-    map.Close();
-    EXPECT_EQ(map.GetRouter().GetTileCount(), 0u);
 }
 
 // On a device that is no picture in memory (a printer, a recording) the

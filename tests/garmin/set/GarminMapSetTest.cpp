@@ -76,6 +76,7 @@ public:
         events += L"t";
         tiles.push_back(&tile);
     }
+    void Close() override { events += L"x"; }
 
     std::wstring events;
     std::vector<std::wstring> mdx;
@@ -86,17 +87,18 @@ public:
 
 TEST(GarminMapSetTest, OpensTheSpecificationAndTellsItsListener)
 {
+    Recorder recorder;  // outlives the set, which tells it of its closing
     GarminMapSet set;
-    Recorder recorder;
-    set.SetListener(&recorder);
+    set.AddListener(&recorder);
     EXPECT_FALSE(set.Open(L"\"  \"", L"", false));
     EXPECT_FALSE(set.IsOpen());
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(recorder.events, L"x");
+    recorder.events.clear();
 
     ASSERT_TRUE(set.Open(Data("townutf8.img") + L" | /nowhere/x.img", L"", false));
     EXPECT_TRUE(set.IsOpen());
     ASSERT_EQ(set.GetTiles().size(), 1u);
-    EXPECT_EQ(recorder.events, L"(t)");
+    EXPECT_EQ(recorder.events, L"x(t)");
     EXPECT_EQ(recorder.tiles.front(), set.GetTiles().front().get());
     EXPECT_EQ(set.GetDeepestLevel(), set.GetTiles().front()->GetFirstLevel());
     std::wstring names, note;
@@ -107,6 +109,8 @@ TEST(GarminMapSetTest, OpensTheSpecificationAndTellsItsListener)
     // A folder is a product of its own, its MDX offered before its tiles.
     recorder = Recorder();
     ASSERT_TRUE(set.Open(L"\"" + Data("folder") + L"\"", L"", false));
+    ASSERT_EQ(recorder.events.substr(0, 1), L"x");
+    recorder.events.erase(0, 1);
     ASSERT_GE(recorder.events.size(), 4u) << testing::PrintToString(recorder.events);
     EXPECT_EQ(recorder.events.substr(0, 2), L"((");
     EXPECT_EQ(recorder.events.substr(recorder.events.size() - 2), L"))");
@@ -116,7 +120,9 @@ TEST(GarminMapSetTest, OpensTheSpecificationAndTellsItsListener)
         EXPECT_LT(mdx, recorder.events.find(L't'));
     }
 
+    recorder.events.clear();
     set.Close();
+    EXPECT_EQ(recorder.events, L"x");
     EXPECT_FALSE(set.IsOpen());
     EXPECT_TRUE(set.GetTiles().empty());
     EXPECT_FALSE(set.GetMapNames(names, note));

@@ -1,15 +1,16 @@
-// The search of a loaded map's objects.
+// The search of a map set's objects: every object of level 0 whose
+// subdivision the helper finds relevant, nearest subdivisions first.
 
-#include "garmin/render/GarminMap.h"
+#include "garmin/set/GarminMapSet.h"
 
 #include "garmin/img/RgnCursor.h"
 #include "garmin/img/TreFile.h"
-#include "garmintools/search/GarminFindHelper.h"
+#include "garmin/set/GarminFindHelper.h"
 
 #include <algorithm>
 #include <set>
 
-bool GarminMap::FindObjects(GarminFindHelper& helper) const
+bool GarminMapSet::FindObjects(GarminFindHelper& helper) const
 {
     struct Area {
         const GarminSubImage* tile;
@@ -17,13 +18,13 @@ bool GarminMap::FindObjects(GarminFindHelper& helper) const
         GarminPosition centre;
     };
     std::vector<Area> areas;
-    for (const auto& tile : set_.GetTiles()) {
+    for (const auto& tile : tiles_) {
         if (helper.IsCancelled())
             return false;
         const TreFile* tre = tile->GetTre();
         if (!tre)
             continue;
-        const double east = GarminMapSet::TileEast(*tre);
+        const double east = TileEast(*tre);
         if (!helper.IsAreaRelevant((tre->GetNorth() + tre->GetSouth()) / 2, (east + tre->GetWest()) / 2,
                                    east - tre->GetWest(), tre->GetNorth() - tre->GetSouth()))
             continue;
@@ -58,7 +59,7 @@ bool GarminMap::FindObjects(GarminFindHelper& helper) const
                 GarminPosition position;
                 GarminLabel label;
                 if (cursor.Object().GetPoint(position, &label) &&
-                    helper.MatchObject(GarminFindHelper::Point, type, set_.GetTyp().FindPointStyle(type), label.text))
+                    helper.MatchObject(GarminFindHelper::Point, type, typ_.FindPointStyle(type), label.text))
                     hits.push_back({GarminFindHelper::Point, type, position, label.text});
             }
         }
@@ -75,7 +76,7 @@ bool GarminMap::FindObjects(GarminFindHelper& helper) const
                 unsigned shield = 0;
                 std::size_t start = 0, end = 0;
                 std::wstring text = label.ParseShield(shield, start, end) ? label.text.substr(start) : label.text;
-                if (helper.MatchObject(GarminFindHelper::Polyline, type, set_.GetTyp().FindLineStyle(type), text)) {
+                if (helper.MatchObject(GarminFindHelper::Polyline, type, typ_.FindLineStyle(type), text)) {
                     if (label.raw)
                         reportedLines.insert(label.raw);
                     hits.push_back({GarminFindHelper::Polyline, type, first, std::move(text)});
@@ -90,7 +91,7 @@ bool GarminMap::FindObjects(GarminFindHelper& helper) const
                 GarminPosition first;
                 GarminLabel label;
                 if (cursor.Object().GetPolygonPoints(&first, 1, &label) > 0 &&
-                    helper.MatchObject(GarminFindHelper::Polygon, type, set_.GetTyp().FindPolygonStyle(type), label.text))
+                    helper.MatchObject(GarminFindHelper::Polygon, type, typ_.FindPolygonStyle(type), label.text))
                     hits.push_back({GarminFindHelper::Polygon, type, first, label.text});
             }
         }
