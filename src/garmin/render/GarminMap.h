@@ -15,21 +15,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GarminFindHelper;
 class IMapServer;
 class QPainter;
 
-// A loaded set of Garmin maps drawn with QPainter: the map set, the search
-// index and router built from it, the Qt side of its styles and the labels
-// of the last render.
+// A loaded set of Garmin maps drawn with QPainter: the map set, the Qt side
+// of its styles and the labels of the last render. What indexes the maps
+// listens to the set (see AddSetListener).
 class GarminMap {
 public:
     GarminMap();
