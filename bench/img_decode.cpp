@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                 if (!index.GetRoad())
                     continue;
                 NetRoad road(*tile, index.GetRoad());
-                tile->GetLabel(label, index.GetLabelOffset(), GarminSubImage::LabelText);
+                tile->GetLblFile().GetLabel(label, index.GetLabelOffset(), LblFile::LabelKind::Text);
                 roadPoints.clear();
                 road.GetPolylines(roadPoints, 0);
                 checksum += static_cast<double>(roadPoints.size());

@@ -21,8 +21,8 @@ LAYER_TABLE = [
     ("platform", ["platform/core"]),
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
-    ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "raster/format", "raster/dem",
-                 "garmintools/router", "garmintools/search", "services/*"]),
+    ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
+                 "raster/dem", "garmintools/router", "garmintools/search", "services/*"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
@@ -51,6 +51,7 @@ FOLDERS = {
     "devices/*": "link (serial, USB), garmin (protocols), nmea, trackers, tables",
     "garmin/img": "IMG container, one reader per subfile",
     "garmin/typ": "TYP style files, the style set, the type filter language",
+    "garmin/set": "a loaded Garmin map set: tiles, view collection, hit tests, object search",
     "raster/format": "raster map files and their tiles",
     "raster/dem": "elevation models",
     "garmintools/router": "road routing on Garmin maps",
@@ -121,11 +122,18 @@ EDGE_TABLE = [
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),
     ]),
-    ("Routing and search read the map images.", [
+    ("Routing and search read the map images; the search index and the router are built from a map set "
+     "as it loads.", [
         ("garmintools/*", "garmin/img"),
+        ("garmintools/*", "garmin/set"),
     ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),
+    ]),
+    ("A map set opens the images of a map specification and answers for their objects with the styles "
+     "they are drawn with.", [
+        ("garmin/set", "garmin/img"),
+        ("garmin/set", "garmin/typ"),
     ]),
     ("Drawing builds on the view core and the Qt bridge; map servers are drawn through the map-server "
      "interface.", [

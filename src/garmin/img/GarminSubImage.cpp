@@ -58,7 +58,7 @@ bool GarminSubImage::Attach(GarminSubfileType type, const std::uint8_t* data, st
     } else {
         views_[type] = GarminSubfileView{data, size};
         if (type == GarminLbl)
-            lbl_.Parse(header, size);
+            lblFile_.ParseHeader(header, size);
         else if (type == GarminNet)
             netRoads_.Parse(header, size);
         else if (type == GarminRgn)
@@ -121,115 +121,6 @@ const GarminSubfileView* GarminSubImage::GetSubfile(GarminSubfileType type) cons
     return &views_[type];
 }
 
-bool GarminSubImage::DecodeText(GarminLabel& label, std::uint64_t offset) const
-{
-    const GarminSubfileView* lbl = GetLbl();
-    if (!lbl || offset > lbl_.labels.Size())
-        return false;
-    std::uint64_t start = 0;
-    if (!ShiftedPosition(lbl_.labels.begin, lbl_.labels.end, offset, lbl_.labelShift, start))
-        return false;
-    const std::uint8_t* first = lbl->data + start;
-    const std::uint8_t* end = lbl->data + lbl_.labels.end;
-    bool ok = false;
-    if (lbl_.encoding == 6)
-        ok = DecodeLabel6Bit(label.text, first, end, lbl_.codePage);
-    else if (lbl_.encoding == 9 || lbl_.encoding == 10)
-        ok = DecodeLabel8Bit(label.text, first, end, lbl_.codePage);
-    if (!ok)
-        return false;
-    label.raw = first;
-    return true;
-}
-
-bool GarminSubImage::GetLabel(GarminLabel& label, std::uint64_t offset, int kind) const
-{
-    label.Clear();
-    const std::uint8_t* record = nullptr;
-    if (kind == LabelText)
-        return DecodeText(label, offset);
-    if (kind == LabelPoi) {
-        const GarminSubfileView* lbl = GetLbl();
-        std::uint64_t pos = 0;
-        if (!lbl || offset > lbl_.pois.Size() ||
-            !ShiftedPosition(lbl_.pois.begin, lbl_.pois.end, offset, lbl_.poiShift, pos) || lbl_.pois.end - pos < 3)
-            return false;
-        record = lbl->data + pos;
-    } else if (kind == LabelRoad) {
-        const GarminSubfileView* net = GetNet();
-        const ByteArea& roads = netRoads_.roads;
-        std::uint64_t pos = 0;
-        if (!net || !ShiftedPosition(roads.begin, roads.end, offset, netRoads_.shift, pos) || roads.end - pos < 3)
-            return false;
-        record = net->data + pos;
-    } else {
-        return false;
-    }
-    if (!DecodeText(label, ReadU24(record) & 0x3FFFFF)) {
-        label.Clear();
-        return false;
-    }
-    label.raw = record;
-    return true;
-}
-
-const std::uint8_t* GarminSubImage::TableRecord(const ByteArea& table, unsigned recordSize, std::uint64_t index) const
-{
-    const GarminSubfileView* lbl = GetLbl();
-    if (!lbl || index == 0 || recordSize == 0)
-        return nullptr;
-    const std::uint64_t count = table.Size() / recordSize;
-    if (index > count)
-        return nullptr;
-    return lbl->data + table.begin + (index - 1) * recordSize;
-}
-
-bool GarminSubImage::GetCountry(std::wstring& country, std::uint64_t index) const
-{
-    country.clear();
-    const std::uint8_t* record = TableRecord(lbl_.countries, lbl_.countryRecordSize, index);
-    if (!record)
-        return false;
-    const std::uint8_t* cursor = record;
-    GarminLabel label;
-    if (!GetLabel(label, ReadUIntLE(cursor, std::min(lbl_.countryRecordSize, 4u)), LabelText))
-        return false;
-    country = std::move(label.text);
-    return true;
-}
-
-bool GarminSubImage::GetRegion(std::wstring& region, std::wstring& country, std::uint64_t index) const
-{
-    region.clear();
-    country.clear();
-    if (lbl_.regionRecordSize != 5)
-        return false;
-    const std::uint8_t* record = TableRecord(lbl_.regions, 5, index);
-    if (!record)
-        return false;
-    GarminLabel label;
-    if (!GetLabel(label, ReadU24(record + 2), LabelText))
-        return false;
-    region = std::move(label.text);
-    GetCountry(country, ReadU16(record));
-    return true;
-}
-
-bool GarminSubImage::GetZipCode(std::wstring& text, std::uint64_t index) const
-{
-    text.clear();
-    const std::uint8_t* record = TableRecord(lbl_.zips, lbl_.zipRecordSize, index);
-    if (!record)
-        return false;
-    const std::uint8_t* cursor = record;
-    GarminLabel label;
-    if (!GetLabel(label, ReadUIntLE(cursor, std::min(lbl_.zipRecordSize, 4u)), LabelText))
-        return false;
-    text = std::move(label.text);
-    ToUpperCase(text);
-    return true;
-}
-
 bool GarminSubImage::GetTyp(const std::uint8_t*& data, std::size_t& size) const
 {
     const GarminSubfileView* typ = GetSubfile(GarminTypSubfile);
@@ -261,12 +152,12 @@ std::uint64_t GarminSubImage::GetSubdivisionRgnSize(unsigned level, unsigned ind
 }
 
 bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
-    unsigned index, int kind, const std::uint8_t* subdivision) const
+    unsigned index, RgnKind kind, const std::uint8_t* subdivision) const
 {
     start = end = nullptr;
     const GarminSubfileView* rgn = GetRgn();
     const TreFile* tre = GetTre();
-    if (!rgn || !tre || kind < RgnPoints || kind > RgnPolygons)
+    if (!rgn || !tre || kind > RgnPolygons)
         return false;
     if (!subdivision)
         subdivision = tre->GetSubdivision(level, index);
@@ -298,7 +189,7 @@ bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const st
         return ReadU16(area + 2 * (i - 1));
     };
     unsigned position = 0;
-    while (present[position] != static_cast<unsigned>(kind))
+    while (present[position] != kind)
         ++position;
     std::uint64_t first = kindStart(position);
     std::uint64_t last = position + 1 < n ? kindStart(position + 1) : areaSize;
@@ -310,12 +201,12 @@ bool GarminSubImage::GetSubdivisionRgnRange(const std::uint8_t*& start, const st
 }
 
 bool GarminSubImage::GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level,
-    unsigned index, int kind) const
+    unsigned index, ExtendedKind kind) const
 {
     start = end = nullptr;
     const GarminSubfileView* rgn = GetRgn();
     const TreFile* tre = GetTre();
-    if (!rgn || !tre || !rgn_.hasExtended || kind < ExtendedPolygons || kind > ExtendedPoints)
+    if (!rgn || !tre || !rgn_.hasExtended || kind > ExtendedPoints)
         return false;
     const std::uint8_t* record = tre->GetExtendedRecord(level, index);
     if (!record || record[12] == 0)
@@ -364,44 +255,4 @@ bool GarminSubImage::FindIndexedPoint(RgnObject& object, unsigned subdivisionNum
         p += size;
     }
     return false;
-}
-
-bool GarminSubImage::GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
-    GarminPosition* position) const
-{
-    name.clear();
-    region.clear();
-    country.clear();
-    if (position)
-        *position = GarminPosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    if (!GetLbl() || lbl_.cityRecordSize != 5)
-        return false;
-    const std::uint8_t* record = TableRecord(lbl_.cities, 5, index);
-    if (!record)
-        return false;
-    const std::uint32_t info = ReadU16(record + 3);
-    if (info & 0x8000) {
-        RgnObject point;
-        if (!FindIndexedPoint(point, ReadU16(record + 1), record[0]))
-            return false;
-        GarminPosition where;
-        GarminLabel label;
-        if (!point.GetPoint(where, &label) || label.text.empty())
-            return false;
-        name = std::move(label.text);
-        if (position)
-            *position = where;
-    } else {
-        GarminLabel label;
-        if (!GetLabel(label, ReadU24(record), LabelText))
-            return false;
-        name = std::move(label.text);
-    }
-    if (info & 0x4000) {
-        GetCountry(country, info & 0x3FFF);
-    } else if (!GetRegion(region, country, info & 0x3FFF)) {
-        region.clear();
-        country.clear();
-    }
-    return true;
 }

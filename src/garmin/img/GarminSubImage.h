@@ -2,6 +2,7 @@
 
 #include "garmin/img/GarminLabel.h"
 #include "garmin/img/GarminSubfile.h"
+#include "garmin/img/LblFile.h"
 #include "garmin/img/SubfileHeaders.h"
 #include "garmin/img/TreFile.h"
 #include "platform/core/MemMapFile.h"
@@ -76,57 +77,40 @@ public:
     // read these headers when a map opens, and reading them from the copy
     // maps none of the file. Empty for other types or without the subfile.
     GarminSubfileView GetHead(GarminSubfileType type) const;
-    const LblHeader& GetLblHeader() const { return lbl_; }
+    // The reader of the LBL subfile: label texts, tables and cities.
+    const LblFile& GetLblFile() const { return lblFile_; }
+    const LblHeader& GetLblHeader() const { return lblFile_.GetHeader(); }
     const NetRoadArea& GetNetRoadArea() const { return netRoads_; }
     const RgnHeader& GetRgnHeader() const { return rgn_; }
 
     // The TRE's most general level with objects; 0 without TRE.
     unsigned GetFirstLevel() const { return tre_ ? tre_->GetFirstLevel() : 0; }
-    // The code page of the labels (0: Windows-1252).
-    unsigned GetCodePage() const { return lbl_.codePage; }
 
-    // Label kinds of GetLabel.
-    enum LabelKind { LabelText = 0, LabelPoi = 1, LabelRoad = 2 };
-    // The label at an offset: of the label texts (kind 0), of a POI record
-    // (kind 1) or of a NET road record (kind 2). False, with an empty label,
-    // when the offset leads outside its area or nothing decodes.
-    bool GetLabel(GarminLabel& label, std::uint64_t offset, int kind) const;
-    // Tables of the LBL subfile, indexes counted from 1.
-    bool GetRegion(std::wstring& region, std::wstring& country, std::uint64_t index) const;
-    bool GetCountry(std::wstring& country, std::uint64_t index) const;
-    bool GetZipCode(std::wstring& text, std::uint64_t index) const;
     // The tile's TYP subfile.
     bool GetTyp(const std::uint8_t*& data, std::size_t& size) const;
 
-    // The city with the 1-based index: its name, region and country, and
-    // for a city named by an indexed point that point's position (else NaN).
-    bool GetCity(std::wstring& name, std::wstring& region, std::wstring& country, std::uint64_t index,
-        GarminPosition* position = nullptr) const;
     // The indexed point with the 1-based index in the subdivision with the
     // 1-based number.
     bool FindIndexedPoint(RgnObject& object, unsigned subdivisionNumber, unsigned pointIndex) const;
 
     // Kinds of the standard object ranges, and of the extended ones.
-    enum RgnKind { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
-    enum ExtendedKind { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
+    enum RgnKind : unsigned { RgnPoints = 0, RgnIndexedPoints = 1, RgnPolylines = 2, RgnPolygons = 3 };
+    enum ExtendedKind : unsigned { ExtendedPolygons = 0, ExtendedPolylines = 1, ExtendedPoints = 2 };
     // The bytes of one kind of standard objects of a subdivision, clipped to
     // the subdivision's area inside the object data (possibly empty). False
     // when the subdivision lacks the kind or does not exist.
     bool GetSubdivisionRgnRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
-        int kind, const std::uint8_t* subdivision = nullptr) const;
+        RgnKind kind, const std::uint8_t* subdivision = nullptr) const;
     // Bytes of the subdivision's objects in the object data area.
     std::uint64_t GetSubdivisionRgnSize(unsigned level, unsigned index) const;
     // The bytes of one kind of extended objects of a subdivision, clipped
     // to its section.
     bool GetExtendedRange(const std::uint8_t*& start, const std::uint8_t*& end, unsigned level, unsigned index,
-        int kind) const;
+        ExtendedKind kind) const;
 
 private:
     bool AttachRead(GarminSubfileType type, const CMemMapFile& file, std::size_t pos, std::size_t size,
         std::unique_ptr<CMemMapFile> window);
-    bool DecodeText(GarminLabel& label, std::uint64_t offset) const;
-    // The record with the 1-based index of a table, or null.
-    const std::uint8_t* TableRecord(const ByteArea& table, unsigned recordSize, std::uint64_t index) const;
 
     std::uint64_t tileName_;
     std::unique_ptr<TreFile> tre_;
@@ -134,7 +118,7 @@ private:
     std::array<std::unique_ptr<CMemMapFile>, GarminSubfileTypeCount> mappings_;
     std::array<std::vector<std::uint8_t>, GarminSubfileTypeCount> heads_;
     std::vector<std::uint8_t> mps_;  // the MPS subfile read from the file
-    LblHeader lbl_;
+    LblFile lblFile_{*this};
     NetRoadArea netRoads_;
     RgnHeader rgn_;
 };

@@ -237,7 +237,7 @@ bool RgnObject::GetPoint(GarminPosition& position, GarminLabel* label) const
             bytes = record_ + 6;
         if (bytes) {
             const std::uint32_t v = ReadU24(bytes);
-            if (!tile_->GetLabel(*label, v & 0x3FFFFF, (v & 0x400000) ? GarminSubImage::LabelPoi : GarminSubImage::LabelText))
+            if (!tile_->GetLblFile().GetLabel(*label, v & 0x3FFFFF, (v & 0x400000) ? LblFile::LabelKind::Poi : LblFile::LabelKind::Text))
                 label->Clear();
         }
     }
@@ -258,7 +258,7 @@ bool RgnObject::GetLabelText(std::wstring& text) const
         return false;
     GarminLabel label;
     const std::uint32_t v = ReadU24(bytes);
-    if (!tile_->GetLabel(label, v & 0x3FFFFF, (v & 0x400000) ? GarminSubImage::LabelPoi : GarminSubImage::LabelText))
+    if (!tile_->GetLblFile().GetLabel(label, v & 0x3FFFFF, (v & 0x400000) ? LblFile::LabelKind::Poi : LblFile::LabelKind::Text))
         return false;
     text = std::move(label.text);
     return true;
@@ -375,8 +375,8 @@ std::size_t RgnObject::ShapePoints(GarminPosition* positions, std::size_t capaci
         });
     if (label && shape.label) {
         const std::uint32_t v = ReadU24(shape.label);
-        const int kind = (!IsExtended() && (v & 0x800000)) ? GarminSubImage::LabelRoad : GarminSubImage::LabelText;
-        if (!tile_->GetLabel(*label, v & 0x3FFFFF, kind))
+        const LblFile::LabelKind kind = (!IsExtended() && (v & 0x800000)) ? LblFile::LabelKind::Road : LblFile::LabelKind::Text;
+        if (!tile_->GetLblFile().GetLabel(*label, v & 0x3FFFFF, kind))
             label->Clear();
     }
     return count;

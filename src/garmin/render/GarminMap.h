@@ -1,53 +1,34 @@
 #pragma once
 
-#include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
+#include "garmin/render/GarminLabelPlacer.h"
+#include "garmin/render/MapLabel.h"
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
+#include "garmin/set/GarminMapSet.h"
 #include "garmin/typ/GarminTyp.h"
-#include "garmintools/router/GarminRouter.h"
-#include "garmintools/search/GarminIndex.h"
 #include "platform/core/Geometry.h"
 
 #include <QImage>
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GarminFindHelper;
 class IMapServer;
 class QPainter;
 
-// One label candidate of a render.
-struct MapLabel {
-    enum Kind { PointLabel = 0, PolylineLabel = 2, PolygonLabel = 3 };
-    int kind = PointLabel;
-    std::uint64_t type = 0;
-    Point first;
-    Point second;
-    std::wstring text;
-    std::uint64_t key = 0;
-    int width = 0;
-    int height = 0;
-    int offsetR = 0;
-    int offsetV = 0;
-    int font = -1;
-    std::uint32_t colour = 0;
-    std::uint32_t priority = 0;
-    bool shield = false;
-    unsigned shieldKind = 0;
-};
-
-// A loaded set of Garmin maps: the IMG files of a map specification, their
-// tiles, and the styles they are drawn with.
+// A loaded set of Garmin maps drawn with QPainter: the map set, the Qt side
+// of its styles and the labels of the last render. What indexes the maps
+// listens to the set (see AddSetListener).
 class GarminMap {
 public:
     GarminMap();
@@ -61,23 +42,30 @@ public:
     void Close();
     // Also true when every tile was left out by the tile filter, so that
     // their frames can still be drawn.
-    bool IsOpen() const { return !files_.empty() || !filter_.GetExcludedTiles().empty(); }
+    bool IsOpen() const { return set_.IsOpen(); }
 
-    bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr);
-    bool LoadMapFolder(const std::wstring& path);
+    bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr)
+    {
+        return set_.LoadImgFile(path, skipTiles);
+    }
+    bool LoadMapFolder(const std::wstring& path) { return set_.LoadMapFolder(path); }
 
-    bool GetMapNames(std::wstring& names, std::wstring& note) const;
-    std::size_t GetEmbeddedTypCount() const { return embeddedTyps_.size(); }
-    std::size_t GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const;
+    bool GetMapNames(std::wstring& names, std::wstring& note) const { return set_.GetMapNames(names, note); }
+    std::size_t GetEmbeddedTypCount() const { return set_.GetEmbeddedTypCount(); }
+    std::size_t GetEmbeddedTyp(std::size_t index, const std::uint8_t** data) const
+    {
+        return set_.GetEmbeddedTyp(index, data);
+    }
 
-    unsigned GetDeepestLevel() const { return deepestLevel_; }
-    const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return tiles_; }
-    const TileFilter& GetTileFilter() const { return filter_; }
-    // The search index and the road router of the loaded maps.
-    const GarminIndex& GetIndex() const { return index_; }
-    const GarminRouter& GetRouter() const { return router_; }
-    GarminTyp& GetTyp() { return typ_; }
-    const GarminTyp& GetTyp() const { return typ_; }
+    const GarminMapSet& GetSet() const { return set_; }
+    // Adds a listener to the set, told as maps load and close (see
+    // GarminMapSet::AddListener).
+    void AddSetListener(GarminSetListener* listener) { set_.AddListener(listener); }
+    unsigned GetDeepestLevel() const { return set_.GetDeepestLevel(); }
+    const std::vector<std::unique_ptr<GarminSubImage>>& GetTiles() const { return set_.GetTiles(); }
+    const TileFilter& GetTileFilter() const { return set_.GetTileFilter(); }
+    GarminTyp& GetTyp() { return set_.GetTyp(); }
+    const GarminTyp& GetTyp() const { return set_.GetTyp(); }
     TypQt& GetTypQt() { return *typQt_; }
 
     // The label switches.
@@ -111,14 +99,17 @@ public:
     bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
     // Draws placed labels; halos only in the final pass. Asks the hooks
     // every 20 labels whether to end early; false when it did.
-    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr);
+    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr) const;
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
     // nothing was written. Safe beside a running render.
     bool GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
-                                      bool typeId);
+                                      bool typeId)
+    {
+        return GarminMapSet::FormatTipLine(std::move(label), type, digits, std::move(typeName), typeId);
+    }
     // Plain text on every object under a client point: polylines, points,
     // then polygons; false when none was found.
     bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
@@ -135,15 +126,18 @@ public:
 
     // Walks every object of level 0, nearest subdivisions first, and hands
     // the matches to the helper; false when cancelled or ended by it.
-    bool FindObjects(GarminFindHelper& helper) const;
+    bool FindObjects(GarminFindHelper& helper) const { return set_.FindObjects(helper); }
 
     // Counts the object types of all levels; false when closed or when the
     // progress call answers false. With undefinedOnly only the types without
     // a style remain.
-    using TypeCounts = std::map<std::uint64_t, unsigned>;
-    using ListProgress = bool (*)(std::size_t tile, std::size_t tileCount, void* user);
+    using TypeCounts = GarminMapSet::TypeCounts;
+    using ListProgress = GarminMapSet::ListProgress;
     bool ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
-                      ListProgress progress = nullptr, void* user = nullptr) const;
+                      ListProgress progress = nullptr, void* user = nullptr) const
+    {
+        return set_.ListElements(points, polygons, lines, undefinedOnly, progress, user);
+    }
 
     // The subdivision view: frames of the visible subdivisions, with only
     // the one whose north-west corner lies in the 40 x 40 hot area at the
@@ -154,50 +148,44 @@ public:
     static constexpr int HotAreaSize = 40;
 
     // The labels the last finished render placed, in drawing order.
-    const std::vector<MapLabel>& GetPlacedLabels() const { return placed_; }
+    const std::vector<MapLabel>& GetPlacedLabels() const { return labels_.GetPlaced(); }
 
     static bool IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east,
                                 double south, double west);
-    static Rect GetLabelRect(const MapLabel& label);
+    static Rect GetLabelRect(const MapLabel& label) { return GarminLabelPlacer::GetLabelRect(label); }
     // Drops labels whose key was placed or whose rectangle meets a placed one.
-    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates);
-    static void SortLabels(std::vector<MapLabel>& labels);
-    static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
+    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates)
+    {
+        return GarminLabelPlacer::PlaceLabels(std::move(candidates));
+    }
+    static void SortLabels(std::vector<MapLabel>& labels) { GarminLabelPlacer::SortLabels(labels); }
+    static std::uint32_t ShieldKey(Point centre, const std::wstring& text)
+    {
+        return GarminLabelPlacer::ShieldKey(centre, text);
+    }
 
 private:
-    struct Subdivision {
-        const GarminSubImage* tile;
-        unsigned index;
-    };
-    // The subdivisions of the level whose bounds hold the position, in tile
-    // and index order.
-    std::vector<Subdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;
-    // The visible subdivisions of the job's level; with the subdivision view
-    // those outside the hot area go to frames instead.
-    bool Collect(const IMapServer& server, const Job& job, std::vector<Subdivision>& subdivisions,
-                 std::vector<Subdivision>* frames = nullptr) const;
+    using Subdivision = GarminSubdivision;
+    // One render's state, handed from pass to pass.
+    struct Pass;
+    // The passes of a render, one per object kind: the points are collected
+    // (their symbols go over the lines), the polygons and the polylines drawn,
+    // then the point symbols. Each hands its label candidates to the placer.
+    void CollectPoints(Pass& pass);
+    void DrawPolygons(Pass& pass);
+    void DrawPolylines(Pass& pass);
+    void DrawPointSymbols(Pass& pass);
+    std::size_t DecodeShape(const RgnObject& object, bool polygon, GarminLabel* label, std::vector<TypPosition>& shape);
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
                  double west, const std::wstring& text, bool crossed);
     bool EnsureBuffer(std::size_t count);
-    bool LoadFolderTiles(const std::wstring& path);
-    // A tile's east bound; one equal to its west bound of -180 stands for 180.
-    static double TileEast(const TreFile& tre);
 
-    std::vector<std::unique_ptr<GarminImgFile>> files_;
-    std::vector<std::unique_ptr<GarminSubImage>> tiles_;
-    unsigned deepestLevel_ = 0;
+    GarminMapSet set_;
     std::vector<GarminPosition> buffer_;
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> embeddedTyps_;
-    TileFilter filter_;
-    std::wstring filterText_;
-    GarminIndex index_;
-    GarminRouter router_;
-    GarminTyp typ_;
     std::unique_ptr<TypQt> typQt_;
-    bool truncated_ = false;
-    std::vector<MapLabel> placed_;
+    GarminLabelPlacer labels_{*typQt_};
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;
 };

@@ -1,7 +1,7 @@
 #include "garmin/render/TypPrimitives.h"
 
 #include "garmin/render/TypQt.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 
 #include <QFontMetrics>

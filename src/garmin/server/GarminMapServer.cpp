@@ -32,7 +32,11 @@ double Milliseconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-GarminMapServer::GarminMapServer() = default;
+GarminMapServer::GarminMapServer()
+{
+    map_.AddSetListener(&routerListener_);
+    map_.AddSetListener(&indexListener_);
+}
 
 GarminMapServer::~GarminMapServer()
 {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "garmin/render/GarminMap.h"
+#include "garmintools/router/GarminRouter.h"
+#include "garmintools/router/GarminRouterListener.h"
+#include "garmintools/search/GarminIndex.h"
+#include "garmintools/search/GarminIndexListener.h"
 #include "mapview/draw/ProjMapServer.h"
 
 #include <QImage>
@@ -98,6 +102,9 @@ public:
     // current level.
     bool GetItemInfo(const Point& clientPoint, std::wstring& text) const;
     const GarminMap& GetMap() const { return map_; }
+    // The search index and the road router of the open maps.
+    const GarminIndex& GetIndex() const { return index_; }
+    const GarminRouter& GetRouter() const { return router_; }
 
     // IMapServer
     const std::wstring& GetTypeId() const override;
@@ -130,6 +137,12 @@ private:
     void ThreadMain();
     bool DrawNoMap(QPainter& painter);
 
+    // Built while the map loads; they outlive the map, which tells them of
+    // its closing.
+    GarminRouter router_;
+    GarminIndex index_;
+    GarminRouterListener routerListener_{router_};
+    GarminIndexListener indexListener_{index_};
     GarminMap map_;
     std::wstring title_;
     std::wstring initText_;

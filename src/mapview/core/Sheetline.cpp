@@ -1,6 +1,6 @@
 #include "mapview/core/Sheetline.h"
 
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 
 bool Sheetline::HitTest(const IMapServer* server, const Point& point, int tolerance) const

@@ -2,7 +2,7 @@
 
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/LabelPictures.h"
 #include "mapview/draw/MapItemDrawing.h"

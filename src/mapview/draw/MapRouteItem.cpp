@@ -6,7 +6,7 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/calc/Units.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/MapRouteStencil.h"

@@ -2,7 +2,7 @@
 
 #include "app/docapi/DocCtrl.h"
 #include "geo/model/Track.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/MapTrackStencil.h"

@@ -4,7 +4,7 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Route.h"
 #include "geo/model/Waypoint.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/SymbolServer.h"

@@ -97,7 +97,7 @@ TEST(CityTest, CitiesByLabelOrIndexedPoint)
     for (const Case& c : cases) {
         std::wstring name = L"x", region = L"x", country = L"x";
         GarminPosition position{1, 1};
-        EXPECT_EQ(tile.GetCity(name, region, country, c.index, &position), c.ok) << c.index;
+        EXPECT_EQ(tile.GetLblFile().GetCity(name, region, country, c.index, &position), c.ok) << c.index;
         EXPECT_EQ(name, c.name) << c.index;
         EXPECT_EQ(region, c.region) << c.index;
         EXPECT_EQ(country, c.country) << c.index;

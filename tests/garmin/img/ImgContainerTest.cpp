@@ -124,7 +124,7 @@ TEST(ImgContainerTest, OpeningMapsNoPageOfTheFile)
         ASSERT_EQ(map.GetTileName(), "10000001");
         ASSERT_EQ(map.GetFirstLevel(), 2u);
         GarminLabel label;
-        EXPECT_TRUE(map.GetLabel(label, 1, GarminSubImage::LabelText));
+        EXPECT_TRUE(map.GetLblFile().GetLabel(label, 1, LblFile::LabelKind::Text));
         EXPECT_GT(kvtest::MappedResidentKiB(file), 0u) << "tiled " << tiled;
     }
 }

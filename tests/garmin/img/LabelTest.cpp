@@ -228,7 +228,7 @@ TEST(LabelTest, TestMapsInEveryEncoding)
 
         // The first road record names Main Street; the label's record is it.
         GarminLabel road;
-        ASSERT_TRUE(tile->GetLabel(road, 0, GarminSubImage::LabelRoad)) << c.map;
+        ASSERT_TRUE(tile->GetLblFile().GetLabel(road, 0, LblFile::LabelKind::Road)) << c.map;
         EXPECT_EQ(road.text, L"Main Street");
         EXPECT_EQ(road.raw, tile->GetNet()->data + tile->GetNetRoadArea().roads.begin);
     }

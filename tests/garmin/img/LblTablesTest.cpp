@@ -86,35 +86,35 @@ TEST(LblTablesTest, TablesAndTheirBounds)
     const std::string lbl = LblBuilder().Build();
     auto tile = TileWith(lbl);
     std::wstring a, b;
-    EXPECT_TRUE(tile->GetCountry(a, 1));
+    EXPECT_TRUE(tile->GetLblFile().GetCountry(a, 1));
     EXPECT_EQ(a, L"Germany");
-    EXPECT_FALSE(tile->GetCountry(a, 2));  // its label lies past the texts
+    EXPECT_FALSE(tile->GetLblFile().GetCountry(a, 2));  // its label lies past the texts
     EXPECT_TRUE(a.empty());
-    EXPECT_FALSE(tile->GetCountry(a, 0));
-    EXPECT_FALSE(tile->GetCountry(a, 3));
+    EXPECT_FALSE(tile->GetLblFile().GetCountry(a, 0));
+    EXPECT_FALSE(tile->GetLblFile().GetCountry(a, 3));
 
-    ASSERT_TRUE(tile->GetRegion(a, b, 1));
+    ASSERT_TRUE(tile->GetLblFile().GetRegion(a, b, 1));
     EXPECT_EQ(a, L"Bavaria");
     EXPECT_EQ(b, L"Germany");
-    ASSERT_TRUE(tile->GetRegion(a, b, 2));  // the region decodes, its country does not
+    ASSERT_TRUE(tile->GetLblFile().GetRegion(a, b, 2));  // the region decodes, its country does not
     EXPECT_EQ(a, L"Bavaria");
     EXPECT_TRUE(b.empty());
-    EXPECT_FALSE(tile->GetRegion(a, b, 3));  // only two bytes of it lie in the table
-    EXPECT_FALSE(tile->GetRegion(a, b, 0));
+    EXPECT_FALSE(tile->GetLblFile().GetRegion(a, b, 3));  // only two bytes of it lie in the table
+    EXPECT_FALSE(tile->GetLblFile().GetRegion(a, b, 0));
 
-    ASSERT_TRUE(tile->GetZipCode(a, 1));
+    ASSERT_TRUE(tile->GetLblFile().GetZipCode(a, 1));
     EXPECT_EQ(a, L"80331AB");
-    EXPECT_FALSE(tile->GetZipCode(a, 2));
+    EXPECT_FALSE(tile->GetLblFile().GetZipCode(a, 2));
 
     GarminLabel label;
-    ASSERT_TRUE(tile->GetLabel(label, 0, GarminSubImage::LabelPoi));
+    ASSERT_TRUE(tile->GetLblFile().GetLabel(label, 0, LblFile::LabelKind::Poi));
     EXPECT_EQ(label.text, L"Munich");
     EXPECT_EQ(label.raw, reinterpret_cast<const std::uint8_t*>(lbl.data()) + tile->GetLblHeader().pois.begin);
-    EXPECT_FALSE(tile->GetLabel(label, 2, GarminSubImage::LabelPoi));  // fewer than 3 bytes left
+    EXPECT_FALSE(tile->GetLblFile().GetLabel(label, 2, LblFile::LabelKind::Poi));  // fewer than 3 bytes left
     EXPECT_TRUE(label.text.empty());
     EXPECT_EQ(label.raw, nullptr);
-    EXPECT_FALSE(tile->GetLabel(label, 0, GarminSubImage::LabelRoad));  // no NET
-    EXPECT_FALSE(tile->GetLabel(label, 0, 3));
+    EXPECT_FALSE(tile->GetLblFile().GetLabel(label, 0, LblFile::LabelKind::Road));  // no NET
+    EXPECT_FALSE(tile->GetLblFile().GetLabel(label, 0, static_cast<LblFile::LabelKind>(3)));
 }
 
 TEST(LblTablesTest, LabelOffsetsStayInTheirArea)
@@ -146,7 +146,7 @@ TEST(LblTablesTest, LabelOffsetsStayInTheirArea)
         const std::string lbl = builder.Build();
         auto tile = TileWith(lbl);
         GarminLabel label;
-        EXPECT_EQ(tile->GetLabel(label, c.offset, GarminSubImage::LabelText), c.ok) << c.what;
+        EXPECT_EQ(tile->GetLblFile().GetLabel(label, c.offset, LblFile::LabelKind::Text), c.ok) << c.what;
         EXPECT_EQ(label.text, c.text) << c.what;
     }
 }
@@ -171,11 +171,11 @@ TEST(LblTablesTest, HeaderFieldsOnlyWhereTheHeaderReaches)
         builder.headerLength = c.headerLength;
         const std::string lbl = builder.Build();
         auto tile = TileWith(lbl);
-        EXPECT_EQ(tile->GetCodePage(), c.codePage) << c.headerLength;
+        EXPECT_EQ(tile->GetLblFile().GetCodePage(), c.codePage) << c.headerLength;
         std::wstring text;
-        EXPECT_EQ(tile->GetZipCode(text, 1), c.zips && c.headerLength >= 0x1F) << c.headerLength;
+        EXPECT_EQ(tile->GetLblFile().GetZipCode(text, 1), c.zips && c.headerLength >= 0x1F) << c.headerLength;
         GarminLabel label;
-        EXPECT_EQ(tile->GetLabel(label, 0, GarminSubImage::LabelPoi), c.pois) << c.headerLength;
+        EXPECT_EQ(tile->GetLblFile().GetLabel(label, 0, LblFile::LabelKind::Poi), c.pois) << c.headerLength;
     }
 }
 
@@ -204,7 +204,7 @@ TEST(LblTablesTest, RoadRecordsOfTheNet)
     };
     for (const Case& c : cases) {
         GarminLabel label;
-        EXPECT_EQ(tile->GetLabel(label, c.offset, GarminSubImage::LabelRoad), c.ok) << c.offset;
+        EXPECT_EQ(tile->GetLblFile().GetLabel(label, c.offset, LblFile::LabelKind::Road), c.ok) << c.offset;
         EXPECT_EQ(label.text, c.text) << c.offset;
     }
 }

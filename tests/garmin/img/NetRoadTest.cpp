@@ -82,7 +82,7 @@ TEST(NetRoadTest, RoadsOfTheTownMap)
         NetRoad road(*tile, record);
         ASSERT_TRUE(road.IsValid());
         GarminLabel first;
-        ASSERT_TRUE(tile->GetLabel(first, road.GetLabelOffset(0), GarminSubImage::LabelText));
+        ASSERT_TRUE(tile->GetLblFile().GetLabel(first, road.GetLabelOffset(0), LblFile::LabelKind::Text));
         EXPECT_EQ(first.text, label.text);
         // The road leads back to this line's points at level 0.
         std::vector<GarminPosition> positions;
@@ -103,7 +103,7 @@ TEST(NetRoadTest, RoadsOfTheTownMap)
         ASSERT_NE(index.GetRoad(), nullptr);
         fromIndex.insert(index.GetRoad());
         GarminLabel label;
-        EXPECT_TRUE(tile->GetLabel(label, index.GetLabelOffset(), GarminSubImage::LabelText));
+        EXPECT_TRUE(tile->GetLblFile().GetLabel(label, index.GetLabelOffset(), LblFile::LabelKind::Text));
     }
     EXPECT_EQ(fromIndex, fromLines);
     // A road's polylines on a level where it has none, or beyond its levels.

@@ -206,7 +206,7 @@ TEST(RgnObjectTest, KindRangesOfASubdivision)
     GarminSubImage& tile = hand.Build();
     const std::uint8_t* base = hand.Objects();
     struct Case {
-        int kind;
+        GarminSubImage::RgnKind kind;
         bool ok;
         std::ptrdiff_t start, end;
     };

@@ -1,6 +1,6 @@
 #include "garmin/render/GarminMap.h"
 #include "garmin/typ/TypFile.h"
-#include "garmintools/search/GarminFindHelper.h"
+#include "garmin/set/GarminFindHelper.h"
 
 #include "support/TestSupport.h"
 #include "garmin/img/RgnCursor.h"

@@ -1,6 +1,9 @@
 #include "garmin/render/GarminMap.h"
-#include "garmin/render/GarminMapSpec.h"
 #include "garmin/img/TreFile.h"
+#include "garmintools/router/GarminRouter.h"
+#include "garmintools/router/GarminRouterListener.h"
+#include "garmintools/search/GarminIndex.h"
+#include "garmintools/search/GarminIndexListener.h"
 
 #include "support/TestSupport.h"
 #include "support/garmin/render/BoxServer.h"
@@ -61,58 +64,6 @@ QPoint Pixel(int size, double lat, double lon)
 }
 
 } // namespace
-
-TEST(GarminMapSpecTest, ParsesItemsAndReportsWhereItStopped)
-{
-    struct Case {
-        const wchar_t* text;
-        bool ok;
-        std::size_t position;  // of the error
-        std::vector<std::wstring> paths;
-    };
-    const Case cases[] = {
-        {L" /a/b.img |\"/my maps \"", true, 0, {L"/a/b.img", L"/my maps"}},
-        {L"", true, 0, {}},
-        {L"   ", true, 0, {}},
-        {L"\"   \"", true, 0, {}},
-        {L"/a.img|", false, 7, {}},
-        {L"|/a.img", false, 0, {}},
-        {L"/a.img||/b.img", false, 7, {}},
-        {L"\"/a.img\"/b.img", false, 8, {}},
-        {L"/a\"b.img", false, 2, {}},
-        {L"\"/a|b\"", false, 3, {}},
-        {L"\"/a.img", false, 7, {}},
-    };
-    for (const Case& c : cases) {
-        GarminMapSpec spec;
-        std::size_t position = 999;
-        EXPECT_EQ(spec.Parse(c.text, &position), c.ok) << testing::PrintToString(std::wstring(c.text));
-        if (!c.ok) {
-            EXPECT_EQ(position, c.position) << testing::PrintToString(std::wstring(c.text));
-        }
-        std::vector<std::wstring> paths;
-        for (const auto& item : spec.Items())
-            paths.push_back(item.path);
-        EXPECT_EQ(paths, c.paths) << testing::PrintToString(std::wstring(c.text));
-    }
-}
-
-TEST(GarminMapSpecTest, ItemKindsAndMapFolder)
-{
-    const std::wstring folder = Data("folder");
-    const std::wstring file = Data("town6.img");
-    GarminMapSpec spec(L"\"" + folder + L"\" | " + file + L" | /nowhere/x.img");
-    ASSERT_EQ(spec.Items().size(), 3u);
-    EXPECT_EQ(spec.Items()[0].kind, GarminMapSpec::Folder);
-    EXPECT_EQ(spec.Items()[1].kind, GarminMapSpec::File);
-    EXPECT_EQ(spec.Items()[2].kind, GarminMapSpec::Missing);
-    // Any letter case of the placeholder; the rest of the path as typed.
-    EXPECT_EQ(spec.ExpandMapDir(L"<MapDir>/Styles.TYP"), folder + L"/Styles.TYP");
-    EXPECT_EQ(spec.ExpandMapDir(L"/Other/Styles.TYP"), L"/Other/Styles.TYP");
-    GarminMapSpec fileFirst(file);
-    EXPECT_EQ(fileFirst.ExpandMapDir(L"<mapdir>/a.typ"), file.substr(0, file.rfind(L'/')) + L"/a.typ");
-    EXPECT_EQ(GarminMapSpec().ExpandMapDir(L"<mapdir>/a.typ"), L"<mapdir>/a.typ");
-}
 
 TEST(GarminMapTest, OpensFilesAndFoldersAndNamesThem)
 {
@@ -399,33 +350,6 @@ TEST(GarminMapTest, LabelPlacement)
     }
 }
 
-TEST(GarminMapTest, SearchIndexOfTheLoadedMaps)
-{
-    // The gmapsupp holds two tiles, their MPS map list and a search index.
-    GarminMap set;
-    ASSERT_TRUE(set.Open(Data("gmapsupp.img"), L"", false));
-    ASSERT_TRUE(set.GetIndex().HasProducts());
-    const GarminIndex::Product& product = *set.GetIndex().GetProducts().front();
-    ASSERT_EQ(product.tiles.size(), 2u);
-    std::vector<std::string> names;
-    for (std::uint32_t i = 1; i <= 2; ++i) {
-        const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, i);
-        ASSERT_NE(tile, nullptr);
-        names.push_back(tile->GetTileName());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"00000002", "10000001"}));
-    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 0), nullptr);
-    EXPECT_EQ(GarminIndex::TileOfMapIndex(product, 3), nullptr);
-    set.Close();
-    EXPECT_FALSE(set.GetIndex().HasProducts());
-
-    // Maps without a search index give no product.
-    GarminMap town;
-    ASSERT_TRUE(town.Open(Data("townutf8.img") + L"|" + Data("folder"), L"", false));
-    EXPECT_FALSE(town.GetIndex().HasProducts());
-}
-
 TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
 {
     // Opening registers every tile with the search index and the router,
@@ -437,10 +361,16 @@ TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".img")
             files.push_back(entry.path().string());
+    GarminIndex index;
+    GarminRouter router;
+    GarminIndexListener indexListener(index);
+    GarminRouterListener routerListener(router);
     GarminMap map;
+    map.AddSetListener(&indexListener);
+    map.AddSetListener(&routerListener);
     ASSERT_TRUE(map.Open(Data("gmapsupp.img") + L"|" + Data("folder"), L"", false));
-    ASSERT_TRUE(map.GetIndex().HasProducts());
-    ASSERT_GT(map.GetRouter().GetTileCount(), 0u);
+    ASSERT_TRUE(index.HasProducts());
+    ASSERT_GT(router.GetTileCount(), 0u);
     for (const std::string& file : files)
         EXPECT_EQ(kvtest::MappedResidentKiB(file), 0u) << file;
     // Drawing maps what it reads.
@@ -449,18 +379,6 @@ TEST(GarminMapTest, OpeningMapsNoPageOfTheFiles)
     for (const std::string& file : files)
         mapped += kvtest::MappedResidentKiB(file);
     EXPECT_GT(mapped, 0u);
-}
-
-TEST(GarminMapTest, TilesWithRoutingDataAreRegisteredWithTheRouter)
-{
-    GarminMap map;
-    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
-    ASSERT_EQ(map.GetRouter().GetTileCount(), 1u);
-    const NodHeader* nod = map.GetRouter().FindTile(*map.GetTiles().front());
-    ASSERT_NE(nod, nullptr);
-    EXPECT_GT(nod->GetNodeSectionSize(), 0u);
-    map.Close();
-    EXPECT_EQ(map.GetRouter().GetTileCount(), 0u);
 }
 
 // On a device that is no picture in memory (a printer, a recording) the

@@ -7,7 +7,7 @@
 
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackItem.h"

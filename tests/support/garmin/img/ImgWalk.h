@@ -84,7 +84,7 @@ inline void WalkObjects(const GarminSubImage& tile, WalkCounts& counts)
     }
     std::wstring name, region, country;
     for (std::uint64_t city = 0; city <= 64; ++city)
-        tile.GetCity(name, region, country, city);
+        tile.GetLblFile().GetCity(name, region, country, city);
 }
 
 inline void WalkTile(const GarminSubImage& tile, WalkCounts& counts)
@@ -115,7 +115,7 @@ inline void WalkTile(const GarminSubImage& tile, WalkCounts& counts)
         lbl.labels.Size(), lbl.pois.Size(), tile.GetNetRoadArea().roads.Size()};
     for (int kind = 0; kind < 3; ++kind) {
         for (std::uint64_t offset = 0; offset <= limits[kind] + 1; ++offset) {
-            if (tile.GetLabel(label, offset, kind)) {
+            if (tile.GetLblFile().GetLabel(label, offset, static_cast<LblFile::LabelKind>(kind))) {
                 ++counts.labels;
                 if (label.text.size() > MaxLabelBytes || !label.raw)
                     ++counts.faults;
@@ -125,13 +125,13 @@ inline void WalkTile(const GarminSubImage& tile, WalkCounts& counts)
     // Offsets far out, shifted or not.
     for (std::uint64_t offset : {std::uint64_t(0xFFFFFF), std::uint64_t(0xFFFFFFFF), ~std::uint64_t(0)}) {
         for (int kind = 0; kind < 3; ++kind)
-            tile.GetLabel(label, offset, kind);
+            tile.GetLblFile().GetLabel(label, offset, static_cast<LblFile::LabelKind>(kind));
     }
     std::wstring a, b;
     for (std::uint64_t i = 0; i <= 300; ++i) {
-        tile.GetRegion(a, b, i);
-        tile.GetCountry(a, i);
-        tile.GetZipCode(a, i);
+        tile.GetLblFile().GetRegion(a, b, i);
+        tile.GetLblFile().GetCountry(a, i);
+        tile.GetLblFile().GetZipCode(a, i);
     }
     const std::uint8_t* typ = nullptr;
     std::size_t typSize = 0;
@@ -181,7 +181,7 @@ inline std::vector<std::wstring> AllLabels(const GarminSubImage& tile)
     GarminLabel label;
     const std::uint64_t size = tile.GetLblHeader().labels.Size();
     for (std::uint64_t offset = 0; offset < size; ++offset) {
-        if (tile.GetLabel(label, offset, GarminSubImage::LabelText))
+        if (tile.GetLblFile().GetLabel(label, offset, LblFile::LabelKind::Text))
             texts.push_back(label.text);
     }
     return texts;

@@ -1,4 +1,4 @@
-#include "garmin/render/GarminMapSpec.h"
+#include "garmin/set/GarminMapSpec.h"
 
 #include "platform/core/PathBytes.h"
 

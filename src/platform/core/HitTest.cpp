@@ -1,4 +1,4 @@
-#include "mapview/core/HitTest.h"
+#include "platform/core/HitTest.h"
 
 #include <cmath>
 #include <cstdint>

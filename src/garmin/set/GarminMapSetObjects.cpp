@@ -1,15 +1,14 @@
-// The questions a loaded map answers about its objects: what lies under a
-// client point (map tip, item information), which objects match a search,
-// and which object types the maps hold.
+// The questions a loaded map set answers about its objects: what lies under
+// a client point (map tip, item information) and which object types the
+// maps hold.
 
-#include "garmin/render/GarminMap.h"
+#include "garmin/set/GarminMapSet.h"
 
 #include "garmin/img/RgnCursor.h"
 #include "garmin/img/TreFile.h"
+#include "garmin/set/GarminProjection.h"
 #include "garmin/typ/StandardTypeNames.h"
-#include "garmintools/search/GarminFindHelper.h"
-#include "mapview/core/HitTest.h"
-#include "mapview/core/IMapServer.h"
+#include "platform/core/HitTest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,12 +39,12 @@ bool IsShieldCode(wchar_t c) { return c >= 1 && c <= 6; }
 
 // The first points of a shape as client pixels, in runs broken where a
 // position does not convert.
-std::vector<std::vector<Point>> PixelRuns(const IMapServer& server, const GarminPosition* positions, std::size_t count)
+std::vector<std::vector<Point>> PixelRuns(const GarminProjection& projection, const GarminPosition* positions, std::size_t count)
 {
     std::vector<std::vector<Point>> runs(1);
     for (std::size_t i = 0; i < count; ++i) {
         Point pixel;
-        if (server.GeoToPixelPt(positions[i].lon, positions[i].lat, &pixel, true)) {
+        if (projection.GeoToPixelPt(positions[i].lon, positions[i].lat, &pixel)) {
             runs.back().push_back(pixel);
         } else if (!runs.back().empty()) {
             runs.emplace_back();
@@ -81,9 +80,9 @@ void TypeField(std::wstring& text, std::uint64_t type)
 
 } // namespace
 
-std::vector<GarminMap::Subdivision> GarminMap::SubdivisionsAt(double longitude, double latitude, unsigned level) const
+std::vector<GarminSubdivision> GarminMapSet::SubdivisionsAt(double longitude, double latitude, unsigned level) const
 {
-    std::vector<Subdivision> found;
+    std::vector<GarminSubdivision> found;
     auto contains = [&](double n, double e, double s, double w) {
         if (e == w && w == -180.0)
             e = 180.0;
@@ -103,14 +102,14 @@ std::vector<GarminMap::Subdivision> GarminMap::SubdivisionsAt(double longitude, 
     return found;
 }
 
-bool GarminMap::HitPoint(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+bool GarminMapSet::HitPoint(const GarminProjection& projection, const RgnObject& object, unsigned level, Point at,
                          std::wstring& typeName, std::wstring& label) const
 {
     const GarminTypStyle* style = typ_.FindPointStyle(object.GetPointType(), level);
     GarminPosition position;
     GarminLabel decoded;
     Point pixel;
-    if (!style || !object.GetPoint(position, &decoded) || !server.GeoToPixelPt(position.lon, position.lat, &pixel, true))
+    if (!style || !object.GetPoint(position, &decoded) || !projection.GeoToPixelPt(position.lon, position.lat, &pixel))
         return false;
     // A dot is round: its radius holds in both directions.
     const int rx = style->symbolWidth;
@@ -122,7 +121,7 @@ bool GarminMap::HitPoint(const IMapServer& server, const RgnObject& object, unsi
     return true;
 }
 
-bool GarminMap::HitPolyline(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+bool GarminMapSet::HitPolyline(const GarminProjection& projection, const RgnObject& object, unsigned level, Point at,
                             std::wstring& typeName, std::wstring& label) const
 {
     const GarminTypStyle* style = typ_.FindLineStyle(object.GetPolylineType(), level);
@@ -131,7 +130,7 @@ bool GarminMap::HitPolyline(const IMapServer& server, const RgnObject& object, u
     std::vector<GarminPosition> buffer(HitPoints);
     GarminLabel decoded;
     const std::size_t n = std::min(object.GetPolylinePoints(buffer.data(), buffer.size(), &decoded), buffer.size());
-    for (const std::vector<Point>& run : PixelRuns(server, buffer.data(), n)) {
+    for (const std::vector<Point>& run : PixelRuns(projection, buffer.data(), n)) {
         if (HitTestPolyline(at, run.data(), run.size(), style->symbolWidth, nullptr)) {
             typeName = style->name;
             label = style->FormatLabel(decoded.text);
@@ -141,7 +140,7 @@ bool GarminMap::HitPolyline(const IMapServer& server, const RgnObject& object, u
     return false;
 }
 
-bool GarminMap::HitPolygon(const IMapServer& server, const RgnObject& object, unsigned level, Point at,
+bool GarminMapSet::HitPolygon(const GarminProjection& projection, const RgnObject& object, unsigned level, Point at,
                            std::wstring& typeName, std::wstring& label) const
 {
     const GarminTypStyle* style = typ_.FindPolygonStyle(object.GetPolygonType(), level);
@@ -151,7 +150,7 @@ bool GarminMap::HitPolygon(const IMapServer& server, const RgnObject& object, un
     GarminLabel decoded;
     const std::size_t n = std::min(object.GetPolygonPoints(buffer.data(), buffer.size(), &decoded), buffer.size());
     std::vector<Point> outline;
-    for (const std::vector<Point>& run : PixelRuns(server, buffer.data(), n))
+    for (const std::vector<Point>& run : PixelRuns(projection, buffer.data(), n))
         outline.insert(outline.end(), run.begin(), run.end());
     if (!PointInPolygon(outline.data(), outline.size(), at))
         return false;
@@ -160,7 +159,7 @@ bool GarminMap::HitPolygon(const IMapServer& server, const RgnObject& object, un
     return true;
 }
 
-std::wstring GarminMap::FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName, bool typeId)
+std::wstring GarminMapSet::FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName, bool typeId)
 {
     if (!label.empty() && IsShieldCode(label[0]))
         label.erase(0, 1);
@@ -175,45 +174,46 @@ std::wstring GarminMap::FormatTipLine(std::wstring label, std::uint64_t type, in
     return L"<b>" + label + L"</b>";
 }
 
-bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const
+bool GarminMapSet::GetToolTip(const GarminProjection& projection, const Rect& client, unsigned level, Point at,
+    const TipOptions& options, std::wstring& text) const
 {
     text.clear();
-    if (typeIdInTips && showSubdivisions_ && !hotAreaText_.empty() && at.x - client.left < HotAreaSize &&
-        at.y - client.top < HotAreaSize)
-        text = L"<b>" + hotAreaText_ + L"</b>\n";
+    if (options.typeId && options.subdivisions && !options.hotAreaText.empty() && at.x - client.left < options.hotArea &&
+        at.y - client.top < options.hotArea)
+        text = L"<b>" + options.hotAreaText + L"</b>\n";
     double lon, lat;
-    if (!client.Contains(at) || !server.PixelToGeoPt(at, &lon, &lat, true))
+    if (!client.Contains(at) || !projection.PixelToGeoPt(at, &lon, &lat))
         return !text.empty();
-    const std::vector<Subdivision> subdivisions = SubdivisionsAt(lon, lat, level);
+    const std::vector<GarminSubdivision> subdivisions = SubdivisionsAt(lon, lat, level);
     std::set<std::wstring> lines;
     auto add = [&](const std::wstring& label, const std::wstring& typeName, std::uint64_t type, int digits) {
         lines.insert(FormatTipLine(!label.empty() ? label : !typeName.empty() ? typeName : L"unnamed", type, digits, typeName,
-                                   typeIdInTips));
+                                   options.typeId));
     };
     RgnCursor cursor;
     std::wstring typeName, label;
-    for (const Subdivision& sub : subdivisions) {
+    for (const GarminSubdivision& sub : subdivisions) {
         for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next())
-            if (HitPolyline(server, cursor.Object(), level, at, typeName, label))
+            if (HitPolyline(projection, cursor.Object(), level, at, typeName, label))
                 add(label, typeName, cursor.Object().GetPolylineType(), 2);
         for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next())
-            if (HitPoint(server, cursor.Object(), level, at, typeName, label))
+            if (HitPoint(projection, cursor.Object(), level, at, typeName, label))
                 add(label, typeName, cursor.Object().GetPointType(), 4);
     }
     if (lines.empty()) {
-        for (const Subdivision& sub : subdivisions) {
+        for (const GarminSubdivision& sub : subdivisions) {
             for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next()) {
                 const std::uint64_t type = cursor.Object().GetPolygonType();
-                if (type != 0x4A && type != 0x4B && HitPolygon(server, cursor.Object(), level, at, typeName, label))
+                if (type != 0x4A && type != 0x4B && HitPolygon(projection, cursor.Object(), level, at, typeName, label))
                     add(label, typeName, type, 2);
             }
         }
     }
-    if (showSubdivisions_ && !subdivisions.empty()) {
+    if (options.subdivisions && !subdivisions.empty()) {
         if (!text.empty())
             text += L"\n";
         text += L"<b>Subdivisions(" + std::to_wstring(subdivisions.size()) + L"):</b>\n";
-        for (const Subdivision& sub : subdivisions) {
+        for (const GarminSubdivision& sub : subdivisions) {
             const std::string name = sub.tile->GetTileName();
             text += L"  " + std::wstring(name.begin(), name.end()) + L"(" + std::to_wstring(sub.index) + L")\n";
         }
@@ -232,20 +232,20 @@ bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigne
     return !text.empty();
 }
 
-bool GarminMap::GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const
+bool GarminMapSet::GetItemInfo(const GarminProjection& projection, const Rect& client, unsigned level, Point at, std::wstring& text) const
 {
     text.clear();
     double lon, lat;
-    if (!client.Contains(at) || !server.PixelToGeoPt(at, &lon, &lat, true))
+    if (!client.Contains(at) || !projection.PixelToGeoPt(at, &lon, &lat))
         return false;
-    const std::vector<Subdivision> subdivisions = SubdivisionsAt(lon, lat, level);
+    const std::vector<GarminSubdivision> subdivisions = SubdivisionsAt(lon, lat, level);
     RgnCursor cursor;
     std::wstring typeName, label;
     bool found = false;
-    for (const Subdivision& sub : subdivisions) {
+    for (const GarminSubdivision& sub : subdivisions) {
         for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next()) {
             const RgnObject& object = cursor.Object();
-            if (!HitPolyline(server, object, level, at, typeName, label))
+            if (!HitPolyline(projection, object, level, at, typeName, label))
                 continue;
             found = true;
             GarminLabel raw;
@@ -277,114 +277,20 @@ bool GarminMap::GetItemInfo(const IMapServer& server, const Rect& client, unsign
         Field(text, L"Item Name:", label);
         text += L"\n";
     };
-    for (const Subdivision& sub : subdivisions)
+    for (const GarminSubdivision& sub : subdivisions)
         for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next())
-            if (HitPoint(server, cursor.Object(), level, at, typeName, label))
+            if (HitPoint(projection, cursor.Object(), level, at, typeName, label))
                 block(L"---- Point ----\n", cursor.Object().GetPointType(),
                       GetStandardPointName(cursor.Object().GetPointType()));
-    for (const Subdivision& sub : subdivisions)
+    for (const GarminSubdivision& sub : subdivisions)
         for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next())
-            if (HitPolygon(server, cursor.Object(), level, at, typeName, label))
+            if (HitPolygon(projection, cursor.Object(), level, at, typeName, label))
                 block(L"---- Area ----\n", cursor.Object().GetPolygonType(),
                       GetStandardAreaName(cursor.Object().GetPolygonType()));
     return found;
 }
 
-bool GarminMap::FindObjects(GarminFindHelper& helper) const
-{
-    struct Area {
-        const GarminSubImage* tile;
-        unsigned index;
-        GarminPosition centre;
-    };
-    std::vector<Area> areas;
-    for (const auto& tile : tiles_) {
-        if (helper.IsCancelled())
-            return false;
-        const TreFile* tre = tile->GetTre();
-        if (!tre)
-            continue;
-        const double east = TileEast(*tre);
-        if (!helper.IsAreaRelevant((tre->GetNorth() + tre->GetSouth()) / 2, (east + tre->GetWest()) / 2,
-                                   east - tre->GetWest(), tre->GetNorth() - tre->GetSouth()))
-            continue;
-        for (unsigned i = 0; i < tre->GetSubdivisionCount(0); ++i) {
-            if (helper.IsCancelled())
-                return false;
-            double lat, lon, width, height;
-            if (tre->GetSubdivisionCentreAndSize(0, i, lat, lon, width, height) &&
-                helper.IsAreaRelevant(lat, lon, width, height))
-                areas.push_back({tile.get(), i, {lat, lon}});
-        }
-    }
-    std::stable_sort(areas.begin(), areas.end(),
-                     [&](const Area& a, const Area& b) { return helper.IsFarther(b.centre, a.centre); });
-
-    struct Hit {
-        int kind;
-        std::uint64_t type;
-        GarminPosition position;
-        std::wstring label;
-    };
-    std::set<const std::uint8_t*> reportedLines;
-    unsigned number = 0;
-    RgnCursor cursor;
-    for (const Area& area : areas) {
-        std::vector<Hit> hits;
-        if (helper.IsKindEnabled(GarminFindHelper::Point)) {
-            for (bool more = cursor.BeginPoints(*area.tile, 0, area.index); more; more = cursor.Next()) {
-                if (helper.IsCancelled())
-                    return false;
-                const std::uint64_t type = cursor.Object().GetPointType();
-                GarminPosition position;
-                GarminLabel label;
-                if (cursor.Object().GetPoint(position, &label) &&
-                    helper.MatchObject(GarminFindHelper::Point, type, typ_.FindPointStyle(type), label.text))
-                    hits.push_back({GarminFindHelper::Point, type, position, label.text});
-            }
-        }
-        if (helper.IsKindEnabled(GarminFindHelper::Polyline)) {
-            for (bool more = cursor.BeginPolylines(*area.tile, 0, area.index); more; more = cursor.Next()) {
-                if (helper.IsCancelled())
-                    return false;
-                const std::uint64_t type = cursor.Object().GetPolylineType();
-                GarminPosition first;
-                GarminLabel label;
-                if (cursor.Object().GetPolylinePoints(&first, 1, &label) == 0 ||
-                    (label.raw && reportedLines.count(label.raw)))
-                    continue;
-                unsigned shield = 0;
-                std::size_t start = 0, end = 0;
-                std::wstring text = label.ParseShield(shield, start, end) ? label.text.substr(start) : label.text;
-                if (helper.MatchObject(GarminFindHelper::Polyline, type, typ_.FindLineStyle(type), text)) {
-                    if (label.raw)
-                        reportedLines.insert(label.raw);
-                    hits.push_back({GarminFindHelper::Polyline, type, first, std::move(text)});
-                }
-            }
-        }
-        if (helper.IsKindEnabled(GarminFindHelper::Polygon)) {
-            for (bool more = cursor.BeginPolygons(*area.tile, 0, area.index); more; more = cursor.Next()) {
-                if (helper.IsCancelled())
-                    return false;
-                const std::uint64_t type = cursor.Object().GetPolygonType();
-                GarminPosition first;
-                GarminLabel label;
-                if (cursor.Object().GetPolygonPoints(&first, 1, &label) > 0 &&
-                    helper.MatchObject(GarminFindHelper::Polygon, type, typ_.FindPolygonStyle(type), label.text))
-                    hits.push_back({GarminFindHelper::Polygon, type, first, label.text});
-            }
-        }
-        std::stable_sort(hits.begin(), hits.end(),
-                         [&](const Hit& a, const Hit& b) { return helper.IsFarther(b.position, a.position); });
-        for (const Hit& hit : hits)
-            if (!helper.AddHit(number++, hit.kind, hit.type, hit.position, hit.label, area.tile))
-                return false;
-    }
-    return true;
-}
-
-bool GarminMap::ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
+bool GarminMapSet::ListElements(TypeCounts* points, TypeCounts* polygons, TypeCounts* lines, bool undefinedOnly,
                              ListProgress progress, void* user) const
 {
     if (!IsOpen())

@@ -1,0 +1,391 @@
+#include "garmin/render/GarminLabelPlacer.h"
+
+#include "garmin/render/TypPrimitives.h"
+#include "garmin/render/TypQt.h"
+#include "platform/core/AnonymousPages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+bool IsInside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool Intersect(const Rect& a, const Rect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+QColor LabelColour(std::uint32_t colour)
+{
+    return colour == TypNoColor ? QColor(Qt::black) : TypQt::Colour(colour);
+}
+
+} // namespace
+
+GarminLabelPlacer::GarminLabelPlacer(TypQt& typQt) : typQt_(typQt) {}
+
+void GarminLabelPlacer::Begin(const Rect& client)
+{
+    client_ = client;
+    candidates_.clear();
+    placed_.clear();
+}
+
+void GarminLabelPlacer::AddPoint(std::uint64_t type, Point pixel, const GarminTypStyle& style, std::wstring text,
+                                 const std::uint8_t* raw)
+{
+    const GarminTyp& typ = typQt_.GetTyp();
+    MapLabel l;
+    l.kind = MapLabel::PointLabel;
+    l.type = type;
+    l.first = l.second = pixel;
+    l.key = reinterpret_cast<std::uintptr_t>(raw);
+    const GarminTyp::Extent extent = typ.GetLabelExtent(style, text);
+    l.text = std::move(text);
+    l.width = extent.width;
+    l.height = extent.height;
+    if (style.HasIcon()) {
+        l.offsetR = style.labelOffsetX;
+        l.offsetV = style.labelOffsetY;
+    } else {
+        l.offsetR = style.symbolWidth;
+        l.offsetV = 0;
+    }
+    l.font = style.font;
+    l.colour = style.labelColour;
+    l.priority = typ.GetLabelKey(style, false);
+    candidates_.push_back(std::move(l));
+}
+
+void GarminLabelPlacer::AddPolygon(std::uint64_t type, Point anchor, const GarminTypStyle& style, std::wstring text,
+                                   const std::uint8_t* raw)
+{
+    if (!IsInside(client_, anchor))
+        return;
+    const GarminTyp& typ = typQt_.GetTyp();
+    MapLabel l;
+    l.kind = MapLabel::PolygonLabel;
+    l.type = type;
+    l.first = l.second = anchor;
+    l.key = reinterpret_cast<std::uintptr_t>(raw);
+    const GarminTyp::Extent extent = typ.GetLabelExtent(style, text);
+    l.text = std::move(text);
+    l.width = extent.width;
+    l.height = extent.height;
+    l.font = style.font;
+    l.colour = style.labelColour;
+    l.priority = typ.GetLabelKey(style, false);
+    candidates_.push_back(std::move(l));
+}
+
+void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const GarminTypStyle& style,
+                                    const std::wstring& text, const GarminLabel& label)
+{
+    if (!IsInside(client_, a) && !IsInside(client_, b))
+        return;
+    const GarminTyp& typ = typQt_.GetTyp();
+    MapLabel l;
+    l.kind = MapLabel::PolylineLabel;
+    l.type = type;
+    l.font = style.font;
+    l.colour = style.labelColour;
+    l.priority = typ.GetLabelKey(style, true);
+    l.offsetR = style.labelOffsetX;
+    unsigned kind = 0;
+    std::size_t start = 0, end = 0;
+    if (label.ParseShield(kind, start, end)) {
+        l.shield = true;
+        l.shieldKind = kind;
+        l.text = label.text.substr(start, end - start);
+        l.first = l.second = Point{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const QSize size = GetShieldLabelSize(typQt_, QString::fromStdWString(l.text));
+        l.width = size.width();
+        l.height = size.height();
+        l.priority |= (255u - kind) << 16;
+        l.key = ShieldKey(l.first, l.text);
+    } else {
+        l.text = text;
+        l.first = a;
+        l.second = b;
+        const GarminTyp::Extent extent = typ.GetLabelExtent(style, text);
+        l.width = extent.width;
+        l.height = extent.height;
+        l.key = reinterpret_cast<std::uintptr_t>(label.raw);
+    }
+    candidates_.push_back(std::move(l));
+}
+
+std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
+{
+    std::vector<MapLabel> labels = candidates_;
+    SortLabels(labels);
+    return PlaceLabels(std::move(labels));
+}
+
+const std::vector<MapLabel>& GarminLabelPlacer::Place()
+{
+    SortLabels(candidates_);
+    placed_ = PlaceLabels(std::move(candidates_));
+    candidates_.clear();
+    return placed_;
+}
+
+std::uint32_t GarminLabelPlacer::ShieldKey(Point centre, const std::wstring& text)
+{
+    std::uint32_t hash = 5381;
+    for (wchar_t c : text)
+        hash = (hash * 33 + static_cast<std::uint32_t>(c)) & 0xFFFF;
+    return static_cast<std::uint32_t>((centre.x / 256) & 0xFF) << 24 | static_cast<std::uint32_t>((centre.y / 256) & 0xFF) << 16 |
+           hash;
+}
+
+Rect GarminLabelPlacer::GetLabelRect(const MapLabel& l)
+{
+    const int w = l.width, h = l.height, r = l.offsetR, v = l.offsetV;
+    const int x1 = l.first.x, y1 = l.first.y, x2 = l.second.x, y2 = l.second.y;
+    if (l.kind != MapLabel::PolylineLabel) {
+        if (r == 0)
+            return {x1 - w / 2, y1 - h, x1 - w / 2 + w, y1};
+        if (v != 0)
+            return {x1 + r, y1 - v - h, x1 + r + w, y1 - v};
+        return {x1 - r, y1 - r - h, x1 + r + w, y1 + r};
+    }
+    if (l.shield || (x1 == x2 && y1 == y2))
+        return {x1 - w / 2, y1 - h / 2, x1 - w / 2 + w, y1 - h / 2 + h};
+    if (x1 == x2)
+        return {x1 + r - h, y1 + w / 2 - w, x1 + r, y1 + w / 2};
+    if (y1 == y2)
+        return {x1 - w / 2, y1 - r - h, x1 - w / 2 + w, y1 - r};
+    const double a = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1));
+    const double m = h + r;
+    const double sa = std::sin(a), ca = std::cos(a);
+    double left, top, right, bottom;
+    if (a > 0) {
+        left = -sa * m;
+        top = -(ca * m + sa * w);
+        right = ca * w;
+        bottom = 0;
+    } else {
+        left = 0;
+        top = -ca * m;
+        right = ca * w - sa * m;
+        bottom = -sa * w;
+    }
+    const int dx = static_cast<int>(x1 - (ca * w) / 2);
+    const int dy = static_cast<int>(y1 + (sa * w) / 2);
+    return {static_cast<int>(left) + dx, static_cast<int>(top) + dy, static_cast<int>(right) + dx,
+            static_cast<int>(bottom) + dy};
+}
+
+void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
+{
+    auto rank = [](int kind) { return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3; };
+    std::stable_sort(labels.begin(), labels.end(), [&](const MapLabel& a, const MapLabel& b) {
+        if (rank(a.kind) != rank(b.kind))
+            return rank(a.kind) < rank(b.kind);
+        return a.priority > b.priority;
+    });
+}
+
+std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candidates)
+{
+    // The placed rectangles are filed in a grid of 64-pixel cells, so that a
+    // candidate is compared only with those near it.
+    constexpr int Cell = 64;
+    auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+    auto cellKey = [](int cx, int cy) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
+    };
+    std::vector<MapLabel> placed;
+    std::vector<Rect> rects;
+    std::unordered_set<std::uint64_t> keys;
+    for (MapLabel& label : candidates) {
+        if (keys.count(label.key))
+            continue;
+        const Rect rect = GetLabelRect(label);
+        const int x0 = cell(rect.left), x1 = cell(rect.right), y0 = cell(rect.top), y1 = cell(rect.bottom);
+        bool free = true;
+        for (int cx = x0; cx <= x1 && free; ++cx) {
+            for (int cy = y0; cy <= y1 && free; ++cy) {
+                const auto it = grid.find(cellKey(cx, cy));
+                if (it != grid.end())
+                    free = std::none_of(it->second.begin(), it->second.end(),
+                                        [&](std::size_t i) { return Intersect(rects[i], rect); });
+            }
+        }
+        if (!free)
+            continue;
+        keys.insert(label.key);
+        if (!rect.IsEmpty()) {
+            // An empty rectangle never meets another, so it is not filed.
+            for (int cx = x0; cx <= x1; ++cx)
+                for (int cy = y0; cy <= y1; ++cy)
+                    grid[cellKey(cx, cy)].push_back(rects.size());
+            rects.push_back(rect);
+        }
+        placed.push_back(std::move(label));
+    }
+    return placed;
+}
+
+namespace {
+
+// Lays the white halo of the texts drawn on layer around them on canvas:
+// wherever a pixel within one pixel of a text pixel is covered, white with
+// that coverage, as a 3-pixel outline of the glyphs would give.
+void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
+{
+    const int w = area.width(), h = area.height();
+    const std::size_t width = static_cast<std::size_t>(w);
+    // The coverage of each row spread one pixel left and right, then of each
+    // pixel one row up and down; the loops are kept free of branches so that
+    // they run on whole vectors.
+    std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
+    std::vector<std::uint8_t> alpha(width), spread(width);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x)
+            alpha[x] = static_cast<std::uint8_t>(line[x] >> 24);
+        out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
+        for (std::size_t x = 1; x + 1 < width; ++x)
+            out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
+        if (w > 1)
+            out[width - 1] = std::max(alpha[width - 2], alpha[width - 1]);
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * width;
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * width;
+        for (std::size_t x = 0; x < width; ++x)
+            spread[x] = std::max({above[x], row[x], below[x]});
+        QRgb* target = reinterpret_cast<QRgb*>(canvas.scanLine(area.top() + y)) + area.left();
+        for (std::size_t x = 0; x < width; ++x) {
+            const int a = spread[x];
+            if (a == 0)
+                continue;
+            const QRgb p = target[x];
+            auto mix = [a](int c) { return a + c * (255 - a) / 255; };
+            target[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), mix(qAlpha(p)));
+        }
+    }
+}
+
+} // namespace
+
+bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& labels, bool halo,
+                             const std::function<bool()>& stop) const
+{
+    // Halos on a picture are laid from the texts drawn on a layer first; on
+    // any other device (a printer) the glyph outlines are stroked. The layer
+    // lives for this pass only, on pages of its own: they start transparent,
+    // only those the texts touch are backed, and all go back to the system
+    // at the end, so that after a render only the picture stays resident.
+    QImage* canvas = dynamic_cast<QImage*>(painter.device());
+    AnonymousPages layerPages;
+    QImage layer;
+    if (halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+        painter.transform().type() <= QTransform::TxTranslate && !canvas->isNull()) {
+        const qsizetype bytesPerLine = static_cast<qsizetype>(canvas->width()) * 4;
+        layerPages = AnonymousPages(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(canvas->height()));
+        if (!layerPages.Empty())
+            layer = QImage(layerPages.Data(), canvas->width(), canvas->height(), bytesPerLine,
+                           QImage::Format_ARGB32_Premultiplied);
+    }
+    const bool layered = !layer.isNull();
+    std::optional<QPainter> layerPainter;
+    std::vector<QRect> areas;
+    if (layered) {
+        layerPainter.emplace(&layer);
+        layerPainter->setTransform(painter.transform());
+    }
+    QPainter& textPainter = layered ? *layerPainter : painter;
+    const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
+
+    auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
+        const QFontMetricsF metrics(textPainter.font());
+        const double width = metrics.horizontalAdvance(s);
+        QPointF base = at;
+        if (align & Qt::AlignHCenter)
+            base.rx() -= width / 2;
+        base.ry() -= metrics.descent();
+        if (layered) {
+            const QRectF box(base.x(), base.y() - metrics.ascent(), width, metrics.height());
+            areas.push_back(textPainter.transform().mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & bounds);
+        } else if (halo) {
+            QPainterPath path;
+            path.addText(base, textPainter.font(), s);
+            textPainter.save();
+            textPainter.setPen(QPen(Qt::white, 3));
+            textPainter.setBrush(Qt::NoBrush);
+            textPainter.drawPath(path);
+            textPainter.restore();
+        }
+        textPainter.drawText(base, s);
+    };
+    bool finished = true;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (stop && i % 20 == 19 && stop()) {
+            finished = false;
+            break;
+        }
+        const MapLabel& l = labels[i];
+        const QString s = QString::fromStdWString(l.text);
+        if (l.font >= 0) {
+            painter.setFont(typQt_.GetFont(l.font));
+            if (layered)
+                textPainter.setFont(painter.font());
+        }
+        if (l.shield) {
+            const Rect r = GetLabelRect(l);
+            DrawShieldLabel(typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
+            continue;
+        }
+        textPainter.setPen(LabelColour(l.colour));
+        if (l.kind == MapLabel::PolylineLabel) {
+            textPainter.save();
+            const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
+            textPainter.translate(l.first.x, l.first.y);
+            if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
+                textPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+            text({0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
+            textPainter.restore();
+            continue;
+        }
+        if (l.offsetR != 0 && l.offsetV == 0) {
+            painter.save();
+            painter.setPen(l.kind == MapLabel::PointLabel ? QPen(Qt::white) : QPen(Qt::NoPen));
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QPointF(l.first.x, l.first.y), l.offsetR, l.offsetR);
+            painter.restore();
+        }
+        const int d = l.offsetR != 0 ? 0 : l.height / 2;
+        text({static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
+             l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
+    }
+    if (!layered)
+        return finished;
+    layerPainter->end();
+    // An abandoned picture is not finished: its texts are left out.
+    if (!finished)
+        return false;
+    for (const QRect& area : areas)
+        if (!area.isEmpty())
+            BlendHalo(*canvas, layer, area);
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& area : areas)
+        if (!area.isEmpty())
+            painter.drawImage(area.topLeft(), layer, area);
+    painter.restore();
+    return true;
+}
+

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "garmin/img/GarminLabel.h"
+#include "garmin/render/MapLabel.h"
+#include "garmin/typ/GarminTypStyle.h"
+#include "platform/core/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class TypQt;
+
+// The labels of one render: the candidates the drawing passes hand in, their
+// placement (a label whose key was placed or whose rectangle meets a placed
+// one is dropped) and their drawing with the styles' fonts and colours.
+class GarminLabelPlacer {
+public:
+    explicit GarminLabelPlacer(TypQt& typQt);
+
+    // Starts the labels of a render of the client rectangle.
+    void Begin(const Rect& client);
+    // A candidate of the text, as the style writes it, for an object: a point
+    // at its pixel; a polygon at its anchor, if in the client rectangle; a
+    // polyline along a to b, if either end is in the client rectangle, or
+    // as a shield when its label names one.
+    void AddPoint(std::uint64_t type, Point pixel, const GarminTypStyle& style, std::wstring text,
+                  const std::uint8_t* raw);
+    void AddPolygon(std::uint64_t type, Point anchor, const GarminTypStyle& style, std::wstring text,
+                    const std::uint8_t* raw);
+    void AddPolyline(std::uint64_t type, Point a, Point b, const GarminTypStyle& style, const std::wstring& text,
+                     const GarminLabel& label);
+    // The candidates so far, placed; they stay candidates.
+    std::vector<MapLabel> PlaceCandidates() const;
+    // Places the candidates; the placed labels are kept until the next Begin.
+    const std::vector<MapLabel>& Place();
+    const std::vector<MapLabel>& GetPlaced() const { return placed_; }
+
+    // Draws placed labels; halos only when asked. Asks stop every 20 labels
+    // whether to end early; false when it did.
+    bool Draw(QPainter& painter, const std::vector<MapLabel>& labels, bool halo,
+              const std::function<bool()>& stop = {}) const;
+
+    static Rect GetLabelRect(const MapLabel& label);
+    // Drops labels whose key was placed or whose rectangle meets a placed one.
+    static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates);
+    static void SortLabels(std::vector<MapLabel>& labels);
+    static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
+
+private:
+    TypQt& typQt_;
+    Rect client_{};
+    std::vector<MapLabel> candidates_;
+    std::vector<MapLabel> placed_;
+};
