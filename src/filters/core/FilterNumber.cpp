@@ -1,16 +1,13 @@
 #include "filters/core/FilterNumber.h"
 
+#include "geo/base/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
 
 namespace {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 bool IsDigit(char c)
 {

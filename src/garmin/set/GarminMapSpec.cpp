@@ -1,5 +1,6 @@
 #include "garmin/set/GarminMapSpec.h"
 
+#include "geo/base/NumberText.h"
 #include "platform/core/PathBytes.h"
 
 #include <sys/stat.h>
@@ -15,7 +16,6 @@ struct Token {
 };
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 std::wstring Trim(const std::wstring& text, bool front)
 {

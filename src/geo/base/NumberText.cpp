@@ -112,11 +112,6 @@ std::wstring ToChars(double value, std::chars_format format, int precision)
     return Widen(buffer.data(), result.ptr);
 }
 
-bool IsSpace(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
 } // namespace
 
 std::wstring FormatFixed(double value, int decimals)

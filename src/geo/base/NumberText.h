@@ -7,6 +7,17 @@
 // Numbers as text, always with a decimal point: these never look at the C
 // locale, so "%.2f"-style output reads the same under every LC_NUMERIC.
 
+// White space as the C locale knows it (blank, tab, LF, VT, FF, CR), under
+// every locale: what the readers of numbers and keyed texts skip.
+constexpr bool IsSpace(wchar_t c) noexcept
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+constexpr bool IsSpace(char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // The value as printf's "%.*f" in the C locale would write it. A negative
 // number of decimals means 6, as in printf.
 std::wstring FormatFixed(double value, int decimals);
