@@ -371,8 +371,13 @@ private:
 };
 
 // The one message of a failed file operation: "<path>\n\n<text of the code>",
-// captioned "Korvalinde - <caption string>", exclamation icon, OK.
-void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path);
+// followed by "\n<detail>" when there is one (the cause the code's text
+// does not name, see Filter::GetLastErrorDetail), captioned "Korvalinde -
+// <caption string>", exclamation icon, OK.
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path,
+                     const std::wstring& detail = {});
+// The same for the last failure of a module, with its detail.
+void ReportFileError(IDocUi& ui, unsigned captionId, const Filter& module, const std::wstring& path);
 
 // The summary of an import of several paths: "One or more files cannot be
 // processed:\n", then "  <path>\n" for each of the first 12 failures and

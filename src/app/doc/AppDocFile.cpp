@@ -6,6 +6,7 @@
 #include "geo/base/ProgramInfo.h"
 #include "geo/base/StringTable.h"
 #include "geo/base/TextHelpers.h"
+#include "filters/core/FileFault.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
 #include "filters/nmea/FilterNmea.h"
@@ -83,10 +84,18 @@ Filter* ModuleAt(const std::vector<Filter*>& modules, int entry)
 
 } // namespace
 
-void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path)
+void ReportFileError(IDocUi& ui, unsigned captionId, int code, const std::wstring& path, const std::wstring& detail)
 {
-    ui.ShowMessage(path + L"\n\n" + FilterError::GetText(code), ComposeCaptionWithId(GetApplicationName(), captionId),
-                   MessageIcon::Warning, MessageButtons::Ok);
+    std::wstring text = path + L"\n\n" + FilterError::GetText(code);
+    if (!detail.empty())
+        text += L"\n" + detail;
+    ui.ShowMessage(text, ComposeCaptionWithId(GetApplicationName(), captionId), MessageIcon::Warning,
+                   MessageButtons::Ok);
+}
+
+void ReportFileError(IDocUi& ui, unsigned captionId, const Filter& module, const std::wstring& path)
+{
+    ReportFileError(ui, captionId, module.GetLastError(), path, module.GetLastErrorDetail());
 }
 
 std::wstring ComposeImportFailureText(const std::vector<std::wstring>& failures)
@@ -204,10 +213,16 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
         module = m_currentFilter;
     else
         module = FindProbingFilter(path);
-    // No module knows the file: the one that read or wrote the last file (or
-    // was picked) tries it all the same.
-    if (module == nullptr)
+    // No module knows the file. When it cannot be read, or is not in the
+    // format its name says, that is the cause; otherwise the module that read
+    // or wrote the last file (or was picked) tries it all the same.
+    if (module == nullptr) {
+        if (const FileFault cause = FindRefusalCause(path, m_filters)) {
+            ReportFileError(m_ui, IDS_OPEN_FILE, cause.code, path, cause.detail);
+            return false;
+        }
         module = m_currentFilter;
+    }
     if (module == nullptr) {
         ReportFileError(m_ui, IDS_OPEN_FILE, FilterError::NotSupported, path);
         return false;
@@ -215,7 +230,7 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
 
     auto content = std::make_unique<ProjectContent>();
     if (!module->Import(path.c_str(), content.get())) {
-        ReportFileError(m_ui, IDS_OPEN_FILE, module->GetLastError(), path);
+        ReportFileError(m_ui, IDS_OPEN_FILE, *module, path);
         return false;
     }
     m_project.TakeFrom(*content);
@@ -301,7 +316,7 @@ bool CAppDoc::OnSaveDocument(const std::wstring& path)
     if (m_currentFilter == nullptr)
         return false;
     if (!m_currentFilter->Export(path.c_str(), &m_project)) {
-        ReportFileError(m_ui, IDS_SAVE_FILE, m_currentFilter->GetLastError(), path);
+        ReportFileError(m_ui, IDS_SAVE_FILE, *m_currentFilter, path);
         return false;
     }
     SetModifiedFlag(false);
@@ -348,7 +363,8 @@ bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
     if (module == nullptr)
         module = FindProbingFilter(path);
     if (module == nullptr) {
-        ReportFileError(m_ui, IDS_IMPORT, FilterError::NotSupported, path);
+        const FileFault cause = FindRefusalCause(path, m_filters);
+        ReportFileError(m_ui, IDS_IMPORT, cause ? cause.code : FilterError::NotSupported, path, cause.detail);
         return false;
     }
     std::unique_ptr<Filter> reader = module->Clone();
@@ -359,7 +375,7 @@ bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
     }
     auto content = std::make_unique<ProjectContent>();
     if (!reader->Import(path.c_str(), content.get())) {
-        ReportFileError(m_ui, IDS_IMPORT, reader->GetLastError(), path);
+        ReportFileError(m_ui, IDS_IMPORT, *reader, path);
         return false;
     }
     return ExecuteCmd(
@@ -462,5 +478,5 @@ void CAppDoc::OnFileExport()
         return;
     }
     if (!writer->Export(path.c_str(), &m_project))
-        ReportFileError(m_ui, IDS_EXPORT, writer->GetLastError(), path);
+        ReportFileError(m_ui, IDS_EXPORT, *writer, path);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class DeviceTraits;
 class ProjectContent;
@@ -53,11 +54,20 @@ public:
     virtual void SetDeviceTraits(DeviceTraits* traits);
     virtual DeviceTraits* GetDeviceTraits() const;
     virtual int GetLastError() const;
+    // What the last failure's text does not say: the system's reason why the
+    // file could not be opened, that it is empty, or where reading stopped.
+    // Empty when there is nothing to add; every SetLastError replaces it.
+    const std::wstring& GetLastErrorDetail() const { return lastErrorDetail_; }
 
 protected:
-    void SetLastError(int code) { lastError_ = code; }
+    void SetLastError(int code, std::wstring detail = {})
+    {
+        lastError_ = code;
+        lastErrorDetail_ = std::move(detail);
+    }
 
 private:
     int lastError_ = FilterError::Success;
+    std::wstring lastErrorDetail_;
     DeviceTraits* traits_;
 };

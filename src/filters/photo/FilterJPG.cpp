@@ -1,5 +1,6 @@
 #include "filters/photo/FilterJPG.h"
 
+#include "filters/core/FileFault.h"
 #include "filters/core/FilterTime.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
@@ -310,9 +311,24 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    FIBITMAP* image = *path ? LoadHeader(path) : nullptr;
+    // A file that cannot be read at all says why (and is never handed to the
+    // image library).
+    if (FileFault fault = FindFileFault(path)) {
+        SetLastError(fault.code, std::move(fault.detail));
+        return false;
+    }
+    FIBITMAP* image = LoadHeader(path);
     if (!image) {
-        SetLastError(FilterError::OpenFailed);
+        // The file was read: either it is no image at all (only its name
+        // made the probe take it), or its image is damaged.
+        const std::string bytes = WideToPath(path);
+        PhotoReader reader(bytes);
+        if (reader.ContentFormat() == FIF_UNKNOWN) {
+            FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
+            SetLastError(fault.code, std::move(fault.detail));
+        } else {
+            SetLastError(FilterError::ParseFailed);
+        }
         return false;
     }
     content->Clear();

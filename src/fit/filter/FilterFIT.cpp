@@ -1,13 +1,14 @@
 #include "fit/filter/FilterFIT.h"
 
 #include <fstream>
+#include <utility>
 
 #include "fit/codec/FitException.h"
-#include "fit/decode/FitDecodeStream.h"
 #include "fit/decode/FitDecoder.h"
 #include "fit/decode/FitMesgBroadcaster.h"
 #include "fit/filter/FitActivityListener.h"
 #include "fit/filter/FitCourseListener.h"
+#include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 
@@ -36,6 +37,10 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
+    if (FileFault fault = FindFileFault(path)) {
+        SetLastError(fault.code, std::move(fault.detail));
+        return false;
+    }
     std::ifstream in(WideToPath(path), std::ios::binary);
     if (!in.is_open()) {
         SetLastError(FilterError::OpenFailed);
@@ -43,11 +48,13 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     }
     FitDecoder decoder;
     if (!decoder.HasFitHeader(in)) {
-        SetLastError(FilterError::NotSupported);
+        // A file of another kind: this format is supported, the file is not in it.
+        FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
+        SetLastError(fault.code, std::move(fault.detail));
         return false;
     }
     if (!decoder.ValidateFile(in)) {
-        SetLastError(FilterError::ParseFailed);
+        SetLastError(FilterError::ParseFailed, StoppedAtByte(decoder.GetByteOffset()));
         return false;
     }
     // The file is read into a project of its own, which replaces the
@@ -74,10 +81,12 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     if (laps_)
         broadcaster.AddListener(static_cast<fit::LapMesgListener&>(course));
 
+    // A decoder of its own, which no state of the check above reaches.
+    FitDecoder reader;
     try {
-        DecodeFitStream(broadcaster, in);
+        reader.DecodeStream(in, &broadcaster, &broadcaster);
     } catch (const fit::RuntimeException&) {
-        SetLastError(FilterError::ParseFailed);
+        SetLastError(FilterError::ParseFailed, StoppedAtByte(reader.GetByteOffset()));
         return false;
     }
     activity.Finish();

@@ -25,6 +25,7 @@
 #include "fit/mesg/FitRecordMesg.h"
 #include "fit/mesg/FitSessionMesg.h"
 #include "geo/base/Geodesy.h"
+#include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "support/TestSupport.h"
@@ -343,11 +344,15 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
         std::string bytes;
         bool probe;
         int error;
+        std::wstring detail;  // how the detail begins
     } cases[] = {
-        {"cut.fit", bytes.substr(0, bytes.size() - 10), true, 4},
-        {"flipped.fit", flipped, true, 4},
-        {"text.fit", "just some text that is not a FIT file\n", false, 6},
-        {"empty.fit", "", false, 6},
+        {"cut.fit", bytes.substr(0, bytes.size() - 10), true, 4,
+         L"Reading stopped at byte " + std::to_wstring(bytes.size() - 10) + L"."},
+        {"flipped.fit", flipped, true, 4, L"Reading stopped at byte "},
+        // A supported format all the same: the file is not in it.
+        {"text.fit", "just some text that is not a FIT file\n", false, 4,
+         L"The file is not in the format its name says (Flexible and Interoperable Data Transfer)."},
+        {"empty.fit", "", false, 3, L"The file is empty."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +364,7 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
         content.tracks.Append(std::make_unique<Track>());
         EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
         EXPECT_EQ(filter.GetLastError(), c.error);
+        EXPECT_EQ(filter.GetLastErrorDetail().rfind(c.detail, 0), 0u) << WideToUtf8(filter.GetLastErrorDetail());
         EXPECT_EQ(content.name, L"kept");
         EXPECT_EQ(content.tracks.size(), 1u);
     }
