@@ -2,6 +2,7 @@
 
 #include "filters/core/Filter.h"
 #include "geo/base/TextConvert.h"
+#include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 
 #include <algorithm>
@@ -117,4 +118,10 @@ std::wstring FileBaseName(std::wstring_view path)
     if (dot != std::wstring_view::npos && dot > 0)
         name = name.substr(0, dot);
     return std::wstring(name.substr(0, 255));
+}
+
+void NameAfterFile(ProjectContent& content, std::wstring_view path)
+{
+    if (content.name.empty())
+        content.name = FileBaseName(path);
 }

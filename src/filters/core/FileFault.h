@@ -7,6 +7,7 @@
 #include <vector>
 
 class Filter;
+class ProjectContent;
 
 // What the readers share to tell a user why a file was not read: the faults
 // a file can have before any reader looks at its content, the words that say
@@ -53,3 +54,6 @@ std::wstring StoppedAtByte(std::uint64_t offset);
 
 // The file's base name without folder and extension, at most 255 characters.
 std::wstring FileBaseName(std::wstring_view path);
+
+// Names an unnamed project after its file (FileBaseName).
+void NameAfterFile(ProjectContent& content, std::wstring_view path);

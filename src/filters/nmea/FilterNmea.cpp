@@ -61,6 +61,7 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
         name = text;
     }
     ReadLog(reader, name, *content);
+    NameAfterFile(*content, path);
     return true;
 }
 

@@ -332,6 +332,7 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     content->Clear();
+    NameAfterFile(*content, path);
     if (FreeImage_GetMetadataCount(FIMD_EXIF_GPS, image) > 0) {
         auto point = std::make_unique<Waypoint>();
         if (CreatePhotoWaypoint(image, path, *point))

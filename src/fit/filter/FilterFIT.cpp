@@ -92,6 +92,9 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     activity.Finish();
     content->Clear();
     content->TakeFrom(read);
+    // An activity is named after its time; a course or any other file
+    // after itself.
+    NameAfterFile(*content, path);
     return true;
 }
 

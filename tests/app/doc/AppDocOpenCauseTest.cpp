@@ -1,5 +1,6 @@
 // What the document says when a file does not open: the cause, in the
-// module's words, and where reading stopped.
+// module's words, and where reading stopped; and the name an opened project
+// takes.
 #include "DocTestSupport.h"
 #include "PermissionOverride.h"
 
@@ -180,4 +181,38 @@ TEST_F(DocOpenCauseTest, UnreadableFileGivesTheSystemReason)
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on open file.\nPermission denied.");
     }
+}
+
+// Every opened file names the project: by the name it holds, else after the
+// file itself.
+TEST_F(DocOpenCauseTest, EveryOpenedFileNamesTheProject)
+{
+    const std::string log = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::wstring project;
+    } cases[] = {
+        {"course.fit", Fixture("fit/data/sdk/course.fit"), L"course"},
+        {"drive.log", log, L"drive"},
+        {"harbour.jpg", Fixture("filters/photo/data/full.jpg"), L"harbour"},
+        {"nogps.jpg", Fixture("filters/photo/data/nogps.jpg"), L"nogps"},
+        {"walk.gpx", GpxText("w", 1, 0, 0), L"walk"},
+        {"named.gpx",
+         "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><metadata><name>Alps</name></metadata>"
+         "</gpx>",
+         L"Alps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        ui.messages.clear();
+        ASSERT_TRUE(doc->OpenDocumentFile(Put(c.name, c.bytes)));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(doc->GetProject().name, c.project);
+    }
+    // An activity is named after its time, not after its file.
+    ASSERT_TRUE(doc->OpenDocumentFile(Put("activity.fit", Fixture("fit/data/sdk/activity.fit"))));
+    EXPECT_FALSE(doc->GetProject().name.empty());
+    EXPECT_NE(doc->GetProject().name, L"activity");
 }

@@ -197,7 +197,7 @@ TEST(FilterJPG, LongHeadersReadAsTheShortOne)
     EXPECT_TRUE(filter.Probe(png.c_str()));
     EXPECT_TRUE(filter.Import(png.c_str(), &content));
     EXPECT_TRUE(content.waypoints.empty());
-    EXPECT_TRUE(content.name.empty()); // read and cleared, as the short one
+    EXPECT_EQ(content.name, L"long"); // read and named after the file, as the short one
 }
 
 TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)

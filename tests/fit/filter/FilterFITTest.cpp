@@ -326,8 +326,9 @@ TEST(FilterFIT, AbsentSessionAndActivityTimesNameNothingAfterTheFitLimit)
     r.content.name = L"old";
     Import(r, path, false, false);
     ASSERT_TRUE(r.ok);
-    // Cleared by the import, and not named 2126 by an absent time.
-    EXPECT_EQ(r.content.name, L"");
+    // Cleared by the import, and not named 2126 by an absent time: named
+    // after the file instead.
+    EXPECT_EQ(r.content.name, L"notime");
     ASSERT_EQ(r.content.tracks.size(), 1u);
     EXPECT_EQ(r.content.tracks[0]->name, FitTimeText(T0 + 10) + L" Cycling");
 }
