@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -179,7 +181,8 @@ TEST_F(DocOpenCauseTest, UnreadableFileGivesTheSystemReason)
         ui.messages.clear();
         EXPECT_FALSE(doc->OpenDocumentFile(path));
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on open file.\nPermission denied.");
+        // The system's words, in the user's language ("Permission denied." in English).
+        EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on open file.\n" + Utf8ToWide(std::strerror(EACCES)) + L".");
     }
 }
 
