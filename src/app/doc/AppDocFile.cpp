@@ -6,6 +6,7 @@
 #include "geo/base/ProgramInfo.h"
 #include "geo/base/StringTable.h"
 #include "geo/base/TextHelpers.h"
+#include "filters/core/FileFault.h"
 #include "filters/core/Filter.h"
 #include "filters/gpx/FilterGPX.h"
 #include "filters/nmea/FilterNmea.h"
@@ -232,10 +233,16 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
         module = m_currentFilter;
     else
         module = FindProbingFilter(path);
-    // No module knows the file: the one that read or wrote the last file (or
-    // was picked) tries it all the same.
-    if (module == nullptr)
+    // No module knows the file. When it cannot be read, or is not in the
+    // format its name says, that is the cause; otherwise the module that read
+    // or wrote the last file (or was picked) tries it all the same.
+    if (module == nullptr) {
+        if (const FileFault cause = FindRefusalCause(path, m_filters)) {
+            ReportFileError(m_ui, IDS_OPEN_FILE, cause.code, path, cause.detail);
+            return false;
+        }
         module = m_currentFilter;
+    }
     if (module == nullptr) {
         ReportFileError(m_ui, IDS_OPEN_FILE, FilterError::NotSupported, path);
         return false;
@@ -243,7 +250,7 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
 
     auto content = std::make_unique<ProjectContent>();
     if (!module->Import(path.c_str(), content.get())) {
-        ReportFileError(m_ui, IDS_OPEN_FILE, module->GetLastError(), path);
+        ReportFileError(m_ui, IDS_OPEN_FILE, *module, path);
         return false;
     }
     m_project.TakeFrom(*content);
@@ -380,7 +387,8 @@ bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
     if (module == nullptr)
         module = FindProbingFilter(path);
     if (module == nullptr) {
-        ReportFileError(m_ui, IDS_IMPORT, FilterError::NotSupported, path);
+        const FileFault cause = FindRefusalCause(path, m_filters);
+        ReportFileError(m_ui, IDS_IMPORT, cause ? cause.code : FilterError::NotSupported, path, cause.detail);
         return false;
     }
     std::unique_ptr<Filter> reader = module->Clone();
@@ -391,7 +399,7 @@ bool CAppDoc::ImportFile(const std::wstring& path, Filter* module)
     }
     auto content = std::make_unique<ProjectContent>();
     if (!reader->Import(path.c_str(), content.get())) {
-        ReportFileError(m_ui, IDS_IMPORT, reader->GetLastError(), path);
+        ReportFileError(m_ui, IDS_IMPORT, *reader, path);
         return false;
     }
     return ExecuteCmd(

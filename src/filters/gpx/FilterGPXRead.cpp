@@ -231,11 +231,15 @@ bool FilterGPX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
-    const int error = ImportXmlFile(path, GpxMaxFileSize, *content,
-                                    [](ProjectContent* into, const char* begin, const char* end,
-                                       const XmlReadPosition& readTo) { return ParseGpx(into, begin, end, readTo); });
+    std::wstring detail;
+    const int error = ImportXmlFile(
+        path, GpxMaxFileSize, *content,
+        [](ProjectContent* into, const char* begin, const char* end, const XmlReadPosition& readTo) {
+            return ParseGpx(into, begin, end, readTo);
+        },
+        &detail);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(detail));
         return false;
     }
     return true;
@@ -249,7 +253,8 @@ class FilterGPX::Batch {
 public:
     static constexpr std::size_t Limit = 128 * 1024;
 
-    explicit Batch(XmlNode& tree) : tree_(tree) {}
+    // An element that handle refuses is told to readTo (when there is one).
+    Batch(XmlNode& tree, const XmlReadPosition& readTo) : tree_(tree), readTo_(readTo) {}
 
     void Add(const char* begin, const char* end)
     {
@@ -289,14 +294,18 @@ public:
     bool Hand(Handler&& handle)
     {
         for (const XmlNode* child : tree_.children) {
-            if (child->IsElement() && !handle(*child))
+            if (child->IsElement() && !handle(*child)) {
+                if (readTo_)
+                    readTo_(child->nameBegin);
                 return false;
+            }
         }
         return true;
     }
 
 private:
     XmlNode& tree_;
+    const XmlReadPosition& readTo_;
     const char* begin_ = nullptr;
     const char* end_ = nullptr;
 };
@@ -425,7 +434,7 @@ bool ReadChildren(XmlScanner& scanner, Batch& batch, const Handle& handle, std::
 bool FilterGPX::ReadRootChildren(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, ReadState& state,
                                  const XmlReadPosition& readTo)
 {
-    Batch batch(nodes);
+    Batch batch(nodes, readTo);
     auto handle = [&](const XmlNode& element) { return ReadRootChild(element, text, state); };
     return ReadChildren(scanner, batch, handle, "trk", [&](bool selfClosing) {
         auto track = std::make_unique<Track>();
@@ -669,7 +678,7 @@ bool FilterGPX::ReadTrack(XmlScanner& scanner, const TextDecoder& text, XmlNode&
     bool nameSeen = false;
     bool commentSeen = false;
     bool extensionsSeen = false;
-    Batch batch(nodes);
+    Batch batch(nodes, readTo);
     auto handle = [&](const XmlNode& element) {
         const std::string_view name = element.Name();
         if (name == "name" && !nameSeen) {
@@ -729,7 +738,7 @@ const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t
 bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment,
                                  const XmlReadPosition& readTo)
 {
-    Batch batch(nodes);
+    Batch batch(nodes, readTo);
     auto handle = [&](const XmlNode& element) {
         if (element.Name() != "trkpt")
             return true;

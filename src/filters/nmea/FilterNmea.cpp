@@ -2,6 +2,7 @@
 
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
+#include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
@@ -48,7 +49,9 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
         return false;
     NmeaReader reader;
     if (!reader.OpenFile(path)) {
-        SetLastError(FilterError::OpenFailed);
+        // The system's reason, when it has one.
+        FileFault fault = FindFileFault(path);
+        SetLastError(FilterError::OpenFailed, fault.code == FilterError::OpenFailed ? std::move(fault.detail) : L"");
         return false;
     }
     std::wstring name = L"NMEA_LOG";
@@ -59,6 +62,7 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
         name = text;
     }
     ReadLog(reader, name, *content);
+    NameAfterFile(*content, path);
     return true;
 }
 

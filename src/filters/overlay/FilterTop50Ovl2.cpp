@@ -266,20 +266,27 @@ std::unique_ptr<FilterTop50Ovl2::Object> FilterTop50Ovl2::MakeObject(std::uint16
 
 // --- import -------------------------------------------------------------------
 
-bool FilterTop50Ovl2::ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects)
+bool FilterTop50Ovl2::ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects,
+                                  std::size_t* stop)
 {
     objects.clear();
     OverlayByteReader in(bytes);
+    auto stopAt = [&](std::size_t offset) {
+        if (stop)
+            *stop = offset;
+        return false;
+    };
     Header header;
     if (!header.Read(in))
-        return false;
+        return stopAt(0);
     // A single byte after the last object is no record and is ignored.
     while (in.Left() >= 2) {
+        const std::size_t record = bytes.size() - in.Left();
         std::uint16_t typeId = 0;
         in.U16(typeId);
         std::unique_ptr<Object> object = MakeObject(typeId);
         if (!object || !object->Read(in))
-            return false;
+            return stopAt(record);
         objects.push_back(std::move(object));
     }
     return true;
@@ -290,9 +297,10 @@ bool FilterTop50Ovl2::Import(const wchar_t* path, ProjectContent* content)
     if (!path || !content)
         return false;
     OverlayObjects objects;
-    const int error = LoadOverlayObjects(path, *content, &ReadObjects, objects);
+    std::wstring detail;
+    const int error = LoadOverlayObjects(path, *content, &ReadObjects, objects, &detail);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(detail));
         return false;
     }
     ToContent(objects, *content);

@@ -423,20 +423,27 @@ std::unique_ptr<FilterTop50Ovl34::Object> FilterTop50Ovl34::MakeObject(std::uint
 
 // --- import -------------------------------------------------------------------
 
-bool FilterTop50Ovl34::ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects)
+bool FilterTop50Ovl34::ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects,
+                                   std::size_t* stop)
 {
     objects.clear();
     OverlayByteReader in(bytes);
+    auto stopAt = [&](std::size_t offset) {
+        if (stop)
+            *stop = offset;
+        return false;
+    };
     Header header;
     if (!header.Read(in))
-        return false;
+        return stopAt(0);
     // Every record takes bytes, so the counts cannot make the loops run
     // longer than the file: the first record that does not fit ends them.
     const std::uint64_t records = std::uint64_t{header.groups} + header.objects;
     for (std::uint64_t i = 0; i < records; ++i) {
+        const std::size_t record = bytes.size() - in.Left();
         std::uint16_t typeId = 0;
         if (!in.U16(typeId))
-            return false;
+            return stopAt(record);
         std::unique_ptr<Object> object;
         if (i < header.groups) {
             auto group = std::make_unique<Group>();
@@ -446,7 +453,7 @@ bool FilterTop50Ovl34::ReadObjects(std::string_view bytes, std::vector<std::uniq
             object = MakeObject(typeId);
         }
         if (!object || !object->Read(in))
-            return false;
+            return stopAt(record);
         objects.push_back(std::move(object));
     }
     return true;
@@ -457,9 +464,10 @@ bool FilterTop50Ovl34::Import(const wchar_t* path, ProjectContent* content)
     if (!path || !content)
         return false;
     OverlayObjects objects;
-    const int error = LoadOverlayObjects(path, *content, &ReadObjects, objects);
+    std::wstring detail;
+    const int error = LoadOverlayObjects(path, *content, &ReadObjects, objects, &detail);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(detail));
         return false;
     }
     ToContent(objects, *content);

@@ -176,7 +176,10 @@ public:
     static std::unique_ptr<Object> MakeObject(std::uint16_t typeId);
 
     // Reads the header and its records; false at the first fault.
-    static bool ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects);
+    // Sets stop (when given) to the offset of the record that cannot be read
+    // (0 for the header) when it answers false.
+    static bool ReadObjects(std::string_view bytes, std::vector<std::unique_ptr<Object>>& objects,
+                            std::size_t* stop = nullptr);
     // The whole file of the version for the content.
     static std::string WriteFile(const ProjectContent& content, int version);
 

@@ -1,6 +1,7 @@
 #include "filters/overlay/FilterTop50OvlAscii.h"
 
 #include "filters/core/DeviceTraits.h"
+#include "filters/core/FileFault.h"
 #include "filters/overlay/OverlayColors.h"
 #include "filters/overlay/OverlayFile.h"
 #include "filters/overlay/OverlayIni.h"
@@ -251,14 +252,19 @@ bool FilterTop50OvlAscii::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     StartOverlayImport(path, *content);
+    if (FileFault fault = FindFileFault(path)) {
+        SetLastError(fault.code, std::move(fault.detail));
+        return false;
+    }
     std::string bytes;
     if (!ReadOverlayFile(path, bytes)) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
     std::vector<std::wstring> mapLines;
-    if (!ParseText(bytes, *content, mapLines)) {
-        SetLastError(FilterError::ParseFailed);
+    const char* stop = nullptr;
+    if (!ParseText(bytes, *content, mapLines, &stop)) {
+        SetLastError(FilterError::ParseFailed, stop ? StoppedAtLine(bytes.data(), stop) : std::wstring());
         return false;
     }
     mapLines_ = std::move(mapLines);
@@ -266,13 +272,18 @@ bool FilterTop50OvlAscii::Import(const wchar_t* path, ProjectContent* content)
 }
 
 bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& content,
-                                    std::vector<std::wstring>& mapLines) const
+                                    std::vector<std::wstring>& mapLines, const char** stop) const
 {
+    auto stopAt = [stop](const char* where) {
+        if (stop)
+            *stop = where;
+        return false;
+    };
     const OverlayIni ini(text);
     const OverlayIni::Section* overlay = ini.Find("Overlay");
     const int symbols = overlay ? OverlayIni::GetInt(*overlay, "Symbols", -1) : -1;
     if (symbols < 0)
-        return false;
+        return stopAt(overlay ? overlay->name.data() : text.data());
 
     // The symbol sections that exist, in number order: a large count costs
     // nothing when the sections are not there.
@@ -301,7 +312,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
         if (type == 1 || type == 2) {
             PlacedText placed;
             if (!GetPosition(*section, "XKoord", "YKoord", placed.lon, placed.lat))
-                return false;
+                return stopAt(section->name.data());
             std::string_view value;
             if (OverlayIni::GetString(*section, "Text", value))
                 placed.text = AnsiText(value);
@@ -310,7 +321,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
             const COLORREF colour = OverlayCodeToColor(OverlayIni::GetInt(*section, "Col", 0));
             const int count = OverlayIni::GetInt(*section, "Punkte", 0);
             if (count < 2)
-                return false;
+                return stopAt(section->name.data());
             // Every point needs two keys: a count beyond them fails on the
             // first missing key, before any memory is taken for it.
             auto points = std::make_unique<Wpts>();
@@ -327,7 +338,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
                 double lon = 0.0;
                 double lat = 0.0;
                 if (!GetPosition(*section, xKey, yKey, lon, lat))
-                    return false;
+                    return stopAt(section->name.data());
                 points->Append(MakeOverlayWaypoint(traits, w++, lon, lat));
             }
             if (linesAsRoutes_) {
@@ -349,7 +360,7 @@ bool FilterTop50OvlAscii::ParseText(std::string_view text, ProjectContent& conte
             double lon = 0.0;
             double lat = 0.0;
             if (!GetPosition(*section, "XKoord", "YKoord", lon, lat))
-                return false;
+                return stopAt(section->name.data());
             waypoints.push_back(MakeOverlayWaypoint(traits, w++, lon, lat));
         }
     }

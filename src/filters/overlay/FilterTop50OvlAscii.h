@@ -48,7 +48,10 @@ public:
 
     // Reads the text (Windows-1252) into the content; false (content as far
     // as it got) at the first fault. mapLines receives the map section.
-    bool ParseText(std::string_view text, ProjectContent& content, std::vector<std::wstring>& mapLines) const;
+    // On failure stop (when given) points at the name of the section that
+    // cannot be read, or at the start of the text without an overlay section.
+    bool ParseText(std::string_view text, ProjectContent& content, std::vector<std::wstring>& mapLines,
+                   const char** stop = nullptr) const;
     // The whole file for the content and the map lines, with CR LF line ends.
     static std::string WriteText(const ProjectContent& content, const std::vector<std::wstring>& mapLines);
 

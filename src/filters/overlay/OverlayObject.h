@@ -52,9 +52,13 @@ std::unique_ptr<OverlayObject> MakeOverlayObject(std::uint16_t typeId)
 void WriteOverlayObjects(const OverlayObjects& objects, OverlayByteWriter& out);
 
 // The start of a binary import: clears the content and names it after the
-// file, reads the file and parses its records. Answers the filter error
-// code: 0, 2 (empty path, cannot open or read; the content is then left
-// alone for an empty path) or 4 (the parser failed).
+// file, reads the file and parses its records. The parser sets stop to the
+// offset of the record it could not read. Answers the filter error code: 0,
+// 2 (empty path, cannot open or read; the content is then left alone for an
+// empty path), 3 (the file is empty) or 4 (the parser failed). With detail,
+// a failure puts there what its code does not say (see
+// Filter::GetLastErrorDetail): the system's reason, that the file is empty,
+// or the byte where reading stopped.
 int LoadOverlayObjects(const std::wstring& path, ProjectContent& content,
-                       const std::function<bool(std::string_view bytes, OverlayObjects& objects)>& parse,
-                       OverlayObjects& objects);
+                       const std::function<bool(std::string_view bytes, OverlayObjects& objects, std::size_t* stop)>& parse,
+                       OverlayObjects& objects, std::wstring* detail = nullptr);

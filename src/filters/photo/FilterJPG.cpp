@@ -1,5 +1,6 @@
 #include "filters/photo/FilterJPG.h"
 
+#include "filters/core/FileFault.h"
 #include "filters/core/FilterTime.h"
 #include "filters/photo/ExifReader.h"
 #include "filters/photo/JpegSegments.h"
@@ -390,13 +391,31 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
+    // A file that cannot be read at all says why (and is never handed to the
+    // image library).
+    if (FileFault fault = FindFileFault(path)) {
+        SetLastError(fault.code, std::move(fault.detail));
+        return false;
+    }
     PhotoTags tags;
-    const int error = *path ? ReadPhoto(path, tags) : FilterError::OpenFailed;
+    int error = ReadPhoto(path, tags);
+    if (error == FilterError::OpenFailed) {
+        // The file was read: either it is no image at all (only its name
+        // made the probe take it), or its image is damaged.
+        PhotoReader reader(WideToPath(path));
+        if (reader.ContentFormat() == FIF_UNKNOWN) {
+            FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
+            SetLastError(fault.code, std::move(fault.detail));
+            return false;
+        }
+        error = FilterError::ParseFailed;
+    }
     if (error != FilterError::Success) {
         SetLastError(error);
         return false;
     }
     content->Clear();
+    NameAfterFile(*content, path);
     if (!tags.gps.empty()) {
         auto point = std::make_unique<Waypoint>();
         if (CreatePhotoWaypoint(tags, path, *point))

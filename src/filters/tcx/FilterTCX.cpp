@@ -51,13 +51,15 @@ bool FilterTCX::Import(const wchar_t* path, ProjectContent* content)
 {
     if (!path || !content)
         return false;
+    std::wstring detail;
     const int error = ImportXmlFile(
         path, TcxMaxFileSize, *content,
         [](ProjectContent* into, const char* begin, const char* end, const XmlReadPosition&) {
             return ParseTcx(into, begin, end);
-        });
+        },
+        &detail);
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(detail));
         return false;
     }
     return true;

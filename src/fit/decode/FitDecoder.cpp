@@ -176,8 +176,9 @@ bool FitDecoder::ValidateFile(std::istream& in)
     checkOnly_ = true;
     bool result = true;
     resetForFile(&in, true);
+    std::uint64_t bufferStart = 0;  // offset of the buffer's first byte
     try {
-        while (fillBuffer() > 0) {
+        for (; fillBuffer() > 0; bufferStart += bytesRead_) {
             while (byteIndex_ < bytesRead_) {
                 // A run of whole data records, added to the CRC in one step.
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
@@ -191,11 +192,14 @@ bool FitDecoder::ValidateFile(std::istream& in)
                 byteIndex_ += skipRun(bytesRead_ - byteIndex_);
                 if (byteIndex_ >= bytesRead_)
                     break;
-                if (DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_++])) == EndOfFile)
+                if (DecodeByte(static_cast<std::uint8_t>(buffer_[byteIndex_])) == EndOfFile)
                     resetForFile(&in, false);
+                ++byteIndex_;
             }
         }
+        currentByteOffset_ = bufferStart;
     } catch (const fit::RuntimeException&) {
+        currentByteOffset_ = bufferStart + byteIndex_;
         result = false;
     }
     resetForFile(&in, true);

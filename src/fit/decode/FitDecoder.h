@@ -58,6 +58,10 @@ public:
                       fit::MesgDefinitionListener* definitionListener,
                       fit::DeveloperFieldDescriptionListener* descriptionListener = nullptr);
 
+    // Where the last ValidateFile or DecodeStream stopped: the offset from
+    // the start of the stream of the byte it failed on, or its end.
+    std::uint64_t GetByteOffset() const { return currentByteOffset_; }
+
     // One byte of the current file; a Result.
     int DecodeByte(std::uint8_t byte);
 

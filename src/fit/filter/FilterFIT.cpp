@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 #include "fit/codec/FitException.h"
-#include "fit/decode/FitDecodeStream.h"
 #include "fit/decode/FitDecoder.h"
 #include "fit/decode/FitMesgBroadcaster.h"
 #include "fit/filter/FitActivityListener.h"
 #include "fit/filter/FitCourseListener.h"
+#include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
@@ -53,6 +54,10 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
         SetLastError(FilterError::OpenFailed);
         return false;
     }
+    if (FileFault fault = FindFileFault(path)) {
+        SetLastError(fault.code, std::move(fault.detail));
+        return false;
+    }
     // Only a regular file is read (a named pipe would block, a device
     // might never end), as a whole: the decoder seeks back to its start.
     std::string bytes;
@@ -63,11 +68,13 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     std::istringstream in(std::move(bytes), std::ios::binary);
     FitDecoder decoder;
     if (!decoder.HasFitHeader(in)) {
-        SetLastError(FilterError::NotSupported);
+        // A file of another kind: this format is supported, the file is not in it.
+        FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
+        SetLastError(fault.code, std::move(fault.detail));
         return false;
     }
     if (!decoder.ValidateFile(in)) {
-        SetLastError(FilterError::ParseFailed);
+        SetLastError(FilterError::ParseFailed, StoppedAtByte(decoder.GetByteOffset()));
         return false;
     }
     // The file is read into a project of its own, which replaces the
@@ -94,15 +101,20 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     if (laps_)
         broadcaster.AddListener(static_cast<fit::LapMesgListener&>(course));
 
+    // A decoder of its own, which no state of the check above reaches.
+    FitDecoder reader;
     try {
-        DecodeFitStream(broadcaster, in);
+        reader.DecodeStream(in, &broadcaster, &broadcaster);
     } catch (const fit::RuntimeException&) {
-        SetLastError(FilterError::ParseFailed);
+        SetLastError(FilterError::ParseFailed, StoppedAtByte(reader.GetByteOffset()));
         return false;
     }
     activity.Finish();
     content->Clear();
     content->TakeFrom(read);
+    // An activity is named after its time; a course or any other file
+    // after itself.
+    NameAfterFile(*content, path);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The document's file operations: open, reload, save, import and export.
 #include "DocTestSupport.h"
+#include "PermissionOverride.h"
 
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
@@ -28,12 +29,15 @@ using kvtest::DocTest;
 using kvtest::GpxText;
 using kvtest::PromptAnswer;
 using kvtest::RandomBytes;
+using kvtest::WithoutPermissionOverride;
 using kvtest::ReadBytes;
 
 namespace {
 
 const std::wstring kNotSupported = L"\n\nThe selected file type is not yet supported.";
 const std::wstring kParseError = L"\n\nError on parsing file.";
+// The GPX module on the noise of RandomBytes stops at once.
+const std::wstring kNoiseParseError = kParseError + L"\nReading stopped at line 1.";
 
 // While it lives, files cannot grow beyond the limit: writes fail with EFBIG
 // (SIGXFSZ is ignored). Only the soft limit is lowered, so it can be restored.
@@ -70,33 +74,6 @@ const std::wstring kExportLines = GpxLine() + kOverlayLines + L"NMEA log(*.log)|
 const std::wstring kImportLines =
     kExportLines + L"Training Center XML(*.tcx)|*.tcx|" + FilterFIT(nullptr, false, false, true).GetFileFilter() +
     L"JPG Location Info(*.jpg)|*.jpg|";
-
-// While it lives, this thread runs without root's power to pass permission
-// bits (a no-op for other users), so that a read-only folder is read-only for
-// the test whoever runs it. The capabilities stay permitted and come back.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-    ~WithoutPermissionOverride()
-    {
-        if (m_lowered)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_lowered = false;
-};
 
 } // namespace
 
@@ -168,7 +145,7 @@ TEST_F(DocFileTest, UnknownFileAfterGpxGoesToTheGpxModule)
 
     EXPECT_FALSE(doc->OpenDocumentFile(noise));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, noise + kParseError);
+    EXPECT_EQ(ui.messages[0].text, noise + kNoiseParseError);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
     // The document keeps what it had.
     EXPECT_EQ(doc->GetPathName(), gpx);
@@ -237,7 +214,7 @@ TEST_F(DocFileTest, FileOpenUsesThePickedModule)
         int entry;
         std::wstring expected;
     };
-    const Case cases[] = {{1, kNotSupported}, {2, kParseError}};
+    const Case cases[] = {{1, kNotSupported}, {2, kNoiseParseError}};
     const std::wstring gpx = Put("a.gpx", GpxText("a", 1, 0, 0));
     const std::wstring noise = Put("noise.bin", RandomBytes(3));
     for (const Case& c : cases) {
@@ -711,7 +688,7 @@ TEST_F(DocFileTest, ImportFailuresAreReported)
         {WFile("missing.gpx"), L"File not found."},
         {Put("noise.bin", RandomBytes(4)), L"The selected file type is not yet supported."},
         {Put("bad.gpx", "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"><wpt lat=\"x\"/></gpx>"),
-         L"Error on parsing file."},
+         L"Error on parsing file.\nReading stopped at line 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.path));

@@ -135,7 +135,7 @@ TEST(GpxImport, FailuresAndTheirCodes)
         {"waypoint north of the pole", Doc("<wpt lat=\"91\" lon=\"2\"/>"), 4},
         {"route point past the antimeridian", Doc("<rte><rtept lat=\"1\" lon=\"181\"/></rte>"), 4},
         {"track point far out", Doc("<trk><trkseg><trkpt lat=\"1e308\" lon=\"2\"/></trkseg></trk>"), 4},
-        {"empty file", "", 2},
+        {"empty file", "", 3},
         {"cut inside trkseg", cutInSegment, 4},
         {"cut inside trkpt", cutInPoint, 4},
         {"cut inside a tag", cutInTag, 4},

@@ -391,7 +391,6 @@ TEST(FilterTop50Ovl, LengthsAndCountsBeyondTheFileFail)
         {"text longer than the file", 2, h2 + Bytes().U16(2).U16(1).U16(1).U16(1).Zeros(26).U16(0xFFFF).Str()},
         {"map block larger than the file", 2, Bytes().Text(Signature2).U16(0xFFFF).Str()},
         {"header cut short", 2, h2.substr(0, 20)},
-        {"empty file", 2, ""},
         {"point count beyond the file", 2,
          h2 + Bytes().U16(23).U16(1).U16(1).U16(1).U16(1).U16(4).U16(1).U16(0xFFFF).Double(1).Double(2).Str()},
         {"last object cut", 2, h2 + line2 + line2.substr(0, line2.size() - 1)},
@@ -411,6 +410,11 @@ TEST(FilterTop50Ovl, LengthsAndCountsBeyondTheFileFail)
         EXPECT_TRUE(back->content.IsEmpty());
         EXPECT_EQ(back->content.name, L"bad");
     }
+    // An empty file says so.
+    const auto empty = ImportBytes(2, "", "bad.ovl");
+    EXPECT_FALSE(empty->ok);
+    EXPECT_EQ(empty->error, FilterError::ReadFailed);
+    EXPECT_TRUE(empty->content.IsEmpty());
 }
 
 TEST(FilterTop50Ovl, PositionsOffTheGlobeFailTheFile)

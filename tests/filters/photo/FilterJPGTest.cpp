@@ -199,7 +199,7 @@ TEST(FilterJPG, LongHeadersReadAsTheShortOne)
     EXPECT_TRUE(filter.Probe(png.c_str()));
     EXPECT_TRUE(filter.Import(png.c_str(), &content));
     EXPECT_TRUE(content.waypoints.empty());
-    EXPECT_TRUE(content.name.empty()); // read and cleared, as the short one
+    EXPECT_EQ(content.name, L"long"); // read and named after the file, as the short one
 }
 
 TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)
@@ -262,7 +262,8 @@ TEST(FilterJPG, CutPhotosImportOrFailToOpen)
                 EXPECT_NEAR(content.waypoints[0]->lat, -33.8568, 1e-12);
             }
         } else {
-            EXPECT_EQ(filter.GetLastError(), FilterError::OpenFailed);
+            // An empty file says so; a cut image does not parse.
+            EXPECT_EQ(filter.GetLastError(), length == 0 ? FilterError::ReadFailed : FilterError::ParseFailed);
         }
     }
 }
@@ -280,8 +281,10 @@ TEST(FilterJPG, NoImageAndNoExport)
     FilterJPG filter;
     EXPECT_FALSE(filter.Probe(bin.c_str()));
     ProjectContent content;
+    // A file that opens but holds no image does not parse.
     EXPECT_FALSE(filter.Import(bin.c_str(), &content));
-    EXPECT_EQ(filter.GetLastError(), FilterError::OpenFailed);
+    EXPECT_EQ(filter.GetLastError(), FilterError::ParseFailed);
+    EXPECT_EQ(filter.GetLastErrorDetail(), L"The file is not in the format its name says (JPG Location Info).");
     EXPECT_FALSE(filter.Import(L"", &content));
     EXPECT_EQ(filter.GetLastError(), FilterError::OpenFailed);
     EXPECT_FALSE(filter.Import(Utf8ToWide(dir.Path("missing.jpg")).c_str(), &content));

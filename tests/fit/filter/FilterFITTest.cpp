@@ -27,6 +27,7 @@
 #include "fit/mesg/FitRecordMesg.h"
 #include "fit/mesg/FitSessionMesg.h"
 #include "geo/base/Geodesy.h"
+#include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "support/TestSupport.h"
@@ -374,8 +375,9 @@ TEST(FilterFIT, AbsentSessionAndActivityTimesNameNothingAfterTheFitLimit)
     r.content.name = L"old";
     Import(r, path, false, false);
     ASSERT_TRUE(r.ok);
-    // Cleared by the import, and not named 2126 by an absent time.
-    EXPECT_EQ(r.content.name, L"");
+    // Cleared by the import, and not named 2126 by an absent time: named
+    // after the file instead.
+    EXPECT_EQ(r.content.name, L"notime");
     ASSERT_EQ(r.content.tracks.size(), 1u);
     EXPECT_EQ(r.content.tracks[0]->name, FitTimeText(T0 + 10) + L" Cycling");
 }
@@ -392,11 +394,15 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
         std::string bytes;
         bool probe;
         int error;
+        std::wstring detail;  // how the detail begins
     } cases[] = {
-        {"cut.fit", bytes.substr(0, bytes.size() - 10), true, 4},
-        {"flipped.fit", flipped, true, 4},
-        {"text.fit", "just some text that is not a FIT file\n", false, 6},
-        {"empty.fit", "", false, 6},
+        {"cut.fit", bytes.substr(0, bytes.size() - 10), true, 4,
+         L"Reading stopped at byte " + std::to_wstring(bytes.size() - 10) + L"."},
+        {"flipped.fit", flipped, true, 4, L"Reading stopped at byte "},
+        // A supported format all the same: the file is not in it.
+        {"text.fit", "just some text that is not a FIT file\n", false, 4,
+         L"The file is not in the format its name says (Flexible and Interoperable Data Transfer)."},
+        {"empty.fit", "", false, 3, L"The file is empty."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +414,7 @@ TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
         content.tracks.Append(std::make_unique<Track>());
         EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
         EXPECT_EQ(filter.GetLastError(), c.error);
+        EXPECT_EQ(filter.GetLastErrorDetail().rfind(c.detail, 0), 0u) << WideToUtf8(filter.GetLastErrorDetail());
         EXPECT_EQ(content.name, L"kept");
         EXPECT_EQ(content.tracks.size(), 1u);
     }
