@@ -1,27 +1,17 @@
 #include "filters/core/FileFault.h"
 
 #include "filters/core/Filter.h"
-#include "geo/base/TextConvert.h"
+#include "filters/core/WriteFailure.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// The system's words for an errno value, as a sentence.
-std::wstring SystemReason(int error)
-{
-    std::wstring text = Utf8ToWide(std::strerror(error));
-    if (!text.empty() && text.back() != L'.')
-        text += L'.';
-    return text;
-}
 
 // ASCII letters in lower case, as file patterns compare.
 std::wstring Lower(std::wstring text)
@@ -42,12 +32,12 @@ FileFault FindFileFault(const std::wstring& path)
     // Without blocking, so that a pipe without a writer is refused at once.
     const int fd = ::open(WideToPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return {FilterError::OpenFailed, SystemReason(errno)};
+        return {FilterError::OpenFailed, SystemErrorReason(errno)};
     }
     struct stat info {};
     FileFault fault;
     if (::fstat(fd, &info) != 0)
-        fault = {FilterError::OpenFailed, SystemReason(errno)};
+        fault = {FilterError::OpenFailed, SystemErrorReason(errno)};
     else if (!S_ISREG(info.st_mode))
         fault = {FilterError::OpenFailed, L"The path is no regular file."};
     else if (info.st_size == 0)

@@ -1,6 +1,6 @@
 // The document's file operations: open, reload, save, import and export.
 #include "DocTestSupport.h"
-#include "PermissionOverride.h"
+#include "support/platform/WithoutPermissionOverride.h"
 
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"

@@ -2,7 +2,7 @@
 // module's words, and where reading stopped; and the name an opened project
 // takes.
 #include "DocTestSupport.h"
-#include "PermissionOverride.h"
+#include "support/platform/WithoutPermissionOverride.h"
 
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "support/TestSupport.h"
