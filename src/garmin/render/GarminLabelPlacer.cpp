@@ -38,12 +38,12 @@ void GarminLabelPlacer::Begin(const Rect& client)
     placed_.clear();
 }
 
-void GarminLabelPlacer::AddPoint(std::uint64_t type, Point pixel, const GarminTypStyle& style, std::wstring text,
-                                 const std::uint8_t* raw)
+MapLabel GarminLabelPlacer::Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel,
+                                      const GarminTypStyle& style, std::wstring text, const std::uint8_t* raw) const
 {
     const GarminTyp& typ = typQt_.GetTyp();
     MapLabel l;
-    l.kind = MapLabel::PointLabel;
+    l.kind = kind;
     l.type = type;
     l.first = l.second = pixel;
     l.key = reinterpret_cast<std::uintptr_t>(raw);
@@ -51,6 +51,16 @@ void GarminLabelPlacer::AddPoint(std::uint64_t type, Point pixel, const GarminTy
     l.text = std::move(text);
     l.width = extent.width;
     l.height = extent.height;
+    l.font = style.font;
+    l.colour = style.labelColour;
+    l.priority = typ.GetLabelKey(style, false);
+    return l;
+}
+
+void GarminLabelPlacer::AddPoint(std::uint64_t type, Point pixel, const GarminTypStyle& style, std::wstring text,
+                                 const std::uint8_t* raw)
+{
+    MapLabel l = Candidate(MapLabel::PointLabel, type, pixel, style, std::move(text), raw);
     if (style.HasIcon()) {
         l.offsetR = style.labelOffsetX;
         l.offsetV = style.labelOffsetY;
@@ -58,9 +68,6 @@ void GarminLabelPlacer::AddPoint(std::uint64_t type, Point pixel, const GarminTy
         l.offsetR = style.symbolWidth;
         l.offsetV = 0;
     }
-    l.font = style.font;
-    l.colour = style.labelColour;
-    l.priority = typ.GetLabelKey(style, false);
     candidates_.push_back(std::move(l));
 }
 
@@ -69,20 +76,7 @@ void GarminLabelPlacer::AddPolygon(std::uint64_t type, Point anchor, const Garmi
 {
     if (!IsInside(client_, anchor))
         return;
-    const GarminTyp& typ = typQt_.GetTyp();
-    MapLabel l;
-    l.kind = MapLabel::PolygonLabel;
-    l.type = type;
-    l.first = l.second = anchor;
-    l.key = reinterpret_cast<std::uintptr_t>(raw);
-    const GarminTyp::Extent extent = typ.GetLabelExtent(style, text);
-    l.text = std::move(text);
-    l.width = extent.width;
-    l.height = extent.height;
-    l.font = style.font;
-    l.colour = style.labelColour;
-    l.priority = typ.GetLabelKey(style, false);
-    candidates_.push_back(std::move(l));
+    candidates_.push_back(Candidate(MapLabel::PolygonLabel, type, anchor, style, std::move(text), raw));
 }
 
 void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const GarminTypStyle& style,

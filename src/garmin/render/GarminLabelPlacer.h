@@ -50,6 +50,10 @@ public:
     static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
 
 private:
+    // A candidate with the fields every kind shares: text, size, font, colour, priority.
+    MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
+                       std::wstring text, const std::uint8_t* raw) const;
+
     TypQt& typQt_;
     Rect client_{};
     std::vector<MapLabel> candidates_;
