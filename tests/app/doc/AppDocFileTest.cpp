@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "filters/core/Filter.h"
+#include "filters/core/WriteFailure.h"
 #include "filters/gpx/FilterGPX.h"
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,10 @@ using kvtest::ReadBytes;
 namespace {
 
 const std::wstring kNotSupported = L"\n\nThe selected file type is not yet supported.";
+// The system's reasons, in the words of the test's locale.
+std::wstring TooLarge() { return SystemErrorReason(EFBIG); }
+std::wstring NotAFolder() { return SystemErrorReason(ENOTDIR); }
+std::wstring Denied() { return SystemErrorReason(EACCES); }
 const std::wstring kParseError = L"\n\nError on parsing file.";
 // The GPX module on the noise of RandomBytes stops at once.
 const std::wstring kNoiseParseError = kParseError + L"\nReading stopped at line 1.";
@@ -472,7 +478,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
     EXPECT_EQ(ReadBytes(File("saved.gpx")), before);
     EXPECT_EQ(CountEntries(m_dir), 1u) << "a temporary file was left behind";
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.\nFile too large.");
+    EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.\n" + TooLarge());
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetFrameTitle(), L"saved.gpx* - Korvalinde");
@@ -498,8 +504,8 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
         bool limited;
     };
     const Case cases[] = {
-        {existing, L"Error on writing file.\nFile too large.", true},
-        {WFile("blocker/new.gpx"), L"Error on open file.\nNot a directory.", false},
+        {existing, L"Error on writing file.\n" + TooLarge(), true},
+        {WFile("blocker/new.gpx"), L"Error on open file.\n" + NotAFolder(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.target));
@@ -546,7 +552,7 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
     ASSERT_EQ(ui.prompts.size(), 1u);
     EXPECT_FALSE(ui.prompts[0].open);
     EXPECT_EQ(ui.prompts[0].titleId, 130u);
-    const std::wstring why = path + L"\n\nError on open file.\nPermission denied.";
+    const std::wstring why = path + L"\n\nError on open file.\n" + Denied();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, why);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
@@ -929,7 +935,7 @@ TEST_F(DocFileTest, ExportChangesNothingInTheDocument)
     doc->OnFileExport();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Export");
-    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.\nNot a directory.");
+    EXPECT_EQ(ui.messages[0].text, WFile("blocker/out.gpx") + L"\n\nError on open file.\n" + NotAFolder());
 }
 
 // Every module that writes says why its file could not be written, whether
@@ -961,8 +967,8 @@ TEST_F(DocFileTest, EveryFailedWriteSaysWhy)
                 }
                 ASSERT_EQ(ui.messages.size(), 1u);
                 EXPECT_EQ(ui.messages[0].text,
-                          target + (limited ? L"\n\nError on writing file.\nFile too large."
-                                            : L"\n\nError on open file.\nNot a directory."));
+                          target + (limited ? L"\n\nError on writing file.\n" + TooLarge()
+                                            : L"\n\nError on open file.\n" + NotAFolder()));
                 EXPECT_EQ(ui.messages[0].caption, saveAs ? L"Korvalinde - Save File" : L"Korvalinde - Export");
                 EXPECT_EQ(CountEntries(m_dir), 1u) << "only the blocker";
                 EXPECT_TRUE(doc->IsModified());
