@@ -9,10 +9,13 @@
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
+#include "garmin/server/GarminMapFamily.h"
 #include "geo/model/Track.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapServerRegistry.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
+#include "mapview/draw/WorldMapFamily.h"
 #include "ui/frame/RouteMapView.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +50,9 @@ struct Fixture {
         profile.UseIniFile((dir.path() + QStringLiteral("/bench.ini")).toStdString());
         ui = std::make_unique<QtDocUi>(profile);
         doc = std::make_unique<CAppDoc>(profile, *ui);
+        // The program's map families, as the program registers them at start-up.
+        RegisterWorldMapFamily(MapServerRegistry::Global());
+        RegisterGarminMapFamily(MapServerRegistry::Global());
         view = std::make_unique<CRouteMapView>(*doc, profile);
         doc->OnNewDocument();
         view->resize(1920, 1080);

@@ -3,9 +3,11 @@
 #include "app/doc/AppDoc.h"
 #include "app/commands/CommandIds.h"
 #include "app/qt/QtDocUi.h"
+#include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
+#include "mapview/draw/MapServerRegistry.h"
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
@@ -87,6 +89,7 @@ bool CApp::InitInstance()
     FreeImage_Initialise(FALSE);
     curl_global_init(CURL_GLOBAL_ALL);
     m_librariesReady = true;
+    RegisterMapFamilies(MapServerRegistry::Global());
 
     m_cmdInfo.ParseCommandLine(m_arguments);
     SetupProfile(m_profile, WideToPath(m_cmdInfo.iniPath), m_locations);

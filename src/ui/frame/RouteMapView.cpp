@@ -3,11 +3,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
-#include "garmin/img/GarminImgFile.h"
-#include "garmin/render/GarminMapKey.h"
-#include "garmin/set/GarminMapSpec.h"
 #include "platform/core/HitTest.h"
 #include "mapview/draw/MapItem.h"
+#include "mapview/draw/MapServerCapabilities.h"
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
@@ -115,9 +113,8 @@ void CRouteMapCanvas::SetItemOrder(const std::vector<CMapItem*>& items)
 
 bool CRouteMapCanvas::AreSheetlinesShown() const
 {
-    const IMapServer* server = GetMapServer();
-    return CMapView::AreSheetlinesShown() &&
-           (server == nullptr || server->GetTypeId() != CRouteMapView::GarminTypeId);
+    const MapServerFamily* family = m_owner.CurrentFamily();
+    return CMapView::AreSheetlinesShown() && (family == nullptr || family->sheetLines);
 }
 
 void CRouteMapCanvas::DrawMapDecorations(QPainter* painter)
@@ -220,15 +217,14 @@ void CRouteMapCanvas::ToggleSelection(const std::vector<CMapItem*>& items)
 
 // --- CRouteMapView -------------------------------------------------------------
 
-CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent)
-    : CFrameView(parent), m_document(document), m_profile(profile)
+CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent, const MapServerRegistry& registry)
+    : CFrameView(parent), m_document(document), m_profile(profile), m_families(registry.Families())
 {
     setObjectName(QStringLiteral("RouteMapView"));
-    AddCoastlineLayers(m_worldServer);
-    AddCoastlineLayers(m_garminServer);
-    m_garminServer.SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
-    // The raster maps take their place in this list when they exist.
-    m_servers = {&m_worldServer, &m_garminServer};
+    for (const MapServerFamily& family : m_families) {
+        m_ownServers.push_back(family.create(m_document.GetSettings()));
+        m_servers.push_back(m_ownServers.back().get());
+    }
     m_currentBookmark = m_bookmarks.end();
     m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
@@ -383,17 +379,19 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
-    case HintCode::GarminMaps: ReloadGarminMap(settings); break;
+    case HintCode::GarminMaps:
     case HintCode::ReloadMap:
-        // The raster maps (as hint 22) are not there yet; the world map has nothing to reload.
-        if (m_map->GetMapServer() == &m_garminServer)
-            ReloadGarminMap(settings);
-        break;
     case HintCode::WorldProjections: {
-        const WorldProjection& proj = settings.WorldProj1;
-        m_worldServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
-        m_worldServer.SetOutlinesShown(proj.shorelines);
-        m_worldServer.SetGraticuleShown(proj.graticule);
+        // Each map takes its own part; a map that reopened is drawn anew.
+        bool redraw = false;
+        // A reopened map starts from the default map's client area.
+        const Rect client = m_servers.empty() ? Rect{} : m_servers.front()->GetClientRect();
+        for (IMapServer* server : m_servers) {
+            if (auto* client_ = dynamic_cast<IMapSettingsClient*>(server))
+                redraw |= client_->ApplyMapSettings(settings, code, server == m_map->GetMapServer(), client);
+        }
+        if (redraw)
+            m_map->update();
         break;
     }
     default:
@@ -488,10 +486,13 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
             hint->value = 1;
         break;
     case HintCode::QueryGarminMap:
-        // The map for searches and reports: they only read it (const GarminMap).
+        // The maps for searches and reports: the first that answers.
         if (hint != nullptr) {
-            hint->data = const_cast<void*>(static_cast<const void*>(&m_garminServer.GetMap()));
-            hint->value = 1;
+            for (IMapServer* server : m_servers) {
+                auto* answer = dynamic_cast<IMapQueryAnswer*>(server);
+                if (answer != nullptr && answer->AnswerQuery(code, *hint))
+                    break;
+            }
         }
         break;
     case HintCode::QueryClose:
@@ -607,53 +608,55 @@ void CRouteMapView::OnEndDrawing()
 
 // --- Persistence -------------------------------------------------------------------
 
-void CRouteMapView::ReloadGarminMap(const AppSettings& settings)
-{
-    const GarminMapConfig& config = settings.GarminMap;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    MapViewState state;
-    const bool hasState = m_garminServer.GetViewState(state);
-    m_garminServer.Close();
-    if (!config.mapPath.empty()) {
-        const WorldProjection& proj = settings.GarminMapProj;
-        m_garminServer.SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
-        m_garminServer.SetOutlinesShown(proj.shorelines);
-        m_garminServer.SetGraticuleShown(proj.graticule);
-        m_garminServer.OpenMap(config.mapPath, config.tileFilter, config.typMode == 1);
-        if (config.typMode == 2 && !config.typPath.empty())
-            m_garminServer.LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
-        m_garminServer.SetTypFilter(config.typFilter);
-        m_garminServer.SetClientRect(m_worldServer.GetClientRect());
-        if (hasState)
-            m_garminServer.SetViewState(state);
-        m_garminServer.SetDetail(static_cast<unsigned>(std::clamp(config.details & 0xFF, 0, 100)));
-        m_garminServer.SetFontScale(config.fontScale / 100.0);
-        m_garminServer.ShowPointLabels((config.flags & 1) != 0);
-        m_garminServer.ShowPolygonLabels((config.flags & 2) != 0);
-        m_garminServer.ShowPolylineLabels((config.flags & 4) != 0);
-        m_garminServer.ShowTypIdInTips((config.flags & 8) != 0);
-    }
-    BuildGarminMapKey(m_garminServer.GetMap().GetTyp(), m_garminMapKeyPage);
-    QApplication::restoreOverrideCursor();
-    m_map->update();
-}
-
 bool CRouteMapView::OpenDroppedMap(const std::wstring& path)
 {
-    if (!IsGarminImgFile(path, true))
+    const auto family = std::find_if(m_families.begin(), m_families.end(), [&path](const MapServerFamily& f) {
+        return f.canOpen && f.canOpen(path);
+    });
+    if (family == m_families.end())
         return false;
-    if (m_document.GetSettings().GarminMap.mapPath != path) {
-        AppSettings settings = m_document.GetSettings();
-        settings.GarminMap.mapPath = path;
+    AppSettings settings = m_document.GetSettings();
+    if (family->adoptPath && family->adoptPath(path, settings))
         m_document.ApplySettings(settings);
-    }
-    if (m_map->GetMapServer() != &m_garminServer)
-        m_map->SetMapServer(&m_garminServer);
+    IMapServer* server = FindServer(family->typeId);
+    if (server != nullptr && m_map->GetMapServer() != server)
+        m_map->SetMapServer(server);
     return true;
+}
+
+ProjMapServer& CRouteMapView::GetWorldServer()
+{
+    return dynamic_cast<ProjMapServer&>(*m_servers.front());
+}
+
+const std::wstring& CRouteMapView::GetGarminMapKeyPage() const
+{
+    static const std::wstring none;
+    for (IMapServer* server : m_servers) {
+        if (const auto* key = dynamic_cast<const IMapKey*>(server))
+            return key->GetMapKeyPage();
+    }
+    return none;
+}
+
+const MapServerFamily* CRouteMapView::CurrentFamily() const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    if (server == nullptr)
+        return nullptr;
+    for (const MapServerFamily& family : m_families) {
+        if (FindServer(family.typeId) == server)
+            return &family;
+    }
+    return nullptr;
 }
 
 std::wstring CRouteMapView::ServerSection(const IMapServer& server) const
 {
+    for (const MapServerFamily& family : m_families) {
+        if (family.typeId == server.GetTypeId())
+            return std::wstring(Section) + L"\\" + family.section;
+    }
     return std::wstring(Section) + L"\\" + server.GetTypeId();
 }
 
@@ -685,7 +688,8 @@ void CRouteMapView::RestoreMapState(bool restoreServer, bool restorePositions)
                 server->SetViewState(state);
         }
     }
-    IMapServer* current = &m_worldServer;
+    // The first family's map unless the one of the last run is to come back.
+    IMapServer* current = m_servers.empty() ? &m_map->GetDefaultServer() : m_servers.front();
     if (restoreServer && ProfileGetInt(m_profile, L"Settings", L"StartupRestoreMap", 0) != 0) {
         if (IMapServer* found = FindServer(ProfileGetString(m_profile, Section, ActiveMapServerKey, L"")))
             current = found;

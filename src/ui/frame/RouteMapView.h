@@ -6,7 +6,7 @@
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/core/MapViewState.h"
-#include "garmin/server/GarminMapServer.h"
+#include "mapview/draw/MapServerRegistry.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/SymbolServer.h"
@@ -17,11 +17,13 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMapItem;
 class CRouteMapView;
+class GarminMapServer;
 class Profile;
 
 // A saved place on one of the view's maps.
@@ -125,9 +127,10 @@ private:
     GeoPos m_boxCorner2{};
 };
 
-// The document's map view: the world map (and the places of the Garmin and
-// raster maps), the project's items over it, the bookmarks and the view's
-// position remembered from one run to the next.
+// The document's map view: the maps of the registered server families (see
+// MapServerRegistry), the project's items over them, the bookmarks and the
+// view's position remembered from one run to the next. It names no family:
+// what a map offers beyond IMapServer it asks for (MapServerCapabilities.h).
 class CRouteMapView : public CFrameView, public UpdateReceiver {
     Q_OBJECT
 
@@ -140,7 +143,9 @@ public:
     static const wchar_t* const RasterTypeId;
     static const wchar_t* const Section; // "Appearance\MapView"
 
-    CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent = nullptr);
+    // The servers are made from the families of the registry, in its order.
+    CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent = nullptr,
+                  const MapServerRegistry& registry = MapServerRegistry::Global());
     ~CRouteMapView() override;
     CRouteMapView(const CRouteMapView&) = delete;
     CRouteMapView& operator=(const CRouteMapView&) = delete;
@@ -168,12 +173,11 @@ public:
     bool CopyCoordinatesAt(const Point* point);
     // The text of Map/Map Info.
     std::wstring FormatMapInfo() const;
-    // What the open Garmin map holds under a client point on its current
-    // level, headed by the point's position and the level when the point
-    // converts; false when nothing lies there.
+    // What the map of the view's first server with item information (the
+    // Garmin map) holds under a client point; false when nothing lies there.
     bool FormatGarminItemInfo(const Point& point, std::wstring* text) const;
-    // Shows FormatGarminItemInfo at the point (the middle of the view
-    // without one), or says that nothing was found.
+    // Shows the item information of the current map at the point (the
+    // middle of the view without one), or says that nothing was found.
     void ShowGarminItemInfo(const Point* point);
     // The routing profile of the settings ("RoutingProfileType" and its
     // flags); null when routing is off (type 0).
@@ -182,19 +186,25 @@ public:
     AddressSpaceBudget addressSpace;
 
     CRouteMapCanvas& GetMap() { return *m_map; }
-    ProjMapServer& GetWorldServer() { return m_worldServer; }
-    GarminMapServer& GetGarminServer() { return m_garminServer; }
+    // The view's servers, in the registry's order; the one of a type id (null
+    // when no family of that id registered).
+    const std::vector<IMapServer*>& GetServers() const { return m_servers; }
+    IMapServer* FindServer(const std::wstring& typeId) const;
+    // The world map, the view's default.
+    ProjMapServer& GetWorldServer();
+    // The server of the Garmin family, for code that knows the family (the
+    // tests): the type is complete only where its header is included.
+    template <class Server = GarminMapServer>
+    Server& GetGarminServer()
+    {
+        return dynamic_cast<Server&>(*FindServer(GarminTypeId));
+    }
 
-    // Reopens the Garmin maps of the settings ("GarminMapPath" and the rest,
-    // in "GarminMapProj"; only closes them for an empty path), keeping the
-    // server's view, and rebuilds the map key page.
-    void ReloadGarminMap(const AppSettings& settings);
-    // The generated help page "HELP_GARMIN_MAP_KEY": the key of the Garmin
-    // map's styles, kept for the help window.
-    static constexpr const wchar_t* GarminMapKeyTopic = L"HELP_GARMIN_MAP_KEY";
-    const std::wstring& GetGarminMapKeyPage() const { return m_garminMapKeyPage; }
-    // A dropped Garmin IMG file becomes the Garmin map of the settings and is
-    // shown; false (nothing changed) for any other file.
+    // The key of the first map that has one (the Garmin map's styles), kept
+    // for the help window; empty without one.
+    const std::wstring& GetGarminMapKeyPage() const;
+    // A dropped file goes to the first family that opens it: the settings
+    // name it and its map is shown; false (nothing changed) when none opens it.
     bool OpenDroppedMap(const std::wstring& path);
     bool IsInitialised() const { return m_initialised; }
 
@@ -288,14 +298,20 @@ private:
     void SelectPoint(CUpdateHint* hint);
     void SelectOnMap(const MetaItem& item);
     std::wstring ServerSection(const IMapServer& server) const;
-    IMapServer* FindServer(const std::wstring& typeId) const;
     const std::wstring& CurrentTypeId() const;
+    // The family of the current server; null for none of the registry.
+    const MapServerFamily* CurrentFamily() const;
+    // The current server's capability of that kind; null when it has none.
+    template <class Capability>
+    Capability* CurrentCapability() const
+    {
+        return dynamic_cast<Capability*>(m_map->GetMapServer());
+    }
 
     CAppDoc& m_document;
     Profile& m_profile;
-    ProjMapServer m_worldServer;
-    GarminMapServer m_garminServer;
-    std::wstring m_garminMapKeyPage;
+    std::vector<MapServerFamily> m_families;               // the registry's families when the view was made
+    std::vector<std::unique_ptr<IMapServer>> m_ownServers; // one server of each family
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
     bool m_initialised = false;

@@ -11,6 +11,7 @@
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
 #include "mapview/draw/MapItem.h"
+#include "mapview/draw/MapServerCapabilities.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -102,7 +103,8 @@ bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
 {
     if (id == PaneId::MapLock) {
         // Shown only while the map holds its level whatever the scale.
-        const bool locked = m_map->GetMapServer() == &m_garminServer && m_garminServer.GetLevelLock();
+        const auto* lock = CurrentCapability<IMapLevelLock>();
+        const bool locked = lock != nullptr && lock->IsLevelLocked();
         *text = locked ? L" MAP LOCKED" : L"";
         return true;
     }
@@ -309,40 +311,30 @@ std::wstring CRouteMapView::FormatMapInfo() const
 
 bool CRouteMapView::FormatGarminItemInfo(const Point& point, std::wstring* text) const
 {
-    std::wstring items;
-    if (!m_garminServer.IsMapOpen() || !m_garminServer.GetItemInfo(point, items) || items.empty())
-        return false;
-    double longitude = 0.0;
-    double latitude = 0.0;
-    if (!m_garminServer.PixelToGeoPt(point, &longitude, &latitude, false)) {
-        *text = items;
-        return true;
+    for (IMapServer* server : m_servers) {
+        if (const auto* info = dynamic_cast<const IMapItemInfo*>(server))
+            return info->FormatItemInfo(point, m_document.GetSettings(), text);
     }
-    const AppSettings& settings = m_document.GetSettings();
-    const unsigned level = m_garminServer.GetLevel();
-    *text = L"Position[lat,lon]:" +
-            FormatLatLon(latitude, longitude, false, settings.UnitsLatFormat, settings.UnitsLonFormat) +
-            L"\nMap level:" + std::to_wstring(level) + L"\n";
-    if (level != 0)
-        *text += L"Levels 1..15 show items in a lower resolution, positions may diverge from the real world!\n";
-    *text += L"\n" + items;
-    return true;
+    return false;
 }
 
 void CRouteMapView::ShowGarminItemInfo(const Point* point)
 {
+    const auto* info = CurrentCapability<IMapItemInfo>();
+    if (info == nullptr)
+        return;
     const Point at = point != nullptr ? *point : m_map->GetMapServer()->GetClientRect().Centre();
     std::wstring text;
     bool found = false;
     {
         DocWaitCursor wait(m_document.GetUi());
-        found = FormatGarminItemInfo(at, &text);
+        found = info->FormatItemInfo(at, m_document.GetSettings(), &text);
     }
     if (!found) {
-        ShowMessageBox(this, L"No items found.", L"Garmin Map Item Info", MessageIcon::Warning);
+        ShowMessageBox(this, L"No items found.", info->ItemInfoCaption(), MessageIcon::Warning);
         return;
     }
-    CDlgInfo dialog(this, L"Garmin Map Item Info", text, &m_profile, L"Appearance\\DlgGarminItemInfo");
+    CDlgInfo dialog(this, info->ItemInfoCaption(), text, &m_profile, info->ItemInfoSection());
     dialog.SetTextFont(L"Courier New", 10);
     dialog.exec();
 }
@@ -351,6 +343,14 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
 {
     IMapServer* server = m_map->GetMapServer();
     auto askFirst = [this]() { return m_map->QueryEndDrawing(false); };
+    // The Map menu's entry of a map family shows its map.
+    for (const MapServerFamily& family : m_families) {
+        if (family.command != 0 && family.command == id) {
+            if (IMapServer* chosen = FindServer(family.typeId))
+                ChooseMapServer(chosen, CtrlHeld());
+            return true;
+        }
+    }
     switch (id) {
     case CmdId::MapDrawWaypoint:
         if (askFirst())
@@ -420,8 +420,6 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
             m_map->update();
         return true;
     }
-    case CmdId::MapWorldMap: ChooseMapServer(&m_worldServer, CtrlHeld()); return true;
-    case CmdId::MapGarminMap: ChooseMapServer(&m_garminServer, CtrlHeld()); return true;
     case CmdId::MapGotoHome:
         if (!m_map->GoHome())
             ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
@@ -487,6 +485,12 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         state.checked = checked;
     };
     int next = 0;
+    for (const MapServerFamily& family : m_families) {
+        if (family.command != 0 && family.command == id) {
+            radio(server != nullptr && server == FindServer(family.typeId));
+            return true;
+        }
+    }
     switch (id) {
     case CmdId::MapDrawWaypoint:
     case CmdId::MapDrawRoute:
@@ -509,16 +513,19 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::MapZoom100: state.enabled = zoom != 0.0 && zoom != 1.0; return true;
     case CmdId::MapScaleIn: state.enabled = server->GetNextScale(server->GetScale(), false, &next); return true;
     case CmdId::MapScaleOut: state.enabled = server->GetNextScale(server->GetScale(), true, &next); return true;
-    case CmdId::MapWorldMap: radio(server == &m_worldServer); return true;
-    case CmdId::MapGarminMap: radio(server == &m_garminServer); return true;
     case CmdId::MapGotoHome: state.enabled = m_map->IsHomePositionValid(); return true;
     case CmdId::MapGotoPosition:
     case CmdId::MapSetHome:
     case CmdId::MapRefresh: state.enabled = true; return true;
-    case CmdId::MapInfo: state.enabled = server == &m_worldServer; return true;
+    case CmdId::MapInfo: {
+        const MapServerFamily* family = CurrentFamily();
+        state.enabled = family != nullptr && family->mapInfo;
+        return true;
+    }
     case CmdId::ToolsMapItemInfo: {
         Point p;
-        state.enabled = server == &m_garminServer && m_garminServer.IsMapOpen() &&
+        const auto* info = CurrentCapability<IMapItemInfo>();
+        state.enabled = info != nullptr && info->HasItemInfo() &&
                         (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
         return true;
     }

@@ -10,6 +10,7 @@
 #include "app/doc/Clipboard.h"
 #include "app/docapi/DocUi.h"
 #include "mapview/draw/MapItem.h"
+#include "mapview/draw/MapServerCapabilities.h"
 
 #include <algorithm>
 
@@ -353,7 +354,7 @@ Menu CRouteMapView::BuildContextMenu(const Point* clientPoint) const
     if (clientPoint == nullptr)
         return menu;
     const IMapServer* server = m_map->GetMapServer();
-    if (server == &m_garminServer && m_garminServer.IsMapOpen())
+    if (const auto* info = CurrentCapability<IMapItemInfo>(); info != nullptr && info->HasItemInfo())
         menu.AppendCommand(CmdId::ToolsMapItemInfo, L"Map Item Info...");
     double longitude = 0.0;
     double latitude = 0.0;

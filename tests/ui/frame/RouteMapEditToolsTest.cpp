@@ -11,6 +11,7 @@
 #include "app/doc/AppDoc.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
+#include "garmin/server/GarminMapServer.h"
 #include "mapview/draw/MapItem.h"
 #include "support/TestSupport.h"
 #include "support/mapview/draw/LinearMapServer.h"

@@ -10,6 +10,7 @@
 #include "app/qt/QtDocUi.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
+#include "garmin/server/GarminMapServer.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/core/MapServerDecorators.h"

@@ -1,0 +1,109 @@
+#include "garmin/server/GarminMapFamily.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/settings/AppSettings.h"
+#include "garmin/img/GarminImgFile.h"
+#include "garmin/render/GarminMapKey.h"
+#include "garmin/set/GarminMapSpec.h"
+#include "geo/calc/CoordinateText.h"
+#include "mapview/draw/MapServerRegistry.h"
+#include "mapview/draw/OutlineResources.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+GarminMapViewServer::GarminMapViewServer()
+{
+    AddCoastlineLayers(*this);
+    SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
+}
+
+void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client)
+{
+    const GarminMapConfig& config = settings.GarminMap;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    MapViewState state;
+    const bool hasState = GetViewState(state);
+    Close();
+    if (!config.mapPath.empty()) {
+        const WorldProjection& proj = settings.GarminMapProj;
+        SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
+        SetOutlinesShown(proj.shorelines);
+        SetGraticuleShown(proj.graticule);
+        OpenMap(config.mapPath, config.tileFilter, config.typMode == 1);
+        if (config.typMode == 2 && !config.typPath.empty())
+            LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
+        SetTypFilter(config.typFilter);
+        SetClientRect(client);
+        if (hasState)
+            SetViewState(state);
+        SetDetail(static_cast<unsigned>(std::clamp(config.details & 0xFF, 0, 100)));
+        SetFontScale(config.fontScale / 100.0);
+        ShowPointLabels((config.flags & 1) != 0);
+        ShowPolygonLabels((config.flags & 2) != 0);
+        ShowPolylineLabels((config.flags & 4) != 0);
+        ShowTypIdInTips((config.flags & 8) != 0);
+    }
+    BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool GarminMapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode code, bool current,
+                                           const Rect& client)
+{
+    if (code == HintCode::GarminMaps || (code == HintCode::ReloadMap && current)) {
+        Reload(settings, client);
+        return true;
+    }
+    return false;
+}
+
+bool GarminMapViewServer::FormatItemInfo(const Point& point, const AppSettings& settings, std::wstring* text) const
+{
+    std::wstring items;
+    if (!IsMapOpen() || !GetItemInfo(point, items) || items.empty())
+        return false;
+    double longitude = 0.0;
+    double latitude = 0.0;
+    if (!PixelToGeoPt(point, &longitude, &latitude, false)) {
+        *text = items;
+        return true;
+    }
+    const unsigned level = GetLevel();
+    *text = L"Position[lat,lon]:" +
+            FormatLatLon(latitude, longitude, false, settings.UnitsLatFormat, settings.UnitsLonFormat) +
+            L"\nMap level:" + std::to_wstring(level) + L"\n";
+    if (level != 0)
+        *text += L"Levels 1..15 show items in a lower resolution, positions may diverge from the real world!\n";
+    *text += L"\n" + items;
+    return true;
+}
+
+bool GarminMapViewServer::AnswerQuery(HintCode code, CUpdateHint& hint)
+{
+    if (code != HintCode::QueryGarminMap)
+        return false;
+    hint.data = const_cast<void*>(static_cast<const void*>(&GetMap()));
+    hint.value = 1;
+    return true;
+}
+
+void RegisterGarminMapFamily(MapServerRegistry& registry)
+{
+    MapServerFamily family;
+    family.typeId = GarminMapServer::TypeId;
+    family.section = family.typeId;
+    family.command = CmdId::MapGarminMap;
+    family.sheetLines = false;
+    family.create = [](const AppSettings&) { return std::make_unique<GarminMapViewServer>(); };
+    family.canOpen = [](const std::wstring& path) { return IsGarminImgFile(path, true); };
+    family.adoptPath = [](const std::wstring& path, AppSettings& settings) {
+        if (settings.GarminMap.mapPath == path)
+            return false;
+        settings.GarminMap.mapPath = path;
+        return true;
+    };
+    registry.Add(std::move(family));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "garmin/server/GarminMapServer.h"
+#include "mapview/draw/MapServerCapabilities.h"
+
+class MapServerRegistry;
+
+// The Garmin map as the map view shows it: the maps of the settings
+// ("GarminMapPath" and the rest, projected as "GarminMapProj"), their item
+// information, their map key and the level lock.
+class GarminMapViewServer : public GarminMapServer,
+                            public IMapSettingsClient,
+                            public IMapItemInfo,
+                            public IMapKey,
+                            public IMapLevelLock,
+                            public IMapQueryAnswer {
+public:
+    // The generated help page that holds the map key.
+    static constexpr const wchar_t* MapKeyTopic = L"HELP_GARMIN_MAP_KEY";
+
+    GarminMapViewServer();
+
+    // Reopens the maps of the settings (only closes them for an empty path),
+    // keeping the view, and rebuilds the map key page.
+    void Reload(const AppSettings& settings, const Rect& client);
+
+    // IMapSettingsClient: the Garmin maps hint reloads, and so does a reload
+    // of the map on view.
+    bool ApplyMapSettings(const AppSettings& settings, HintCode code, bool current, const Rect& client) override;
+    // IMapItemInfo: headed by the point's position and the level when the point converts.
+    bool HasItemInfo() const override { return IsMapOpen(); }
+    bool FormatItemInfo(const Point& point, const AppSettings& settings, std::wstring* text) const override;
+    std::wstring ItemInfoCaption() const override { return L"Garmin Map Item Info"; }
+    std::wstring ItemInfoSection() const override { return L"Appearance\\DlgGarminItemInfo"; }
+    // IMapKey
+    const std::wstring& GetMapKeyPage() const override { return m_mapKeyPage; }
+    // IMapLevelLock
+    bool IsLevelLocked() const override { return GetLevelLock(); }
+    // IMapQueryAnswer: the map for searches and reports (they only read it).
+    bool AnswerQuery(HintCode code, CUpdateHint& hint) override;
+
+private:
+    std::wstring m_mapKeyPage;
+};
+
+// Registers the Garmin map: it opens Garmin IMG files.
+void RegisterGarminMapFamily(MapServerRegistry& registry);

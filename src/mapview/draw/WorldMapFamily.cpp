@@ -1,0 +1,33 @@
+#include "mapview/draw/WorldMapFamily.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/settings/AppSettings.h"
+#include "mapview/draw/MapServerRegistry.h"
+#include "mapview/draw/OutlineResources.h"
+
+WorldMapServer::WorldMapServer()
+{
+    AddCoastlineLayers(*this);
+}
+
+bool WorldMapServer::ApplyMapSettings(const AppSettings& settings, HintCode code, bool, const Rect&)
+{
+    if (code != HintCode::WorldProjections)
+        return false;
+    const WorldProjection& proj = settings.WorldProj1;
+    SetProjection(proj.parameters.c_str(), proj.lonMin, proj.lonMax, proj.latMin, proj.latMax);
+    SetOutlinesShown(proj.shorelines);
+    SetGraticuleShown(proj.graticule);
+    return false;
+}
+
+void RegisterWorldMapFamily(MapServerRegistry& registry)
+{
+    MapServerFamily family;
+    family.typeId = ProjMapServer().GetTypeId();
+    family.section = family.typeId;
+    family.command = CmdId::MapWorldMap;
+    family.mapInfo = true;
+    family.create = [](const AppSettings&) { return std::make_unique<WorldMapServer>(); };
+    registry.Add(std::move(family));
+}
