@@ -4,7 +4,8 @@
 Each file belongs to the folder it lies in (tests/<folder> mirrors
 src/<folder>); an include must name a folder of a lower layer, the same
 folder, or a same-layer folder that EDGES allows, and never a folder of
-ONLY_FROM from outside its list. A folder whose files must
+ONLY_FROM from outside its list, and, outside the tests, never a pair of
+NEVER. A folder whose files must
 build without Qt may not include a Qt header.
 
 Usage: check_layers.py [ROOT]     exit 0 when the tree follows the rule,
@@ -178,6 +179,17 @@ ONLY_FROM_TABLE = [
 ]
 ONLY_FROM = {folder: allowed for folder, allowed, _ in ONLY_FROM_TABLE}
 
+# Includes the program's own code never makes, though the layers would allow
+# them; the tests of the source folder may (they pose concrete objects).
+# (source folder, target folder, reason)
+NEVER_TABLE = [
+    ("ui/frame", "garmin/server",
+     "The map view finds its servers through the map-server registry of mapview/draw and asks them for "
+     "what they offer beyond IMapServer; a new map family registers from its own library and changes "
+     "nothing in the frame."),
+]
+NEVER = {(source, target) for source, target, _ in NEVER_TABLE}
+
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.
 PLAIN_LAYERS = 5
 
@@ -294,7 +306,7 @@ def check_file(root, path):
             faults.append(f"{rel}:{number}: {source} is in no layer of scripts/check_layers.py")
         elif layer_of(target) is None:
             faults.append(f"{rel}:{number}: {target} is in no layer of scripts/check_layers.py")
-        elif not edge_allowed(source, target):
+        elif not edge_allowed(source, target) or (not in_tests and (source, target) in NEVER):
             faults.append(f"{rel}:{number}: {source} may not include {target}: {match.group(1)}")
     return faults
 

@@ -89,6 +89,11 @@ def edge_rows():
     for folder, allowed, reason in check_layers.ONLY_FROM_TABLE:
         names = ", ".join(f"`{name}`" for name in sorted(allowed))
         rows.append(f"| `{folder}` | {names} | {reason} |")
+    rows += ["", "## Includes the program never makes", "",
+             "The layers would allow these; the program's code does not make them (its tests may).", "",
+             "| from | to | why |", "| --- | --- | --- |"]
+    for source, target, reason in check_layers.NEVER_TABLE:
+        rows.append(f"| `{source}` | `{target}` | {reason} |")
     return rows
 
 

@@ -76,6 +76,23 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(expected, result.stdout)
 
+    def test_never_pairs_hold_for_the_program_not_its_tests(self):
+        base = {"src/garmin/server/GarminMapServer.h": "#pragma once\n"}
+        cases = [
+            ("src/ui/frame/RouteMapView.h", '#pragma once\n#include "garmin/server/GarminMapServer.h"\n',
+             "src/ui/frame/RouteMapView.h:2: ui/frame may not include garmin/server"),
+            ("tests/ui/frame/RouteMapViewTest.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
+            ("src/app/shell/MapFamilies.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path):
+                result = run(self.make_tree(dict(base, **{path: text})))
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(expected, result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
