@@ -218,10 +218,10 @@ void CRouteMapCanvas::ToggleSelection(const std::vector<CMapItem*>& items)
 // --- CRouteMapView -------------------------------------------------------------
 
 CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent, const MapServerRegistry& registry)
-    : CFrameView(parent), m_document(document), m_profile(profile), m_families(registry.Families())
+    : CFrameView(parent), m_document(document), m_profile(profile), m_families(registry)
 {
     setObjectName(QStringLiteral("RouteMapView"));
-    for (const MapServerFamily& family : m_families) {
+    for (const MapServerFamily& family : m_families.Families()) {
         m_ownServers.push_back(family.create(m_document.GetSettings()));
         m_servers.push_back(m_ownServers.back().get());
     }
@@ -610,10 +610,8 @@ void CRouteMapView::OnEndDrawing()
 
 bool CRouteMapView::OpenDroppedMap(const std::wstring& path)
 {
-    const auto family = std::find_if(m_families.begin(), m_families.end(), [&path](const MapServerFamily& f) {
-        return f.canOpen && f.canOpen(path);
-    });
-    if (family == m_families.end())
+    const MapServerFamily* family = m_families.FindForPath(path);
+    if (family == nullptr)
         return false;
     AppSettings settings = m_document.GetSettings();
     if (family->adoptPath && family->adoptPath(path, settings))
@@ -644,7 +642,7 @@ const MapServerFamily* CRouteMapView::CurrentFamily() const
     const IMapServer* server = m_map->GetMapServer();
     if (server == nullptr)
         return nullptr;
-    for (const MapServerFamily& family : m_families) {
+    for (const MapServerFamily& family : m_families.Families()) {
         if (FindServer(family.typeId) == server)
             return &family;
     }
@@ -653,10 +651,8 @@ const MapServerFamily* CRouteMapView::CurrentFamily() const
 
 std::wstring CRouteMapView::ServerSection(const IMapServer& server) const
 {
-    for (const MapServerFamily& family : m_families) {
-        if (family.typeId == server.GetTypeId())
-            return std::wstring(Section) + L"\\" + family.section;
-    }
+    if (const MapServerFamily* family = m_families.Find(server.GetTypeId()))
+        return std::wstring(Section) + L"\\" + family->section;
     return std::wstring(Section) + L"\\" + server.GetTypeId();
 }
 

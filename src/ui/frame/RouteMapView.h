@@ -310,7 +310,7 @@ private:
 
     CAppDoc& m_document;
     Profile& m_profile;
-    std::vector<MapServerFamily> m_families;               // the registry's families when the view was made
+    MapServerRegistry m_families;                          // the registry as it stood when the view was made
     std::vector<std::unique_ptr<IMapServer>> m_ownServers; // one server of each family
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;

@@ -344,12 +344,10 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
     IMapServer* server = m_map->GetMapServer();
     auto askFirst = [this]() { return m_map->QueryEndDrawing(false); };
     // The Map menu's entry of a map family shows its map.
-    for (const MapServerFamily& family : m_families) {
-        if (family.command != 0 && family.command == id) {
-            if (IMapServer* chosen = FindServer(family.typeId))
-                ChooseMapServer(chosen, CtrlHeld());
-            return true;
-        }
+    if (const MapServerFamily* family = m_families.FindByCommand(id)) {
+        if (IMapServer* chosen = FindServer(family->typeId))
+            ChooseMapServer(chosen, CtrlHeld());
+        return true;
     }
     switch (id) {
     case CmdId::MapDrawWaypoint:
@@ -485,11 +483,9 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         state.checked = checked;
     };
     int next = 0;
-    for (const MapServerFamily& family : m_families) {
-        if (family.command != 0 && family.command == id) {
-            radio(server != nullptr && server == FindServer(family.typeId));
-            return true;
-        }
+    if (const MapServerFamily* family = m_families.FindByCommand(id)) {
+        radio(server != nullptr && server == FindServer(family->typeId));
+        return true;
     }
     switch (id) {
     case CmdId::MapDrawWaypoint:
