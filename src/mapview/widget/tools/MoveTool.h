@@ -1,0 +1,24 @@
+#pragma once
+
+#include "mapview/widget/tools/MapTool.h"
+
+// Move: the map follows the dragging mouse.
+class CMoveTool : public CMapTool {
+public:
+    int GetMode() const override { return CMapView::ModeMove; }
+    void Move(CMapView& view, const Point& point, bool /*moved*/) override
+    {
+        Point& start = ActionStart(view);
+        if (point != start && view.ScrollBy(start.x - point.x, start.y - point.y))
+            start = point;
+    }
+    int GetCursor(const CMapView& view) const override
+    {
+        return view.IsActionRunning() ? CMapView::CursorMoving : CMapView::CursorMove;
+    }
+    bool Recall(CMapView& view) override
+    {
+        view.SetModeMove();
+        return true;
+    }
+};
