@@ -183,16 +183,10 @@ void CMapView::SetStencil(std::unique_ptr<CMapStencil> stencil)
 
 bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
 {
+    const CMapTool& tool = FindMapTool(mode);
     const bool converted =
-        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, mode == ModeMapSelect);
-    if (converted || mode == ModeRightButton)
-        return true;
-    // Beside the map there is no position, but an item may be drawn there (a
-    // waypoint's flag above a pole): a selecting click still picks it.
-    if (mode != ModeSelect)
-        return false;
-    return std::any_of(m_items.begin(), m_items.end(),
-                       [&](CMapItem* item) { return item->HitTest(m_server, point); });
+        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, tool.AnchorsUnbounded());
+    return converted || tool.StartsBesideMap(*this, point);
 }
 
 CMapTool& CMapView::CurrentTool() const
@@ -438,14 +432,13 @@ void CMapView::OnButtonDown(Qt::MouseButton button, const Point& point)
     } else if (button == Qt::MiddleButton) {
         if (m_keyHover != 0 || m_actionRunning)
             return;
-        BeginToolAction(point, m_toolMode == ModeMove ? ModeZoom : ModeMove);
+        BeginToolAction(point, CurrentTool().GetMiddleButtonMode());
     } else if (button == Qt::RightButton) {
         if (m_keyHover != 0) {
             m_swallowRightRelease = true;
             return;
         }
-        if (m_toolMode == ModeSelect && !m_actionRunning)
-            SelectItemAt(point);
+        CurrentTool().OnRightButton(*this, point);
         if (!m_actionRunning && !m_drawingRunning)
             BeginToolAction(point, ModeRightButton);
         m_swallowRightRelease = false;
@@ -781,7 +774,7 @@ bool CMapView::ScrollBy(int dx, int dy)
 {
     if (!m_server->ScrollBy(dx, dy))
         return false;
-    if ((m_actionRunning || m_drawingRunning) && m_toolMode != ModeMove) {
+    if ((m_actionRunning || m_drawingRunning) && CurrentTool().FollowsScroll()) {
         Point p;
         if (GetCursorClientPos(&p) && m_server->GetClientRect().Contains(p)) {
             if (m_actionRunning)
@@ -917,9 +910,7 @@ bool CMapView::DrawSheetlines(QPainter* painter)
 void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
 {
     // Thick while picking a sheet, and while panning in the middle of it.
-    const bool picking =
-        m_toolMode == ModeMapSelect || (m_toolMode == ModeMove && m_modeBeforeAction == ModeMapSelect);
-    const bool thick = picking && &outline == m_highlightedSheet;
+    const bool thick = CurrentTool().HighlightsSheets(*this) && &outline == m_highlightedSheet;
     const std::size_t count = outline.GetVertexCount();
     if (count == 0)
         return;

@@ -11,6 +11,8 @@
 class CMapSelectTool : public CMapTool {
 public:
     int GetMode() const override { return CMapView::ModeMapSelect; }
+    bool AnchorsUnbounded() const override { return true; }
+    bool HighlightsSheets(const CMapView& /*view*/) const override { return true; }
     void Press(CMapView& view, const Point& point) override
     {
         if (!view.AreSheetlinesShown())

@@ -36,6 +36,22 @@ public:
     virtual bool Release(CMapView& /*view*/, const Point& /*point*/) { return true; }
     virtual void Cancel(CMapView& /*view*/) {}
 
+    // Whether the action's anchor may lie beyond the map's edges (the
+    // server converts the pixel unbounded).
+    virtual bool AnchorsUnbounded() const { return false; }
+    // Whether the action starts at a point beside the map, where there is no
+    // position to anchor it.
+    virtual bool StartsBesideMap(const CMapView& /*view*/, const Point& /*point*/) const { return false; }
+    // The mode of the middle button's action.
+    virtual int GetMiddleButtonMode() const { return CMapView::ModeMove; }
+    // A right press before the right button's action begins.
+    virtual void OnRightButton(CMapView& /*view*/, const Point& /*point*/) {}
+    // Whether a running action or drawing follows the cursor when the view
+    // scrolls under it.
+    virtual bool FollowsScroll() const { return true; }
+    // Whether the highlighted sheet outline is drawn thick.
+    virtual bool HighlightsSheets(const CMapView& /*view*/) const { return false; }
+
     // Tab, Shift+Tab, Enter and Delete (and a double click, which activates).
     virtual bool Step(CMapView& view, bool previous);
     virtual void Activate(CMapView& view);

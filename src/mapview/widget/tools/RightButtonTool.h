@@ -11,6 +11,8 @@
 class CRightButtonTool : public CMapTool {
 public:
     int GetMode() const override { return CMapView::ModeRightButton; }
+    // The right button's action starts anywhere.
+    bool StartsBesideMap(const CMapView& /*view*/, const Point& /*point*/) const override { return true; }
     void Press(CMapView& view, const Point& /*point*/) override
     {
         int& state = RightState(view);

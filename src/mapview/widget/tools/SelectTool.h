@@ -3,6 +3,8 @@
 #include "mapview/draw/MapItem.h"
 #include "mapview/widget/tools/MapTool.h"
 
+#include <algorithm>
+
 // Select: a click picks the items under it (Ctrl toggles, a click on the one
 // selected item passes the click on); a drag moves what can be dragged at the
 // start, or else draws a selection rectangle.
@@ -41,6 +43,20 @@ public:
     {
         EndClick(view, point);
         return true;
+    }
+    // Beside the map an item may still be drawn (a waypoint's flag above a
+    // pole): a click there still picks it.
+    bool StartsBesideMap(const CMapView& view, const Point& point) const override
+    {
+        const std::vector<CMapItem*>& items = view.GetItems();
+        return std::any_of(items.begin(), items.end(),
+                           [&](CMapItem* item) { return item->HitTest(view.GetMapServer(), point); });
+    }
+    // The right button selects the item under it first.
+    void OnRightButton(CMapView& view, const Point& point) override
+    {
+        if (!view.IsActionRunning())
+            view.SelectItemAt(point);
     }
     bool IsRemembered() const override { return false; }
     bool Recall(CMapView& view) override
