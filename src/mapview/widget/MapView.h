@@ -145,6 +145,10 @@ public:
     virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
+    // Each mode is a CMapTool (mapview/widget/tools, one file a mode, found
+    // through MapToolTable.cpp); the view keeps the ids below, the action's
+    // state and the common start and end of an action, and forwards the rest
+    // of the input to the tool of the current mode.
     enum ToolMode {
         ModeSelect = 0,
         ModeMove = 1,

@@ -1,4 +1,5 @@
-// The input side of CMapView: tool modes, mouse actions, the right-button
+// The input side of CMapView: the mode changes, the common frame of a mouse
+// action (the tools in tools/ do the modes' own parts), the right-button
 // recall, the drawing protocol, keys, wheel and navigation.
 
 #include "mapview/widget/MapView.h"
