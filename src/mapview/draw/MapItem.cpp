@@ -119,7 +119,16 @@ void MapEllipse(QPainter* painter, int left, int top, int right, int bottom)
 // ---------------------------------------------------------------------------
 // CMapItem
 
+bool CMapItem::CanDragAt(IMapServer*, Point, bool*) { return false; }
 bool CMapItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
+void CMapItem::DragTo(IMapServer*, Point, bool) {}
+void CMapItem::EndDrag(IMapServer*, Point) {}
+void CMapItem::CancelDrag() {}
+void CMapItem::EndInsert(IMapServer*, Point) {}
+void CMapItem::CancelInsert() {}
+bool CMapItem::CanInsertAt2(IMapServer*, Point) { return false; }
+bool CMapItem::HitTestBranchStart(IMapServer*, Point, Waypoint**) { return false; }
+bool CMapItem::CanSyncAt(IMapServer*, Point) { return false; }
 bool CMapItem::CanInsertAt(IMapServer*, Point) { return false; }
 bool CMapItem::BeginInsert(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
 void CMapItem::InsertDragTo(IMapServer*, Point, bool) {}

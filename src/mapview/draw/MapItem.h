@@ -97,23 +97,22 @@ public:
     virtual bool GetLink(std::wstring* link) const = 0;
     virtual void OnClickSelected(IMapServer* server, Point pt) = 0;
 
-    // The editing operations. Those that are not pure refuse (answer false, do
-    // nothing) until the editing tools are in place; an item overrides the
-    // ones it supports. The pure ones every item answers for itself.
+    // The editing operations the view's tools call. Each refuses by default
+    // (answers false, does nothing); an item overrides the ones it supports.
 
     // Dragging. BeginDrag takes the context (moves it out) when it answers true.
-    virtual bool CanDragAt(IMapServer* server, Point pt, bool* exclusive) = 0;
+    virtual bool CanDragAt(IMapServer* server, Point pt, bool* exclusive);
     virtual bool BeginDrag(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context);
-    virtual void DragTo(IMapServer* server, Point pt, bool ctrl) = 0;
-    virtual void EndDrag(IMapServer* server, Point pt) = 0;
-    virtual void CancelDrag() = 0;
+    virtual void DragTo(IMapServer* server, Point pt, bool ctrl);
+    virtual void EndDrag(IMapServer* server, Point pt);
+    virtual void CancelDrag();
 
     // Inserting a point; BeginInsert takes the context as BeginDrag does.
     virtual bool CanInsertAt(IMapServer* server, Point pt);
     virtual bool BeginInsert(IMapServer* server, Point pt, std::unique_ptr<RoutingContext>& context);
     virtual void InsertDragTo(IMapServer* server, Point pt, bool ctrl);
-    virtual void EndInsert(IMapServer* server, Point pt) = 0;
-    virtual void CancelInsert() = 0;
+    virtual void EndInsert(IMapServer* server, Point pt);
+    virtual void CancelInsert();
     // The cursor a running drag or insertion asks for (its legs being routed,
     // or routed and waiting); 0 leaves the view's own cursor.
     virtual int GetEditCursor() const { return 0; }
@@ -122,15 +121,15 @@ public:
     virtual bool EraseInRect(IMapServer* server, const Rect* rect);
     virtual bool EraseAt(IMapServer* server, const Point* pt);
     virtual bool DeleteObject();
-    virtual bool CanInsertAt2(IMapServer* server, Point pt) = 0;
+    virtual bool CanInsertAt2(IMapServer* server, Point pt);
     virtual bool SplitAt(IMapServer* server, Point pt);
     virtual bool HitTestEnd(IMapServer* server, Point pt, Waypoint** end);
     virtual bool CanLinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd);
     virtual bool LinkTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd);
-    virtual bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) = 0;
+    virtual bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end);
     virtual bool CanBranchTo(IMapServer* server, Point pt, CMapItem* source);
     virtual bool BranchTo(IMapServer* server, Point pt, CMapItem* source, Waypoint* sourceEnd);
-    virtual bool CanSyncAt(IMapServer* server, Point pt) = 0;
+    virtual bool CanSyncAt(IMapServer* server, Point pt);
     virtual bool SyncAt(IMapServer* server, Point pt);
     virtual bool AttachStencil(IMapServer* server, Point pt, CMapStencil* stencil);
     // Whether snapping may snap to GetFirstPosition.

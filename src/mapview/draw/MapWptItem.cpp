@@ -278,10 +278,6 @@ bool CMapWptItem::SyncAt(IMapServer* server, Point pt)
                                    static_cast<int>(index));
 }
 void CMapWptItem::CancelDrag() { m_dragState = 0; }
-void CMapWptItem::EndInsert(IMapServer*, Point) {}
-void CMapWptItem::CancelInsert() {}
-bool CMapWptItem::CanInsertAt2(IMapServer*, Point) { return false; }
-bool CMapWptItem::HitTestBranchStart(IMapServer*, Point, Waypoint**) { return false; }
 
 bool CMapWptItem::CanSyncAt(IMapServer* server, Point pt)
 {

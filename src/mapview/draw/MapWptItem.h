@@ -38,14 +38,10 @@ public:
     void EndDrag(IMapServer* server, Point pt) override;
     void CancelDrag() override;
     // A waypoint takes no part in insertion, splitting, linking or branching.
-    void EndInsert(IMapServer* server, Point pt) override;
-    void CancelInsert() override;
     // Erasing deletes the waypoint from the project's waypoint list.
     bool EraseInRect(IMapServer* server, const Rect* rect) override;
     bool EraseAt(IMapServer* server, const Point* pt) override;
     bool DeleteObject() override;
-    bool CanInsertAt2(IMapServer* server, Point pt) override;
-    bool HitTestBranchStart(IMapServer* server, Point pt, Waypoint** end) override;
     // The other views select the waypoint.
     bool CanSyncAt(IMapServer* server, Point pt) override;
     bool SyncAt(IMapServer* server, Point pt) override;

@@ -1,4 +1,6 @@
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolTable.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapStencil.h"
@@ -134,7 +136,7 @@ bool CMapView::RemoveItem(CMapItem* item, bool del)
     // from or to it, holding a point of its object) cannot go on without it:
     // it is cancelled first. A pending click only forgets the item.
     const bool picked = std::find(m_pickList.begin(), m_pickList.end(), item) != m_pickList.end();
-    const bool working = m_toolMode == ModeDrag || m_toolMode == ModeInsertDrag;
+    const bool working = CurrentTool().EditsPickedItems();
     if (m_actionRunning && (item == m_linkSource || item == m_linkTarget || (picked && working)))
         CancelToolAction();
     m_items.erase(std::find(m_items.begin(), m_items.end(), item));
@@ -520,7 +522,7 @@ void CMapView::paintEvent(QPaintEvent* event)
         m_incompleteTimer.start();
     // Routed legs of a drag finish on their worker; the paint after that
     // (the unfinished picture asks for one) shows their state in the cursor.
-    if (m_toolMode == ModeDrag || m_toolMode == ModeInsertDrag)
+    if (CurrentTool().EditsPickedItems())
         UpdateCursor();
 }
 
@@ -538,13 +540,11 @@ void CMapView::InvalidateOverlays()
     update(dirty);
 }
 
-namespace {
-
 // Adds the segments of the path, widened by margin pixels, as boxes that
 // reach at most about 64 pixels each way: a long diagonal line does not
 // stand for the whole view, and a path of many short steps (a routed leg)
 // makes few boxes. A point alone adds its square.
-void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
+void CMapView::AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
 {
     constexpr int Piece = 64;
     QRegion boxes;
@@ -604,8 +604,6 @@ void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margi
     flush();
     *region |= boxes;
 }
-
-} // namespace
 
 bool CMapView::GetInfoSymbolPosition(Point* p) const
 {
@@ -670,32 +668,8 @@ bool CMapView::OverlayFootprint(QRegion* region) const
             r |= QRect(p.x - 23, p.y - 23, 47, 47);
         }
     }
-    if (m_actionRunning) {
-        switch (m_toolMode) {
-        case ModeZoom:
-        case ModeRectSelect:
-            if (m_mousePos != m_actionStart) {
-                // The four edges of the drag rectangle.
-                const QRect box(QPoint(std::min(m_actionStart.x, m_mousePos.x), std::min(m_actionStart.y, m_mousePos.y)),
-                                QPoint(std::max(m_actionStart.x, m_mousePos.x), std::max(m_actionStart.y, m_mousePos.y)));
-                r |= QRect(box.left() - 1, box.top() - 1, box.width() + 2, 4);
-                r |= QRect(box.left() - 1, box.bottom() - 3, box.width() + 2, 4);
-                r |= QRect(box.left() - 1, box.top() - 1, 4, box.height() + 2);
-                r |= QRect(box.right() - 3, box.top() - 1, 4, box.height() + 2);
-            }
-            break;
-        case ModeBox: return false; // the derived view draws the box
-        case ModeLinkDrag:
-        case ModeBranchDrag: {
-            Point a;
-            if (!m_server->GeoToPixelPt(m_actionAnchor.longitude, m_actionAnchor.latitude, &a, true))
-                a = m_actionStart;
-            AddPathFootprint(&r, {a, m_mousePos}, 14);
-            break;
-        }
-        default: break;
-        }
-    }
+    if (m_actionRunning && !CurrentTool().AddFeedbackFootprint(*this, &r))
+        return false;
     if (m_stencil && m_drawingRunning) {
         std::vector<Point> path;
         int margin = 0;

@@ -22,6 +22,7 @@
 
 class CMapItem;
 class CMapStencil;
+class CMapTool;
 class CScaleBar;
 class Sheetline;
 struct RoutingContext;
@@ -144,6 +145,10 @@ public:
     virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
+    // Each mode is a CMapTool (mapview/widget/tools, one file a mode, found
+    // through MapToolTable.cpp); the view keeps the ids below, the action's
+    // state and the common start and end of an action, and forwards the rest
+    // of the input to the tool of the current mode.
     enum ToolMode {
         ModeSelect = 0,
         ModeMove = 1,
@@ -258,6 +263,9 @@ public:
     virtual void CopySelectedItems();
 
     // --- Painting --------------------------------------------------------
+    // Adds the segments of the path (client pixels; NoPixel breaks it), widened
+    // by margin pixels, to the region as a few boxes.
+    static void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin);
     // The whole layered paint into the painter (a back buffer or a printer).
     void OnDraw(QPainter* painter);
     // Repaints what the overlays whose state changed (the marker, the
@@ -434,6 +442,11 @@ protected:
     bool IsInsideClient(const Point& point) const;
 
 private:
+    // The tools reach the action state through their base.
+    friend class CMapTool;
+    // The tool of the current mode (a tool that does nothing for an unknown id).
+    CMapTool& CurrentTool() const;
+
     // The layers of OnDraw: the map with the items, and what lies over them.
     void DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
     void DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
@@ -464,8 +477,6 @@ private:
     bool RestoreRememberedMode();
     void OnRightButtonTimer();
     void EndClick(const Point& point);
-    void DrawDragRect(QPainter* painter, const Point& a, const Point& b);
-    void DrawLinkFeedback(QPainter* painter);
     void DrawSheetline(QPainter* painter, const Sheetline& outline);
     bool HandleButtonKeyDown(std::uint16_t vk);
     bool HandleButtonKeyUp(std::uint16_t vk);

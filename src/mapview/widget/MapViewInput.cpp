@@ -1,8 +1,11 @@
-// The input side of CMapView: tool modes, mouse actions, the right-button
+// The input side of CMapView: the mode changes, the common frame of a mouse
+// action (the tools in tools/ do the modes' own parts), the right-button
 // recall, the drawing protocol, keys, wheel and navigation.
 
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapCursors.h"
+#include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolTable.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapServerDecorators.h"
@@ -90,30 +93,7 @@ void CMapView::UpdateCursor()
     } else if (m_keyHover == 2) {
         id = CursorKeyHoverLink;
     } else {
-        switch (m_toolMode) {
-        case ModeMove: id = m_actionRunning ? CursorMoving : CursorMove; break;
-        case ModeZoom: id = CursorZoom; break;
-        case ModeBox: id = GetBoxCursor(m_boxPurpose); break;
-        case ModeStencil: id = m_stencil ? m_stencil->GetCursor() : CursorDefault; break;
-        case ModeErase: id = CursorErase; break;
-        case ModeSplit: id = CursorSplit; break;
-        case ModeLink: id = CursorLink; break;
-        case ModeBranch: id = CursorBranch; break;
-        case ModeInsert: id = CursorInsert; break;
-        case ModeSync: id = CursorSync; break;
-        case ModeMapSelect: id = CursorMapSelect; break;
-        case ModeDrag:
-        case ModeInsertDrag:
-            // The routing state of the legs being dragged, when they are routed.
-            for (const CMapItem* item : m_pickList) {
-                if (const int edit = item->GetEditCursor(); edit != 0) {
-                    id = edit;
-                    break;
-                }
-            }
-            break;
-        default: break;
-        }
+        id = CurrentTool().GetCursor(*this);
     }
     if (id == m_cursorId)
         return;
@@ -142,7 +122,7 @@ void CMapView::SetToolMode(int mode)
     if (mode == m_toolMode)
         return;
     const int old = m_toolMode;
-    if (old != ModeSelect && old != ModeBox && old != ModeRightButton)
+    if (CurrentTool().IsRemembered())
         m_rememberedMode = old;
     m_toolMode = mode;
     OnToolModeChanged(old, mode);
@@ -204,16 +184,15 @@ void CMapView::SetStencil(std::unique_ptr<CMapStencil> stencil)
 
 bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
 {
+    const CMapTool& tool = FindMapTool(mode);
     const bool converted =
-        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, mode == ModeMapSelect);
-    if (converted || mode == ModeRightButton)
-        return true;
-    // Beside the map there is no position, but an item may be drawn there (a
-    // waypoint's flag above a pole): a selecting click still picks it.
-    if (mode != ModeSelect)
-        return false;
-    return std::any_of(m_items.begin(), m_items.end(),
-                       [&](CMapItem* item) { return item->HitTest(m_server, point); });
+        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, tool.AnchorsUnbounded());
+    return converted || tool.StartsBesideMap(*this, point);
+}
+
+CMapTool& CMapView::CurrentTool() const
+{
+    return FindMapTool(m_toolMode);
 }
 
 IMapServer* CMapView::InputServer() const
@@ -246,39 +225,7 @@ void CMapView::BeginToolAction(const Point& point, int mode)
     m_linkSource = nullptr;
     m_linkEnd = nullptr;
     m_linkTarget = nullptr;
-    switch (mode) {
-    case ModeSelect:
-    case ModeErase:
-    case ModeSplit:
-    case ModeLink:
-    case ModeBranch:
-    case ModeInsert:
-    case ModeSync:
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            if ((*it)->HitTest(m_server, point))
-                m_pickList.push_back(*it);
-        }
-        break;
-    case ModeBox: OnBoxBegin(point, m_boxPurpose); break;
-    case ModeMapSelect:
-        if (AreSheetlinesShown()) {
-            for (auto it = m_sheetlines.rbegin(); it != m_sheetlines.rend(); ++it) {
-                if ((*it)->HitTest(m_server, point, GetHitRadius()))
-                    m_sheetPickList.push_back(it->get());
-            }
-        }
-        break;
-    case ModeRightButton:
-        if (m_rememberedMode != ModeSelect) {
-            m_rightState = RightWaitRecall;
-            m_rightTimer.start();
-        } else {
-            m_rightState = (m_modeBeforeAction == ModeSelect || m_modeBeforeAction == ModeRightButton) ? RightToMenu
-                                                                                                      : RightToSelect;
-        }
-        break;
-    default: break;
-    }
+    CurrentTool().Press(*this, point);
     // OnBoxBegin may have restarted the box mode and so ended the action.
     if (m_actionRunning)
         UpdateCursor();
@@ -289,141 +236,7 @@ void CMapView::TrackToolAction(const Point& point)
     if (!m_actionRunning)
         return;
     const bool moved = MovedBeyond(m_actionStart, point, GetHitRadius() / 2);
-    switch (m_toolMode) {
-    case ModeSelect: {
-        if (!moved)
-            return;
-        bool dragFound = false;
-        for (std::size_t i = 0; i < m_pickList.size();) {
-            bool exclusive = false;
-            if (!m_pickList[i]->CanDragAt(m_server, m_actionStart, &exclusive)) {
-                m_pickList.erase(m_pickList.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            dragFound = true;
-            if (exclusive) {
-                m_pickList = {m_pickList[i]};
-                break;
-            }
-            ++i;
-        }
-        for (CMapItem* item : m_pickList) {
-            std::unique_ptr<RoutingContext> context = CreateRoutingContext();
-            item->BeginDrag(m_server, m_actionStart, context);
-        }
-        m_modeBeforeAction = ModeSelect;
-        m_toolMode = dragFound ? ModeDrag : ModeRectSelect;
-        TrackToolAction(point);
-        return;
-    }
-    case ModeMove:
-        if (point != m_actionStart && ScrollBy(m_actionStart.x - point.x, m_actionStart.y - point.y))
-            m_actionStart = point;
-        return;
-    case ModeZoom:
-    case ModeRectSelect: InvalidateOverlays(); return;
-    case ModeBox:
-        OnBoxTrack(point, m_boxPurpose);
-        update();
-        return;
-    case ModeDrag:
-        for (CMapItem* item : m_pickList)
-            item->DragTo(InputServer(), point, IsCtrlHeld());
-        UpdateCursor();
-        update();
-        return;
-    case ModeErase:
-        if (moved) {
-            m_toolMode = ModeRectSelect;
-            m_modeBeforeAction = ModeErase;
-            TrackToolAction(point);
-        }
-        return;
-    case ModeLink:
-    case ModeBranch: {
-        const bool link = m_toolMode == ModeLink;
-        for (CMapItem* item : m_pickList) {
-            Waypoint* end = nullptr;
-            const bool hit = link ? item->HitTestEnd(m_server, m_actionStart, &end)
-                                  : item->HitTestBranchStart(m_server, m_actionStart, &end);
-            if (!hit)
-                continue;
-            m_linkEnd = end;
-            if (end != nullptr) {
-                m_actionAnchor.longitude = end->lon;
-                m_actionAnchor.latitude = end->lat;
-            }
-            m_pickList.clear();
-            m_linkSource = item;
-            m_linkTarget = nullptr;
-            m_modeBeforeAction = link ? ModeLink : ModeBranch;
-            m_toolMode = link ? ModeLinkDrag : ModeBranchDrag;
-            TrackToolAction(point);
-            return;
-        }
-        if (moved)
-            CancelToolAction();
-        return;
-    }
-    case ModeLinkDrag:
-    case ModeBranchDrag: {
-        m_linkTarget = nullptr;
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-            const bool accepts = m_toolMode == ModeLinkDrag
-                                     ? (*it)->CanLinkTo(m_server, point, m_linkSource, m_linkEnd)
-                                     : (*it)->CanBranchTo(m_server, point, m_linkSource);
-            if (accepts) {
-                m_linkTarget = *it;
-                break;
-            }
-        }
-        InvalidateOverlays();
-        return;
-    }
-    case ModeInsert: {
-        for (CMapItem* item : m_pickList) {
-            std::unique_ptr<RoutingContext> context = CreateRoutingContext();
-            if (item->BeginInsert(m_server, m_actionStart, context)) {
-                m_pickList = {item};
-                m_modeBeforeAction = ModeInsert;
-                m_toolMode = ModeInsertDrag;
-                TrackToolAction(point);
-                return;
-            }
-        }
-        if (moved)
-            CancelToolAction();
-        return;
-    }
-    case ModeInsertDrag:
-        for (CMapItem* item : m_pickList)
-            item->InsertDragTo(InputServer(), point, IsCtrlHeld());
-        UpdateCursor();
-        update();
-        return;
-    case ModeSync:
-        if (moved)
-            CancelToolAction();
-        return;
-    case ModeMapSelect:
-        if (moved)
-            m_sheetPickList.clear();
-        return;
-    case ModeRightButton:
-        if (m_rightState != RightGesture && moved) {
-            m_rightTimer.stop();
-            if (m_gesturesEnabled) {
-                m_rightState = RightGesture;
-                OnGestureBegin(m_actionStart);
-            } else {
-                m_rightState = RightIdle;
-            }
-        }
-        if (m_rightState == RightGesture)
-            OnGestureTrack(point);
-        return;
-    default: return;
-    }
+    CurrentTool().Move(*this, point, moved);
 }
 
 void CMapView::EndClick(const Point& point)
@@ -446,164 +259,15 @@ void CMapView::EndToolAction(const Point& point)
 {
     if (!m_actionRunning)
         return;
-    switch (m_toolMode) {
-    case ModeSelect: EndClick(point); break;
-    case ModeZoom:
-        if (std::abs(point.x - m_actionStart.x) > 5 || std::abs(point.y - m_actionStart.y) > 5) {
-            const Rect rect{std::min(point.x, m_actionStart.x), std::min(point.y, m_actionStart.y),
-                            std::max(point.x, m_actionStart.x), std::max(point.y, m_actionStart.y)};
-            if (m_server->ZoomToRect(rect))
-                update();
-        }
-        break;
-    case ModeRectSelect: {
-        const Rect rect{std::min(point.x, m_actionStart.x), std::min(point.y, m_actionStart.y),
-                        std::max(point.x, m_actionStart.x), std::max(point.y, m_actionStart.y)};
-        if (m_modeBeforeAction == ModeErase) {
-            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-                if ((*it)->IsSelected()) {
-                    (*it)->EraseInRect(m_server, &rect);
-                    break;
-                }
-            }
-        } else {
-            if (!IsCtrlHeld())
-                ClearSelection();
-            std::vector<CMapItem*> inside;
-            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-                if ((*it)->IsInsideRect(m_server, &rect))
-                    inside.push_back(*it);
-            }
-            ToggleSelection(inside);
-        }
-        break;
-    }
-    case ModeBox:
-        // The box's end may cancel (and restart) the action itself.
-        OnBoxEnd(point, m_boxPurpose);
-        break;
-    case ModeDrag:
-        for (CMapItem* item : std::vector<CMapItem*>(m_pickList))
-            item->EndDrag(m_server, point);
-        // The drag ended: nothing is left to cancel.
-        m_pickList.clear();
-        update();
-        break;
-    case ModeErase:
-    case ModeSplit:
-    case ModeSync: {
-        if (m_toolMode == ModeSplit && MovedBeyond(m_actionStart, point, GetHitRadius() / 2))
-            break;
-        if (m_pickList.empty()) {
-            ClearSelection();
-            break;
-        }
-        CMapItem* selected = nullptr;
-        for (CMapItem* item : m_pickList) {
-            if (item->IsSelected()) {
-                selected = item;
-                break;
-            }
-        }
-        if (selected != nullptr) {
-            if (m_toolMode == ModeErase)
-                selected->EraseAt(m_server, &point);
-            else if (m_toolMode == ModeSplit)
-                selected->SplitAt(m_server, point);
-            else
-                selected->SyncAt(m_server, point);
-        } else if (m_toolMode == ModeSync) {
-            EndClick(point);
-        } else {
-            CMapItem* first = m_pickList.front();
-            ClearSelection();
-            ToggleItemSelection(first);
-        }
-        break;
-    }
-    case ModeLink:
-    case ModeBranch:
-    case ModeInsert:
-        m_toolMode = ModeSelect;
-        EndClick(point);
-        break;
-    case ModeLinkDrag:
-        if (m_linkSource && m_linkTarget)
-            m_linkTarget->LinkTo(m_server, point, m_linkSource, m_linkEnd);
-        break;
-    case ModeBranchDrag:
-        if (m_linkSource && m_linkTarget)
-            m_linkTarget->BranchTo(m_server, point, m_linkSource, m_linkEnd);
-        break;
-    case ModeInsertDrag:
-        for (CMapItem* item : std::vector<CMapItem*>(m_pickList))
-            item->EndInsert(m_server, point);
-        m_pickList.clear();
-        break;
-    case ModeMapSelect:
-        if (m_sheetPickList.empty()) {
-            m_highlightedSheet = nullptr;
-        } else {
-            auto it = std::find(m_sheetPickList.begin(), m_sheetPickList.end(), m_highlightedSheet);
-            if (it == m_sheetPickList.end() || it + 1 == m_sheetPickList.end())
-                m_highlightedSheet = m_sheetPickList.front();
-            else
-                m_highlightedSheet = *(it + 1);
-        }
-        update();
-        break;
-    case ModeRightButton:
-        switch (m_rightState) {
-        case RightWaitRecall:
-            m_rightTimer.stop();
-            m_rightState = m_modeBeforeAction == ModeSelect ? RightToMenu : RightToSelect;
-            EndToolAction(point);
-            return;
-        case RightGesture:
-            m_rightState = RightIdle;
-            CancelToolAction();
-            OnGestureEnd(point);
-            return;
-        case RightToSelect:
-            CancelToolAction();
-            SetModeSelect();
-            return;
-        case RightToMenu:
-            CancelToolAction();
-            OnContextMenu(&point);
-            return;
-        default: break;
-        }
-        break;
-    default: break;
-    }
-    CancelToolAction();
+    if (CurrentTool().Release(*this, point))
+        CancelToolAction();
 }
 
 void CMapView::CancelToolAction()
 {
     if (!m_actionRunning)
         return;
-    switch (m_toolMode) {
-    case ModeBox: OnBoxCancel(m_boxPurpose); break;
-    case ModeDrag:
-        for (CMapItem* item : m_pickList)
-            item->CancelDrag();
-        m_pickList.clear();
-        break;
-    case ModeInsertDrag:
-        for (CMapItem* item : m_pickList)
-            item->CancelInsert();
-        m_pickList.clear();
-        break;
-    case ModeRightButton:
-        if (m_rightState == RightWaitRecall)
-            m_rightTimer.stop();
-        else if (m_rightState == RightGesture)
-            OnGestureCancel();
-        break;
-    default: break;
-    }
+    CurrentTool().Cancel(*this);
     m_rightState = RightIdle;
     m_actionRunning = false;
     if (mouseGrabber() == this)
@@ -615,25 +279,7 @@ void CMapView::CancelToolAction()
 
 bool CMapView::RestoreRememberedMode()
 {
-    switch (m_rememberedMode) {
-    case ModeSelect: SetModeSelect(); return true;
-    case ModeMove: SetModeMove(); return true;
-    case ModeZoom: SetModeZoom(); return true;
-    case ModeErase: SetModeErase(); return true;
-    case ModeSplit: SetModeSplit(); return true;
-    case ModeLink: SetModeLink(); return true;
-    case ModeBranch: SetModeBranch(); return true;
-    case ModeInsert: SetModeInsert(); return true;
-    case ModeSync: SetModeSync(); return true;
-    case ModeMapSelect: SetModeMapSelect(); return true;
-    case ModeStencil:
-        if (m_stencil) {
-            SetStencil(std::move(m_stencil));
-            return true;
-        }
-        return false;
-    default: return false;
-    }
+    return FindMapTool(m_rememberedMode).Recall(*this);
 }
 
 void CMapView::OnRightButtonTimer()
@@ -783,32 +429,17 @@ void CMapView::OnButtonDown(Qt::MouseButton button, const Point& point)
         }
         if (m_actionRunning || m_drawingRunning)
             return;
-        switch (m_toolMode) {
-        case ModeSelect:
-        case ModeMove:
-        case ModeZoom:
-        case ModeBox:
-        case ModeErase:
-        case ModeSplit:
-        case ModeLink:
-        case ModeBranch:
-        case ModeInsert:
-        case ModeSync:
-        case ModeMapSelect: BeginToolAction(point, m_toolMode); break;
-        case ModeStencil: BeginDrawing(point); break;
-        default: break;
-        }
+        CurrentTool().OnLeftButton(*this, point);
     } else if (button == Qt::MiddleButton) {
         if (m_keyHover != 0 || m_actionRunning)
             return;
-        BeginToolAction(point, m_toolMode == ModeMove ? ModeZoom : ModeMove);
+        BeginToolAction(point, CurrentTool().GetMiddleButtonMode());
     } else if (button == Qt::RightButton) {
         if (m_keyHover != 0) {
             m_swallowRightRelease = true;
             return;
         }
-        if (m_toolMode == ModeSelect && !m_actionRunning)
-            SelectItemAt(point);
+        CurrentTool().OnRightButton(*this, point);
         if (!m_actionRunning && !m_drawingRunning)
             BeginToolAction(point, ModeRightButton);
         m_swallowRightRelease = false;
@@ -878,10 +509,7 @@ void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton || m_keyHover != 0)
         return;
-    if (m_toolMode == ModeMapSelect)
-        ActivateSheetline(m_highlightedSheet);
-    else
-        ShowSelectedItemProperties();
+    CurrentTool().Activate(*this);
 }
 
 void CMapView::contextMenuEvent(QContextMenuEvent* event)
@@ -1061,8 +689,7 @@ void CMapView::HandleTableKey(QKeyEvent* event)
     }
     if (shift) {
         if (key == Qt::Key_Backtab || key == Qt::Key_Tab) {
-            if (free &&
-                (m_toolMode == ModeMapSelect ? HighlightPreviousSheetline() : SelectPreviousItem()))
+            if (free && CurrentTool().Step(*this, true))
                 update();
         } else if (IsPlusKey(key)) {
             SwitchMap(nullptr, true);
@@ -1079,19 +706,16 @@ void CMapView::HandleTableKey(QKeyEvent* event)
             DrawingRemoveLastPoint();
         return;
     case Qt::Key_Tab:
-        if (free && (m_toolMode == ModeMapSelect ? HighlightNextSheetline() : SelectNextItem()))
+        if (free && CurrentTool().Step(*this, false))
             update();
         return;
     case Qt::Key_Backtab:
-        if (free && (m_toolMode == ModeMapSelect ? HighlightPreviousSheetline() : SelectPreviousItem()))
+        if (free && CurrentTool().Step(*this, true))
             update();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_toolMode == ModeMapSelect)
-            ActivateSheetline(m_highlightedSheet);
-        else
-            ShowSelectedItemProperties();
+        CurrentTool().Activate(*this);
         return;
     case Qt::Key_Escape:
         if (m_actionRunning)
@@ -1112,8 +736,7 @@ void CMapView::HandleTableKey(QKeyEvent* event)
         return;
     }
     case Qt::Key_Delete:
-        if (m_toolMode != ModeMapSelect)
-            DeleteSelectedItems(false);
+        CurrentTool().DeleteKey(*this);
         return;
     default:
         if (IsPlusKey(key) && ZoomBySteps(-1, nullptr))
@@ -1152,7 +775,7 @@ bool CMapView::ScrollBy(int dx, int dy)
 {
     if (!m_server->ScrollBy(dx, dy))
         return false;
-    if ((m_actionRunning || m_drawingRunning) && m_toolMode != ModeMove) {
+    if ((m_actionRunning || m_drawingRunning) && CurrentTool().FollowsScroll()) {
         Point p;
         if (GetCursorClientPos(&p) && m_server->GetClientRect().Contains(p)) {
             if (m_actionRunning)
@@ -1288,9 +911,7 @@ bool CMapView::DrawSheetlines(QPainter* painter)
 void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
 {
     // Thick while picking a sheet, and while panning in the middle of it.
-    const bool picking =
-        m_toolMode == ModeMapSelect || (m_toolMode == ModeMove && m_modeBeforeAction == ModeMapSelect);
-    const bool thick = picking && &outline == m_highlightedSheet;
+    const bool thick = CurrentTool().HighlightsSheets(*this) && &outline == m_highlightedSheet;
     const std::size_t count = outline.GetVertexCount();
     if (count == 0)
         return;
@@ -1314,77 +935,11 @@ void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
 
 // --- Feedback --------------------------------------------------------------------------
 
-void CMapView::DrawDragRect(QPainter* painter, const Point& a, const Point& b)
-{
-    const QRect r(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
-    painter->save();
-    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const QColor invert(Qt::white);
-    const int e = 2;
-    painter->fillRect(QRect(r.left(), r.top(), r.width(), std::min(e, r.height())), invert);
-    if (r.height() > e)
-        painter->fillRect(QRect(r.left(), r.bottom() - e + 1, r.width(), e), invert);
-    if (r.height() > 2 * e) {
-        painter->fillRect(QRect(r.left(), r.top() + e, std::min(e, r.width()), r.height() - 2 * e), invert);
-        if (r.width() > e)
-            painter->fillRect(QRect(r.right() - e + 1, r.top() + e, e, r.height() - 2 * e), invert);
-    }
-    painter->restore();
-}
-
-void CMapView::DrawLinkFeedback(QPainter* painter)
-{
-    Point a;
-    if (!m_server->GeoToPixelPt(m_actionAnchor.longitude, m_actionAnchor.latitude, &a, true))
-        a = m_actionStart;
-    const Point b = m_mousePos;
-    if (a == b)
-        return;
-    painter->save();
-    QPen pen(ToQColor(0x0000FF));
-    pen.setWidth(3);
-    painter->setPen(pen);
-    painter->setBrush(ToQColor(0x0000FF));
-    painter->drawLine(ToQPoint(a), ToQPoint(b));
-    if (m_linkSource && m_linkEnd) {
-        // The head points at the end that is linked: A when the source's
-        // first point is that end, else B.
-        const bool headAtA = m_linkSource->GetFirstPoint() == m_linkEnd;
-        const Point tip = headAtA ? a : b;
-        const Point tail = headAtA ? b : a;
-        const double angle = std::atan2(tip.y - tail.y, tip.x - tail.x);
-        const double half = std::numbers::pi / 8.0; // 45 degrees opening
-        const double length = 4.5 / std::tan(half);
-        QPolygon head;
-        head << ToQPoint(tip)
-             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle - half))),
-                       static_cast<int>(std::lround(tip.y - length * std::sin(angle - half))))
-             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle + half))),
-                       static_cast<int>(std::lround(tip.y - length * std::sin(angle + half))));
-        painter->drawPolygon(head);
-    }
-    if (m_linkTarget) {
-        painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(ToQPoint(b), 10, 10);
-    }
-    painter->restore();
-}
-
 void CMapView::DrawToolFeedback(QPainter* painter)
 {
     if (!m_actionRunning)
         return;
-    switch (m_toolMode) {
-    case ModeZoom:
-    case ModeRectSelect:
-        if (m_mousePos != m_actionStart)
-            DrawDragRect(painter, m_actionStart, m_mousePos);
-        break;
-    case ModeBox: DrawBox(painter, m_boxPurpose); break;
-    case ModeLinkDrag:
-    case ModeBranchDrag: DrawLinkFeedback(painter); break;
-    default: break;
-    }
+    CurrentTool().DrawFeedback(*this, painter);
 }
 
 // --- Hooks of the derived view ----------------------------------------------------------

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "mapview/draw/MapItem.h"
+#include "mapview/widget/tools/MapTool.h"
+
+// Erase: a click on the selected item erases its point there (on another item
+// it selects that one); a drag erases the points inside the rectangle.
+class CEraseTool : public CMapTool {
+public:
+    int GetMode() const override { return CMapView::ModeErase; }
+    void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
+    void Move(CMapView& view, const Point& point, bool moved) override
+    {
+        if (!moved)
+            return;
+        HandOver(view, CMapView::ModeErase, CMapView::ModeRectSelect);
+        view.TrackToolAction(point);
+    }
+    bool Release(CMapView& view, const Point& point) override
+    {
+        if (PickList(view).empty())
+            view.ClearSelection();
+        else if (CMapItem* selected = SelectedPick(view); selected != nullptr)
+            selected->EraseAt(view.GetMapServer(), &point);
+        else
+            SelectFirstPick(view);
+        return true;
+    }
+    int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorErase; }
+    bool Recall(CMapView& view) override
+    {
+        view.SetModeErase();
+        return true;
+    }
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "mapview/draw/MapItem.h"
+#include "mapview/widget/tools/MapTool.h"
+
+// Synchronise: a click on the selected item synchronises it there; on other
+// items it selects as a select click does. A drag drops the click.
+class CSyncTool : public CMapTool {
+public:
+    int GetMode() const override { return CMapView::ModeSync; }
+    void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
+    void Move(CMapView& view, const Point& /*point*/, bool moved) override
+    {
+        if (moved)
+            view.CancelToolAction();
+    }
+    bool Release(CMapView& view, const Point& point) override
+    {
+        if (PickList(view).empty())
+            view.ClearSelection();
+        else if (CMapItem* selected = SelectedPick(view); selected != nullptr)
+            selected->SyncAt(view.GetMapServer(), point);
+        else
+            EndClick(view, point);
+        return true;
+    }
+    int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorSync; }
+    bool Recall(CMapView& view) override
+    {
+        view.SetModeSync();
+        return true;
+    }
+};

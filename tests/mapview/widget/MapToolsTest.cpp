@@ -1,0 +1,164 @@
+// The map view's tools, one by one: the command table answers each mode with
+// its own tool, and every editing tool, driven with the mouse on real track
+// items over a linear map, asks the recording document for its one command.
+
+#include "support/mapview/draw/LinearMapServer.h"
+#include "support/mapview/draw/RecordingDocCtrl.h"
+
+#include "geo/model/Track.h"
+#include "mapview/draw/MapTrackItem.h"
+#include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolTable.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(MapToolTable, EachModeHasItsToolWithItsCursorAndMemory)
+{
+    struct Case {
+        int mode;
+        int idleCursor;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {CMapView::ModeSelect, CMapView::CursorDefault, false},
+        {CMapView::ModeMove, CMapView::CursorMove, true},
+        {CMapView::ModeZoom, CMapView::CursorZoom, true},
+        {CMapView::ModeRectSelect, CMapView::CursorDefault, true},
+        {CMapView::ModeBox, CMapView::CursorZoom, false},
+        {CMapView::ModeDrag, CMapView::CursorDefault, true},
+        {CMapView::ModeStencil, CMapView::CursorDefault, true},
+        {CMapView::ModeErase, CMapView::CursorErase, true},
+        {CMapView::ModeSplit, CMapView::CursorSplit, true},
+        {CMapView::ModeLink, CMapView::CursorLink, true},
+        {CMapView::ModeLinkDrag, CMapView::CursorDefault, true},
+        {CMapView::ModeBranch, CMapView::CursorBranch, true},
+        {CMapView::ModeBranchDrag, CMapView::CursorDefault, true},
+        {CMapView::ModeInsert, CMapView::CursorInsert, true},
+        {CMapView::ModeInsertDrag, CMapView::CursorDefault, true},
+        {CMapView::ModeSync, CMapView::CursorSync, true},
+        {CMapView::ModeMapSelect, CMapView::CursorMapSelect, true},
+        {CMapView::ModeRightButton, CMapView::CursorDefault, false},
+    };
+    CMapView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CMapTool& tool = FindMapTool(c.mode);
+        EXPECT_EQ(tool.GetMode(), c.mode);
+        EXPECT_EQ(tool.GetCursor(view), c.idleCursor);
+        EXPECT_EQ(tool.IsRemembered(), c.remembered);
+        // The view shows the tool's cursor once in the mode.
+        view.SetToolMode(c.mode);
+        view.UpdateCursor();
+        EXPECT_EQ(view.GetCursorId(), c.idleCursor);
+    }
+    // An id no row names starts nothing with a click.
+    EXPECT_EQ(FindMapTool(99).GetMode(), -1);
+}
+
+// Two tracks of six points 50 pixels apart from x = 100: the selected one on
+// row 150, the other on row 250, in the project of a recording document.
+class EditTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        first = AddTrack(L"A", 150);
+        second = AddTrack(L"B", 250);
+        view.SetMapServer(&server);
+        view.resize(800, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        for (Track* t : {second, first}) {
+            auto* item = new CMapTrackItem(&doc, t);
+            item->GetLegRouter().SetFailureReporter([](const std::wstring&) {});
+            ASSERT_TRUE(view.InsertItem(item));
+        }
+        view.GetItems().back()->SetSelected(true);
+    }
+
+    Track* AddTrack(const wchar_t* name, int y)
+    {
+        auto t = std::make_unique<Track>();
+        t->name = name;
+        auto segment = std::make_unique<TrkSeg>();
+        for (int i = 0; i < 6; ++i) {
+            auto p = std::make_unique<Waypoint>();
+            p->lon = server.LongitudeAt(100 + 50 * i);
+            p->lat = server.LatitudeAt(y);
+            segment->Append(std::move(p));
+        }
+        t->Append(std::move(segment));
+        Track* raw = t.get();
+        doc.project.tracks.Append(std::move(t));
+        return raw;
+    }
+
+    std::string Calls() const
+    {
+        std::string names;
+        for (const RecordingDocCtrl::Call& call : doc.calls)
+            names += (names.empty() ? "" : " ") + call.name;
+        return names;
+    }
+
+    LinearMapServer server{Rect{0, 0, 800, 500}};
+    RecordingDocCtrl doc;
+    Track* first = nullptr;
+    Track* second = nullptr;
+    CMapView view;
+};
+
+TEST_F(EditTools, EachToolAsksTheDocumentForItsCommand)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        QPoint press;
+        std::vector<QPoint> moves;
+        QPoint release;
+        std::string calls;
+    };
+    const Case cases[] = {
+        {"select drags a point", CMapView::ModeSelect, {200, 150}, {{205, 140}, {210, 120}}, {210, 120}, "ReplaceRange"},
+        {"erase clicks a point", CMapView::ModeErase, {200, 150}, {}, {200, 150}, "DeleteItem"},
+        {"erase drags a rectangle", CMapView::ModeErase, {180, 130}, {{190, 140}, {270, 170}}, {270, 170}, "DeleteItems"},
+        {"split clicks a point", CMapView::ModeSplit, {200, 150}, {}, {200, 150}, "SplitItem SelectItem"},
+        {"split refuses a click that moved", CMapView::ModeSplit, {200, 150}, {{220, 150}}, {220, 150}, ""},
+        {"insert drags from a leg", CMapView::ModeInsert, {225, 150}, {{225, 140}, {225, 120}}, {225, 120},
+         "InsertItems"},
+        {"sync clicks a point", CMapView::ModeSync, {200, 150}, {}, {200, 150}, "SelectPoint"},
+        {"link drags the end onto the other track", CMapView::ModeLink, {350, 150}, {{340, 170}, {100, 250}},
+         {100, 250}, "LinkPoints SelectItem"},
+        {"branch drags the end onto a leg of the other track", CMapView::ModeBranch, {350, 150},
+         {{340, 170}, {225, 250}}, {225, 250}, "BranchPoints SelectItem"},
+        {"move changes nothing", CMapView::ModeMove, {200, 150}, {{250, 200}}, {250, 200}, ""},
+        {"zoom changes nothing", CMapView::ModeZoom, {200, 150}, {{250, 200}}, {250, 200}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.calls.clear();
+        server.SetCenter(server.LongitudeAt(400), server.LatitudeAt(250));
+        view.SetToolMode(c.mode);
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, c.press);
+        for (const QPoint& p : c.moves)
+            QTest::mouseMove(&view, p);
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, c.release);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_FALSE(view.IsActionRunning());
+        EXPECT_EQ(view.GetToolMode(), c.mode);
+        view.SetModeSelect();
+        view.ClearSelection();
+        view.GetItems().back()->SetSelected(true);
+    }
+}
+
+} // namespace
