@@ -49,9 +49,14 @@ PLACES = """\
   `tests/fuzz/corpus/<name>/`, and test data made by the tests or by a committed script.
 - A map family: its files' reader is an engine library (plain C++, tested and fuzzed without Qt), its
   drawing and map server a library of the drawing layer above it (`raster/server`, `garmin/server`). The
-  windows name no family's server.
-- An edit mode of the map: the map view widget, `mapview/widget`; what it draws while it works is a
-  stencil (`mapview/core/MapStencil.h`).
+  family registers itself with `MapServerRegistry` (`mapview/draw`: type id, settings section, "can open
+  this path", "create from settings") through a `Register…MapFamily()` call that `app/shell` makes at
+  start-up; what it offers beyond `IMapServer` (item information, map key, level lock, settings hints)
+  it implements from `mapview/draw/MapServerCapabilities.h`. The windows name no family's server.
+- An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
+  press, move, release, keys, cancel, feedback drawing, cursor, status text) and one row in
+  `mapview/widget/tools/MapToolTable.cpp`; what it draws while it works is a stencil
+  (`mapview/core/MapStencil.h`).
 - A dialog or window: `dialogs/`, `prefs/` or `help/`, built on `controls/qt` and the document
   interfaces of `app/docapi`.
 - Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
