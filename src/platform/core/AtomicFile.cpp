@@ -66,7 +66,6 @@ protected:
 
 private:
     static constexpr std::size_t BufferSize = 1 << 16;
-    static constexpr std::size_t WritebackChunk = 1 << 20;
 
     bool FlushBuffer()
     {
@@ -90,28 +89,12 @@ private:
             }
             data += written;
             count -= static_cast<std::size_t>(written);
-            written_ += static_cast<std::size_t>(written);
         }
-        StartWriteback();
         return true;
-    }
-
-    // Hands what was written so far to the disk in the background, so that
-    // the sync at the end waits only for the last part of a large file. A
-    // hint only: the sync at Commit still decides and reports errors.
-    void StartWriteback()
-    {
-        if (written_ - writebackStart_ < WritebackChunk)
-            return;
-        (void)::sync_file_range(fd_, static_cast<off_t>(writebackStart_),
-                                static_cast<off_t>(written_ - writebackStart_), SYNC_FILE_RANGE_WRITE);
-        writebackStart_ = written_;
     }
 
     int fd_;
     int errno_ = 0;
-    std::size_t written_ = 0;         // bytes written to the file
-    std::size_t writebackStart_ = 0;  // end of the part handed to StartWriteback
     std::vector<char> buffer_;
 };
 
@@ -156,6 +139,21 @@ bool FollowLinks(const std::string& path, std::string& current)
     }
     errno = ELOOP;
     return false;
+}
+
+// Syncs the folder that holds the file at path, so that a rename in it
+// survives a crash. A hint only: some file systems refuse it for folders.
+void SyncFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0                ? std::string("/")
+                                                           : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -280,6 +278,9 @@ bool AtomicFile::Commit()
         Discard();
         return false;
     }
+    // The rename itself reaches the disk with the folder. The new file is in
+    // place by now whatever this reports, so the save stands.
+    SyncFolder(path_);
     stream_.rdbuf(nullptr);
     buffer_.reset();
     tempPath_.clear();

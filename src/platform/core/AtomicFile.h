@@ -39,8 +39,8 @@ public:
     // The stream into the temporary file. Write errors set its badbit.
     std::ostream& Stream();
 
-    // Flushes, syncs and closes the temporary file and renames it over the
-    // target. False (the temporary file removed, the target untouched) when
+    // Flushes, syncs and closes the temporary file, renames it over the
+    // target and syncs the folder (one sync each, whatever the size). False (the temporary file removed, the target untouched) when
     // the stream has failed or any of these steps fails.
     bool Commit();
 
