@@ -54,8 +54,13 @@ bool FilterTCX::Import(const wchar_t* path, ProjectContent* content)
     std::wstring detail;
     const int error = ImportXmlFile(
         path, TcxMaxFileSize, *content,
-        [](ProjectContent* into, const char* begin, const char* end, const XmlReadPosition&) {
-            return ParseTcx(into, begin, end);
+        [](ProjectContent* into, const char* begin, const char* end, const XmlReadPosition& readTo) {
+            if (ParseTcx(into, begin, end, readTo))
+                return true;
+            // The reader tells only how far it has come, never which element
+            // it refused: a failure names no line the markup does not give.
+            readTo(nullptr);
+            return false;
         },
         &detail);
     if (error != FilterError::Success) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/core/Filter.h"
+#include "filters/core/XmlFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     // course point whose latitude or longitude is missing, no number or
     // outside the world, or whose altitude is no number.
     static bool ParseTcx(ProjectContent* content, const char* begin, const char* end);
+    // The same, telling readTo (when set) how far it has read as it goes.
+    static bool ParseTcx(ProjectContent* content, const char* begin, const char* end, const XmlReadPosition& readTo);
 };
 
 // Routes and tracks as Training Center XML version 2 courses: the form in

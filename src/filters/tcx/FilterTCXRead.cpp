@@ -164,7 +164,10 @@ struct Activities {
 
 class TcxReader {
 public:
-    TcxReader(XmlScanner& scanner, const TextDecoder& text) : scanner_(scanner), text_(text) {}
+    TcxReader(XmlScanner& scanner, const TextDecoder& text, const XmlReadPosition& readTo)
+        : scanner_(scanner), text_(text), readTo_(readTo)
+    {
+    }
 
     // The children of the root, whose start tag was just read.
     bool ReadRoot()
@@ -241,7 +244,20 @@ private:
     bool Skip(const XmlScanner::Event& event)
     {
         const char* end = event.end;
-        return event.selfClosing || scanner_.SkipElement(end);
+        if (event.selfClosing)
+            return true;
+        if (!scanner_.SkipElement(end))
+            return false;
+        Tell(end);
+        return true;
+    }
+
+    // Tells how far the reading has come, so that the file can be let go
+    // behind it.
+    void Tell(const char* position) const
+    {
+        if (readTo_)
+            readTo_(position);
     }
 
     // The element as a small tree (valid until the next one is read); null
@@ -454,6 +470,7 @@ private:
             if (!TakeTrackpoints(segment))
                 return false;
             scanner_.SetPosition(runEnd);
+            Tell(runEnd);
         }
 
         const char* runBegin = nullptr;
@@ -463,6 +480,8 @@ private:
                 return true;
             XmlParseResult result;
             const bool parsed = parseXmlTree(result, tree_, runBegin, runEnd);
+            if (parsed)
+                Tell(runEnd);
             runBegin = runEnd = nullptr;
             return parsed && TakeTrackpoints(segment);
         };
@@ -563,6 +582,7 @@ private:
 
     XmlScanner& scanner_;
     const TextDecoder& text_;
+    const XmlReadPosition& readTo_;
     XmlNode tree_;  // the small tree of the element or run being read
     Activities plain_;
     Activities firstSport_;
@@ -575,6 +595,11 @@ private:
 
 bool FilterTCX::ParseTcx(ProjectContent* content, const char* begin, const char* end)
 {
+    return ParseTcx(content, begin, end, XmlReadPosition());
+}
+
+bool FilterTCX::ParseTcx(ProjectContent* content, const char* begin, const char* end, const XmlReadPosition& readTo)
+{
     if (!content || !begin || !end || end < begin)
         return false;
     std::string utf8;
@@ -583,7 +608,7 @@ bool FilterTCX::ParseTcx(ProjectContent* content, const char* begin, const char*
     // The root is the first top-level TrainingCenterDatabase element; the
     // whole document must be well-formed all the same.
     XmlScanner scanner(begin, end);
-    TcxReader reader(scanner, text);
+    TcxReader reader(scanner, text, readTo);
     bool rootSeen = false;
     for (;;) {
         const XmlScanner::Event event = scanner.Next();

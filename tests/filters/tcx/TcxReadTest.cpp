@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -357,4 +358,54 @@ TEST(TcxRead, LongTracksInRuns)
     EXPECT_FALSE(Parse(Document("<Activities><Activity><Lap><Track>" + points + Trackpoint(95, 8, "") +
                                 "</Track></Lap></Activity></Activities>"),
                        bad));
+}
+
+// A long activity tells how far it has been read as it goes, so that the file
+// behind can be let go: forward only, inside the text, up to its last point.
+// Two tracks of a lap, one read in runs and one point by point (text between
+// the points).
+TEST(TcxRead, TellsHowFarItHasRead)
+{
+    std::string runs;
+    std::string single;
+    for (int i = 0; i < 3000; ++i) {
+        runs += Trackpoint(i * 0.001, 8, FormatIso8601Time(1433152800 + i));
+        single += Trackpoint(i * 0.001, 9, FormatIso8601Time(1433152800 + i)) + "text ";
+    }
+    const std::string text = Document("<Activities><Activity><Lap><Track>" + runs + "</Track><Track>" + single +
+                                      "</Track></Lap></Activity></Activities>");
+    std::vector<const char*> told;
+    ProjectContent content;
+    ASSERT_TRUE(FilterTCX::ParseTcx(&content, text.data(), text.data() + text.size(),
+                                    [&told](const char* position) { told.push_back(position); }));
+    ASSERT_EQ((*content.tracks[0])[0]->size(), 6000u);  // one lap: one segment
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), text.data());
+    EXPECT_LE(told.back(), text.data() + text.size());
+    const std::size_t secondTrack = text.find("</Track><Track>");
+    const std::size_t lastPoint = text.rfind("</Trackpoint>");
+    // The end of the first track is told before the second begins, and the
+    // last point is told (within one run of the end).
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const char* at) {
+        return at <= text.data() + secondTrack && at + 128 * 1024 >= text.data() + secondTrack;
+    }));
+    EXPECT_GE(told.back(), text.data() + lastPoint);
+}
+
+// A file the reader refuses although its markup is sound names no line, as
+// the reader never tells which element it refused.
+TEST(TcxImport, RefusedPointNamesNoLine)
+{
+    std::string points;
+    for (int i = 0; i < 3000; ++i)
+        points += Trackpoint(i * 0.001, 8, FormatIso8601Time(1433152800 + i));
+    kvtest::FilterDir dir;
+    dir.Write("bad.tcx", Document("<Activities><Activity><Lap><Track>" + points + Trackpoint(95, 8, "") +
+                                  "</Track></Lap></Activity></Activities>"));
+    FilterTCX filter;
+    ProjectContent content;
+    EXPECT_FALSE(filter.Import(dir.WideFile("bad.tcx").c_str(), &content));
+    EXPECT_EQ(filter.GetLastError(), 4);
+    EXPECT_EQ(filter.GetLastErrorDetail(), L"");
 }
