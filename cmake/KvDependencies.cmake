@@ -52,6 +52,12 @@ add_library(kv_freeimage INTERFACE)
 add_library(kv::freeimage ALIAS kv_freeimage)
 target_include_directories(kv_freeimage SYSTEM INTERFACE ${KV_FREEIMAGE_INCLUDE_DIR})
 target_link_libraries(kv_freeimage INTERFACE ${KV_FREEIMAGEPLUS_LIBRARY} ${KV_FREEIMAGE_LIBRARY})
+# Its header alone, for code that loads the library when it first needs it
+# (dlopen), so that a program is not linked to it.
+add_library(kv_freeimage_header INTERFACE)
+add_library(kv::freeimage_header ALIAS kv_freeimage_header)
+target_include_directories(kv_freeimage_header SYSTEM INTERFACE ${KV_FREEIMAGE_INCLUDE_DIR})
+target_link_libraries(kv_freeimage_header INTERFACE ${CMAKE_DL_LIBS})
 
 # Threads for workers.
 find_package(Threads REQUIRED)

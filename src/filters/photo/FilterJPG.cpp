@@ -3,13 +3,12 @@
 #include "filters/core/FileFault.h"
 #include "filters/core/FilterTime.h"
 #include "filters/photo/ExifReader.h"
+#include "filters/photo/FreeImageLibrary.h"
 #include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
-
-#include <FreeImage.h>
 
 #include <algorithm>
 #include <array>
@@ -75,9 +74,10 @@ public:
     // when unknown or not open.
     FREE_IMAGE_FORMAT ContentFormat()
     {
-        if (!IsOpen())
+        const FreeImageLibrary* library = FreeImageLibrary::Get();
+        if (!IsOpen() || !library)
             return FIF_UNKNOWN;
-        const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&s_io, this, 0);
+        const FREE_IMAGE_FORMAT format = library->getFileTypeFromHandle(&s_io, this, 0);
         m_position = 0;
         return format;
     }
@@ -86,7 +86,8 @@ public:
     // a JPEG without its metadata segments.
     FIBITMAP* LoadHeader(FREE_IMAGE_FORMAT format)
     {
-        if (!IsOpen())
+        const FreeImageLibrary* library = FreeImageLibrary::Get();
+        if (!IsOpen() || !library)
             return nullptr;
         if (format == FIF_JPEG && !m_scanned) {
             m_scanned = true;
@@ -103,7 +104,7 @@ public:
             }
         }
         m_position = 0;
-        return FreeImage_LoadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
+        return library->loadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
     }
 
     // The EXIF entries of a JPEG loaded by LoadHeader; false when its EXIF
@@ -232,11 +233,12 @@ private:
 // The format by content, else by the file name.
 FREE_IMAGE_FORMAT ImageFormat(PhotoReader& reader, const std::string& path)
 {
-    if (!reader.IsOpen())
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    if (!reader.IsOpen() || !library)
         return FIF_UNKNOWN;
     FREE_IMAGE_FORMAT format = reader.ContentFormat();
     if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.c_str());
+        format = library->getFIFFromFilename(path.c_str());
     return format;
 }
 
@@ -342,7 +344,7 @@ FIBITMAP* FilterJPG::LoadHeader(const std::wstring& path) const
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
     const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    if (format == FIF_UNKNOWN || !FreeImageLibrary::Get()->fifSupportsReading(format))
         return nullptr;
     return reader.LoadHeader(format);
 }
@@ -354,13 +356,14 @@ int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags) const
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
     const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    if (format == FIF_UNKNOWN || !library->fifSupportsReading(format))
         return FilterError::OpenFailed;
     FIBITMAP* image = reader.LoadHeader(format);
     if (!image)
         return FilterError::OpenFailed;
     // The header only proves a readable image; the tags are read here.
-    FreeImage_Unload(image);
+    library->unload(image);
     ExifReader exif({ExifDateTimeOriginal, ExifOffsetTimeOriginal},
                     {GpsLatitudeRef, GpsLatitude, GpsLongitudeRef, GpsLongitude, GpsAltitudeRef, GpsAltitude,
                      GpsTimeStamp, GpsDateStamp});
@@ -376,7 +379,8 @@ bool FilterJPG::Probe(const wchar_t* path)
     if (!path || !*path)
         return false;
     const int format = GetImageFormat(path);
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
+    return format != FIF_UNKNOWN &&
+           FreeImageLibrary::Get()->fifSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
 }
 
 bool FilterJPG::Export(const wchar_t* path, ProjectContent* content)
