@@ -85,7 +85,7 @@ public:
     Output(std::ostream& stream, XmlIndent& indent)
         : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
           unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
-          buffer_(FlushSize + 4096), cursor_(buffer_.data())
+          buffer_(InitialSize), cursor_(buffer_.data())
     {
     }
     Output(const Output&) = delete;
@@ -210,6 +210,9 @@ private:
     // Blocks of 1 MiB: each write to a file costs a good deal besides its
     // bytes (a large track is written in 30 calls instead of 500).
     static constexpr std::size_t FlushSize = 1 << 20;
+    // The buffer grows up to a block as the text needs it: a small file
+    // never clears (and faults in) a whole block.
+    static constexpr std::size_t InitialSize = 1 << 16;
 
     std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
 
