@@ -5,7 +5,8 @@
 //   garmin_render MAP [OUT.png] [--typ TYP]
 //
 // Prints how long the first stage and the finished picture took after the
-// paint set the job up (medians of 5 renders), how long a repaint from the
+// paint set the job up (medians of 5 renders), the process's CPU time per
+// render (the render thread and the paint that waits for it), how long a repaint from the
 // cache takes (median of 20), and the resident memory before opening, after
 // opening and after drawing. Writes the finished picture to OUT.png when
 // given.
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -52,6 +54,14 @@ Resident ResidentMegabytes()
             r.file = std::atof(line.c_str() + 8) / 1024.0;
     }
     return r;
+}
+
+// CPU time of the whole process (all threads) so far, in ms.
+double ProcessCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double Median(std::vector<double> values)
@@ -118,6 +128,7 @@ int main(int argc, char** argv)
     server.SetLevel(0);
 
     std::vector<double> first, finished, repaint;
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (int run = 0; run < 5; ++run) {
         server.Refresh();
         image.fill(Qt::white);
@@ -131,6 +142,7 @@ int main(int argc, char** argv)
         first.push_back(times.firstStage);
         finished.push_back(times.finished);
     }
+    const double renderCpu = (ProcessCpuMilliseconds() - cpuBefore) / 5;
     for (int run = 0; run < 20; ++run) {
         image.fill(Qt::white);
         bool incomplete = false;
@@ -143,6 +155,7 @@ int main(int argc, char** argv)
 
     std::printf("first stage: %.1f ms\n", Median(first));
     std::printf("finished: %.1f ms\n", Median(finished));
+    std::printf("CPU per render (all threads, mean of the 5): %.1f ms\n", renderCpu);
     std::printf("repaint: %.2f ms\n", Median(repaint));
     std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.total, opened.total,
                 drawn.total);
