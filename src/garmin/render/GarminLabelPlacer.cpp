@@ -305,14 +305,14 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        const QFontMetricsF metrics(textPainter.font());
-        const double width = metrics.horizontalAdvance(s);
+        const TextMetricsCache::Metrics metrics = metrics_.Measure(textPainter.font(), s);
+        const double width = metrics.width;
         QPointF base = at;
         if (align & Qt::AlignHCenter)
             base.rx() -= width / 2;
-        base.ry() -= metrics.descent();
+        base.ry() -= metrics.descent;
         if (layered) {
-            const QRectF box(base.x(), base.y() - metrics.ascent(), width, metrics.height());
+            const QRectF box(base.x(), base.y() - metrics.ascent, width, metrics.height);
             areas.push_back(textPainter.transform().mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & bounds);
         } else if (halo) {
             QPainterPath path;

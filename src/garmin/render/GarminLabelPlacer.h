@@ -2,6 +2,7 @@
 
 #include "garmin/img/GarminLabel.h"
 #include "garmin/render/MapLabel.h"
+#include "garmin/render/TextMetricsCache.h"
 #include "garmin/typ/GarminTypStyle.h"
 #include "platform/core/Geometry.h"
 
@@ -55,6 +56,9 @@ private:
                        std::wstring text, const std::uint8_t* raw) const;
 
     TypQt& typQt_;
+    // Kept from render to render; Draw runs on the render thread and, for a
+    // picture not yet finished, on the window's.
+    mutable TextMetricsCache metrics_;
     Rect client_{};
     std::vector<MapLabel> candidates_;
     std::vector<MapLabel> placed_;
