@@ -34,3 +34,8 @@ HelpTopicHandler SetHelpTopicHandler(HelpTopicHandler handler);
 // could not show the help.
 bool RequestHelp(std::uint32_t contextId, unsigned command = HELP_CONTEXT);
 bool RequestHelpTopic(const std::wstring& topic);
+
+// The widget property that names a window's help context id (an unsigned
+// integer): F1 in a dialog asks for the id found on the focus widget or its
+// nearest parent that has one, and for the home topic when none has.
+constexpr const char* kHelpContextIdProperty = "helpContextId";
