@@ -53,11 +53,12 @@ bool CContextHelp::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
         return false;
-    // Once per key press: at the widget the key went to first.
-    QWidget* focus = QApplication::focusWidget();
-    if (widget != (focus != nullptr ? focus : widget->window()))
-        return false;
+    // Once per key press: at the widget the key went to first (the key
+    // travels on to the parents when nobody takes it).
     QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (widget != (focus != nullptr ? focus : window))
+        return false;
     if (qobject_cast<QDialog*>(window) == nullptr || qobject_cast<CDlgHelp*>(window) != nullptr)
         return false;
     RequestHelp(FindContextId(widget), HELP_CONTEXT);

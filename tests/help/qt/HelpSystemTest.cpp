@@ -119,6 +119,10 @@ TEST(HelpSystem, F1InAModalDialogOpensUsableHelp)
     QMainWindow main;
     main.resize(400, 300);
     main.show();
+    // The help is already open when the dialog comes up.
+    f.system.ShowTopic(L"HELP_TUTORIAL");
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.Window(), nullptr);
     QDialog dialog(&main);
     dialog.setProperty(kHelpContextIdProperty, 0x20107u);
     auto* inside = new QPushButton(QStringLiteral("OK"), &dialog);
@@ -127,9 +131,10 @@ TEST(HelpSystem, F1InAModalDialogOpensUsableHelp)
     bool clickReached = false;
     qttest::WhenModalShown when(
         [&](QDialog* shown) {
+            // Modal to the main window only.
+            EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
             inside->setFocus();
-            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : shown,
-                            Qt::Key_F1);
+            QTest::keyClick(inside, Qt::Key_F1);
             QCoreApplication::processEvents();
             CDlgHelp* help = f.Window();
             if (help == nullptr)
