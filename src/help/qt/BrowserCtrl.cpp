@@ -136,14 +136,15 @@ QVariant CBrowserCtrl::loadResource(int type, const QUrl& name)
         const QString text = name.toString(QUrl::FullyEncoded);
         const int comma = text.indexOf(QLatin1Char(','));
         if (comma < 0)
-            return {};
+            return QVariant(QByteArray());
         const QString header = text.mid(5, comma - 5);
         const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1).toLatin1());
         if (header.endsWith(QLatin1String(";base64")))
             return QByteArray::fromBase64(payload);
         return payload;
     }
-    return {};
+    // Not null: the document would read local files itself.
+    return QVariant(QByteArray());
 }
 
 void CBrowserCtrl::keyPressEvent(QKeyEvent* event)
