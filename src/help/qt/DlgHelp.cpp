@@ -296,18 +296,16 @@ void CDlgHelp::OnNotify(BrowserNotify* info)
 
 void CDlgHelp::OnBack()
 {
-    if (m_history.Back() && Navigate(m_history.Current(), false))
-        UpdateButtons();
-    else
-        UpdateButtons();
+    if (m_history.Back())
+        Navigate(m_history.Current(), false);
+    UpdateButtons();
 }
 
 void CDlgHelp::OnForward()
 {
-    if (m_history.Forward() && Navigate(m_history.Current(), false))
-        UpdateButtons();
-    else
-        UpdateButtons();
+    if (m_history.Forward())
+        Navigate(m_history.Current(), false);
+    UpdateButtons();
 }
 
 void CDlgHelp::OnContents()
