@@ -23,7 +23,7 @@ LAYER_TABLE = [
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
-                 "raster/dem", "garmintools/router", "garmintools/search", "services/*"]),
+                 "raster/dem", "garmintools/router", "garmintools/search", "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
@@ -71,7 +71,8 @@ FOLDERS = {
     "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts)",
     "dialogs/*": "editing dialogs and tour tools",
     "prefs/*": "the preference pages",
-    "help/*": "the help window",
+    "help/core": "help pages from Markdown (Discount), help addresses and history, topic texts, context ids",
+    "help/*": "the help window, its page view and the application's help system (help/qt)",
     "app/qt": "Qt key map, accelerators, toolbar images, Qt clipboard, Qt document UI",
     "app/shell": "the application object, command line, recent files, main()",
 }

@@ -5,8 +5,17 @@
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
+#include "help/qt/ContextHelp.h"
+#include "help/qt/DlgHelp.h"
+#include "help/qt/HelpSystem.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/MenuFunctionsPage.h"
+#include "app/qt/ToolbarImages.h"
+#include "ui/frame/RouteMapView.h"
+#include "garmin/server/GarminMapFamily.h"
 #include "mapview/draw/MapServerRegistry.h"
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
@@ -84,6 +93,10 @@ bool CApp::InitInstance()
     // Message boxes pass here from now on, so that the splash never covers one.
     m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) { return DoMessageBox(request); });
     m_hookInstalled = true;
+    // Every window's F1 and "?" reach the help through these.
+    SetHelpDispatcher([this](std::uint32_t contextId, unsigned command) { return WinHelp(contextId, command); });
+    SetHelpTopicHandler([this](const std::wstring& topic) { return ShowHelpTopic(topic); });
+    m_helpHooksInstalled = true;
 
     // The image and HTTP libraries, with all their formats and protocols.
     FreeImage_Initialise(FALSE);
@@ -104,6 +117,10 @@ bool CApp::InitInstance()
     }
 
     m_splash = ShowSplash();
+
+    // The help: its window is made on the first request.
+    m_helpSystem = std::make_unique<CHelpSystem>(CHelpSystem::HomeTopic, &m_profile);
+    m_contextHelp = std::make_unique<CContextHelp>();
 
     // The document and its main window, built while the window stays hidden.
     CreateDocumentAndFrame();
@@ -132,6 +149,9 @@ int CApp::ExitInstance(int exitCode)
     m_exited = true;
 
     // The views go before the document; the document stores the settings.
+    // The help window goes at once; nothing waits for it.
+    m_contextHelp.reset();
+    m_helpSystem.reset();
     m_frame.reset();
     m_document.reset();
     m_ui.reset();
@@ -146,6 +166,11 @@ int CApp::ExitInstance(int exitCode)
     if (m_profileReady) {
         m_recentFiles.WriteList(m_profile);
         m_profile.Flush();
+    }
+    if (m_helpHooksInstalled) {
+        SetHelpDispatcher({});
+        SetHelpTopicHandler({});
+        m_helpHooksInstalled = false;
     }
     if (m_hookInstalled) {
         SetMessageBoxHook(std::move(m_previousHook));
@@ -216,7 +241,10 @@ void CApp::CreateDocumentAndFrame()
     };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
-    m_frame->onClosed = []() { QCoreApplication::quit(); };
+    m_frame->onClosed = [this]() {
+        WinHelp(0, HELP_QUIT);
+        QCoreApplication::quit();
+    };
     m_frame->openDocumentFile = [this](const std::wstring& path) { return OpenDocumentFile(path); };
     m_frame->recentFileNames = [this]() {
         std::vector<std::wstring> names;
@@ -229,6 +257,9 @@ void CApp::CreateDocumentAndFrame()
             return OnOpenRecentFile(id);
         switch (id) {
         case CmdId::HelpEula: OnHelpEula(); return true;
+        case CmdId::HelpContents: return m_helpSystem != nullptr && m_helpSystem->ShowTopic({});
+        case CmdId::Help: return WinHelp(kHelpContextBase + kMainMenuResource, HELP_CONTEXT);
+        case CmdId::MapKey: return OnMapKey();
         case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
         default: return false;
         }
@@ -241,13 +272,25 @@ void CApp::CreateDocumentAndFrame()
         }
         switch (id) {
         case CmdId::HelpEula: return true;
+        case CmdId::HelpContents:
+        case CmdId::Help:
+        case CmdId::MapKey: state.enabled = m_helpSystem != nullptr; return true;
         case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
         default: return false;
         }
     };
     m_frame->Create();
     m_ui->onUpdateFrameTitle = [this]() { m_frame->OnUpdateFrameTitle(); };
-    m_ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { m_frame->ApplyShortcuts(shortcuts); };
+    m_ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) {
+        m_frame->ApplyShortcuts(shortcuts);
+        // The menu catalogue page of the help follows the shortcuts.
+        Menu menu;
+        std::wstring page;
+        if (m_helpSystem != nullptr && LoadMenuResource(kMainMenuResource, menu)) {
+            MakeMenuFunctionsPageWithImages(menu, shortcuts, page);
+            m_helpSystem->SetContent(kMenuFunctionsTopic, page);
+        }
+    };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
 }
@@ -280,6 +323,30 @@ bool CApp::ShowEula()
 void CApp::OnHelpEula()
 {
     ShowEula();
+}
+
+bool CApp::ShowHelpTopic(const std::wstring& topic)
+{
+    return m_helpSystem != nullptr && m_helpSystem->ShowTopic(topic);
+}
+
+bool CApp::WinHelp(std::uint32_t contextId, unsigned command)
+{
+    return CHelpSystem::Dispatch(m_helpSystem.get(), contextId, command);
+}
+
+bool CApp::OnMapKey()
+{
+    if (m_helpSystem == nullptr)
+        return false;
+    // The key of the Garmin map on view, or a line saying there is none.
+    std::wstring page;
+    if (m_frame != nullptr && m_frame->GetMapView() != nullptr)
+        page = m_frame->GetMapView()->GetGarminMapKeyPage();
+    if (page.empty())
+        page = GarminMapViewServer::NoMapKeyPage;
+    m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);
+    return m_helpSystem->ShowTopic(GarminMapViewServer::MapKeyTopic);
 }
 
 bool CApp::OnOpenRecentFile(unsigned id)

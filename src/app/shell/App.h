@@ -9,11 +9,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CAppDoc;
+class CContextHelp;
+class CHelpSystem;
 class CMainFrame;
 class QMainWindow;
 class QtDocUi;
@@ -59,6 +62,16 @@ public:
     bool ShowEula();
     // Help/EULA: the agreement for reading; the answer does not matter.
     void OnHelpEula();
+    // Shows a help topic by its name in the help window; false without a
+    // help system or when it cannot be shown.
+    bool ShowHelpTopic(const std::wstring& topic);
+    // The help dispatcher: a help context id (kHelpContextBase + a dialog's
+    // template id) and a HelpCommand of controls/core/HelpRequest.h. Windows
+    // reach it through RequestHelp; false without a help system, for an
+    // unknown command, or when the help cannot be shown.
+    bool WinHelp(std::uint32_t contextId, unsigned command);
+    // Map/Map Key: the key of the Garmin map on view in the help window.
+    bool OnMapKey();
     // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
     // file. An entry whose file no longer exists leaves the list when the
     // opening failed. False when the command has no entry.
@@ -74,6 +87,8 @@ public:
     // Null before start-up created them and after shut-down.
     CAppDoc* GetDocument() const { return m_document.get(); }
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    // Null before start-up and after shut-down.
+    CHelpSystem* GetHelpSystem() const { return m_helpSystem.get(); }
     QMainWindow* GetMainWindow() const;
     // The splash window while start-up still holds it (null once it was
     // asked to close, or was destroyed for a message box).
@@ -103,10 +118,13 @@ private:
     std::unique_ptr<QtDocUi> m_ui;
     std::unique_ptr<CAppDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CHelpSystem> m_helpSystem;
+    std::unique_ptr<CContextHelp> m_contextHelp;
     QPointer<CSplashScreen> m_splash;
     QPointer<CSplashScreen> m_closingSplash;
     MessageBoxHook m_previousHook;
     bool m_hookInstalled = false;
+    bool m_helpHooksInstalled = false;
     bool m_librariesReady = false;
     bool m_profileReady = false;
     bool m_exited = false;

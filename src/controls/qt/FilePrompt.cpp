@@ -1,6 +1,7 @@
 #include "controls/qt/FilePrompt.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
 #include "geo/base/StringTable.h"
@@ -42,6 +43,8 @@ CFileDialogWithHelpBtn::CFileDialogWithHelpBtn(bool open, const wchar_t* default
       m_hasDefaultExt(defaultExt != nullptr || !open)
 {
     setObjectName(QStringLiteral("FilePrompt"));
+    if (helpId != 0)
+        setProperty(kHelpContextIdProperty, helpId);  // F1 asks for the same topic
     // The toolkit's dialog works everywhere (also without a desktop) and can
     // carry the Help button; the replace question is asked by accept().
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
@@ -106,8 +109,13 @@ int CFileDialogWithHelpBtn::GetFilterIndex() const
 
 void CFileDialogWithHelpBtn::OnButtonClicked(int id)
 {
-    if (id == kHelpButtonId && PromptHelp().showHelp)
+    if (id != kHelpButtonId)
+        return;
+    // Without a link of its own the prompt asks the application's help.
+    if (PromptHelp().showHelp)
         PromptHelp().showHelp(m_helpId);
+    else
+        RequestHelp(m_helpId, HELP_CONTEXT);
 }
 
 void CFileDialogWithHelpBtn::UpdateDefaultSuffix()

@@ -46,7 +46,11 @@ void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client
         ShowPolylineLabels((config.flags & 4) != 0);
         ShowTypIdInTips((config.flags & 8) != 0);
     }
-    BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
+    // Without a map the key would be an empty table.
+    if (IsMapOpen())
+        BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
+    else
+        m_mapKeyPage = NoMapKeyPage;
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -17,6 +17,8 @@ class GarminMapViewServer : public GarminMapServer,
 public:
     // The generated help page that holds the map key.
     static constexpr const wchar_t* MapKeyTopic = L"HELP_GARMIN_MAP_KEY";
+    // The page while no Garmin map is open.
+    static constexpr const wchar_t* NoMapKeyPage = L"# Garmin Map Key\n\nNo Garmin map is open.\n";
 
     GarminMapViewServer();
 

@@ -11,6 +11,11 @@
 #include "support/qt/WhenModalShown.h"
 #include "support/platform/WithoutPermissionOverride.h"
 #include "ui/frame/MainFrame.h"
+#include "app/commands/CommandIds.h"
+#include "controls/core/HelpRequest.h"
+#include "help/qt/BrowserCtrl.h"
+#include "help/qt/DlgHelp.h"
+#include "help/qt/HelpSystem.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -405,6 +410,50 @@ TEST_F(AppStartupTest, ClearRecentDocumentsEmptiesTheListAndDisablesItself)
     app.ExitInstance(0);
     EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File1"), L"");
     EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File2"), L"");
+}
+
+TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    EXPECT_FALSE(app.WinHelp(0x20107, HELP_CONTEXT));
+    EXPECT_FALSE(app.ShowHelpTopic(L"HELP_TUTORIAL"));
+    ASSERT_TRUE(app.InitInstance());
+    CHelpSystem* help = app.GetHelpSystem();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetWindow(), nullptr);
+    const auto current = [help]() { return help->GetWindow()->GetHistory().Current(); };
+
+    // The document's shortcuts made the menu catalogue page.
+    std::string menuPage;
+    ASSERT_TRUE(help->GetProvider().GetTopic(menuPage, L"HELP_MENU_FUNCTIONS"));
+    EXPECT_FALSE(menuPage.empty());
+
+    // A dialog's request, F1 in the main window, a topic by name, the map key.
+    ASSERT_TRUE(RequestHelp(0x20107));
+    QCoreApplication::processEvents();
+    ASSERT_NE(help->GetWindow(), nullptr);
+    EXPECT_EQ(current(), L"about:HELP_COURSE_WIZARD");
+    ASSERT_TRUE(app.GetMainFrame()->appCommand(CmdId::Help));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current(), L"about:HELP__CONTENTS");
+    ASSERT_TRUE(RequestHelpTopic(L"HELP_GARMIN_TYP_FILE"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current(), L"about:HELP_GARMIN_TYP_FILE");
+    ASSERT_TRUE(app.GetMainFrame()->appCommand(CmdId::MapKey));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current(), L"about:HELP_GARMIN_MAP_KEY");
+    EXPECT_TRUE(help->GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("No Garmin map is open.")))
+        << help->GetWindow()->GetBrowser()->toPlainText().left(300).toStdString();
+    // Help/Korvalinde Help brings the window up on its page.
+    ASSERT_TRUE(app.GetMainFrame()->appCommand(CmdId::HelpContents));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current(), L"about:HELP_GARMIN_MAP_KEY");
+
+    // Shut-down takes the window along and nothing answers afterwards.
+    app.ExitInstance(0);
+    EXPECT_EQ(app.GetHelpSystem(), nullptr);
+    EXPECT_FALSE(RequestHelp(0x20107));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "controls/qt/FilePrompt.h"
+#include "controls/core/HelpRequest.h"
 
 #include "app/profile/Profile.h"
 #include "geo/base/StringTable.h"
@@ -301,3 +302,23 @@ TEST_F(FilePromptTest, FilterPatternsDecideWhatIsListed)
     }
 }
 
+TEST(FilePromptHelp, HelpButtonAsksTheApplicationsHelpWithoutALinkOfItsOwn)
+{
+    const FilePromptHelp previousLink = SetFilePromptHelp({});
+    std::vector<std::pair<std::uint32_t, unsigned>> requests;
+    const HelpDispatcher previous = SetHelpDispatcher([&](std::uint32_t id, unsigned command) {
+        requests.emplace_back(id, command);
+        return true;
+    });
+    {
+        CFileDialogWithHelpBtn prompt(false, L"gpx", nullptr, OFN_EXPLORER, kGpxFilter, nullptr, kHelpIdFileSave);
+        EXPECT_EQ(prompt.property(kHelpContextIdProperty).toUInt(), kHelpIdFileSave);
+        prompt.OnButtonClicked(1);
+        prompt.OnButtonClicked(CFileDialogWithHelpBtn::kHelpButtonId);
+    }
+    SetHelpDispatcher(previous);
+    SetFilePromptHelp(previousLink);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, kHelpIdFileSave);
+    EXPECT_EQ(requests[0].second, static_cast<unsigned>(HELP_CONTEXT));
+}

@@ -1,0 +1,83 @@
+#include "help/core/HelpAddress.h"
+#include "help/core/HelpContextMap.h"
+#include "help/core/MarkdownConverter.h"
+#include "help/qt/HelpSystem.h"
+#include "platform/qt/QtBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::vector<std::wstring> kTopics = {
+    L"HELP__CONTENTS", L"HELP_COURSE_WIZARD", L"HELP_CREATE_MILESTONES", L"HELP_DEVICE_OFFLINE_SYNC",
+    L"HELP_ELEVATION_TUTORIAL", L"HELP_EULA", L"HELP_FEATURE_LIST", L"HELP_INTRODUCTION", L"HELP_TUTORIAL",
+    L"HELP_GARMIN_BASE_FOLDER", L"HELP_GARMIN_MAP", L"HELP_GARMIN_SEARCH", L"HELP_GARMIN_TILE_FILTER",
+    L"HELP_GARMIN_TYP_FILE", L"HELP_GARMIN_TYP_FILTER", L"HELP_IMPORT_EXPORT", L"HELP_PHOTO_IMPORT",
+    L"HELP_KEYBOARD_SHORTCUTS", L"HELP_MOUSE_FUNCTIONS", L"HELP_MOUSE_GESTURES", L"HELP_OSM_XML_WIZARD",
+    L"HELP_POINT_RENAMING", L"HELP_TIME_PLANNER", L"HELP_WAYPOINTS_ROUTES_TRACKS", L"HELP_RASTER_MAP",
+    L"HELP_RASTER_MAP_CALIBRATION", L"HELP_RASTER_MAP_DOWNLOAD", L"HELP_RELIEF_SHADING", L"HELP_MARKDOWN_EXAMPLE01",
+};
+// Made by the program while it runs.
+const std::set<std::wstring> kRunTimeTopics = {L"help_menu_functions", L"help_garmin_map_key"};
+
+} // namespace
+
+TEST(HelpTopics, EveryTopicExistsConvertsAndLinksOnlyToTopicsThatExist)
+{
+    ASSERT_EQ(kTopics.size(), 29u);
+    std::string pageTemplate;
+    std::string styleSheet;
+    ASSERT_TRUE(CHelpSystem::LoadResource(pageTemplate, {}, 305));
+    ASSERT_TRUE(CHelpSystem::LoadResource(styleSheet, {}, 306));
+    MarkdownConverter converter;
+    converter.SetTemplate(pageTemplate.substr(3));
+    converter.SetStyleSheet(styleSheet);
+
+    // Every page and the ids of its elements, by lower-case topic name.
+    std::map<std::wstring, QString> pages;
+    for (const std::wstring& topic : kTopics) {
+        std::string markdown;
+        ASSERT_TRUE(CHelpSystem::LoadResource(markdown, topic, 0)) << ToQString(topic).toStdString();
+        std::string page;
+        ASSERT_TRUE(converter.ConvertToHtml(page, markdown));
+        EXPECT_NE(page.find("<h1"), std::string::npos) << ToQString(topic).toStdString();
+        pages[LowerTopicName(topic)] = QString::fromUtf8(page.c_str());
+    }
+    // Every topic the context ids name is there.
+    const HelpContextMap contexts;
+    for (const auto& [id, topic] : contexts.Entries())
+        EXPECT_EQ(pages.count(LowerTopicName(topic)), 1u) << id;
+
+    const QRegularExpression link(QStringLiteral("href=\"([^\"]*)\""));
+    int links = 0;
+    for (const auto& [name, page] : pages) {
+        for (auto it = link.globalMatch(page); it.hasNext();) {
+            const QString href = it.next().captured(1);
+            if (href.startsWith(QLatin1String("https://")) || href.startsWith(QLatin1String("http://")))
+                continue;
+            ++links;
+            SCOPED_TRACE(ToQString(name).toStdString() + " -> " + href.toStdString());
+            const int hash = href.indexOf(QLatin1Char('#'));
+            const std::wstring target = FromQString(hash < 0 ? href : href.left(hash));
+            const QString anchor = hash < 0 ? QString() : href.mid(hash + 1);
+            EXPECT_EQ(target, LowerTopicName(target)) << "links name topics in small letters";
+            const std::wstring page = target.empty() ? name : target;
+            if (kRunTimeTopics.count(page) != 0)
+                continue;
+            ASSERT_EQ(pages.count(page), 1u);
+            if (!anchor.isEmpty()) {
+                // The page view finds ids without regard to case.
+                const QRegularExpression id(QStringLiteral("id=\"%1\"").arg(QRegularExpression::escape(anchor)),
+                                            QRegularExpression::CaseInsensitiveOption);
+                EXPECT_TRUE(id.match(pages.at(page)).hasMatch());
+            }
+        }
+    }
+    EXPECT_GT(links, 50);
+}
