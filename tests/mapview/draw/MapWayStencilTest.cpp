@@ -29,7 +29,15 @@ Point At(double longitude, double latitude)
     return Point{static_cast<int>(std::lround(10 * longitude)), static_cast<int>(std::lround(600 - 10 * latitude))};
 }
 
-class Profile : public IPathProfile {};
+// A profile the stencil hands on without reading it.
+class Profile : public IPathProfile {
+public:
+    const wchar_t* GetName() const override { return nullptr; }
+    std::int64_t GetCost(const NodArc& arc) const override { return arc.length; }
+    bool IgnoresRestriction(const NodArcRestriction&) const override { return false; }
+    bool AllowsTurnBack() const override { return false; }
+    bool IgnoresTurnCosts() const override { return false; }
+};
 
 class WayStencil : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 
 #include "FakeMapItem.h"
 
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/widget/MapView.h"
