@@ -2,22 +2,67 @@
 
 #include "garmintools/router/NodHeader.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 class GarminSubImage;
+class IPathProfile;
+struct RouteEndpoint;
 
-// The road router of a loaded map set. So far it keeps the registry of the
-// tiles with routing data; the route search comes with routing.
+// The road router of a loaded map set: the registry of the tiles with
+// routing data, and the road graph as the route search sees it, answered
+// from the mapped NOD subfiles of those tiles (no graph is built). The
+// search itself comes with routing. Not thread-safe: one request's worker
+// uses it at a time.
 class GarminRouter {
 public:
+    // Arcs delivered and considered per node.
+    static constexpr std::size_t MaxArcs = 64;
+
     // False when the tile has no NOD subfile or is registered already; a
     // tile whose NOD view cannot be set up is registered holding no node.
     bool AddTile(const GarminSubImage& tile);
-    void Clear() { tiles_.clear(); }
+    void Clear();
     std::size_t GetTileCount() const { return tiles_.size(); }
     const NodHeader* FindTile(const GarminSubImage& tile) const;
 
+    // The view whose node section holds the node, or null; the five views
+    // used last are kept, most recent first.
+    const NodHeader* GetNodHeader(NodNode node);
+    // Empties the cache of views, as each request does at its start and end.
+    void ClearHeaderCache() { cached_ = 0; }
+    bool GetNodePosition(NodNode node, double& latitude, double& longitude);
+    // The views of the registered tiles other than the excluded one whose
+    // bounds hold the position (a tile with west = east = -180 reaches east
+    // to 180): the first room are written, all are counted.
+    std::size_t FindTilesAt(const GarminSubImage* excluded, double latitude, double longitude, const NodHeader** out,
+        std::size_t room) const;
+    // The arcs of the same boundary node in the other tiles, at most room;
+    // a twin whose arcs do not all fit adds none.
+    std::size_t GetBoundaryArcs(NodNode node, NodArc* out, std::size_t room);
+    // The arcs leaving a node as the search sees them: for the source node
+    // its stubs; for a routing node its own arcs, the destination stubs that
+    // start there, then the arcs of its twins in neighbouring tiles and the
+    // destination stubs that start at them. Restrictions of the source stubs
+    // carry over to the arcs after them. Answers the arcs written, at most
+    // room.
+    std::size_t GetArcs(NodNode node, NodArc* out, std::size_t room, const RouteEndpoint* source,
+        const RouteEndpoint* destination);
+    // The cost of turning from the arriving arc a onto b, both of the n arcs
+    // of the node: 0, a penalty, or -1 when the turn is forbidden.
+    static std::int64_t GetTurnCost(const NodArc& a, const NodArc& b, const NodArc* arcs, std::size_t n,
+        const IPathProfile& profile);
+    // Whether the node has an arc the profile may use (ending at `to` when
+    // `to` is not 0).
+    static bool CanLeave(const NodHeader& view, NodNode node, NodNode to, const IPathProfile& profile);
+
 private:
     std::map<const GarminSubImage*, NodHeader> tiles_;
+    static constexpr std::size_t CacheSize = 5;
+    std::array<const NodHeader*, CacheSize> cache_{};
+    std::size_t cached_ = 0;
+    std::vector<NodArc> twins_;  // scratch: a twin's arcs
 };
