@@ -1,8 +1,12 @@
 #pragma once
 
 #include "garmintools/router/NodHeader.h"
+#include "garmintools/router/RouteEndpoint.h"
+
+#include "garmin/img/RgnObject.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,7 +14,6 @@
 
 class GarminSubImage;
 class IPathProfile;
-struct RouteEndpoint;
 
 // The road router of a loaded map set: the registry of the tiles with
 // routing data, and the road graph as the route search sees it, answered
@@ -59,10 +62,41 @@ public:
     // `to` is not 0).
     static bool CanLeave(const NodHeader& view, NodNode node, NodNode to, const IPathProfile& profile);
 
+    // Route endpoints. Attaches the position to the nearest road with
+    // routing data in the level-0 subdivisions that hold it, finds the
+    // routing nodes on both sides along the road and how the profile may
+    // leave them; false when no road qualifies or when cancel is set.
+    bool SnapToRoad(RouteEndpoint& endpoint, const IPathProfile& profile, double latitude, double longitude,
+        bool isSource, const std::atomic<bool>* cancel = nullptr);
+    // The routing nodes before (index <= t) and after (index > t) the point
+    // at fraction e of segment t, found by walking from the road's first
+    // node along the polyline, with their distances along the road.
+    static bool FindRoadNodes(RouteEndpoint::NodeLink& back, RouteEndpoint::NodeLink& forward,
+        const GarminPosition* polyline, std::size_t count, int t, double e, const NodHeader& view,
+        std::uint32_t roadRecord);
+    // The stub arcs that join both endpoints to their roads' nodes.
+    void BuildStubArcs(RouteEndpoint& source, RouteEndpoint& destination) const;
+    // Joins two endpoints on one road without a search: true with the route
+    // in result, or true with result empty when both positions lie closer to
+    // each other than to their roads; false when a search is needed.
+    static bool FindDirectRoute(const RouteEndpoint& source, const RouteEndpoint& destination,
+        std::vector<GarminPosition>& result);
+    // The first piece of a found route, put in front of result: the snapped
+    // source and the road's points up to the node the source stub at the
+    // arc index leads to. False when the entry is not the source node.
+    bool EmitSourcePiece(NodNode entryNode, std::size_t arcIndex, const RouteEndpoint& source,
+        std::vector<GarminPosition>& result);
+    // The last piece, appended to result: the entry node's position, the
+    // road's points and the snapped destination. False when the arc at the
+    // index does not lead to the destination.
+    bool EmitDestinationPiece(NodNode entryNode, std::size_t arcIndex, const RouteEndpoint& source,
+        const RouteEndpoint& destination, std::vector<GarminPosition>& result);
+
 private:
     std::map<const GarminSubImage*, NodHeader> tiles_;
     static constexpr std::size_t CacheSize = 5;
     std::array<const NodHeader*, CacheSize> cache_{};
     std::size_t cached_ = 0;
     std::vector<NodArc> twins_;  // scratch: a twin's arcs
+    std::vector<GarminPosition> points_;  // scratch: a road's points
 };

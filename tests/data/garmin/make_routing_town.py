@@ -5,7 +5,8 @@ tests that compare a map's routing graph with its source.
 Usage: make_routing_town.py OUT.osm OUT.txt LAT LON ROWS COLUMNS SPACING
 
 A street grid, its junctions jittered by up to a fifth of SPACING degrees,
-every way running from one junction to the next (a shape point between).
+every way running from one junction to the next with a shape point between
+that bends it by more than mkgmap's point reduction removes.
 Rows run east, columns north. Row 1 is one-way eastwards, row 3 a toll
 primary road, column 3 is closed to bicycles, column 4 to pedestrians. A
 track leaves the south-west corner westwards, a ferry the north-east
@@ -45,9 +46,13 @@ def main():
         for c in range(cols):
             junction[r, c] = node(lat0 + r * spacing + jitter(), lon0 + c * spacing + jitter())
 
+    def bend():
+        # Far enough off the straight line that mkgmap keeps the point.
+        return rnd.choice((-1, 1)) * rnd.uniform(spacing / 12, spacing / 8)
+
     def middle(a, b):
         (_, la, oa), (_, lb, ob) = nodes[a - 1], nodes[b - 1]
-        return node((la + lb) / 2 + jitter() / 3, (oa + ob) / 2 + jitter() / 3)
+        return node((la + lb) / 2 + bend(), (oa + ob) / 2 + bend())
 
     def way(ids, tags):
         ways.append((1000 + len(ways), ids, tags))

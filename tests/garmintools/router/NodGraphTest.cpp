@@ -10,6 +10,7 @@
 #include "geo/base/Geodesy.h"
 
 #include "support/TestSupport.h"
+#include "support/garmintools/router/RoutingTownTopology.h"
 
 #include <gtest/gtest.h>
 
@@ -20,70 +21,14 @@
 #include <string>
 #include <vector>
 
+using kvtest::router::ReadTopology;
+using kvtest::router::Topology;
+
 namespace {
 
 constexpr double Unit = 360.0 / 16777216.0;
 
 std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
-
-struct Topology {
-    struct Point {
-        double lat, lon;
-    };
-    struct Way {
-        long id;
-        bool oneway, toll, noBicycle, noFoot;
-        std::vector<long> nodes;
-    };
-    struct Restriction {
-        long from, via, to;
-        bool exceptBicycle;
-    };
-    std::map<long, Point> nodes;
-    std::vector<Way> ways;
-    std::vector<Restriction> restrictions;
-
-    const Way& FindWay(long id) const
-    {
-        for (const Way& w : ways)
-            if (w.id == id)
-                return w;
-        throw std::runtime_error("no way");
-    }
-};
-
-Topology ReadTopology()
-{
-    Topology t;
-    std::ifstream in(kvtest::TestDataPath("data/garmin/routing_town.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::string kind;
-        s >> kind;
-        if (kind == "node") {
-            long id;
-            Topology::Point p;
-            s >> id >> p.lat >> p.lon;
-            t.nodes[id] = p;
-        } else if (kind == "way") {
-            Topology::Way w;
-            int a, b, c, d;
-            s >> w.id >> a >> b >> c >> d;
-            w.oneway = a, w.toll = b, w.noBicycle = c, w.noFoot = d;
-            for (long n; s >> n;)
-                w.nodes.push_back(n);
-            t.ways.push_back(w);
-        } else if (kind == "restriction") {
-            Topology::Restriction r;
-            int e;
-            s >> r.from >> r.via >> r.to >> e;
-            r.exceptBicycle = e;
-            t.restrictions.push_back(r);
-        }
-    }
-    return t;
-}
 
 double Azimuth(const Topology::Point& a, const Topology::Point& b)
 {

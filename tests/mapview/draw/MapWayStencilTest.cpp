@@ -1,6 +1,7 @@
 // The way-drawing engine through the route stencil, on a linear map of 10
 // pixels a degree: pixel (10 lon, 600 - 10 lat).
 
+#include "support/garmintools/router/InertProfile.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/VectorRouteOffer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
@@ -29,15 +30,7 @@ Point At(double longitude, double latitude)
     return Point{static_cast<int>(std::lround(10 * longitude)), static_cast<int>(std::lround(600 - 10 * latitude))};
 }
 
-// A profile the stencil hands on without reading it.
-class Profile : public IPathProfile {
-public:
-    const wchar_t* GetName() const override { return nullptr; }
-    std::int64_t GetCost(const NodArc& arc) const override { return arc.length; }
-    bool IgnoresRestriction(const NodArcRestriction&) const override { return false; }
-    bool AllowsTurnBack() const override { return false; }
-    bool IgnoresTurnCosts() const override { return false; }
-};
+using Profile = kvtest::router::InertProfile;
 
 class WayStencil : public ::testing::Test {
 protected:
