@@ -26,7 +26,8 @@ struct RawArc {
 };
 
 // Reads the arc records of the node at the offset, calling report for each
-// arc reported (continuation records are not). Answers the position after
+// arc reported (continuation records are not) until it answers false.
+// Answers the position after
 // the last arc record (after the offsets for a node without arcs), or null
 // when a record leaves the section, names a destination or road outside it,
 // or the list does not end within MaxArcRecords records.
@@ -141,8 +142,8 @@ const std::uint8_t* DecodeArcs(const std::uint8_t* nodes, std::size_t size, std:
         }
         arc.roadIndex = roadIndex;
         arc.forward = forward;
-        if (!continuation)
-            report(arc);
+        if (!continuation && !report(arc))
+            return p;
         if (last)
             return p;
     }
@@ -241,6 +242,8 @@ NodTableInfo NodHeader::ReadTableInfo(NodNode node) const
 
 NodTableInfo NodHeader::ReadTableAt(const std::uint8_t* header) const
 {
+    if (header && header == table_.header)
+        return table_;
     NodTableInfo info;
     if (!header)
         return info;
@@ -283,6 +286,7 @@ NodTableInfo NodHeader::ReadTableAt(const std::uint8_t* header) const
     }
     info.size = static_cast<std::size_t>(p - header);
     info.header = header;
+    table_ = info;
     return info;
 }
 
@@ -343,9 +347,12 @@ std::size_t NodHeader::ReadNodeArcs(NodNode node, NodArc* out, std::size_t max, 
     const std::uint8_t* after = DecodeArcs(nodes_, nodeSize_, offset, table, [&](const RawArc& raw) {
         ++count;
         if (written >= max)
-            return;
+            return true;
+        // Every field is set: the restriction entries beyond the count are
+        // not read, so they are not cleared.
         NodArc& arc = out[written++];
-        arc = NodArc();
+        arc.restrictionCount = 0;
+        arc.flags = 0;
         arc.from = node;
         arc.to = GetNode(raw.to);
         arc.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(raw.length, 0xFFFF));
@@ -368,17 +375,20 @@ std::size_t NodHeader::ReadNodeArcs(NodNode node, NodArc* out, std::size_t max, 
         if (raw.curve && !(mode & KeepFinalHeadings)) {
             // The final heading is the reverse arc's initial heading turned
             // round: the arc of the same road, the other way, at the far end.
-            const NodTableInfo far = ReadTableInfo(arc.to);
+            // Nodes of one group share their table.
+            const std::uint8_t* farHeader = GetTable(arc.to);
+            const NodTableInfo far = farHeader == table.header ? table : ReadTableAt(farHeader);
             if (!far.IsValid())
-                return;
-            bool found = false;
+                return true;
             DecodeArcs(nodes_, nodeSize_, raw.to, far, [&](const RawArc& back) {
-                if (!found && back.forward != raw.forward && far.GetRoad(back.roadIndex) == arc.road) {
-                    found = true;
+                if (back.forward != raw.forward && far.GetRoad(back.roadIndex) == arc.road) {
                     arc.headingOut = static_cast<std::uint8_t>(back.headingIn + 128);
+                    return false;
                 }
+                return true;
             });
         }
+        return true;
     });
     if (!after)
         return 0;
@@ -405,7 +415,8 @@ const std::uint8_t* NodHeader::RecordEnd(NodNode node, const NodTableInfo& table
 {
     if (!table.IsValid())
         return nullptr;
-    const std::uint8_t* p = DecodeArcs(nodes_, nodeSize_, GetNodeOffset(node), table, [](const RawArc&) {});
+    const std::uint8_t* p =
+        DecodeArcs(nodes_, nodeSize_, GetNodeOffset(node), table, [](const RawArc&) { return true; });
     if (p && (GetNodeFlags(node) & NodeHasRestrictions) && table.restrictions)
         p = WalkRestrictionReferences(p, nodes_ + nodeSize_, table.restrictionLength, [](std::size_t) {});
     return p;

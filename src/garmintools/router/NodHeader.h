@@ -43,6 +43,9 @@ public:
     // subfile.
     bool Init(const GarminSubImage* tile);
     void Clear() { *this = NodHeader(); }
+    NodHeader() = default;
+    NodHeader(const NodHeader&) = default;
+    NodHeader& operator=(const NodHeader&) = default;
 
     const GarminSubImage* GetTile() const { return tile_; }
     // The node whose record starts at the offset from the node section's
@@ -126,4 +129,7 @@ private:
     const std::uint8_t* boundary_ = nullptr;
     std::size_t boundarySize_ = 0;
     mutable std::int8_t bias_ = -1;  // -1 not read yet
+    // The table header decoded last: the nodes of a group share it. Like
+    // the bias, kept by a view that one thread at a time reads.
+    mutable NodTableInfo table_;
 };
