@@ -98,7 +98,7 @@ std::size_t GarminRouter::GetBoundaryArcs(NodNode node, NodArc* out, std::size_t
         // Read into the scratch list first: a twin that does not fit in the
         // room left adds nothing.
         const std::size_t k = others[i]->ReadNodeArcs(twin, twins_.data(), twins_.size());
-        if (k < room - delivered) {
+        if (k <= twins_.size() && k < room - delivered) {
             std::copy_n(twins_.begin(), k, out + delivered);
             delivered += k;
         }

@@ -12,6 +12,7 @@
 #include "garmin/img/ImgBytes.h"
 #include "garmin/set/GarminMapSet.h"
 #include "support/TestSupport.h"
+#include "support/garmin/img/HandTile.h"
 
 #include <gtest/gtest.h>
 
@@ -212,19 +213,22 @@ TEST(GarminRouterTurnTest, EveryStepOfTheTurnCostInOrder)
 
 namespace {
 
-// A NOD subfile with one boundary node of 70 arcs to itself, alternating in
-// direction so that none continues the one before.
-std::vector<std::uint8_t> CrowdedNod()
+// A NOD subfile with one boundary node at (0, 0) of `count` arcs to
+// itself, alternating in direction so that none continues the one before,
+// and its boundary record.
+std::vector<std::uint8_t> CrowdedNod(int count = 70)
 {
-    std::vector<std::uint8_t> b(128 + 7 * 64, 0);
+    std::vector<std::uint8_t> b(128 + 7 * 64 + 9, 0);
     b[0x15] = 128;
     b[0x19] = (7 * 64) & 0xFF, b[0x1A] = (7 * 64) >> 8;
+    b[0x31] = (128 + 7 * 64) & 0xFF, b[0x32] = (128 + 7 * 64) >> 8;
+    b[0x35] = 9;
     std::size_t at = 128;
     b[at] = 5, b[at + 1] = 0x48;  // table 6 blocks on; arcs; boundary node
     at += 5;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < count; ++i) {
         b[at++] = i % 2 ? 0x40 : 0x00;
-        b[at++] = i == 69 ? 0x80 : 0x00;
+        b[at++] = i == count - 1 ? 0x80 : 0x00;
         b[at++] = 0x00;
         if (i == 0)
             b[at++] = 0;  // road index
@@ -327,4 +331,28 @@ TEST(GarminRouterArcsTest, StubsOfTheRequestJoinTheArcsOfTheirNodes)
     // Without room for the stub, the own arcs alone.
     std::vector<NodArc> tight(own.size());
     EXPECT_EQ(router.GetArcs(node, tight.data(), tight.size(), &source, &destination), own.size());
+}
+
+TEST(GarminRouterArcsTest, ATwinWithMoreArcsThanTheScratchListAddsNone)
+{
+    // Two tiles whose bounds hold (0, 0), each with a boundary node there:
+    // one arc in the first, 70 in the second. Even with room for all, the
+    // twin's arcs beyond the 64 read are never copied.
+    kvtest::garmin::HandTile a, b;
+    const std::vector<std::uint8_t> nodA = CrowdedNod(1), nodB = CrowdedNod(70);
+    ASSERT_TRUE(a.Build().Attach(GarminNod, nodA.data(), nodA.size()));
+    ASSERT_TRUE(b.Build().Attach(GarminNod, nodB.data(), nodB.size()));
+    GarminRouter router;
+    ASSERT_TRUE(router.AddTile(*a.tile));
+    ASSERT_TRUE(router.AddTile(*b.tile));
+    const NodNode node = router.FindTile(*a.tile)->GetNode(0);
+    std::vector<NodArc> arcs(200);
+    EXPECT_EQ(router.GetArcs(node, arcs.data(), arcs.size(), nullptr, nullptr), 1u);
+    // A twin that fits is added.
+    const std::vector<std::uint8_t> fewer = CrowdedNod(3);
+    kvtest::garmin::HandTile c;
+    ASSERT_TRUE(c.Build().Attach(GarminNod, fewer.data(), fewer.size()));
+    ASSERT_TRUE(router.AddTile(*c.tile));
+    EXPECT_EQ(router.GetArcs(node, arcs.data(), arcs.size(), nullptr, nullptr), 4u);
+    EXPECT_EQ(arcs[3].from, router.FindTile(*c.tile)->GetNode(0));
 }
