@@ -16,7 +16,7 @@ PACKAGES=(
     geographiclib-tools libgeographiclib-dev icu-devtools
     gpsbabel
     imagemagick libimage-exiftool-perl
-    mkgmap
+    mkgmap mkgmap-splitter
     libxml2-utils
     python3
     poppler-utils

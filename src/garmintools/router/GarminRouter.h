@@ -1,23 +1,102 @@
 #pragma once
 
 #include "garmintools/router/NodHeader.h"
+#include "garmintools/router/RouteEndpoint.h"
 
+#include "garmin/img/RgnObject.h"
+
+#include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 class GarminSubImage;
+class IPathProfile;
 
-// The road router of a loaded map set. So far it keeps the registry of the
-// tiles with routing data; the route search comes with routing.
+// The road router of a loaded map set: the registry of the tiles with
+// routing data, and the road graph as the route search sees it, answered
+// from the mapped NOD subfiles of those tiles (no graph is built). The
+// search itself comes with routing. Not thread-safe: one request's worker
+// uses it at a time.
 class GarminRouter {
 public:
+    // Arcs delivered and considered per node.
+    static constexpr std::size_t MaxArcs = 64;
+
     // False when the tile has no NOD subfile or is registered already; a
     // tile whose NOD view cannot be set up is registered holding no node.
     bool AddTile(const GarminSubImage& tile);
-    void Clear() { tiles_.clear(); }
+    void Clear();
     std::size_t GetTileCount() const { return tiles_.size(); }
     const NodHeader* FindTile(const GarminSubImage& tile) const;
 
+    // The view whose node section holds the node, or null; the five views
+    // used last are kept, most recent first.
+    const NodHeader* GetNodHeader(NodNode node);
+    // Empties the cache of views, as each request does at its start and end.
+    void ClearHeaderCache() { cached_ = 0; }
+    bool GetNodePosition(NodNode node, double& latitude, double& longitude);
+    // The views of the registered tiles other than the excluded one whose
+    // bounds hold the position (a tile with west = east = -180 reaches east
+    // to 180): the first room are written, all are counted.
+    std::size_t FindTilesAt(const GarminSubImage* excluded, double latitude, double longitude, const NodHeader** out,
+        std::size_t room) const;
+    // The arcs of the same boundary node in the other tiles, at most room;
+    // a twin whose arcs do not all fit adds none.
+    std::size_t GetBoundaryArcs(NodNode node, NodArc* out, std::size_t room);
+    // The arcs leaving a node as the search sees them: for the source node
+    // its stubs; for a routing node its own arcs, the destination stubs that
+    // start there, then the arcs of its twins in neighbouring tiles and the
+    // destination stubs that start at them. Restrictions of the source stubs
+    // carry over to the arcs after them. Answers the arcs written, at most
+    // room.
+    std::size_t GetArcs(NodNode node, NodArc* out, std::size_t room, const RouteEndpoint* source,
+        const RouteEndpoint* destination);
+    // The cost of turning from the arriving arc a onto b, both of the n arcs
+    // of the node: 0, a penalty, or -1 when the turn is forbidden.
+    static std::int64_t GetTurnCost(const NodArc& a, const NodArc& b, const NodArc* arcs, std::size_t n,
+        const IPathProfile& profile);
+    // Whether the node has an arc the profile may use (ending at `to` when
+    // `to` is not 0).
+    static bool CanLeave(const NodHeader& view, NodNode node, NodNode to, const IPathProfile& profile);
+
+    // Route endpoints. Attaches the position to the nearest road with
+    // routing data in the level-0 subdivisions that hold it, finds the
+    // routing nodes on both sides along the road and how the profile may
+    // leave them; false when no road qualifies or when cancel is set.
+    bool SnapToRoad(RouteEndpoint& endpoint, const IPathProfile& profile, double latitude, double longitude,
+        bool isSource, const std::atomic<bool>* cancel = nullptr);
+    // The routing nodes before (index <= t) and after (index > t) the point
+    // at fraction e of segment t, found by walking from the road's first
+    // node along the polyline, with their distances along the road.
+    static bool FindRoadNodes(RouteEndpoint::NodeLink& back, RouteEndpoint::NodeLink& forward,
+        const GarminPosition* polyline, std::size_t count, int t, double e, const NodHeader& view,
+        std::uint32_t roadRecord);
+    // The stub arcs that join both endpoints to their roads' nodes.
+    void BuildStubArcs(RouteEndpoint& source, RouteEndpoint& destination) const;
+    // Joins two endpoints on one road without a search: true with the route
+    // in result, or true with result empty when both positions lie closer to
+    // each other than to their roads; false when a search is needed.
+    static bool FindDirectRoute(const RouteEndpoint& source, const RouteEndpoint& destination,
+        std::vector<GarminPosition>& result);
+    // The first piece of a found route, put in front of result: the snapped
+    // source and the road's points up to the node the source stub at the
+    // arc index leads to. False when the entry is not the source node.
+    bool EmitSourcePiece(NodNode entryNode, std::size_t arcIndex, const RouteEndpoint& source,
+        std::vector<GarminPosition>& result);
+    // The last piece, appended to result: the entry node's position, the
+    // road's points and the snapped destination. False when the arc at the
+    // index does not lead to the destination.
+    bool EmitDestinationPiece(NodNode entryNode, std::size_t arcIndex, const RouteEndpoint& source,
+        const RouteEndpoint& destination, std::vector<GarminPosition>& result);
+
 private:
     std::map<const GarminSubImage*, NodHeader> tiles_;
+    static constexpr std::size_t CacheSize = 5;
+    std::array<const NodHeader*, CacheSize> cache_{};
+    std::size_t cached_ = 0;
+    std::vector<NodArc> twins_;  // scratch: a twin's arcs
+    std::vector<GarminPosition> points_;  // scratch: a road's points
 };

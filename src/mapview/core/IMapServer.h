@@ -3,7 +3,7 @@
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapPlane.h"
 #include "mapview/core/MapViewState.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 #include "platform/core/Geometry.h"
 
 #include <cstdint>

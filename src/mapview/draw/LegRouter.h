@@ -1,7 +1,7 @@
 #pragma once
 
 #include "geo/base/ThreadHandle.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 
 #include <atomic>
 #include <functional>

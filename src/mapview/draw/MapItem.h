@@ -4,7 +4,7 @@
 #include "mapview/draw/KeptWayLength.h"
 #include "mapview/core/LabelRectList.h"
 #include "mapview/core/MapPlane.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 

@@ -2,7 +2,7 @@
 
 #include "geo/base/ThreadHandle.h"
 #include "mapview/core/MapStencil.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 #include "platform/core/Geometry.h"
 
 #include <atomic>

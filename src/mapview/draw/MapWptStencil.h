@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mapview/core/MapStencil.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 
 class IDocCtrl;
 

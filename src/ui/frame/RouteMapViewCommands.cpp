@@ -6,6 +6,7 @@
 #include "app/docapi/DocUi.h"
 #include "app/qt/QtClipboard.h"
 #include "controls/qt/DlgInfo.h"
+#include "garmintools/router/CreatePathProfile.h"
 #include "geo/calc/CoordinateText.h"
 #include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
@@ -37,27 +38,12 @@ bool CtrlHeld()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-// The routing profile handed to the map's router: until the router brings
-// its cost classes, the profile type and its flags as the settings hold them.
-class SettingsPathProfile : public IPathProfile {
-public:
-    SettingsPathProfile(int type, int flags) : m_type(type), m_flags(flags) {}
-    int GetType() const { return m_type; }
-    int GetFlags() const { return m_flags; }
-
-private:
-    int m_type;
-    int m_flags;
-};
-
 } // namespace
 
 std::unique_ptr<IPathProfile> CRouteMapView::CreatePathProfile() const
 {
     const AppSettings& settings = m_document.GetSettings();
-    if (settings.RoutingProfileType == 0)
-        return nullptr;
-    return std::make_unique<SettingsPathProfile>(settings.RoutingProfileType, settings.RoutingProfileFlags);
+    return ::CreatePathProfile(settings.RoutingProfileType, settings.RoutingProfileFlags);
 }
 
 bool CRouteMapCanvas::BeginDrawing(const Point& point)

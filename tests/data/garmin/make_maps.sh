@@ -9,6 +9,12 @@
 #   gmapsupp.img  tiles 10000001 and 00000002 with a TYP and the search index
 #   folder/       a map folder: tiles 10000001 and 00000002, a TDB and the
 #                 overview map 63240000
+#   routing_town.img  map 52000001, a routable street grid with one-way,
+#                 toll and closed streets, a track, a ferry and turn
+#                 restrictions; routing_town.txt is its road topology
+#   routing_tiles.img  a larger grid split into three tiles (52100001-3) by
+#                 mkgmap-splitter (apt-get install mkgmap-splitter), for the
+#                 nodes on tile borders
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -41,3 +47,20 @@ rm -rf "$work/out" "$here/folder" && mkdir "$work/out" "$here/folder"
     --overview-mapname=63240000 --mapname=10000001 "$work/town.osm" --mapname=00000002 "$work/east.osm")
 cp "$work/out"/*.img "$work/out"/*.tdb "$here/folder/"
 ls -l "$here"/*.img "$here/folder"
+
+# The routing town and its topology.
+python3 "$here/make_routing_town.py" "$work/routing.osm" "$here/routing_town.txt" 47.70 9.50 5 5 0.002
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
+    --mapname=52000001 --description="ROUTING TOWN" "$work/routing.osm")
+cp "$work/out/52000001.img" "$here/routing_town.img"
+
+# A larger grid in three tiles.
+rm -rf "$work/split" && mkdir "$work/split"
+python3 "$here/make_routing_town.py" "$work/split/big.osm" "$work/split/big.txt" 47.70 9.50 6 20 0.006
+(cd "$work/split" && mkgmap-splitter --num-tiles=3 --mapid=52100001 --output=xml --resolution=16 big.osm)
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net --gmapsupp --family-id=5210 \
+    --description="ROUTING TILES" "$work/split"/5210000?.osm.gz)
+cp "$work/out/gmapsupp.img" "$here/routing_tiles.img"
+ls -l "$here"/routing_*

@@ -58,10 +58,10 @@ TEST(NodHeaderTest, SectionsNodePositionAndBoundaryBias)
         NodHeader view;
         ASSERT_TRUE(view.Init(&tile));
         EXPECT_EQ(view.GetBoundaryCount(), 1u);
-        EXPECT_TRUE(view.HoldsNode(0));
-        EXPECT_FALSE(view.HoldsNode(128));
+        EXPECT_TRUE(view.HoldsNode(view.GetNode(0)));
+        EXPECT_FALSE(view.HoldsNode(view.GetNode(128)));
         std::int32_t lat = 0, lon = 0;
-        ASSERT_TRUE(view.GetNodePosition24(0, lat, lon));
+        ASSERT_TRUE(view.GetNodePosition24(view.GetNode(0), lat, lon));
         EXPECT_EQ(lat, nodeLatitude);
         EXPECT_EQ(lon, 995);
         EXPECT_EQ(view.HasLatitudeBias(), c.bias);
@@ -76,7 +76,7 @@ TEST(NodHeaderTest, ShortOrMissingSubfilesHoldNoNode)
     ASSERT_TRUE(tile.Attach(GarminNod, shortNod.data(), shortNod.size()));
     NodHeader view;
     EXPECT_FALSE(view.Init(&tile));
-    EXPECT_FALSE(view.HoldsNode(0));
+    EXPECT_FALSE(view.HoldsNode(view.GetNode(0)));
     EXPECT_FALSE(view.Init(nullptr));
 
     // The router registers a tile with a NOD subfile once, even one whose
@@ -85,7 +85,7 @@ TEST(NodHeaderTest, ShortOrMissingSubfilesHoldNoNode)
     EXPECT_TRUE(router.AddTile(tile));
     EXPECT_FALSE(router.AddTile(tile));
     ASSERT_NE(router.FindTile(tile), nullptr);
-    EXPECT_FALSE(router.FindTile(tile)->HoldsNode(0));
+    EXPECT_FALSE(router.FindTile(tile)->HoldsNode(router.FindTile(tile)->GetNode(0)));
     GarminSubImage plain(0);
     EXPECT_FALSE(router.AddTile(plain));
     EXPECT_EQ(router.GetTileCount(), 1u);

@@ -1,5 +1,6 @@
 // The leg router alone, on a linear map whose Route is scripted.
 
+#include "support/garmintools/router/InertProfile.h"
 #include "support/mapview/draw/LinearMapServer.h"
 
 #include "geo/model/Waypoint.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-class Profile : public IPathProfile {};
+using Profile = kvtest::router::InertProfile;
 
 class TwoEntries : public IRouteOffer {
 public:

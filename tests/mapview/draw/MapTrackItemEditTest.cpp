@@ -1,6 +1,7 @@
 // Editing the track item with a recording document on a linear map: the
 // routed drag piece, the drawing while legs are routed, the document calls
 // and their answers.
+#include "support/garmintools/router/InertProfile.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/VectorRouteOffer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-class Profile : public IPathProfile {};
+using Profile = kvtest::router::InertProfile;
 
 
 std::unique_ptr<RoutingContext> Context()

@@ -1,6 +1,7 @@
 // The way-drawing engine through the route stencil, on a linear map of 10
 // pixels a degree: pixel (10 lon, 600 - 10 lat).
 
+#include "support/garmintools/router/InertProfile.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/VectorRouteOffer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
@@ -29,7 +30,7 @@ Point At(double longitude, double latitude)
     return Point{static_cast<int>(std::lround(10 * longitude)), static_cast<int>(std::lround(600 - 10 * latitude))};
 }
 
-class Profile : public IPathProfile {};
+using Profile = kvtest::router::InertProfile;
 
 class WayStencil : public ::testing::Test {
 protected:

@@ -6,10 +6,11 @@
 
 #include "FakeMapItem.h"
 
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/widget/MapView.h"
+#include "support/garmintools/router/InertProfile.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/PictureOutput.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
@@ -315,7 +316,7 @@ TEST_F(KeptPicture, RoutedLegIsClearedWhenDropped)
         *c = ctrl;
         *s = false;
     });
-    class Profile : public IPathProfile {};
+    using Profile = kvtest::router::InertProfile;
     stencil->SetRoutingContext(std::make_unique<Profile>(), 201, 202);
     server.routeScript = [this](const double from[2], const double[2], RouteContinueCallback, void*) {
         std::vector<std::pair<double, double>> leg{{from[0], from[1]}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 
 #include <utility>
 #include <vector>

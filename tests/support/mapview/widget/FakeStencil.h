@@ -4,7 +4,7 @@
 // answers as its fields say.
 
 #include "mapview/core/MapStencil.h"
-#include "mapview/core/RouteOffer.h"
+#include "garmintools/router/RouteOffer.h"
 
 #include <QPainter>
 #include <QRect>

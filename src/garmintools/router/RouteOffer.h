@@ -1,15 +1,10 @@
 #pragma once
 
+#include "garmintools/router/IPathProfile.h"
+
 #include <cstddef>
 #include <memory>
 #include <utility>
-
-// The routing cost profile a map server hands on to its router unchanged.
-// Whoever holds one deletes it; the router defines what it holds.
-class IPathProfile {
-public:
-    virtual ~IPathProfile() = default;
-};
 
 // A computed route: positions from the route's start to its end, each read as
 // latitude and longitude in degrees. The caller of IMapServer::Route owns it.
