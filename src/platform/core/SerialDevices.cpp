@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <dirent.h>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -84,4 +86,51 @@ std::vector<std::string> ListSerialDevices(const std::string& deviceFolder)
             devices.push_back(folder + name);
     }
     return devices;
+}
+
+namespace {
+
+std::mutex& MapLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<unsigned, std::string>& PortMap()
+{
+    static std::map<unsigned, std::string> map;
+    return map;
+}
+
+} // namespace
+
+std::string ResolveSerialPort(unsigned port)
+{
+    if (port == 0)
+        return {};
+    {
+        const std::lock_guard<std::mutex> hold(MapLock());
+        const auto found = PortMap().find(port);
+        if (found != PortMap().end())
+            return found->second;
+    }
+    const std::vector<std::string> devices = ListSerialDevices();
+    if (port > devices.size())
+        return {};
+    return devices[port - 1];
+}
+
+void SetSerialPortPath(unsigned port, const std::string& path)
+{
+    const std::lock_guard<std::mutex> hold(MapLock());
+    if (path.empty())
+        PortMap().erase(port);
+    else
+        PortMap()[port] = path;
+}
+
+void ClearSerialPortPaths()
+{
+    const std::lock_guard<std::mutex> hold(MapLock());
+    PortMap().clear();
 }
