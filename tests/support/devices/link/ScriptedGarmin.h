@@ -135,7 +135,8 @@ public:
     {
         downloads_[command] = std::move(records);
     }
-    // Stop answering altogether once this many packets came from the host.
+    // Stop answering altogether once this many frames (acknowledgements
+    // included) came from the host.
     void GoSilentAfter(int packets) { silentAfter_ = packets; }
     // Answer the n-th host packet (from 1) with a wrong acknowledgement, or a NAK.
     void SpoilAck(int packet, bool nak)
@@ -199,7 +200,9 @@ private:
         }
         packet = std::move(pending_.front());
         pending_.erase(pending_.begin());
-        return true;
+        if (silentAfter_ >= 0 && ++frames_ > silentAfter_)
+            silent_ = true;
+        return !silent_;
     }
 
     void Write(const std::string& bytes)
@@ -242,10 +245,6 @@ private:
             count = static_cast<int>(received_.size());
         }
         changed_.notify_all();
-        if (silentAfter_ >= 0 && count > silentAfter_) {
-            silent_ = true;
-            return false;
-        }
         if (count == spoilAck_)
             Write(nak_ ? WireFrame(21, Le16(packet.id)) : WireFrame(6, Le16(packet.id + 1u)));
         else
@@ -259,7 +258,7 @@ private:
         while (!stop_) {
             if (!Next(packet, 100))
                 continue;
-            if (packet.id == 6 || silent_)
+            if (packet.id == 6)
                 continue;
             if (!Take(packet))
                 continue;
@@ -305,6 +304,7 @@ private:
     std::atomic<bool> stop_{false};
     bool silent_ = false;
     int silentAfter_ = -1;
+    int frames_ = 0;
     int spoilAck_ = -1;
     bool nak_ = false;
     unsigned baud_ = 0;
