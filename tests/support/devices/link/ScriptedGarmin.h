@@ -135,6 +135,12 @@ public:
     {
         downloads_[command] = std::move(records);
     }
+    // What a command starts as a stream: the packets, sent once each time
+    // the command comes, without Records or completion.
+    void OnStream(unsigned command, std::vector<WirePacket> packets)
+    {
+        streams_[command] = std::move(packets);
+    }
     // Stop answering altogether once this many frames (acknowledgements
     // included) came from the host.
     void GoSilentAfter(int packets) { silentAfter_ = packets; }
@@ -279,6 +285,14 @@ private:
                 Send(253, array);
             } else if (packet.id == 10 && packet.data.size() == 2) {
                 const unsigned command = packet.data[0] | packet.data[1] << 8;
+                const auto stream = streams_.find(command);
+                if (stream != streams_.end()) {
+                    for (const WirePacket& p : stream->second) {
+                        if (!Send(p.id, p.data))
+                            break;
+                    }
+                    continue;
+                }
                 const auto found = downloads_.find(command);
                 if (found == downloads_.end())
                     continue;
@@ -298,6 +312,7 @@ private:
     PseudoTerminal pty_;
     std::vector<Entry> protocols_;
     std::map<unsigned, std::vector<WirePacket>> downloads_;
+    std::map<unsigned, std::vector<WirePacket>> streams_;
     std::vector<WirePacket> pending_;
     WireFrameReader reader_;
     std::thread thread_;
