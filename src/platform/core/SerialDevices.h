@@ -19,3 +19,11 @@ std::string ResolveSerialPort(unsigned port);
 void SetSerialPortPath(unsigned port, const std::string& path);
 // Removes every mapping.
 void ClearSerialPortPaths();
+
+// For each port number i below count (at most 256): flags[i] = 1 when the
+// port's device (ResolveSerialPort) opens, or exists but is busy or not
+// accessible to us; else 0. An opened device is closed at once. Returns the
+// number of ports present.
+int ProbeComPorts(unsigned char* flags, int count);
+// The same over a given device list (port n is devices[n - 1]).
+int ProbeComPorts(unsigned char* flags, int count, const std::vector<std::string>& devices);
