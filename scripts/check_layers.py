@@ -113,6 +113,12 @@ EDGE_TABLE = [
         ("devices/trackers", "devices/link"),
         ("devices/trackers", "devices/nmea"),
     ]),
+    ("The device search opens Garmin devices through the session and link layers and NMEA receivers "
+     "through the sentence reader, as the transfers and trackers do.", [
+        ("devices/search", "devices/garmin"),
+        ("devices/search", "devices/link"),
+        ("devices/search", "devices/nmea"),
+    ]),
     ("Field values are read and set by the profile rows they belong to; messages hold field values and "
      "find their fields in the profile rows; the decoder builds messages; the encoder writes them and "
      "listens like the decoder's receivers do; the import and export drive the decoder and the "
