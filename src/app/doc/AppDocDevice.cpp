@@ -29,7 +29,9 @@ void RunTransfer(IDocUi& ui, const std::wstring& caption, DeviceTransferJob& job
 {
     ui.RunWork(caption, true, [&job, worker](IDocWorkProgress& progress) {
         job.progress = &progress;
-        if (!worker(job) && job.errorText.empty() && progress.IsCancelled())
+        // A cancel that came while the device was waited for ends the
+        // transfer as a cancel, whatever the wait then reported.
+        if (!worker(job) && progress.IsCancelled())
             job.errorText = L"Process canceled.";
         job.progress = nullptr;
     });
