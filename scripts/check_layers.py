@@ -105,6 +105,21 @@ EDGE_TABLE = [
         ("filters/nmea", "devices/nmea"),
         ("devices/nmea", "filters/core"),
     ]),
+    ("The device session speaks through a link layer and names colours and symbols by the Garmin tables; "
+     "the live trackers follow a device session or an NMEA receiver and log what they receive as "
+     "sentences.", [
+        ("devices/garmin", "devices/link"),
+        ("devices/garmin", "devices/tables"),
+        ("devices/trackers", "devices/garmin"),
+        ("devices/trackers", "devices/link"),
+        ("devices/trackers", "devices/nmea"),
+    ]),
+    ("The device search opens Garmin devices through the session and link layers and NMEA receivers "
+     "through the sentence reader, as the transfers and trackers do.", [
+        ("devices/search", "devices/garmin"),
+        ("devices/search", "devices/link"),
+        ("devices/search", "devices/nmea"),
+    ]),
     ("Field values are read and set by the profile rows they belong to; messages hold field values and "
      "find their fields in the profile rows; the decoder builds messages; the encoder writes them and "
      "listens like the decoder's receivers do; the import and export drive the decoder and the "

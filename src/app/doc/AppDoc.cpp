@@ -257,6 +257,8 @@ bool CAppDoc::OnCommand(unsigned id)
     default:
         break;
     }
+    if (OnDeviceCommand(id))
+        return true;
     if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
         OnOptionsRoutingProfile(id);
         return true;
@@ -338,6 +340,8 @@ bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
     default:
         break;
     }
+    if (UpdateDeviceCommandState(id, state))
+        return true;
     if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
         state.radio = true;
         state.checked = id == CmdId::OptionsRoutingNone + static_cast<unsigned>(m_settings.RoutingProfileType);

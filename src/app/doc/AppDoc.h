@@ -147,6 +147,9 @@ public:
 
     void OnEditUndo();
     void OnEditRedo();
+    // The Device menu (AppDocDevice.cpp): send all, receive all, the link.
+    bool OnDeviceCommand(unsigned id);
+    bool UpdateDeviceCommandState(unsigned id, DocCommandState& state) const;
 
     // Options: each changes its settings value and broadcasts its category.
     // Hide Track Segments toggles "ConcatTrkSeg" (TrackSegmentsHidden).

@@ -332,10 +332,6 @@ bool CAppDoc::SelectPoint(const MetaItem& item, int index)
 
 // --- operations whose commands do not exist yet -------------------------------------------
 
-bool CAppDoc::SendToDevice(const MetaItem&, const IndexSet&, bool) { return false; }
-
-bool CAppDoc::ReceiveFromDevice(const MetaItem&, bool) { return false; }
-
 bool CAppDoc::ObtainElevationMulti(const ItemPointSelections& selection)
 {
     // Without a source nothing can be obtained: nothing changes, nothing is said.

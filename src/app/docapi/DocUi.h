@@ -30,6 +30,18 @@ public:
     virtual void Close() = 0;
 };
 
+// What work running on a worker thread under the threaded progress window
+// sees of it. Called from the worker thread only.
+class IDocWorkProgress {
+public:
+    virtual ~IDocWorkProgress() = default;
+    // The status text (CR LF breaks the line) and the bar in percent; both
+    // are dropped once the user cancelled.
+    virtual void SetText(const std::wstring& text) = 0;
+    virtual void SetPercent(int percent) = 0;
+    virtual bool IsCancelled() const = 0;
+};
+
 // Everything the document needs from the user interface. The document holds
 // no toolkit object: the Qt shell implements this (QtDocUi), tests use a fake.
 // Every call happens on the user-interface thread.
@@ -57,6 +69,21 @@ public:
     // no window can be made (the work then runs without one).
     virtual std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
                                                        const wchar_t* placementSection) = 0;
+
+    // Runs the work on a worker thread under the modal threaded progress
+    // window with the caption (a Cancel button when allowed) and returns
+    // once the work has returned. Without such a window the work runs here,
+    // never cancelled.
+    using DocWork = std::function<void(IDocWorkProgress& progress)>;
+    virtual void RunWork(const std::wstring& /*caption*/, bool /*cancelAllowed*/, const DocWork& work)
+    {
+        struct Inline : IDocWorkProgress {
+            void SetText(const std::wstring&) override {}
+            void SetPercent(int) override {}
+            bool IsCancelled() const override { return false; }
+        } progress;
+        work(progress);
+    }
 
     // The wait cursor; calls nest.
     virtual void BeginWaitCursor() = 0;

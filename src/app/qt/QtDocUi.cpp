@@ -4,6 +4,7 @@
 #include "controls/qt/DlgInput.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
+#include "controls/qt/UPDialog.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
@@ -87,6 +88,35 @@ std::unique_ptr<IDocProgress> QtDocUi::OpenProgress(const std::wstring& caption,
     if (!progress->Open(m_mainWindow.data(), caption, m_profile, placementSection))
         return nullptr;
     return progress;
+}
+
+namespace {
+
+// The document's work as a CUPDialog worker.
+class UPDialogWork : public IDocWorkProgress {
+public:
+    explicit UPDialogWork(UPDialogProgress& progress) : m_progress(progress) {}
+    void SetText(const std::wstring& text) override { m_progress.SendText(text); }
+    void SetPercent(int percent) override { m_progress.SendProgress(percent); }
+    bool IsCancelled() const override { return m_progress.IsCancelled(); }
+
+    static bool Run(UPDialogProgress& progress)
+    {
+        UPDialogWork work(progress);
+        (*static_cast<const IDocUi::DocWork*>(progress.GetUserData()))(work);
+        return true;
+    }
+
+private:
+    UPDialogProgress& m_progress;
+};
+
+} // namespace
+
+void QtDocUi::RunWork(const std::wstring& caption, bool cancelAllowed, const DocWork& work)
+{
+    CUPDialog dialog(m_mainWindow.data(), &UPDialogWork::Run, const_cast<DocWork*>(&work), caption, cancelAllowed);
+    dialog.DoModal();
 }
 
 void QtDocUi::BeginWaitCursor()

@@ -45,6 +45,8 @@ public:
                                    int* filterIndex, const wchar_t* folderKey, std::uint32_t helpId) override;
     std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
                                                const wchar_t* placementSection) override;
+    // CUPDialog owned by the main window.
+    void RunWork(const std::wstring& caption, bool cancelAllowed, const DocWork& work) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void RepaintMainWindow() override;

@@ -132,10 +132,12 @@ bool NmeaReader::OpenFile(const wchar_t* path)
 bool NmeaReader::OpenComPort(int port, unsigned baud, int timeoutMs, const wchar_t* logPath)
 {
     Close();
-    const std::vector<std::string> devices = ListSerialDevices();
-    if (port < 1 || static_cast<std::size_t>(port) > devices.size())
+    if (port < 1)
         return false;
-    return OpenDevice(devices[static_cast<std::size_t>(port) - 1], baud, timeoutMs, logPath);
+    const std::string path = ResolveSerialPort(static_cast<unsigned>(port));
+    if (path.empty())
+        return false;
+    return OpenDevice(path, baud, timeoutMs, logPath);
 }
 
 bool NmeaReader::OpenDevice(const std::string& path, unsigned baud, int timeoutMs, const wchar_t* logPath)

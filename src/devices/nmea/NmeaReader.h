@@ -66,7 +66,7 @@ public:
 
     // Opens an existing file for reading.
     bool OpenFile(const wchar_t* path);
-    // Serial port n (from 1: the n-th of ListSerialDevices) at the rate, 8N1,
+    // Serial port n (from 1: the device ResolveSerialPort names) at the rate, 8N1,
     // waiting at most timeoutMs for input. When a log path is given, every
     // sentence read is appended to that file; a log that does not open does
     // not fail the call.

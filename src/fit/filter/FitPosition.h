@@ -1,19 +1,14 @@
 #pragma once
 
+#include "geo/base/Semicircles.h"
+
 #include <cstdint>
 
 // FIT positions: signed 32-bit semicircles, 2^31 of them to 180 degrees.
 // 0x7FFFFFFF marks an invalid position.
-inline constexpr std::int32_t FitInvalidPosition = 0x7FFFFFFF;
-
-// semicircles × 180 / 2^31.
-double SemicirclesToDegrees(std::int32_t semicircles);
+inline constexpr std::int32_t FitInvalidPosition = InvalidSemicircles;
 
 // The position of a latitude and a longitude field in degrees; false when
 // either holds the invalid marker or the position is off the globe (32 bits
 // of semicircles reach ±180 degrees, a latitude only ±90).
 bool SemicirclesToPosition(std::int32_t lat, std::int32_t lon, double& latDegrees, double& lonDegrees);
-
-// degrees × 2^31 / 180 truncated toward zero; degrees outside what 32 bits
-// hold (beyond ±180, or not a number) give FitInvalidPosition.
-std::int32_t DegreesToSemicircles(double degrees);

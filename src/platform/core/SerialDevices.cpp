@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -84,4 +89,98 @@ std::vector<std::string> ListSerialDevices(const std::string& deviceFolder)
             devices.push_back(folder + name);
     }
     return devices;
+}
+
+namespace {
+
+std::mutex& MapLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<unsigned, std::string>& PortMap()
+{
+    static std::map<unsigned, std::string> map;
+    return map;
+}
+
+} // namespace
+
+std::string ResolveSerialPort(unsigned port)
+{
+    if (port == 0)
+        return {};
+    {
+        const std::lock_guard<std::mutex> hold(MapLock());
+        const auto found = PortMap().find(port);
+        if (found != PortMap().end())
+            return found->second;
+    }
+    const std::vector<std::string> devices = ListSerialDevices();
+    if (port > devices.size())
+        return {};
+    return devices[port - 1];
+}
+
+void SetSerialPortPath(unsigned port, const std::string& path)
+{
+    const std::lock_guard<std::mutex> hold(MapLock());
+    if (path.empty())
+        PortMap().erase(port);
+    else
+        PortMap()[port] = path;
+}
+
+void ClearSerialPortPaths()
+{
+    const std::lock_guard<std::mutex> hold(MapLock());
+    PortMap().clear();
+}
+
+namespace probe {
+
+constexpr int kMaxPorts = 256;
+
+bool IsPresent(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    // The device exists but someone else holds it, or we may not use it.
+    return errno == EACCES || errno == EPERM || errno == EBUSY || errno == ETIMEDOUT;
+}
+
+} // namespace probe
+
+int ProbeComPorts(unsigned char* flags, int count)
+{
+    // The profile's mapped paths win over the enumeration, as when a port is opened.
+    std::vector<std::string> devices = ListSerialDevices();
+    if (devices.size() < static_cast<std::size_t>(probe::kMaxPorts))
+        devices.resize(static_cast<std::size_t>(probe::kMaxPorts));
+    {
+        const std::lock_guard<std::mutex> hold(MapLock());
+        for (const auto& [port, path] : PortMap()) {
+            if (port >= 1 && port <= devices.size())
+                devices[port - 1] = path;
+        }
+    }
+    return ProbeComPorts(flags, count, devices);
+}
+
+int ProbeComPorts(unsigned char* flags, int count, const std::vector<std::string>& devices)
+{
+    const int ports = std::min(count, probe::kMaxPorts);
+    int present = 0;
+    for (int i = 0; i < ports; ++i) {
+        const bool found = i >= 1 && static_cast<std::size_t>(i) <= devices.size() && probe::IsPresent(devices[i - 1]);
+        flags[i] = found ? 1 : 0;
+        present += found ? 1 : 0;
+    }
+    return present;
 }

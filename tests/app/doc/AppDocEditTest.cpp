@@ -326,8 +326,10 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
         {"convert routes to routes", [this] { return doc->ConvertToRoutes(Routes(), {0}, true); }},
         {"convert tracks to tracks", [this] { return doc->ConvertToTracks(Tracks(), {0}, true); }},
         {"convert nothing", [this] { return doc->ConvertToTracks(Routes(), {}, true); }},
-        {"send to a device", [this] { return doc->SendToDevice(Routes(), {0}, false); }},
-        {"receive from a device", [this] { return doc->ReceiveFromDevice(Routes(), false); }},
+        // Only the three lists go to and come from a device.
+        {"send an item that is no list", [this] { return doc->SendToDevice(MetaItem::OfRoute(R(0)), {0}, false); }},
+        {"receive into an item that is no list",
+         [this] { return doc->ReceiveFromDevice(MetaItem::OfRoute(R(0)), false); }},
         // Without an elevation source.
         {"obtain elevations", [this] { return doc->ObtainElevation(Waypoints(), {0}); }},
         {"obtain elevations of a selection",

@@ -103,6 +103,31 @@ public:
         return std::make_unique<Progress>(*this);
     }
 
+    // Threaded work runs here; the user cancels once it has shown that many texts.
+    std::vector<std::wstring> workCaptions;
+    std::vector<std::wstring> workTexts;
+    int cancelWorkAfterTexts = -1;
+    void RunWork(const std::wstring& caption, bool, const DocWork& work) override
+    {
+        workCaptions.push_back(caption);
+        struct Progress : IDocWorkProgress {
+            FakeDocUi* ui = nullptr;
+            void SetText(const std::wstring& text) override
+            {
+                if (!IsCancelled())
+                    ui->workTexts.push_back(text);
+            }
+            void SetPercent(int) override {}
+            bool IsCancelled() const override
+            {
+                return ui->cancelWorkAfterTexts >= 0 &&
+                       static_cast<int>(ui->workTexts.size()) >= ui->cancelWorkAfterTexts;
+            }
+        } progress;
+        progress.ui = this;
+        work(progress);
+    }
+
     void BeginWaitCursor() override
     {
         ++waitCursors;

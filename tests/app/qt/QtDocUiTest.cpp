@@ -1,4 +1,5 @@
 // The document driven through its Qt user interface.
+#include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
@@ -6,12 +7,16 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "controls/qt/DlgInput.h"
+#include "devices/garmin/GarminRecords.h"
+#include "platform/core/SerialDevices.h"
+#include "support/devices/link/ScriptedGarmin.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -160,3 +165,87 @@ TEST_F(QtDocUiTest, InputBoxChecksItsText)
 }
 
 } // namespace
+
+namespace {
+
+kvtest::WirePacket DeviceWaypoint(int i)
+{
+    Waypoint p;
+    p.name = L"W" + std::to_wstring(i);
+    p.lat = 47 + i * 0.001;
+    p.lon = 8;
+    kvtest::WirePacket packet{35, {}};
+    GarminRecords::EncodeWaypoint(108, p, 255, packet.data);
+    return packet;
+}
+
+std::vector<kvtest::ScriptedGarmin::Entry> WaypointDevice()
+{
+    return {{'L', 1}, {'A', 10}, {'A', 100}, {'D', 108}};
+}
+
+QPushButton* FindCancel(QDialog* dialog)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral("Cancel")))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(QtDocUiTest, DeviceTransferRunsUnderTheThreadedProgressDialog)
+{
+    ASSERT_TRUE(profile.UseIniFile(m_dir + "/profile.ini"));
+    kvtest::ScriptedGarmin gps(WaypointDevice());
+    gps.OnCommand(7, {DeviceWaypoint(1), DeviceWaypoint(2)});
+    gps.Start();
+    profile.WriteProfileString(L"SerialPorts", L"Port1", Utf8ToWide(gps.Path()));
+    doc->GetSettingsForUpdate().DeviceInterface = 0;
+    doc->GetSettingsForUpdate().DeviceComGps = 1;
+    window.show();
+    QString caption;
+    qttest::WhenModalShown shown([&](QDialog* dialog) { caption = dialog->windowTitle(); });
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
+    EXPECT_EQ(caption, QStringLiteral("Receive waypoints"));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u);
+    EXPECT_TRUE(doc->GetCmdProcessor().CanUndo());
+    ClearSerialPortPaths();
+}
+
+TEST_F(QtDocUiTest, CancelledDeviceTransferSaysSoAfterTheDialog)
+{
+    ASSERT_TRUE(profile.UseIniFile(m_dir + "/profile.ini"));
+    kvtest::ScriptedGarmin gps(WaypointDevice());
+    std::vector<kvtest::WirePacket> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back(DeviceWaypoint(i));
+    gps.OnCommand(7, records);
+    gps.PaceAt(4800);  // some seconds for the whole download
+    gps.Start();
+    profile.WriteProfileString(L"SerialPorts", L"Port1", Utf8ToWide(gps.Path()));
+    doc->GetSettingsForUpdate().DeviceInterface = 0;
+    doc->GetSettingsForUpdate().DeviceComGps = 1;
+    window.show();
+    std::size_t boxesWhileShown = 99;
+    qttest::WhenModalShown shown(
+        [&](QDialog* dialog) {
+            // The download has begun: the device has the transfer command.
+            ASSERT_TRUE(gps.WaitForPackets(2));
+            boxesWhileShown = Boxes().size();
+            QPushButton* cancel = FindCancel(dialog);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+        qttest::WhenModalShown::Then::Leave);
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
+    EXPECT_EQ(boxesWhileShown, 0u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, L"Process canceled.");
+    EXPECT_EQ(Boxes()[0].caption, L"Korvalinde");
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+    EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
+    ClearSerialPortPaths();
+}

@@ -1,4 +1,5 @@
 #include "controls/core/SerialPorts.h"
+#include "support/platform/core/PseudoTerminal.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -68,4 +69,22 @@ TEST(SerialPorts, ProbeCountsPortsFromOne)
     EXPECT_EQ(many[255], 0);
     EXPECT_EQ(many[256], 0xAA); // at most 256 ports
     close(master);
+}
+
+TEST(SerialPorts, MappedPathsWinOverTheEnumeration)
+{
+    kvtest::PseudoTerminal line;
+    ASSERT_TRUE(line.IsOpen());
+    SetSerialPortPath(200, line.Path());
+    SetSerialPortPath(201, "/nonexistent/tty");
+    EXPECT_EQ(ResolveSerialPort(200), line.Path());
+    unsigned char flags[256] = {};
+    ProbeComPorts(flags, 256);
+    EXPECT_EQ(flags[200], 1);
+    EXPECT_EQ(flags[201], 0);
+    SetSerialPortPath(200, "");
+    EXPECT_NE(ResolveSerialPort(200), line.Path());
+    ClearSerialPortPaths();
+    EXPECT_EQ(ResolveSerialPort(201), "");
+    EXPECT_EQ(ResolveSerialPort(0), "");
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Positions as Garmin devices and FIT files carry them: signed 32-bit
+// semicircles, 2^31 of them to 180 degrees.
+
+// What DegreesToSemicircles gives for degrees 32 bits do not hold.
+inline constexpr std::int32_t InvalidSemicircles = 0x7FFFFFFF;
+
+// semicircles × 180 / 2^31.
+double SemicirclesToDegrees(std::int32_t semicircles);
+
+// degrees × 2^31 / 180 truncated toward zero; degrees outside what 32 bits
+// hold (beyond ±180, or not a number) give InvalidSemicircles.
+std::int32_t DegreesToSemicircles(double degrees);

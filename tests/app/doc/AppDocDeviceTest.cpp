@@ -1,0 +1,199 @@
+// Transfers with a GPS device through the Device menu: what is received
+// enters the project as one undo step, what is sent leaves it alone.
+#include "DocTestSupport.h"
+
+#include "app/commands/CommandIds.h"
+#include "devices/garmin/GarminRecords.h"
+#include "geo/model/Route.h"
+#include "geo/model/Track.h"
+#include "platform/core/SerialDevices.h"
+#include "support/devices/link/ScriptedGarmin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kvtest;
+
+namespace {
+
+std::vector<ScriptedGarmin::Entry> Device()
+{
+    return {{'L', 1},   {'A', 10},  {'A', 100}, {'D', 108}, {'A', 201}, {'D', 202}, {'D', 108},
+            {'D', 210}, {'A', 301}, {'D', 310}, {'D', 301}};
+}
+
+WirePacket WaypointRecord(const wchar_t* name, double lat)
+{
+    Waypoint p;
+    p.name = name;
+    p.lat = lat;
+    p.lon = 8.5;
+    WirePacket packet{35, {}};
+    GarminRecords::EncodeWaypoint(108, p, 255, packet.data);
+    return packet;
+}
+
+class DeviceDocTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        ASSERT_TRUE(profile.UseIniFile(File("profile.ini")));
+        AppSettings& s = doc->GetSettingsForUpdate();
+        s.DeviceInterface = 0;
+        s.DeviceComGps = 1;
+    }
+    void TearDown() override
+    {
+        DocTest::TearDown();
+        ClearSerialPortPaths();
+    }
+    // Port 1 of the profile is the device's line.
+    void Attach(ScriptedGarmin& gps) { profile.WriteProfileString(L"SerialPorts", L"Port1", Utf8ToWide(gps.Path())); }
+    DocCommandState State(unsigned id) const
+    {
+        DocCommandState state;
+        EXPECT_TRUE(doc->UpdateCommandState(id, state));
+        return state;
+    }
+};
+
+TEST_F(DeviceDocTest, ReceivedWaypointsAreOneUndoStep)
+{
+    ScriptedGarmin gps(Device());
+    gps.OnCommand(7, {WaypointRecord(L"one", 47.1), WaypointRecord(L"two", 47.2)});
+    gps.Start();
+    Attach(gps);
+    doc->GetProject().waypoints.Append(std::make_unique<Waypoint>());
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
+    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : WideToUtf8(ui.messages[0].text));
+    EXPECT_EQ(ui.workCaptions, std::vector<std::wstring>{L"Receive waypoints"});
+    const Wpts& points = doc->GetProject().waypoints;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2]->name, L"two");
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_EQ(UndoName(), L"Receive waypoints");
+    ASSERT_FALSE(ui.workTexts.empty());
+    EXPECT_EQ(ui.workTexts.front(), L"Open device...");
+    EXPECT_EQ(ui.workTexts.back(), L"Scripted GPS 2.50\r\nRecords: 2 of 2");
+    doc->OnEditUndo();
+    EXPECT_EQ(points.size(), 1u);
+}
+
+TEST_F(DeviceDocTest, ReceivingNothingAddsNoStepAndSaysNothing)
+{
+    ScriptedGarmin gps(Device());
+    gps.OnCommand(7, {});
+    gps.Start();
+    Attach(gps);
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_EQ(Items(), 0u);
+}
+
+TEST_F(DeviceDocTest, ReceivedRoutesArriveAsRoutes)
+{
+    ScriptedGarmin gps(Device());
+    Waypoint p;
+    p.lat = 1;
+    WirePacket point{30, {}};
+    GarminRecords::EncodeWaypoint(108, p, 255, point.data);
+    gps.OnCommand(4, {{29, {'A', 0}}, point, {29, {'B', 0}}, point});
+    gps.Start();
+    Attach(gps);
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllRoutes));
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(doc->GetProject().routes.size(), 2u);
+    EXPECT_EQ(doc->GetProject().routes[1]->name, L"B");
+    EXPECT_EQ(UndoName(), L"Receive routes");
+}
+
+TEST_F(DeviceDocTest, FailuresShowTheirCauseAndInsertNothing)
+{
+    struct Case {
+        const char* what;
+        int deviceInterface;
+        int silentAfter;   // -1: answers everything
+        int cancelAfter;   // texts shown before the user cancels; -1 never
+        const wchar_t* message;
+        int hostPackets;   // what reached the device
+    };
+    const Case cases[] = {
+        {"unknown link", 7, -1, -1, L"Unable to open device.", 0},
+        {"device goes silent", 0, 5, -1, L"Communication failure.", 2},
+        {"cancelled", 0, -1, 2, L"Process canceled.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        ui.workTexts.clear();
+        ScriptedGarmin gps(Device());
+        gps.OnCommand(7, {WaypointRecord(L"A", 1), WaypointRecord(L"B", 2), WaypointRecord(L"C", 3)});
+        if (c.silentAfter >= 0)
+            gps.GoSilentAfter(c.silentAfter);
+        gps.Start();
+        Attach(gps);
+        doc->GetSettingsForUpdate().DeviceInterface = c.deviceInterface;
+        ui.cancelWorkAfterTexts = c.cancelAfter;
+        ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(Items(), 0u);
+        EXPECT_EQ(UndoCount(), 0u);
+        EXPECT_EQ(gps.HostPackets(), c.hostPackets);
+    }
+}
+
+TEST_F(DeviceDocTest, SentTracksTakeTheDeviceLookOnCopiesOnly)
+{
+    ScriptedGarmin gps(Device());
+    gps.Start();
+    Attach(gps);
+    auto track = std::make_unique<Track>();
+    track->name = L"T";
+    track->colour = 0x00FF00;
+    track->visible = 1;
+    auto segment = std::make_unique<TrkSeg>();
+    segment->Append(std::make_unique<Waypoint>());
+    track->Append(std::move(segment));
+    doc->GetProject().tracks.Append(std::move(track));
+    AppSettings& s = doc->GetSettingsForUpdate();
+    s.DeviceTrackColor = 0x0000FF;
+    s.DeviceTrackShow = 0;
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceSendAllTracks));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.workCaptions, std::vector<std::wstring>{L"Send tracks"});
+    const std::vector<WirePacket> got = gps.Received();
+    ASSERT_EQ(got.size(), 5u);  // request, records, header, point, complete
+    EXPECT_EQ(got[2].id, 99);
+    EXPECT_EQ(got[2].data.at(0), 0);  // hidden
+    EXPECT_EQ(got[2].data.at(1), 9);  // red
+    EXPECT_EQ(doc->GetProject().tracks[0]->colour, 0x00FF00u);
+    EXPECT_EQ(doc->GetProject().tracks[0]->visible, 1);
+    EXPECT_EQ(UndoCount(), 0u);
+}
+
+TEST_F(DeviceDocTest, MenuStates)
+{
+    for (const unsigned id : {CmdId::DeviceSendAllWaypoints, CmdId::DeviceSendAllRoutes, CmdId::DeviceSendAllTracks})
+        EXPECT_FALSE(State(id).enabled) << id;
+    for (const unsigned id :
+         {CmdId::DeviceReceiveAllWaypoints, CmdId::DeviceReceiveAllRoutes, CmdId::DeviceReceiveAllTracks})
+        EXPECT_TRUE(State(id).enabled) << id;
+    doc->GetProject().routes.Append(std::make_unique<Route>());
+    EXPECT_TRUE(State(CmdId::DeviceSendAllRoutes).enabled);
+    EXPECT_FALSE(State(CmdId::DeviceSendAllTracks).enabled);
+
+    EXPECT_TRUE(State(CmdId::DeviceCom).checked);
+    EXPECT_FALSE(State(CmdId::DeviceUsb).checked);
+    ASSERT_TRUE(doc->OnCommand(CmdId::DeviceUsb));
+    EXPECT_EQ(doc->GetSettings().DeviceInterface, 1);
+    EXPECT_TRUE(State(CmdId::DeviceUsb).checked);
+    EXPECT_FALSE(State(CmdId::DeviceCom).checked);
+}
+
+} // namespace

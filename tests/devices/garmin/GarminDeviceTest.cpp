@@ -1,0 +1,376 @@
+#include "devices/garmin/GarminDevice.h"
+#include "devices/garmin/GarminRecords.h"
+#include "devices/tables/GarminTables.h"
+#include "geo/model/Route.h"
+#include "geo/model/Track.h"
+#include "geo/model/Wpts.h"
+#include "support/devices/link/ScriptedGarmin.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::Le16;
+using kvtest::ScriptedGarmin;
+using kvtest::WirePacket;
+using Entries = std::vector<ScriptedGarmin::Entry>;
+
+// The device of most tests: L001, A010, A100 D108, A201 D202 D108 D210,
+// A301 D310 D301, A800.
+Entries FullDevice()
+{
+    return {{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108}, {'A', 201}, {'D', 202},
+            {'D', 108}, {'D', 210}, {'A', 301}, {'D', 310}, {'D', 301}, {'A', 800}, {'D', 800}};
+}
+
+std::vector<std::uint8_t> Record(int format, const wchar_t* name, double lat, double lon)
+{
+    Waypoint p;
+    p.name = name;
+    p.lat = lat;
+    p.lon = lon;
+    std::vector<std::uint8_t> record;
+    GarminRecords::EncodeWaypoint(format, p, 255, record);
+    return record;
+}
+
+WirePacket Packet(std::uint16_t id, std::vector<std::uint8_t> data)
+{
+    return WirePacket{id, std::move(data)};
+}
+
+std::vector<std::uint8_t> TrackPoint301(std::int32_t lat, std::int32_t lon, std::uint32_t time, bool newSegment)
+{
+    std::vector<std::uint8_t> d(21, 0);
+    GarminRecords::Put32(d, 0, static_cast<std::uint32_t>(lat));
+    GarminRecords::Put32(d, 4, static_cast<std::uint32_t>(lon));
+    GarminRecords::Put32(d, 8, time);
+    GarminRecords::PutFloat(d, 12, 1.0e25f);
+    d[20] = newSegment ? 1 : 0;
+    return d;
+}
+
+std::vector<std::uint8_t> Text(const std::string& s)
+{
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+struct Counter {
+    std::size_t calls = 0;
+    std::size_t cancelAt = 0;  // 0: never
+    std::size_t lastTotal = 0;
+    static bool Call(std::size_t index, std::size_t total, void* user)
+    {
+        auto* self = static_cast<Counter*>(user);
+        ++self->calls;
+        self->lastTotal = total;
+        return self->cancelAt == 0 || index < self->cancelAt;
+    }
+};
+
+TEST(GarminDevice, IdentifiesTheDevice)
+{
+    ScriptedGarmin gps(FullDevice());
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    EXPECT_EQ(device.GetProductId(), 411);
+    EXPECT_EQ(device.GetDescriptionText(), L"Scripted GPS 2.50");
+    EXPECT_EQ(device.GetProductDescription().substr(18, 5), "Extra");
+    EXPECT_EQ(device.GetProtocols().GetDataType(201, 0), 202);
+    EXPECT_EQ(device.GetProtocols().GetLinkProtocol(), 1);
+    device.Close();
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_EQ(device.GetProductId(), 0);
+}
+
+TEST(GarminDevice, AnswersNotSupportedForMissingProtocols)
+{
+    struct Case {
+        const char* what;
+        Entries entries;
+        int waypoints, routes, tracks, pvt;
+    };
+    const Case cases[] = {
+        {"no command protocol", {{'L', 1}, {'A', 100}, {'D', 108}, {'A', 200}, {'D', 200}, {'D', 108}, {'A', 301},
+                                 {'D', 310}, {'D', 301}, {'A', 800}}, 2, 2, 2, 2},
+        {"A011 only", {{'L', 1}, {'A', 11}, {'A', 301}, {'D', 310}, {'D', 301}, {'A', 800}}, 2, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGarmin gps(c.entries);
+        gps.Start();
+        GarminDevice device;
+        ASSERT_TRUE(device.OpenPath(gps.Path()));
+        Wpts points;
+        SmartArray<Route> routes;
+        SmartArray<Track> tracks;
+        EXPECT_EQ(device.ReceiveWaypoints(points, nullptr, nullptr), c.waypoints);
+        EXPECT_EQ(device.SendWaypoints(points, nullptr, nullptr), c.waypoints);
+        EXPECT_EQ(device.ReceiveRoutes(routes, nullptr, nullptr), c.routes);
+        EXPECT_EQ(device.SendRoutes(routes, nullptr, nullptr), c.routes);
+        EXPECT_EQ(device.ReceiveTracks(tracks, nullptr, nullptr), c.tracks);
+        EXPECT_EQ(device.RunPvt(nullptr, nullptr), c.pvt);
+        // Nothing but the product request went to the device.
+        EXPECT_EQ(gps.HostPackets(), 1);
+    }
+    GarminDevice closed;
+    Wpts points;
+    EXPECT_EQ(closed.ReceiveWaypoints(points, nullptr, nullptr), GarminDevice::IoError);
+}
+
+TEST(GarminDevice, ReceivesWaypointsDroppingRecordsItCannotRead)
+{
+    ScriptedGarmin gps(FullDevice());
+    std::vector<std::uint8_t> off = Record(108, L"OFF", 10, 10);
+    GarminRecords::Put32(off, 24, 0x7FFFFFFF);  // latitude beyond 90 degrees
+    gps.OnCommand(7, {Packet(35, Record(108, L"first", 47.25, 8.5)), Packet(35, {1, 2, 3}), Packet(35, off),
+                      Packet(35, Record(108, L"second", -33.5, 151.25))});
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    Wpts points;
+    points.Append(std::make_unique<Waypoint>());
+    Counter counter;
+    ASSERT_EQ(device.ReceiveWaypoints(points, &Counter::Call, &counter), GarminDevice::Done);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1]->name, L"first");
+    EXPECT_NEAR(points[1]->lat, 47.25, 1e-6);
+    EXPECT_EQ(points[2]->name, L"second");
+    EXPECT_NEAR(points[2]->lon, 151.25, 1e-6);
+    EXPECT_EQ(counter.calls, 4u);
+    EXPECT_EQ(counter.lastTotal, 4u);
+}
+
+TEST(GarminDevice, CancelledOrBrokenWaypointDownloadLeavesTheListAlone)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "device goes silent");
+        ScriptedGarmin gps(FullDevice());
+        gps.OnCommand(7, {Packet(35, Record(108, L"A", 1, 1)), Packet(35, Record(108, L"B", 2, 2)),
+                          Packet(35, Record(108, L"C", 3, 3))});
+        if (!cancel)
+            gps.GoSilentAfter(6);  // identification, the command, the acks of Records and of A
+        gps.Start();
+        GarminDevice device;
+        ASSERT_TRUE(device.OpenPath(gps.Path()));
+        Wpts points;
+        Counter counter;
+        counter.cancelAt = cancel ? 2 : 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(device.ReceiveWaypoints(points, &Counter::Call, &counter),
+                  cancel ? GarminDevice::Cancelled : GarminDevice::IoError);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+        EXPECT_TRUE(points.empty());
+    }
+}
+
+TEST(GarminDevice, SendsWaypointsInTheDeviceFormat)
+{
+    ScriptedGarmin gps(FullDevice());
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    Wpts points;
+    auto a = std::make_unique<Waypoint>();
+    a->name = L"abcdefgh";
+    a->comment = L"note";
+    a->lat = 47.5;
+    a->lon = -122.25;
+    points.Append(std::move(a));
+    points.Append(std::make_unique<Waypoint>());
+    Counter counter;
+    ASSERT_EQ(device.SendWaypoints(points, &Counter::Call, &counter), GarminDevice::Done);
+    const std::vector<WirePacket> got = gps.Received();
+    ASSERT_EQ(got.size(), 5u);  // product request, records, two waypoints, complete
+    EXPECT_EQ(got[1].id, 27);
+    EXPECT_EQ(got[1].data, Le16(2));
+    EXPECT_EQ(got[2].id, 35);
+    Waypoint back;
+    ASSERT_TRUE(GarminRecords::DecodeWaypoint(108, got[2].data.data(), got[2].data.size(), back));
+    EXPECT_EQ(back.name, L"abcdefgh");
+    EXPECT_EQ(back.comment, L"note");
+    EXPECT_NEAR(back.lon, -122.25, 1e-6);
+    EXPECT_EQ(got[4].id, 12);
+    EXPECT_EQ(got[4].data, Le16(7));
+    EXPECT_EQ(counter.calls, 2u);
+}
+
+TEST(GarminDevice, UploadFailsWhenTheDeviceStopsAcknowledging)
+{
+    ScriptedGarmin gps(FullDevice());
+    gps.SpoilAck(3, true);  // the NAK of the first waypoint
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    Wpts points;
+    points.Append(std::make_unique<Waypoint>());
+    points.Append(std::make_unique<Waypoint>());
+    EXPECT_EQ(device.SendWaypoints(points, nullptr, nullptr), GarminDevice::IoError);
+    EXPECT_EQ(gps.HostPackets(), 3);  // nothing after the refused record
+}
+
+TEST(GarminDevice, RouteNumbersAndUniqueNumbersWithinOneUpload)
+{
+    EXPECT_EQ(GarminDevice::RouteNumber(2, L"AB"), 1u);
+    EXPECT_EQ(GarminDevice::RouteNumber(0, L""), 0u);
+
+    ScriptedGarmin gps({{'L', 1}, {'A', 10}, {'A', 200}, {'D', 200}, {'D', 100}});
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    // Index 0 "C" gives 0x43; index 1 "B" gives 1 ^ 0x42 = 0x43 too.
+    SmartArray<Route> routes;
+    for (const wchar_t* name : {L"C", L"B", L"AB"}) {
+        auto route = std::make_unique<Route>();
+        route->name = name;
+        route->Append(std::make_unique<Waypoint>());
+        routes.Append(std::move(route));
+    }
+    ASSERT_EQ(device.SendRoutes(routes, nullptr, nullptr), GarminDevice::Done);
+    std::vector<int> numbers;
+    for (const WirePacket& p : gps.Received()) {
+        if (p.id == 29)
+            numbers.push_back(p.data.at(0));
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{0x43, 0x44, 1}));
+}
+
+TEST(GarminDevice, SendsRoutesWithLinksBetweenPoints)
+{
+    ScriptedGarmin gps(FullDevice());
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    SmartArray<Route> routes;
+    auto route = std::make_unique<Route>();
+    route->name = L"Tour";
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<Waypoint>();
+        p->name = L"P" + std::to_wstring(i);
+        route->Append(std::move(p));
+    }
+    routes.Append(std::move(route));
+    Counter counter;
+    ASSERT_EQ(device.SendRoutes(routes, &Counter::Call, &counter), GarminDevice::Done);
+    std::vector<int> ids;
+    const std::vector<WirePacket> got = gps.Received();
+    for (std::size_t i = 1; i < got.size(); ++i)
+        ids.push_back(got[i].id);
+    EXPECT_EQ(ids, (std::vector<int>{27, 29, 30, 98, 30, 98, 30, 12}));
+    EXPECT_EQ(got[1].data, Le16(6));  // header, three points, two links
+    EXPECT_EQ(got[2].data, Text(std::string("Tour\0", 5)));
+    EXPECT_EQ(got[4].data.size(), 21u);
+    EXPECT_EQ(got[8].data, Le16(4));
+    EXPECT_EQ(counter.calls, 3u);
+    EXPECT_EQ(counter.lastTotal, 6u);
+}
+
+TEST(GarminDevice, ReceivesRoutesByHeaderFormat)
+{
+    struct Case {
+        const char* what;
+        Entries entries;
+        std::vector<std::uint8_t> header;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        {"D200 number", {{'L', 1}, {'A', 10}, {'A', 200}, {'D', 200}, {'D', 108}}, {200}, L"200"},
+        {"D202 string", FullDevice(), Text(std::string("Home\0", 5)), L"Home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedGarmin gps(c.entries);
+        gps.OnCommand(4, {Packet(30, Record(108, L"orphan", 5, 5)), Packet(29, c.header),
+                          Packet(30, Record(108, L"one", 1, 1)), Packet(98, std::vector<std::uint8_t>(21, 0)),
+                          Packet(30, Record(108, L"two", 2, 2))});
+        gps.Start();
+        GarminDevice device;
+        ASSERT_TRUE(device.OpenPath(gps.Path()));
+        SmartArray<Route> routes;
+        const bool links = c.entries.size() > 5;
+        EXPECT_EQ(device.ReceiveRoutes(routes, nullptr, nullptr), links ? GarminDevice::Done : GarminDevice::IoError);
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_EQ(routes[0]->name, c.name);
+        // The point before any header joined no route; without D210 the
+        // link record ends the download, the route received so far stays.
+        ASSERT_EQ(routes[0]->size(), links ? 2u : 1u);
+        EXPECT_EQ((*routes[0])[0]->name, L"one");
+    }
+}
+
+TEST(GarminDevice, ReceivesTracksWithColoursAndSegments)
+{
+    ScriptedGarmin gps(FullDevice());
+    std::vector<std::uint8_t> header = {1, 4};
+    const std::string name = "Morning";
+    header.insert(header.end(), name.begin(), name.end());
+    header.push_back(0);
+    gps.OnCommand(6, {Packet(99, header), Packet(34, TrackPoint301(1 << 29, 1 << 28, 100, true)),
+                      Packet(34, TrackPoint301(1 << 29, 1 << 28, 0xFFFFFFFF, false)), Packet(34, {1, 2}),
+                      Packet(34, TrackPoint301(0, 0, 0, true)), Packet(99, {0, 200, 0}),
+                      Packet(34, TrackPoint301(0, 0, 0, false))});
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    SmartArray<Track> tracks;
+    ASSERT_EQ(device.ReceiveTracks(tracks, nullptr, nullptr), GarminDevice::Done);
+    ASSERT_EQ(tracks.size(), 2u);
+    const Track& first = *tracks[0];
+    EXPECT_EQ(first.name, L"Morning");
+    EXPECT_EQ(first.colour, 0x800000u);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(first[0]->size(), 2u);
+    EXPECT_NEAR((*first[0])[0]->lat, 45.0, 1e-9);
+    EXPECT_EQ((*first[0])[0]->time, 100 + 631065600);
+    EXPECT_EQ((*first[0])[1]->time, 0);
+    EXPECT_FALSE((*first[0])[0]->HasElevation());
+    // An unknown colour code keeps the default colour; the header starts a segment.
+    EXPECT_EQ(tracks[1]->colour, DefaultItemColour);
+    EXPECT_EQ(tracks[1]->size(), 1u);
+}
+
+TEST(GarminDevice, SendsTracksWithTheirLook)
+{
+    ScriptedGarmin gps(FullDevice());
+    gps.Start();
+    GarminDevice device;
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    SmartArray<Track> tracks;
+    auto track = std::make_unique<Track>();
+    track->name = L"Ride";
+    track->colour = 0x0000FF;
+    track->visible = 0;
+    for (int s = 0; s < 2; ++s) {
+        auto segment = std::make_unique<TrkSeg>();
+        for (int i = 0; i < 2; ++i) {
+            auto p = std::make_unique<Waypoint>();
+            p->lat = 10 + i;
+            p->elevation = 100;
+            segment->Append(std::move(p));
+        }
+        track->Append(std::move(segment));
+    }
+    tracks.Append(std::move(track));
+    auto plain = std::make_unique<Track>();
+    plain->Append(std::make_unique<TrkSeg>());
+    tracks.Append(std::move(plain));
+    ASSERT_EQ(device.SendTracks(tracks, nullptr, nullptr), GarminDevice::Done);
+    const std::vector<WirePacket> got = gps.Received();
+    ASSERT_EQ(got.size(), 9u);  // request, records, header, 4 points, header, complete
+    EXPECT_EQ(got[1].data, Le16(6));
+    EXPECT_EQ(got[2].data, Text(std::string("\0\x09Ride\0", 7)));
+    std::vector<int> flags;
+    for (std::size_t i = 3; i < 7; ++i)
+        flags.push_back(got[i].data.at(20));
+    EXPECT_EQ(flags, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_FLOAT_EQ(GarminRecords::GetFloat(got[3].data.data() + 12), 100.0f);
+    EXPECT_EQ(got[7].data, Text(std::string("\x01\xFF\0", 3)));  // default colour: code 255
+    EXPECT_EQ(got[8].data, Le16(6));
+}
+
+} // namespace

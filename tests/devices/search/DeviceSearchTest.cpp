@@ -1,0 +1,204 @@
+#include "devices/search/DeviceSearch.h"
+#include "platform/core/SerialDevices.h"
+#include "support/devices/link/FakeUsbTransport.h"
+#include "support/devices/link/ScriptedGarmin.h"
+#include "support/platform/core/PseudoTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RecordingProgress : public DeviceSearchProgress {
+public:
+    void SetText(const std::wstring& text) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        texts.push_back(text);
+    }
+    void SetPercent(int percent) override { percents.push_back(percent); }
+    bool IsCancelled() const override { return cancelled; }
+    bool Saw(const std::wstring& text)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return !texts.empty() && texts.back() == text;
+    }
+
+    std::mutex lock;
+    std::vector<std::wstring> texts;
+    std::vector<int> percents;
+    std::atomic<bool> cancelled{false};
+};
+
+// No Garmin on USB.
+std::unique_ptr<UsbTransport> NoUsb()
+{
+    static kvtest::FakeUsbTransport::Log log;
+    auto transport = std::make_unique<kvtest::FakeUsbTransport>(64, &log);
+    transport->failOpen = true;
+    return transport;
+}
+
+std::string Framed(const std::string& body)
+{
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02x\r\n", sum);
+    return "$" + body + tail;
+}
+
+// Sends a sentence every 20 ms until stopped.
+struct Talker {
+    kvtest::PseudoTerminal& line;
+    std::string sentence;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    Talker(kvtest::PseudoTerminal& l, std::string s) : line(l), sentence(std::move(s))
+    {
+        thread = std::thread([this] {
+            while (!stop) {
+                line.Send(sentence);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~Talker()
+    {
+        stop = true;
+        thread.join();
+    }
+};
+
+class DeviceSearchTest : public ::testing::Test {
+protected:
+    void TearDown() override { ClearSerialPortPaths(); }
+};
+
+TEST_F(DeviceSearchTest, LiveSearchProbesEveryLinkInOrder)
+{
+    SetSerialPortPath(3, "/nonexistent/port3");
+    SetSerialPortPath(5, "/nonexistent/port5");
+    DeviceSearchRequest request;
+    request.mode = DeviceSearchRequest::SearchLive;
+    request.listPorts = [] { return std::vector<int>{3, 5}; };
+    request.usbTransport = NoUsb;
+    const std::vector<DeviceProbe> probes = DeviceSearch::MakeProbes(request);
+    ASSERT_EQ(probes.size(), 13u);
+    EXPECT_EQ(probes[0].port, 0);
+    EXPECT_EQ(probes[1].port, 3);
+    EXPECT_EQ(probes[2].port, 5);
+    EXPECT_EQ(probes[2].baud, 0);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(probes[3 + i].port, 3);
+        EXPECT_EQ(probes[8 + i].port, 5);
+        EXPECT_EQ(probes[3 + i].baud, static_cast<int>(DeviceSearch::NmeaRates[i]));
+        EXPECT_EQ(probes[8 + i].baud, static_cast<int>(DeviceSearch::NmeaRates[i]));
+    }
+    EXPECT_EQ(DeviceSearch::NmeaRates[3], 19200u);
+
+    RecordingProgress progress;
+    EXPECT_TRUE(DeviceSearch::Run(request, progress));
+    EXPECT_EQ(progress.percents, (std::vector<int>{7, 15, 23, 30, 38, 46, 53, 61, 69, 76, 84, 92, 100}));
+    EXPECT_EQ(progress.texts.front(), L"Preparing tests ...");
+    EXPECT_EQ(progress.texts[1], L"Searching Garmin USB devices ...");
+    EXPECT_EQ(progress.texts.back(), L"Searching NMEA COM devices ...");
+    EXPECT_FALSE(request.found);
+    EXPECT_EQ(request.message, L"No suitable device found");
+
+    // The transfer search has no NMEA probes and no live checks.
+    request.mode = DeviceSearchRequest::SearchTransfer;
+    const std::vector<DeviceProbe> transfer = DeviceSearch::MakeProbes(request);
+    ASSERT_EQ(transfer.size(), 3u);
+    EXPECT_FALSE(transfer[2].live);
+}
+
+TEST_F(DeviceSearchTest, FindsAGarminOnASerialPort)
+{
+    kvtest::ScriptedGarmin gps({{'L', 1}, {'A', 10}, {'A', 800}});
+    gps.Start();
+    SetSerialPortPath(1, "/nonexistent/port1");
+    SetSerialPortPath(2, gps.Path());
+    DeviceSearchRequest request;
+    request.mode = DeviceSearchRequest::SearchTransfer;
+    request.interface = 1;
+    request.listPorts = [] { return std::vector<int>{1, 2}; };
+    request.usbTransport = NoUsb;
+    RecordingProgress progress;
+    ASSERT_TRUE(DeviceSearch::Run(request, progress));
+    EXPECT_TRUE(request.found);
+    EXPECT_EQ(request.interface, 0);
+    EXPECT_EQ(request.port, 2);
+    const std::wstring path(gps.Path().begin(), gps.Path().end());
+    EXPECT_EQ(request.message, L"Found device on " + path + L":\nScripted GPS 2.50\r\nExtra\r\n");
+}
+
+TEST_F(DeviceSearchTest, ReceiverWithoutUsableSentencesIsIncompatible)
+{
+    kvtest::PseudoTerminal line;
+    SetSerialPortPath(4, line.Path());
+    Talker talker(line, Framed("GPXYZ,1,2,3"));
+    DeviceSearchRequest request;
+    request.mode = DeviceSearchRequest::TestLive;
+    request.interface = 0;
+    request.port = 4;
+    request.baud = 4800;
+    RecordingProgress progress;
+    ASSERT_TRUE(DeviceSearch::Run(request, progress));
+    EXPECT_FALSE(request.found);
+    const std::wstring path(line.Path().begin(), line.Path().end());
+    EXPECT_EQ(request.message, L"Found NMEA device on " + path +
+                                   L" (4800 baud).\nThe device is incompatible due to an unsupported data format!");
+    EXPECT_EQ(progress.texts.back(), L"Testing NMEA COM device ...");
+}
+
+TEST_F(DeviceSearchTest, CancelDuringTheLiveCheckEndsPromptly)
+{
+    for (const bool talking : {true, false}) {
+        SCOPED_TRACE(talking ? "talking receiver" : "silent receiver");
+        kvtest::PseudoTerminal line;
+        SetSerialPortPath(4, line.Path());
+        std::unique_ptr<Talker> talker;
+        if (talking)
+            talker = std::make_unique<Talker>(line, Framed("GPXYZ,1"));
+        DeviceSearchRequest request;
+        request.mode = DeviceSearchRequest::TestLive;
+        request.port = 4;
+        request.baud = 9600;
+        RecordingProgress progress;
+        bool result = true;
+        std::thread worker([&] { result = DeviceSearch::Run(request, progress); });
+        while (!progress.Saw(L"Testing NMEA COM device ..."))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto start = Clock::now();
+        progress.cancelled = true;
+        worker.join();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(request.found);
+    }
+}
+
+TEST_F(DeviceSearchTest, TestOfALinkThatDoesNotOpen)
+{
+    DeviceSearchRequest request;
+    request.mode = DeviceSearchRequest::TestTransfer;
+    request.interface = 1;
+    request.usbTransport = NoUsb;
+    RecordingProgress progress;
+    ASSERT_TRUE(DeviceSearch::Run(request, progress));
+    EXPECT_FALSE(request.found);
+    EXPECT_EQ(request.message, L"No suitable device found");
+    EXPECT_EQ(progress.percents, std::vector<int>{100});
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "devices/trackers/NmeaTracker.h"
+#include "support/TestSupport.h"
+#include "support/platform/core/PseudoTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Sentence(const std::string& body)
+{
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02x\r\n", sum);
+    return "$" + body + tail;
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+const std::string kRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
+const std::string kGga = "GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+const std::string kGgaNoPosition = "GPGGA,123521,,,,,0,00,,,M,,M,,";
+
+TEST(NmeaTracker, EverySentenceRebuildsTheFix)
+{
+    kvtest::PseudoTerminal line;
+    // The check sentence waits in the line when the tracker opens it.
+    std::thread check([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line.Send(Sentence(kRmc));
+    });
+    NmeaTracker tracker(line.Path(), 4800);
+    check.join();
+    ASSERT_TRUE(tracker.IsConnected());
+    kvtest::TempFolder dir;
+    const std::string base = dir.Path("nmea");
+    ASSERT_TRUE(tracker.SetLogFile(std::wstring(base.begin(), base.end())));
+
+    ASSERT_TRUE(line.Send(Sentence(kRmc) + Sentence(kGga)));
+    GpsFix fix;
+    ASSERT_TRUE(WaitFor([&] { return tracker.GetFix(fix) && fix.satellites == 8; }));
+    EXPECT_NEAR(fix.latitude, 48.1173, 1e-9);
+    EXPECT_NEAR(fix.longitude, 11.516666666, 1e-6);
+    EXPECT_NEAR(fix.speed, 22.4 * 1.852 / 3.6, 1e-9);
+    EXPECT_NEAR(fix.course, 84.4, 1e-9);
+    EXPECT_NEAR(fix.altitude, 545.4, 1e-9);
+
+    // A sentence without a position leaves no fix.
+    ASSERT_TRUE(line.Send(Sentence(kGgaNoPosition)));
+    EXPECT_TRUE(WaitFor([&] { return !tracker.GetFix(fix); }));
+    ASSERT_TRUE(tracker.SetLogFile(L""));
+
+    std::ifstream in(base + ".nmea.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), Sentence(kRmc) + Sentence(kGga) + Sentence(kGgaNoPosition));
+}
+
+TEST(NmeaTracker, StopsWithinAReadTimeOfASilentReceiver)
+{
+    kvtest::PseudoTerminal line;
+    std::thread check([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line.Send(Sentence(kRmc));
+    });
+    auto tracker = std::make_unique<NmeaTracker>(line.Path(), 9600);
+    check.join();
+    ASSERT_TRUE(tracker->IsConnected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the worker block in its read
+    const auto start = Clock::now();
+    tracker.reset();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1600));
+}
+
+TEST(NmeaTracker, NotConnectedWhenTheReceiverSaysNothing)
+{
+    kvtest::PseudoTerminal line;
+    NmeaTracker silent(line.Path(), 4800);
+    EXPECT_FALSE(silent.IsConnected());
+    NmeaTracker missing(std::string("/nonexistent/tty"), 4800);
+    EXPECT_FALSE(missing.IsConnected());
+}
+
+} // namespace
