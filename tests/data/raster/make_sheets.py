@@ -267,7 +267,7 @@ def main():
     m.palette = [(255, 255, 255), (0, 0, 0), (200, 30, 40), (10, 120, 250)]
     size = m.tile_bytes()
     pictures = [
-        bytes((x // 4 + y) % 4 for y in range(8) for x in range(16)),
+        bytes((x * x + 3 * y) // 5 % 4 for y in range(8) for x in range(16)),
         bytes(rng.randrange(4) for _ in range(size)),
         None,
         thirty_byte_tile(m, rng),
@@ -276,6 +276,7 @@ def main():
     ]
     stored = [None if p is None else store(m, p) for p in pictures]
     stored[1] = pictures[1]  # raw although it would compress
+    assert 30 < len(stored[0]) < size and len(stored[5]) < 30
     write(folder, "map8", m.header(), m.tile_file(stored))
     write(folder, "map8mm", m.header(big=True), m.tile_file(stored, big=True))
     with open(os.path.join(folder, "map8.pixels"), "wb") as f:
