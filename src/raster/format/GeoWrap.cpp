@@ -2,28 +2,32 @@
 
 #include <cmath>
 
-double ClampLatitude(double latitude)
+void ClampLatitude(double& latitude)
 {
     if (std::isnan(latitude))
-        return 0;
-    return latitude < -90 ? -90 : latitude > 90 ? 90 : latitude;
+        latitude = 0;
+    else if (latitude > 90)
+        latitude = 90;
+    else if (latitude < -90)
+        latitude = -90;
 }
 
-double WrapLongitude(double longitude)
+void WrapLongitude(double& longitude)
 {
-    if (!std::isfinite(longitude))
-        return longitude;
-    if (longitude < -180 || longitude >= 180) {
-        longitude = std::fmod(longitude + 180, 360);
-        if (longitude < 0)
-            longitude += 360;
-        longitude -= 180;
+    if (!std::isfinite(longitude)) {
+        longitude = 0;
+        return;
     }
-    return longitude;
+    if (longitude < -180 || longitude >= 180) {
+        double r = std::fmod(longitude + 180, 360);
+        if (r < 0)
+            r += 360;
+        longitude = r - 180;
+    }
 }
 
 void ClampLatLon(double& latitude, double& longitude)
 {
-    latitude = ClampLatitude(latitude);
-    longitude = WrapLongitude(longitude);
+    ClampLatitude(latitude);
+    WrapLongitude(longitude);
 }

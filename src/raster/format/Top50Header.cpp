@@ -241,8 +241,7 @@ bool Top50Header::PixelToGeo(double x, double y, double& longitude, double& lati
     } else {
         return false;
     }
-    lat = ClampLatitude(lat);
-    lon = WrapLongitude(lon);
+    ClampLatLon(lat, lon);
     if (datumShift_) {
         double lamda = lon * M_PI / 180;
         double phi = lat * M_PI / 180;
