@@ -6,7 +6,9 @@
 #include <string>
 
 // PROJ keeps its error state in a context, and a context may only be used by
-// one thread: every thread gets its own, made on first use.
+// one thread: every thread gets its own, made on first use and destroyed when
+// the thread ends. A projection belongs to the thread that made it and must
+// not outlive it (so none is kept in a static object).
 PJ_CONTEXT* ThreadProjContext();
 
 struct ProjDeleter {

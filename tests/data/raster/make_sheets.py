@@ -311,31 +311,37 @@ def main():
         "[ColorRGB]\r\nAnzahlFarben=3\r\nRGB000=1 2 3\r\nRGB001=bad\r\nRGB002=250 251 252\r\n")
     write(folder, "text", text.encode("cp1252"), None)
 
-    # Elevation sheets, UTM 32, 10 m grid: h = -50 + x + 2 y metres at pixel
-    # (x, y), signed 16-bit little-endian; the cell at (5, 5) has no data.
-    def dem_sheet(name, origin_e, across):
-        d = Sheet(name, 8, 8, across, 2, 16)
+    # Elevation sheets, UTM 32, 10 m grid, 16 x 16 samples: h = -50 + x + 2 y
+    # metres at pixel (x, y) of "dem", signed 16-bit little-endian; its sample
+    # (5, 5) has no data. "dem2" continues the same surface 15 samples further
+    # east; "demdup" has the name of "dem" but 1000 m more; "dem8" is an
+    # 8-bit sheet declared as elevation model.
+    def dem_sheet(name, shift, extra=0, bits=16):
+        d = Sheet(name, 8, 8, 2, 2, bits)
         d.kind, d.projection, d.meridian, d.grid = 1, 2, 32, (10, 10)
-        d.mx = d.my = 0.0
-        d.points = [(0, 0, KIND_UTM, 2, origin_e, 5500000.0)]
+        d.points = [(0, 0, KIND_UTM, 2, 500000.0 + 10 * shift, 5500000.0)]
         tiles = []
         for row in range(2):
-            for col in range(across):
+            for col in range(2):
                 samples = bytearray()
                 for y in range(8):
                     for x in range(8):
                         px, py = col * 8 + x, row * 8 + y
-                        h = -50 + px + 2 * py
-                        if name == "dem" and (px, py) == (5, 5):
+                        if bits == 8:
+                            samples.append(px + py)
+                        elif shift == 0 and extra == 0 and (px, py) == (5, 5):
                             samples.extend(b"\x00\x80")
                         else:
-                            samples.extend(struct.pack("<h", h))
+                            samples.extend(struct.pack("<h", -50 + px + shift + 2 * py + extra))
                 tiles.append(store(d, bytes(samples)))
         return d, tiles
 
-    d, tiles = dem_sheet("dem", 500000.0, 2)
-    write(folder, "dem", d.header(), d.tile_file(tiles))
-    crcs.append(("dem", zlib.crc32(d.record())))
+    for file, name, shift, extra, bits in (("dem", "dem", 0, 0, 16), ("dem2", "dem2", 15, 0, 16),
+                                           ("demdup", "dem", 0, 1000, 16), ("dem8", "dem8", 0, 0, 8)):
+        d, tiles = dem_sheet(name, shift, extra, bits)
+        write(folder, file, d.header(), d.tile_file(tiles))
+        if file == "dem":
+            crcs.append(("dem", zlib.crc32(d.record())))
 
     with open(os.path.join(folder, "record_crc.txt"), "w") as f:
         for name, crc in crcs:

@@ -27,10 +27,11 @@ namespace {
 
 const GeoRefPoint Corners[] = {{50, 10, 0, 0}, {49, 11, 1000, 1000}};
 
-const GeoRefWebMercator& GeoRef()
+// A fresh geo-reference for each map (a projection may not outlive the
+// thread's PROJ context, so none is kept in a static).
+GeoRefWebMercator GeoRef()
 {
-    static const GeoRefWebMercator ref(Corners, 2, 0, nullptr);
-    return ref;
+    return GeoRefWebMercator(Corners, 2, 0, nullptr);
 }
 
 std::set<std::string> Files(const std::string& folder)
@@ -104,12 +105,13 @@ void ExpectSheetHolds(const std::string& path, const MemoryImage& image)
 
 TEST(Top50MapCreatorTest, TileGeometryAndFill)
 {
+    const GeoRefWebMercator geoRef = GeoRef();
     kvtest::TempFolder folder("kv-creator");
     MemoryImage image = Random(300, 200, 8, 1);
     image.palette[3] = {250, 250, 250, 0};  // the brightest entry
     image.palette[4] = {250, 250, 250, 0};  // as bright, but later
     Top50MapCreator creator;
-    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &GeoRef(), false, nullptr, nullptr))
+    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &geoRef, false, nullptr, nullptr))
         << creator.GetError();
     const Top50HeaderRecord& r = creator.GetHeader();
     EXPECT_EQ(r.tileWidth, 256);
@@ -132,7 +134,7 @@ TEST(Top50MapCreatorTest, TileGeometryAndFill)
     };
     for (const Size& s : {Size{8, 8000}, Size{24, 24000}, Size{4, 4000}}) {
         MemoryImage small = Random(100, 80, s.bits, 2);
-        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("s")), &small, &GeoRef(), false, nullptr, nullptr));
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("s")), &small, &geoRef, false, nullptr, nullptr));
         EXPECT_EQ(creator.GetHeader().tileBytes, s.bytes) << s.bits;
         ExpectSheetHolds(folder.Path("s.mph"), small);
     }
@@ -140,6 +142,7 @@ TEST(Top50MapCreatorTest, TileGeometryAndFill)
 
 TEST(Top50MapCreatorTest, EveryDepthAndSourceKeepsEveryPixel)
 {
+    const GeoRefWebMercator geoRef = GeoRef();
     struct Case {
         int width, height, bits;
         bool subImages;
@@ -151,29 +154,30 @@ TEST(Top50MapCreatorTest, EveryDepthAndSourceKeepsEveryPixel)
         MemoryImage image = Random(c.width, c.height, c.bits, 3);
         image.subImages = c.subImages;
         Top50MapCreator creator;
-        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &GeoRef(), false, nullptr, nullptr));
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &geoRef, false, nullptr, nullptr));
         ExpectSheetHolds(folder.Path("m.mph"), image);
     }
 }
 
 TEST(Top50MapCreatorTest, RefusalsWriteNothing)
 {
+    const GeoRefWebMercator geoRef = GeoRef();
     kvtest::TempFolder folder("kv-creator");
     const std::wstring path = PathToWide(folder.Path("m"));
     Top50MapCreator creator;
     for (int bits : {1, 16, 32}) {
         MemoryImage image(10, 10, bits);
-        EXPECT_FALSE(creator.Create(path, &image, &GeoRef(), false, nullptr, nullptr));
+        EXPECT_FALSE(creator.Create(path, &image, &geoRef, false, nullptr, nullptr));
         EXPECT_EQ(creator.GetError(), MapCreatorBadColourDepth) << bits;
     }
     MemoryImage many = Random(10, 10, 8, 4);
     many.palette.resize(257);
-    EXPECT_FALSE(creator.Create(path, &many, &GeoRef(), false, nullptr, nullptr));
+    EXPECT_FALSE(creator.Create(path, &many, &geoRef, false, nullptr, nullptr));
     EXPECT_EQ(creator.GetError(), MapCreatorBadPaletteSize);
-    EXPECT_FALSE(creator.Create(L"", &many, &GeoRef(), false, nullptr, nullptr));
+    EXPECT_FALSE(creator.Create(L"", &many, &geoRef, false, nullptr, nullptr));
     EXPECT_EQ(creator.GetError(), MapCreatorBadParameter);
     MemoryImage empty(0, 10, 8);
-    EXPECT_FALSE(creator.Create(path, &empty, &GeoRef(), false, nullptr, nullptr));
+    EXPECT_FALSE(creator.Create(path, &empty, &geoRef, false, nullptr, nullptr));
     EXPECT_EQ(creator.GetError(), MapCreatorBadImageSize);
     const GeoRefPoint row[] = {{50, 10, 0, 0}, {49, 11, 100, 0}};
     const GeoRefWebMercator bad(row, 2, 0, nullptr);
@@ -182,7 +186,7 @@ TEST(Top50MapCreatorTest, RefusalsWriteNothing)
     EXPECT_TRUE(Files(folder.Path()).empty());
 
     many.palette.resize(256);
-    EXPECT_TRUE(creator.Create(path, &many, &GeoRef(), false, nullptr, nullptr));
+    EXPECT_TRUE(creator.Create(path, &many, &geoRef, false, nullptr, nullptr));
     EXPECT_STREQ(GetMapCreatorErrorText(5), L"Invalid image palette size.");
     EXPECT_STREQ(GetMapCreatorErrorText(8), L"Process stopped by user request.");
     EXPECT_EQ(GetMapCreatorErrorText(9), nullptr);
@@ -190,13 +194,14 @@ TEST(Top50MapCreatorTest, RefusalsWriteNothing)
 
 TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
 {
+    const GeoRefWebMercator geoRef = GeoRef();
     kvtest::TempFolder folder("kv-creator");
     MemoryImage image = Random(40, 30, 8, 5);
     image.title = std::string(300, 'T');
     Top50MapCreator creator;
     std::string header, tiles;
     for (const char* form : {"m", "m.mph", "m.MPR"}) {
-        ASSERT_TRUE(creator.Create(PathToWide(folder.Path(form)), &image, &GeoRef(), false, nullptr, nullptr)) << form;
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path(form)), &image, &geoRef, false, nullptr, nullptr)) << form;
         EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << form;
         if (header.empty()) {
             header = Bytes(folder.Path("m.mph"));
@@ -213,18 +218,19 @@ TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
         ++*static_cast<int*>(context);
         return true;
     };
-    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("h")), &image, &GeoRef(), true, count, &calls));
+    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("h")), &image, &geoRef, true, count, &calls));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"h.mph", "m.mph", "m.mpr"}));
 }
 
 TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
 {
+    const GeoRefWebMercator geoRef = GeoRef();
     kvtest::TempFolder folder("kv-creator");
     const std::wstring path = PathToWide(folder.Path("m"));
     MemoryImage old = Random(600, 300, 8, 6);
     Top50MapCreator creator;
-    ASSERT_TRUE(creator.Create(path, &old, &GeoRef(), false, nullptr, nullptr));
+    ASSERT_TRUE(creator.Create(path, &old, &geoRef, false, nullptr, nullptr));
     const std::string header = Bytes(folder.Path("m.mph"));
     const std::string tiles = Bytes(folder.Path("m.mpr"));
 
@@ -234,7 +240,7 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
         static_cast<std::vector<unsigned>*>(context)->push_back(index * 100 + count);
         return false;
     };
-    EXPECT_FALSE(creator.Create(path, &fresh, &GeoRef(), false, stopAfterFirst, &seen));
+    EXPECT_FALSE(creator.Create(path, &fresh, &geoRef, false, stopAfterFirst, &seen));
     EXPECT_EQ(creator.GetError(), MapCreatorStopped);
     EXPECT_EQ(seen, std::vector<unsigned>{6});  // tile 0 of 6
     EXPECT_EQ(Bytes(folder.Path("m.mph")), header);
@@ -245,7 +251,7 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
     const bool root = ::access(folder.Path().c_str(), W_OK) == 0;
     if (!root) {
-        EXPECT_FALSE(creator.Create(PathToWide(folder.Path("n")), &fresh, &GeoRef(), false, nullptr, nullptr));
+        EXPECT_FALSE(creator.Create(PathToWide(folder.Path("n")), &fresh, &geoRef, false, nullptr, nullptr));
         EXPECT_EQ(creator.GetError(), MapCreatorHeaderWriteFailed);
     }
     ::chmod(folder.Path().c_str(), 0700);
