@@ -6,6 +6,9 @@ here is written from the stream layout alone, apart from the program's own,
 so that the tests compare two coders. record_crc.txt holds, per sheet, the
 CRC-32 of the 2784-byte header record the reader must build.
 
+It also writes the seeds of the raster fuzz target (tests/fuzz/FuzzRaster.cpp)
+into tests/fuzz/corpus/raster: tile streams, headers and whole sheets.
+
 Usage: make_sheets.py [FOLDER]   (default: the folder of this script)
 """
 
@@ -346,6 +349,34 @@ def main():
     with open(os.path.join(folder, "record_crc.txt"), "w") as f:
         for name, crc in crcs:
             f.write("%s %u\n" % (name, crc))
+
+    if len(sys.argv) <= 1:
+        write_fuzz_seeds(folder, stored)
+
+
+def write_fuzz_seeds(folder, map8_tiles):
+    seeds = os.path.join(folder, "..", "..", "fuzz", "corpus", "raster")
+    os.makedirs(seeds, exist_ok=True)
+
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    def seed(name, data):
+        with open(os.path.join(seeds, name), "wb") as f:
+            f.write(data)
+
+    # Mode 0: a tile stream and the capacity less one.
+    seed("tile_map8", b"\0" + struct.pack("<H", 127) + map8_tiles[0])
+    seed("tile_map8_short", b"\0" + struct.pack("<H", 40) + map8_tiles[3])
+    seed("tile_one_colour", b"\0" + struct.pack("<H", 65535) + encode(bytes([9]) * 65536))
+    # Mode 1: header files.
+    for name in ("map8mm", "text", "dem"):
+        seed("header_" + name, b"\1" + read(name + ".mph"))
+    # Mode 2: whole sheets.
+    for name in ("map8", "map8mm", "dem", "odd4", "rgb"):
+        header = read(name + ".mph")
+        seed("sheet_" + name, b"\2" + struct.pack("<H", len(header)) + header + read(name + ".mpr"))
 
 
 if __name__ == "__main__":
