@@ -23,7 +23,8 @@ LAYER_TABLE = [
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
-                 "raster/dem", "garmintools/router", "garmintools/search", "services/*", "help/core"]),
+                 "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/search",
+                 "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
@@ -53,7 +54,9 @@ FOLDERS = {
     "garmin/img": "IMG container, one reader per subfile",
     "garmin/typ": "TYP style files, the style set, the type filter language",
     "garmin/set": "a loaded Garmin map set: tiles, view collection, hit tests, object search",
-    "raster/format": "raster map files and their tiles",
+    "raster/format": "raster map sheets: header, tiles, codec, geographic set-up, tile cache, folder scan",
+    "raster/georef": "geo-references of pictures from calibration points (Web Mercator, polynomial fits)",
+    "raster/creator": "writing a picture and its geo-reference as a raster map sheet",
     "raster/dem": "elevation models",
     "garmintools/router": "road routing on Garmin maps",
     "garmintools/search": "the map search index",
@@ -138,6 +141,12 @@ EDGE_TABLE = [
     ]),
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),
+    ]),
+    ("A geo-reference writes its calibration into a sheet header and shares the sheets' position "
+     "helpers; the map creator writes a picture as a sheet with its geo-reference.", [
+        ("raster/georef", "raster/format"),
+        ("raster/creator", "raster/format"),
+        ("raster/creator", "raster/georef"),
     ]),
     ("Routing and search read the map images; the search index and the router are built from a map set "
      "as it loads.", [

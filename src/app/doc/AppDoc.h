@@ -39,6 +39,7 @@
 #include "app/core/UpdateBroadcaster.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
+#include "raster/dem/Top50dgm.h"
 
 #include <memory>
 #include <string>
@@ -177,6 +178,10 @@ public:
     // the factory makes, in the user's order (of two at one position the
     // lower-numbered); broadcasts ElevationModels.
     void RebuildElevationModels();
+    // The Top50 elevation model: the elevation sheets below "Top50Dir", 64
+    // tiles cached per sheet; empty while no folder is set.
+    void ReloadTop50Model();
+    Top50dgm& GetTop50Model() { return m_top50; }
     // The maker of elevation sources (none by default: it makes nothing);
     // setting it rebuilds the sources.
     void SetElevationServerFactory(GeoElevServerFactory factory);
@@ -380,6 +385,7 @@ private:
     std::unique_ptr<DeviceTraits> m_deviceTraits;
     bool m_filterPicked = false;
     bool m_mapUpdateRunning = false;
+    Top50dgm m_top50;
     GeoElevServerFactory m_elevationFactory;
     std::vector<std::unique_ptr<GeoElevServer>> m_elevationSources;
 

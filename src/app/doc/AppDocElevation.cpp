@@ -69,9 +69,17 @@ void CAppDoc::SetElevationServerFactory(GeoElevServerFactory factory)
     RebuildElevationModels();
 }
 
+void CAppDoc::ReloadTop50Model()
+{
+    m_top50.Clear();
+    if (!m_settings.Top50Dir.empty())
+        m_top50.Load(m_settings.Top50Dir, 64);
+}
+
 void CAppDoc::RebuildElevationModels()
 {
     m_elevationSources.clear();
+    ReloadTop50Model();
     // By position (the value without its enabled bit); of two sources at one
     // position the lower number.
     std::map<int, std::unique_ptr<GeoElevServer>> byPosition;
@@ -82,7 +90,7 @@ void CAppDoc::RebuildElevationModels()
                 continue;
             GeoElevServerArgs args;
             args.source = static_cast<int>(source);
-            args.top50 = [] { return static_cast<Top50dgm*>(nullptr); }; // no model yet
+            args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
             args.srtm1Folder = m_settings.RegEntrySrtm1Path;
             args.srtm3Folder = m_settings.RegEntrySrtm3Path;
             args.geonamesUser = m_settings.GetElevGeonamesUsername();

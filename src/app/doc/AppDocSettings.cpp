@@ -20,6 +20,10 @@ void CAppDoc::ApplySettings(const AppSettings& settings)
         case HintCode::ElevationSources:
             RebuildElevationModels();
             break;
+        case HintCode::RasterMaps:
+            // The elevation sheets live in the raster map folder.
+            ReloadTop50Model();
+            break;
         case HintCode::ImportOptions:
             RegisterFilters();
             break;

@@ -1,6 +1,6 @@
 #include "garmin/img/LabelText.h"
 
-#include "garmin/img/BitReader.h"
+#include "geo/base/BitReader.h"
 #include "geo/base/CodePageText.h"
 
 #include <clocale>

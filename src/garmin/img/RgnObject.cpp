@@ -1,6 +1,6 @@
 #include "garmin/img/RgnObject.h"
 
-#include "garmin/img/BitReader.h"
+#include "geo/base/BitReader.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/ImgBytes.h"
 

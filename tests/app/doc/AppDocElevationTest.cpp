@@ -2,10 +2,13 @@
 // one undo step.
 #include "DocTestSupport.h"
 #include "support/app/core/StructureFixtures.h"
+#include "support/raster/format/SheetFixtures.h"
 
 #include "app/core/CmdElevation.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
+#include "raster/dem/Top50dgm.h"
+#include "raster/format/Top50Header.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,42 @@ TEST_F(ElevationTest, SourceListFollowsTheSettings)
     doc->ApplySettings(settings);
     ASSERT_EQ(doc->GetElevationSources().size(), 1u);
     EXPECT_STREQ(doc->GetElevationSources()[0]->GetDisplayName(), L"2");
+}
+
+TEST_F(ElevationTest, Top50ModelComesFromTheRasterMapFolder)
+{
+    std::function<Top50dgm*()> model;
+    doc->SetElevationServerFactory([&model](const GeoElevServerArgs& args) -> std::unique_ptr<GeoElevServer> {
+        if (args.source == 0)
+            model = args.top50;
+        return nullptr;
+    });
+    ASSERT_TRUE(model);
+    AppSettings settings = doc->GetSettings();
+    settings.Top50Dir.clear();
+    doc->ApplySettings(settings);
+    EXPECT_EQ(model(), nullptr);
+
+    // A folder with an elevation sheet and a map sheet: the model takes the
+    // first and answers from it.
+    kvtest::TempFolder folder("kv-doc-dem");
+    raster::CopySheet(folder, "dem", "dem");
+    raster::CopySheet(folder, "map8", "map");
+    settings.Top50Dir = PathToWide(folder.Path());
+    doc->ApplySettings(settings);
+    ASSERT_NE(model(), nullptr);
+    EXPECT_EQ(model()->GetSheetCount(), 1u);
+    Top50Header header;
+    ASSERT_TRUE(header.Load(PathToWide(folder.Path("dem.mph"))));
+    double lat, lon, h;
+    ASSERT_TRUE(header.PixelToGeo(2, 3, lon, lat, false));
+    ASSERT_TRUE(model()->GetElevation(lat, lon, h));
+    EXPECT_NEAR(h, -42, 1e-6);
+
+    settings.Top50Dir.clear();
+    doc->ApplySettings(settings);
+    EXPECT_EQ(model(), nullptr);
+    EXPECT_EQ(doc->GetTop50Model().GetSheetCount(), 0u);
 }
 
 TEST_F(ElevationTest, ClearChosenPointsOrSegments)

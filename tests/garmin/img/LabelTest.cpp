@@ -1,4 +1,4 @@
-#include "garmin/img/BitWriter.h"
+#include "geo/base/BitWriter.h"
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminLabel.h"
 #include "garmin/img/LabelText.h"

@@ -1,5 +1,5 @@
-#include "garmin/img/BitReader.h"
-#include "garmin/img/BitWriter.h"
+#include "geo/base/BitReader.h"
+#include "geo/base/BitWriter.h"
 
 #include <gtest/gtest.h>
 

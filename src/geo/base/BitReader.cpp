@@ -1,4 +1,4 @@
-#include "garmin/img/BitReader.h"
+#include "geo/base/BitReader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "garmin/img/BitWriter.h"
+#include "geo/base/BitWriter.h"
 
 #include <cstring>
 

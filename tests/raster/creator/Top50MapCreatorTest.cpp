@@ -1,0 +1,259 @@
+// The map creator: tile geometry, fill, pixel layout of every depth, the
+// refusals before anything is written, and maps that fail or stop leaving an
+// older map as it was.
+#include "raster/creator/Top50MapCreator.h"
+
+#include "raster/format/Top50Sheet.h"
+#include "raster/georef/GeoRefWebMercator.h"
+
+#include "support/TestSupport.h"
+#include "support/raster/creator/MemoryImage.h"
+
+#include "platform/core/PathBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+using namespace kvtest::raster;
+
+namespace {
+
+const GeoRefPoint Corners[] = {{50, 10, 0, 0}, {49, 11, 1000, 1000}};
+
+// A fresh geo-reference for each map (a projection may not outlive the
+// thread's PROJ context, so none is kept in a static).
+GeoRefWebMercator GeoRef()
+{
+    return GeoRefWebMercator(Corners, 2, 0, nullptr);
+}
+
+std::set<std::string> Files(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+MemoryImage Random(int width, int height, int bits, unsigned seed)
+{
+    MemoryImage image(width, height, bits);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.Set(x, y, bits == 24 ? rng() & 0xFFFFFF : bits == 8 ? rng() % 6 : rng() % 16);
+    const unsigned colours = bits == 8 ? 6 : 16;
+    if (bits <= 8)
+        for (unsigned i = 0; i < colours; ++i)
+            image.palette.push_back({static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(i * 10),
+                                     static_cast<std::uint8_t>(i * 10), 0});
+    return image;
+}
+
+// Every pixel of the sheet at the path against the picture.
+void ExpectSheetHolds(const std::string& path, const MemoryImage& image)
+{
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(PathToWide(path)));
+    const Top50HeaderRecord& r = sheet.GetRecord();
+    std::vector<std::uint8_t> tile(r.tileBytes);
+    const std::size_t block = static_cast<std::size_t>(r.tileWidth) * static_cast<std::size_t>(r.tileHeight);
+    for (std::uint32_t row = 0; row < r.tilesDown; ++row) {
+        for (std::uint32_t column = 0; column < r.tilesAcross; ++column) {
+            ASSERT_EQ(sheet.ReadTile(tile.data(), tile.size(), static_cast<int>(column), static_cast<int>(row)),
+                      tile.size());
+            for (int ty = 0; ty < r.tileHeight; ++ty) {
+                for (int tx = 0; tx < r.tileWidth; ++tx) {
+                    const int x = static_cast<int>(column) * r.tileWidth + tx;
+                    const int y = static_cast<int>(row) * r.tileHeight + ty;
+                    if (x >= image.GetWidth() || y >= image.GetHeight())
+                        continue;
+                    const std::size_t i = static_cast<std::size_t>(ty) * static_cast<std::size_t>(r.tileWidth)
+                        + static_cast<std::size_t>(tx);
+                    std::uint32_t v;
+                    if (r.bitsPerPixel == 24)
+                        v = std::uint32_t{tile[2 * block + i]} << 16 | std::uint32_t{tile[block + i]} << 8 | tile[i];
+                    else if (r.bitsPerPixel == 8)
+                        v = tile[i];
+                    else
+                        v = (i & 1) ? tile[i / 2] >> 4 : tile[i / 2] & 0x0F;
+                    ASSERT_EQ(v, image.Get(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(Top50MapCreatorTest, TileGeometryAndFill)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    MemoryImage image = Random(300, 200, 8, 1);
+    image.palette[3] = {250, 250, 250, 0};  // the brightest entry
+    image.palette[4] = {250, 250, 250, 0};  // as bright, but later
+    Top50MapCreator creator;
+    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &geoRef, false, nullptr, nullptr))
+        << creator.GetError();
+    const Top50HeaderRecord& r = creator.GetHeader();
+    EXPECT_EQ(r.tileWidth, 256);
+    EXPECT_EQ(r.tileHeight, 200);
+    EXPECT_EQ(r.tilesAcross, 2u);
+    EXPECT_EQ(r.tilesDown, 1u);
+    EXPECT_EQ(r.width, 300);
+    ExpectSheetHolds(folder.Path("m.mph"), image);
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(PathToWide(folder.Path("m.mph"))));
+    std::vector<std::uint8_t> tile(r.tileBytes);
+    ASSERT_EQ(sheet.ReadTile(tile.data(), tile.size(), 1, 0), tile.size());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 44; x < 256; ++x)
+            ASSERT_EQ(tile[static_cast<std::size_t>(y * 256 + x)], 3) << x << "," << y;
+
+    struct Size {
+        int bits;
+        std::uint32_t bytes;
+    };
+    for (const Size& s : {Size{8, 8000}, Size{24, 24000}, Size{4, 4000}}) {
+        MemoryImage small = Random(100, 80, s.bits, 2);
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("s")), &small, &geoRef, false, nullptr, nullptr));
+        EXPECT_EQ(creator.GetHeader().tileBytes, s.bytes) << s.bits;
+        ExpectSheetHolds(folder.Path("s.mph"), small);
+    }
+}
+
+TEST(Top50MapCreatorTest, EveryDepthAndSourceKeepsEveryPixel)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    struct Case {
+        int width, height, bits;
+        bool subImages;
+    };
+    for (const Case& c : {Case{301, 7, 4, false}, Case{301, 7, 4, true}, Case{257, 260, 8, true},
+                          Case{33, 300, 24, false}, Case{1, 1, 4, false}, Case{513, 3, 24, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
+        kvtest::TempFolder folder("kv-creator");
+        MemoryImage image = Random(c.width, c.height, c.bits, 3);
+        image.subImages = c.subImages;
+        Top50MapCreator creator;
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &image, &geoRef, false, nullptr, nullptr));
+        ExpectSheetHolds(folder.Path("m.mph"), image);
+    }
+}
+
+TEST(Top50MapCreatorTest, RefusalsWriteNothing)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    const std::wstring path = PathToWide(folder.Path("m"));
+    Top50MapCreator creator;
+    for (int bits : {1, 16, 32}) {
+        MemoryImage image(10, 10, bits);
+        EXPECT_FALSE(creator.Create(path, &image, &geoRef, false, nullptr, nullptr));
+        EXPECT_EQ(creator.GetError(), MapCreatorBadColourDepth) << bits;
+    }
+    MemoryImage many = Random(10, 10, 8, 4);
+    many.palette.resize(257);
+    EXPECT_FALSE(creator.Create(path, &many, &geoRef, false, nullptr, nullptr));
+    EXPECT_EQ(creator.GetError(), MapCreatorBadPaletteSize);
+    EXPECT_FALSE(creator.Create(L"", &many, &geoRef, false, nullptr, nullptr));
+    EXPECT_EQ(creator.GetError(), MapCreatorBadParameter);
+    MemoryImage empty(0, 10, 8);
+    EXPECT_FALSE(creator.Create(path, &empty, &geoRef, false, nullptr, nullptr));
+    EXPECT_EQ(creator.GetError(), MapCreatorBadImageSize);
+    const GeoRefPoint row[] = {{50, 10, 0, 0}, {49, 11, 100, 0}};
+    const GeoRefWebMercator bad(row, 2, 0, nullptr);
+    EXPECT_FALSE(creator.Create(path, &many, &bad, false, nullptr, nullptr));
+    EXPECT_EQ(creator.GetError(), MapCreatorBadGeoReference);
+    EXPECT_TRUE(Files(folder.Path()).empty());
+
+    many.palette.resize(256);
+    EXPECT_TRUE(creator.Create(path, &many, &geoRef, false, nullptr, nullptr));
+    EXPECT_STREQ(GetMapCreatorErrorText(5), L"Invalid image palette size.");
+    EXPECT_STREQ(GetMapCreatorErrorText(8), L"Process stopped by user request.");
+    EXPECT_EQ(GetMapCreatorErrorText(9), nullptr);
+}
+
+TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    MemoryImage image = Random(40, 30, 8, 5);
+    image.title = std::string(300, 'T');
+    Top50MapCreator creator;
+    std::string header, tiles;
+    for (const char* form : {"m", "m.mph", "m.MPR"}) {
+        ASSERT_TRUE(creator.Create(PathToWide(folder.Path(form)), &image, &geoRef, false, nullptr, nullptr)) << form;
+        EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << form;
+        if (header.empty()) {
+            header = Bytes(folder.Path("m.mph"));
+            tiles = Bytes(folder.Path("m.mpr"));
+        }
+        EXPECT_EQ(Bytes(folder.Path("m.mph")), header);
+        EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    }
+    EXPECT_EQ(std::string(creator.GetHeader().name), std::string(255, 'T'));
+
+    // Header only: no tile file, no call back.
+    int calls = 0;
+    auto count = [](unsigned, unsigned, void* context) {
+        ++*static_cast<int*>(context);
+        return true;
+    };
+    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("h")), &image, &geoRef, true, count, &calls));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"h.mph", "m.mph", "m.mpr"}));
+}
+
+TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    const std::wstring path = PathToWide(folder.Path("m"));
+    MemoryImage old = Random(600, 300, 8, 6);
+    Top50MapCreator creator;
+    ASSERT_TRUE(creator.Create(path, &old, &geoRef, false, nullptr, nullptr));
+    const std::string header = Bytes(folder.Path("m.mph"));
+    const std::string tiles = Bytes(folder.Path("m.mpr"));
+
+    MemoryImage fresh = Random(600, 300, 8, 7);
+    std::vector<unsigned> seen;
+    auto stopAfterFirst = [](unsigned index, unsigned count, void* context) {
+        static_cast<std::vector<unsigned>*>(context)->push_back(index * 100 + count);
+        return false;
+    };
+    EXPECT_FALSE(creator.Create(path, &fresh, &geoRef, false, stopAfterFirst, &seen));
+    EXPECT_EQ(creator.GetError(), MapCreatorStopped);
+    EXPECT_EQ(seen, std::vector<unsigned>{6});  // tile 0 of 6
+    EXPECT_EQ(Bytes(folder.Path("m.mph")), header);
+    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+
+    // A folder that takes no files: code 6 before any tile, nothing left.
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
+    const bool root = ::access(folder.Path().c_str(), W_OK) == 0;
+    if (!root) {
+        EXPECT_FALSE(creator.Create(PathToWide(folder.Path("n")), &fresh, &geoRef, false, nullptr, nullptr));
+        EXPECT_EQ(creator.GetError(), MapCreatorHeaderWriteFailed);
+    }
+    ::chmod(folder.Path().c_str(), 0700);
+    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+}
