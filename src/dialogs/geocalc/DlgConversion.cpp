@@ -38,6 +38,7 @@ CDlgConversion::CDlgConversion(Profile& profile) : CGeoCalcPage(profile, QString
         grid->addWidget(m_format[i], 2 + i, 0);
         grid->addWidget(m_output[i], 2 + i, 1);
     }
+    grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);
     grid->addWidget(MakeCalculateButton(), 6, 1, Qt::AlignRight);
@@ -62,6 +63,7 @@ CDlgConversion::CDlgConversion(Profile& profile) : CGeoCalcPage(profile, QString
         connect(m_format[i], qOverload<int>(&QComboBox::activated), this, [this]() { Calculate(); });
     }
     m_input->setText(ToQString(m_inputText));
+    setFocusProxy(m_input);
     if (!m_inputText.empty())
         Calculate();
 }

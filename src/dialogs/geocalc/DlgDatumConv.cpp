@@ -94,6 +94,7 @@ CDlgDatumConv::CDlgDatumConv(Profile& profile) : CGeoCalcPage(profile, QStringLi
             Calculate();
         });
     }
+    setFocusProxy(m_input);
     Calculate();
 }
 

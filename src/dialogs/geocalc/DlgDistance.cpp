@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 constexpr const wchar_t* kSection = L"Appearance\\DlgDistance";
@@ -30,9 +33,13 @@ CDlgDistance::CDlgDistance(Profile& profile) : CGeodesyPageBase(profile, QString
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Latitude, longitude"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Point &1:"), this), 1, 0);
+    auto* label1 = new QLabel(QStringLiteral("Point &1:"), this);
+    label1->setBuddy(m_point1);
+    grid->addWidget(label1, 1, 0);
     grid->addWidget(m_point1, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Point &2:"), this), 2, 0);
+    auto* label2 = new QLabel(QStringLiteral("Point &2:"), this);
+    label2->setBuddy(m_point2);
+    grid->addWidget(label2, 2, 0);
     grid->addWidget(m_point2, 2, 1);
     auto* swap = new QPushButton(QStringLiteral("&Swap"), this);
     swap->setObjectName(QStringLiteral("1008"));
@@ -50,7 +57,12 @@ CDlgDistance::CDlgDistance(Profile& profile) : CGeodesyPageBase(profile, QString
     grid->addWidget(new QLabel(QStringLiteral("Azimuth:"), this), 6, 0);
     grid->addWidget(m_azimuth, 6, 1);
     grid->setRowStretch(7, 1);
-    grid->addWidget(MakeCalculateButton(), 8, 2);
+    QPushButton* calculate = MakeCalculateButton();
+    grid->addWidget(calculate, 8, 2);
+    QWidget* order[] = {m_point1, m_point2, swap, m_methods->buttons().front(), m_unit, m_distance, m_azimuth,
+                        calculate};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     std::wstring names[LengthUnitCount];
     for (std::size_t i = 0; i < LengthUnitCount; ++i)
@@ -61,6 +73,7 @@ CDlgDistance::CDlgDistance(Profile& profile) : CGeodesyPageBase(profile, QString
     m_point2Text = m_profile.GetProfileString(kSection, L"Point2", L"");
     m_point1->setText(ToQString(m_point1Text));
     m_point2->setText(ToQString(m_point2Text));
+    setFocusProxy(m_point1);
     if (!m_point1Text.empty() && !m_point2Text.empty())
         Calculate();
 }

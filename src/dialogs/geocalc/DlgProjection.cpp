@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 constexpr const wchar_t* kSection = L"Appearance\\DlgProjection";
@@ -36,7 +39,9 @@ CDlgProjection::CDlgProjection(Profile& profile)
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Latitude, longitude"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Point &1:"), this), 1, 0);
+    auto* label1 = new QLabel(QStringLiteral("Point &1:"), this);
+    label1->setBuddy(m_point1);
+    grid->addWidget(label1, 1, 0);
     grid->addWidget(m_point1, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Bearing (\u00B0):"), this), 2, 0);
     grid->addWidget(m_azimuth, 2, 1);
@@ -48,7 +53,9 @@ CDlgProjection::CDlgProjection(Profile& profile)
     auto* methods = new QVBoxLayout(methodBox);
     AddMethodButtons(methods);
     grid->addWidget(methodBox, 5, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Point &2:"), this), 6, 0);
+    auto* label2 = new QLabel(QStringLiteral("Point &2:"), this);
+    label2->setBuddy(m_point2);
+    grid->addWidget(label2, 6, 0);
     grid->addWidget(m_point2, 6, 1);
     auto* swap = new QPushButton(QStringLiteral("&Swap"), this);
     swap->setObjectName(QStringLiteral("1008"));
@@ -56,7 +63,12 @@ CDlgProjection::CDlgProjection(Profile& profile)
     connect(swap, &QPushButton::clicked, this, &CDlgProjection::Swap);
     grid->addWidget(swap, 6, 2);
     grid->setRowStretch(7, 1);
-    grid->addWidget(MakeCalculateButton(), 8, 2);
+    QPushButton* calculate = MakeCalculateButton();
+    grid->addWidget(calculate, 8, 2);
+    QWidget* order[] = {m_point1, m_azimuth, m_unit, m_distance, m_methods->buttons().front(), m_point2, swap,
+                        calculate};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     std::wstring names[6];
     for (int i = 0; i < 6; ++i)
@@ -67,6 +79,7 @@ CDlgProjection::CDlgProjection(Profile& profile)
     m_point1->setText(ToQString(point1));
     m_azimuth->setText(ToQString(m_profile.GetProfileString(kSection, L"Azimuth", L"")));
     m_distance->setText(ToQString(m_profile.GetProfileString(kSection, L"Distance", L"")));
+    setFocusProxy(m_point1);
     if (!point1.empty())
         Calculate();
 }

@@ -37,6 +37,12 @@ CGeoCalcPropSheet::CGeoCalcPropSheet(QWidget* owner, Profile& profile) : QDialog
     cancel->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The shown page's first field takes the typing.
+    connect(m_tab, &QTabWidget::currentChanged, this, [this]() {
+        if (QWidget* page = m_tab->currentWidget(); page != nullptr && isVisible())
+            page->setFocus();
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tab);
     layout->addWidget(buttons);
@@ -45,6 +51,13 @@ CGeoCalcPropSheet::CGeoCalcPropSheet(QWidget* owner, Profile& profile) : QDialog
 CGeoCalcPropSheet::~CGeoCalcPropSheet() { SaveState(); }
 
 int CGeoCalcPropSheet::GetActiveIndex() const { return m_tab->currentIndex(); }
+
+void CGeoCalcPropSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWidget* page = m_tab->currentWidget(); page != nullptr)
+        page->setFocus();
+}
 
 void CGeoCalcPropSheet::done(int result)
 {

@@ -92,6 +92,9 @@ CDlgOsmXmlWizard::CDlgOsmXmlWizard(QWidget* parent, const MetaItem& item, Profil
 bool CDlgOsmXmlWizard::OnInitDialog()
 {
     CResizableDialog::OnInitDialog();
+    // "?" asks the help system, when the program has one.
+    if (QPushButton* help = findChild<QPushButton*>(QStringLiteral("1020")); help != nullptr)
+        help->setEnabled(static_cast<bool>(showHelp));
     EnableStateSaving(m_profile, L"Appearance\\OsmXmlWizard", true);
     return true;
 }
