@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -30,24 +29,38 @@ void AppendDegrees(std::string& out, double value)
     out.append(buffer, r.ptr);
 }
 
-// Nodes by position on a grid of SameSpot cells: a position is looked for in
-// its cell and the eight around it, so a lookup costs the same however many
-// nodes there are, and the answer does not depend on the order of insertion.
+// Nodes by position on a grid of cells twice the tolerance wide: the box of
+// positions within the tolerance of a point touches at most two cells in
+// each direction, so a lookup reads at most four cells however many nodes
+// there are, and the answer does not depend on the order of insertion. The
+// cells live in an open-addressing table and each holds a chain of its
+// nodes, which keeps a lookup to a few reads of contiguous memory.
 class NodeGrid {
 public:
+    explicit NodeGrid(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_nodes.reserve(expected);
+    }
+
     // The lowest id of a node within SameSpot in both coordinates; 0 when none.
     long Find(double lat, double lon) const
     {
-        const std::int64_t row = Cell(lat);
-        const std::int64_t col = Cell(lon);
+        const std::int64_t rows[2] = {Cell(lat - OsmXmlExport::SameSpot), Cell(lat + OsmXmlExport::SameSpot)};
+        const std::int64_t cols[2] = {Cell(lon - OsmXmlExport::SameSpot), Cell(lon + OsmXmlExport::SameSpot)};
         long best = 0;
-        for (std::int64_t r = row - 1; r <= row + 1; ++r) {
-            for (std::int64_t c = col - 1; c <= col + 1; ++c) {
-                const auto it = m_cells.find(Key(r, c));
-                if (it == m_cells.end())
-                    continue;
-                for (const std::size_t index : it->second) {
-                    const Node& node = m_nodes[index];
+        for (int r = 0; r < 2; ++r) {
+            if (r == 1 && rows[1] == rows[0])
+                break;
+            for (int c = 0; c < 2; ++c) {
+                if (c == 1 && cols[1] == cols[0])
+                    break;
+                const Slot& slot = m_slots[Lookup(Key(rows[r], cols[c]))];
+                for (std::int32_t i = slot.head; i >= 0; i = m_nodes[static_cast<std::size_t>(i)].next) {
+                    const Node& node = m_nodes[static_cast<std::size_t>(i)];
                     if (std::fabs(node.lat - lat) < OsmXmlExport::SameSpot &&
                         std::fabs(node.lon - lon) < OsmXmlExport::SameSpot && (best == 0 || node.id < best))
                         best = node.id;
@@ -59,8 +72,16 @@ public:
 
     void Add(double lat, double lon, long id)
     {
-        m_cells[Key(Cell(lat), Cell(lon))].push_back(m_nodes.size());
-        m_nodes.push_back(Node{lat, lon, id});
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        const std::uint64_t key = Key(Cell(lat), Cell(lon));
+        Slot& slot = m_slots[Lookup(key)];
+        if (slot.head < 0) {
+            slot.key = key;
+            ++m_used;
+        }
+        m_nodes.push_back(Node{lat, lon, id, slot.head});
+        slot.head = static_cast<std::int32_t>(m_nodes.size() - 1);
     }
 
 private:
@@ -68,26 +89,48 @@ private:
         double lat;
         double lon;
         long id;
+        std::int32_t next; // the cell's node added before this one; -1: none
     };
-    struct KeyHash {
-        std::size_t operator()(std::uint64_t key) const { return std::hash<std::uint64_t>()(key * 0x9E3779B97F4A7C15ull); }
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int32_t head = -1; // the cell's last node; -1: an empty slot
     };
 
     static std::int64_t Cell(double degrees)
     {
-        const double cell = std::floor(degrees / OsmXmlExport::SameSpot);
-        // Not a number or far outside the globe: one shared cell at the edge.
-        if (!(cell > -1e12 && cell < 1e12))
-            return cell < 0 ? -1000000000000LL : 1000000000000LL;
+        const double cell = std::floor(degrees / (2 * OsmXmlExport::SameSpot));
+        // Not a number or outside the globe: one shared cell at either edge.
+        if (!(cell > -1e8 && cell < 1e8))
+            return cell < 0 ? -100000000 : 100000000;
         return static_cast<std::int64_t>(cell);
     }
     static std::uint64_t Key(std::int64_t row, std::int64_t col)
     {
-        return (static_cast<std::uint64_t>(row) << 32) ^ static_cast<std::uint64_t>(col);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(col);
+    }
+    // The slot of the key, or the empty slot where it would go.
+    std::size_t Lookup(std::uint64_t key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[i].head >= 0 && m_slots[i].key != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2, Slot{});
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.head >= 0)
+                m_slots[Lookup(slot.key)] = slot;
+        }
     }
 
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>, KeyHash> m_cells;
+    std::vector<Slot> m_slots;
     std::vector<Node> m_nodes;
+    std::size_t m_used = 0;
 };
 
 void AppendNameTag(std::string& out, const std::wstring& name)
@@ -174,9 +217,14 @@ bool OsmXmlExport::Convert(const MetaItem& item, Result& result)
     if (project == nullptr)
         return false;
 
+    std::size_t points = project->waypoints.size();
+    for (const Track* track : project->tracks)
+        points += track->CountPoints();
     std::string nodes;
     std::string ways;
-    NodeGrid grid;
+    nodes.reserve(points * 56);
+    ways.reserve(points * 22 + project->tracks.size() * 64);
+    NodeGrid grid(points);
     long nextNode = FirstNodeId;
     long nextWay = FirstWayId;
 

@@ -121,8 +121,12 @@ TEST(OsmXmlExportTest, TrackPointsShareNodesWithinTheTolerance)
         // Two waypoints 1e-5° apart keep a node each; a point near both takes the lower id.
         {"two close waypoints", {{7, 7}, {7.00001, 7.00001}}, {{7.000015, 7.000015}}, 2, {1}},
         {"only the second waypoint is near", {{7, 7}, {7.00003, 7.00003}}, {{7.000045, 7.000045}}, 2, {2}},
-        // Cells of the grid: a neighbour across a cell border is found.
+        // The lookup's cells: a neighbour across a cell border is found,
+        // whatever the cells' size (a multiple of the tolerance).
         {"across a cell border", {{0.0000199, 0.0000199}}, {{0.0000201, 0.0000201}}, 1, {1}},
+        {"across a wider cell border", {{0.0000399, 0.0000399}}, {{0.0000401, 0.0000401}}, 1, {1}},
+        {"across a border south and west", {{-40.0000399, -70.0000399}}, {{-40.0000401, -70.0000201}}, 1, {1}},
+        {"two cells away", {{0.0000399, 0.0000399}}, {{0.0000601, 0.0000401}}, 2, {2}},
         {"across the equator and the meridian", {{0.000005, 0.000005}}, {{-0.000005, -0.000005}}, 1, {1}},
     };
     for (const Case& c : cases) {
