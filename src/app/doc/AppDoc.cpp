@@ -261,6 +261,10 @@ bool CAppDoc::OnCommand(unsigned id)
     case CmdId::ToolsGeoCalculator:
         OnToolsGeoCalculator();
         return true;
+    case CmdId::ProjectOsmXmlWizard:
+        // The export is of the whole project, whatever a view has selected.
+        RunOsmXmlWizard(MetaItem::Project(&m_project));
+        return true;
     case CmdId::MapReload:
         OnMapReload();
         return true;
@@ -352,6 +356,7 @@ bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
         state.checked = (m_settings.RoutingProfileFlags & 2) != 0;
         return true;
     case CmdId::ToolsGeoCalculator:
+    case CmdId::ProjectOsmXmlWizard:
     case CmdId::MapReload:
     case CmdId::ViewHideTracker:
         return true;

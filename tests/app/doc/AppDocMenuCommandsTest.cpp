@@ -137,7 +137,11 @@ TEST_F(AppDocMenuCommandsTest, ReloadHideTrackerAndTheCalculator)
 
     ASSERT_TRUE(doc->OnCommand(CmdId::ToolsGeoCalculator));
     EXPECT_EQ(ui.geoCalculatorsShown, 1);
-    for (unsigned id : {CmdId::ToolsGeoCalculator, CmdId::MapReload, CmdId::ViewHideTracker}) {
+    // The OSM export always takes the whole project.
+    ui.dialogLog.clear();
+    ASSERT_TRUE(doc->OnCommand(CmdId::ProjectOsmXmlWizard));
+    EXPECT_EQ(ui.dialogLog, std::vector<std::string>{"osm"});
+    for (unsigned id : {CmdId::ToolsGeoCalculator, CmdId::MapReload, CmdId::ViewHideTracker, CmdId::ProjectOsmXmlWizard}) {
         DocCommandState state;
         ASSERT_TRUE(doc->UpdateCommandState(id, state)) << id;
         EXPECT_TRUE(state.enabled) << id;
