@@ -27,6 +27,8 @@ public:
     virtual void SetProgress(const std::wstring& text, int percent) = 0;
     // Processes pending events; true when the user cancelled.
     virtual bool PumpMessages() = 0;
+    // Forgets a cancel request that the user took back.
+    virtual void ResetCancel() {}
     virtual void Close() = 0;
 };
 
@@ -167,6 +169,9 @@ public:
     // (an item or the project); they write their own files.
     virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
     virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
+    // The Geo Calculator, modal, without owner window; it works on typed
+    // text only. False when there is none.
+    virtual bool ShowGeoCalculator() { return false; }
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

@@ -25,6 +25,7 @@ public:
     }
     void SetProgress(const std::wstring& text, int percent) override { m_window.SetProgress(text, percent); }
     bool PumpMessages() override { return m_window.PumpMessages(); }
+    void ResetCancel() override { m_window.ResetCancel(); }
     void Close() override { m_window.Close(); }
 
 private:
@@ -174,3 +175,7 @@ void QtDocUi::ShowMapImportWindow()
     if (onShowMapImportWindow)
         onShowMapImportWindow();
 }
+
+bool QtDocUi::ShowGeoCalculator() { return onShowGeoCalculator && onShowGeoCalculator(); }
+
+bool QtDocUi::RunOsmXmlWizard(const MetaItem& item) { return onRunOsmXmlWizard && onRunOsmXmlWizard(item); }

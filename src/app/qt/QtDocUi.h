@@ -37,6 +37,9 @@ public:
     std::function<void(bool on)> onSwitchVisualStyles;
     std::function<bool()> onHasMapImportWindow;
     std::function<void()> onShowMapImportWindow;
+    // The windows of the dialogs libraries, which the application makes.
+    std::function<bool()> onShowGeoCalculator;
+    std::function<bool(const MetaItem& item)> onRunOsmXmlWizard;
 
     MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -61,6 +64,8 @@ public:
     // CDlgInput owned by the main window.
     bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
                      const InputCheck& check, const std::wstring& section, std::wstring& value) override;
+    bool ShowGeoCalculator() override;
+    bool RunOsmXmlWizard(const MetaItem& item) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 
