@@ -4,6 +4,11 @@
 #include "controls/qt/DlgInput.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
+#include "dialogs/items/DlgProjectEdit.h"
+#include "dialogs/items/DlgRouteEdit.h"
+#include "dialogs/items/DlgTrackEdit.h"
+#include "dialogs/items/DlgWptEdit.h"
+#include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
@@ -143,4 +148,42 @@ void QtDocUi::ShowMapImportWindow()
 {
     if (onShowMapImportWindow)
         onShowMapImportWindow();
+}
+
+bool QtDocUi::EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed)
+{
+    CDlgProjectEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditRouteProperties(unsigned captionId, Route& copy, bool& changed)
+{
+    CDlgRouteEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditTrackProperties(unsigned captionId, Track& copy, bool& changed)
+{
+    CDlgTrackEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                                  unsigned& changedFields)
+{
+    CDlgWptEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, options.latFormat, options.lonFormat,
+                       options.systemOfMeasurement, options.fieldSet, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changedFields = dialog.GetChangedFields();
+    return true;
 }

@@ -59,6 +59,12 @@ public:
     // CDlgInput owned by the main window.
     bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
                      const InputCheck& check, const std::wstring& section, std::wstring& value) override;
+    // The property dialogs of dialogs/items, owned by the main window.
+    bool EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed) override;
+    bool EditRouteProperties(unsigned captionId, Route& copy, bool& changed) override;
+    bool EditTrackProperties(unsigned captionId, Track& copy, bool& changed) override;
+    bool EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                             unsigned& changedFields) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

@@ -176,8 +176,15 @@ void CDlgWptEdit::CreateControls()
             DialogRectToPixels(this, FieldLeft, y, FieldRight - FieldLeft, height));
         y += height + 3;
     }
+    // Names for tests and accessibility tools.
+    setObjectName(QStringLiteral("DlgWptEdit"));
+    static const char* const names[FieldCount] = {"name", "comment", "position", "elevation", "symbol",
+                                                  "displayMode", "time", "heartRate", "cadence", "power",
+                                                  "temperature"};
     for (int row = 0; row < FieldCount; ++row) {
+        m_controls[static_cast<std::size_t>(row)]->setObjectName(QString::fromLatin1(names[row]));
         auto* check = new QCheckBox(this);
+        check->setObjectName(QString::fromLatin1(names[row]) + QStringLiteral("Check"));
         const QRect field = m_controls[static_cast<std::size_t>(row)]->geometry();
         const QRect box = DialogRectToPixels(this, CheckLeft, 0, CheckWidth, 10);
         check->setGeometry(box.left(), field.top() + (row == CommentRow ? 2 : (field.height() - box.height()) / 2),
