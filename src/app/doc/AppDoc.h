@@ -146,6 +146,9 @@ public:
     bool UpdateCommandState(unsigned id, DocCommandState& state) const;
 
     void OnEditUndo();
+    // The history list of the Undo (EditUndo) or Redo button's arrow at a
+    // screen point; nothing while one is open. True when a list opened.
+    bool ShowCmdListDropDown(unsigned id, int x, int y);
     void OnEditRedo();
 
     // Options: each changes its settings value and broadcasts its category.

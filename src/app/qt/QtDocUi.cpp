@@ -8,6 +8,7 @@
 #include "dialogs/items/DlgRouteEdit.h"
 #include "dialogs/items/DlgTrackEdit.h"
 #include "dialogs/items/DlgWptEdit.h"
+#include "dialogs/main/DlgCmdList.h"
 #include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
@@ -185,5 +186,18 @@ bool QtDocUi::EditPointProperties(unsigned captionId, Waypoint& copy, const Poin
     if (dialog.exec() != QDialog::Accepted)
         return false;
     changedFields = dialog.GetChangedFields();
+    return true;
+}
+
+bool QtDocUi::ShowCmdList(CmdProcessor& processor, bool undo, int x, int y)
+{
+    if (!m_cmdList.isNull())
+        return false;
+    auto* list = new CDlgCmdList(m_mainWindow.data(), processor, undo);
+    m_cmdList = list;
+    if (!list->ShowAt(x, y)) {
+        delete list;
+        return false;
+    }
     return true;
 }

@@ -65,6 +65,8 @@ public:
     bool EditTrackProperties(unsigned captionId, Track& copy, bool& changed) override;
     bool EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
                              unsigned& changedFields) override;
+    // CDlgCmdList owned by the main window; one at a time.
+    bool ShowCmdList(CmdProcessor& processor, bool undo, int x, int y) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 
@@ -74,4 +76,5 @@ private:
     const CAppDoc* m_document = nullptr;
     int m_waitCursors = 0;
     QtClipboard m_clipboard;
+    QPointer<QWidget> m_cmdList;
 };

@@ -5,6 +5,7 @@
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "dialogs/main/AboutDlg.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
 #include "mapview/draw/MapServerRegistry.h"
@@ -229,6 +230,7 @@ void CApp::CreateDocumentAndFrame()
             return OnOpenRecentFile(id);
         switch (id) {
         case CmdId::HelpEula: OnHelpEula(); return true;
+        case CmdId::AppAbout: OnAppAbout(); return true;
         case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
         default: return false;
         }
@@ -240,7 +242,8 @@ void CApp::CreateDocumentAndFrame()
             return true;
         }
         switch (id) {
-        case CmdId::HelpEula: return true;
+        case CmdId::HelpEula:
+        case CmdId::AppAbout: return true;
         case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
         default: return false;
         }
@@ -280,6 +283,18 @@ bool CApp::ShowEula()
 void CApp::OnHelpEula()
 {
     ShowEula();
+}
+
+void CApp::OnAppAbout()
+{
+    CMainFrame* frame = m_frame.get();
+    CAboutDlg dialog(
+        frame, &m_profile, [frame](unsigned id) { frame->OnCmdMsg(id); },
+        [frame](unsigned id) {
+            DocCommandState state;
+            return frame->OnUpdateCmdUI(id, state) && state.enabled;
+        });
+    dialog.exec();
 }
 
 bool CApp::OnOpenRecentFile(unsigned id)

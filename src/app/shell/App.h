@@ -59,6 +59,7 @@ public:
     bool ShowEula();
     // Help/EULA: the agreement for reading; the answer does not matter.
     void OnHelpEula();
+    void OnAppAbout();
     // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
     // file. An entry whose file no longer exists leaves the list when the
     // opening failed. False when the command has no entry.
