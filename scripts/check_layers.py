@@ -188,6 +188,10 @@ EDGE_TABLE = [
         ("help/*", "controls/qt"),
         ("app/qt", "controls/qt"),
     ]),
+    ("The document's user interface opens the property dialogs and tour tools for the document, which "
+     "asks for them through IDocUi hooks and knows no window.", [
+        ("app/qt", "dialogs/*"),
+    ]),
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),
     ]),

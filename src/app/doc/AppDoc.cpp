@@ -218,6 +218,11 @@ void CAppDoc::OnEditUndo() { m_cmdProcessor.Undo(); }
 
 void CAppDoc::OnEditRedo() { m_cmdProcessor.Redo(); }
 
+bool CAppDoc::ShowCmdListDropDown(unsigned id, int x, int y)
+{
+    return m_ui.ShowCmdList(m_cmdProcessor, id == CmdId::EditUndo, x, y);
+}
+
 bool CAppDoc::OnCommand(unsigned id)
 {
     switch (id) {

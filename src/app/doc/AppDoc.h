@@ -149,6 +149,9 @@ public:
     bool UpdateCommandState(unsigned id, DocCommandState& state) const;
 
     void OnEditUndo();
+    // The history list of the Undo (EditUndo) or Redo button's arrow at a
+    // screen point; nothing while one is open. True when a list opened.
+    bool ShowCmdListDropDown(unsigned id, int x, int y);
     void OnEditRedo();
     // The Device menu (AppDocDevice.cpp): send all, receive all, the link.
     bool OnDeviceCommand(unsigned id);
@@ -264,6 +267,13 @@ public:
     // gets an empty segment without a dialog; while they are hidden a new
     // point goes to the end of its last segment. True when inserted.
     virtual bool InsertNewItem(const MetaItem& target, std::int64_t index);
+    // The points list's properties of its selected points (waypoints, route
+    // or track points): one point in "Edit Waypoint", "Edit Routepoint" or
+    // "Edit Trackpoint" with the fields of its kind; several in "Edit
+    // Multiple Points" with the fields all their kinds share, showing what
+    // they have in common, where only the ticked fields are written. A
+    // confirmed change is one step. True when a change was made.
+    virtual bool EditPointsProperties(const ItemPointSelections& selection);
     // Project/Create Milestones...: the waypoints the milestone dialog makes
     // for a route or track are appended to the waypoint list as one step.
     // Returns their number (0: none, cancelled or another kind).

@@ -174,6 +174,76 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
     }
 }
 
+namespace {
+
+// The fields the points list offers for a point of the element.
+unsigned PointListFields(const MetaItem& item)
+{
+    using namespace PointField;
+    const unsigned all = 0x7FF;
+    switch (item.kind) {
+    case MetaItemKind::WaypointList: return all & ~(HeartRate | Cadence | Power | Temperature);
+    case MetaItemKind::Route: return all & ~(DisplayMode | HeartRate | Cadence | Power | Temperature);
+    case MetaItemKind::TrackSegment: return all & ~(Comment | Symbol | DisplayMode);
+    default: return 0;
+    }
+}
+
+unsigned PointListCaption(const MetaItem& item)
+{
+    switch (item.kind) {
+    case MetaItemKind::Route: return ItemCaption::EditRoutePoint;
+    case MetaItemKind::TrackSegment: return ItemCaption::EditTrackPoint;
+    default: return ItemCaption::EditWaypoint;
+    }
+}
+
+} // namespace
+
+bool CAppDoc::EditPointsProperties(const ItemPointSelections& selection)
+{
+    unsigned fields = 0x7FF;
+    std::size_t count = 0;
+    Waypoint merged;
+    const ItemPointSelection* first = nullptr;
+    for (const ItemPointSelection& entry : selection) {
+        const Wpts* points = entry.item.IsInProject(m_project) ? entry.item.GetPoints() : nullptr;
+        const unsigned allowed = PointListFields(entry.item);
+        if (points == nullptr || allowed == 0)
+            return false;
+        if (entry.indices.empty())
+            continue;
+        fields &= allowed;
+        for (IndexSet::Index index : entry.indices) {
+            if (index >= points->size())
+                return false;
+            const Waypoint& point = *(*points)[static_cast<std::size_t>(index)];
+            if (count++ == 0) {
+                merged = point;
+                first = &entry;
+            } else {
+                merged.MergeCommon(point);
+            }
+        }
+    }
+    if (count == 0)
+        return false;
+    PointDialogOptions options;
+    options.systemOfMeasurement = m_settings.SystemOfMeasurement;
+    options.latFormat = m_settings.UnitsLatFormat;
+    options.lonFormat = m_settings.UnitsLonFormat;
+    const bool multi = count > 1;
+    options.fieldSet = multi ? (fields | PointDialogOptions::MultiEdit) : PointListFields(first->item);
+    const unsigned caption = multi ? ItemCaption::EditMultiplePoints : PointListCaption(first->item);
+    unsigned changed = 0;
+    if (!m_ui.EditPointProperties(caption, merged, options, changed) || (changed & 0xFFF) == 0)
+        return false;
+    // One point takes every field the dialog offered; several only the
+    // ticked ones.
+    const unsigned written = multi ? (changed & options.fieldSet & 0x7FF) : options.fieldSet;
+    return SetItemsMulti(selection, merged, written);
+}
+
 std::size_t CAppDoc::CreateMilestones(const MetaItem& item)
 {
     if (!IsWay(item) || !item.IsInProject(m_project))

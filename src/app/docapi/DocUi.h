@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class CmdProcessor;
 class IDocClipboard;
 class ProjectContent;
 class Route;
@@ -172,6 +173,11 @@ public:
     // The Geo Calculator, modal, without owner window; it works on typed
     // text only. False when there is none.
     virtual bool ShowGeoCalculator() { return false; }
+
+    // The undo (or redo) history list under the arrow of its toolbar button,
+    // at a screen point; choosing a command undoes (redoes) down to it. One
+    // list at a time: false while one is open, or without a list.
+    virtual bool ShowCmdList(CmdProcessor& /*processor*/, bool /*undo*/, int /*x*/, int /*y*/) { return false; }
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

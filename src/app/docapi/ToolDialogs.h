@@ -14,6 +14,9 @@ struct PointDialogOptions {
     static constexpr unsigned WaypointFields = 2175;
     static constexpr unsigned RoutePointFields = 2143;
     static constexpr unsigned TrackPointFields = 4045;
+    // Added to a field set: several points at once, each field written only
+    // when its box is ticked.
+    static constexpr unsigned MultiEdit = 0x8000;
 
     unsigned fieldSet = WaypointFields;
     int systemOfMeasurement = 0; // as the settings value
@@ -34,6 +37,8 @@ struct TimePlannerAnswer {
 // String ids of the captions of the property dialogs.
 namespace ItemCaption {
 inline constexpr unsigned EditWaypoint = 132;
+inline constexpr unsigned EditRoutePoint = 133;
+inline constexpr unsigned EditTrackPoint = 134;
 inline constexpr unsigned NewWaypoint = 146;
 inline constexpr unsigned NewRoute = 147;
 inline constexpr unsigned NewTrack = 148;
@@ -41,5 +46,6 @@ inline constexpr unsigned NewRoutePoint = 149;
 inline constexpr unsigned NewTrackPoint = 150;
 inline constexpr unsigned EditRoute = 151;
 inline constexpr unsigned EditTrack = 152;
+inline constexpr unsigned EditMultiplePoints = 153;
 inline constexpr unsigned EditProject = 154;
 } // namespace ItemCaption

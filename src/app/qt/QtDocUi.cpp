@@ -5,6 +5,12 @@
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
 #include "controls/qt/UPDialog.h"
+#include "dialogs/items/DlgProjectEdit.h"
+#include "dialogs/items/DlgRouteEdit.h"
+#include "dialogs/items/DlgTrackEdit.h"
+#include "dialogs/items/DlgWptEdit.h"
+#include "dialogs/main/DlgCmdList.h"
+#include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
@@ -179,3 +185,54 @@ void QtDocUi::ShowMapImportWindow()
 bool QtDocUi::ShowGeoCalculator() { return onShowGeoCalculator && onShowGeoCalculator(); }
 
 bool QtDocUi::RunOsmXmlWizard(const MetaItem& item) { return onRunOsmXmlWizard && onRunOsmXmlWizard(item); }
+
+bool QtDocUi::EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed)
+{
+    CDlgProjectEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditRouteProperties(unsigned captionId, Route& copy, bool& changed)
+{
+    CDlgRouteEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditTrackProperties(unsigned captionId, Track& copy, bool& changed)
+{
+    CDlgTrackEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changed = dialog.IsChanged();
+    return true;
+}
+
+bool QtDocUi::EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                                  unsigned& changedFields)
+{
+    CDlgWptEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, options.latFormat, options.lonFormat,
+                       options.systemOfMeasurement, options.fieldSet, &m_profile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    changedFields = dialog.GetChangedFields();
+    return true;
+}
+
+bool QtDocUi::ShowCmdList(CmdProcessor& processor, bool undo, int x, int y)
+{
+    if (!m_cmdList.isNull())
+        return false;
+    auto* list = new CDlgCmdList(m_mainWindow.data(), processor, undo);
+    m_cmdList = list;
+    if (!list->ShowAt(x, y)) {
+        delete list;
+        return false;
+    }
+    return true;
+}

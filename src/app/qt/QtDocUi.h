@@ -66,6 +66,14 @@ public:
                      const InputCheck& check, const std::wstring& section, std::wstring& value) override;
     bool ShowGeoCalculator() override;
     bool RunOsmXmlWizard(const MetaItem& item) override;
+    // The property dialogs of dialogs/items, owned by the main window.
+    bool EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed) override;
+    bool EditRouteProperties(unsigned captionId, Route& copy, bool& changed) override;
+    bool EditTrackProperties(unsigned captionId, Track& copy, bool& changed) override;
+    bool EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                             unsigned& changedFields) override;
+    // CDlgCmdList owned by the main window; one at a time.
+    bool ShowCmdList(CmdProcessor& processor, bool undo, int x, int y) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 
@@ -75,4 +83,5 @@ private:
     const CAppDoc* m_document = nullptr;
     int m_waitCursors = 0;
     QtClipboard m_clipboard;
+    QPointer<QWidget> m_cmdList;
 };

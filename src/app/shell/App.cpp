@@ -6,6 +6,7 @@
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
 #include "controls/core/HelpRequest.h"
+#include "dialogs/main/AboutDlg.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
 #include "help/qt/ContextHelp.h"
@@ -274,6 +275,7 @@ void CApp::CreateDocumentAndFrame()
         case CmdId::HelpContents: return m_helpSystem != nullptr && m_helpSystem->ShowTopic({});
         case CmdId::Help: return WinHelp(kHelpContextBase + kMainMenuResource, HELP_CONTEXT);
         case CmdId::MapKey: return OnMapKey();
+        case CmdId::AppAbout: OnAppAbout(); return true;
         case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
         default: return false;
         }
@@ -285,10 +287,11 @@ void CApp::CreateDocumentAndFrame()
             return true;
         }
         switch (id) {
-        case CmdId::HelpEula: return true;
         case CmdId::HelpContents:
         case CmdId::Help:
         case CmdId::MapKey: state.enabled = m_helpSystem != nullptr; return true;
+        case CmdId::HelpEula:
+        case CmdId::AppAbout: return true;
         case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
         default: return false;
         }
@@ -361,6 +364,16 @@ bool CApp::OnMapKey()
         page = GarminMapViewServer::NoMapKeyPage;
     m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);
     return m_helpSystem->ShowTopic(GarminMapViewServer::MapKeyTopic);
+void CApp::OnAppAbout()
+{
+    CMainFrame* frame = m_frame.get();
+    CAboutDlg dialog(
+        frame, &m_profile, [frame](unsigned id) { frame->OnCmdMsg(id); },
+        [frame](unsigned id) {
+            DocCommandState state;
+            return frame->OnUpdateCmdUI(id, state) && state.enabled;
+        });
+    dialog.exec();
 }
 
 bool CApp::OnOpenRecentFile(unsigned id)

@@ -72,6 +72,7 @@ public:
     bool WinHelp(std::uint32_t contextId, unsigned command);
     // Map/Map Key: the key of the Garmin map on view in the help window.
     bool OnMapKey();
+    void OnAppAbout();
     // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
     // file. An entry whose file no longer exists leaves the list when the
     // opening failed. False when the command has no entry.

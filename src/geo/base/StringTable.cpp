@@ -35,6 +35,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_NEW_TRACKPOINT, L"New Trackpoint"},
     {IDS_EDIT_ROUTE, L"Edit Route"},
     {IDS_EDIT_TRACK, L"Edit Track"},
+    {IDS_EDIT_MULTIPLE_POINTS, L"Edit Multiple Points"},
     {IDS_EDIT_PROJECT, L"Edit Project"},
     {IDS_REDUCE_COLOR_DEPTH, L"Reduce color depth"},
     {IDS_SAVE_TYP_FILE, L"Save Typ File"},

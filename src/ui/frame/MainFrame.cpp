@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -366,7 +367,23 @@ bool CMainFrame::CreateToolbars()
         QToolBar* bar = GetToolbar(index);
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(GetAction(id)))) {
             button->setPopupMode(QToolButton::MenuButtonPopup);
-            button->setMenu(new QMenu(button));
+            auto* menu = new QMenu(button);
+            button->setMenu(menu);
+            if (id == CmdId::EditUndo || id == CmdId::EditRedo) {
+                // The arrow (or the button's accessible menu action) opens the
+                // history list in place of the menu: the menu closes at once
+                // and the list comes up where it would have been.
+                connect(menu, &QMenu::aboutToShow, menu, [menu] { QTimer::singleShot(0, menu, &QMenu::close); });
+                connect(menu, &QMenu::aboutToHide, this, [this, button, id = id] {
+                    QPointer<QToolButton> guard(button);
+                    QTimer::singleShot(0, this, [this, guard, id] {
+                        if (!guard.isNull()) {
+                            const QPoint at = guard->mapToGlobal(QPoint(0, guard->height()));
+                            m_document.ShowCmdListDropDown(id, at.x(), at.y());
+                        }
+                    });
+                });
+            }
         }
     }
 

@@ -735,10 +735,10 @@ bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectClearElevation:
     case CmdId::ProjectTimestampCorrection: state.enabled = selected; return true;
     case CmdId::ProjectObtainElevation: state.enabled = selected && m_document.HasElevationSource(false); return true;
-    // Their dialogs (the point and renaming dialogs) or their operations
-    // (the device) are still to come.
-    case CmdId::EditInsert:
-    case CmdId::EditProperties:
+    case CmdId::EditInsert: state.enabled = !m_listed.IsNone(); return true;
+    case CmdId::EditProperties: state.enabled = selected; return true;
+    // Their dialogs (the renaming dialog) or their operations (the device)
+    // are still to come.
     case CmdId::EditOpenLink:
     case CmdId::ProjectPointRenaming:
     case CmdId::DeviceSendWaypoint:
@@ -773,6 +773,16 @@ bool CPtsView::OnCmdMsg(unsigned id)
         break;
     }
     case CmdId::EditPaste: PasteAtCurrentRow(); break;
+    case CmdId::EditInsert: InsertAtCurrentRow(); break;
+    case CmdId::EditProperties: {
+        ItemPointSelections selection;
+        {
+            DocWaitCursor wait(m_document.GetUi());
+            selection = CollectSelection();
+        }
+        m_document.EditPointsProperties(selection);
+        break;
+    }
     case CmdId::ProjectClearElevation:
     case CmdId::ProjectObtainElevation:
     case CmdId::ProjectTimestampCorrection: {
@@ -849,6 +859,17 @@ void CPtsView::PasteAtCurrentRow()
         m_document.Paste(container, index);
     else if (!cancelled)
         m_document.Paste(m_listed, -1);
+}
+
+void CPtsView::InsertAtCurrentRow()
+{
+    MetaItem container;
+    std::int64_t index = -1;
+    bool cancelled = false;
+    if (InsertPosition(container, index, cancelled))
+        m_document.InsertNewItem(container, index);
+    else if (!cancelled)
+        m_document.InsertNewItem(m_listed, -1);
 }
 
 // --- CSV copy ---------------------------------------------------------------------------------------

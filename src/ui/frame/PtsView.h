@@ -71,6 +71,8 @@ public:
 
     // Edit/Paste at the current row: at its place, at the end without a
     // current row; on the last row the user is asked first.
+    // A new point before the current row, or at the end of the list.
+    void InsertAtCurrentRow();
     void PasteAtCurrentRow();
     // Yes appends, No inserts at the current row, Cancel does nothing.
     MessageResult AskAppendAtEnd();

@@ -10,6 +10,8 @@
 #include "devices/garmin/GarminRecords.h"
 #include "platform/core/SerialDevices.h"
 #include "support/devices/link/ScriptedGarmin.h"
+#include "app/commands/CommandIds.h"
+#include "support/app/core/ScriptedCmd.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -249,3 +251,40 @@ TEST_F(QtDocUiTest, CancelledDeviceTransferSaysSoAfterTheDialog)
     EXPECT_FALSE(doc->GetCmdProcessor().CanUndo());
     ClearSerialPortPaths();
 }
+
+namespace {
+
+int OpenCmdLists()
+{
+    int count = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        count += top->objectName() == QStringLiteral("DlgCmdList") && top->isVisible() ? 1 : 0;
+    return count;
+}
+
+// The history list of the Undo and Redo arrows: one at a time, and a new
+// one once the last has closed.
+TEST_F(QtDocUiTest, OneUndoListAtATime)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    kvtest::CmdLog log;
+    ASSERT_TRUE(doc->GetCmdProcessor().Execute(std::make_unique<kvtest::ScriptedCmd>(log, "A")));
+    EXPECT_TRUE(doc->ShowCmdListDropDown(CmdId::EditUndo, 40, 40));
+    EXPECT_FALSE(doc->ShowCmdListDropDown(CmdId::EditUndo, 40, 40));
+    EXPECT_FALSE(doc->ShowCmdListDropDown(CmdId::EditRedo, 40, 40));
+    EXPECT_EQ(OpenCmdLists(), 1);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("DlgCmdList"))
+            top->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenCmdLists(), 0);
+    EXPECT_TRUE(doc->ShowCmdListDropDown(CmdId::EditRedo, 40, 40));
+    EXPECT_EQ(OpenCmdLists(), 1);
+    EXPECT_EQ(log.Calls(), "A.do") << "opening changes nothing";
+    // The command reports to the log while it is deleted.
+    doc->GetCmdProcessor().Clear();
+}
+
+} // namespace

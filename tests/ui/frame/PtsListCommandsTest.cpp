@@ -14,11 +14,13 @@
 #include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -286,9 +288,9 @@ TEST_F(PtsListCommandsTest, EditingCommandsRoundTrip)
         EXPECT_EQ(Names(), "ABCDE");
     }
     // Not yet there.
-    EXPECT_FALSE(Enabled(CmdId::EditInsert));
     EXPECT_FALSE(Enabled(CmdId::EditOpenLink));
-    EXPECT_FALSE(Enabled(CmdId::EditProperties));
+    // The point dialog is.
+    EXPECT_TRUE(Enabled(CmdId::EditInsert));
 }
 
 TEST_F(PtsListCommandsTest, CsvCopyOfTheSelectedRows)
@@ -353,3 +355,144 @@ TEST_F(PtsListCommandsTest, ContextMenuAndArrangeFields)
 }
 
 } // namespace
+
+namespace {
+
+// Replaces the text of a line edit of the dialog as a user would.
+void Retype(QDialog* dialog, const char* field, const QString& text)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+void PressEnter(QDialog* dialog)
+{
+    QWidget* focus = dialog->focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : dialog, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST_F(PtsListCommandsTest, PropertiesOfAWaypointAreOneStepOnlyWhenSomethingChanged)
+{
+    LoadProject();
+    List(Waypoints());
+    SetCurrentRow(1);
+    ASSERT_TRUE(Enabled(CmdId::EditProperties));
+
+    // Cancel, then OK without an edit: no step.
+    for (bool cancel : {true, false}) {
+        QString title;
+        qttest::WhenModalShown when(
+            [&](QDialog* dialog) {
+                title = dialog->windowTitle();
+                if (cancel)
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+                else
+                    PressEnter(dialog);
+            },
+            qttest::WhenModalShown::Then::Reject, QStringLiteral("DlgWptEdit"));
+        Run(CmdId::EditProperties);
+        EXPECT_TRUE(when.Done());
+        EXPECT_EQ(title, QStringLiteral("Edit Waypoint"));
+        EXPECT_EQ(UndoCount(), 0u);
+    }
+
+    // A new name: one step, undone as one.
+    qttest::WhenModalShown rename(
+        [&](QDialog* dialog) {
+            Retype(dialog, "name", QStringLiteral("Bee"));
+            PressEnter(dialog);
+        },
+        qttest::WhenModalShown::Then::Reject, QStringLiteral("DlgWptEdit"));
+    Run(CmdId::EditProperties);
+    EXPECT_EQ(Names(), "ABeeCDE");
+    ASSERT_EQ(UndoNames().size(), 1u);
+    EXPECT_EQ(UndoNames()[0].substr(0, 6), L"Change");
+    EXPECT_EQ(Project().waypoints[1]->lat, 47.5) << "the rounded position text does not move the point";
+    doc->OnEditUndo();
+    Pump();
+    EXPECT_EQ(Names(), "ABCDE");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PtsListCommandsTest, EditMultiplePointsWritesOnlyTheTickedFieldAsOneStep)
+{
+    LoadProject();
+    Track* track = Project().tracks[0];
+    List(MetaItem::OfTrack(track));
+    ASSERT_EQ(view->GetRowCount(), 5);
+    std::vector<Waypoint> before;
+    for (TrkSeg* segment : *track)
+        for (Waypoint* point : *segment)
+            before.push_back(*point);
+    view->SelectRows({1, 2, 3});
+    QString title;
+    qttest::WhenModalShown when(
+        [&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("elevationCheck"));
+            ASSERT_NE(check, nullptr);
+            check->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(check, Qt::Key_Space);
+            Retype(dialog, "elevation", QStringLiteral("500"));
+            PressEnter(dialog);
+        },
+        qttest::WhenModalShown::Then::Reject, QStringLiteral("DlgWptEdit"));
+    Run(CmdId::EditProperties);
+    EXPECT_TRUE(when.Done());
+    EXPECT_EQ(title, QStringLiteral("Edit Multiple Points"));
+    std::vector<Waypoint> after;
+    for (TrkSeg* segment : *track)
+        for (Waypoint* point : *segment)
+            after.push_back(*point);
+    ASSERT_EQ(after.size(), 5u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        Waypoint expected = before[i];
+        if (i >= 1 && i <= 3)
+            expected.elevation = 500.0;
+        EXPECT_TRUE(after[i] == expected);
+    }
+    EXPECT_EQ(UndoCount(), 1u);
+    doc->OnEditUndo();
+    Pump();
+    std::size_t i = 0;
+    for (TrkSeg* segment : *track)
+        for (Waypoint* point : *segment)
+            EXPECT_TRUE(*point == before[i++]) << i;
+}
+
+TEST_F(PtsListCommandsTest, InsertAddsTheNewPointOfTheDialog)
+{
+    LoadProject();
+    List(Waypoints());
+    SetCurrentRow(2);
+    answer = MessageResult::Ok;
+    qttest::WhenModalShown when(
+        [&](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New Waypoint"));
+            Retype(dialog, "name", QStringLiteral("N"));
+            Retype(dialog, "position", QStringLiteral("47.25, 8.5"));
+            PressEnter(dialog);
+        },
+        qttest::WhenModalShown::Then::Reject, QStringLiteral("DlgWptEdit"));
+    Run(CmdId::EditInsert);
+    EXPECT_EQ(Names(), "ABNCDE");
+    EXPECT_EQ(Project().waypoints[2]->lat, 47.25);
+    EXPECT_EQ(UndoCount(), 1u);
+}
+
+TEST_F(PtsListCommandsTest, ANewRouteIsInsertedOnOkEvenWithoutEdits)
+{
+    LoadProject();
+    const std::size_t routes = Project().routes.size();
+    qttest::WhenModalShown when([&](QDialog* dialog) { PressEnter(dialog); }, qttest::WhenModalShown::Then::Reject);
+    EXPECT_TRUE(doc->InsertNewItem(MetaItem::RouteList(&Project().routes), -1));
+    EXPECT_TRUE(when.Done());
+    EXPECT_EQ(Project().routes.size(), routes + 1);
+    EXPECT_EQ(UndoCount(), 1u);
+}

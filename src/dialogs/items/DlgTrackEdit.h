@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dialogs/items/DlgItemEdit.h"
+
+class Track;
+
+// The header of a track: name, comment, visible flag, colour and line style.
+// Edits the caller's copy; IsChanged after OK tells whether any value
+// differs.
+class CDlgTrackEdit : public CDlgItemEdit {
+    Q_OBJECT
+
+public:
+    CDlgTrackEdit(QWidget* parent, const std::wstring& title, Track& track, Profile* profile);
+
+protected:
+    void Fill() override;
+    void WriteBack() override;
+
+private:
+    Track& m_track;
+};
