@@ -2,6 +2,8 @@
 
 #include "prefs/sheet/PrefPage.h"
 
+class CColorPickerCB;
+class CColourPicker;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -28,6 +30,9 @@ public:
 
     QLineEdit* GetTimeoutField() const { return m_timeout; }
     QComboBox* GetLineList(int i) const { return m_lines[i]; }
+    // Default waypoint, route, track and routing track colour.
+    CColorPickerCB* GetColourList(int i) const { return m_colours[i]; }
+    CColourPicker* GetTrackerColour() const { return m_trackerColour; }
 
 protected:
     void CreateControls() override;
@@ -37,6 +42,8 @@ private:
     QCheckBox* m_checks[7] = {};
     QRadioButton* m_look[2] = {};
     QComboBox* m_lines[2] = {}; // default track, routing track
+    CColorPickerCB* m_colours[4] = {};
+    CColourPicker* m_trackerColour = nullptr;
     QLineEdit* m_timeout = nullptr;
     int m_timeoutValue = 0;
 };

@@ -5,6 +5,12 @@
 #include "app/settings/AppSettings.h"
 #include "geo/calc/CoordinateParse.h"
 #include "geo/calc/CoordinateText.h"
+#include "controls/qt/ColorPickerCB.h"
+// CColourPicker's header needs the whole popup class before it.
+#include "controls/qt/ColourPopup.h"
+#include "controls/qt/ColourPicker.h"
+#include "devices/tables/GarminTables.h"
+#include "prefs/pages/PrefStyle.h"
 #include "prefs/pages/PrefUnits.h"
 #include "prefs/sheet/PrefPage.h"
 #include "prefs/sheet/TreePropSheet.h"
@@ -373,6 +379,43 @@ TEST_F(PreferencePagesTest, StyleTimeoutRange)
         PressOk();
     }));
     EXPECT_EQ(copy.MapDrawItemsTimeout, 65535);
+}
+
+TEST_F(PreferencePagesTest, StyleColoursOutsideTheTableAreKept)
+{
+    copy.DefaultRouteColor = 0x00123456; // no colour of the table
+    copy.DefaultTrackColor = 0x000000FF; // "Red" of the table
+    copy.PosTrackerColor = 0x00ABCDEF;
+    copy.RoutingTrackLine = 2;
+    ASSERT_TRUE(Run(1, [&] {
+        auto& style = static_cast<CPrefStyle&>(Page());
+        EXPECT_EQ(style.GetColourList(0)->count(), 17);
+        EXPECT_EQ(style.GetColourList(0)->currentIndex(), 0); // "Default Color"
+        EXPECT_EQ(style.GetColourList(1)->currentIndex(), -1);
+        EXPECT_EQ(style.GetColourList(2)->GetSelectedColor(), 0x000000FFu);
+        EXPECT_EQ(style.GetLineList(1)->currentIndex(), 2);
+        EXPECT_EQ(style.GetTrackerColour()->GetColour(), 0x00ABCDEFu);
+        // The waypoint colour is chosen by keyboard.
+        style.GetColourList(0)->setFocus();
+        QTest::keyClick(style.GetColourList(0), Qt::Key_Down);
+        PressOk();
+    }));
+    EXPECT_EQ(copy.DefaultRouteColor, 0x00123456u);
+    EXPECT_EQ(copy.DefaultWptColor, GetGarminColor(1).color);
+    EXPECT_EQ(copy.DefaultTrackColor, 0x000000FFu);
+    EXPECT_EQ(copy.PosTrackerColor, 0x00ABCDEFu);
+
+    // "Default" puts back every field of the page, the colours included.
+    ASSERT_TRUE(Run(1, [&] {
+        Type(Find<QLineEdit>("Drawing timeout [ms] (0: no limit)"), QStringLiteral("5"));
+        Click(Find<QAbstractButton>("Default"));
+        PressOk();
+    }));
+    EXPECT_EQ(copy.DefaultRouteColor, AppSettings::DefaultColour);
+    EXPECT_EQ(copy.DefaultWptColor, AppSettings::DefaultColour);
+    EXPECT_EQ(copy.PosTrackerColor, AppSettings::DefaultColour);
+    EXPECT_EQ(copy.RoutingTrackLine, 0);
+    EXPECT_EQ(copy.MapDrawItemsTimeout, 1000);
 }
 
 TEST_F(PreferencePagesTest, ReliefShadingAndImportExport)
