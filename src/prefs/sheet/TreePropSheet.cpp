@@ -190,7 +190,7 @@ void CTreePropSheet::OnInitDialog()
     m_frame->EnableTitle(m_treeMode && m_pageCaptions);
     m_stack->show();
     m_frameWindow->SetPageArea(m_stack);
-    m_frameWindow->setMinimumSize(560, 470);
+    m_frameWindow->setMinimumSize(600, 600);
 
     if (m_treeMode) {
         m_tree = NewTreeControl();
