@@ -153,6 +153,11 @@ void CTreePropSheet::setVisible(bool visible)
 {
     if (visible && !m_windowCreated)
         OnInitDialog();
+    // Ctrl+Tab and F1 reach the sheet from any of its controls while it shows.
+    if (visible)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     QDialog::setVisible(visible);
 }
 
@@ -224,8 +229,6 @@ void CTreePropSheet::OnInitDialog()
         QWidget::setTabOrder(m_ok, m_cancel);
         QWidget::setTabOrder(m_cancel, m_help);
     }
-    qApp->installEventFilter(this);
-
     int start = m_startPage;
     if (start < 0 || start >= GetPageCount())
         start = 0;

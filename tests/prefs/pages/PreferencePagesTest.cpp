@@ -5,6 +5,7 @@
 #include "app/settings/AppSettings.h"
 #include "geo/calc/CoordinateParse.h"
 #include "geo/calc/CoordinateText.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/ColorPickerCB.h"
 // CColourPicker's header needs the whole popup class before it.
 #include "controls/qt/ColourPopup.h"
@@ -116,6 +117,34 @@ TEST_F(PreferencePagesTest, TheTwentyPagesKeepTheirTitlesAndTheLaterOnesWriteNot
     }));
     EXPECT_EQ(copy, before);
     EXPECT_EQ(sheet->GetActiveIndex(), 18);
+}
+
+TEST_F(PreferencePagesTest, APageNeverShownWritesNothing)
+{
+    // Shown, the Diagrams page would store its first presets and the
+    // Printing page tile counts of at least 1.
+    copy.PrintMapTilesX = 0;
+    copy.MapMouseSnapFlags = 23; // what the General page, shown here, writes back
+    const AppSettings before = copy;
+    ASSERT_TRUE(Run(0, [&] { PressOk(); }));
+    EXPECT_EQ(copy, before);
+}
+
+TEST_F(PreferencePagesTest, HelpAsksForThePageShown)
+{
+    std::vector<std::uint32_t> asked;
+    const HelpDispatcher previous = SetHelpDispatcher([&](std::uint32_t id, unsigned) {
+        asked.push_back(id);
+        return true;
+    });
+    ASSERT_FALSE(Run(2, [&] {
+        QTest::keyClick(Find<QLineEdit>("Latitude template"), Qt::Key_F1);
+        GoTo(19);
+        sheet->GetHelpButton()->click();
+        PressCancel();
+    }));
+    SetHelpDispatcher(previous);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x20000 + 169, 0x20000 + 315}));
 }
 
 TEST_F(PreferencePagesTest, EveryControlOfABuiltPageCarriesItsLabel)
