@@ -256,6 +256,9 @@ bool CAppDoc::OnCommand(unsigned id)
     case CmdId::OptionsHideTrackSegments:
         OnOptionsHideTrackSegments();
         return true;
+    case CmdId::OptionsPreferences:
+        OnOptionsPreferences();
+        return true;
     case CmdId::OptionsAvoidTracks:
     case CmdId::OptionsAvoidReserved1:
     case CmdId::OptionsAvoidFerry:
@@ -340,6 +343,7 @@ bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
     case CmdId::FileSaveAs:
     case CmdId::FileImport:
     case CmdId::FileExport:
+    case CmdId::OptionsPreferences:
         return true;
     case CmdId::FileReload:
         state.enabled = !m_path.empty();

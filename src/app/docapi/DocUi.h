@@ -11,6 +11,7 @@
 #include <string>
 
 class CmdProcessor;
+struct AppSettings;
 class IDocClipboard;
 class ProjectContent;
 class Route;
@@ -178,6 +179,16 @@ public:
     // at a screen point; choosing a command undoes (redoes) down to it. One
     // list at a time: false while one is open, or without a list.
     virtual bool ShowCmdList(CmdProcessor& /*processor*/, bool /*undo*/, int /*x*/, int /*y*/) { return false; }
+
+    // The modal "Preferences" sheet on the document's copy of the settings,
+    // opening at the page of that index; activePage gets the index of the
+    // page that was active when it closed, whatever the answer. True on OK
+    // (the pages have written into the copy). Without a sheet: false.
+    virtual bool EditPreferences(AppSettings& /*copy*/, int /*startPage*/, int& /*activePage*/) { return false; }
+
+    // Runs the menu command from the main window once the current message is
+    // done. Without a main window: nothing.
+    virtual void PostCommand(unsigned /*id*/) {}
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

@@ -40,6 +40,10 @@ public:
     // The windows of the dialogs libraries, which the application makes.
     std::function<bool()> onShowGeoCalculator;
     std::function<bool(const MetaItem& item)> onRunOsmXmlWizard;
+    // The Preferences sheet (IDocUi::EditPreferences); unset: Cancel.
+    std::function<bool(AppSettings& copy, int startPage, int& activePage)> onEditPreferences;
+    // Runs a posted command (IDocUi::PostCommand) on the main window.
+    std::function<void(unsigned id)> onRunCommand;
 
     MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -74,6 +78,10 @@ public:
                              unsigned& changedFields) override;
     // CDlgCmdList owned by the main window; one at a time.
     bool ShowCmdList(CmdProcessor& processor, bool undo, int x, int y) override;
+    bool EditPreferences(AppSettings& copy, int startPage, int& activePage) override;
+    // Queued on the main window, then onRunCommand; dropped when the window
+    // is gone by then.
+    void PostCommand(unsigned id) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

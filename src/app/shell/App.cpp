@@ -25,6 +25,7 @@
 #include "dialogs/geocalc/GeoCalcPropSheet.h"
 #include "dialogs/osm/DlgOsmXmlWizard.h"
 #include "platform/core/PathBytes.h"
+#include "prefs/pages/PreferencesSheet.h"
 #include "ui/frame/MainFrame.h"
 
 #include <FreeImage.h>
@@ -307,6 +308,16 @@ void CApp::CreateDocumentAndFrame()
             MakeMenuFunctionsPageWithImages(menu, shortcuts, page);
             m_helpSystem->SetContent(kMenuFunctionsTopic, page);
         }
+    };
+    m_ui->onRunCommand = [this](unsigned id) { m_frame->OnCmdMsg(id); };
+    m_ui->onEditPreferences = [this](AppSettings& copy, int startPage, int& activePage) {
+        PrefSheetContext context;
+        context.profile = &m_profile;
+        if (m_profile.IsIniFile())
+            context.profileLocation = PathToWide(m_profile.GetIniPath());
+        else if (m_profile.IsRegistry())
+            context.profileLocation = L"HKEY_CURRENT_USER\\" + std::wstring(Profile::RegistryAppKey);
+        return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
     };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
