@@ -375,6 +375,8 @@ bool CApp::OnMapKey()
         page = GarminMapViewServer::NoMapKeyPage;
     m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);
     return m_helpSystem->ShowTopic(GarminMapViewServer::MapKeyTopic);
+}
+
 void CApp::OnAppAbout()
 {
     CMainFrame* frame = m_frame.get();
