@@ -67,6 +67,8 @@ public:
             return;
 #ifdef KV_ARENA_ASAN
         detail::MarkReleased(block, m_size);
+#else
+        static_cast<void>(m_size); // only the poisoning build needs the size
 #endif
         const std::uintptr_t chunk = reinterpret_cast<std::uintptr_t>(block) & ~(ChunkSize - 1);
         if (chunk != m_chunk) {
