@@ -1,4 +1,5 @@
 #include "app/doc/AppDoc.h"
+#include "app/doc/ImportRunner.h"
 
 #include "app/core/CmdImportProj.h"
 #include "app/core/CmdMacro.h"
@@ -249,7 +250,8 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
     }
 
     auto content = std::make_unique<ProjectContent>();
-    if (!module->Import(path.c_str(), content.get())) {
+    ProjectContent* const target = content.get();
+    if (!RunImport([module, &path, target]() { return module->Import(path.c_str(), target); })) {
         ReportFileError(m_ui, IDS_OPEN_FILE, *module, path);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "app/shell/App.h"
 
 #include "app/doc/AppDoc.h"
+#include "app/doc/ImportRunner.h"
 #include "app/commands/CommandIds.h"
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
@@ -31,10 +32,13 @@
 #include <FreeImage.h>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <curl/curl.h>
 #include <cwchar>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -49,6 +53,31 @@ constexpr const wchar_t* EulaPlacementSection = L"Appearance\\DlgEula";
 constexpr const wchar_t* MainWndSection = L"Appearance\\MainWnd";
 constexpr unsigned SplashPictureId = 257;
 constexpr std::uint32_t SplashCloseDelayMs = 2000;
+
+// Reads the file on a thread of its own while this thread goes on with its
+// events (the splash paints and fades and takes its keys), and returns once
+// the reading is done. A big file would otherwise hold the window thread for
+// seconds. What the reading throws is thrown here, as if it ran here.
+bool ImportOffWindowThread(const std::function<bool()>& import)
+{
+    QEventLoop loop;
+    bool result = false;
+    std::exception_ptr thrown;
+    std::thread reader([&]() {
+        try {
+            result = import();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        // Posted: the loop ends even when the reading is done before it runs.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    reader.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return result;
+}
 
 // The splash's version line: "major.minor.build · year-month-day", each part
 // only when known.
@@ -327,8 +356,13 @@ bool CApp::ProcessShellCommand()
 {
     // A file that cannot be read has said why; the window comes up all the
     // same, with an empty project, rather than the program ending unseen.
-    if (m_cmdInfo.shellCommand == CAppCmdLineInfo::ShellCommand::FileOpen && OpenDocumentFile(m_cmdInfo.fileName))
-        return true;
+    if (m_cmdInfo.shellCommand == CAppCmdLineInfo::ShellCommand::FileOpen) {
+        ImportRunner previous = SetImportRunner(ImportOffWindowThread);
+        const bool opened = OpenDocumentFile(m_cmdInfo.fileName);
+        SetImportRunner(std::move(previous));
+        if (opened)
+            return true;
+    }
     return m_document->OnNewDocument();
 }
 

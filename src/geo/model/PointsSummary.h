@@ -30,6 +30,8 @@ struct SummaryPoint {
 
 // The list's points as plain values (the vector is replaced).
 void CopySummaryPoints(const Wpts& way, std::vector<SummaryPoint>& points);
+// Appends the plain values of the list's points [begin, end).
+void AppendSummaryPoints(const Wpts& way, std::size_t begin, std::size_t end, std::vector<SummaryPoint>& points);
 
 // Wpts::ComputeSummary of the copied points. With a cancel flag, the sum
 // stops early once the flag is set and false is answered (the summary is

@@ -4,19 +4,56 @@
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+namespace {
+
+// The positions copied per ask: copying a million points at once held the
+// window thread for over 100 ms on a busy machine (the points lie far apart
+// in memory); a step of this size takes a few milliseconds.
+constexpr std::size_t CopyStep = std::size_t{1} << 17;
+
+} // namespace
+
 // A sum under way: its own copy of the positions (longitude then latitude
-// per point) and where each list begins in it.
+// per point) and where each list begins in it. A long way is copied a step
+// per ask; filled says the copy is whole and the sum runs.
 struct KeptWayLength::Job {
     std::vector<double> lonLat;
     std::vector<std::size_t> listStarts;
+    std::size_t nextList = 0;  // where the copy goes on: the list...
+    std::size_t nextPoint = 0; // ...and the point in it
+    bool filled = false;
     bool joined = false;
     GeodesyMethod method = GeodesyMethod::Ellipsoid;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> done{false};
     double length = 0.0;
+
+    // Copies up to budget more points of lists; true once all are copied.
+    bool Fill(const std::vector<const Wpts*>& lists, std::size_t budget)
+    {
+        for (; nextList < lists.size(); ++nextList, nextPoint = 0) {
+            const Wpts& list = *lists[nextList];
+            if (nextPoint >= list.size())
+                continue;
+            if (nextPoint == 0)
+                listStarts.push_back(lonLat.size() / 2);
+            const std::size_t end = nextPoint + std::min(budget, list.size() - nextPoint);
+            for (std::size_t i = nextPoint; i < end; ++i) {
+                const Waypoint* p = list[i];
+                lonLat.push_back(p->lon);
+                lonLat.push_back(p->lat);
+            }
+            budget -= end - nextPoint;
+            nextPoint = end;
+            if (nextPoint < list.size())
+                return false;
+        }
+        return true;
+    }
 
     void Run()
     {
@@ -92,33 +129,32 @@ bool KeptWayLength::Find(const std::vector<const Wpts*>& lists, bool joined, Geo
         *length = m_length;
         return true;
     }
-    if (m_job)
+    if (m_job && m_job->filled)
         return false;
 
-    auto job = std::make_shared<Job>();
-    job->joined = joined;
-    job->method = method;
-    job->lonLat.reserve(2 * key.count);
-    for (const Wpts* list : lists) {
-        if (list->empty())
-            continue;
-        job->listStarts.push_back(job->lonLat.size() / 2);
-        for (const Waypoint* p : *list) {
-            job->lonLat.push_back(p->lon);
-            job->lonLat.push_back(p->lat);
+    if (!m_job) {
+        auto job = std::make_shared<Job>();
+        job->joined = joined;
+        job->method = method;
+        job->lonLat.reserve(2 * key.count);
+        if (key.count < LongWay) {
+            job->Fill(lists, key.count);
+            job->Run();
+            m_length = job->length;
+            m_known = true;
+            *length = m_length;
+            return true;
         }
+        m_job = std::move(job);
     }
-    if (key.count < LongWay) {
-        job->Run();
-        m_length = job->length;
-        m_known = true;
-        *length = m_length;
-        return true;
-    }
+    // The key has not changed since the copy began, and a change in place
+    // forgets the job: the rest of the copy is of the same points.
+    if (!m_job->Fill(lists, CopyStep))
+        return false;
+    m_job->filled = true;
     // The thread holds the job itself, so a job forgotten meanwhile ends
     // at its next look at the flag and frees its copy.
-    m_job = job;
-    std::thread([job] {
+    std::thread([job = m_job] {
         LowerThreadPriority();
         job->Run();
     }).detach();

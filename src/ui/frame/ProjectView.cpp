@@ -26,6 +26,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowType = QTreeWidgetItem::UserType + 1;
@@ -472,12 +474,56 @@ void CProjectView::SetBackgroundSummaryFrom(std::size_t points)
 
 void CProjectView::StartRequestedSummaries()
 {
-    for (const WaySummaryCache::Request& request : m_summaries.TakeRequests()) {
-        // The worker gets its own copy: the project may change while it sums.
-        std::vector<SummaryPoint> points;
-        CopySummaryPoints(*request.way, points);
-        m_worker->Post(request.ticket, std::move(points), request.movingSpeedLimit, request.method);
+    // The worker gets its own copy: the project may change while it sums.
+    for (const WaySummaryCache::Request& request : m_summaries.TakeRequests())
+        m_summaryCopies.push_back({request, {}});
+    CopySummaryStep();
+}
+
+void CProjectView::CopySummaryStep()
+{
+    // Copying a million points at once held the window thread for 60-290 ms
+    // on a busy machine (the points lie far apart in memory); a step of this
+    // size takes a few milliseconds. A way below it is copied at once.
+    constexpr std::size_t CopyStep = std::size_t{1} << 17;
+    std::size_t budget = CopyStep;
+    while (!m_summaryCopies.empty() && budget > 0) {
+        SummaryCopy& copy = m_summaryCopies.front();
+        // The way is the one requested: a hint that may change it drops the copy first.
+        const Wpts& way = *copy.request.way;
+        const std::size_t begin = copy.points.size();
+        if (begin == 0)
+            copy.points.reserve(way.size());
+        const std::size_t end = begin + std::min(budget, way.size() - begin);
+        AppendSummaryPoints(way, begin, end, copy.points);
+        budget -= end - begin;
+        if (end < way.size())
+            break;
+        m_worker->Post(copy.request.ticket, std::move(copy.points), copy.request.movingSpeedLimit,
+                       copy.request.method);
+        m_summaryCopies.pop_front();
     }
+    if (m_summaryCopies.empty() || m_copyPosted)
+        return;
+    m_copyPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_copyPosted = false;
+            CopySummaryStep();
+        },
+        Qt::QueuedConnection);
+}
+
+void CProjectView::DropSummaryCopies()
+{
+    if (m_summaryCopies.empty())
+        return;
+    // Forgotten, the ways are requested again when their rows are refreshed.
+    for (const SummaryCopy& copy : m_summaryCopies)
+        m_summaries.Forget(copy.request.way);
+    m_summaryCopies.clear();
+    MakeRowsStale();
 }
 
 void CProjectView::OnSummaryDelivered(std::uint64_t ticket, const WaySummary& summary)
@@ -491,6 +537,7 @@ void CProjectView::OnSummaryDelivered(std::uint64_t ticket, const WaySummary& su
 
 void CProjectView::ClearSummaries()
 {
+    m_summaryCopies.clear();
     m_worker->CancelAll();
     m_summaries.Clear();
 }
@@ -663,6 +710,21 @@ void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
 
 void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
+    switch (code) {
+    case HintCode::All:
+    case HintCode::TrackSegmentsHidden:
+    case HintCode::ChildrenRemoving:
+    case HintCode::ChildrenRemoved:
+    case HintCode::ChildrenInserted:
+    case HintCode::PointsChanged:
+    case HintCode::OrderChanged:
+    case HintCode::BeginBulkUpdate:
+    case HintCode::EndBulkUpdate:
+        // The ways of the copies under way may have changed or gone.
+        DropSummaryCopies();
+        break;
+    default: break;
+    }
     switch (code) {
     case HintCode::All:
         ClearSummaries();

@@ -3,6 +3,7 @@
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
+#include "geo/model/PointsSummary.h"
 #include "geo/model/WaySummaryCache.h"
 #include "ui/frame/FrameView.h"
 #include "ui/core/ProjectTreeColumns.h"
@@ -10,6 +11,7 @@
 #include <QTreeWidgetItem>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,6 +170,12 @@ private:
     ProjectTreeStatsOptions StatsOptions() const;
     // Hands the summaries the cache asks for to the worker.
     void StartRequestedSummaries();
+    // Copies the next step of the waiting ways' points and hands each way
+    // whose copy is whole to the worker; posts itself again while more wait.
+    void CopySummaryStep();
+    // Drops the copies under way (a hint may have changed their ways); their
+    // ways are asked for anew.
+    void DropSummaryCopies();
     void OnSummaryDelivered(std::uint64_t ticket, const WaySummary& summary);
     void ClearSummaries();
 
@@ -179,6 +187,13 @@ private:
     std::map<MetaItem, QTreeWidgetItem*> m_cache;
     // Summaries of routes and segments, kept until a hint says they changed.
     WaySummaryCache m_summaries;
+    // The worker gets its own copy of a way, made a step per event-loop turn.
+    struct SummaryCopy {
+        WaySummaryCache::Request request;
+        std::vector<SummaryPoint> points;
+    };
+    std::deque<SummaryCopy> m_summaryCopies;
+    bool m_copyPosted = false;
     std::vector<std::uint32_t> m_columnIds;
     const ProjectTreeColumnTable* m_columns = nullptr;
     ColumnSortState m_sortState;

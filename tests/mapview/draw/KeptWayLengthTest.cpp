@@ -66,6 +66,7 @@ TEST(KeptWayLength, SumsAsTheModelDoesToTheLastBit)
         {"short, three segments with an empty one", {300, 0, 200, 5}},
         {"long, one segment", {KeptWayLength::LongWay + 10}},
         {"long, segments", {9000, 0, 7000, 6000, 1}},
+        {"copied over several asks, a step ending inside a segment", {100'000, 0, 50'000, 1}},
     };
     for (const auto& c : cases) {
         Track track;
