@@ -11,6 +11,8 @@
 #   select      a key in the project tree that makes the track the current row
 #               until the window takes the next key
 #   row step    the Down key in the points list until the window takes the next key
+#   preferences Options/Preferences, a page not shown before, and OK with every
+#               page shown, each until the window takes the next key
 # "Takes a key" is proved by the program itself: with KV_INPUT_ECHO set it
 # writes a timestamped line for every key press the moment its window thread
 # takes it. Keys wait in the display's queue while that thread is busy, so a
@@ -173,6 +175,17 @@ for points in "${sizes[@]}"; do
     done
     step=$(echo "$steps" | median)
 
+    # The Preferences sheet: Options/Preferences until the sheet answers (it
+    # builds only the page shown), Ctrl+Tab to a page not built yet, then
+    # every page once and OK, which applies the settings.
+    prefsOpen=$(timed xdotool key --delay 0 alt+o p)
+    prefsSwitch=$(timed xdotool key --delay 0 ctrl+Tab)
+    for _ in $(seq 1 19); do
+        xdotool key --delay 0 ctrl+Tab
+    done
+    probe >/dev/null
+    prefsOk=$(timed xdotool key --delay 0 Return)
+
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=
@@ -184,6 +197,9 @@ for points in "${sizes[@]}"; do
     printf '  %-46s %8s ms   (median of: %s)\n' "resize with the track selected" "$resizeSelected" "$(echo "$selectedSizes" | xargs)"
     printf '  %-46s %8s ms\n' "select the track in the project tree" "$select"
     printf '  %-46s %8s ms   (median of: %s)\n' "move the current row in the points list" "$step" "$(echo "$steps" | xargs)"
+    printf '  %-46s %8s ms\n' "open Options/Preferences" "$prefsOpen"
+    printf '  %-46s %8s ms\n' "show a Preferences page not shown before" "$prefsSwitch"
+    printf '  %-46s %8s ms\n' "OK with every Preferences page shown" "$prefsOk"
 
     # Other viewers on the same file: until their window shows.
     for other in gpxsee viking; do

@@ -27,7 +27,8 @@ LAYER_TABLE = [
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
-    ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/*", "help/*", "app/qt"]),
+    ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/pages", "prefs/*",
+                 "help/*", "app/qt"]),
     ("shell", ["app/shell"]),
 ]
 LAYERS = [folders for _, folders in LAYER_TABLE]
@@ -70,6 +71,8 @@ FOLDERS = {
     "mapview/widget": "the map view widget, tool modes, stencils, editing on the map",
     "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts)",
     "dialogs/*": "editing dialogs and tour tools",
+    "prefs/sheet": "the tree property sheet, its page frame and the base of the preference pages",
+    "prefs/pages": "the preference pages and the Preferences sheet's page table",
     "prefs/*": "the preference pages",
     "help/*": "the help window",
     "app/qt": "Qt key map, accelerators, toolbar images, Qt clipboard, Qt document UI",
@@ -177,6 +180,10 @@ EDGE_TABLE = [
         ("prefs/*", "controls/qt"),
         ("help/*", "controls/qt"),
         ("app/qt", "controls/qt"),
+    ]),
+    ("The preference pages are pages of the tree sheet and share its page base; the sheet knows pages "
+     "only through that base.", [
+        ("prefs/pages", "prefs/sheet"),
     ]),
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),

@@ -249,6 +249,9 @@ bool CAppDoc::OnCommand(unsigned id)
     case CmdId::OptionsHideTrackSegments:
         OnOptionsHideTrackSegments();
         return true;
+    case CmdId::OptionsPreferences:
+        OnOptionsPreferences();
+        return true;
     case CmdId::OptionsAvoidTracks:
     case CmdId::OptionsAvoidFerry:
     case CmdId::OptionsAvoidTollRoads:
@@ -315,6 +318,7 @@ bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
     case CmdId::FileSaveAs:
     case CmdId::FileImport:
     case CmdId::FileExport:
+    case CmdId::OptionsPreferences:
         return true;
     case CmdId::FileReload:
         state.enabled = !m_path.empty();

@@ -29,6 +29,7 @@
 // Everything runs on the user-interface thread.
 
 #include "app/settings/AppSettings.h"
+#include "app/settings/MapListController.h"
 #include "app/core/CmdProcessor.h"
 #include "app/docapi/DocCtrl.h"
 #include "app/docapi/DocView.h"
@@ -57,7 +58,11 @@ struct DocCommandState {
     bool radio = false;   // checked shows as a radio entry
 };
 
-class CAppDoc : public IDocCtrl, public IDocView, public IMapUpdate, public IElevationProvider {
+class CAppDoc : public IDocCtrl,
+                public IDocView,
+                public IMapUpdate,
+                public IElevationProvider,
+                public IMapListController {
 public:
     // The name of a new project, and the title of a new document.
     static constexpr const wchar_t* NewProjectName = L"Project";
@@ -161,6 +166,32 @@ public:
     void OnOptionsRoutingAvoid(unsigned id);
     // Metric or Imperial sets "SystemOfMeasurement" (Units) when it differs.
     void OnOptionsSystemOfMeasurement(unsigned id);
+    // Options/Preferences: the sheet at the page asked for by
+    // ApplyMapConfig(nullptr), else at the remembered one; the request is
+    // used once.
+    void OnOptionsPreferences();
+
+    // --- preferences and Garmin map configurations ----------------------------
+
+    // Runs the "Preferences" sheet (IDocUi::EditPreferences) on a copy of the
+    // settings, opening at startPage (negative: the page remembered in
+    // "ActivePropPageIndex"). On OK the main window is repainted and the copy,
+    // with the index of the page active at closing, is applied as a whole;
+    // on Cancel nothing changes, the remembered page included.
+    void ShowPreferences(int startPage);
+    // The page the next Options/Preferences opens at; -1: the remembered one.
+    int GetPreferencesStartPage() const { return m_prefsStartPage; }
+
+    bool ApplyMapConfig(const GarminMapConfig* config) override;
+    bool GetMapConfig(GarminMapConfig* config) const override;
+    std::wstring GetRecentMapConfigs() const override;
+
+    // A file dropped on the main window: a Garmin map image (".IMG", checked
+    // by content) becomes the current configuration, with the defaults of a
+    // new one, unless it is the current map file already (same device and
+    // inode). True when the file is such a map, changed or not; false leaves
+    // the file to the caller.
+    bool OpenDroppedMap(const std::wstring& path);
 
     // --- settings --------------------------------------------------------------
 
@@ -386,6 +417,7 @@ private:
     std::wstring m_path;
     std::wstring m_title;
     bool m_modified = false;
+    int m_prefsStartPage = -1;
 };
 
 // The one message of a failed file operation: "<path>\n\n<text of the code>",

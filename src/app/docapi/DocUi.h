@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+struct AppSettings;
 class IDocClipboard;
 class ProjectContent;
 class Route;
@@ -167,6 +168,16 @@ public:
     // (an item or the project); they write their own files.
     virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
     virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
+
+    // The modal "Preferences" sheet on the document's copy of the settings,
+    // opening at the page of that index; activePage gets the index of the
+    // page that was active when it closed, whatever the answer. True on OK
+    // (the pages have written into the copy). Without a sheet: false.
+    virtual bool EditPreferences(AppSettings& /*copy*/, int /*startPage*/, int& /*activePage*/) { return false; }
+
+    // Runs the menu command from the main window once the current message is
+    // done. Without a main window: nothing.
+    virtual void PostCommand(unsigned /*id*/) {}
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

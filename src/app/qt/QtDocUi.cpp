@@ -174,3 +174,22 @@ void QtDocUi::ShowMapImportWindow()
     if (onShowMapImportWindow)
         onShowMapImportWindow();
 }
+
+bool QtDocUi::EditPreferences(AppSettings& copy, int startPage, int& activePage)
+{
+    activePage = startPage;
+    return onEditPreferences ? onEditPreferences(copy, startPage, activePage) : false;
+}
+
+void QtDocUi::PostCommand(unsigned id)
+{
+    if (m_mainWindow == nullptr)
+        return;
+    QMetaObject::invokeMethod(
+        m_mainWindow.data(),
+        [this, id, window = m_mainWindow] {
+            if (window != nullptr && onRunCommand)
+                onRunCommand(id);
+        },
+        Qt::QueuedConnection);
+}

@@ -37,6 +37,10 @@ public:
     std::function<void(bool on)> onSwitchVisualStyles;
     std::function<bool()> onHasMapImportWindow;
     std::function<void()> onShowMapImportWindow;
+    // The Preferences sheet (IDocUi::EditPreferences); unset: Cancel.
+    std::function<bool(AppSettings& copy, int startPage, int& activePage)> onEditPreferences;
+    // Runs a posted command (IDocUi::PostCommand) on the main window.
+    std::function<void(unsigned id)> onRunCommand;
 
     MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -61,6 +65,10 @@ public:
     // CDlgInput owned by the main window.
     bool PromptInput(const std::wstring& caption, const std::wstring& prompt, const std::wstring& defaultValue,
                      const InputCheck& check, const std::wstring& section, std::wstring& value) override;
+    bool EditPreferences(AppSettings& copy, int startPage, int& activePage) override;
+    // Queued on the main window, then onRunCommand; dropped when the window
+    // is gone by then.
+    void PostCommand(unsigned id) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

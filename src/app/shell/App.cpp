@@ -5,6 +5,7 @@
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
 #include "mapview/draw/MapServerRegistry.h"
@@ -12,6 +13,7 @@
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
 #include "platform/core/PathBytes.h"
+#include "prefs/pages/PreferencesSheet.h"
 #include "ui/frame/MainFrame.h"
 
 #include <FreeImage.h>
@@ -84,6 +86,10 @@ bool CApp::InitInstance()
     // Message boxes pass here from now on, so that the splash never covers one.
     m_previousHook = SetMessageBoxHook([this](const MessageBoxRequest& request) { return DoMessageBox(request); });
     m_hookInstalled = true;
+    // Every window's F1 and "?" reach the help through these.
+    SetHelpDispatcher([this](std::uint32_t contextId, unsigned command) { return WinHelp(contextId, command); });
+    SetHelpTopicHandler([this](const std::wstring& topic) { return ShowHelpTopic(topic); });
+    m_helpHooksInstalled = true;
 
     // The image and HTTP libraries, with all their formats and protocols.
     FreeImage_Initialise(FALSE);
@@ -146,6 +152,11 @@ int CApp::ExitInstance(int exitCode)
     if (m_profileReady) {
         m_recentFiles.WriteList(m_profile);
         m_profile.Flush();
+    }
+    if (m_helpHooksInstalled) {
+        SetHelpDispatcher({});
+        SetHelpTopicHandler({});
+        m_helpHooksInstalled = false;
     }
     if (m_hookInstalled) {
         SetMessageBoxHook(std::move(m_previousHook));
@@ -248,6 +259,16 @@ void CApp::CreateDocumentAndFrame()
     m_frame->Create();
     m_ui->onUpdateFrameTitle = [this]() { m_frame->OnUpdateFrameTitle(); };
     m_ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) { m_frame->ApplyShortcuts(shortcuts); };
+    m_ui->onRunCommand = [this](unsigned id) { m_frame->OnCmdMsg(id); };
+    m_ui->onEditPreferences = [this](AppSettings& copy, int startPage, int& activePage) {
+        PrefSheetContext context;
+        context.profile = &m_profile;
+        if (m_profile.IsIniFile())
+            context.profileLocation = PathToWide(m_profile.GetIniPath());
+        else if (m_profile.IsRegistry())
+            context.profileLocation = L"HKEY_CURRENT_USER\\" + std::wstring(Profile::RegistryAppKey);
+        return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
+    };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
 }
@@ -280,6 +301,19 @@ bool CApp::ShowEula()
 void CApp::OnHelpEula()
 {
     ShowEula();
+}
+
+bool CApp::ShowHelpTopic(const std::wstring& topic)
+{
+    (void)topic;
+    return false;
+}
+
+bool CApp::WinHelp(std::uint32_t contextId, unsigned command)
+{
+    (void)contextId;
+    (void)command;
+    return false;
 }
 
 bool CApp::OnOpenRecentFile(unsigned id)

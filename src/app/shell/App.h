@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,14 @@ public:
     bool ShowEula();
     // Help/EULA: the agreement for reading; the answer does not matter.
     void OnHelpEula();
+    // Shows a help topic by its name in the help window; false without a
+    // help system or when it cannot be shown.
+    bool ShowHelpTopic(const std::wstring& topic);
+    // The help dispatcher: a help context id (kHelpContextBase + a dialog's
+    // template id) and a HelpCommand of controls/core/HelpRequest.h. Windows
+    // reach it through RequestHelp; false without a help system, for an
+    // unknown command, or when the help cannot be shown.
+    bool WinHelp(std::uint32_t contextId, unsigned command);
     // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
     // file. An entry whose file no longer exists leaves the list when the
     // opening failed. False when the command has no entry.
@@ -107,6 +116,7 @@ private:
     QPointer<CSplashScreen> m_closingSplash;
     MessageBoxHook m_previousHook;
     bool m_hookInstalled = false;
+    bool m_helpHooksInstalled = false;
     bool m_librariesReady = false;
     bool m_profileReady = false;
     bool m_exited = false;

@@ -1141,7 +1141,10 @@ void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths, bool ctrl)
     raise();
     activateWindow();
     if (paths.size() == 1 && !ctrl && !IsDirectory(paths[0])) {
-        // A Garmin map goes to the map view rather than into the project.
+        // A Garmin map becomes the document's current map configuration; any
+        // other map the view opens goes to it; neither goes into the project.
+        if (m_document.OpenDroppedMap(paths[0]))
+            return;
         if (GetMapView() != nullptr && GetMapView()->OpenDroppedMap(paths[0]))
             return;
         if (openDocumentFile)

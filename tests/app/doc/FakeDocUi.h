@@ -148,6 +148,27 @@ public:
     void ShowMapImportWindow() override { ++mapImportWindowShown; }
     IDocClipboard* GetClipboard() override { return clipboard; }
 
+    // The Preferences sheet: each call records the page it opened at; the
+    // edit function plays the user on the copy and tells the page active at
+    // closing; the next answer says OK or Cancel (none left: Cancel).
+    std::vector<int> preferencesOpenedAt;
+    std::deque<bool> preferencesOk;
+    std::function<int(AppSettings&)> editPreferences;
+    bool EditPreferences(AppSettings& copy, int startPage, int& activePage) override
+    {
+        preferencesOpenedAt.push_back(startPage);
+        activePage = editPreferences ? editPreferences(copy) : startPage;
+        if (preferencesOk.empty())
+            return false;
+        const bool ok = preferencesOk.front();
+        preferencesOk.pop_front();
+        return ok;
+    }
+
+    // The commands posted to the main window, in order.
+    std::vector<unsigned> postedCommands;
+    void PostCommand(unsigned id) override { postedCommands.push_back(id); }
+
     // The input box: each call is recorded; each answer is a text typed and
     // confirmed in turn (null ends the list: Cancel). Texts the check
     // refuses record the message and take the next answer, as the box stays

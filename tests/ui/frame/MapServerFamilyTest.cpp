@@ -183,6 +183,7 @@ TEST_F(MapServerFamilyTest, ADroppedFileGoesToTheFirstFamilyThatOpensIt)
     // A Garmin map is the Garmin family's, registered before this one.
     const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
     frame->OnDropFiles({town}, false);
+    QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(log.adopted.size(), 1u);
     EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
     EXPECT_EQ(View().GetMap().GetMapServer(), View().FindServer(CRouteMapView::GarminTypeId));

@@ -87,6 +87,7 @@ protected:
         frame = std::make_unique<Frame>(*doc, *profile);
         ASSERT_TRUE(frame->Create());
         ui->SetMainWindow(frame.get());
+        ui->onRunCommand = [this](unsigned id) { frame->OnCmdMsg(id); };
     }
 
     // The main window at the given size, shown, with a new document in it.

@@ -988,12 +988,14 @@ TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
 {
     const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
     frame->OnDropFiles({town}, false);
+    QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
     EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
     EXPECT_TRUE(View().GetGarminServer().IsMapOpen());
     // A second drop changes nothing.
     const GarminMapConfig before = doc->GetSettings().GarminMap;
     frame->OnDropFiles({town}, false);
+    QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(doc->GetSettings().GarminMap, before);
     EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
     // A file that is no Garmin map is not taken for one.

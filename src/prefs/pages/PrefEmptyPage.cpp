@@ -1,0 +1,3 @@
+#include "prefs/pages/PrefEmptyPage.h"
+
+CPrefEmptyPage::~CPrefEmptyPage() = default;

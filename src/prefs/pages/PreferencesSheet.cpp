@@ -1,0 +1,81 @@
+#include "prefs/pages/PreferencesSheet.h"
+
+#include "prefs/pages/PrefDiagrams.h"
+#include "prefs/pages/PrefEmptyPage.h"
+#include "prefs/pages/PrefGeneral.h"
+#include "prefs/pages/PrefImportExport.h"
+#include "prefs/pages/PrefPrinting.h"
+#include "prefs/pages/PrefReliefShading.h"
+#include "prefs/pages/PrefRouting.h"
+#include "prefs/pages/PrefStyle.h"
+#include "prefs/pages/PrefUnits.h"
+#include "prefs/sheet/TreePropSheet.h"
+
+const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages()
+{
+    static const std::array<PrefPageInfo, PreferencePageCount> pages{{
+        {173, L"General"},
+        {253, L"Style"},
+        {169, L"Units"},
+        {166, L"World Map"},
+        {167, L"Raster Map"},
+        {212, L"Garmin Map"},
+        {262, L"Mouse Buttons"},
+        {156, L"Mouse Gestures"},
+        {174, L"Keyboard Shortcuts"},
+        {164, L"Printing"},
+        {176, L"Proxy"},
+        {177, L"Data Transfer/Live Tracking"},
+        {192, L"Online Search"},
+        {194, L"Calibration/Download"},
+        {287, L"Diagrams"},
+        {196, L"Elevation"},
+        {316, L"Relief Shading"},
+        {110, L"Routing"},
+        {286, L"Update"},
+        {315, L"Import/Export"},
+    }};
+    return pages;
+}
+
+namespace {
+
+CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& context)
+{
+    const PrefPageInfo& info = PreferencePages()[static_cast<std::size_t>(index)];
+    switch (index) {
+    case 0: return new CPrefGeneral(copy, context.profileLocation);
+    case 1: return new CPrefStyle(copy);
+    case 2: return new CPrefUnits(copy);
+    case 9: return new CPrefPrinting(copy);
+    case 14: return new CPrefDiagrams(copy);
+    case 16: return new CPrefReliefShading(copy);
+    case 17: return new CPrefRouting(copy, context.profile);
+    case 19: return new CPrefImportExport(copy);
+    default: return new CPrefEmptyPage(info.dialogId, info.title, copy);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TreePropSheet::CTreePropSheet> MakePreferencesSheet(QWidget* parent, AppSettings& copy, int startPage,
+                                                                     const PrefSheetContext& context)
+{
+    auto sheet = std::make_unique<TreePropSheet::CTreePropSheet>(L"Preferences", parent);
+    sheet->SetTreeOptions(true, true, false);
+    sheet->SetTreeColumnWidth(200);
+    for (int i = 0; i < PreferencePageCount; ++i)
+        sheet->AddPage(MakePage(i, copy, context));
+    sheet->SetStartPage(startPage >= 0 && startPage < PreferencePageCount ? startPage : 0);
+    return sheet;
+}
+
+bool RunPreferencesSheet(QWidget* parent, AppSettings& copy, int startPage, int& activePage,
+                         const PrefSheetContext& context)
+{
+    const std::unique_ptr<TreePropSheet::CTreePropSheet> sheet = MakePreferencesSheet(parent, copy, startPage, context);
+    sheet->setWindowModality(Qt::WindowModal);
+    const bool ok = sheet->exec() == QDialog::Accepted;
+    activePage = sheet->GetActiveIndex();
+    return ok;
+}

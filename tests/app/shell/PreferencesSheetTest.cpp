@@ -1,0 +1,120 @@
+// Options/Preferences in the running program, driven by keyboard; what the
+// user chose is read back from the profile after the program has ended.
+#include "app/shell/App.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/doc/AppDoc.h"
+#include "controls/qt/ColumnTreeView.h"
+#include "geo/base/TextConvert.h"
+#include "prefs/sheet/TreePropSheet.h"
+#include "support/app/profile/ProfileFixtures.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/ProjectView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using profiletest::ScopedEnv;
+using profiletest::TempFolder;
+
+class PreferencesSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_folder.File("profile"));
+        m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
+        m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
+        profiletest::WriteBytes(IniPath(), "[Settings]\nEulaConfirmed=1\n");
+    }
+
+    std::string IniPath() const { return m_folder.File("profile/Korvalinde.ini"); }
+    std::string ReadIni() const { return profiletest::ReadBytes(IniPath()); }
+    std::wstring Value(const wchar_t* key) const
+    {
+        Profile profile;
+        EXPECT_TRUE(profile.UseIniFile(IniPath()));
+        return ProfileGetString(profile, L"Settings", key, L"<none>");
+    }
+
+    // Starts the program, opens Options/Preferences, lets the action play
+    // the user in the sheet, then ends the program.
+    void RunProgram(const std::function<void(TreePropSheet::CTreePropSheet&)>& action,
+                    const std::function<void(CApp&)>& after = {})
+    {
+        CApp app(std::vector<std::wstring>{L"-IniFile", Utf8ToWide(IniPath())});
+        ASSERT_TRUE(app.InitInstance());
+        qttest::WhenModalShown watch(
+            [&](QDialog* dialog) { action(*static_cast<TreePropSheet::CTreePropSheet*>(dialog)); },
+            qttest::WhenModalShown::Then::Reject, QStringLiteral("TreePropSheet"));
+        EXPECT_TRUE(app.GetMainFrame()->OnCmdMsg(CmdId::OptionsPreferences));
+        EXPECT_TRUE(watch.Done());
+        if (after)
+            after(app);
+        app.ExitInstance(0);
+    }
+
+    static void Key(QWidget* widget, Qt::Key key) { QTest::keyClick(widget, key); }
+
+private:
+    TempFolder m_folder;
+    std::optional<ScopedEnv> m_config;
+    std::optional<ScopedEnv> m_data;
+};
+
+TEST_F(PreferencesSheetTest, UnitsChosenByKeyboardReachTheViewsAndTheProfile)
+{
+    qttest::MessageBoxCapture boxes;
+    RunProgram(
+        [](TreePropSheet::CTreePropSheet& sheet) {
+            // The tree has the focus on "General": Down twice is "Units", Tab
+            // enters the page at "Measurement", Down picks imperial, Enter is OK.
+            QWidget* tree = sheet.focusWidget();
+            ASSERT_EQ(tree, sheet.GetTree());
+            Key(tree, Qt::Key_Down);
+            Key(tree, Qt::Key_Down);
+            ASSERT_EQ(sheet.GetActiveIndex(), 2);
+            Key(tree, Qt::Key_Tab);
+            ASSERT_EQ(sheet.focusWidget()->accessibleName(), QStringLiteral("Measurement"));
+            Key(sheet.focusWidget(), Qt::Key_Down);
+            Key(sheet.focusWidget(), Qt::Key_Return);
+        },
+        [](CApp& app) {
+            EXPECT_EQ(app.GetDocument()->GetSettings().SystemOfMeasurement, 1);
+            CColumnTreeView& tree = app.GetMainFrame()->GetProjectView()->GetColumnTree();
+            bool miles = false;
+            for (int c = 0; c < tree.HeaderItemCount(); ++c)
+                miles = miles || tree.HeaderText(c) == QStringLiteral("Total[mi]");
+            EXPECT_TRUE(miles);
+        });
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Value(L"SystemOfMeasurement"), L"1");
+    EXPECT_EQ(Value(L"ActivePropPageIndex"), L"2");
+
+    // Cancel writes nothing, the sheet's placement included, and the next
+    // opening starts at the page confirmed last.
+    const std::string before = ReadIni();
+    RunProgram([](TreePropSheet::CTreePropSheet& sheet) {
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        QWidget* tree = sheet.focusWidget();
+        Key(tree, Qt::Key_Down);
+        Key(tree, Qt::Key_Tab);
+        Key(sheet.focusWidget(), Qt::Key_Space);
+        Key(sheet.focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(ReadIni(), before);
+}
+
+} // namespace
