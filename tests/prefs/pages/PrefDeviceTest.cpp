@@ -172,6 +172,17 @@ TEST_F(PrefDeviceTest, ShowsTheSettingsAndStoresWhatTheUserTyped)
         Type(Field("NMEA baud rate"), QStringLiteral("0x2580"));
         Type(Field("TMG threshold [m/s]"), QString());
         Type(Field("COM port", 1), QStringLiteral("7"));
+        // Up and Down step within the spin range.
+        QLineEdit* interval = Field("Interval [msec]");
+        interval->setFocus();
+        QTest::keyClick(interval, Qt::Key_Up);
+        EXPECT_EQ(interval->text(), QStringLiteral("501"));
+        Type(interval, QStringLiteral("60000"));
+        QTest::keyClick(interval, Qt::Key_Up);
+        EXPECT_EQ(interval->text(), QStringLiteral("60000"));
+        Type(interval, QStringLiteral("150"));
+        QTest::keyClick(interval, Qt::Key_Down);
+        EXPECT_EQ(interval->text(), QStringLiteral("200"));
         Click(Find<QRadioButton>("NMEA (COM)"));
         Click(Find<QRadioButton>("Garmin (COM)"));
         Type(Field("Log folder"), QString()); // the log stays off
@@ -184,6 +195,7 @@ TEST_F(PrefDeviceTest, ShowsTheSettingsAndStoresWhatTheUserTyped)
     EXPECT_EQ(copy.NmeaTmgThreshold, 0.0);
     EXPECT_EQ(copy.NmeaComPort, 7);
     EXPECT_EQ(copy.NmeaInterface, 0);
+    EXPECT_EQ(copy.NmeaIntervalmsec, 200);
     EXPECT_EQ(copy.DeviceInterface, 0);
     EXPECT_FALSE(copy.NmeaEnableLog);
 }
