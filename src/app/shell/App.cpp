@@ -2,6 +2,7 @@
 
 #include "app/doc/AppDoc.h"
 #include "app/doc/ImportRunner.h"
+#include "app/doc/DeviceTransfer.h"
 #include "app/commands/CommandIds.h"
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
@@ -346,6 +347,8 @@ void CApp::CreateDocumentAndFrame()
             context.profileLocation = PathToWide(m_profile.GetIniPath());
         else if (m_profile.IsRegistry())
             context.profileLocation = L"HKEY_CURRENT_USER\\" + std::wstring(Profile::RegistryAppKey);
+        // The device page searches and tests the ports the transfers use.
+        LoadSerialPortPaths(m_profile);
         return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
     };
     m_ui->SetMainWindow(m_frame.get());

@@ -1,5 +1,6 @@
 #include "prefs/pages/PreferencesSheet.h"
 
+#include "prefs/pages/PrefDevice.h"
 #include "prefs/pages/PrefDiagrams.h"
 #include "prefs/pages/PrefEmptyPage.h"
 #include "prefs/pages/PrefGeneral.h"
@@ -48,6 +49,7 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 1: return new CPrefStyle(copy);
     case 2: return new CPrefUnits(copy);
     case 9: return new CPrefPrinting(copy);
+    case 11: return new CPrefDevice(copy);
     case 14: return new CPrefDiagrams(copy);
     case 16: return new CPrefReliefShading(copy);
     case 17: return new CPrefRouting(copy, context.profile);
