@@ -1,7 +1,9 @@
 #include "garmin/server/GarminMapServer.h"
+#include "garmintools/router/GarminRouteRequest.h"
 
 #include "garmin/typ/TypFile.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <chrono>
@@ -36,6 +38,24 @@ GarminMapServer::GarminMapServer()
 {
     map_.AddSetListener(&routerListener_);
     map_.AddSetListener(&indexListener_);
+    // A request that runs out of memory says so on the user-interface
+    // thread; its worker goes on and ends the request.
+    router_.SetMemoryNotice([this](const std::wstring& text) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [notice = memoryNotice_, text] {
+                if (notice)
+                    notice(text);
+            }, Qt::QueuedConnection);
+    });
+}
+
+RouteResult GarminMapServer::Route(const double from[2], const double to[2], IPathProfile* profile,
+    RouteContinueCallback callback, void* user)
+{
+    if (!profile)
+        return RouteResult(RouteStatus::Failed);
+    return GarminRouteRequest::FindRoute(router_, GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]},
+        *profile, callback, user);
 }
 
 GarminMapServer::~GarminMapServer()

@@ -57,6 +57,10 @@ public:
     // The search's memory: the frame byte budget when set, else half of the
     // available physical memory.
     std::uint64_t GetMemoryBudget() const;
+    // A budget text: a number, optionally blanks and a letter; "K" or "k"
+    // counts in KiB, "M" in MiB, "G" in GiB, any other letter in bytes.
+    // 0 (no budget of its own) without a leading number.
+    static std::uint64_t ParseFrameBytes(const std::wstring& text);
     // The byte budget of a search's entries; 0 leaves the default.
     void SetFrameBudget(std::uint64_t bytes) { frameBudget_ = bytes; }
     std::uint64_t GetFrameBudget() const { return frameBudget_; }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <functional>
 #include <list>
@@ -85,6 +86,30 @@ std::wstring GarminRouter::FormatMemoryStatus()
         static_cast<std::size_t>(total), static_cast<std::size_t>(available), static_cast<std::size_t>(virtualTotal),
         static_cast<std::size_t>(virtualTotal));
     return std::wstring(text, text + std::strlen(text));
+}
+
+std::uint64_t GarminRouter::ParseFrameBytes(const std::wstring& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] < L'0' || text[i] > L'9')
+        return 0;
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    if (i < text.size()) {
+        const wchar_t unit = text[i];
+        if (unit == L'K' || unit == L'k')
+            value <<= 10;
+        else if (unit == L'M')
+            value <<= 20;
+        else if (unit == L'G')
+            value <<= 30;
+    }
+    return value;
 }
 
 // The state of the running request.

@@ -1,6 +1,7 @@
 // The route search over the routing town: its costs against a plain
 // Dijkstra over the same graph, the town's one-way street and turn
 // restriction, the memory bound, cancelling and concurrent requests.
+#include "garmintools/router/GarminRouteRequest.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "garmintools/router/PathProfileCar.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -387,6 +389,121 @@ TEST_F(RoutingSearch, ConcurrentRequestsGiveTheSequentialResults)
         for (std::size_t k = 0; k < got[i].size(); ++k)
             EXPECT_TRUE(Same(got[i][k], expected[i][k])) << i << " " << k;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GarminRouterBudgetTest, BudgetTextsReadAsNumberAndUnit)
+{
+    struct Case {
+        const wchar_t* text;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {L"512 M", 512ull << 20}, {L"64k", 65536}, {L"64K", 65536}, {L"100", 100}, {L"1 g", 1},
+        {L"2G", 2ull << 30}, {L"x", 0}, {L"", 0}, {L" 7 m", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GarminRouter::ParseFrameBytes(c.text), c.bytes) << std::string(c.text, c.text + std::wcslen(c.text));
+}
+
+struct CallbackLog {
+    int calls = 0;
+    bool answer = true;
+};
+
+bool CountCalls(void* reserved, std::size_t reservedSize, void* user)
+{
+    EXPECT_EQ(reserved, nullptr);
+    EXPECT_EQ(reservedSize, 0u);
+    auto* log = static_cast<CallbackLog*>(user);
+    ++log->calls;
+    return log->answer;
+}
+
+TEST_F(RoutingSearch, RequestsOnAWorkerAnswerOffersAndStatuses)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition s = At(1), d = At(25);
+
+    CallbackLog log;
+    RouteResult found = GarminRouteRequest::FindRoute(router, s, d, foot, &CountCalls, &log);
+    ASSERT_EQ(found.status, RouteStatus::Found);
+    ASSERT_TRUE(found.offer);
+    std::vector<GarminPosition> direct;
+    ASSERT_EQ(router.FindRoute(foot, s, d, direct), GarminRouter::Found);
+    ASSERT_EQ(found.offer->GetCount(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(found.offer->GetAt(i, &lat, &lon));
+        EXPECT_EQ(lat, direct[i].lat);
+        EXPECT_EQ(lon, direct[i].lon);
+        EXPECT_EQ(found.offer->GetElement(i)[0], direct[i].lat);
+    }
+    double lat = 7, lon = 8;
+    EXPECT_FALSE(found.offer->GetAt(found.offer->GetCount(), &lat, &lon));
+    EXPECT_EQ(lat, 7);
+    EXPECT_EQ(lon, 8);
+
+    RouteResult same = GarminRouteRequest::FindRoute(router, s, s, foot, nullptr, nullptr);
+    ASSERT_EQ(same.status, RouteStatus::Found);
+    ASSERT_TRUE(same.offer);
+    EXPECT_EQ(same.offer->GetCount(), 0u);
+
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, s, GarminPosition{10, 10}, foot, nullptr, nullptr).status,
+        RouteStatus::NoPath);
+    GarminRouter empty;
+    EXPECT_EQ(GarminRouteRequest::FindRoute(empty, s, d, foot, nullptr, nullptr).status, RouteStatus::NoRouting);
+    router.SetFrameBudget(100);
+    const Topology::Way& street = topology.FindWay(1009);
+    const GarminPosition a = At(street.nodes[0]), b = At(street.nodes[1]);
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, GarminPosition{(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}, d, foot,
+                  nullptr, nullptr).status,
+        RouteStatus::Failed);
+    router.SetFrameBudget(0);
+}
+
+// A request whose callback says stop at once ends cancelled, after its worker
+// stopped: the router is free for the next request at once. The search is
+// held in a profile that waits until cancel was asked for, so the callback
+// is certainly called.
+class WaitingProfile : public PathProfileFoot {
+public:
+    explicit WaitingProfile(std::atomic<bool>& asked) : PathProfileFoot(false, false, false), asked_(asked) {}
+    std::int64_t GetCost(const NodArc& arc) const override
+    {
+        while (!asked_)
+            std::this_thread::yield();
+        return PathProfileFoot::GetCost(arc);
+    }
+
+private:
+    std::atomic<bool>& asked_;
+};
+
+std::atomic<bool> g_asked{false};
+bool StopAtOnce(void*, std::size_t, void* user)
+{
+    ++*static_cast<int*>(user);
+    g_asked = true;
+    return false;
+}
+
+TEST_F(RoutingSearch, ACallbackThatSaysStopCancelsTheRequest)
+{
+    Open("routing_town.img");
+    g_asked = false;
+    const WaitingProfile profile(g_asked);
+    int calls = 0;
+    const RouteResult r = GarminRouteRequest::FindRoute(router, At(1), At(25), profile, &StopAtOnce, &calls);
+    EXPECT_EQ(r.status, RouteStatus::Cancelled);
+    EXPECT_FALSE(r.offer);
+    EXPECT_EQ(calls, 1);
+    const PathProfileFoot foot(false, false, false);
+    std::vector<GarminPosition> route;
+    EXPECT_EQ(router.FindRoute(foot, At(1), At(25), route), GarminRouter::Found);
 }
 
 } // namespace
