@@ -1,5 +1,4 @@
 #include "garmin/server/GarminMapServer.h"
-#include "garmintools/router/GarminRouteRequest.h"
 
 #include "garmin/typ/TypFile.h"
 
@@ -38,6 +37,7 @@ GarminMapServer::GarminMapServer()
 {
     map_.AddSetListener(&routerListener_);
     map_.AddSetListener(&indexListener_);
+    map_.SetRouter(&router_);
     // A request that runs out of memory says so on the user-interface
     // thread; its worker goes on and ends the request.
     router_.SetMemoryNotice([this](const std::wstring& text) {
@@ -54,8 +54,7 @@ RouteResult GarminMapServer::Route(const double from[2], const double to[2], IPa
 {
     if (!profile)
         return RouteResult(RouteStatus::Failed);
-    return GarminRouteRequest::FindRoute(router_, GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]},
-        *profile, callback, user);
+    return map_.FindRoute(GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]}, *profile, callback, user);
 }
 
 GarminMapServer::~GarminMapServer()
