@@ -356,3 +356,40 @@ TEST(GarminRouterArcsTest, ATwinWithMoreArcsThanTheScratchListAddsNone)
     EXPECT_EQ(router.GetArcs(node, arcs.data(), arcs.size(), nullptr, nullptr), 4u);
     EXPECT_EQ(arcs[3].from, router.FindTile(*c.tile)->GetNode(0));
 }
+
+TEST(GarminRouterArcsTest, ATileFromMinus180ToMinus180ReachesRoundTheWorld)
+{
+    // Tile bounds north, east, south, west, as the TRE header holds them.
+    struct Case {
+        double north, east, south, west;
+        double lat, lon;
+        bool holds;
+    };
+    const Case cases[] = {
+        {10, -180, -10, -180, 0.0, 179.5, true},
+        {10, -180, -10, -180, 0.0, -180.0, true},
+        {10, -180, -10, -180, 10.5, 0.0, false},
+        {10, 20, -10, 0, 0.0, 20.0, true},
+        {10, 20, -10, 0, 0.0, 20.5, false},
+    };
+    const std::vector<std::uint8_t> nod = CrowdedNod(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.west << ".." << c.east << " at " << c.lon);
+        kvtest::garmin::HandTile hand;
+        hand.Build();
+        std::string tre = hand.tre;
+        using kvtest::garmin::HandTile;
+        kvtest::garmin::PutLE(tre, 0x15, static_cast<std::uint32_t>(HandTile::Units(c.north)), 3);
+        kvtest::garmin::PutLE(tre, 0x18, static_cast<std::uint32_t>(HandTile::Units(c.east)), 3);
+        kvtest::garmin::PutLE(tre, 0x1B, static_cast<std::uint32_t>(HandTile::Units(c.south)), 3);
+        kvtest::garmin::PutLE(tre, 0x1E, static_cast<std::uint32_t>(HandTile::Units(c.west)), 3);
+        GarminSubImage tile(1);
+        ASSERT_TRUE(tile.Attach(GarminTre, reinterpret_cast<const std::uint8_t*>(tre.data()), tre.size()));
+        ASSERT_TRUE(tile.Attach(GarminNod, nod.data(), nod.size()));
+        GarminRouter router;
+        ASSERT_TRUE(router.AddTile(tile));
+        const NodHeader* found[2];
+        EXPECT_EQ(router.FindTilesAt(nullptr, c.lat, c.lon, found, 2), c.holds ? 1u : 0u);
+        EXPECT_EQ(router.FindTilesAt(&tile, c.lat, c.lon, found, 2), 0u);
+    }
+}
