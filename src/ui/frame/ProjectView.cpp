@@ -925,11 +925,11 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectTimestampCorrection:
         state.enabled = (kind == MetaItemKind::WaypointList || IsWay(kind)) && selected.CountPoints() > 0;
         return true;
-    // Their dialogs (the property and tool dialogs, the wizards) or their
-    // operations (routing, the device) are still to come.
     case CmdId::ProjectRouting:
         state.enabled = (kind == MetaItemKind::WaypointList || IsRouteOrTrack(kind)) && selected.CountPoints() > 1;
         return true;
+    // Their dialogs (the property and tool dialogs, the wizards) or their
+    // operations (the device) are still to come.
     case CmdId::EditInsert:
     case CmdId::EditProperties:
     case CmdId::ProjectPointRenaming:

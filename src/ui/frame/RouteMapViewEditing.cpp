@@ -210,12 +210,12 @@ bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) co
         state.enabled = !drawing && GetConvertSource(false, list, children);
         return true;
     case CmdId::ProjectMergeTrackSegments: state.enabled = !drawing && GetTrackToMerge(list); return true;
-    // Their dialogs (the property and tool dialogs, the wizards) or their
-    // operations (routing, the device) are still to come.
-    case CmdId::EditProperties:
     case CmdId::ProjectRouting:
         state.enabled = !drawing && selected.size() == 1 && selected.front()->GetMetaItem().kind != MetaItemKind::Point;
         return true;
+    // Their dialogs (the property and tool dialogs, the wizards) or their
+    // operations (routing, the device) are still to come.
+    case CmdId::EditProperties:
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
