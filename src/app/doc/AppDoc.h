@@ -61,6 +61,8 @@ struct DocCommandState {
     bool radio = false;   // checked shows as a radio entry
 };
 
+class IPathProfile;
+
 class CAppDoc : public IDocCtrl,
                 public IDocView,
                 public IMapUpdate,
@@ -309,6 +311,13 @@ public:
     // for a route or track are appended to the waypoint list as one step.
     // Returns their number (0: none, cancelled or another kind).
     virtual std::size_t CreateMilestones(const MetaItem& item);
+    // The path profile of the routing settings; null when routing is off.
+    std::unique_ptr<IPathProfile> CreatePathProfile() const;
+    // Routes every leg between consecutive points of the item along the
+    // roads of the loaded Garmin map and appends the joined legs as a new
+    // track, one undoable step; false with a message naming the cause, or
+    // silently when the user cancelled.
+    virtual bool RouteSegments(const MetaItem& item);
     // Edit/Open Link: the link in the point's comment goes to the shell when
     // it is safe to open (MakeShellLink). True when the shell took it.
     virtual bool OpenPointLink(const MetaItem& item);

@@ -1,4 +1,5 @@
 #include "garmin/render/GarminMap.h"
+#include "garmintools/router/GarminRouteRequest.h"
 
 #include "garmin/img/RgnCursor.h"
 #include "garmin/render/TypQt.h"
@@ -52,6 +53,14 @@ GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<Ty
 }
 
 GarminMap::~GarminMap() { Close(); }
+
+RouteResult GarminMap::FindRoute(const GarminPosition& source, const GarminPosition& destination,
+    const IPathProfile& profile, RouteContinueCallback callback, void* user)
+{
+    if (!router_)
+        return RouteResult(RouteStatus::NoRouting);
+    return GarminRouteRequest::FindRoute(*router_, source, destination, profile, callback, user);
+}
 
 bool GarminMap::Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
 {

@@ -9,6 +9,7 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminMapSet.h"
 #include "garmin/typ/GarminTyp.h"
+#include "garmintools/router/IGarminRouteMap.h"
 #include "platform/core/Geometry.h"
 
 #include <QImage>
@@ -23,13 +24,14 @@
 #include <vector>
 
 class GarminFindHelper;
+class GarminRouter;
 class IMapServer;
 class QPainter;
 
 // A loaded set of Garmin maps drawn with QPainter: the map set, the Qt side
 // of its styles and the labels of the last render. What indexes the maps
 // listens to the set (see AddSetListener).
-class GarminMap {
+class GarminMap : public IGarminRouteMap {
 public:
     GarminMap();
     ~GarminMap();
@@ -42,7 +44,11 @@ public:
     void Close();
     // Also true when every tile was left out by the tile filter, so that
     // their frames can still be drawn.
-    bool IsOpen() const { return set_.IsOpen(); }
+    bool IsOpen() const override { return set_.IsOpen(); }
+    // The router that holds the map's routing data; null for no routing.
+    void SetRouter(GarminRouter* router) { router_ = router; }
+    RouteResult FindRoute(const GarminPosition& source, const GarminPosition& destination,
+        const IPathProfile& profile, RouteContinueCallback callback, void* user) override;
 
     bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr)
     {
@@ -165,6 +171,7 @@ public:
     }
 
 private:
+    GarminRouter* router_ = nullptr;
     using Subdivision = GarminSubdivision;
     // One render's state, handed from pass to pass.
     struct Pass;

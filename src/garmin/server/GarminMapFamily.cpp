@@ -89,7 +89,8 @@ bool GarminMapViewServer::AnswerQuery(HintCode code, CUpdateHint& hint)
 {
     if (code != HintCode::QueryGarminMap)
         return false;
-    hint.data = const_cast<void*>(static_cast<const void*>(&GetMap()));
+    // The map as the document routes on it.
+    hint.data = static_cast<IGarminRouteMap*>(const_cast<GarminMap*>(&GetMap()));
     hint.value = 1;
     return true;
 }

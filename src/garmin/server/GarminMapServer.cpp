@@ -2,6 +2,7 @@
 
 #include "garmin/typ/TypFile.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <chrono>
@@ -36,6 +37,24 @@ GarminMapServer::GarminMapServer()
 {
     map_.AddSetListener(&routerListener_);
     map_.AddSetListener(&indexListener_);
+    map_.SetRouter(&router_);
+    // A request that runs out of memory says so on the user-interface
+    // thread; its worker goes on and ends the request.
+    router_.SetMemoryNotice([this](const std::wstring& text) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [notice = memoryNotice_, text] {
+                if (notice)
+                    notice(text);
+            }, Qt::QueuedConnection);
+    });
+}
+
+RouteResult GarminMapServer::Route(const double from[2], const double to[2], IPathProfile* profile,
+    RouteContinueCallback callback, void* user)
+{
+    if (!profile)
+        return RouteResult(RouteStatus::Failed);
+    return map_.FindRoute(GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]}, *profile, callback, user);
 }
 
 GarminMapServer::~GarminMapServer()

@@ -116,6 +116,13 @@ public:
     bool GetViewState(MapViewState& state) const override;
     void Refresh() override;
     bool Draw(QPainter* painter, bool* incomplete) override;
+    // Shows the memory status when a route request runs out of memory; called
+    // on the user-interface thread after the request's worker went on.
+    void SetMemoryNotice(std::function<void(const std::wstring&)> notice) { memoryNotice_ = std::move(notice); }
+    // A road route through the open maps' routing data, searched on a worker
+    // while the calling thread waits; the profile must not be null.
+    RouteResult Route(const double from[2], const double to[2], IPathProfile* profile,
+        RouteContinueCallback callback, void* user) override;
 
 private:
     struct ViewKey {
@@ -140,6 +147,7 @@ private:
     // Built while the map loads; they outlive the map, which tells them of
     // its closing.
     GarminRouter router_;
+    std::function<void(const std::wstring&)> memoryNotice_;
     GarminIndex index_;
     GarminRouterListener routerListener_{router_};
     GarminIndexListener indexListener_{index_};

@@ -9,21 +9,79 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class GarminSubImage;
 class IPathProfile;
+class RouteSearchFrame;
+class RouteEntryPool;
+struct RouteSearchEntry;
 
 // The road router of a loaded map set: the registry of the tiles with
 // routing data, and the road graph as the route search sees it, answered
 // from the mapped NOD subfiles of those tiles (no graph is built). The
-// search itself comes with routing. Not thread-safe: one request's worker
-// uses it at a time.
+// route search runs one request at a time: a second request waits for the
+// first (and can be cancelled while it waits). Registering tiles and reading
+// the graph are not guarded; they belong to the map's loading and to the
+// running request.
 class GarminRouter {
 public:
     // Arcs delivered and considered per node.
     static constexpr std::size_t MaxArcs = 64;
+
+    // How a route request ended.
+    enum Status : int {
+        Found = 0,      // result holds the route (empty for identical positions)
+        OutOfMemory = 1,
+        NoRoutingData = 2,
+        NoRoute = 3,
+        Cancelled = 4,
+    };
+
+    GarminRouter();
+    ~GarminRouter();
+    GarminRouter(const GarminRouter&) = delete;
+    GarminRouter& operator=(const GarminRouter&) = delete;
+
+    // Routes from source to destination under the profile: the positions
+    // from the snapped source to the snapped destination into result, which
+    // the caller passes empty. cancel may be set by another thread at any
+    // time.
+    int FindRoute(const IPathProfile& profile, const GarminPosition& source, const GarminPosition& destination,
+        std::vector<GarminPosition>& result, const std::atomic<bool>* cancel = nullptr);
+    // The search's memory: the frame byte budget when set, else half of the
+    // available physical memory.
+    std::uint64_t GetMemoryBudget() const;
+    // A budget text: a number, optionally blanks and a letter; "K" or "k"
+    // counts in KiB, "M" in MiB, "G" in GiB, any other letter in bytes.
+    // 0 (no budget of its own) without a leading number.
+    static std::uint64_t ParseFrameBytes(const std::wstring& text);
+    // The byte budget of a search's entries; 0 leaves the default.
+    void SetFrameBudget(std::uint64_t bytes) { frameBudget_ = bytes; }
+    std::uint64_t GetFrameBudget() const { return frameBudget_; }
+    // Where each frame's open list is written as GPX; empty for none.
+    void SetDumpBase(std::wstring base) { dumpBase_ = std::move(base); }
+    const std::wstring& GetDumpBase() const { return dumpBase_; }
+    // Called (on the request's thread) with the memory-status text when a
+    // request ends for lack of memory outside the search's own bound.
+    void SetMemoryNotice(std::function<void(const std::wstring&)> notice) { memoryNotice_ = std::move(notice); }
+    // The memory status shown when a request runs out of memory: physical
+    // memory from /proc/meminfo and the address-space limit.
+    static std::wstring FormatMemoryStatus();
+    // Counters of the last request, for diagnosis and tests.
+    struct SearchStats {
+        std::size_t frames = 0;        // frames created, frame 0 included
+        std::size_t compactions = 0;
+        std::uint64_t peakEntries = 0; // the most entries alive at once
+        std::uint64_t entryLimit = 0;
+        std::uint64_t cost = 0;        // of the route found by the search
+    };
+    SearchStats GetLastStats() const { return stats_; }
 
     // False when the tile has no NOD subfile or is registered already; a
     // tile whose NOD view cannot be set up is registered holding no node.
@@ -93,10 +151,29 @@ public:
         const RouteEndpoint& destination, std::vector<GarminPosition>& result);
 
 private:
+    struct Request;
+    // The remaining cost from the node's position to the destination, in
+    // 4.8 m units; the largest value for a node no tile holds.
+    std::uint64_t EstimateRest(NodNode node);
+    RouteSearchEntry* Search(RouteSearchEntry& target);
+    RouteSearchEntry* SearchFrame(RouteSearchFrame& frame, RouteSearchEntry& target);
+    int BuildPath(RouteSearchEntry& target, std::vector<GarminPosition>& result);
+    RouteSearchEntry* EmitChain(const RouteSearchEntry& current, std::vector<GarminPosition>& result);
+    bool EmitArcPoints(const RouteSearchEntry& entry, std::vector<GarminPosition>& result);
+    bool IsCancelled() const;
+    int RunRequest(const IPathProfile& profile, const GarminPosition& source, const GarminPosition& destination,
+        std::vector<GarminPosition>& result, const std::atomic<bool>* cancel);
+
     std::map<const GarminSubImage*, NodHeader> tiles_;
     static constexpr std::size_t CacheSize = 5;
     std::array<const NodHeader*, CacheSize> cache_{};
     std::size_t cached_ = 0;
     std::vector<NodArc> twins_;  // scratch: a twin's arcs
     std::vector<GarminPosition> points_;  // scratch: a road's points
+    std::timed_mutex requestLock_;
+    std::uint64_t frameBudget_ = 0;
+    std::wstring dumpBase_;
+    std::function<void(const std::wstring&)> memoryNotice_;
+    Request* request_ = nullptr;  // the running request's state
+    SearchStats stats_;
 };

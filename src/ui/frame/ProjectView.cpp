@@ -987,11 +987,13 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectTimestampCorrection:
         state.enabled = (kind == MetaItemKind::WaypointList || IsWay(kind)) && selected.CountPoints() > 0;
         return true;
+    case CmdId::ProjectRouting:
+        state.enabled = (kind == MetaItemKind::WaypointList || IsRouteOrTrack(kind)) && selected.CountPoints() > 1;
+        return true;
     // Their dialogs (the property and tool dialogs, the wizards) or their
-    // operations (routing, the device) are still to come.
+    // operations (the device) are still to come.
     case CmdId::EditInsert:
     case CmdId::EditProperties:
-    case CmdId::ProjectRouting:
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
@@ -1021,6 +1023,7 @@ bool CProjectView::OnCmdMsg(unsigned id)
     case CmdId::EditCopy: m_document.CopyItem(parent, own); break;
     case CmdId::EditPaste: Paste(); break;
     case CmdId::EditCopyCsv: CopyCsv(); break;
+    case CmdId::ProjectRouting: m_document.RouteSegments(GetMetaItem(row)); break;
     case CmdId::ViewArrangeFields: ArrangeFields(); break;
     case CmdId::ProjectConvertToRoute:
     case CmdId::ProjectConvertToTrack:

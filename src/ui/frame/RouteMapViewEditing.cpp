@@ -210,11 +210,13 @@ bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) co
         state.enabled = !drawing && GetConvertSource(false, list, children);
         return true;
     case CmdId::ProjectMergeTrackSegments: state.enabled = !drawing && GetTrackToMerge(list); return true;
+    case CmdId::ProjectRouting:
+        state.enabled = !drawing && selected.size() == 1 && selected.front()->GetMetaItem().kind != MetaItemKind::Point;
+        return true;
     // Their dialogs (the property and tool dialogs, the wizards) or their
     // operations (routing, the device) are still to come.
     case CmdId::EditProperties:
     case CmdId::ProjectPointRenaming:
-    case CmdId::ProjectRouting:
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
     case CmdId::ProjectTimePlanner:
@@ -250,6 +252,12 @@ bool CRouteMapView::OnEditingCmdMsg(unsigned id)
         }
         if (added)
             m_map->update();
+        break;
+    }
+    case CmdId::ProjectRouting: {
+        const std::vector<CMapItem*> selected = SelectedItems();
+        if (selected.size() == 1)
+            m_document.RouteSegments(selected.front()->GetMetaItem());
         break;
     }
     case CmdId::ProjectInvert: {

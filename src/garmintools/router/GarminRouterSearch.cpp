@@ -1,0 +1,499 @@
+// The route search of GarminRouter: a best-first search over the arcs of the
+// road graph whose entries come from one bounded pool. When a frame runs out
+// of entries, the open states that descend from an anchor are carried into a
+// new frame, pointing straight at their anchors, and the rest is dropped;
+// the path is then rebuilt frame by frame with one sub-search each.
+#include "garmintools/router/GarminRouter.h"
+
+#include "garmin/img/GarminSubImage.h"
+#include "garmin/img/ImgBytes.h"
+#include "garmin/img/NetRoad.h"
+#include "garmintools/router/IPathProfile.h"
+#include "garmintools/router/RouteEntryPool.h"
+#include "garmintools/router/RouteSearchFrame.h"
+#include "geo/base/Geodesy.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Pair = std::pair<std::uint64_t, RouteSearchEntry*>;
+struct KeyGreater {
+    bool operator()(const Pair& a, const Pair& b) const { return a.first > b.first; }
+};
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > RouteSearchEntry::Infinite - b ? RouteSearchEntry::Infinite : a + b;
+}
+
+bool CheckedAdd(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
+{
+    if (a > RouteSearchEntry::Infinite - b)
+        return false;
+    sum = a + b;
+    return true;
+}
+
+// The "MemAvailable" line of /proc/meminfo in bytes, 0 when unknown.
+std::uint64_t AvailablePhysicalMemory()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::uint64_t value = 0;
+    std::string unit;
+    while (in >> name >> value) {
+        std::getline(in, unit);
+        if (name == "MemAvailable:")
+            return value * 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::wstring GarminRouter::FormatMemoryStatus()
+{
+    std::uint64_t total = 0, available = 0;
+    std::ifstream in("/proc/meminfo");
+    std::string name, unit;
+    std::uint64_t value = 0;
+    while (in >> name >> value) {
+        std::getline(in, unit);
+        if (name == "MemTotal:")
+            total = value * 1024;
+        else if (name == "MemAvailable:")
+            available = value * 1024;
+    }
+    rlimit limit{};
+    std::uint64_t virtualTotal = UINTPTR_MAX;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        virtualTotal = limit.rlim_cur;
+    char text[200];
+    std::snprintf(text, sizeof text, "dwTotalPhys:%zu, dwAvailPhys:%zu, dwTotalVirtual:%zu, dwAvailVirtual:%zu",
+        static_cast<std::size_t>(total), static_cast<std::size_t>(available), static_cast<std::size_t>(virtualTotal),
+        static_cast<std::size_t>(virtualTotal));
+    return std::wstring(text, text + std::strlen(text));
+}
+
+std::uint64_t GarminRouter::ParseFrameBytes(const std::wstring& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] < L'0' || text[i] > L'9')
+        return 0;
+    std::uint64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
+    while (i < text.size() && std::iswspace(text[i]))
+        ++i;
+    if (i < text.size()) {
+        const wchar_t unit = text[i];
+        if (unit == L'K' || unit == L'k')
+            value <<= 10;
+        else if (unit == L'M')
+            value <<= 20;
+        else if (unit == L'G')
+            value <<= 30;
+    }
+    return value;
+}
+
+// The state of the running request.
+struct GarminRouter::Request {
+    explicit Request(std::uint64_t limit) : pool(limit) {}
+
+    RouteEntryPool pool;
+    std::list<RouteSearchFrame> frames;
+    std::vector<Pair> open;
+    RouteEndpoint source;
+    RouteEndpoint destination;
+    const IPathProfile* profile = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    std::vector<NodArc> arcs = std::vector<NodArc>(MaxArcs);
+    std::vector<NodArc> next = std::vector<NodArc>(MaxArcs);
+
+    void Push(RouteSearchEntry* entry)
+    {
+        open.emplace_back(entry->f, entry);
+        std::push_heap(open.begin(), open.end(), KeyGreater());
+    }
+    Pair Pop()
+    {
+        std::pop_heap(open.begin(), open.end(), KeyGreater());
+        const Pair top = open.back();
+        open.pop_back();
+        return top;
+    }
+};
+
+GarminRouter::GarminRouter() { points_.reserve(64); }
+
+GarminRouter::~GarminRouter() { Clear(); }
+
+bool GarminRouter::IsCancelled() const { return request_ && request_->cancel && request_->cancel->load(); }
+
+std::uint64_t GarminRouter::GetMemoryBudget() const
+{
+    return frameBudget_ ? frameBudget_ : AvailablePhysicalMemory() / 2;
+}
+
+std::uint64_t GarminRouter::EstimateRest(NodNode node)
+{
+    if (node == DestinationNode)
+        return 0;
+    double lat, lon;
+    if (node == SourceNode) {
+        lat = request_->source.snapped.lat;
+        lon = request_->source.snapped.lon;
+    } else if (!GetNodePosition(node, lat, lon)) {
+        return RouteSearchEntry::Infinite;
+    }
+    const GarminPosition& d = request_->destination.snapped;
+    return static_cast<std::uint64_t>(GreatCircleDistance(lon, lat, d.lon, d.lat) / 4.8 + 0.5);
+}
+
+int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& source,
+    const GarminPosition& destination, std::vector<GarminPosition>& result, const std::atomic<bool>* cancel)
+{
+    if (source.lat == destination.lat && source.lon == destination.lon) {
+        result.clear();
+        return Found;
+    }
+    // One request at a time; a waiting request can still be cancelled.
+    std::unique_lock<std::timed_mutex> lock(requestLock_, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+        if (cancel && cancel->load())
+            return Cancelled;
+    int status;
+    bool escaped = false;
+    try {
+        status = RunRequest(profile, source, destination, result, cancel);
+    } catch (const std::bad_alloc&) {
+        result.clear();
+        status = OutOfMemory;
+        escaped = true;
+    }
+    if (request_) {
+        // The open list and frames refer to the pool: release them first.
+        stats_.peakEntries = request_->pool.GetPeak();
+        request_->open.clear();
+        request_->frames.clear();
+        delete request_;
+        request_ = nullptr;
+    }
+    ClearHeaderCache();
+    if (escaped && memoryNotice_)
+        memoryNotice_(FormatMemoryStatus());
+    return status;
+}
+
+int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& source,
+    const GarminPosition& destination, std::vector<GarminPosition>& result, const std::atomic<bool>* cancel)
+{
+    stats_ = SearchStats();
+    const std::uint64_t limit = RouteEntryPool::LimitOf(GetMemoryBudget());
+    stats_.entryLimit = limit;
+
+    request_ = new Request(limit);
+    Request& r = *request_;
+    r.profile = &profile;
+    r.cancel = cancel;
+    r.frames.emplace_back(r.pool);
+    stats_.frames = 1;
+
+    auto failed = [&] { return IsCancelled() ? Cancelled : (tiles_.empty() ? NoRoutingData : NoRoute); };
+    if (!SnapToRoad(r.source, profile, source.lat, source.lon, true, cancel))
+        return failed();
+    if (!SnapToRoad(r.destination, profile, destination.lat, destination.lon, false, cancel))
+        return failed();
+    BuildStubArcs(r.source, r.destination);
+    result.clear();
+    if (FindDirectRoute(r.source, r.destination, result))
+        return Found;
+    result.clear();
+    ClearHeaderCache();
+
+    // Start entries: the source stubs.
+    const std::size_t n = GetArcs(SourceNode, r.arcs.data(), MaxArcs, &r.source, &r.destination);
+    RouteSearchFrame& first = r.frames.front();
+    for (std::size_t i = 0; i < n; ++i) {
+        RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)});
+        entry->node = SourceNode;
+        entry->flags = static_cast<std::uint32_t>(i) | RouteSearchEntry::Anchor | RouteSearchEntry::Start;
+        entry->g = r.arcs[i].length;
+        entry->f = SaturatingAdd(entry->g, EstimateRest(r.arcs[i].to));
+        r.Push(entry);
+    }
+
+    RouteSearchEntry target;
+    target.node = DestinationNode;
+    RouteSearchEntry* reached = Search(target);
+    if (IsCancelled())
+        return Cancelled;
+    if (reached != &target)
+        return stats_.compactions > 0 ? OutOfMemory : NoRoute;
+    stats_.cost = target.predecessor->g;
+    const int status = BuildPath(target, result);
+    if (IsCancelled())
+        return Cancelled;
+    if (status != Found)
+        result.clear();
+    return status;
+}
+
+RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearchEntry& target)
+{
+    Request& r = *request_;
+    RouteSearchEntry* last = nullptr;
+    try {
+        while (!r.open.empty() && !IsCancelled()) {
+            const auto [key, e] = r.Pop();
+            last = e;
+            if (key > e->f)
+                continue;
+            const std::size_t count = GetArcs(e->node, r.arcs.data(), MaxArcs, &r.source, &r.destination);
+            const unsigned i = e->GetArcIndex();
+            if (i >= count)
+                return e;
+            const NodArc a = r.arcs[i];
+            if (a.to == target.node) {
+                target.predecessor = e;
+                return &target;
+            }
+            const std::size_t n =
+                std::min(GetArcs(a.to, r.next.data(), MaxArcs, &r.source, &r.destination), MaxArcs);
+            for (std::size_t j = 0; j < n; ++j) {
+                const NodArc& b = r.next[j];
+                const std::int64_t c = r.profile->GetCost(b);
+                if (c == -1)
+                    continue;
+                const std::int64_t t = GetTurnCost(a, b, r.next.data(), n, *r.profile);
+                if (t == -1)
+                    continue;
+                std::uint64_t g;
+                if (!CheckedAdd(e->g, static_cast<std::uint64_t>(t), g) ||
+                    !CheckedAdd(g, static_cast<std::uint64_t>(c), g))
+                    continue;
+                const RouteSearchFrame::Key k{a.to, static_cast<std::uint8_t>(j)};
+                RouteSearchEntry* entry = frame.Find(k);
+                if (entry && !(g < entry->g))
+                    continue;
+                const std::uint64_t h = EstimateRest(b.to);
+                if (!entry) {
+                    entry = frame.Insert(k);
+                    entry->node = a.to;
+                    entry->flags = static_cast<std::uint32_t>(j) |
+                        (b.to == DestinationNode ? RouteSearchEntry::ToDestination : 0u);
+                } else {
+                    entry->flags &= ~RouteSearchEntry::Anchor;
+                }
+                entry->predecessor = e;
+                entry->g = g;
+                entry->f = std::max(SaturatingAdd(g, h), e->f);
+                r.Push(entry);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return last;
+}
+
+RouteSearchEntry* GarminRouter::Search(RouteSearchEntry& target)
+{
+    Request& r = *request_;
+    for (std::size_t k = 0; !IsCancelled(); ++k) {
+        RouteSearchFrame& current = r.frames.back();
+        RouteSearchEntry* found = SearchFrame(current, target);
+        if (found || IsCancelled())
+            return found;
+
+        // The frame ran out of entries: carry the best open states that
+        // descend from an anchor into a new frame.
+        const std::size_t half = current.GetCount() / 2;
+        std::size_t retained = 0;
+        std::uint64_t lo = RouteSearchEntry::Infinite, hi = 0;
+        while (!r.open.empty()) {
+            const auto [key, e] = r.Pop();
+            if (key != e->f || e->Has(RouteSearchEntry::Anchor | RouteSearchEntry::Retained | RouteSearchEntry::Dropped))
+                continue;
+            RouteSearchEntry* anchor = nullptr;
+            for (RouteSearchEntry* p = e->predecessor; p; p = p->predecessor) {
+                if (p->Has(RouteSearchEntry::Anchor)) {
+                    anchor = p;
+                    break;
+                }
+                if (p->IsRetained())
+                    break;
+                p->flags = (p->flags | RouteSearchEntry::Dropped) & ~RouteSearchEntry::Retained;
+            }
+            if (!anchor) {
+                e->flags = (e->flags | RouteSearchEntry::Dropped) & ~RouteSearchEntry::Retained;
+                continue;
+            }
+            if (++retained == half)
+                break;
+            e->flags = (e->flags | RouteSearchEntry::Retained) & ~RouteSearchEntry::Dropped;
+            e->predecessor = anchor;
+            const std::uint64_t d = e->f - e->g;
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        r.open.clear();
+        const std::uint64_t mid = (lo & hi & 1) + lo / 2 + hi / 2;
+
+        RouteSearchFrame& fresh = r.frames.emplace_back(r.pool);
+        auto& entries = current.Entries();
+        for (auto it = entries.begin(); it != entries.end();) {
+            RouteSearchEntry* e = it->second;
+            if (e->Has(RouteSearchEntry::Anchor)) {
+                ++it;
+            } else if (e->IsRetained() && e->f - e->g <= mid) {
+                e->flags = (e->flags & ~(RouteSearchEntry::Retained | RouteSearchEntry::Dropped)) |
+                    RouteSearchEntry::Anchor;
+                fresh.Adopt(it->first, e);
+                it = entries.erase(it);
+            } else {
+                r.pool.Release(e);
+                it = entries.erase(it);
+            }
+        }
+        for (auto& [key, e] : entries)
+            e->flags &= ~RouteSearchEntry::Anchor;
+        for (auto& [key, e] : fresh.Entries()) {
+            if (e->predecessor)
+                e->predecessor->flags |= RouteSearchEntry::Anchor;
+            r.Push(e);
+        }
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (!it->second->Has(RouteSearchEntry::Anchor)) {
+                r.pool.Release(it->second);
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++stats_.compactions;
+        if (r.open.empty()) {
+            r.frames.pop_back();
+            return nullptr;
+        }
+        ++stats_.frames;
+    }
+    return nullptr;
+}
+
+int GarminRouter::BuildPath(RouteSearchEntry& target, std::vector<GarminPosition>& result)
+{
+    Request& r = *request_;
+    if (!target.predecessor || IsCancelled())
+        return NoRoute;
+    RouteSearchEntry current = target;
+    RouteSearchFrame scratch(r.pool);
+    for (;;) {
+        const RouteSearchEntry* a = EmitChain(current, result);
+        if (!a)
+            return NoRoute;
+        if (a->node == SourceNode)
+            return Found;
+        current = *a;
+        RouteSearchEntry* p = current.predecessor;
+        if (!p)
+            return NoRoute;
+        // The frame that held a goes; its predecessor lives in an earlier one.
+        r.frames.pop_back();
+        if (r.frames.empty())
+            return NoRoute;
+        r.open.clear();
+        scratch.Clear();
+        r.Push(p);
+        current.predecessor = nullptr;
+        RouteSearchEntry* found = SearchFrame(scratch, current);
+        if (IsCancelled())
+            return NoRoute;
+        if (!found)
+            return OutOfMemory;
+        if (found != &current)
+            return NoRoute;
+    }
+}
+
+RouteSearchEntry* GarminRouter::EmitChain(const RouteSearchEntry& current, std::vector<GarminPosition>& result)
+{
+    Request& r = *request_;
+    for (RouteSearchEntry* e = current.predecessor; e; e = e->predecessor) {
+        if (e->Has(RouteSearchEntry::Start)) {
+            EmitSourcePiece(e->node, e->GetArcIndex(), r.source, result);
+        } else if (e->Has(RouteSearchEntry::ToDestination)) {
+            EmitDestinationPiece(e->node, e->GetArcIndex(), r.source, r.destination, result);
+        } else if (!EmitArcPoints(*e, result)) {
+            double lat, lon;
+            if (GetNodePosition(e->node, lat, lon))
+                result.insert(result.begin(), GarminPosition{lat, lon});
+        }
+        if (e->Has(RouteSearchEntry::Anchor))
+            return e;
+    }
+    return nullptr;
+}
+
+bool GarminRouter::EmitArcPoints(const RouteSearchEntry& entry, std::vector<GarminPosition>& result)
+{
+    Request& r = *request_;
+    if (entry.node == SourceNode || entry.node == DestinationNode ||
+        entry.Has(RouteSearchEntry::Start | RouteSearchEntry::ToDestination) || !GetNodHeader(entry.node))
+        return false;
+    std::vector<NodArc>& arcs = r.arcs;
+    const std::size_t count = GetArcs(entry.node, arcs.data(), MaxArcs, &r.source, &r.destination);
+    if (entry.GetArcIndex() >= count)
+        return false;
+    const NodArc arc = arcs[entry.GetArcIndex()];
+    // A twin's arc belongs to the tile of the node it starts from.
+    const NodHeader* view = GetNodHeader(arc.from);
+    const GarminSubImage* tile = view ? view->GetTile() : nullptr;
+    if (!tile || !tile->GetNet() || !tile->GetTre() || arc.road == NodArc::NoRoad)
+        return false;
+    const NetRoadArea& net = tile->GetNetRoadArea();
+    std::uint64_t pos = 0;
+    if (!ShiftedPosition(net.roads.begin, net.roads.end, arc.road & 0x3FFFFF, net.shift, pos) ||
+        net.roads.end - pos < 3)
+        return false;
+    NetRoad road;
+    if (!road.Parse(*tile, tile->GetNet()->data + pos))
+        return false;
+    points_.clear();
+    road.GetPolylines(points_, 0);
+    double fromLat, fromLon, toLat, toLon;
+    if (!view->GetNodePosition(arc.from, fromLat, fromLon) || !GetNodePosition(arc.to, toLat, toLon))
+        return false;
+    std::ptrdiff_t i = -1, j = -1;
+    for (std::size_t k = 0; k < points_.size() && (i < 0 || j < 0); ++k) {
+        const GarminPosition& p = points_[k];
+        if (i < 0 && p.lat == fromLat && p.lon == fromLon)
+            i = static_cast<std::ptrdiff_t>(k);
+        else if (j < 0 && p.lat == toLat && p.lon == toLon)
+            j = static_cast<std::ptrdiff_t>(k);
+    }
+    if (i < 0 || j < 0)
+        return false;
+    const std::ptrdiff_t s = j > i ? 1 : -1;
+    std::vector<GarminPosition> piece;
+    for (std::ptrdiff_t k = i; k != j; k += s)
+        piece.push_back(points_[static_cast<std::size_t>(k)]);
+    result.insert(result.begin(), piece.begin(), piece.end());
+    return true;
+}

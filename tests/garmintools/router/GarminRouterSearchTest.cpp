@@ -1,0 +1,509 @@
+// The route search over the routing town: its costs against a plain
+// Dijkstra over the same graph, the town's one-way street and turn
+// restriction, the memory bound, cancelling and concurrent requests.
+#include "garmintools/router/GarminRouteRequest.h"
+#include "garmintools/router/GarminRouter.h"
+#include "garmintools/router/GarminRouterListener.h"
+#include "garmintools/router/PathProfileCar.h"
+#include "garmintools/router/PathProfileFoot.h"
+#include "garmintools/router/RouteEndpoint.h"
+#include "garmintools/router/RouteEntryPool.h"
+
+#include "garmin/set/GarminMapSet.h"
+#include "geo/base/Geodesy.h"
+#include "support/TestSupport.h"
+#include "support/garmintools/router/RoutingTownTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cwchar>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <queue>
+#include <random>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+using kvtest::router::Topology;
+
+namespace {
+
+constexpr double Unit = 360.0 / 16777216.0;
+constexpr std::uint64_t None = std::numeric_limits<std::uint64_t>::max();
+
+GarminPosition OnGrid(const Topology::Point& p)
+{
+    return GarminPosition{std::round(p.lat / Unit) * Unit, std::round(p.lon / Unit) * Unit};
+}
+
+bool Same(const GarminPosition& a, const GarminPosition& b) { return a.lat == b.lat && a.lon == b.lon; }
+
+double PathLength(const std::vector<GarminPosition>& points)
+{
+    double sum = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        sum += GreatCircleDistance(points[i - 1].lon, points[i - 1].lat, points[i].lon, points[i].lat);
+    return sum;
+}
+
+// A plain Dijkstra over the arcs as the router answers them: states are
+// (node, arc index), the cost of a state the cost to the end of its arc.
+// None when no route; `direct` when the two ends need no search.
+std::uint64_t DijkstraCost(GarminRouter& router, const IPathProfile& profile, const GarminPosition& s,
+    const GarminPosition& d, bool& direct)
+{
+    direct = false;
+    RouteEndpoint source, destination;
+    if (!router.SnapToRoad(source, profile, s.lat, s.lon, true) ||
+        !router.SnapToRoad(destination, profile, d.lat, d.lon, false))
+        return None;
+    router.BuildStubArcs(source, destination);
+    std::vector<GarminPosition> ignored;
+    if (GarminRouter::FindDirectRoute(source, destination, ignored)) {
+        direct = true;
+        return None;
+    }
+    using State = std::tuple<std::uint64_t, NodNode, std::size_t>;
+    std::priority_queue<State, std::vector<State>, std::greater<State>> queue;
+    std::map<std::pair<NodNode, std::size_t>, bool> settled;
+    std::vector<NodArc> arcs(GarminRouter::MaxArcs), next(GarminRouter::MaxArcs);
+    const std::size_t starts = router.GetArcs(SourceNode, arcs.data(), arcs.size(), &source, &destination);
+    for (std::size_t i = 0; i < starts; ++i)
+        queue.emplace(arcs[i].length, SourceNode, i);
+    while (!queue.empty()) {
+        const auto [cost, node, index] = queue.top();
+        queue.pop();
+        if (settled[{node, index}])
+            continue;
+        settled[{node, index}] = true;
+        const std::size_t n = router.GetArcs(node, arcs.data(), arcs.size(), &source, &destination);
+        if (index >= n)
+            continue;
+        const NodArc a = arcs[index];
+        if (a.to == DestinationNode)
+            return cost;
+        const std::size_t m = router.GetArcs(a.to, next.data(), next.size(), &source, &destination);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::int64_t c = profile.GetCost(next[j]);
+            const std::int64_t t = GarminRouter::GetTurnCost(a, next[j], next.data(), m, profile);
+            if (c >= 0 && t >= 0)
+                queue.emplace(cost + static_cast<std::uint64_t>(c + t), a.to, j);
+        }
+    }
+    return None;
+}
+
+class RoutingSearch : public testing::Test {
+protected:
+    void Open(const char* file)
+    {
+        map.AddListener(&listener);
+        ASSERT_TRUE(map.Open(kvtest::TestDataPath(std::string("data/garmin/") + file).wstring(), L"", false));
+        topology = kvtest::router::ReadTopology();
+    }
+    GarminPosition At(long osm) const { return OnGrid(topology.nodes.at(osm)); }
+    // Random positions over the town, a little beyond its edges.
+    std::vector<std::pair<GarminPosition, GarminPosition>> RandomPairs(unsigned seed, int count) const
+    {
+        double south = 90, north = -90, west = 180, east = -180;
+        for (const auto& [id, p] : topology.nodes)
+            south = std::min(south, p.lat), north = std::max(north, p.lat), west = std::min(west, p.lon),
+            east = std::max(east, p.lon);
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> lat(south, north), lon(west, east);
+        std::vector<std::pair<GarminPosition, GarminPosition>> pairs;
+        for (int i = 0; i < count; ++i) {
+            const GarminPosition a{lat(random), lon(random)};
+            const GarminPosition b{lat(random), lon(random)};
+            pairs.emplace_back(a, b);
+        }
+        return pairs;
+    }
+
+    GarminRouter router;
+    GarminRouterListener listener{router};
+    GarminMapSet map;
+    Topology topology;
+};
+
+// Every random pair costs what a plain Dijkstra finds, the route runs from
+// the snapped source to the snapped destination, and a pedestrian's route is
+// no longer than its cost says.
+void ExpectDijkstraCosts(GarminRouter& router, const std::vector<std::pair<GarminPosition, GarminPosition>>& pairs)
+{
+    const PathProfileFoot foot(false, false, false);
+    const PathProfileCar car(false, false, false);
+    int searched = 0;
+    for (const IPathProfile* profile :
+        {static_cast<const IPathProfile*>(&foot), static_cast<const IPathProfile*>(&car)}) {
+        for (const auto& [s, d] : pairs) {
+            SCOPED_TRACE(testing::Message() << std::setprecision(10) << profile->GetName() << " " << s.lat << " "
+                                            << s.lon << " -> " << d.lat << " " << d.lon);
+            bool direct = false;
+            const std::uint64_t expected = DijkstraCost(router, *profile, s, d, direct);
+            std::vector<GarminPosition> route;
+            const int status = router.FindRoute(*profile, s, d, route);
+            if (direct) {
+                EXPECT_EQ(status, GarminRouter::Found);
+                continue;
+            }
+            if (expected == None) {
+                EXPECT_EQ(status, GarminRouter::NoRoute);
+                EXPECT_TRUE(route.empty());
+                continue;
+            }
+            ASSERT_EQ(status, GarminRouter::Found);
+            ++searched;
+            // The estimate may exceed the rounded arc lengths by a unit or
+            // two per arc; the search may then settle for a route that much
+            // dearer, never for a cheaper one.
+            const std::uint64_t cost = router.GetLastStats().cost;
+            EXPECT_GE(cost, expected);
+            EXPECT_LE(cost, expected + expected / 100 + 4);
+            ASSERT_GE(route.size(), 2u);
+            RouteEndpoint source, destination;
+            ASSERT_TRUE(router.SnapToRoad(source, *profile, s.lat, s.lon, true));
+            ASSERT_TRUE(router.SnapToRoad(destination, *profile, d.lat, d.lon, false));
+            EXPECT_TRUE(Same(route.front(), source.snapped));
+            EXPECT_TRUE(Same(route.back(), destination.snapped));
+            for (std::size_t i = 1; i < route.size(); ++i)
+                EXPECT_FALSE(Same(route[i - 1], route[i])) << "point " << i << " repeated";
+            // No pedestrian pays less than the length: the points emitted
+            // make no detour the cost does not hold.
+            if (profile == &foot) {
+                EXPECT_LE(PathLength(route), cost * 4.8 * 1.02 + 10.0);
+            }
+        }
+    }
+    EXPECT_GT(searched, 40);
+}
+
+TEST_F(RoutingSearch, CostsMatchAPlainDijkstraOnOneTile)
+{
+    Open("routing_town.img");
+    ExpectDijkstraCosts(router, RandomPairs(53, 40));
+}
+
+TEST_F(RoutingSearch, CostsMatchAPlainDijkstraAcrossThreeTiles)
+{
+    Open("routing_tiles.img");
+    ASSERT_EQ(router.GetTileCount(), 3u);
+    ExpectDijkstraCosts(router, RandomPairs(54, 40));
+}
+
+// Car routes never run the one-way row against its direction, never make the
+// forbidden left turn and never turn back on the road they came along.
+TEST_F(RoutingSearch, CarRoutesKeepOneWayStreetsAndTurnRestrictions)
+{
+    Open("routing_town.img");
+    const PathProfileCar car(false, false, false);
+    std::vector<std::pair<GarminPosition, GarminPosition>> against;
+    std::vector<std::tuple<GarminPosition, GarminPosition, GarminPosition>> forbidden;
+    for (const Topology::Way& w : topology.ways)
+        if (w.oneway)
+            for (std::size_t k = 0; k + 1 < w.nodes.size(); ++k)
+                against.emplace_back(At(w.nodes[k + 1]), At(w.nodes[k]));
+    for (const Topology::Restriction& r : topology.restrictions) {
+        if (r.exceptBicycle)
+            continue;
+        const Topology::Way& from = topology.FindWay(r.from);
+        const Topology::Way& to = topology.FindWay(r.to);
+        const long before = from.nodes.front() == r.via ? from.nodes[1] : from.nodes[from.nodes.size() - 2];
+        const long after = to.nodes.front() == r.via ? to.nodes[1] : to.nodes[to.nodes.size() - 2];
+        forbidden.emplace_back(At(before), At(r.via), At(after));
+    }
+    ASSERT_FALSE(against.empty());
+    ASSERT_FALSE(forbidden.empty());
+    // The pair that would go straight through both: along the one-way row
+    // backwards, and round the restricted corner.
+    auto pairs = RandomPairs(55, 60);
+    pairs.emplace_back(against.back().first, against.front().second);
+    pairs.emplace_back(std::get<0>(forbidden.front()), std::get<2>(forbidden.front()));
+    int found = 0;
+    for (const auto& [s, d] : pairs) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(10) << s.lat << " " << s.lon << " -> " << d.lat << " "
+                                        << d.lon);
+        std::vector<GarminPosition> route;
+        if (router.FindRoute(car, s, d, route) != GarminRouter::Found)
+            continue;
+        ++found;
+        for (std::size_t i = 1; i < route.size(); ++i)
+            for (const auto& [a, b] : against)
+                EXPECT_FALSE(Same(route[i - 1], a) && Same(route[i], b)) << "against the one-way street at " << i;
+        for (std::size_t i = 2; i < route.size(); ++i) {
+            for (const auto& [a, v, b] : forbidden)
+                EXPECT_FALSE(Same(route[i - 2], a) && Same(route[i - 1], v) && Same(route[i], b))
+                    << "forbidden turn at " << i;
+            EXPECT_FALSE(Same(route[i - 2], route[i])) << "turns back at " << i;
+        }
+    }
+    EXPECT_GT(found, 40);
+}
+
+TEST_F(RoutingSearch, EndsWithoutRoute)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition inTown = At(13);
+    std::vector<GarminPosition> route;
+    // Identical positions: found, empty.
+    EXPECT_EQ(router.FindRoute(foot, inTown, inTown, route), GarminRouter::Found);
+    EXPECT_TRUE(route.empty());
+    // Far from every road: no route, nothing returned.
+    EXPECT_EQ(router.FindRoute(foot, inTown, GarminPosition{10.0, 10.0}, route), GarminRouter::NoRoute);
+    EXPECT_TRUE(route.empty());
+    // No tile: no routing data.
+    GarminRouter empty;
+    EXPECT_EQ(empty.FindRoute(foot, inTown, At(1), route), GarminRouter::NoRoutingData);
+}
+
+// A profile that sets the cancel flag at its n-th price.
+class CancellingProfile : public PathProfileFoot {
+public:
+    CancellingProfile(std::atomic<bool>& flag, int n) : PathProfileFoot(false, false, false), flag_(flag), n_(n) {}
+    std::int64_t GetCost(const NodArc& arc) const override
+    {
+        if (--n_ == 0)
+            flag_ = true;
+        return PathProfileFoot::GetCost(arc);
+    }
+
+private:
+    std::atomic<bool>& flag_;
+    mutable int n_;
+};
+
+TEST_F(RoutingSearch, CancelDuringTheSearchEndsCancelledWithoutRoute)
+{
+    Open("routing_town.img");
+    for (const int n : {1, 5, 20}) {
+        std::atomic<bool> cancel{false};
+        const CancellingProfile profile(cancel, n);
+        std::vector<GarminPosition> route;
+        EXPECT_EQ(router.FindRoute(profile, At(1), At(25), route, &cancel), GarminRouter::Cancelled) << n;
+        EXPECT_TRUE(route.empty());
+    }
+    std::atomic<bool> cancel{true};
+    const PathProfileFoot foot(false, false, false);
+    std::vector<GarminPosition> route;
+    EXPECT_EQ(router.FindRoute(foot, At(1), At(25), route, &cancel), GarminRouter::Cancelled);
+}
+
+TEST(RouteEntryPoolTest, BudgetsBecomeLimitsAndTheLimitIsKept)
+{
+    struct Case {
+        std::uint64_t bytes, limit;
+    };
+    // No budget: no limit; any budget: at least one entry.
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{71, 1}, Case{72, 1}, Case{100, 1}, Case{144, 2},
+             Case{512ull << 20, (512ull << 20) / 72}})
+        EXPECT_EQ(RouteEntryPool::LimitOf(c.bytes), c.limit) << c.bytes;
+    RouteEntryPool pool(2);
+    RouteSearchEntry* a = pool.Take();
+    RouteSearchEntry* b = pool.Take();
+    EXPECT_THROW(pool.Take(), std::bad_alloc);
+    pool.Release(a);
+    EXPECT_EQ(pool.GetLive(), 1u);
+    RouteSearchEntry* c = pool.Take();
+    EXPECT_EQ(pool.GetPeak(), 2u);
+    pool.Release(b);
+    pool.Release(c);
+    EXPECT_EQ(pool.GetLive(), 0u);
+}
+
+// Small budgets: the search compacts into new frames and still finds the
+// route, rebuilt through the anchors; when the frames starve it reports the
+// lack of memory, never "no route"; the smallest budget ends before the
+// search with the memory status.
+TEST_F(RoutingSearch, MemoryBudgetForcesCompactionsOrReportsMemory)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition s = At(1), d = At(25);
+    std::vector<GarminPosition> unbounded;
+    ASSERT_EQ(router.FindRoute(foot, s, d, unbounded), GarminRouter::Found);
+    const std::uint64_t bestCost = router.GetLastStats().cost;
+    const std::uint64_t peak = router.GetLastStats().peakEntries;
+    ASSERT_GT(peak, 8u);
+    int compactedAndFound = 0;
+    for (std::uint64_t entries = 4; entries < peak; entries += (entries + 3) / 4) {
+        SCOPED_TRACE(entries);
+        router.SetFrameBudget(entries * 72);
+        std::vector<GarminPosition> route;
+        const int status = router.FindRoute(foot, s, d, route);
+        const GarminRouter::SearchStats stats = router.GetLastStats();
+        EXPECT_LE(stats.peakEntries, entries);
+        ASSERT_TRUE(status == GarminRouter::Found || status == GarminRouter::OutOfMemory) << status;
+        if (status == GarminRouter::OutOfMemory) {
+            EXPECT_TRUE(route.empty());
+            continue;
+        }
+        EXPECT_GE(stats.cost, bestCost);
+        ASSERT_GE(route.size(), 2u);
+        EXPECT_TRUE(Same(route.front(), unbounded.front()));
+        EXPECT_TRUE(Same(route.back(), unbounded.back()));
+        EXPECT_NEAR(PathLength(route), stats.cost * 4.8, stats.cost * 4.8 * 0.02 + 10.0);
+        compactedAndFound += stats.compactions > 0;
+    }
+    EXPECT_GT(compactedAndFound, 0);
+
+    // One entry for two source stubs: the memory status is handed on.
+    std::wstring notice;
+    router.SetMemoryNotice([&](const std::wstring& text) { notice = text; });
+    router.SetFrameBudget(100);
+    const Topology::Way& street = topology.FindWay(1009);
+    const GarminPosition a = At(street.nodes[0]), b = At(street.nodes[1]);
+    const GarminPosition between{(a.lat + b.lat) / 2, (a.lon + b.lon) / 2};
+    std::vector<GarminPosition> route;
+    EXPECT_EQ(router.FindRoute(foot, between, d, route), GarminRouter::OutOfMemory);
+    EXPECT_TRUE(route.empty());
+    EXPECT_EQ(notice.rfind(L"dwTotalPhys:", 0), 0u) << std::string(notice.begin(), notice.end());
+}
+
+TEST_F(RoutingSearch, ConcurrentRequestsGiveTheSequentialResults)
+{
+    Open("routing_tiles.img");
+    const PathProfileFoot foot(false, false, false);
+    const auto pairs = RandomPairs(56, 12);
+    std::vector<std::vector<GarminPosition>> expected(pairs.size());
+    std::vector<int> expectedStatus(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        expectedStatus[i] = router.FindRoute(foot, pairs[i].first, pairs[i].second, expected[i]);
+    std::vector<std::vector<GarminPosition>> got(pairs.size());
+    std::vector<int> status(pairs.size());
+    auto run = [&](std::size_t from) {
+        for (std::size_t i = from; i < pairs.size(); i += 2)
+            status[i] = router.FindRoute(foot, pairs[i].first, pairs[i].second, got[i]);
+    };
+    std::thread even(run, 0), odd(run, 1);
+    even.join();
+    odd.join();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(status[i], expectedStatus[i]) << i;
+        ASSERT_EQ(got[i].size(), expected[i].size()) << i;
+        for (std::size_t k = 0; k < got[i].size(); ++k)
+            EXPECT_TRUE(Same(got[i][k], expected[i][k])) << i << " " << k;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GarminRouterBudgetTest, BudgetTextsReadAsNumberAndUnit)
+{
+    struct Case {
+        const wchar_t* text;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {L"512 M", 512ull << 20}, {L"64k", 65536}, {L"64K", 65536}, {L"100", 100}, {L"1 g", 1},
+        {L"2G", 2ull << 30}, {L"x", 0}, {L"", 0}, {L" 7 m", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GarminRouter::ParseFrameBytes(c.text), c.bytes) << std::string(c.text, c.text + std::wcslen(c.text));
+}
+
+struct CallbackLog {
+    int calls = 0;
+    bool answer = true;
+};
+
+bool CountCalls(void* reserved, std::size_t reservedSize, void* user)
+{
+    EXPECT_EQ(reserved, nullptr);
+    EXPECT_EQ(reservedSize, 0u);
+    auto* log = static_cast<CallbackLog*>(user);
+    ++log->calls;
+    return log->answer;
+}
+
+TEST_F(RoutingSearch, RequestsOnAWorkerAnswerOffersAndStatuses)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition s = At(1), d = At(25);
+
+    CallbackLog log;
+    RouteResult found = GarminRouteRequest::FindRoute(router, s, d, foot, &CountCalls, &log);
+    ASSERT_EQ(found.status, RouteStatus::Found);
+    ASSERT_TRUE(found.offer);
+    std::vector<GarminPosition> direct;
+    ASSERT_EQ(router.FindRoute(foot, s, d, direct), GarminRouter::Found);
+    ASSERT_EQ(found.offer->GetCount(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(found.offer->GetAt(i, &lat, &lon));
+        EXPECT_EQ(lat, direct[i].lat);
+        EXPECT_EQ(lon, direct[i].lon);
+        EXPECT_EQ(found.offer->GetElement(i)[0], direct[i].lat);
+    }
+    double lat = 7, lon = 8;
+    EXPECT_FALSE(found.offer->GetAt(found.offer->GetCount(), &lat, &lon));
+    EXPECT_EQ(lat, 7);
+    EXPECT_EQ(lon, 8);
+
+    RouteResult same = GarminRouteRequest::FindRoute(router, s, s, foot, nullptr, nullptr);
+    ASSERT_EQ(same.status, RouteStatus::Found);
+    ASSERT_TRUE(same.offer);
+    EXPECT_EQ(same.offer->GetCount(), 0u);
+
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, s, GarminPosition{10, 10}, foot, nullptr, nullptr).status,
+        RouteStatus::NoPath);
+    GarminRouter empty;
+    EXPECT_EQ(GarminRouteRequest::FindRoute(empty, s, d, foot, nullptr, nullptr).status, RouteStatus::NoRouting);
+    router.SetFrameBudget(100);
+    const Topology::Way& street = topology.FindWay(1009);
+    const GarminPosition a = At(street.nodes[0]), b = At(street.nodes[1]);
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, GarminPosition{(a.lat + b.lat) / 2, (a.lon + b.lon) / 2}, d, foot,
+                  nullptr, nullptr).status,
+        RouteStatus::Failed);
+    router.SetFrameBudget(0);
+}
+
+// A request whose callback says stop at once ends cancelled, after its worker
+// stopped: the router is free for the next request at once. The search is
+// held in a profile that waits until cancel was asked for, so the callback
+// is certainly called.
+class WaitingProfile : public PathProfileFoot {
+public:
+    explicit WaitingProfile(std::atomic<bool>& asked) : PathProfileFoot(false, false, false), asked_(asked) {}
+    std::int64_t GetCost(const NodArc& arc) const override
+    {
+        while (!asked_)
+            std::this_thread::yield();
+        return PathProfileFoot::GetCost(arc);
+    }
+
+private:
+    std::atomic<bool>& asked_;
+};
+
+std::atomic<bool> g_asked{false};
+bool StopAtOnce(void*, std::size_t, void* user)
+{
+    ++*static_cast<int*>(user);
+    g_asked = true;
+    return false;
+}
+
+TEST_F(RoutingSearch, ACallbackThatSaysStopCancelsTheRequest)
+{
+    Open("routing_town.img");
+    g_asked = false;
+    const WaitingProfile profile(g_asked);
+    int calls = 0;
+    const RouteResult r = GarminRouteRequest::FindRoute(router, At(1), At(25), profile, &StopAtOnce, &calls);
+    EXPECT_EQ(r.status, RouteStatus::Cancelled);
+    EXPECT_FALSE(r.offer);
+    EXPECT_EQ(calls, 1);
+    const PathProfileFoot foot(false, false, false);
+    std::vector<GarminPosition> route;
+    EXPECT_EQ(router.FindRoute(foot, At(1), At(25), route), GarminRouter::Found);
+}
+
+} // namespace
