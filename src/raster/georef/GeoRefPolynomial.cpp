@@ -185,9 +185,9 @@ double GeoRefPolynomial::GetScale() const
         const double d = std::sqrt(double(b - t) * (b - t) + double(r - l) * (r - l));
         if (d < 10)
             return 0;
-        double lat1, lon1, lat2, lon2;
-        PixelToGeo(l, t, &lat1, &lon1);
-        PixelToGeo(r, b, &lat2, &lon2);
+        double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+        if (!PixelToGeo(l, t, &lat1, &lon1) || !PixelToGeo(r, b, &lat2, &lon2))
+            return 0;
         if (std::fabs(lon1 - lon2) < 180) {
             GeodesicSolution solution;
             if (!SolveInverse(solution, lon1, lat1, lon2, lat2, GeodesyMethod::Ellipsoid))
