@@ -98,8 +98,10 @@ constexpr uint16_t OptionsRoutingPedestrian = 33207;
 constexpr uint16_t OptionsMetric = 33208;  // + SystemOfMeasurement
 constexpr uint16_t OptionsImperial = 33209;
 constexpr uint16_t OptionsAvoidTracks = 33210;
+constexpr uint16_t OptionsAvoidReserved1 = 33211;  // no menu entry; toggles nothing
 constexpr uint16_t OptionsAvoidFerry = 33212;
 constexpr uint16_t OptionsAvoidTollRoads = 33213;
+constexpr uint16_t OptionsAvoidReserved2 = 33214;  // no menu entry; toggles nothing
 
 // Map
 constexpr uint16_t MapModeMove = 33300;

@@ -188,7 +188,7 @@ constexpr CommandInfo kCommands[] = {
     {MapShadingReduce, kMain, L"&Map/Relief &Shading", L"&Reduce Quality", L"Shade the relief in coarser detail, which is faster\nReduce Quality", "shading_reduce", {}, kMapView},
     Separator(kMain, L"&Map"),
     {MapRefresh, kMain, L"&Map", L"&Refresh", L"Draw the map again\nRefresh", "map_refresh", {Key(VKey::F(5))}, kMapView},
-    {MapReload, kMain, L"&Map", L"Re&load", L"Load the maps again\nReload Map", nullptr, {}, kMapView},
+    {MapReload, kMain, L"&Map", L"Re&load", L"Load the maps again\nReload Map", nullptr, {}},
     Separator(kMain, L"&Map"),
     {MapInfo, kMain, L"&Map", L"Map &Info...", L"Show information about the current map\nMap Info", "map_info", {}, kMapView},
     {MapKey, kMain, L"&Map", L"Map &Key", L"Show the key of the Garmin map\nMap Key", nullptr, {}},

@@ -19,6 +19,8 @@ CAppDoc::CAppDoc(Profile& profile, IDocUi& ui)
     m_deviceTraits = std::make_unique<Geko201>();
     RebuildElevationModels();
     RegisterFilters();
+    std::wstring versionText;
+    ReadVersionInfo(versionText, &m_runningVersion, nullptr, nullptr, nullptr);
 }
 
 CAppDoc::~CAppDoc()
@@ -255,9 +257,27 @@ bool CAppDoc::OnCommand(unsigned id)
         OnOptionsHideTrackSegments();
         return true;
     case CmdId::OptionsAvoidTracks:
+    case CmdId::OptionsAvoidReserved1:
     case CmdId::OptionsAvoidFerry:
     case CmdId::OptionsAvoidTollRoads:
+    case CmdId::OptionsAvoidReserved2:
         OnOptionsRoutingAvoid(id);
+        return true;
+    case CmdId::ToolsGeoCalculator:
+        OnToolsGeoCalculator();
+        return true;
+    case CmdId::ProjectOsmXmlWizard:
+        // The export is of the whole project, whatever a view has selected.
+        RunOsmXmlWizard(MetaItem::Project(&m_project));
+        return true;
+    case CmdId::MapReload:
+        OnMapReload();
+        return true;
+    case CmdId::ViewHideTracker:
+        OnViewHideTracker();
+        return true;
+    case CmdId::HelpUpdates:
+        OnHelpUpdates();
         return true;
     default:
         break;
@@ -339,6 +359,14 @@ bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
         return true;
     case CmdId::OptionsAvoidTollRoads:
         state.checked = (m_settings.RoutingProfileFlags & 2) != 0;
+        return true;
+    case CmdId::ToolsGeoCalculator:
+    case CmdId::ProjectOsmXmlWizard:
+    case CmdId::MapReload:
+    case CmdId::ViewHideTracker:
+        return true;
+    case CmdId::HelpUpdates:
+        state.enabled = static_cast<bool>(m_updaterFactory);
         return true;
     default:
         break;

@@ -35,6 +35,7 @@
 #include "app/docapi/ElevationSource.h"
 #include "app/docapi/MapUpdate.h"
 #include "app/commands/MenuCommandCatalog.h"
+#include "app/docapi/ProgramUpdater.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/core/UpdateBroadcaster.h"
 #include "geo/model/MetaItem.h"
@@ -47,6 +48,7 @@
 class CExView;
 class DeviceTraits;
 class Filter;
+class IDocProgress;
 class IDocUi;
 class Profile;
 
@@ -161,6 +163,26 @@ public:
     void OnOptionsRoutingAvoid(unsigned id);
     // Metric or Imperial sets "SystemOfMeasurement" (Units) when it differs.
     void OnOptionsSystemOfMeasurement(unsigned id);
+
+    // Tools/Geo Calculator (also the point dialogs' calculator button).
+    void OnToolsGeoCalculator();
+    // Map/Reload: every map loads again (ReloadMap, no hint record).
+    void OnMapReload();
+    // View/Hide Tracker: the map hides its point marker (ShowPoint with an
+    // empty hint).
+    void OnViewHideTracker();
+    // Help/Updates: asks the update server for a newer version and offers
+    // to download and install it. Needs an updater factory.
+    void OnHelpUpdates();
+    // The updater of Help/Updates; without one the command is disabled.
+    void SetProgramUpdaterFactory(ProgramUpdaterFactory factory) { m_updaterFactory = std::move(factory); }
+    // The running program's version as Help/Updates compares it.
+    void SetRunningVersion(std::uint32_t version) { m_runningVersion = version; }
+    // The download progress of Help/Updates: the amounts in the window, then
+    // the window's cancel request confirmed ("Press OK to cancel
+    // operation."): false to cancel, true to go on.
+    bool ReportDownloadProgress(std::uint64_t received, std::uint64_t expected, IDocProgress* progress,
+                                const std::wstring& caption);
 
     // --- settings --------------------------------------------------------------
 
@@ -389,6 +411,8 @@ private:
     bool m_mapUpdateRunning = false;
     GeoElevServerFactory m_elevationFactory;
     std::vector<std::unique_ptr<GeoElevServer>> m_elevationSources;
+    ProgramUpdaterFactory m_updaterFactory;
+    std::uint32_t m_runningVersion = 0;
 
     std::wstring m_path;
     std::wstring m_title;

@@ -28,6 +28,8 @@ public:
     virtual void SetProgress(const std::wstring& text, int percent) = 0;
     // Processes pending events; true when the user cancelled.
     virtual bool PumpMessages() = 0;
+    // Forgets a cancel request that the user took back.
+    virtual void ResetCancel() {}
     virtual void Close() = 0;
 };
 
@@ -141,6 +143,9 @@ public:
     // (an item or the project); they write their own files.
     virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
     virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
+    // The Geo Calculator, modal, without owner window; it works on typed
+    // text only. False when there is none.
+    virtual bool ShowGeoCalculator() { return false; }
 
     // The undo (or redo) history list under the arrow of its toolbar button,
     // at a screen point; choosing a command undoes (redoes) down to it. One

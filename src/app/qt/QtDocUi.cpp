@@ -30,6 +30,7 @@ public:
     }
     void SetProgress(const std::wstring& text, int percent) override { m_window.SetProgress(text, percent); }
     bool PumpMessages() override { return m_window.PumpMessages(); }
+    void ResetCancel() override { m_window.ResetCancel(); }
     void Close() override { m_window.Close(); }
 
 private:
@@ -201,3 +202,6 @@ bool QtDocUi::ShowCmdList(CmdProcessor& processor, bool undo, int x, int y)
     }
     return true;
 }
+bool QtDocUi::ShowGeoCalculator() { return onShowGeoCalculator && onShowGeoCalculator(); }
+
+bool QtDocUi::RunOsmXmlWizard(const MetaItem& item) { return onRunOsmXmlWizard && onRunOsmXmlWizard(item); }

@@ -37,6 +37,9 @@ public:
     std::function<void(bool on)> onSwitchVisualStyles;
     std::function<bool()> onHasMapImportWindow;
     std::function<void()> onShowMapImportWindow;
+    // The windows of the dialogs libraries, which the application makes.
+    std::function<bool()> onShowGeoCalculator;
+    std::function<bool(const MetaItem& item)> onRunOsmXmlWizard;
 
     MessageResult ShowMessage(const std::wstring& text, const std::wstring& caption, MessageIcon icon,
                               MessageButtons buttons) override;
@@ -67,6 +70,8 @@ public:
                              unsigned& changedFields) override;
     // CDlgCmdList owned by the main window; one at a time.
     bool ShowCmdList(CmdProcessor& processor, bool undo, int x, int y) override;
+    bool ShowGeoCalculator() override;
+    bool RunOsmXmlWizard(const MetaItem& item) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

@@ -12,6 +12,9 @@
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
+#include "app/qt/QtClipboard.h"
+#include "dialogs/geocalc/GeoCalcPropSheet.h"
+#include "dialogs/osm/DlgOsmXmlWizard.h"
 #include "platform/core/PathBytes.h"
 #include "ui/frame/MainFrame.h"
 
@@ -214,6 +217,17 @@ void CApp::CreateDocumentAndFrame()
     m_ui->onAddToRecentFileList = [this](const std::wstring& path) {
         m_recentFiles.Add(path);
         m_recentFiles.WriteList(m_profile);
+    };
+    m_ui->onShowGeoCalculator = [this]() {
+        // Without owner: the calculator reads nothing from the project.
+        CGeoCalcPropSheet sheet(nullptr, m_profile);
+        sheet.exec();
+        return true;
+    };
+    m_ui->onRunOsmXmlWizard = [this](const MetaItem& item) {
+        CDlgOsmXmlWizard dialog(m_frame.get(), item, m_profile);
+        dialog.copyText = [](const std::wstring& text) { return CopyTextToClipboard(text); };
+        return dialog.exec() == QDialog::Accepted;
     };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);

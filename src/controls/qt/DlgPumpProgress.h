@@ -59,6 +59,8 @@ public:
 
     bool IsOpen() const { return !m_window.isNull(); }
     bool IsCancelled() const { return m_cancelled; }
+    // Forgets a cancel request (the user took it back).
+    void ResetCancel() { m_cancelled = false; }
     // The window is past its delay (or had none).
     bool IsShown() const { return m_visible; }
     // The window blocks its parent.

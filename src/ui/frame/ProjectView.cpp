@@ -934,7 +934,6 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
     case CmdId::ProjectTimePlanner:
-    case CmdId::ProjectOsmXmlWizard:
     case CmdId::DeviceSendRoute:
     case CmdId::DeviceSendTrack: state.enabled = false; return true;
     default: return false;

@@ -218,7 +218,6 @@ bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) co
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
     case CmdId::ProjectTimePlanner:
-    case CmdId::ProjectOsmXmlWizard:
     case CmdId::DeviceSendWaypoint:
     case CmdId::DeviceSendRoute:
     case CmdId::DeviceSendTrack: state.enabled = false; return true;

@@ -228,13 +228,15 @@ TEST_F(AppDocTest, OptionsMenuStateFollowsTheSettings)
         EXPECT_EQ(state.radio, c.radio) << c.id;
         EXPECT_TRUE(state.enabled) << c.id;
     }
-    // The ids in the gap between the avoid commands and after them name no command.
+    // The ids in the gap between the avoid commands and after them have no
+    // menu entry (they run, but toggle nothing: AppDocMenuCommandsTest).
     const unsigned gap = CmdId::OptionsAvoidTracks + 1u;
     const unsigned after = CmdId::OptionsAvoidTollRoads + 1u;
     DocCommandState state;
     EXPECT_FALSE(doc->UpdateCommandState(gap, state));
     EXPECT_FALSE(doc->UpdateCommandState(after, state));
-    EXPECT_FALSE(doc->OnCommand(gap));
+    EXPECT_FALSE(doc->UpdateCommandState(after + 1u, state));
+    EXPECT_FALSE(doc->OnCommand(after + 1u));
 }
 
 // --- settings ---------------------------------------------------------------------

@@ -47,6 +47,8 @@ public:
     // Progress texts shown, and after how many pumps the user cancels (-1 never).
     std::vector<std::wstring> progressTexts;
     int cancelAfterPumps = -1;
+    int cancelResets = 0;
+    int geoCalculatorsShown = 0;
     int progressWindowsOpen = 0;
     int progressWindowsOpened = 0;
 
@@ -122,6 +124,11 @@ public:
     bool HasMapImportWindow() override { return mapImportWindow; }
     void ShowMapImportWindow() override { ++mapImportWindowShown; }
     IDocClipboard* GetClipboard() override { return clipboard; }
+    bool ShowGeoCalculator() override
+    {
+        ++geoCalculatorsShown;
+        return true;
+    }
 
     // The input box: each call is recorded; each answer is a text typed and
     // confirmed in turn (null ends the list: Cancel). Texts the check
@@ -267,6 +274,12 @@ private:
         {
             ++m_pumps;
             return m_ui.cancelAfterPumps >= 0 && m_pumps > m_ui.cancelAfterPumps;
+        }
+        // The user took the cancel back: no request until the next one.
+        void ResetCancel() override
+        {
+            ++m_ui.cancelResets;
+            m_ui.cancelAfterPumps = -1;
         }
         void Close() override
         {

@@ -1,0 +1,130 @@
+// The document's menu commands that belong to no view: the Geo Calculator,
+// Map/Reload, View/Hide Tracker and Help/Updates.
+#include "app/doc/AppDoc.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/docapi/DocUi.h"
+#include "app/docapi/UpdateHint.h"
+#include "geo/base/NumberText.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/base/TextHelpers.h"
+
+#include <string>
+
+namespace {
+
+// At most this many lines of release notes go into the update question.
+constexpr unsigned kWhatsNewLines = 25;
+
+// The first lines of the text, at most count of them.
+std::wstring FirstLines(const std::wstring& text, unsigned count)
+{
+    std::size_t end = 0;
+    for (unsigned line = 0; line < count; ++line) {
+        end = text.find(L'\n', end);
+        if (end == std::wstring::npos)
+            return text;
+        ++end;
+    }
+    std::wstring head = text.substr(0, end);
+    while (!head.empty() && (head.back() == L'\n' || head.back() == L'\r'))
+        head.pop_back();
+    return head;
+}
+
+} // namespace
+
+void CAppDoc::OnToolsGeoCalculator() { m_ui.ShowGeoCalculator(); }
+
+void CAppDoc::OnMapReload() { UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr); }
+
+void CAppDoc::OnViewHideTracker()
+{
+    CUpdateHint empty;
+    UpdateAllViews(nullptr, HintCode::ShowPoint, &empty);
+}
+
+void CAppDoc::OnHelpUpdates()
+{
+    if (!m_updaterFactory)
+        return;
+    DocWaitCursor wait(m_ui);
+    const std::wstring caption =
+        ComposeCaption(GetApplicationName(), m_catalog.GetCommandName(CmdId::HelpUpdates));
+
+    ProgramUpdaterConfig config;
+    config.baseUrl = m_settings.UpdateBaseUrl.empty() ? m_settings.DefaultUpdateBaseUrl : m_settings.UpdateBaseUrl;
+    config.proxyHost = m_settings.ProxyHost;
+    config.proxyUser = m_settings.ProxyUser;
+    config.proxyPass = m_settings.ProxyPass;
+    const std::unique_ptr<IProgramUpdater> updater = m_updaterFactory(config);
+    if (updater == nullptr)
+        return;
+
+    std::uint32_t newest = 0;
+    std::wstring history;
+    if (!updater->CheckVersion(10000, newest, history)) {
+        m_ui.ShowMessage(L"Failed to connect to update server.\nPlease verify your Internet connection and proxy "
+                         L"settings.",
+                         caption, MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    if (newest == 0 || newest <= m_runningVersion) {
+        m_ui.ShowMessage(L"No update available", caption, MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+
+    std::wstring current;
+    std::wstring offered;
+    FormatVersion(current, m_runningVersion);
+    FormatVersion(offered, newest);
+    std::wstring question = L"A new version is available, would you like to update now?\nCurrent version:\t" +
+                            current + L"\nNew version:\t" + offered;
+    const std::wstring whatsNew =
+        FirstLines(updater->BuildWhatsNew(history, m_runningVersion, kWhatsNewLines), kWhatsNewLines);
+    if (!whatsNew.empty())
+        question += L"\n\nWhat's new:\n" + whatsNew;
+    if (m_ui.ShowMessage(question, caption, MessageIcon::Information, MessageButtons::YesNoCancel) !=
+        MessageResult::Yes)
+        return;
+
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress");
+    const auto onProgress = [&](std::uint64_t received, std::uint64_t expected) {
+        return ReportDownloadProgress(received, expected, progress.get(), caption);
+    };
+    int result = updater->DownloadUpdate(onProgress);
+    if (result == 0)
+        result = updater->InstallUpdate();
+    if (progress != nullptr)
+        progress->Close();
+
+    if (result == 0)
+        m_ui.ShowMessage(L"The update succeeded, please restart the application.", caption,
+                         MessageIcon::Information, MessageButtons::Ok);
+    else if (result != IProgramUpdater::DownloadCancelled)
+        m_ui.ShowMessage(updater->ResultText(result), caption, MessageIcon::Warning, MessageButtons::Ok);
+}
+
+bool CAppDoc::ReportDownloadProgress(std::uint64_t received, std::uint64_t expected, IDocProgress* progress,
+                                     const std::wstring& caption)
+{
+    if (progress == nullptr)
+        return true;
+    if (expected != 0) {
+        const double got = static_cast<double>(received);
+        const double total = static_cast<double>(expected);
+        const double percent = got * 100.0 / total;
+        progress->SetProgress(FormatFixed(got / 1000000.0, 1) + L" / " + FormatFixed(total / 1000000.0, 1) +
+                                  L" MByte (" + FormatFixed(percent, 0) + L"%) completed.",
+                              static_cast<int>(percent));
+    } else {
+        progress->SetProgress(L"Preparing download ...", 0);
+    }
+    if (!progress->PumpMessages())
+        return true;
+    if (m_ui.ShowMessage(L"Press OK to cancel operation.", caption, MessageIcon::Warning, MessageButtons::OkCancel) ==
+        MessageResult::Ok)
+        return false;
+    progress->ResetCancel();
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "geo/calc/DatumTable.h"
+
+#include "geo/base/Geodesy.h"
+#include "geo/base/NumberText.h"
+#include "geo/base/TextConvert.h"
+#include "geo/calc/DatumShift.h"
+
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string C(double value) { return WideToUtf8(FormatFixed(value, 10)); }
+
+} // namespace
+
+TEST(DatumTableTest, RowsAndEllipsoids)
+{
+    ASSERT_EQ(GetDatumCount(), 129u);
+    EXPECT_EQ(GetDatum(129), nullptr);
+    EXPECT_EQ(GetWgs84DatumIndex(), 126u);
+    EXPECT_STREQ(GetDatum(0)->datumName, L"Adindan");
+    EXPECT_STREQ(GetDatum(10)->datumName, L"Astro Beacon \"E\"");
+    EXPECT_STREQ(GetDatum(128)->datumName, L"Zanderij");
+    std::set<std::wstring> ellipsoids;
+    for (std::size_t i = 0; i < GetDatumCount(); ++i)
+        ellipsoids.insert(GetDatum(i)->ellipsoidName);
+    EXPECT_EQ(ellipsoids.size(), 19u);
+
+    const EllipsoidParams& wgs84 = *GetDatum(126);
+    EXPECT_EQ(FormatFixed(wgs84.GetSemiMajorAxis(), 3), L"6378137.000");
+    EXPECT_EQ(FormatFixed(wgs84.GetSemiMinorAxis(), 4), L"6356752.3142");
+    EXPECT_EQ(FormatFixed(wgs84.GetInverseFlattening(), 7), L"298.2572236");
+    // Bessel 1841 and International 1924 by their defining numbers.
+    EXPECT_NEAR(GetDatum(94)->GetSemiMajorAxis(), 6377397.155, 1e-3);
+    EXPECT_NEAR(GetDatum(94)->GetInverseFlattening(), 299.1528128, 1e-6);
+    EXPECT_NEAR(GetDatum(40)->GetSemiMajorAxis(), 6378388.0, 1e-9);
+    EXPECT_NEAR(GetDatum(40)->GetInverseFlattening(), 297.0, 1e-6);
+}
+
+// Every datum's shift to WGS 84 against PROJ's three-parameter Helmert
+// transformation at height 0: the Molodensky formulae approximate it within
+// 2 m up to 80 degrees of latitude. (They are first-order in the shift, so
+// they fail close to a pole, where a shift of hundreds of metres turns the
+// longitude by a large angle: tens of metres 0.1 degrees from it.)
+TEST(DatumTableTest, ShiftToWgs84AgreesWithProj)
+{
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> lat(-80.0, 80.0);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    std::vector<std::pair<double, double>> points = {{0, 0}, {80, 180}, {-80, -180}, {45, 179.999}, {-30, -179.999}};
+    for (int i = 0; i < 20; ++i)
+        points.emplace_back(lat(random), lon(random));
+
+    PJ_CONTEXT* context = proj_context_create();
+    ASSERT_NE(context, nullptr);
+    const EllipsoidParams& wgs84 = *GetDatum(GetWgs84DatumIndex());
+    double worst = 0.0;
+    for (std::size_t d = 0; d < GetDatumCount(); ++d) {
+        const EllipsoidParams& datum = *GetDatum(d);
+        SCOPED_TRACE(testing::PrintToString(std::wstring(datum.datumName)));
+        const std::string pipeline = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
+                                     "+step +proj=cart +a=" + C(datum.GetSemiMajorAxis()) +
+                                     " +rf=" + C(datum.GetInverseFlattening()) +
+                                     " +step +proj=helmert +x=" + C(datum.dX) + " +y=" + C(datum.dY) +
+                                     " +z=" + C(datum.dZ) + " +step +inv +proj=cart +ellps=WGS84"
+                                     " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
+        PJ* helmert = proj_create(context, pipeline.c_str());
+        ASSERT_NE(helmert, nullptr) << pipeline;
+        const Molodensky shift(datum.GetSemiMajorAxis(), datum.GetFlattening(), wgs84.GetSemiMajorAxis(),
+                               wgs84.GetFlattening(), datum.dX, datum.dY, datum.dZ);
+        for (const auto& [la, lo] : points) {
+            const PJ_COORD expected = proj_trans(helmert, PJ_FWD, proj_coord(lo, la, 0, 0));
+            double x = lo * GeoDegToRad;
+            double y = la * GeoDegToRad;
+            double h = 0.0;
+            ASSERT_TRUE(shift.Forward(x, y, h));
+            const double metres = GeoDistance(x * GeoRadToDeg, y * GeoRadToDeg, expected.lpz.lam,
+                                              expected.lpz.phi, GeodesyMethod::Ellipsoid);
+            EXPECT_LT(metres, 2.0) << la << ", " << lo;
+            worst = std::max(worst, metres);
+        }
+        proj_destroy(helmert);
+    }
+    proj_context_destroy(context);
+    RecordProperty("worst_metres", std::to_string(worst));
+    // The two are different methods: a comparison that found no difference
+    // at all would have compared a method with itself.
+    EXPECT_GT(worst, 0.0);
+}
