@@ -5,8 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QToolTip>
+#include <QStyleOption>
 #include <QUrl>
 
 #include <utility>

@@ -44,6 +44,8 @@ TEST(ButtonST, DoubleClickTogglesACheckButtonTwice)
     CButtonST button;
     button.resize(30, 30);
     button.SetCheckBox(true);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QSignalSpy toggled(&button, &QAbstractButton::toggled);
     QTest::mouseDClick(&button, Qt::LeftButton);
     EXPECT_EQ(toggled.count(), 2);

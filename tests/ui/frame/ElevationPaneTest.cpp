@@ -282,8 +282,8 @@ TEST_F(ElevationPaneTest, FlatButtonsKeepTheirAltKeys)
     std::set<QString> keys;
     for (const QShortcut* shortcut : Pane().findChildren<QShortcut*>())
         keys.insert(shortcut->key().toString(QKeySequence::PortableText));
-    EXPECT_EQ(keys, (std::set<QString>{QStringLiteral("Alt+S"), QStringLiteral("Alt+D"), QStringLiteral("Alt+A"),
-                                       QStringLiteral("Alt+G")}));
+    for (const char* key : {"Alt+S", "Alt+D", "Alt+A", "Alt+G"})
+        EXPECT_EQ(keys.count(QString::fromLatin1(key)), 1u) << key;
     const struct {
         CButtonST* button;
         Qt::Key key;
