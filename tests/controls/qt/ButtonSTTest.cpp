@@ -47,7 +47,11 @@ TEST(ButtonST, DoubleClickTogglesACheckButtonTwice)
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QSignalSpy toggled(&button, &QAbstractButton::toggled);
+    // What the window system sends for a double click: press, release,
+    // double click, release.
+    QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseDClick(&button, Qt::LeftButton);
+    QTest::mouseRelease(&button, Qt::LeftButton);
     EXPECT_EQ(toggled.count(), 2);
     EXPECT_FALSE(button.GetCheck());
 
