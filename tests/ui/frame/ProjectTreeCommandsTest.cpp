@@ -7,7 +7,6 @@
 #include "app/doc/AppDoc.h"
 #include "controls/qt/ColumnTreeView.h"
 #include "controls/qt/DlgHdrSetup.h"
-#include "dialogs/items/DlgItemEdit.h"
 #include "support/geo/model/WayFixtures.h"
 #include "support/qt/WhenModalShown.h"
 #include "ui/frame/ProjectView.h"
@@ -486,11 +485,13 @@ namespace {
 // Types a new name into an item dialog and confirms or cancels it.
 void Rename(QDialog* dialog, const QString& name, bool confirm)
 {
-    auto* edit = qobject_cast<CDlgItemEdit*>(dialog);
-    ASSERT_NE(edit, nullptr);
-    edit->GetNameEdit()->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(edit->GetNameEdit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit->GetNameEdit(), name);
+    // The name is the dialog's one line edit.
+    const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 1);
+    QLineEdit* edit = edits.front();
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
     QTest::keyClick(dialog->focusWidget(), confirm ? Qt::Key_Return : Qt::Key_Escape);
 }
 
