@@ -218,6 +218,9 @@ bool QtDocUi::EditPointProperties(unsigned captionId, Waypoint& copy, const Poin
 {
     CDlgWptEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, options.latFormat, options.lonFormat,
                        options.systemOfMeasurement, options.fieldSet, &m_profile);
+    // The same calculator as Tools/Geo Calculator: modal, without owner.
+    if (onShowGeoCalculator)
+        dialog.SetGeoCalculator([this]() { ShowGeoCalculator(); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     changedFields = dialog.GetChangedFields();

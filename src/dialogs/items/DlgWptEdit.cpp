@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -197,8 +198,12 @@ void CDlgWptEdit::CreateControls()
     m_geoCalc = new QPushButton(QStringLiteral("&Geo Calculator"), this);
     m_geoCalc->setGeometry(DialogRectToPixels(this, Left, y, 70, 14));
     m_geoCalc->setAutoDefault(false);
-    // The calculator comes later; until then the button stays off.
+    // Off until the caller says how to open the calculator.
     m_geoCalc->setEnabled(false);
+    connect(m_geoCalc, &QPushButton::clicked, this, [this]() {
+        if (m_openGeoCalculator)
+            m_openGeoCalculator();
+    });
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setGeometry(DialogRectToPixels(this, 128, y, 50, 14));
     m_ok->setDefault(true);
@@ -444,6 +449,12 @@ bool CDlgWptEdit::ReadField(int row, Waypoint& point)
     }
     default: return true;
     }
+}
+
+void CDlgWptEdit::SetGeoCalculator(std::function<void()> open)
+{
+    m_openGeoCalculator = std::move(open);
+    m_geoCalc->setEnabled(static_cast<bool>(m_openGeoCalculator));
 }
 
 void CDlgWptEdit::accept()

@@ -4,6 +4,7 @@
 #include "geo/calc/Units.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 class Profile;
@@ -51,6 +52,9 @@ public:
     QComboBox* GetSymbolList() const { return m_symbol; }
     QComboBox* GetDisplayModeList() const { return m_displayMode; }
     QPushButton* GetGeoCalculatorButton() const { return m_geoCalc; }
+    // What "&Geo Calculator" runs (a modal window of its own; nothing flows
+    // back into this dialog). Without it the button stays disabled.
+    void SetGeoCalculator(std::function<void()> open);
 
     void accept() override;
 
@@ -96,6 +100,7 @@ private:
     QLineEdit* m_power = nullptr;
     QLineEdit* m_temperature = nullptr;
     QPushButton* m_geoCalc = nullptr;
+    std::function<void()> m_openGeoCalculator;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     std::array<QWidget*, FieldCount> m_controls{};

@@ -1,6 +1,7 @@
 #include "ui/charts/DlgElevation.h"
 
 #include "app/doc/AppDoc.h"
+#include "controls/qt/ButtonST.h"
 #include "controls/qt/RangeSlider.h"
 #include "geo/base/Geodesy.h"
 #include "geo/base/WayNearBlocks.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>
@@ -200,14 +200,14 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     m_elevationSlider->SetVertical(true);
     m_elevationSlider->SetInverted(true);
 
-    const auto makeButton = [this](const char* name, const QString& text, const QString& tooltip, Qt::Key key) {
-        auto* button = new QToolButton(this);
+    const auto makeButton = [this](const char* name, int icon, const QString& tooltip, Qt::Key key) {
+        auto* button = new CButtonST(this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setText(text);
-        button->setToolTip(tooltip);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        connect(button, &QToolButton::clicked, this, &CDlgElevation::OnButton);
+        button->SetIconResources(icon);
+        button->SetTooltip(tooltip);
+        button->SetCheckBox(true);
+        button->SetDrawFocusWhenFlat(true);
+        connect(button, &CButtonST::clicked, this, &CDlgElevation::OnButton);
         // Alt and the letter, while the focus is in the pane.
         auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -217,12 +217,12 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
         });
         return button;
     };
-    m_smoothButton = makeButton("SmoothButton", QStringLiteral("S"), QStringLiteral("Smooth Curves (Alt+S)"), Qt::Key_S);
-    m_dgmButton = makeButton("DgmButton", QStringLiteral("D"), QStringLiteral("Digital Ground Model, DGM (Alt+D)"),
+    m_smoothButton = makeButton("SmoothButton", 281, QStringLiteral("Smooth Curves (Alt+S)"), Qt::Key_S);
+    m_dgmButton = makeButton("DgmButton", 282, QStringLiteral("Digital Ground Model, DGM (Alt+D)"),
                              Qt::Key_D);
-    m_ascentButton = makeButton("AscentButton", QStringLiteral("A"),
+    m_ascentButton = makeButton("AscentButton", 283,
                                 QStringLiteral("Accumulated Elevation Gain, Ascent (Alt+A)"), Qt::Key_A);
-    m_gradientButton = makeButton("GradientButton", QStringLiteral("G"), QStringLiteral("Gradient (Alt+G)"), Qt::Key_G);
+    m_gradientButton = makeButton("GradientButton", 284, QStringLiteral("Gradient (Alt+G)"), Qt::Key_G);
     // No elevation models are available to the pane yet: the DGM profile stays off.
     m_dgmButton->hide();
     m_dgmButton->setEnabled(false);
@@ -235,7 +235,7 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     layout->addWidget(m_distanceSlider, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(1);
-    for (QToolButton* button : {m_smoothButton, m_dgmButton, m_ascentButton, m_gradientButton})
+    for (CButtonST* button : {m_smoothButton, m_dgmButton, m_ascentButton, m_gradientButton})
         buttons->addWidget(button);
     layout->addLayout(buttons, 1, 2);
     layout->setColumnStretch(1, 1);

@@ -17,7 +17,7 @@ class CAppDoc;
 class CElevationCtrl;
 class CRangeSlider;
 class QPainter;
-class QToolButton;
+class CButtonST;
 class CPaneStatisticsJob;
 
 // The pane "Elevation": the profile of the route, track or track segment
@@ -101,10 +101,10 @@ public:
     CElevationCtrl* GetChart() const { return m_chart; }
     CRangeSlider* GetDistanceSlider() const { return m_distanceSlider; }
     CRangeSlider* GetElevationSlider() const { return m_elevationSlider; }
-    QToolButton* GetSmoothButton() const { return m_smoothButton; }
-    QToolButton* GetDgmButton() const { return m_dgmButton; }
-    QToolButton* GetAscentButton() const { return m_ascentButton; }
-    QToolButton* GetGradientButton() const { return m_gradientButton; }
+    CButtonST* GetSmoothButton() const { return m_smoothButton; }
+    CButtonST* GetDgmButton() const { return m_dgmButton; }
+    CButtonST* GetAscentButton() const { return m_ascentButton; }
+    CButtonST* GetGradientButton() const { return m_gradientButton; }
     WayStatistics& GetStatistics() { return m_statistics; }
 
 signals:
@@ -154,10 +154,10 @@ private:
     CElevationCtrl* m_chart = nullptr;
     CRangeSlider* m_distanceSlider = nullptr;
     CRangeSlider* m_elevationSlider = nullptr;
-    QToolButton* m_smoothButton = nullptr;
-    QToolButton* m_dgmButton = nullptr;
-    QToolButton* m_ascentButton = nullptr;
-    QToolButton* m_gradientButton = nullptr;
+    CButtonST* m_smoothButton = nullptr;
+    CButtonST* m_dgmButton = nullptr;
+    CButtonST* m_ascentButton = nullptr;
+    CButtonST* m_gradientButton = nullptr;
     MetaItem m_way;
     bool m_stale = false; // hints came while hidden: build when shown
     bool m_smooth = false;

@@ -114,6 +114,11 @@ CProjectView::CProjectView(CAppDoc& document, Profile& profile, QWidget* parent)
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentItemChanged(current); });
     tree.viewport()->installEventFilter(this);
     tree.installEventFilter(this);
+    // A double click on a row opens its properties.
+    connect(&tree, &CColumnTreeCtrl::NotifyDoubleClick, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr && item == GetTreeCtrl().currentItem())
+            OnCmdMsg(CmdId::EditProperties);
+    });
     connect(&m_columnTree->GetHeaderCtrl(), &QHeaderView::sectionClicked, this,
             [this](int section) { SortByColumn(section); });
 
@@ -990,10 +995,13 @@ bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
     case CmdId::ProjectRouting:
         state.enabled = (kind == MetaItemKind::WaypointList || IsRouteOrTrack(kind)) && selected.CountPoints() > 1;
         return true;
-    // Their dialogs (the property and tool dialogs, the wizards) or their
-    // operations (the device) are still to come.
     case CmdId::EditInsert:
-    case CmdId::EditProperties:
+        state.enabled = kind == MetaItemKind::WaypointList || kind == MetaItemKind::RouteList ||
+                        kind == MetaItemKind::TrackList || IsWay(kind);
+        return true;
+    case CmdId::EditProperties: state.enabled = kind == MetaItemKind::Project || IsRouteOrTrack(kind); return true;
+    // Their dialogs (the tool dialogs, the wizards) or their operations
+    // (the device) are still to come.
     case CmdId::ProjectPointRenaming:
     case CmdId::ProjectCreateMilestones:
     case CmdId::ProjectCourseWizard:
@@ -1024,6 +1032,8 @@ bool CProjectView::OnCmdMsg(unsigned id)
     case CmdId::EditPaste: Paste(); break;
     case CmdId::EditCopyCsv: CopyCsv(); break;
     case CmdId::ProjectRouting: m_document.RouteSegments(GetMetaItem(row)); break;
+    case CmdId::EditInsert: m_document.InsertNewItem(selected, -1); break;
+    case CmdId::EditProperties: m_document.EditItemProperties(selected); break;
     case CmdId::ViewArrangeFields: ArrangeFields(); break;
     case CmdId::ProjectConvertToRoute:
     case CmdId::ProjectConvertToTrack:

@@ -10,6 +10,9 @@
 #include "devices/garmin/GarminRecords.h"
 #include "platform/core/SerialDevices.h"
 #include "support/devices/link/ScriptedGarmin.h"
+#include "dialogs/items/DlgWptEdit.h"
+#include "geo/model/Waypoint.h"
+#include "app/docapi/ToolDialogs.h"
 #include "app/commands/CommandIds.h"
 #include "support/app/core/ScriptedCmd.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -288,3 +291,39 @@ TEST_F(QtDocUiTest, OneUndoListAtATime)
 }
 
 } // namespace
+
+// The waypoint dialog's "&Geo Calculator" runs the calculator of Tools/Geo
+// Calculator and leaves the dialog open; with no calculator it stays off.
+TEST_F(QtDocUiTest, PointDialogOpensTheGeoCalculator)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int calculators = 0;
+    for (const bool available : {false, true}) {
+        ui->onShowGeoCalculator = nullptr;
+        if (available) {
+            ui->onShowGeoCalculator = [&calculators]() {
+                ++calculators;
+                return true;
+            };
+        }
+        bool enabled = false;
+        bool stayedOpen = false;
+        qttest::WhenModalShown shown(
+            [&](QDialog* dialog) {
+                auto* edit = qobject_cast<CDlgWptEdit*>(dialog);
+                ASSERT_NE(edit, nullptr);
+                enabled = edit->GetGeoCalculatorButton()->isEnabled();
+                if (enabled)
+                    QTest::mouseClick(edit->GetGeoCalculatorButton(), Qt::LeftButton);
+                stayedOpen = edit->isVisible();
+            },
+            qttest::WhenModalShown::Then::Reject);
+        Waypoint point;
+        unsigned changed = 0;
+        EXPECT_FALSE(ui->EditPointProperties(0, point, PointDialogOptions(), changed));
+        EXPECT_EQ(enabled, available);
+        EXPECT_TRUE(stayedOpen);
+    }
+    EXPECT_EQ(calculators, 1);
+}

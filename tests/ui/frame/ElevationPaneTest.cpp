@@ -5,6 +5,7 @@
 // The tracks run along meridians; GeographicLib's GeodSolve places their
 // points at exact distances, so that the statistics' distances are known.
 #include "app/doc/AppDoc.h"
+#include "controls/qt/ButtonST.h"
 #include "controls/qt/RangeSlider.h"
 #include "controls/qt/SizingControlBar.h"
 #include "geo/model/Track.h"
@@ -22,8 +23,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QShortcut>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,37 @@ TEST_F(ElevationPaneTest, RampShowsItsLegendAxesAndUnits)
     const QString shot = OutputFile("ElevationPane.png");
     EXPECT_TRUE(Pane().grab().save(shot));
     RecordProperty("screenshot", shot.toStdString());
+}
+
+TEST_F(ElevationPaneTest, FlatButtonsKeepTheirAltKeys)
+{
+    Open(Gpx({}, {{"Ramp", Ramp()}}));
+    SelectTrack(0);
+    frame->activateWindow();
+    std::set<QString> keys;
+    for (const QShortcut* shortcut : Pane().findChildren<QShortcut*>())
+        keys.insert(shortcut->key().toString(QKeySequence::PortableText));
+    for (const char* key : {"Alt+S", "Alt+D", "Alt+A", "Alt+G"})
+        EXPECT_EQ(keys.count(QString::fromLatin1(key)), 1u) << key;
+    const struct {
+        CButtonST* button;
+        Qt::Key key;
+        const char* tooltip;
+    } cases[] = {
+        {Pane().GetSmoothButton(), Qt::Key_S, "Smooth Curves (Alt+S)"},
+        {Pane().GetAscentButton(), Qt::Key_A, "Accumulated Elevation Gain, Ascent (Alt+A)"},
+        {Pane().GetGradientButton(), Qt::Key_G, "Gradient (Alt+G)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.button->IsCheckBox());
+        EXPECT_EQ(c.button->toolTip(), QString::fromLatin1(c.tooltip));
+        Chart().setFocus();
+        QTest::keyClick(&Chart(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(c.button->GetCheck()) << c.tooltip;
+        QTest::keyClick(&Chart(), c.key, Qt::AltModifier);
+        EXPECT_FALSE(c.button->GetCheck()) << c.tooltip;
+    }
+    EXPECT_EQ(Pane().GetDgmButton()->toolTip(), QStringLiteral("Digital Ground Model, DGM (Alt+D)"));
 }
 
 TEST_F(ElevationPaneTest, AHiddenPaneBuildsWhenShown)
@@ -577,7 +610,7 @@ TEST_F(ElevationPaneTest, ALongWayIsComputedOnThePanesThreadAndShownAsBefore)
 
     // Every option, once computed on this thread and once on the pane's.
     SelectTrack(0);
-    for (QToolButton* button : {Pane().GetGradientButton(), Pane().GetAscentButton(), Pane().GetSmoothButton()}) {
+    for (CButtonST* button : {Pane().GetGradientButton(), Pane().GetAscentButton(), Pane().GetSmoothButton()}) {
         button->click();
         const uitest::ChartState here(Chart());
         ASSERT_TRUE(here.plotShown);

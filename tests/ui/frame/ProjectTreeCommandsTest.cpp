@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,7 +174,11 @@ TEST_F(ProjectTreeCommandsTest, EnablingFollowsTheSelectedRow)
         {"Tracks", ProjectCopyToRoute, true},  {"R0", ProjectConvertToTrack, true},
         {"T0", ProjectCopyToTrack, false},     {"S", ProjectInvert, true},
         {"Project", EditCopyCsv, true},        {"Project", ViewArrangeFields, true},
-        {"R0", EditInsert, false},             {"R0", ProjectStraighten, true},
+        {"R0", EditInsert, true},              {"R0", ProjectStraighten, true},
+        {"Project", EditInsert, false},        {"S", EditInsert, true},
+        {"Project", EditProperties, true},     {"T0", EditProperties, true},
+        {"S", EditProperties, false},          {"Routes", EditProperties, false},
+        {"W", EditProperties, false},
         {"S", ProjectStraighten, false},       {"Routes", ProjectSimplify, false},
         {"T0", ProjectSplit, true},
         {"R0", EditPaste, false}, // nothing on the clipboard
@@ -473,3 +479,70 @@ TEST_F(ProjectTreeCommandsTest, ArrangeFieldsIsKeptOverARestart)
 }
 
 } // namespace
+
+namespace {
+
+// Types a new name into an item dialog and confirms or cancels it.
+void Rename(QDialog* dialog, const QString& name, bool confirm)
+{
+    // The name is the dialog's one line edit.
+    const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 1);
+    QLineEdit* edit = edits.front();
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(dialog->focusWidget(), confirm ? Qt::Key_Return : Qt::Key_Escape);
+}
+
+} // namespace
+
+// Properties and Insert on tree rows open the item dialogs; what is confirmed
+// is one undo step, what is cancelled none.
+TEST_F(ProjectTreeCommandsTest, PropertiesAndInsertOpenTheItemDialogs)
+{
+    LoadTour();
+    const struct {
+        const char* what;
+        unsigned id;
+        std::function<MetaItem()> row;
+        const char* title;
+        std::function<std::string()> result;
+        const char* confirmed;
+    } cases[] = {
+        {"route properties", CmdId::EditProperties, [this] { return R(1); }, "Edit Route",
+         [this] { return RouteNames(); }, "R1 Ridge R3 "},
+        {"track properties", CmdId::EditProperties, [this] { return T(1); }, "Edit Track",
+         [this] { return Outline(); }, "R1 R2 R3 | T1:2 Ridge:1"},
+        {"project properties", CmdId::EditProperties, [this] { return MetaItem::Project(&Project()); }, "Edit Project",
+         [this] { return std::string(Project().name.begin(), Project().name.end()); }, "Ridge"},
+        {"new route", CmdId::EditInsert, [this] { return RouteList(); }, "New Route",
+         [this] { return RouteNames(); }, "R1 R2 R3 Ridge "},
+        {"new track", CmdId::EditInsert, [this] { return TrackList(); }, "New Track",
+         [this] { return Outline(); }, "R1 R2 R3 | T1:2 T2:1 Ridge:1"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.result();
+        const std::size_t steps = UndoCount();
+        for (const bool confirm : {false, true}) {
+            Select(c.row());
+            ASSERT_TRUE(Enabled(c.id)) << c.what;
+            QString title;
+            qttest::WhenModalShown when(
+                [&](QDialog* dialog) {
+                    title = dialog->windowTitle();
+                    Rename(dialog, QStringLiteral("Ridge"), confirm);
+                },
+                qttest::WhenModalShown::Then::Reject);
+            Run(c.id);
+            EXPECT_TRUE(when.Done()) << c.what;
+            EXPECT_EQ(title.toStdString(), c.title) << c.what;
+            EXPECT_EQ(c.result(), confirm ? c.confirmed : before) << c.what << " confirm " << confirm;
+            EXPECT_EQ(UndoCount(), steps + (confirm ? 1u : 0u)) << c.what << " confirm " << confirm;
+        }
+        doc->OnEditUndo();
+        Pump();
+        EXPECT_EQ(c.result(), before) << c.what << " undone";
+    }
+    EXPECT_TRUE(messages.empty());
+}
