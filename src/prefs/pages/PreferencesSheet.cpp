@@ -2,6 +2,7 @@
 
 #include "prefs/pages/PrefDiagrams.h"
 #include "prefs/pages/PrefEmptyPage.h"
+#include "prefs/pages/PrefGarminMap.h"
 #include "prefs/pages/PrefGeneral.h"
 #include "prefs/pages/PrefImportExport.h"
 #include "prefs/pages/PrefPrinting.h"
@@ -47,6 +48,7 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 0: return new CPrefGeneral(copy, context.profileLocation);
     case 1: return new CPrefStyle(copy);
     case 2: return new CPrefUnits(copy);
+    case 5: return new CPrefGarminMap(copy, context.profile);
     case 9: return new CPrefPrinting(copy);
     case 14: return new CPrefDiagrams(copy);
     case 16: return new CPrefReliefShading(copy);
