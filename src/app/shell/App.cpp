@@ -1,10 +1,11 @@
 #include "app/shell/App.h"
-
+#include "dialogs/maplist/DlgMapList.h"
 #include "app/doc/AppDoc.h"
 #include "app/commands/CommandIds.h"
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "dialogs/maplist/DlgMapList.h"
 #include "controls/core/HelpRequest.h"
 #include "controls/core/PathHelpers.h"
 #include "geo/base/ProgramInfo.h"
@@ -268,6 +269,11 @@ void CApp::CreateDocumentAndFrame()
         else if (m_profile.IsRegistry())
             context.profileLocation = L"HKEY_CURRENT_USER\\" + std::wstring(Profile::RegistryAppKey);
         return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
+    };
+    m_ui->onShowMapListDropDown = [this](unsigned, int x, int y, IMapListController& controller,
+                                         std::function<void()> onClosed) {
+        auto* list = new CDlgMapList(m_frame.get(), controller, std::move(onClosed));
+        return list->ShowAt(x, y);
     };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
