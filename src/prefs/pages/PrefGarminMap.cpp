@@ -114,13 +114,18 @@ void CPrefGarminMap::CreateControls()
     m_details->setPageStep(1);
     m_details->setTickPosition(QSlider::TicksBelow);
     m_details->setTickInterval(5);
+    auto* sliderBox = new QVBoxLayout;
+    sliderBox->setSpacing(0);
+    sliderBox->addWidget(m_details);
     auto* sliderRow = new QHBoxLayout;
     sliderRow->addWidget(new QLabel(QStringLiteral("low"), this));
-    sliderRow->addWidget(m_details, 1);
+    sliderRow->addStretch(1);
     sliderRow->addWidget(new QLabel(QStringLiteral("middle"), this));
+    sliderRow->addStretch(1);
     sliderRow->addWidget(new QLabel(QStringLiteral("high"), this));
+    sliderBox->addLayout(sliderRow);
     grid->addWidget(MakeLabel(QStringLiteral("Details"), m_details), row, 0);
-    grid->addLayout(sliderRow, row++, 1, 1, 3);
+    grid->addLayout(sliderBox, row++, 1, 1, 3);
 
     m_fontScale = new QComboBox(this);
     for (int percent : FontScales)
