@@ -278,4 +278,37 @@ TEST_F(PrefGarminMapTest, TheProjectionTestReportsAndPresetsFillTheFields)
     EXPECT_EQ(copy.GarminMapProj.latMax, 60.0);
 }
 
+TEST(PrefRasterMapTest, OnlyTrailingBlanksAreCutFromTheFolder)
+{
+    for (const auto& [typed, stored] : std::vector<std::pair<QString, std::wstring>>{
+             {QStringLiteral("/maps/top50  "), L"/maps/top50"}, {QStringLiteral("/maps/top50\t"), L"/maps/top50\t"}}) {
+        AppSettings copy;
+        copy.MapAutoSwitch = true;
+        PrefSheetContext context;
+        qttest::MessageBoxCapture capture;
+        std::unique_ptr<CTreePropSheet> sheet = MakePreferencesSheet(nullptr, copy, 4, context);
+        qttest::WhenModalShown watch(
+            [&](QDialog*) {
+                CPrefPage& page = *sheet->GetPage(4);
+                for (QLineEdit* field : page.findChildren<QLineEdit*>()) {
+                    if (field->accessibleName() == QStringLiteral("Base folder")) {
+                        field->setText(typed); // as pasted: a TAB cannot be typed into the field
+                    }
+                }
+                for (QCheckBox* box : page.findChildren<QCheckBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Map auto-switch")) {
+                        box->setFocus();
+                        QTest::keyClick(box, Qt::Key_Space);
+                    }
+                }
+                QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+            },
+            qttest::WhenModalShown::Then::Reject);
+        ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+        EXPECT_EQ(copy.Top50Dir, stored);
+        EXPECT_FALSE(copy.MapAutoSwitch);
+        EXPECT_TRUE(capture.shown.empty());
+    }
+}
+
 } // namespace
