@@ -190,6 +190,14 @@ public:
     // The page the next Options/Preferences opens at; -1: the remembered one.
     int GetPreferencesStartPage() const { return m_prefsStartPage; }
 
+    // The arrow of a toolbar button pressed; (x, y) is the button's
+    // lower-left corner on the screen. Garmin Map opens the configuration
+    // list there.
+    void OnToolbarDropDown(unsigned id, int x, int y);
+    // Opens the Garmin map configuration list at (x, y) unless one is open.
+    void ShowMapListDropDown(unsigned id, int x, int y);
+    bool IsMapListOpen() const { return m_mapListOpen; }
+
     bool ApplyMapConfig(const GarminMapConfig* config) override;
     bool GetMapConfig(GarminMapConfig* config) const override;
     std::wstring GetRecentMapConfigs() const override;
@@ -467,6 +475,7 @@ private:
     std::wstring m_title;
     bool m_modified = false;
     int m_prefsStartPage = -1;
+    bool m_mapListOpen = false; // the configuration list is open
 };
 
 // The one message of a failed file operation: "<path>\n\n<text of the code>",

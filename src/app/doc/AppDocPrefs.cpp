@@ -59,6 +59,20 @@ void CAppDoc::ShowPreferences(int startPage)
     ApplySettings(copy);
 }
 
+void CAppDoc::OnToolbarDropDown(unsigned id, int x, int y)
+{
+    if (id == CmdId::MapGarminMap)
+        ShowMapListDropDown(id, x, y);
+}
+
+void CAppDoc::ShowMapListDropDown(unsigned id, int x, int y)
+{
+    if (m_mapListOpen)
+        return;
+    m_mapListOpen = true;
+    m_mapListOpen = m_ui.ShowMapListDropDown(id, x, y, *this, [this] { m_mapListOpen = false; });
+}
+
 bool CAppDoc::ApplyMapConfig(const GarminMapConfig* config)
 {
     if (config == nullptr) {

@@ -13,6 +13,7 @@
 class CmdProcessor;
 struct AppSettings;
 class IDocClipboard;
+class IMapListController;
 class ProjectContent;
 class Route;
 class ShortcutTable;
@@ -189,6 +190,15 @@ public:
     // Runs the menu command from the main window once the current message is
     // done. Without a main window: nothing.
     virtual void PostCommand(unsigned /*id*/) {}
+
+    // The Garmin map configuration list, opened at (x, y) in screen
+    // coordinates for the toolbar button id; onClosed runs when it has gone.
+    // True when it opened. Without one: false.
+    virtual bool ShowMapListDropDown(unsigned /*id*/, int /*x*/, int /*y*/, IMapListController& /*controller*/,
+                                     std::function<void()> /*onClosed*/)
+    {
+        return false;
+    }
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

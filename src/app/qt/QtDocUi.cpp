@@ -258,3 +258,9 @@ void QtDocUi::PostCommand(unsigned id)
         },
         Qt::QueuedConnection);
 }
+
+bool QtDocUi::ShowMapListDropDown(unsigned id, int x, int y, IMapListController& controller,
+                                  std::function<void()> onClosed)
+{
+    return onShowMapListDropDown ? onShowMapListDropDown(id, x, y, controller, std::move(onClosed)) : false;
+}

@@ -42,6 +42,9 @@ public:
     std::function<bool(const MetaItem& item)> onRunOsmXmlWizard;
     // The Preferences sheet (IDocUi::EditPreferences); unset: Cancel.
     std::function<bool(AppSettings& copy, int startPage, int& activePage)> onEditPreferences;
+    // The Garmin map configuration list (IDocUi::ShowMapListDropDown); unset: none.
+    std::function<bool(unsigned id, int x, int y, IMapListController& controller, std::function<void()> onClosed)>
+        onShowMapListDropDown;
     // Runs a posted command (IDocUi::PostCommand) on the main window.
     std::function<void(unsigned id)> onRunCommand;
 
@@ -82,6 +85,8 @@ public:
     // Queued on the main window, then onRunCommand; dropped when the window
     // is gone by then.
     void PostCommand(unsigned id) override;
+    bool ShowMapListDropDown(unsigned id, int x, int y, IMapListController& controller,
+                             std::function<void()> onClosed) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

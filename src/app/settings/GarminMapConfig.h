@@ -14,5 +14,8 @@ struct GarminMapConfig {
     int typMode = 1;         // 0 built-in styles, 1 TYP of the map image, 2 external TYP file
     int flags = 255;         // 1 point labels, 2 polygon labels, 4 polyline labels, 8 type id in map tips
 
+    // Cuts trailing white space from the four texts.
+    void TrimRight();
+
     bool operator==(const GarminMapConfig&) const = default;
 };

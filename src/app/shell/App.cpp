@@ -1,5 +1,5 @@
 #include "app/shell/App.h"
-
+#include "dialogs/maplist/DlgMapList.h"
 #include "app/doc/AppDoc.h"
 #include "app/doc/ImportRunner.h"
 #include "app/doc/DeviceTransfer.h"
@@ -7,6 +7,7 @@
 #include "app/qt/QtDocUi.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "dialogs/maplist/DlgMapList.h"
 #include "controls/core/HelpRequest.h"
 #include "dialogs/main/AboutDlg.h"
 #include "controls/core/PathHelpers.h"
@@ -350,6 +351,11 @@ void CApp::CreateDocumentAndFrame()
         // The device page searches and tests the ports the transfers use.
         LoadSerialPortPaths(m_profile);
         return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
+    };
+    m_ui->onShowMapListDropDown = [this](unsigned, int x, int y, IMapListController& controller,
+                                         std::function<void()> onClosed) {
+        auto* list = new CDlgMapList(m_frame.get(), controller, std::move(onClosed));
+        return list->ShowAt(x, y);
     };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());

@@ -3,12 +3,14 @@
 #include "prefs/pages/PrefDevice.h"
 #include "prefs/pages/PrefDiagrams.h"
 #include "prefs/pages/PrefEmptyPage.h"
+#include "prefs/pages/PrefGarminMap.h"
 #include "prefs/pages/PrefGeneral.h"
 #include "prefs/pages/PrefImportExport.h"
 #include "prefs/pages/PrefPrinting.h"
 #include "prefs/pages/PrefReliefShading.h"
 #include "prefs/pages/PrefRouting.h"
 #include "prefs/pages/PrefStyle.h"
+#include "prefs/pages/PrefTop50Map.h"
 #include "prefs/pages/PrefUnits.h"
 #include "prefs/sheet/TreePropSheet.h"
 
@@ -48,6 +50,8 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 0: return new CPrefGeneral(copy, context.profileLocation);
     case 1: return new CPrefStyle(copy);
     case 2: return new CPrefUnits(copy);
+    case 4: return new CPrefTop50Map(copy);
+    case 5: return new CPrefGarminMap(copy, context.profile);
     case 9: return new CPrefPrinting(copy);
     case 11: return new CPrefDevice(copy);
     case 14: return new CPrefDiagrams(copy);

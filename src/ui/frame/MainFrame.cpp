@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QPointer>
@@ -383,6 +384,10 @@ bool CMainFrame::CreateToolbars()
                         }
                     });
                 });
+            }
+            if (id == CmdId::MapGarminMap) {
+                button->setObjectName(QStringLiteral("GarminMapButton"));
+                button->installEventFilter(this);
             }
         }
     }
@@ -1055,6 +1060,27 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton)
             OnMapStatusClick(mouse->position().toPoint());
+    }
+    // The arrow of the Garmin map button opens the configuration list at
+    // the button's lower-left corner instead of the button's menu.
+    if (auto* button = qobject_cast<QToolButton*>(watched);
+        button != nullptr && button->objectName() == QStringLiteral("GarminMapButton")) {
+        bool arrow = false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int indicator = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+            arrow = mouse->button() == Qt::LeftButton && mouse->position().x() >= button->width() - indicator;
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            arrow = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) != 0;
+        }
+        if (arrow) {
+            if (button->isEnabled()) {
+                const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
+                m_document.OnToolbarDropDown(CmdId::MapGarminMap, corner.x(), corner.y());
+            }
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

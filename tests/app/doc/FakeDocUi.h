@@ -176,6 +176,18 @@ public:
     std::vector<unsigned> postedCommands;
     void PostCommand(unsigned id) override { postedCommands.push_back(id); }
 
+    // The configuration lists opened (x, y); each stays open until its
+    // onClosed is called.
+    std::vector<std::pair<int, int>> mapListsOpened;
+    std::function<void()> closeMapList;
+    bool ShowMapListDropDown(unsigned /*id*/, int x, int y, IMapListController& /*controller*/,
+                             std::function<void()> onClosed) override
+    {
+        mapListsOpened.emplace_back(x, y);
+        closeMapList = std::move(onClosed);
+        return true;
+    }
+
     // The input box: each call is recorded; each answer is a text typed and
     // confirmed in turn (null ends the list: Cancel). Texts the check
     // refuses record the message and take the next answer, as the box stays

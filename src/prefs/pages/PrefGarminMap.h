@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/settings/GarminMapConfig.h"
+#include "app/settings/WorldProjection.h"
+#include "prefs/sheet/PrefPage.h"
+
+#include <map>
+#include <string>
+
+class CUpDownListBox;
+class Profile;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+
+// "Garmin Map": the current Garmin map configuration (map files, TYP style,
+// filters, detail, label font and flags), the saved configurations, and the
+// projection in which Garmin maps are drawn.
+class CPrefGarminMap : public CPrefPage {
+    Q_OBJECT
+
+public:
+    static constexpr unsigned DialogId = 212;
+    static constexpr int FontScales[5] = {100, 125, 150, 175, 200};
+
+    // The profile keeps the folders of the file prompts; without one the
+    // "..." buttons are disabled.
+    CPrefGarminMap(AppSettings& copy, Profile* profile);
+    ~CPrefGarminMap() override;
+
+    bool OnKillActive() override;
+    void OnOK() override;
+
+    // The percentage of the selected font-scale entry (100 without one).
+    int GetFontScale() const;
+    // Selects the entry of the percentage, the first one when none matches.
+    void SelectFontScale(int percent);
+    // The projection fields checked with PROJ; false after the message.
+    bool TestProjection();
+    // "&Load" and "&Save".
+    void LoadMapConfig();
+    void SaveMapConfig();
+    void RemoveMapConfig();
+
+protected:
+    void CreateControls() override;
+    void OnInitDialog() override;
+
+private:
+    QWidget* MakeProjectionGroup();
+    void AddConfigRow(const std::wstring& title, const GarminMapConfig& config);
+    GarminMapConfig ConfigOfControls() const;
+    void ShowConfig(const GarminMapConfig& config);
+    void ShowProjection(const WorldProjection& projection);
+    bool ReadProjection(WorldProjection& projection) const;
+    void ChoosePreset(int index);
+    void BrowseMap();
+    void BrowseTyp();
+
+    Profile* m_profile;
+    WorldProjection m_projection;
+
+    QLineEdit* m_mapPath = nullptr;
+    QComboBox* m_typMode = nullptr;
+    QLineEdit* m_typPath = nullptr;
+    QLineEdit* m_typFilter = nullptr;
+    QLineEdit* m_tileFilter = nullptr;
+    QSlider* m_details = nullptr;
+    QComboBox* m_fontScale = nullptr;
+    QCheckBox* m_flags[4] = {};
+    QLineEdit* m_title = nullptr;
+    CUpDownListBox* m_list = nullptr;
+    std::map<int, GarminMapConfig> m_configs; // by the id kept in each row
+    int m_nextId = 0;
+
+    QComboBox* m_preset = nullptr;
+    QLineEdit* m_parameters = nullptr;
+    QLineEdit* m_range[4] = {}; // longitude min and max, latitude min and max
+    QCheckBox* m_shorelines = nullptr;
+    QCheckBox* m_graticule = nullptr;
+};

@@ -1,0 +1,314 @@
+// The "Garmin Map" page driven by keyboard: what it shows for stored values,
+// what OK stores, the saved configurations and what it refuses.
+#include "prefs/pages/PrefGarminMap.h"
+
+#include "app/settings/AppSettings.h"
+#include "app/settings/GarminMapConfigList.h"
+#include "prefs/pages/PreferencesSheet.h"
+#include "prefs/sheet/TreePropSheet.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using TreePropSheet::CTreePropSheet;
+
+namespace {
+
+constexpr int GarminPage = 5;
+
+class PrefGarminMapTest : public ::testing::Test {
+public:
+    // Runs the sheet on the Garmin Map page; the action plays the user.
+    // Message boxes get the answers in turn and are recorded.
+    bool Run(const std::function<void()>& action, std::vector<MessageResult> answers = {MessageResult::Ok})
+    {
+        qttest::MessageBoxCapture capture(std::move(answers));
+        sheet = MakePreferencesSheet(nullptr, copy, GarminPage, context);
+        qttest::WhenModalShown watch([&](QDialog*) { action(); }, qttest::WhenModalShown::Then::Reject);
+        const bool ok = sheet->exec() == QDialog::Accepted;
+        boxes.clear();
+        captions.clear();
+        for (const MessageBoxRequest& box : capture.shown) {
+            boxes.push_back(box.text);
+            captions.push_back(box.caption);
+        }
+        return ok;
+    }
+
+    CPrefPage& Page() { return *sheet->GetPage(GarminPage); }
+
+    template <class T>
+    T* Find(const char* name)
+    {
+        for (T* control : Page().findChildren<T*>()) {
+            if (control->accessibleName() == QString::fromUtf8(name))
+                return control;
+        }
+        ADD_FAILURE() << "no control " << name;
+        return nullptr;
+    }
+
+    static void Type(QWidget* field, const QString& text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+    }
+    static void Click(QAbstractButton* button)
+    {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    // Selects the row of the configuration list by keyboard.
+    void SelectRow(int row)
+    {
+        QListWidget* list = Find<QListWidget>("Map configurations");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+    void PressOk() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Return); }
+    void PressCancel() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Escape); }
+
+    std::vector<TitledGarminMapConfig> Saved() const { return ParseGarminMapConfigs(copy.GarminRecentMaps); }
+
+    AppSettings copy;
+    PrefSheetContext context;
+    std::unique_ptr<CTreePropSheet> sheet;
+    std::vector<std::wstring> boxes;
+    std::vector<std::wstring> captions;
+};
+
+TEST_F(PrefGarminMapTest, StoredValuesOutsideTheChoicesAreShownAndStoredAsTheNearestChoice)
+{
+    copy.GarminMap.mapPath = L"/maps/town.img";
+    copy.GarminMap.details = 77;
+    copy.GarminMap.fontScale = 130;
+    copy.GarminMap.flags = 255;
+    copy.GarminMap.typMode = 2;
+    ASSERT_TRUE(Run([&] {
+        EXPECT_EQ(Find<QSlider>("Details")->value(), 15);
+        EXPECT_EQ(Find<QComboBox>("Font scale")->currentText(), QStringLiteral("100%"));
+        EXPECT_EQ(Find<QComboBox>("Typ file")->currentText(), QStringLiteral("use typ file"));
+        PressOk();
+    }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(copy.GarminMap.details, 75);
+    EXPECT_EQ(copy.GarminMap.fontScale, 100);
+    EXPECT_EQ(copy.GarminMap.flags, 15);
+    EXPECT_EQ(copy.GarminMap.typMode, 2);
+}
+
+TEST_F(PrefGarminMapTest, WhatIsTypedIsStoredWithoutTrailingBlanks)
+{
+    ASSERT_TRUE(Run([&] {
+        Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/town.img  "));
+        Type(Find<QLineEdit>("Tile filter"), QStringLiteral("BOX: 47,8,48,9\t"));
+        QSlider* details = Find<QSlider>("Details");
+        details->setFocus();
+        QTest::keyClick(details, Qt::Key_End);
+        QComboBox* font = Find<QComboBox>("Font scale");
+        font->setFocus();
+        QTest::keyClick(font, Qt::Key_Down);
+        Click(Find<QAbstractButton>("Polygon labels"));
+        PressOk();
+    }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(copy.GarminMap.mapPath, L"/maps/town.img");
+    EXPECT_EQ(copy.GarminMap.tileFilter, L"BOX: 47,8,48,9");
+    EXPECT_EQ(copy.GarminMap.details, 100);
+    EXPECT_EQ(copy.GarminMap.fontScale, 125);
+    EXPECT_EQ(copy.GarminMap.flags, 1 + 4 + 8);
+}
+
+TEST_F(PrefGarminMapTest, SavingUnderATitleAndOverwriting)
+{
+    // "Town " is saved as "Town"; saving "Town" again asks first.
+    ASSERT_TRUE(Run(
+        [&] {
+            Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/town.img"));
+            Type(Find<QLineEdit>("Title"), QStringLiteral("Town "));
+            Click(Find<QAbstractButton>("Save"));
+            Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/hills.img"));
+            Type(Find<QLineEdit>("Title"), QStringLiteral("Hills"));
+            Click(Find<QAbstractButton>("Save"));
+            Type(Find<QLineEdit>("Title"), QStringLiteral("Town"));
+            Click(Find<QAbstractButton>("Save")); // answered Cancel
+            PressOk();
+        },
+        {MessageResult::Cancel}));
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"A configuration with same title already exists.\nOverwrite?"});
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Save Map Configuration"});
+    std::vector<TitledGarminMapConfig> saved = Saved();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].first, L"Town");
+    EXPECT_EQ(saved[0].second.mapPath, L"/maps/town.img");
+    EXPECT_EQ(saved[1].first, L"Hills");
+
+    // OK overwrites in place; the title of the current configuration opens
+    // in the title field.
+    ASSERT_TRUE(Run([&] {
+        EXPECT_EQ(Find<QLineEdit>("Title")->text(), QStringLiteral("Hills"));
+        Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/new town.img"));
+        Type(Find<QLineEdit>("Title"), QStringLiteral("Town"));
+        Click(Find<QAbstractButton>("Save"));
+        PressOk();
+    }));
+    saved = Saved();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].first, L"Town");
+    EXPECT_EQ(saved[0].second.mapPath, L"/maps/new town.img");
+    EXPECT_EQ(saved[1].first, L"Hills");
+
+    // An empty title is refused with the focus in the title field.
+    ASSERT_FALSE(Run([&] {
+        QLineEdit* title = Find<QLineEdit>("Title");
+        Type(title, QStringLiteral("   "));
+        Click(Find<QAbstractButton>("Save"));
+        EXPECT_EQ(sheet->focusWidget(), title);
+        PressCancel();
+    }));
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Please insert a configuration title."});
+}
+
+TEST_F(PrefGarminMapTest, LoadAndRemoveWorkOnTheSelectedRow)
+{
+    GarminMapConfig town;
+    town.mapPath = L"/maps/town.img";
+    town.details = 40;
+    town.fontScale = 150;
+    town.typMode = 0;
+    town.flags = 2 + 8;
+    GarminMapConfig hills;
+    hills.mapPath = L"/maps/hills.img";
+    copy.GarminRecentMaps = FormatGarminMapConfigs({{L"Town", town}, {L"Hills", hills}, {L"Sea", hills}});
+    ASSERT_TRUE(Run([&] {
+        SelectRow(0);
+        Click(Find<QAbstractButton>("Load"));
+        EXPECT_EQ(Find<QLineEdit>("Title")->text(), QStringLiteral("Town"));
+        SelectRow(1);
+        Click(Find<QAbstractButton>("Remove"));
+        EXPECT_EQ(Find<QListWidget>("Map configurations")->currentItem()->text(), QStringLiteral("Sea"));
+        PressOk();
+    }));
+    EXPECT_EQ(copy.GarminMap, town);
+    const std::vector<TitledGarminMapConfig> saved = Saved();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].first, L"Sea");
+}
+
+TEST_F(PrefGarminMapTest, BadInputKeepsTheUserOnThePageAndStoresNothing)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"Tile filter", "BOX: 47,8,48", L"Syntax error in tile filter string:\n>>>unexpected end"},
+        {"Tile filter", "BOX: 47,8,48,9 junk", L"Syntax error in tile filter string:\n>>>junk"},
+        {"Typ filter", "POINT 0x2a00-", L"Syntax error in typ filter string:\n>>>"},
+        {"Map file", "\"/maps/town.img", L"Syntax error in map file string:\n>>>"},
+        {"Longitude min", "nan", L"Please enter a number."},
+        {"Latitude max", "inf", L"Please enter a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const AppSettings before = copy;
+        ASSERT_FALSE(Run([&] {
+            QLineEdit* field = Find<QLineEdit>(c.field);
+            Type(field, QString::fromLatin1(c.text));
+            PressOk();
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->focusWidget(), field);
+            PressCancel();
+        }));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].substr(0, c.message.size()), c.message);
+        EXPECT_EQ(copy, before);
+    }
+}
+
+TEST_F(PrefGarminMapTest, TheProjectionTestReportsAndPresetsFillTheFields)
+{
+    copy.GarminMapProj.parameters = L"+proj=merc +ellps=WGS84 +over +lon_0=10";
+    copy.GarminMapProj.lonMin = -20.75;
+    copy.GarminMapProj.latMax = 60.5;
+    ASSERT_TRUE(Run([&] {
+        QLineEdit* parameters = Find<QLineEdit>("Parameters");
+        QComboBox* preset = Find<QComboBox>("Projection preset");
+        EXPECT_EQ(preset->currentIndex(), 0);
+        Type(parameters, QStringLiteral("+proj=foo"));
+        Click(Find<QAbstractButton>("Test"));
+        Type(Find<QLineEdit>("Longitude max"), QStringLiteral("-20.75"));
+        Type(Find<QLineEdit>("Latitude max"), QStringLiteral("-100"));
+        Click(Find<QAbstractButton>("Test"));
+        // Bonne, then back to the stored projection with whole numbers.
+        preset->setFocus();
+        QTest::keyClick(preset, Qt::Key_End);
+        EXPECT_EQ(parameters->text(), QStringLiteral("+proj=bonne +ellps=WGS84 +over +lon_0=0 +lat_1=50"));
+        QTest::keyClick(preset, Qt::Key_Home);
+        EXPECT_EQ(parameters->text(), QStringLiteral("+proj=merc +ellps=WGS84 +over +lon_0=10"));
+        EXPECT_EQ(Find<QLineEdit>("Longitude min")->text(), QStringLiteral("-20"));
+        EXPECT_EQ(Find<QLineEdit>("Latitude max")->text(), QStringLiteral("60"));
+        PressOk();
+    }));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], L"Projection parameter test failed.\n\nError 1027: Invalid value for an argument.\n\n\"+proj=foo\"");
+    EXPECT_EQ(boxes[1], L"Range: Maximum longitude value is less or equal than minimum.");
+    EXPECT_EQ(captions, std::vector<std::wstring>(2, L"Parameter check"));
+    EXPECT_EQ(copy.GarminMapProj.lonMin, -20.0);
+    EXPECT_EQ(copy.GarminMapProj.latMax, 60.0);
+}
+
+TEST(PrefRasterMapTest, OnlyTrailingBlanksAreCutFromTheFolder)
+{
+    for (const auto& [typed, stored] : std::vector<std::pair<QString, std::wstring>>{
+             {QStringLiteral("/maps/top50  "), L"/maps/top50"}, {QStringLiteral("/maps/top50\t"), L"/maps/top50\t"}}) {
+        AppSettings copy;
+        copy.MapAutoSwitch = true;
+        PrefSheetContext context;
+        qttest::MessageBoxCapture capture;
+        std::unique_ptr<CTreePropSheet> sheet = MakePreferencesSheet(nullptr, copy, 4, context);
+        qttest::WhenModalShown watch(
+            [&](QDialog*) {
+                CPrefPage& page = *sheet->GetPage(4);
+                for (QLineEdit* field : page.findChildren<QLineEdit*>()) {
+                    if (field->accessibleName() == QStringLiteral("Base folder")) {
+                        field->setText(typed); // as pasted: a TAB cannot be typed into the field
+                    }
+                }
+                for (QCheckBox* box : page.findChildren<QCheckBox*>()) {
+                    if (box->accessibleName() == QStringLiteral("Map auto-switch")) {
+                        box->setFocus();
+                        QTest::keyClick(box, Qt::Key_Space);
+                    }
+                }
+                QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+            },
+            qttest::WhenModalShown::Then::Reject);
+        ASSERT_EQ(sheet->exec(), QDialog::Accepted);
+        EXPECT_EQ(copy.Top50Dir, stored);
+        EXPECT_FALSE(copy.MapAutoSwitch);
+        EXPECT_TRUE(capture.shown.empty());
+    }
+}
+
+} // namespace
