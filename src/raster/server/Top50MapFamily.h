@@ -1,0 +1,28 @@
+#pragma once
+
+#include "mapview/draw/MapServerCapabilities.h"
+#include "raster/server/Top50MapServer.h"
+
+class MapServerRegistry;
+
+// The raster maps as the map view shows them: the map sheets below
+// "Top50Dir", with the tile grid, the automatic map switch and the hidden
+// sheets of the settings.
+class Top50MapViewServer : public Top50MapServer, public IMapSettingsClient {
+public:
+    // Tiles each sheet keeps decoded.
+    static constexpr std::size_t TileCapacity = 360;
+
+    Top50MapViewServer();
+
+    // Reloads the folder of the settings, keeping the view where a sheet
+    // still shows it.
+    void Reload(const AppSettings& settings, const Rect& client);
+
+    // IMapSettingsClient: the raster maps hint reloads.
+    bool ApplyMapSettings(const AppSettings& settings, HintCode code, bool current, const Rect& client) override;
+};
+
+// Registers the raster maps: they are never the map the view starts with
+// while no sheet is loaded.
+void RegisterTop50MapFamily(MapServerRegistry& registry);
