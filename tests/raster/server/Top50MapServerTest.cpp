@@ -2,7 +2,7 @@
 // moves, what the drawn picture holds and what a pan redraws.
 #include "raster/server/Top50MapServer.h"
 
-#include "RasterServerFixture.h"
+#include "support/raster/server/RasterSheets.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/server/Top50MapSheetline.h"
 #include "support/raster/format/SheetFixtures.h"
