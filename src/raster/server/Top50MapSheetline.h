@@ -6,7 +6,7 @@
 #include <vector>
 
 class Top50Sheet;
-struct Top50Header;
+class Top50Header;
 
 // The outline of a raster sheet: the bounding rectangle of its present tiles
 // as four corners (none when no tile is present), with the caption
