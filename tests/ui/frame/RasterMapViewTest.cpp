@@ -33,9 +33,10 @@ protected:
 
     // Starts the program on a profile whose raster folder is the given one
     // and whose last map was the raster maps.
-    void StartWith(const std::string& folder)
+    void StartWith(const std::string& folder, bool autoSwitch = true)
     {
-        ASSERT_NO_FATAL_FAILURE(StartDocument([&folder](Profile& p) {
+        ASSERT_NO_FATAL_FAILURE(StartDocument([&folder, autoSwitch](Profile& p) {
+            ProfileWriteInt(p, L"Settings", L"MapAutoSwitch", autoSwitch ? 1 : 0);
             ProfileWriteString(p, L"Settings", L"Top50Dir", PathToWide(folder));
             ProfileWriteInt(p, L"Settings", L"StartupRestoreMap", 1);
             ProfileWriteString(p, CRouteMapView::Section, L"ActiveMapServer", Top50MapServer::TypeId);
@@ -71,11 +72,25 @@ TEST_F(RasterMapViewTest, StartsOnTheSheetsOfTheFolder)
     EXPECT_TRUE(Checked(CmdId::MapRasterMaps));
     EXPECT_TRUE(Enabled(CmdId::MapInfo));
 
+    std::wstring pane;
+    ASSERT_TRUE(View().GetPaneText(PaneId::MapLock, &pane));
+    EXPECT_EQ(pane, L"");
+
     // The world map and back again.
     ASSERT_TRUE(View().OnCmdMsg(CmdId::MapWorldMap));
     EXPECT_FALSE(Checked(CmdId::MapRasterMaps));
     ASSERT_TRUE(View().OnCmdMsg(CmdId::MapRasterMaps));
     EXPECT_EQ(View().GetMap().GetMapServer(), server);
+}
+
+TEST_F(RasterMapViewTest, SwitchingOffLocksTheMap)
+{
+    kvtest::TempFolder folder;
+    kvtest::raster::WriteSheet(folder.Path(), "west", 50.0, 10.0, 0.1, 0.2, 50000);
+    ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path(), false));
+    std::wstring pane;
+    ASSERT_TRUE(View().GetPaneText(PaneId::MapLock, &pane));
+    EXPECT_EQ(pane, L" MAP LOCKED");
 }
 
 TEST_F(RasterMapViewTest, NeverStartsOnRasterMapsWithoutSheets)
