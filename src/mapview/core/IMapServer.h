@@ -13,7 +13,7 @@
 
 class QPainter;
 class Sheetline;
-struct Top50Header;
+class Top50Header;
 
 // A map source as every window, item and tool sees it.
 //

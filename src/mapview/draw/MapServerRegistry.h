@@ -17,6 +17,7 @@ struct MapServerFamily {
     unsigned command = 0;  // the Map menu command that shows it (0: none)
     bool mapInfo = false;  // Map/Map Info describes it
     bool sheetLines = true; // the view's sheet lines are drawn over it
+    bool startsOnlyWithMap = false; // never the view's map at start-up while it has no map loaded
     // Makes the family's server; the settings reach it afterwards through
     // IMapSettingsClient, as every later change does.
     std::function<std::unique_ptr<IMapServer>(const AppSettings&)> create;

@@ -380,6 +380,7 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
     case HintCode::GarminMaps:
+    case HintCode::RasterMaps:
     case HintCode::ReloadMap:
     case HintCode::WorldProjections: {
         // Each map takes its own part; a map that reopened is drawn anew.
@@ -395,7 +396,6 @@ void CRouteMapView::ApplySetting(HintCode code)
         break;
     }
     default:
-        // The Garmin and raster maps (6, 22) are not there yet: their reloads keep the view.
         break;
     }
 }
@@ -687,7 +687,12 @@ void CRouteMapView::RestoreMapState(bool restoreServer, bool restorePositions)
     // The first family's map unless the one of the last run is to come back.
     IMapServer* current = m_servers.empty() ? &m_map->GetDefaultServer() : m_servers.front();
     if (restoreServer && ProfileGetInt(m_profile, L"Settings", L"StartupRestoreMap", 0) != 0) {
-        if (IMapServer* found = FindServer(ProfileGetString(m_profile, Section, ActiveMapServerKey, L"")))
+        const std::wstring typeId = ProfileGetString(m_profile, Section, ActiveMapServerKey, L"");
+        const MapServerFamily* family = m_families.Find(typeId);
+        std::wstring name;
+        // A family that needs a map (the raster maps) does not come back without one.
+        if (IMapServer* found = FindServer(typeId);
+            found && !(family && family->startsOnlyWithMap && !found->GetName(name)))
             current = found;
     }
     m_map->SetMapServer(current);

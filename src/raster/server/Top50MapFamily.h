@@ -1,0 +1,30 @@
+#pragma once
+
+#include "mapview/draw/MapServerCapabilities.h"
+#include "raster/server/Top50MapServer.h"
+
+class MapServerRegistry;
+
+// The raster maps as the map view shows them: the map sheets below
+// "Top50Dir", with the tile grid, the automatic map switch and the hidden
+// sheets of the settings. With the switch off the map is locked to its sheet.
+class Top50MapViewServer : public Top50MapServer, public IMapSettingsClient, public IMapLevelLock {
+public:
+    // Tiles each sheet keeps decoded.
+    static constexpr std::size_t TileCapacity = 360;
+
+    Top50MapViewServer();
+
+    // Reloads the folder of the settings, keeping the view where a sheet
+    // still shows it.
+    void Reload(const AppSettings& settings, const Rect& client);
+
+    // IMapSettingsClient: the raster maps hint reloads.
+    bool ApplyMapSettings(const AppSettings& settings, HintCode code, bool current, const Rect& client) override;
+    // IMapLevelLock
+    bool IsLevelLocked() const override { return !GetAutoSwitch(); }
+};
+
+// Registers the raster maps: they are never the map the view starts with
+// while no sheet is loaded.
+void RegisterTop50MapFamily(MapServerRegistry& registry);
