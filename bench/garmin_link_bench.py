@@ -103,6 +103,8 @@ def d301(lat, lon, t, new):
 class Device(threading.Thread):
     """A Garmin on a pseudo-terminal; Path() is the name the host opens."""
 
+    spin = False
+
     def __init__(self, baud, points, silent_after=-1):
         super().__init__(daemon=True)
         self.master, self.slave = os.openpty()
@@ -152,7 +154,9 @@ class Device(threading.Thread):
             left = end - time.monotonic()
             if left <= 0:
                 return None
-            ready, _, _ = select.select([self.master], [], [], min(left, 0.1))
+            # Spinning spares the device the wake-up from a sleep, which on a
+            # loaded machine is a good part of a 3 ms frame.
+            ready, _, _ = select.select([self.master], [], [], 0 if self.spin else min(left, 0.1))
             if not ready:
                 continue
             try:
@@ -266,7 +270,9 @@ def main():
     ap.add_argument("--points", type=int, default=10000)
     ap.add_argument("--baud", type=int, default=115200)
     ap.add_argument("--work", default="/tmp/garmin_link_bench")
+    ap.add_argument("--spin", action="store_true", help="the paced device polls the terminal without sleeping")
     args = ap.parse_args()
+    Device.spin = args.spin
     tool = os.path.join(args.bench_dir, "garmin_transfer")
     live = os.path.join(args.bench_dir, "live_track")
     os.makedirs(args.work, exist_ok=True)
@@ -282,6 +288,8 @@ def main():
                                                           proc.stderr.strip()))
             n, ms = parse_ms(proc.stdout)
             line = dev.line_time(args.baud)
+            if direction == "send":
+                print("  device took %d track headers and %d track points" % (dev.taken.get(99, 0), dev.taken.get(34, 0)))
             print("  bytes device %d host %d; line time at %d baud %.0f ms; wall %.0f ms"
                   % (dev.device_bytes, dev.host_bytes, args.baud, line * 1000, wall * 1000))
             results[(direction, baud)] = (ms, line, proc.returncode, n)
