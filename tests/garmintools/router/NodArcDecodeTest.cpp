@@ -107,8 +107,10 @@ Bytes NodeSection(std::int32_t centreLatitude)
 Bytes Nod(std::int32_t centreLatitude, bool bias)
 {
     const Bytes section = NodeSection(centreLatitude);
-    Bytes b(Section, 0);
-    b.insert(b.end(), section.begin(), section.end());
+    // Copied into room made first: gcc 12 at -O3 takes an insert at the end
+    // of a vector this size for a write past it.
+    Bytes b(Section + section.size(), 0);
+    std::copy(section.begin(), section.end(), b.begin() + Section);
     const std::size_t boundary = b.size();
     PutLE(b, 0x15, Section, 4);
     PutLE(b, 0x19, static_cast<std::uint32_t>(section.size()), 4);

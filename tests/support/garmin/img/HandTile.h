@@ -55,7 +55,7 @@ struct HandTile {
     // Levels 2 (no objects) and 1 (lines) above level 0, as real maps have
     // them: the subdivisions of level 0 are then numbered from 3.
     bool generalLevels = false;
-    std::vector<Subdivision> subdivisions{Subdivision{}};
+    std::vector<Subdivision> subdivisions = std::vector<Subdivision>(1);
     std::string objects;                     // the RGN object data
     std::string extendedPolygons, extendedPolylines, extendedPoints;
     std::vector<std::array<std::uint32_t, 3>> extendedOffsets;  // per subdivision, 0 kinds flag when empty
