@@ -11,6 +11,7 @@
 #include "prefs/sheet/TreePropSheet.h"
 #include "support/devices/link/FakeUsbTransport.h"
 #include "support/devices/link/ScriptedGarmin.h"
+#include "support/qt/FieldKeys.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -29,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using qttest::Click;
+using qttest::Type;
 using TreePropSheet::CTreePropSheet;
 
 namespace {
@@ -110,20 +113,6 @@ public:
                (focus != nullptr && field != nullptr && focus == field->parentWidget());
     }
 
-    static void Type(QWidget* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(field, text);
-    }
-    static void Click(QAbstractButton* button)
-    {
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-    }
     void PressOk() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Return); }
     void PressCancel() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Escape); }
     void GoTo(int index)

@@ -6,6 +6,7 @@
 #include "app/settings/GarminMapConfigList.h"
 #include "prefs/pages/PreferencesSheet.h"
 #include "prefs/sheet/TreePropSheet.h"
+#include "support/qt/FieldKeys.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using qttest::Click;
+using qttest::Type;
 using TreePropSheet::CTreePropSheet;
 
 namespace {
@@ -61,20 +64,6 @@ public:
         return nullptr;
     }
 
-    static void Type(QWidget* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(field, text);
-    }
-    static void Click(QAbstractButton* button)
-    {
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-    }
     // Selects the row of the configuration list by keyboard.
     void SelectRow(int row)
     {

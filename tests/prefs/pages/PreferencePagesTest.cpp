@@ -15,6 +15,7 @@
 #include "prefs/pages/PrefUnits.h"
 #include "prefs/sheet/PrefPage.h"
 #include "prefs/sheet/TreePropSheet.h"
+#include "support/qt/FieldKeys.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -34,6 +35,8 @@
 #include <string>
 #include <vector>
 
+using qttest::Click;
+using qttest::Type;
 using TreePropSheet::CTreePropSheet;
 
 namespace {
@@ -69,21 +72,6 @@ public:
         return nullptr;
     }
 
-    // Selects the text of the field and types over it.
-    static void Type(QWidget* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(field, text);
-    }
-    static void Click(QAbstractButton* button)
-    {
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
-    }
     // Enter and Escape where the focus is.
     void PressOk() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Return); }
     void PressCancel() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Escape); }
