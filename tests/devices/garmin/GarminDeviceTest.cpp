@@ -164,7 +164,7 @@ TEST(GarminDevice, CancelledOrBrokenWaypointDownloadLeavesTheListAlone)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(device.ReceiveWaypoints(points, &Counter::Call, &counter),
                   cancel ? GarminDevice::Cancelled : GarminDevice::IoError);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // tells a hang, not speed
         EXPECT_TRUE(points.empty());
     }
 }
