@@ -60,6 +60,10 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
     --mapname=52000001 --description="ROUTING TOWN" "$work/routing.osm")
 cp "$work/out/52000001.img" "$here/routing_town.img"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --net \
+    --mapname=52000002 --description="PLAIN TOWN" "$work/routing.osm")
+cp "$work/out/52000002.img" "$here/routing_plain.img"
 
 # A larger grid in three tiles.
 rm -rf "$work/split" && mkdir "$work/split"
