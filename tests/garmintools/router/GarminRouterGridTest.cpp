@@ -3,6 +3,7 @@
 // them to routing_grid.txt): every road has speed class 0, so a pedestrian
 // pays the length and the router must pass the same junctions. The grid is
 // built as one tile and as three.
+#include "garmintools/router/GarminRouteRequest.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "garmintools/router/PathProfileFoot.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,63 @@ TEST(GarminRouterGridTest, PedestrianRoutesPassTheJunctionsOfTheShortestRoutes)
     ASSERT_EQ(one.size(), three.size());
     for (std::size_t i = 0; i < one.size(); ++i)
         EXPECT_NEAR(three[i], one[i], one[i] * 0.01) << i;
+}
+
+bool GoOn(void*, std::size_t, void* user)
+{
+    ++*static_cast<int*>(user);
+    return true;
+}
+
+// Two threads asking one router at once, as the map display's leg routers and
+// the document do: each gets what it gets alone.
+TEST(GarminRouterGridTest, TwoThreadsRoutingAtOnceGetTheSequentialResults)
+{
+    const Grid grid = ReadGrid();
+    GarminRouter router;
+    GarminRouterListener listener(router);
+    GarminMapSet map;
+    map.AddListener(&listener);
+    ASSERT_TRUE(map.Open(kvtest::TestDataPath("data/garmin/routing_grid_tiles.img").wstring(), L"", false));
+    const PathProfileFoot foot(false, false, false);
+    const std::size_t n = 16;
+    ASSERT_GE(grid.routes.size(), n);
+    auto route = [&](std::size_t i, int& calls) {
+        const GridRoute& r = grid.routes[i];
+        RouteResult result = GarminRouteRequest::FindRoute(
+            router, grid.junctions.at(r.from), grid.junctions.at(r.to), foot, &GoOn, &calls);
+        std::vector<GarminPosition> points;
+        for (std::size_t k = 0; result.offer && k < result.offer->GetCount(); ++k) {
+            GarminPosition p{};
+            result.offer->GetAt(k, &p.lat, &p.lon);
+            points.push_back(p);
+        }
+        return std::make_pair(result.status, points);
+    };
+    std::vector<std::pair<RouteStatus, std::vector<GarminPosition>>> alone(n), together(n);
+    int calls = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        alone[i] = route(i, calls);
+    int evenCalls = 0, oddCalls = 0;
+    std::thread even([&] {
+        for (std::size_t i = 0; i < n; i += 2)
+            together[i] = route(i, evenCalls);
+    });
+    std::thread odd([&] {
+        for (std::size_t i = 1; i < n; i += 2)
+            together[i] = route(i, oddCalls);
+    });
+    even.join();
+    odd.join();
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(together[i].first, RouteStatus::Found) << i;
+        EXPECT_EQ(together[i].first, alone[i].first) << i;
+        ASSERT_EQ(together[i].second.size(), alone[i].second.size()) << i;
+        for (std::size_t k = 0; k < alone[i].second.size(); ++k) {
+            EXPECT_EQ(together[i].second[k].lat, alone[i].second[k].lat) << i << " " << k;
+            EXPECT_EQ(together[i].second[k].lon, alone[i].second[k].lon) << i << " " << k;
+        }
+    }
 }
 
 } // namespace
