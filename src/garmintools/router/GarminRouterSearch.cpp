@@ -173,11 +173,29 @@ int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& s
         result.clear();
         return Found;
     }
-    // One request at a time; a waiting request can still be cancelled.
-    std::unique_lock<std::timed_mutex> lock(requestLock_, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
-        if (cancel && cancel->load())
-            return Cancelled;
+    // One request at a time; a waiting request can still be cancelled. (A
+    // flag under a plain mutex rather than std::timed_mutex, whose timed
+    // lock ThreadSanitizer does not see.)
+    {
+        std::unique_lock<std::mutex> gate(gateLock_);
+        while (busy_) {
+            if (cancel && cancel->load())
+                return Cancelled;
+            gateFree_.wait_for(gate, std::chrono::milliseconds(20));
+        }
+        busy_ = true;
+    }
+    struct Leave {
+        GarminRouter& router;
+        ~Leave()
+        {
+            {
+                const std::lock_guard<std::mutex> gate(router.gateLock_);
+                router.busy_ = false;
+            }
+            router.gateFree_.notify_one();
+        }
+    } leave{*this};
     int status;
     bool escaped = false;
     try {
