@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -170,7 +171,9 @@ private:
     std::size_t cached_ = 0;
     std::vector<NodArc> twins_;  // scratch: a twin's arcs
     std::vector<GarminPosition> points_;  // scratch: a road's points
-    std::timed_mutex requestLock_;
+    std::mutex gateLock_;
+    std::condition_variable gateFree_;
+    bool busy_ = false; // a request runs
     std::uint64_t frameBudget_ = 0;
     std::wstring dumpBase_;
     std::function<void(const std::wstring&)> memoryNotice_;

@@ -173,11 +173,29 @@ int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& s
         result.clear();
         return Found;
     }
-    // One request at a time; a waiting request can still be cancelled.
-    std::unique_lock<std::timed_mutex> lock(requestLock_, std::defer_lock);
-    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
-        if (cancel && cancel->load())
-            return Cancelled;
+    // One request at a time; a waiting request can still be cancelled. (A
+    // flag under a plain mutex rather than std::timed_mutex, whose timed
+    // lock ThreadSanitizer does not see.)
+    {
+        std::unique_lock<std::mutex> gate(gateLock_);
+        while (busy_) {
+            if (cancel && cancel->load())
+                return Cancelled;
+            gateFree_.wait_for(gate, std::chrono::milliseconds(20));
+        }
+        busy_ = true;
+    }
+    struct Leave {
+        GarminRouter& router;
+        ~Leave()
+        {
+            {
+                const std::lock_guard<std::mutex> gate(router.gateLock_);
+                router.busy_ = false;
+            }
+            router.gateFree_.notify_one();
+        }
+    } leave{*this};
     int status;
     bool escaped = false;
     try {
@@ -357,36 +375,31 @@ RouteSearchEntry* GarminRouter::Search(RouteSearchEntry& target)
         const std::uint64_t mid = (lo & hi & 1) + lo / 2 + hi / 2;
 
         RouteSearchFrame& fresh = r.frames.emplace_back(r.pool);
-        auto& entries = current.Entries();
-        for (auto it = entries.begin(); it != entries.end();) {
-            RouteSearchEntry* e = it->second;
-            if (e->Has(RouteSearchEntry::Anchor)) {
-                ++it;
-            } else if (e->IsRetained() && e->f - e->g <= mid) {
+        current.RemoveIf([&](const RouteSearchFrame::Key& key, RouteSearchEntry* e) {
+            if (e->Has(RouteSearchEntry::Anchor))
+                return false;
+            if (e->IsRetained() && e->f - e->g <= mid) {
                 e->flags = (e->flags & ~(RouteSearchEntry::Retained | RouteSearchEntry::Dropped)) |
                     RouteSearchEntry::Anchor;
-                fresh.Adopt(it->first, e);
-                it = entries.erase(it);
+                fresh.Adopt(key, e);
             } else {
                 r.pool.Release(e);
-                it = entries.erase(it);
             }
-        }
-        for (auto& [key, e] : entries)
-            e->flags &= ~RouteSearchEntry::Anchor;
-        for (auto& [key, e] : fresh.Entries()) {
+            return true;
+        });
+        current.ForEach([](const RouteSearchFrame::Key&, RouteSearchEntry* e) { e->flags &= ~RouteSearchEntry::Anchor; });
+        // In key order: the order of equal keys in the open list follows it.
+        for (auto& [key, e] : fresh.SortedEntries()) {
             if (e->predecessor)
                 e->predecessor->flags |= RouteSearchEntry::Anchor;
             r.Push(e);
         }
-        for (auto it = entries.begin(); it != entries.end();) {
-            if (!it->second->Has(RouteSearchEntry::Anchor)) {
-                r.pool.Release(it->second);
-                it = entries.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        current.RemoveIf([&](const RouteSearchFrame::Key&, RouteSearchEntry* e) {
+            if (e->Has(RouteSearchEntry::Anchor))
+                return false;
+            r.pool.Release(e);
+            return true;
+        });
         ++stats_.compactions;
         if (r.open.empty()) {
             r.frames.pop_back();

@@ -3,17 +3,19 @@
 #include "garmintools/router/RouteEntryPool.h"
 #include "garmintools/router/RouteSearchEntry.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <utility>
+#include <vector>
 
 // The entries of one stretch of a route search, one per (node, arc index),
-// in key order. The entries come from the search's pool and go back to it
-// when removed or when the frame is destroyed.
+// in an open-addressing hash table (SortedEntries lists them in key order).
+// The entries come from the search's pool and go back to it when removed or
+// when the frame is destroyed.
 class RouteSearchFrame {
 public:
     using Key = std::pair<NodNode, std::uint8_t>;
-    using Map = std::map<Key, RouteSearchEntry*>;
 
     explicit RouteSearchFrame(RouteEntryPool& pool) : pool_(&pool) {}
     RouteSearchFrame(const RouteSearchFrame&) = delete;
@@ -22,15 +24,23 @@ public:
 
     RouteSearchEntry* Find(const Key& key) const
     {
-        const auto it = entries_.find(key);
-        return it != entries_.end() ? it->second : nullptr;
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (!s.entry)
+                return nullptr;
+            if (s.entry != Removed() && s.node == key.first && s.index == key.second)
+                return s.entry;
+        }
     }
-    // A new entry under the key; throws std::bad_alloc when the pool refuses.
+    // A new entry under a key the frame does not hold; throws std::bad_alloc
+    // when the pool refuses.
     RouteSearchEntry* Insert(const Key& key)
     {
         RouteSearchEntry* entry = pool_->Take();
         try {
-            entries_.emplace(key, entry);
+            Place(key, entry);
         } catch (...) {
             pool_->Release(entry);
             throw;
@@ -38,18 +48,94 @@ public:
         return entry;
     }
     // Takes over an entry of another frame under the same key.
-    void Adopt(const Key& key, RouteSearchEntry* entry) { entries_.emplace(key, entry); }
+    void Adopt(const Key& key, RouteSearchEntry* entry) { Place(key, entry); }
     void Clear()
     {
-        for (auto& [key, entry] : entries_)
-            pool_->Release(entry);
-        entries_.clear();
+        for (Slot& s : slots_) {
+            if (s.entry && s.entry != Removed())
+                pool_->Release(s.entry);
+            s.entry = nullptr;
+        }
+        count_ = used_ = 0;
     }
-    Map& Entries() { return entries_; }
+    // Calls f(key, entry) for every entry, in no particular order.
+    template <class F> void ForEach(F f) const
+    {
+        for (const Slot& s : slots_)
+            if (s.entry && s.entry != Removed())
+                f(Key{s.node, s.index}, s.entry);
+    }
+    // Removes every entry for which remove(key, entry) is true; the caller
+    // disposes of them.
+    template <class F> void RemoveIf(F remove)
+    {
+        for (Slot& s : slots_)
+            if (s.entry && s.entry != Removed() && remove(Key{s.node, s.index}, s.entry)) {
+                s.entry = Removed();
+                --count_;
+            }
+    }
+    // The entries in key order.
+    std::vector<std::pair<Key, RouteSearchEntry*>> SortedEntries() const
+    {
+        std::vector<std::pair<Key, RouteSearchEntry*>> sorted;
+        sorted.reserve(count_);
+        ForEach([&](const Key& key, RouteSearchEntry* entry) { sorted.emplace_back(key, entry); });
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return sorted;
+    }
     RouteEntryPool& Pool() { return *pool_; }
-    std::size_t GetCount() const { return entries_.size(); }
+    std::size_t GetCount() const { return count_; }
 
 private:
+    struct Slot {
+        NodNode node;
+        RouteSearchEntry* entry; // null: empty; Removed(): removed
+        std::uint8_t index;
+    };
+
+    static RouteSearchEntry* Removed()
+    {
+        static RouteSearchEntry removed;
+        return &removed;
+    }
+    static std::size_t Hash(const Key& key)
+    {
+        const std::uint64_t v = (static_cast<std::uint64_t>(key.first) << 8) ^ key.second;
+        return static_cast<std::size_t>((v * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+    void Place(const Key& key, RouteSearchEntry* entry)
+    {
+        // At most half the slots used, removed ones included.
+        if (2 * (used_ + 1) > slots_.size())
+            Rehash(std::max<std::size_t>(64, slots_.size() * (4 * count_ >= slots_.size() ? 2 : 1)));
+        std::size_t i = Hash(key) & mask_;
+        while (slots_[i].entry)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{key.first, entry, key.second};
+        ++count_;
+        ++used_;
+    }
+    void Rehash(std::size_t size)
+    {
+        std::vector<Slot> old(size, Slot{0, nullptr, 0});
+        old.swap(slots_);
+        mask_ = size - 1;
+        count_ = used_ = 0;
+        for (const Slot& s : old)
+            if (s.entry && s.entry != Removed()) {
+                std::size_t i = Hash(Key{s.node, s.index}) & mask_;
+                while (slots_[i].entry)
+                    i = (i + 1) & mask_;
+                slots_[i] = s;
+                ++count_;
+                ++used_;
+            }
+    }
+
     RouteEntryPool* pool_;
-    Map entries_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0; // entries held
+    std::size_t used_ = 0;  // slots not empty: entries and removed ones
 };

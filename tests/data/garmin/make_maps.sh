@@ -15,6 +15,12 @@
 #   routing_tiles.img  a larger grid split into three tiles (52100001-3) by
 #                 mkgmap-splitter (apt-get install mkgmap-splitter), for the
 #                 nodes on tile borders
+#   routing_plain.img  the routing town without --route: roads, no NOD
+#   routing_grid.img   map 53000001, a jittered 40 x 40 street grid whose
+#                 roads all have speed class 0 (style "grid");
+#                 routing_grid.txt is its junctions and the shortest routes
+#                 between 50 pairs of them (make_routing_grid.py)
+#   routing_grid_tiles.img  the same grid in three tiles (53100001-3)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -54,6 +60,10 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
     --mapname=52000001 --description="ROUTING TOWN" "$work/routing.osm")
 cp "$work/out/52000001.img" "$here/routing_town.img"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --net \
+    --mapname=52000002 --description="PLAIN TOWN" "$work/routing.osm")
+cp "$work/out/52000002.img" "$here/routing_plain.img"
 
 # A larger grid in three tiles.
 rm -rf "$work/split" && mkdir "$work/split"
@@ -63,4 +73,18 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net --gmapsupp --family-id=5210 \
     --description="ROUTING TILES" "$work/split"/5210000?.osm.gz)
 cp "$work/out/gmapsupp.img" "$here/routing_tiles.img"
+
+# The grid, as one tile and as three.
+python3 "$here/make_routing_grid.py" "$work/grid.osm" "$here/routing_grid.txt"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=grid --route --net \
+    --mapname=53000001 --description="ROUTING GRID" "$work/grid.osm")
+cp "$work/out/53000001.img" "$here/routing_grid.img"
+rm -rf "$work/split" && mkdir "$work/split"
+cp "$work/grid.osm" "$work/split/"
+(cd "$work/split" && mkgmap-splitter --num-tiles=3 --mapid=53100001 --output=xml --resolution=16 grid.osm)
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=grid --route --net --gmapsupp --family-id=5310 \
+    --description="ROUTING GRID TILES" "$work/split"/5310000?.osm.gz)
+cp "$work/out/gmapsupp.img" "$here/routing_grid_tiles.img"
 ls -l "$here"/routing_*

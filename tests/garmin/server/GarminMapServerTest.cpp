@@ -1,4 +1,5 @@
 #include "garmin/server/GarminMapServer.h"
+#include "garmintools/router/PathProfileFoot.h"
 
 #include "support/TestSupport.h"
 
@@ -6,6 +7,10 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -251,4 +256,44 @@ TEST(GarminMapServerTest, LevelFollowsTheEffectiveScaleAndDetail)
     ASSERT_TRUE(server.SetDetail(0));
     server.ChooseLevel();
     EXPECT_EQ(server.GetLevel(), 2u);
+}
+
+// Routes asked from two threads while the render thread draws the same
+// tiles: each is what it is alone (and ThreadSanitizer finds nothing).
+TEST(GarminMapServerTest, RoutesWhileThePictureIsDrawn)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("routing_town.img"), L"", false));
+    server.SetClientRect({0, 0, 400, 400});
+    ASSERT_TRUE(server.SetScale(10000, 1.0));
+    ASSERT_TRUE(server.SetCenter(9.504, 47.704));
+    PathProfileFoot foot(false, false, false);
+    const double pairs[4][4] = {{47.7001, 9.5002, 47.7079, 9.5081}, {47.7079, 9.5002, 47.7001, 9.5081},
+        {47.7040, 9.5002, 47.7040, 9.5081}, {47.7001, 9.5040, 47.7079, 9.5040}};
+    auto route = [&](int i) {
+        RouteResult r = server.Route(pairs[i], pairs[i] + 2, &foot, nullptr, nullptr);
+        std::vector<double> points;
+        for (std::size_t k = 0; r.offer && k < r.offer->GetCount(); ++k)
+            points.insert(points.end(), r.offer->GetElement(k), r.offer->GetElement(k) + 2);
+        return std::make_pair(r.status, points);
+    };
+    std::vector<std::pair<RouteStatus, std::vector<double>>> alone, together(4);
+    for (int i = 0; i < 4; ++i)
+        alone.push_back(route(i));
+    server.SetObjectDelay(1);
+    bool incomplete = false;
+    Paint(server, incomplete);
+    std::thread other([&] {
+        together[1] = route(1);
+        together[3] = route(3);
+    });
+    together[0] = route(0);
+    together[2] = route(2);
+    other.join();
+    server.WaitForPicture();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(alone[i].first, RouteStatus::Found) << i;
+        EXPECT_EQ(together[i].first, alone[i].first) << i;
+        EXPECT_EQ(together[i].second, alone[i].second) << i;
+    }
 }

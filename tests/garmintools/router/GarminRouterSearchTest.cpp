@@ -5,7 +5,9 @@
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "garmintools/router/PathProfileCar.h"
+#include "garmintools/router/PathProfileCitybike.h"
 #include "garmintools/router/PathProfileFoot.h"
+#include "garmintools/router/PathProfileRacebike.h"
 #include "garmintools/router/RouteEndpoint.h"
 #include "garmintools/router/RouteEntryPool.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cwchar>
@@ -243,6 +246,173 @@ TEST_F(RoutingSearch, CarRoutesKeepOneWayStreetsAndTurnRestrictions)
         }
     }
     EXPECT_GT(found, 40);
+}
+
+// Metres from p to the nearest point of the polyline, in a plane around p.
+double DistanceToPolyline(const GarminPosition& p, const std::vector<GarminPosition>& line)
+{
+    const double my = 6371000.0 * GeoDegToRad, mx = my * std::cos(p.lat * GeoDegToRad);
+    double best = std::numeric_limits<double>::max();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double ax = (line[i - 1].lon - p.lon) * mx, ay = (line[i - 1].lat - p.lat) * my;
+        const double bx = (line[i].lon - p.lon) * mx, by = (line[i].lat - p.lat) * my;
+        const double dx = bx - ax, dy = by - ay, dd = dx * dx + dy * dy;
+        const double t = dd > 0 ? std::clamp(-(ax * dx + ay * dy) / dd, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+    }
+    return best;
+}
+
+// The length of the route's pieces that run along one of the ways.
+double LengthAlong(const std::vector<GarminPosition>& route, const std::vector<std::vector<GarminPosition>>& ways)
+{
+    double sum = 0;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const GarminPosition &a = route[i - 1], &b = route[i];
+        const GarminPosition m{(a.lat + b.lat) / 2, (a.lon + b.lon) / 2};
+        for (const auto& way : ways)
+            if (DistanceToPolyline(a, way) < 1.5 && DistanceToPolyline(b, way) < 1.5 &&
+                DistanceToPolyline(m, way) < 1.5) {
+                sum += GreatCircleDistance(a.lon, a.lat, b.lon, b.lat);
+                break;
+            }
+    }
+    return sum;
+}
+
+class TownRoutes : public RoutingSearch {
+protected:
+    std::vector<std::vector<GarminPosition>> Ways(bool Topology::Way::*flag) const
+    {
+        std::vector<std::vector<GarminPosition>> ways;
+        for (const Topology::Way& w : topology.ways)
+            if (w.*flag) {
+                ways.emplace_back();
+                for (const long n : w.nodes)
+                    ways.back().push_back(At(n));
+            }
+        return ways;
+    }
+    // The junction of row r and column c.
+    GarminPosition Junction(int r, int c) const { return At(r * 5 + c + 1); }
+    bool IsJunction(const GarminPosition& p) const
+    {
+        for (long id = 1; id <= 25; ++id)
+            if (Same(p, At(id)))
+                return true;
+        return false;
+    }
+};
+
+// A car avoiding tolls leaves the toll row out, also between its two ends,
+// where the car that may pay takes it.
+TEST_F(TownRoutes, AvoidingTollsLeavesTheTollRoadOut)
+{
+    Open("routing_town.img");
+    const auto tollWays = Ways(&Topology::Way::toll);
+    ASSERT_FALSE(tollWays.empty());
+    const PathProfileCar paying(false, false, false), avoiding(false, false, true);
+    const GarminPosition west = Junction(3, 0), east = Junction(3, 4);
+    std::vector<GarminPosition> route;
+    ASSERT_EQ(router.FindRoute(paying, west, east, route), GarminRouter::Found);
+    EXPECT_GT(LengthAlong(route, tollWays), 500.0);
+    auto pairs = RandomPairs(57, 40);
+    pairs.emplace_back(west, east);
+    pairs.emplace_back(east, west);
+    pairs.emplace_back(Junction(3, 1), Junction(3, 3));
+    for (const auto& [s, d] : pairs) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(10) << s.lat << " " << s.lon << " -> " << d.lat << " "
+                                        << d.lon);
+        route.clear();
+        ASSERT_EQ(router.FindRoute(avoiding, s, d, route), GarminRouter::Found);
+        EXPECT_EQ(LengthAlong(route, tollWays), 0.0);
+    }
+}
+
+// The column closed to bicycles: the city bike pushes along it at ten times
+// the length, the racing bike never uses it, not even from a position on it.
+TEST_F(TownRoutes, BicyclesOnARoadClosedToThem)
+{
+    Open("routing_town.img");
+    const auto closed = Ways(&Topology::Way::noBicycle);
+    ASSERT_FALSE(closed.empty());
+    const PathProfileCitybike city(false, false, false);
+    const PathProfileRacebike racing(false, false, false);
+    auto pairs = RandomPairs(58, 40);
+    // From and to the middle of each closed street, and along the closed
+    // column.
+    for (const auto& way : closed) {
+        pairs.emplace_back(way[1], Junction(0, 0));
+        pairs.emplace_back(Junction(0, 0), way[1]);
+    }
+    pairs.emplace_back(Junction(0, 3), Junction(4, 3));
+    double pushed = 0;
+    for (const auto& [s, d] : pairs) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(10) << s.lat << " " << s.lon << " -> " << d.lat << " "
+                                        << d.lon);
+        std::vector<GarminPosition> route;
+        ASSERT_EQ(router.FindRoute(city, s, d, route), GarminRouter::Found);
+        // Past the source stub, which costs its length whatever the road,
+        // every other road costs the city bike at least its length.
+        std::size_t first = 0;
+        while (first < route.size() && !IsJunction(route[first]))
+            ++first;
+        const std::vector<GarminPosition> searched(route.begin() + static_cast<std::ptrdiff_t>(first), route.end());
+        const double stub = PathLength(route) - PathLength(searched);
+        const double along = LengthAlong(searched, closed);
+        const double cost = router.GetLastStats().cost * 4.8;
+        if (router.GetLastStats().cost > 0) {
+            EXPECT_GE(cost * 1.02 + 10.0, stub + 10 * along + (PathLength(searched) - along));
+        }
+        pushed += along;
+        route.clear();
+        ASSERT_EQ(router.FindRoute(racing, s, d, route), GarminRouter::Found);
+        // (The snapped point beside a junction may lie on the corner.)
+        EXPECT_LT(LengthAlong(route, closed), 1.0);
+    }
+    EXPECT_GT(pushed, 200.0);
+}
+
+// The request's contract at its edges: identical positions need no road, a
+// map without routing data answers so, positions away from every road find
+// no path.
+TEST_F(TownRoutes, RequestsAtTheEdgesOfTheContract)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition nowhere{10.0, 10.0};
+    // Identical positions: an offer without positions, even where no road
+    // could be snapped to.
+    for (const GarminPosition& p : {nowhere, Junction(2, 2)}) {
+        std::vector<GarminPosition> route{p};
+        EXPECT_EQ(router.FindRoute(foot, p, p, route), GarminRouter::Found);
+        EXPECT_TRUE(route.empty());
+        const RouteResult same = GarminRouteRequest::FindRoute(router, p, p, foot, nullptr, nullptr);
+        ASSERT_EQ(same.status, RouteStatus::Found);
+        ASSERT_TRUE(same.offer);
+        EXPECT_EQ(same.offer->GetCount(), 0u);
+        double lat = 7, lon = 8;
+        EXPECT_FALSE(same.offer->GetAt(0, &lat, &lon));
+        EXPECT_EQ(lat, 7);
+        EXPECT_EQ(lon, 8);
+    }
+    // Far from every road, at either end.
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, nowhere, Junction(1, 1), foot, nullptr, nullptr).status,
+        RouteStatus::NoPath);
+    EXPECT_EQ(GarminRouteRequest::FindRoute(router, Junction(1, 1), nowhere, foot, nullptr, nullptr).status,
+        RouteStatus::NoPath);
+
+    // The same town made without routing data.
+    GarminRouter plainRouter;
+    GarminRouterListener plainListener(plainRouter);
+    GarminMapSet plain;
+    plain.AddListener(&plainListener);
+    ASSERT_TRUE(plain.Open(kvtest::TestDataPath("data/garmin/routing_plain.img").wstring(), L"", false));
+    EXPECT_EQ(plainRouter.GetTileCount(), 0u);
+    const RouteResult none =
+        GarminRouteRequest::FindRoute(plainRouter, Junction(0, 0), Junction(4, 4), foot, nullptr, nullptr);
+    EXPECT_EQ(none.status, RouteStatus::NoRouting);
+    EXPECT_FALSE(none.offer);
 }
 
 TEST_F(RoutingSearch, EndsWithoutRoute)
