@@ -8,6 +8,9 @@
 #include <vector>
 
 class CWorldMapCtrl;
+class QCloseEvent;
+class QKeyEvent;
+class QShowEvent;
 class Profile;
 class Top50MapSheetline;
 class Top50Sheet;
@@ -65,9 +68,10 @@ private:
         std::unique_ptr<Top50MapSheetline> outline;
     };
     Listed* Find(const Top50Sheet* sheet);
-    void OnControlPick(const void* picked);
+    void SaveView();
 
     Profile& m_profile;
     CWorldMapCtrl* m_control = nullptr;
     std::vector<Listed> m_sheets;
+    bool m_viewRestored = false;
 };

@@ -5,7 +5,9 @@
 
 #include "app/profile/Profile.h"
 #include "app/settings/AppSettings.h"
+#include "dialogs/raster/DlgWorldMap.h"
 #include "dialogs/raster/RasterMapExplorer.h"
+#include "mapview/widget/WorldMapCtrl.h"
 #include "raster/format/Top50Sheet.h"
 #include "mapview/core/Sheetline.h"
 #include "raster/server/Top50MapServer.h"
@@ -408,4 +410,58 @@ TEST_F(ExplorerRunTest, UncheckedSheetsBecomeTheHiddenSetOfSettingsAndServer)
     EXPECT_EQ(*settings.MapBlackList.begin(), loaded[0]->GetIdentity());
     EXPECT_TRUE(server.IsSheetHidden(loaded[0]));
     EXPECT_EQ(OutlineCount(), 1);
+}
+
+TEST_F(ExplorerTest, OverviewOpensOnceShowsTheListedOutlinesAndFollowsTheList)
+{
+    auto dialog = Show();
+    dialog->GetButton(CDlgMapExplorer::Overview)->click();
+    CDlgWorldMap* overview = dialog->GetOverview();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_EQ(overview->GetControl()->GetSheetlines().size(), 3u);
+    // The selected row is the selected outline.
+    EXPECT_EQ(overview->GetSelectedSheet(), dialog->SelectedSheet());
+
+    // Escape only hides it; pressing the button again brings the same window back.
+    QTest::keyClick(overview, Qt::Key_Escape);
+    EXPECT_FALSE(overview->isVisible());
+    dialog->GetButton(CDlgMapExplorer::Overview)->click();
+    EXPECT_EQ(dialog->GetOverview(), overview);
+    EXPECT_TRUE(overview->isVisible());
+    EXPECT_EQ(dialog->findChildren<CDlgWorldMap*>().size(), 1);
+
+    // A deleted sheet's outline goes at once.
+    const Top50Sheet* doomed = dialog->SelectedSheet();
+    dialog->GetButton(CDlgMapExplorer::Delete)->click();
+    EXPECT_EQ(overview->GetControl()->GetSheetlines().size(), 2u);
+    EXPECT_FALSE(overview->RemoveSheet(doomed));
+
+    // A pick on the map selects the sheet's row.
+    Sheetline* third = overview->GetControl()->GetSheetlines()[1];
+    emit overview->GetControl()->SheetlinePicked(nullptr, third);
+    EXPECT_EQ(dialog->SelectedSheet(), sheets[2]);
+    EXPECT_EQ(overview->GetSelectedSheet(), sheets[2]);
+    // A pick beside every outline keeps the selection.
+    emit overview->GetControl()->SheetlinePicked(third, nullptr);
+    EXPECT_EQ(dialog->SelectedSheet(), sheets[2]);
+}
+
+TEST_F(ExplorerTest, OverviewLeftOpenOpensWithTheNextExplorer)
+{
+    {
+        auto dialog = Show();
+        dialog->GetButton(CDlgMapExplorer::Overview)->click();
+        dialog->GetButton(CDlgMapExplorer::Cancel)->click();
+    }
+    EXPECT_EQ(ProfileGetInt(profile, Section, L"Overview", 0), 1);
+    EXPECT_FALSE(ProfileGetString(profile, CDlgWorldMap::Section, L"MapContext", L"").empty());
+    {
+        auto dialog = Show();
+        ASSERT_NE(dialog->GetOverview(), nullptr);
+        EXPECT_TRUE(dialog->GetOverview()->isVisible());
+        QTest::keyClick(dialog->GetOverview(), Qt::Key_Escape);
+        dialog->GetButton(CDlgMapExplorer::Ok)->click();
+    }
+    EXPECT_EQ(ProfileGetInt(profile, Section, L"Overview", 1), 0);
 }
