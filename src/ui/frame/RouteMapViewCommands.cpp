@@ -13,6 +13,7 @@
 #include "mapview/core/MapZoom.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
+#include "mapview/draw/MapSheetCatalog.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -325,6 +326,26 @@ void CRouteMapView::ShowGarminItemInfo(const Point* point)
     dialog.exec();
 }
 
+bool CRouteMapView::ExploreRasterMaps()
+{
+    const auto found = std::find_if(m_servers.begin(), m_servers.end(),
+                                    [](IMapServer* s) { return dynamic_cast<IMapSheetCatalog*>(s) != nullptr; });
+    if (found == m_servers.end())
+        return false;
+    IMapServer* sheets = *found;
+    const bool current = sheets == m_map->GetMapServer();
+    RasterExplorerOutcome outcome;
+    if (!m_document.GetUi().ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
+        return false;
+    if (outcome.changed)
+        m_map->LoadSheetlines(sheets);
+    if (outcome.shown && !current)
+        ChooseMapServer(sheets, false);
+    if (outcome.changed || outcome.shown)
+        m_map->update();
+    return true;
+}
+
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
     IMapServer* server = m_map->GetMapServer();
@@ -423,6 +444,7 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         dialog.exec();
         return true;
     }
+    case CmdId::MapRasterExplorer: ExploreRasterMaps(); return true;
     case CmdId::ViewMapScale: {
         AppSettings settings = m_document.GetSettings();
         settings.ScaleBarEnable = !settings.ScaleBarEnable;
