@@ -39,6 +39,14 @@ bool CtrlHeld()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+// The first server whose sheets the raster map explorer lists; null when none.
+IMapServer* SheetCatalogue(const std::vector<IMapServer*>& servers)
+{
+    const auto found = std::find_if(servers.begin(), servers.end(),
+                                    [](IMapServer* s) { return dynamic_cast<IMapSheetCatalog*>(s) != nullptr; });
+    return found == servers.end() ? nullptr : *found;
+}
+
 } // namespace
 
 std::unique_ptr<IPathProfile> CRouteMapView::CreatePathProfile() const
@@ -328,11 +336,9 @@ void CRouteMapView::ShowGarminItemInfo(const Point* point)
 
 bool CRouteMapView::ExploreRasterMaps()
 {
-    const auto found = std::find_if(m_servers.begin(), m_servers.end(),
-                                    [](IMapServer* s) { return dynamic_cast<IMapSheetCatalog*>(s) != nullptr; });
-    if (found == m_servers.end())
+    IMapServer* sheets = SheetCatalogue(m_servers);
+    if (sheets == nullptr)
         return false;
-    IMapServer* sheets = *found;
     const bool current = sheets == m_map->GetMapServer();
     RasterExplorerOutcome outcome;
     if (!m_document.GetUi().ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
@@ -533,6 +539,7 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
                         (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
         return true;
     }
+    case CmdId::MapRasterExplorer: state.enabled = SheetCatalogue(m_servers) != nullptr; return true;
     case CmdId::ViewMapScale:
         state.enabled = true;
         state.checked = m_document.GetSettings().ScaleBarEnable;

@@ -91,6 +91,10 @@ protected:
 TEST_F(RasterExplorerCommandTest, ActivatingASheetShowsTheRasterMapsOnIt)
 {
     ASSERT_NE(View().GetMap().GetMapServer(), &Raster());
+    // Offered whichever map is shown.
+    DocCommandState state;
+    ASSERT_TRUE(View().OnUpdateCmdUI(CmdId::MapRasterExplorer, state));
+    EXPECT_TRUE(state.enabled);
     Explore([](QDialog& dialog) {
         // Not the current map: no sheet is marked active.
         EXPECT_FALSE(List(dialog)->topLevelItem(0)->text(0).startsWith(">>"));
