@@ -189,7 +189,6 @@ void CDlgMapExplorer::CreateControls()
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setStretchLastSection(false);
-    m_list->setGeometry(DialogRectToPixels(this, 7, 7, 366, 180));
 
     struct ButtonDef {
         Button id;
@@ -210,7 +209,6 @@ void CDlgMapExplorer::CreateControls()
         button->setAutoDefault(false);
         m_buttons[def.id] = button;
     }
-    m_buttons[Cancel]->move(m_buttons[Cancel]->x(), m_buttons[Cancel]->y());
     resize(DialogSizeToPixels(this, 447, 212));
     m_list->setGeometry(DialogRectToPixels(this, 7, 7, 366, 198));
 
@@ -329,7 +327,8 @@ void CDlgMapExplorer::LoadLayout()
 
 void CDlgMapExplorer::SaveLayout()
 {
-    if (m_layoutSaved)
+    // A dialog that never opened has not read the layout it would overwrite.
+    if (m_layoutSaved || !IsInitialised())
         return;
     m_layoutSaved = true;
     std::array<int, ColumnCount> widths{};
@@ -549,7 +548,6 @@ void CDlgMapExplorer::OnOverviewPick(const Top50Sheet* picked)
         if (SheetAt(row) == picked) {
             m_list->clearSelection();
             SelectRow(row);
-            m_list->setFocus();
             return;
         }
 }

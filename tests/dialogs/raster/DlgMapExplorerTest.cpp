@@ -465,3 +465,16 @@ TEST_F(ExplorerTest, OverviewLeftOpenOpensWithTheNextExplorer)
     }
     EXPECT_EQ(ProfileGetInt(profile, Section, L"Overview", 1), 0);
 }
+
+TEST_F(ExplorerTest, ADialogThatNeverOpenedKeepsTheStoredLayout)
+{
+    std::vector<std::uint8_t> context(48, 9);
+    context[0] = CDlgMapExplorer::Path;
+    ProfileWriteBinary(profile, Section, L"SortContext", context.data(), context.size());
+    ProfileWriteString(profile, Section, L"HeaderPos", L"50,60,70,80,90,100,110,120,130");
+    Make().reset();
+    ByteString stored;
+    ASSERT_TRUE(ProfileGetBinary(profile, Section, L"SortContext", stored));
+    EXPECT_EQ(stored, ByteString(context.begin(), context.end()));
+    EXPECT_EQ(ProfileGetString(profile, Section, L"HeaderPos", L""), L"50,60,70,80,90,100,110,120,130");
+}
