@@ -478,3 +478,26 @@ TEST_F(ExplorerTest, ADialogThatNeverOpenedKeepsTheStoredLayout)
     EXPECT_EQ(stored, ByteString(context.begin(), context.end()));
     EXPECT_EQ(ProfileGetString(profile, Section, L"HeaderPos", L""), L"50,60,70,80,90,100,110,120,130");
 }
+
+TEST_F(ExplorerTest, OverviewRestoresItsViewAndIgnoresOneThatDoesNotRead)
+{
+    CWorldMapCtrl fresh;
+    fresh.SetProjection(settings.WorldProj2.parameters.c_str(), -180, 180, -90, 90);
+    const QString whole = fresh.GetViewState();
+    struct Case {
+        const wchar_t* stored;
+        bool restored;
+    };
+    for (const Case& c : {Case{L"", false}, Case{L"garbage", false}, Case{L"51.7,10.8,5000000", false},
+                          Case{L"51.7,10.8,5000000,0.25,0", true}}) {
+        ProfileWriteString(profile, CDlgWorldMap::Section, L"MapContext", c.stored);
+        auto dialog = Show();
+        dialog->OnOverview();
+        const QString view = dialog->GetOverview()->GetControl()->GetViewState();
+        if (c.restored)
+            EXPECT_TRUE(view.startsWith("51.7")) << view.toStdString();
+        else
+            EXPECT_EQ(view, whole) << std::wstring(c.stored).size();
+        dialog->reject();
+    }
+}
