@@ -204,8 +204,8 @@ public:
     // The modal "Raster Map Explorer" over the sheets of the server (a raster
     // map server; current: the view shows it). What the user confirmed is
     // done at once: sheets are deleted and hidden, "MapBlackList" of the
-    // settings follows, the chosen sheet is activated. False when nothing
-    // was confirmed or the server holds no sheets.
+    // settings follows, the chosen sheet is activated. False when it was
+    // cancelled or the server is not a raster map server.
     virtual bool ExploreRasterMaps(IMapServer& /*server*/, bool /*current*/, AppSettings& /*settings*/,
                                    RasterExplorerOutcome& /*outcome*/)
     {
