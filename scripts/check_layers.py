@@ -199,6 +199,10 @@ EDGE_TABLE = [
      "only through that base.", [
         ("prefs/pages", "prefs/sheet"),
     ]),
+    ("The raster map explorer's overview shows the sheet outlines on the world-map control of the map "
+     "widgets.", [
+        ("dialogs/raster", "mapview/widget"),
+    ]),
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),
     ]),

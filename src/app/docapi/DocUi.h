@@ -11,6 +11,7 @@
 #include <string>
 
 class CmdProcessor;
+class IMapServer;
 struct AppSettings;
 class IDocClipboard;
 class IMapListController;
@@ -196,6 +197,17 @@ public:
     // True when it opened. Without one: false.
     virtual bool ShowMapListDropDown(unsigned /*id*/, int /*x*/, int /*y*/, IMapListController& /*controller*/,
                                      std::function<void()> /*onClosed*/)
+    {
+        return false;
+    }
+
+    // The modal "Raster Map Explorer" over the sheets of the server (a raster
+    // map server; current: the view shows it). What the user confirmed is
+    // done at once: sheets are deleted and hidden, "MapBlackList" of the
+    // settings follows, the chosen sheet is activated. False when it was
+    // cancelled or the server is not a raster map server.
+    virtual bool ExploreRasterMaps(IMapServer& /*server*/, bool /*current*/, AppSettings& /*settings*/,
+                                   RasterExplorerOutcome& /*outcome*/)
     {
         return false;
     }

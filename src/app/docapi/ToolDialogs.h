@@ -7,6 +7,7 @@
 #include "geo/calc/TimePlannerSettings.h"
 
 #include <cstdint>
+#include <string>
 
 // The fields the point dialog offers (its field set) and how it shows them.
 struct PointDialogOptions {
@@ -32,6 +33,13 @@ struct TimePlannerAnswer {
     bool obtainElevations = false;
     // "Export as course on 'OK'": run the course wizard after the plan.
     bool exportAsCourse = false;
+};
+
+// What the raster map explorer did to the sheets after OK.
+struct RasterExplorerOutcome {
+    bool changed = false;          // sheets were deleted or hidden: their outlines are stale
+    bool shown = false;            // the chosen sheet became the active one
+    std::wstring calibratePath;    // the sheet chosen for re-calibration, or empty
 };
 
 // String ids of the captions of the property dialogs.

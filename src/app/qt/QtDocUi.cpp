@@ -10,9 +10,11 @@
 #include "dialogs/items/DlgTrackEdit.h"
 #include "dialogs/items/DlgWptEdit.h"
 #include "dialogs/main/DlgCmdList.h"
+#include "dialogs/raster/RasterMapExplorer.h"
 #include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "raster/server/Top50MapServer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -244,6 +246,14 @@ bool QtDocUi::EditPreferences(AppSettings& copy, int startPage, int& activePage)
 {
     activePage = startPage;
     return onEditPreferences ? onEditPreferences(copy, startPage, activePage) : false;
+}
+
+bool QtDocUi::ExploreRasterMaps(IMapServer& server, bool current, AppSettings& settings,
+                                RasterExplorerOutcome& outcome)
+{
+    auto* sheets = dynamic_cast<Top50MapServer*>(&server);
+    return sheets != nullptr &&
+           RunRasterMapExplorer(m_mainWindow.data(), *sheets, current, settings, m_profile, outcome);
 }
 
 void QtDocUi::PostCommand(unsigned id)

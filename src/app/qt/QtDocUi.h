@@ -87,6 +87,9 @@ public:
     void PostCommand(unsigned id) override;
     bool ShowMapListDropDown(unsigned id, int x, int y, IMapListController& controller,
                              std::function<void()> onClosed) override;
+    // CDlgMapExplorer owned by the main window, for a raster map server.
+    bool ExploreRasterMaps(IMapServer& server, bool current, AppSettings& settings,
+                           RasterExplorerOutcome& outcome) override;
     // QDesktopServices::openUrl.
     bool OpenInShell(const std::wstring& url) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/draw/MapServerCapabilities.h"
+#include "mapview/draw/MapSheetCatalog.h"
 #include "raster/server/Top50MapServer.h"
 
 class MapServerRegistry;
@@ -8,7 +9,10 @@ class MapServerRegistry;
 // The raster maps as the map view shows them: the map sheets below
 // "Top50Dir", with the tile grid, the automatic map switch and the hidden
 // sheets of the settings. With the switch off the map is locked to its sheet.
-class Top50MapViewServer : public Top50MapServer, public IMapSettingsClient, public IMapLevelLock {
+class Top50MapViewServer : public Top50MapServer,
+                           public IMapSettingsClient,
+                           public IMapLevelLock,
+                           public IMapSheetCatalog {
 public:
     // Tiles each sheet keeps decoded.
     static constexpr std::size_t TileCapacity = 360;

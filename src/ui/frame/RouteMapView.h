@@ -179,6 +179,10 @@ public:
     // Shows the item information of the current map at the point (the
     // middle of the view without one), or says that nothing was found.
     void ShowGarminItemInfo(const Point* point);
+    // The raster map explorer over the sheets of the view's sheet map; the
+    // outlines follow what it changed and a sheet chosen there is shown.
+    // False when it was cancelled or there is no such map.
+    bool ExploreRasterMaps();
     // The routing profile of the settings ("RoutingProfileType" and its
     // flags); null when routing is off (type 0).
     std::unique_ptr<IPathProfile> CreatePathProfile() const;

@@ -13,6 +13,7 @@
 #include "mapview/core/MapZoom.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
+#include "mapview/draw/MapSheetCatalog.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -36,6 +37,14 @@ Rect Normalised(const Point& a, const Point& b)
 bool CtrlHeld()
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+// The first server whose sheets the raster map explorer lists; null when none.
+IMapServer* SheetCatalogue(const std::vector<IMapServer*>& servers)
+{
+    const auto found = std::find_if(servers.begin(), servers.end(),
+                                    [](IMapServer* s) { return dynamic_cast<IMapSheetCatalog*>(s) != nullptr; });
+    return found == servers.end() ? nullptr : *found;
 }
 
 } // namespace
@@ -325,6 +334,24 @@ void CRouteMapView::ShowGarminItemInfo(const Point* point)
     dialog.exec();
 }
 
+bool CRouteMapView::ExploreRasterMaps()
+{
+    IMapServer* sheets = SheetCatalogue(m_servers);
+    if (sheets == nullptr)
+        return false;
+    const bool current = sheets == m_map->GetMapServer();
+    RasterExplorerOutcome outcome;
+    if (!m_document.GetUi().ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
+        return false;
+    if (outcome.changed)
+        m_map->LoadSheetlines(sheets);
+    if (outcome.shown && !current)
+        ChooseMapServer(sheets, false);
+    if (outcome.changed || outcome.shown)
+        m_map->update();
+    return true;
+}
+
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
     IMapServer* server = m_map->GetMapServer();
@@ -423,6 +450,7 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         dialog.exec();
         return true;
     }
+    case CmdId::MapRasterExplorer: ExploreRasterMaps(); return true;
     case CmdId::ViewMapScale: {
         AppSettings settings = m_document.GetSettings();
         settings.ScaleBarEnable = !settings.ScaleBarEnable;
@@ -511,6 +539,7 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
                         (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
         return true;
     }
+    case CmdId::MapRasterExplorer: state.enabled = SheetCatalogue(m_servers) != nullptr; return true;
     case CmdId::ViewMapScale:
         state.enabled = true;
         state.checked = m_document.GetSettings().ScaleBarEnable;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/docapi/ToolDialogs.h"
+
+class Profile;
+class QWidget;
+class Top50MapServer;
+struct AppSettings;
+
+// Runs the "Raster Map Explorer" over the server's sheets (its active sheet
+// marked when current) and applies what the user confirmed: each sheet marked
+// for deletion is unloaded and its files deleted, a failure asking whether to
+// go on; a changed hidden set becomes "MapBlackList" of the settings and the
+// server's; the chosen sheet is activated. False when the dialog was
+// cancelled.
+bool RunRasterMapExplorer(QWidget* parent, Top50MapServer& server, bool current, AppSettings& settings,
+                          Profile& profile, RasterExplorerOutcome& outcome);
