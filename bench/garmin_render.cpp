@@ -6,7 +6,8 @@
 //
 // Prints how long the first stage and the finished picture took after the
 // paint set the job up (medians of 5 renders), the process's CPU time per
-// render (the render thread and the paint that waits for it), how long a repaint from the
+// render (the render thread and the paint that waits for it; the system's part
+// and the page faults as well), how long a repaint from the
 // cache takes (median of 20), and the resident memory before opening, after
 // opening and after drawing. Writes the finished picture to OUT.png when
 // given.
@@ -62,6 +63,22 @@ double ProcessCpuMilliseconds()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The system's part of the process's CPU time so far, in ms, and the page
+// faults so far.
+double SystemCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+long PageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 double Median(std::vector<double> values)
@@ -129,6 +146,8 @@ int main(int argc, char** argv)
 
     std::vector<double> first, finished, repaint;
     const double cpuBefore = ProcessCpuMilliseconds();
+    const double systemBefore = SystemCpuMilliseconds();
+    const long faultsBefore = PageFaults();
     for (int run = 0; run < 5; ++run) {
         server.Refresh();
         image.fill(Qt::white);
@@ -143,6 +162,8 @@ int main(int argc, char** argv)
         finished.push_back(times.finished);
     }
     const double renderCpu = (ProcessCpuMilliseconds() - cpuBefore) / 5;
+    const double renderSystem = (SystemCpuMilliseconds() - systemBefore) / 5;
+    const double renderFaults = static_cast<double>(PageFaults() - faultsBefore) / 5;
     for (int run = 0; run < 20; ++run) {
         image.fill(Qt::white);
         bool incomplete = false;
@@ -156,6 +177,7 @@ int main(int argc, char** argv)
     std::printf("first stage: %.1f ms\n", Median(first));
     std::printf("finished: %.1f ms\n", Median(finished));
     std::printf("CPU per render (all threads, mean of the 5): %.1f ms\n", renderCpu);
+    std::printf("of it in the system: %.1f ms, with %.0f page faults\n", renderSystem, renderFaults);
     std::printf("repaint: %.2f ms\n", Median(repaint));
     std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.total, opened.total,
                 drawn.total);

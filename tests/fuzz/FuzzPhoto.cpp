@@ -9,6 +9,7 @@
 
 #include "filters/photo/ExifReader.h"
 #include "filters/photo/FilterJPG.h"
+#include "filters/photo/FreeImageLibrary.h"
 #include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
@@ -64,6 +65,14 @@ void ScanJpeg(std::string_view file)
     KV_FUZZ_CHECK(exif.offset + exif.length <= file.size());
     if (exif.length > 0)
         ReadBlock(std::string(file.substr(static_cast<std::size_t>(exif.offset), static_cast<std::size_t>(exif.length))));
+    if (segments.PlainHeader()) {
+        static const kvfuzz::ScratchFile scratch(".jpg");
+        scratch.Write(std::string(file));
+        FIBITMAP* image = FilterJPG().LoadHeader(Utf8ToWide(scratch.Path()));
+        KV_FUZZ_CHECK(image != nullptr);
+        if (image)
+            FreeImageLibrary::Get()->unload(image);
+    }
 }
 
 void ImportPhoto(std::string_view rest)

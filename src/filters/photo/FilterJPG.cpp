@@ -89,12 +89,9 @@ public:
         const FreeImageLibrary* library = FreeImageLibrary::Get();
         if (!IsOpen() || !library)
             return nullptr;
-        if (format == FIF_JPEG && !m_scanned) {
-            m_scanned = true;
-            const auto read = [this](std::uint64_t offset, void* out, std::size_t length) {
-                return ReadFileBytes(offset, static_cast<unsigned char*>(out), length);
-            };
-            if (m_segments.Scan(m_fileSize, read)) {
+        if (format == FIF_JPEG && !m_viewSet) {
+            m_viewSet = true;
+            if (ScanJpeg()) {
                 m_view.clear();
                 m_size = 0;
                 for (const JpegSegments::Range& range : m_segments.Kept()) {
@@ -107,7 +104,11 @@ public:
         return library->loadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
     }
 
-    // The EXIF entries of a JPEG loaded by LoadHeader; false when its EXIF
+    // The file starts as a JPEG does and its header is one every decoder
+    // reads (JpegSegments::PlainHeader): the image library would load it.
+    bool PlainJpeg() { return IsOpen() && ScanJpeg() && m_segments.PlainHeader(); }
+
+    // The EXIF entries of a JPEG scanned by PlainJpeg or LoadHeader; false when its EXIF
     // block is damaged.
     bool ReadExif(ExifReader& exif)
     {
@@ -123,6 +124,19 @@ public:
 
 private:
     static constexpr std::size_t BlockBytes = 4096;
+
+    // Scans the segments once; true when the file starts as a JPEG.
+    bool ScanJpeg()
+    {
+        if (!m_scanned) {
+            m_scanned = true;
+            const auto read = [this](std::uint64_t offset, void* out, std::size_t length) {
+                return ReadFileBytes(offset, static_cast<unsigned char*>(out), length);
+            };
+            m_jpeg = m_segments.Scan(m_fileSize, read);
+        }
+        return m_jpeg;
+    }
 
     static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle)
     {
@@ -224,6 +238,8 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
     bool m_scanned = false;
+    bool m_jpeg = false;
+    bool m_viewSet = false;
     JpegSegments m_segments;
     std::uint64_t m_blockStart = 0;
     std::size_t m_blockLength = 0;
@@ -355,15 +371,19 @@ int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags) const
     // One open for the format test, the load and the tags.
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
-    const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
-    const FreeImageLibrary* library = FreeImageLibrary::Get();
-    if (format == FIF_UNKNOWN || !library->fifSupportsReading(format))
-        return FilterError::OpenFailed;
-    FIBITMAP* image = reader.LoadHeader(format);
-    if (!image)
-        return FilterError::OpenFailed;
-    // The header only proves a readable image; the tags are read here.
-    library->unload(image);
+    // The header only proves a readable image; the tags are read here. A
+    // JPEG with a plain header is known to be readable without loading the
+    // image library (most photos: a run over a folder of them never loads it).
+    if (!reader.PlainJpeg()) {
+        const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
+        const FreeImageLibrary* library = FreeImageLibrary::Get();
+        if (format == FIF_UNKNOWN || !library->fifSupportsReading(format))
+            return FilterError::OpenFailed;
+        FIBITMAP* image = reader.LoadHeader(format);
+        if (!image)
+            return FilterError::OpenFailed;
+        library->unload(image);
+    }
     ExifReader exif({ExifDateTimeOriginal, ExifOffsetTimeOriginal},
                     {GpsLatitudeRef, GpsLatitude, GpsLongitudeRef, GpsLongitude, GpsAltitudeRef, GpsAltitude,
                      GpsTimeStamp, GpsDateStamp});

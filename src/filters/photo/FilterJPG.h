@@ -13,7 +13,9 @@ class Waypoint;
 // photo's GPS tags, the name from its date, the comment from its path and
 // capture time. Import only. Any image FreeImage reads is taken; FreeImage
 // loads only its header, never its pixels, and of a JPEG never its metadata
-// segments: the tags come from the JPEG's EXIF block through ExifReader.
+// segments: the tags come from the JPEG's EXIF block through ExifReader. A
+// JPEG whose header is of the plain kind every decoder reads
+// (JpegSegments::PlainHeader) is taken without asking FreeImage.
 class FilterJPG : public Filter {
 public:
     // The waypoint symbol of a photo.

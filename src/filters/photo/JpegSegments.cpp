@@ -13,6 +13,7 @@ constexpr int Sos = 0xDA;
 constexpr int Tem = 0x01;
 constexpr int Rst0 = 0xD0;
 constexpr int Rst7 = 0xD7;
+constexpr int App0 = 0xE0;
 constexpr int App1 = 0xE1;
 constexpr int App13 = 0xED;
 constexpr int App15 = 0xEF;
@@ -38,6 +39,14 @@ public:
         return m_block[static_cast<std::size_t>(offset - m_start)];
     }
 
+    // The bytes from the offset up to the end offset, all inside the file.
+    void Copy(std::uint64_t offset, std::uint64_t end, std::vector<unsigned char>& out)
+    {
+        out.clear();
+        for (; offset < end; ++offset)
+            out.push_back(static_cast<unsigned char>(At(offset)));
+    }
+
 private:
     std::uint64_t m_size;
     const JpegSegments::ReadAt& m_read;
@@ -61,14 +70,17 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
     m_exif = {};
     m_exifCut = false;
     m_kept.clear();
+    m_header = {};
     ByteReader bytes(size, read);
     if (bytes.At(0) != 0xFF || bytes.At(1) != Soi)
         return false;
     Keep(0, 2);
     std::uint64_t pos = 2;
+    std::vector<unsigned char> body;
     while (m_kept.size() < MaxRanges) {
         // Anything up to the next 0xFF is no marker, nor are fill bytes
         // (more 0xFF) and a stuffed zero after one.
+        const std::uint64_t after = pos;
         while (bytes.At(pos) >= 0 && bytes.At(pos) != 0xFF)
             ++pos;
         while (bytes.At(pos) == 0xFF)
@@ -78,26 +90,41 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
             break;
         ++pos;
         const std::uint64_t start = pos - 2;
-        if (marker == 0)
+        if (start != after)
+            m_header.Odd();
+        if (marker == 0) {
+            m_header.Odd();
             continue;
+        }
         if (marker == Eoi || marker == Soi || marker == Tem || (marker >= Rst0 && marker <= Rst7)) {
+            m_header.Odd();
             Keep(start, 2);
             if (marker == Eoi)
                 break;
             continue;
         }
+        const int high = bytes.At(pos);
+        const int low = bytes.At(pos + 1);
+        const std::uint64_t length = high < 0 || low < 0 ? 0 : static_cast<std::uint64_t>((high << 8) | low);
+        const std::uint64_t end = pos + length;
+        // The tables, the frame and the scan headers are looked at; what the
+        // application segments and comments hold is not.
+        const bool app = (marker >= App0 && marker <= App15) || marker == Com;
+        if (length < 2 || end > size) {
+            m_header.Odd();
+        } else {
+            if (!app)
+                bytes.Copy(pos + 2, end, body);
+            m_header.Segment(marker, app ? nullptr : body.data(), app ? 0 : body.size());
+        }
         if (marker == Sos) {
             Keep(start, size - start);
             break;
         }
-        const int high = bytes.At(pos);
-        const int low = bytes.At(pos + 1);
         if (high < 0 || low < 0) {
             Keep(start, size - start);
             break;
         }
-        const std::uint64_t length = static_cast<std::uint64_t>((high << 8) | low);
-        const std::uint64_t end = pos + length;
         const bool dropped = (marker >= App1 && marker <= App13) || marker == App15 || marker == Com;
         if (marker == App1 && m_exif.offset == 0 && length >= 8) {
             static constexpr unsigned char Signature[] = {'E', 'x', 'i', 'f', 0, 0};

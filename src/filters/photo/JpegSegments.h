@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filters/photo/JpegHeaderCheck.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,10 @@ public:
     // pieces is cut there.
     const std::vector<Range>& Kept() const { return m_kept; }
 
+    // The header up to the first scan is of the plain kind every decoder
+    // reads (see JpegHeaderCheck).
+    bool PlainHeader() const { return m_header.Plain(); }
+
     static constexpr std::size_t MaxRanges = 1024;
 
 private:
@@ -46,4 +52,5 @@ private:
     Range m_exif;
     bool m_exifCut = false;
     std::vector<Range> m_kept;
+    JpegHeaderCheck m_header;
 };

@@ -243,7 +243,7 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
     // pixel one row up and down; the loops are kept free of branches so that
     // they run on whole vectors.
     std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
-    std::vector<std::uint8_t> alpha(width), spread(width);
+    std::vector<std::uint8_t> alpha(width), spread(width * 4);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
         std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
@@ -259,16 +259,21 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
         const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * width;
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
         const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * width;
-        for (std::size_t x = 0; x < width; ++x)
-            spread[x] = std::max({above[x], row[x], below[x]});
-        QRgb* target = reinterpret_cast<QRgb*>(canvas.scanLine(area.top() + y)) + area.left();
+        // The coverage for each of a pixel's four channels.
         for (std::size_t x = 0; x < width; ++x) {
-            const int a = spread[x];
-            if (a == 0)
-                continue;
-            const QRgb p = target[x];
-            auto mix = [a](int c) { return a + c * (255 - a) / 255; };
-            target[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), mix(qAlpha(p)));
+            const std::uint8_t a = std::max({above[x], row[x], below[x]});
+            for (std::size_t k = 0; k < 4; ++k)
+                spread[4 * x + k] = a;
+        }
+        std::uint8_t* target = canvas.scanLine(area.top() + y) + 4 * static_cast<std::size_t>(area.left());
+        // Each channel c becomes a + c * (255 - a) / 255, which leaves it as
+        // it is where a is 0. The product fits 16 bits, and for every
+        // product up to 255 * 255 the division is exactly (v + 1 + v / 256)
+        // / 256: the loop runs on whole vectors of 16-bit lanes.
+        for (std::size_t i = 0; i < 4 * width; ++i) {
+            const std::uint16_t a = spread[i];
+            const std::uint16_t v = static_cast<std::uint16_t>(target[i] * (255 - a));
+            target[i] = static_cast<std::uint8_t>(a + ((v + 1 + (v >> 8)) >> 8));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -32,12 +33,38 @@ bool Differs(const TypPosition& a, const TypPosition& b, const TypPosition& tole
 
 bool Inside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-QPolygon ToPolygon(const Point* points, std::size_t count)
+// The points as Qt's, in a buffer kept from call to call.
+const std::vector<QPoint>& ToQPoints(const Point* points, std::size_t count)
 {
-    QPolygon polygon(static_cast<int>(count));
+    thread_local std::vector<QPoint> buffer;
+    buffer.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
-    return polygon;
+        buffer[i] = QPoint(points[i].x, points[i].y);
+    return buffer;
+}
+
+// Whether a shape within the points' bounds widened by the margin leaves
+// every pixel of the painter's picture untouched. False whenever that is not
+// plain to see (no picture in memory, such as a printer or a recording whose
+// size is what is drawn on it; a transformation beyond a shift).
+bool OutsideDevice(const QPainter& painter, const Point* points, std::size_t count, int margin)
+{
+    const QPaintDevice* device = painter.device();
+    const QTransform& t = painter.transform();
+    if (!device || device->devType() != QInternal::Image || count == 0 || t.type() > QTransform::TxTranslate)
+        return false;
+    int left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (std::size_t i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    // The device's pixels in the painter's coordinates.
+    const double x0 = -t.dx(), y0 = -t.dy();
+    const double x1 = x0 + device->width(), y1 = y0 + device->height();
+    return double(right) + margin < x0 || double(left) - margin > x1 || double(bottom) + margin < y0 ||
+           double(top) - margin > y1;
 }
 
 // The dot of radius r as DrawTypDot draws it, on a clear picture with one
@@ -136,19 +163,26 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
     if (points.empty())
         return true;
     const Rect& client = server.GetClientRect();
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qt.GetBrush(*style));
-    bool covered = false;
-    if (far) {
-        const Point corners[4] = {{client.left, client.top}, {client.right, client.top}, {client.right, client.bottom}, {client.left, client.bottom}};
-        covered = PolygonContainsPoints(points.data(), points.size(), corners, 4);
+    // A polygon wholly beside the picture leaves it as it is.
+    if (!OutsideDevice(painter, points.data(), points.size(), 1)) {
+        const QPen pen = painter.pen();
+        const QBrush brush = painter.brush();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qt.GetBrush(*style));
+        bool covered = false;
+        if (far) {
+            const Point corners[4] = {{client.left, client.top}, {client.right, client.top}, {client.right, client.bottom}, {client.left, client.bottom}};
+            covered = PolygonContainsPoints(points.data(), points.size(), corners, 4);
+        }
+        if (covered) {
+            painter.drawRect(QRect(client.left, client.top, client.Width(), client.Height()));
+        } else {
+            const std::vector<QPoint>& polygon = ToQPoints(points.data(), points.size());
+            painter.drawPolygon(polygon.data(), static_cast<int>(polygon.size()));
+        }
+        painter.setPen(pen);
+        painter.setBrush(brush);
     }
-    if (covered)
-        painter.drawRect(QRect(client.left, client.top, client.Width(), client.Height()));
-    else
-        painter.drawPolygon(ToPolygon(points.data(), points.size()));
-    painter.restore();
 
     if (label && points.size() >= 3) {
         double a2 = 0.0, cx = 0.0, cy = 0.0;
@@ -213,19 +247,27 @@ void DrawTypLineRun(TypQt& qt, QPainter& painter, const Rect& clip, const Garmin
 {
     if (count == 0)
         return;
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
     if (!style.linePattern) {
-        const QPolygon polyline = ToPolygon(points, count);
-        for (const std::optional<TypPen>* pen : {&style.border, &style.inner}) {
-            if (!*pen)
+        const QPen* border = qt.GetBorderPen(style);
+        const QPen* inner = qt.GetInnerPen(style);
+        // A line wholly beside the picture, even with its widest pen, its
+        // caps and joins, leaves it as it is.
+        const int widest = std::max(style.border ? style.border->width : 1, style.inner ? style.inner->width : 1);
+        if ((!border && !inner) || OutsideDevice(painter, points, count, 2 * widest + 2))
+            return;
+        const std::vector<QPoint>& polyline = ToQPoints(points, count);
+        const QPen old = painter.pen();
+        for (const QPen* pen : {border, inner}) {
+            if (!pen)
                 continue;
-            painter.setPen(TypQt::MakePen(**pen));
-            painter.drawPolyline(polyline);
+            painter.setPen(*pen);
+            painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
         }
-        painter.restore();
+        painter.setPen(old);
         return;
     }
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
     const QImage& pattern = qt.GetLinePattern(style);
     const int h = pattern.height();
     painter.setPen(Qt::NoPen);

@@ -115,6 +115,29 @@ const QBrush& TypQt::GetBrush(const GarminTypStyle& style)
     return entry.brush;
 }
 
+TypQt::Entry& TypQt::WithPens(const GarminTypStyle& style)
+{
+    Entry& entry = At(style);
+    if (!entry.hasPens) {
+        if (style.border)
+            entry.border = MakePen(*style.border);
+        if (style.inner)
+            entry.inner = MakePen(*style.inner);
+        entry.hasPens = true;
+    }
+    return entry;
+}
+
+const QPen* TypQt::GetBorderPen(const GarminTypStyle& style)
+{
+    return style.border ? &WithPens(style).border : nullptr;
+}
+
+const QPen* TypQt::GetInnerPen(const GarminTypStyle& style)
+{
+    return style.inner ? &WithPens(style).inner : nullptr;
+}
+
 const QImage& TypQt::GetLinePattern(const GarminTypStyle& style)
 {
     Entry& entry = At(style);

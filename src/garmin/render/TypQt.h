@@ -31,6 +31,10 @@ public:
 
     const QImage& GetIcon(const GarminTypStyle& style);
     const QBrush& GetBrush(const GarminTypStyle& style);
+    // The pens of a line style without a pattern (MakePen of its border
+    // and inner pen); null for a pen the style has not.
+    const QPen* GetBorderPen(const GarminTypStyle& style);
+    const QPen* GetInnerPen(const GarminTypStyle& style);
     const QImage& GetLinePattern(const GarminTypStyle& style);
     const QFont& GetFont(int font);
 
@@ -49,11 +53,15 @@ private:
         QImage icon;
         QBrush brush;
         QImage linePattern;
+        QPen border;
+        QPen inner;
         bool hasIcon = false;
+        bool hasPens = false;
         bool hasBrush = false;
         bool hasLinePattern = false;
     };
     Entry& At(const GarminTypStyle& style);
+    Entry& WithPens(const GarminTypStyle& style);
 
     const GarminTyp& typ_;
     std::unordered_map<const GarminTypStyle*, Entry> entries_;

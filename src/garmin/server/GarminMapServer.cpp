@@ -18,11 +18,16 @@ constexpr auto PaintBudget = std::chrono::milliseconds(50);
 
 // A render leaves megabytes freed in the render thread's part of the heap
 // (label candidates, texts, shapes), which the allocator keeps unless told;
-// once the render has been handed over, they go back to the system.
+// once the render has been handed over, they go back to the system when
+// they are more than the next render of a dense map takes up again. Less
+// is kept: giving it back costs a call into the system per freed block and
+// the next render a page fault per page (a sixth of a dense town's render).
 void ReturnFreedMemory()
 {
 #ifdef __GLIBC__
-    ::malloc_trim(0);
+    constexpr std::size_t KeptFreeBytes = std::size_t{4} << 20;
+    if (::mallinfo2().fordblks > KeptFreeBytes)
+        ::malloc_trim(0);
 #endif
 }
 
@@ -152,19 +157,29 @@ void GarminMapServer::AbandonRender()
 namespace {
 
 // Lets go of the picture between two objects, so that a paint can copy it,
-// and yields now and then: the thread cannot run above normal priority.
+// and yields now and then: the thread cannot run above normal priority. It
+// yields at once when a paint waits for the picture (the lock is not fair),
+// else once a millisecond: a yield is a call into the system, and one every
+// few objects cost a tenth of a dense map's render.
 class ThreadHooks : public GarminMap::RenderHooks {
 public:
-    ThreadHooks(std::unique_lock<std::mutex>& blit, std::function<bool()> stop,
+    ThreadHooks(std::unique_lock<std::mutex>& blit, const std::atomic<int>& waiting, std::function<bool()> stop,
                 std::function<void(const std::vector<MapLabel>*)> labels)
-        : blit_(blit), stop_(std::move(stop)), labels_(std::move(labels))
+        : blit_(blit), waiting_(waiting), stop_(std::move(stop)), labels_(std::move(labels))
     {
     }
     bool Stop() override
     {
         blit_.unlock();
-        if (++objects_ % 20 == 1)
+        if (waiting_.load(std::memory_order_relaxed) > 0) {
             std::this_thread::yield();
+        } else if (++objects_ % 20 == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastYield_ >= YieldInterval) {
+                lastYield_ = now;
+                std::this_thread::yield();
+            }
+        }
         const bool stop = stop_();
         blit_.lock();
         return stop;
@@ -179,10 +194,14 @@ public:
     void LabelsDrawn() override { labels_(nullptr); }
 
 private:
+    static constexpr auto YieldInterval = std::chrono::milliseconds(1);
+
     std::unique_lock<std::mutex>& blit_;
+    const std::atomic<int>& waiting_;
     std::function<bool()> stop_;
     std::function<void(const std::vector<MapLabel>*)> labels_;
     unsigned objects_ = 0;
+    std::chrono::steady_clock::time_point lastYield_ = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -214,7 +233,7 @@ void GarminMapServer::ThreadMain()
         {
             std::unique_lock blit(blit_);
             ThreadHooks hooks(
-                blit,
+                blit, blitWaiting_,
                 [this] {
                     if (const int delay = objectDelay_.load(); delay > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -407,7 +426,9 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
     lock.unlock();
 
     // The picture as far as it is drawn, with the point labels over it.
-    std::lock_guard blit(blit_);
+    ++blitWaiting_;
+    std::unique_lock blit(blit_);
+    --blitWaiting_;
     const QImage partial(canvas_.constBits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), canvas_.format());
     painter->drawImage(QPoint(client.left, client.top), partial);
     if (!labels.empty()) {

@@ -185,6 +185,8 @@ private:
     // The job's picture: replaced only while no render runs, drawn on by the
     // render thread under blit_.
     std::mutex blit_;
+    // Paints waiting for blit_: the render thread gives way to them.
+    std::atomic<int> blitWaiting_{0};
     QImage canvas_;
     std::unique_ptr<ProjMapServer> snapshot_;  // used by the render thread only
 };

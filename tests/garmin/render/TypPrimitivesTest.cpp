@@ -422,3 +422,67 @@ TEST(TypPrimitivesTest, DrawingObjectsFollowNewStyles)
         EXPECT_EQ(qt.GetBrush(*typ.FindPolygonStyle(0x3C)).color(), TypQt::Colour(colour));
     }
 }
+
+// Lines and areas just beside the picture are left out only when none of
+// their pixels (wide pens, round caps and joins) would reach into it: the
+// picture is the same as one replayed from a recording of every shape.
+TEST(TypPrimitivesTest, ShapesBesideThePictureAreLeftOutOnlyWhenTheyStayOut)
+{
+    GarminTyp typ;
+    TypQt qt(typ);
+    constexpr int size = 40;
+    const auto replayed = [](const QPicture& recording) {
+        QImage image = Canvas(size, size);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, recording);
+        return image;
+    };
+    const std::uint64_t lines[] = {0x01, 0x02, 0x06, 0x14, 0x16, 0x28};
+    for (const std::uint64_t type : lines) {
+        const GarminTypStyle* style = typ.FindLineStyle(type);
+        ASSERT_TRUE(style);
+        for (int offset = -12; offset <= 2; ++offset) {
+            SCOPED_TRACE(std::to_string(type) + " at " + std::to_string(offset));
+            // Bends beside each edge, their vertices offset pixels beyond it.
+            const Point left[] = {{offset, 5}, {offset - 3, 20}, {offset, 35}};
+            const Point top[] = {{5, offset}, {20, offset - 3}, {35, offset}};
+            const Point right[] = {{size - 1 - offset, 5}, {size + 2 - offset, 20}, {size - 1 - offset, 35}};
+            const Point bottom[] = {{5, size - 1 - offset}, {20, size + 2 - offset}, {35, size - 1 - offset}};
+            QImage picture = Canvas(size, size);
+            QPicture recording;
+            {
+                QPainter painter(&picture);
+                QPainter recorder(&recording);
+                for (const Point* run : {left, top, right, bottom}) {
+                    DrawTypLineRun(qt, painter, Rect{0, 0, size, size}, *style, run, 3);
+                    DrawTypLineRun(qt, recorder, Rect{0, 0, size, size}, *style, run, 3);
+                }
+            }
+            ASSERT_EQ(picture, replayed(recording));
+        }
+    }
+    // A square area beside each edge, one pixel in or out.
+    PixelServer server(Rect{0, 0, size, size});
+    for (int offset = -2; offset <= 2; ++offset) {
+        SCOPED_TRACE(offset);
+        const double near = -offset, far = -offset - 10;
+        const double nearEnd = size + offset, farEnd = size + offset + 10;
+        const std::vector<std::vector<TypPosition>> squares = {
+            {At(far, 5), At(near, 5), At(near, 15), At(far, 15)},
+            {At(5, far), At(15, far), At(15, near), At(5, near)},
+            {At(nearEnd, 5), At(farEnd, 5), At(farEnd, 15), At(nearEnd, 15)},
+            {At(5, nearEnd), At(15, nearEnd), At(15, farEnd), At(5, farEnd)},
+        };
+        QImage picture = Canvas(size, size);
+        QPicture recording;
+        {
+            QPainter painter(&picture);
+            QPainter recorder(&recording);
+            for (const auto& square : squares) {
+                DrawTypPolygon(qt, 0x3C, painter, server, square.data(), square.size(), std::nullopt, nullptr);
+                DrawTypPolygon(qt, 0x3C, recorder, server, square.data(), square.size(), std::nullopt, nullptr);
+            }
+        }
+        ASSERT_EQ(picture, replayed(recording));
+    }
+}
