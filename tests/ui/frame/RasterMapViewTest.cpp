@@ -284,6 +284,30 @@ TEST_F(RasterMapViewTest, NextAndPrevMapStepThroughTheCoveringSheets)
     EXPECT_FALSE(Enabled(CmdId::MapPrevMap));
 }
 
+TEST_F(RasterMapViewTest, ShowSubdivisionsOnlyOnTheGarminMap)
+{
+    kvtest::TempFolder folder;
+    kvtest::raster::WriteSheet(folder.Path(), "west", 50.0, 10.0, 0.1, 0.2, 50000);
+    ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path()));
+    auto& garmin = View().GetGarminServer<GarminMapViewServer>();
+    EXPECT_FALSE(Enabled(CmdId::ToolsShowSubdivisions));
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::ToolsShowSubdivisions));
+    EXPECT_FALSE(garmin.GetShowSubdivisions()) << "not on the raster maps";
+
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));
+    DocCommandState state;
+    ASSERT_TRUE(frame->OnUpdateCmdUI(CmdId::ToolsShowSubdivisions, state));
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(state.checked);
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::ToolsShowSubdivisions));
+    EXPECT_TRUE(garmin.GetShowSubdivisions());
+    state = {};
+    ASSERT_TRUE(frame->OnUpdateCmdUI(CmdId::ToolsShowSubdivisions, state));
+    EXPECT_TRUE(state.enabled && state.checked);
+    ASSERT_TRUE(frame->OnCmdMsg(CmdId::ToolsShowSubdivisions));
+    EXPECT_FALSE(garmin.GetShowSubdivisions());
+}
+
 TEST_F(RasterMapViewTest, PickedOutlineShowsItsSheet)
 {
     kvtest::TempFolder folder;
