@@ -284,6 +284,18 @@ TEST_F(RasterMapViewTest, NextAndPrevMapStepThroughTheCoveringSheets)
     EXPECT_FALSE(Enabled(CmdId::MapPrevMap));
 }
 
+TEST_F(RasterMapViewTest, RoutesAskedOfTheRasterMapsGoToTheGarminMap)
+{
+    kvtest::TempFolder folder;
+    kvtest::raster::WriteSheet(folder.Path(), "west", 50.0, 10.0, 0.1, 0.2, 50000);
+    ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path()));
+    const double from[2] = {10.05, 49.95};
+    const double to[2] = {10.15, 49.92};
+    // The raster maps have no roads: without the link they would answer
+    // "no routing"; the Garmin map refuses a search without a profile.
+    EXPECT_EQ(Raster().Route(from, to, nullptr, nullptr, nullptr).status, RouteStatus::Failed);
+}
+
 TEST_F(RasterMapViewTest, ShowSubdivisionsOnlyOnTheGarminMap)
 {
     kvtest::TempFolder folder;
