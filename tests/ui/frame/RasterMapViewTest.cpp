@@ -10,6 +10,7 @@
 #include "support/raster/server/RasterSheets.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
+#include "app/docapi/ElevationSource.h"
 #include "app/settings/AppSettings.h"
 #include "controls/qt/TooltipStatusBar.h"
 #include "garmin/server/GarminMapFamily.h"
@@ -27,6 +28,25 @@
 #include <string>
 
 namespace {
+
+// An elevation source that answers the same height everywhere.
+class FlatSource : public GeoElevServer {
+public:
+    FlatSource(bool offline, double height) : m_offline(offline), m_height(height) {}
+    bool IsOffline() const override { return m_offline; }
+    const wchar_t* GetDisplayName() const override { return L"flat"; }
+    bool GetElevation(double& elevation, double, double) override
+    {
+        elevation = m_height;
+        return true;
+    }
+    double GetGridSpacing() const override { return 0.001; }
+    bool IsAvailable() override { return true; }
+
+private:
+    bool m_offline;
+    double m_height;
+};
 
 class RasterMapViewTest : public uitest::ProgramRun<> {
 protected:
@@ -157,6 +177,22 @@ TEST_F(RasterMapViewTest, PanesTellSheetPositionAndScale)
     const std::wstring latFirst = FormatLatLon(lat, lon, false, settings.UnitsLatFormat, settings.UnitsLonFormat);
     ASSERT_NE(latFirst, FormatLatLon(lat, lon, true, settings.UnitsLatFormat, settings.UnitsLonFormat));
     EXPECT_EQ(Pane(PaneId::Position), latFirst);
+
+    // With an elevation model at hand its height follows; a source on the
+    // network is never asked while the mouse moves.
+    for (std::size_t i = 0; i < settings.ElevSources.size(); ++i)
+        settings.ElevSources[i] = static_cast<int>(20 + i) * 2; // disabled
+    settings.ElevSources[6] = 1; // first: an online source
+    settings.ElevSources[0] = 3; // then the local model
+    doc->ApplySettings(settings);
+    doc->SetElevationServerFactory([](const GeoElevServerArgs& args) -> std::unique_ptr<GeoElevServer> {
+        if (args.source == 0)
+            return std::make_unique<FlatSource>(true, 123.0);
+        if (args.source == 6)
+            return std::make_unique<FlatSource>(false, 999.0);
+        return nullptr;
+    });
+    EXPECT_EQ(Pane(PaneId::Position), latFirst + L", 123 m");
 
     // On the world map the pane names it; the zoom pane follows its scale.
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapWorldMap));
