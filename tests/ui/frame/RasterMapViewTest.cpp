@@ -119,6 +119,13 @@ TEST_F(RasterMapViewTest, StartsOnTheSheetsOfTheFolder)
     EXPECT_EQ(name, L"west");
     EXPECT_TRUE(Checked(CmdId::MapRasterMaps));
     EXPECT_TRUE(Enabled(CmdId::MapInfo));
+    // The window shows the sheet's pixels.
+    const QImage shot = View().GetMap().grab().toImage();
+    const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF;
+    bool sheetColour = false;
+    for (int i = 0; i < 16; ++i)
+        sheetColour = sheetColour || middle == kvtest::raster::PatternRgb(i);
+    EXPECT_TRUE(sheetColour) << std::hex << middle;
 
     std::wstring pane;
     ASSERT_TRUE(View().GetPaneText(PaneId::MapLock, &pane));
