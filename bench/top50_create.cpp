@@ -1,9 +1,10 @@
-// top50_create IN.png OUT
+// top50_create IN.png OUT [SCALE]
 // Writes a picture as a raster sheet OUT.mph / OUT.mpr: 4- and 8-bit palette
 // pictures give 4- and 8-bit sheets, others 24-bit. The title is OUT's base
 // name. The picture carries no geo-reference, so the sheet is placed on a
 // nominal Web Mercator square (50 N 10 E to 49 N 11 E) that lets every
-// reader open it. Exits with the map creator's error code.
+// reader open it. SCALE (say 50000) is the sheet's map scale, none by
+// default. Exits with the map creator's error code.
 #include "platform/core/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/georef/GeoRefWebMercator.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,7 +21,10 @@ namespace {
 
 class FreeImagePicture : public MapCreator::Image {
 public:
-    FreeImagePicture(FIBITMAP* bitmap, std::string title) : bitmap_(bitmap), title_(std::move(title)) {}
+    FreeImagePicture(FIBITMAP* bitmap, std::string title, int scale)
+        : bitmap_(bitmap), title_(std::move(title)), scale_(scale)
+    {
+    }
     int GetHeight() const override { return static_cast<int>(FreeImage_GetHeight(bitmap_)); }
     int GetWidth() const override { return static_cast<int>(FreeImage_GetWidth(bitmap_)); }
     std::size_t GetTitle(char* buffer, std::size_t size) const override
@@ -49,21 +54,22 @@ public:
     {
         return FreeImage_GetScanLine(bitmap_, row);
     }
-    int GetScale() const override { return 0; }
+    int GetScale() const override { return scale_; }
     bool PrefersSubImages() const override { return false; }
     std::unique_ptr<Image> GetSubImage(int, int, int, int) const override { return nullptr; }
 
 private:
     FIBITMAP* bitmap_;
     std::string title_;
+    int scale_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: top50_create IN.png OUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: top50_create IN.png OUT [SCALE]\n");
         return 1;
     }
     FreeImage_Initialise();
@@ -81,7 +87,7 @@ int main(int argc, char** argv)
     std::string title = argv[2];
     if (const auto slash = title.rfind('/'); slash != std::string::npos)
         title.erase(0, slash + 1);
-    FreeImagePicture picture(bitmap, title);
+    FreeImagePicture picture(bitmap, title, argc == 4 ? std::atoi(argv[3]) : 0);
     const GeoRefPoint corners[] = {{50, 10, 0, 0}, {49, 11, picture.GetWidth(), picture.GetHeight()}};
     const GeoRefWebMercator geoRef(corners, 2, 10, nullptr);
     Top50MapCreator creator;

@@ -5,7 +5,8 @@
 class IMapUpdate {
 public:
     virtual ~IMapUpdate() = default;
-    // Broadcasts MapUpdateBegin (map, 0) and returns the value the receivers left.
+    // Broadcasts MapUpdateBegin (map: the path of the map file, a std::wstring;
+    // 0) and returns the value the receivers left.
     virtual bool BeginMapUpdate(void* map) = 0;
     // Broadcasts MapUpdateEnd (map, value) and returns the value the receivers left.
     virtual bool EndMapUpdate(void* map, int value) = 0;

@@ -48,8 +48,8 @@ enum class HintCode : int {
     // 36 is not used.
     SelectPoint = 37,         // (item, index)
     ShowPosition = 38,        // (latitude, longitude); a view that moved sets value
-    MapUpdateBegin = 39,      // (data = the map, value 0); receivers set value
-    MapUpdateEnd = 40,        // (data, value from the updater); receivers may set value
+    MapUpdateBegin = 39,      // (data = the map file's path, a std::wstring; value 0); receivers set value
+    MapUpdateEnd = 40,        // (data = the path, value 1: show that map); receivers may set value
     QueryMapPosition = 41,    // (); the map view fills latitude, longitude and value
     QueryGarminMap = 42,      // (); the map view puts the map object into data, value 1
     BeginBulkUpdate = 43,

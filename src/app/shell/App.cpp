@@ -320,8 +320,12 @@ void CApp::CreateDocumentAndFrame()
         }
         switch (id) {
         case CmdId::HelpContents:
-        case CmdId::Help:
-        case CmdId::MapKey: state.enabled = m_helpSystem != nullptr; return true;
+        case CmdId::Help: state.enabled = m_helpSystem != nullptr; return true;
+        case CmdId::MapKey:
+            // Only a map with a key (the Garmin map) on view has one to show.
+            state.enabled = m_helpSystem != nullptr && m_frame != nullptr && m_frame->GetMapView() != nullptr &&
+                            m_frame->GetMapView()->CurrentMapHasKey();
+            return true;
         case CmdId::HelpEula:
         case CmdId::AppAbout: return true;
         case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
@@ -417,7 +421,7 @@ bool CApp::OnMapKey()
     if (page.empty())
         page = GarminMapViewServer::NoMapKeyPage;
     m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);
-    return m_helpSystem->ShowTopic(GarminMapViewServer::MapKeyTopic);
+    return ShowHelpTopic(GarminMapViewServer::MapKeyTopic);
 }
 
 void CApp::OnAppAbout()

@@ -64,6 +64,16 @@ bool GarminMapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode
     return false;
 }
 
+bool GarminMapViewServer::StepSheet(const Point*, bool previousInList, bool queryOnly)
+{
+    const unsigned level = GetLevel();
+    if (previousInList ? level == 0 : level >= 15)
+        return false;
+    if (!queryOnly)
+        SetLevel(previousInList ? level - 1 : level + 1);
+    return true;
+}
+
 bool GarminMapViewServer::FormatItemInfo(const Point& point, const AppSettings& settings, std::wstring* text) const
 {
     std::wstring items;
@@ -102,6 +112,7 @@ void RegisterGarminMapFamily(MapServerRegistry& registry)
     family.section = family.typeId;
     family.command = CmdId::MapGarminMap;
     family.sheetLines = false;
+    family.routes = true;
     family.create = [](const AppSettings&) { return std::make_unique<GarminMapViewServer>(); };
     family.canOpen = [](const std::wstring& path) { return IsGarminImgFile(path, true); };
     family.adoptPath = [](const std::wstring& path, AppSettings& settings) {

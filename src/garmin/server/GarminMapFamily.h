@@ -13,6 +13,9 @@ class GarminMapViewServer : public GarminMapServer,
                             public IMapItemInfo,
                             public IMapKey,
                             public IMapLevelLock,
+                            public IMapLockToggle,
+                            public IMapSheetStep,
+                            public IMapSubdivisions,
                             public IMapQueryAnswer {
 public:
     // The generated help page that holds the map key.
@@ -38,6 +41,17 @@ public:
     const std::wstring& GetMapKeyPage() const override { return m_mapKeyPage; }
     // IMapLevelLock
     bool IsLevelLocked() const override { return GetLevelLock(); }
+    // IMapLockToggle: the lock lives in the server, not in the settings.
+    void ToggleLock(AppSettings&) override { SetLevelLock(!GetLevelLock()); }
+    // IMapSheetStep: the levels 0 to 15; the list runs from the most detailed,
+    // so the step before the current level is the next more detailed one.
+    bool StepSheet(const Point* point, bool previousInList, bool queryOnly) override;
+    // IMapSubdivisions
+    bool GetShowSubdivisions() const override { return GarminMapServer::GetShowSubdivisions(); }
+    void ShowSubdivisions(bool on, const std::wstring& hotAreaText) override
+    {
+        GarminMapServer::ShowSubdivisions(on, hotAreaText);
+    }
     // IMapQueryAnswer: the map for searches and reports (they only read it).
     bool AnswerQuery(HintCode code, CUpdateHint& hint) override;
 

@@ -29,3 +29,9 @@ bool Sheetline::HitTest(const IMapServer* server, const Point& point, int tolera
     }
     return false;
 }
+
+const std::wstring& Sheetline::GetCaption() const
+{
+    static const std::wstring none;
+    return none;
+}

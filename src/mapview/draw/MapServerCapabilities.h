@@ -9,6 +9,7 @@
 
 #include <string>
 
+class IMapServer;
 struct AppSettings;
 
 // The server takes its part of the settings when a hint names them.
@@ -53,4 +54,53 @@ public:
     virtual ~IMapQueryAnswer() = default;
     // True when the hint was answered.
     virtual bool AnswerQuery(HintCode code, CUpdateHint& hint) = 0;
+};
+
+// The map may lock its level (or its sheet) whatever the scale and the place.
+class IMapLockToggle {
+public:
+    virtual ~IMapLockToggle() = default;
+    // Inverts the lock. A lock kept in the settings ("MapAutoSwitch") is
+    // inverted there in place: it is saved with them at exit.
+    virtual void ToggleLock(AppSettings& settings) = 0;
+};
+
+// The map steps between the sheets that cover a place, or between levels.
+class IMapSheetStep {
+public:
+    virtual ~IMapSheetStep() = default;
+    // Steps to the sheet before the active one in the map's list
+    // (previousInList) or after it, among those covering the client point
+    // (the middle of the view without one); the position stays under the
+    // point. With queryOnly nothing changes. False when there is no step
+    // that way: the stepping does not wrap.
+    virtual bool StepSheet(const Point* point, bool previousInList, bool queryOnly) = 0;
+};
+
+// The map draws the borders of the parts it is made of (Show Subdivisions).
+class IMapSubdivisions {
+public:
+    virtual ~IMapSubdivisions() = default;
+    virtual bool GetShowSubdivisions() const = 0;
+    virtual void ShowSubdivisions(bool on, const std::wstring& hotAreaText) = 0;
+};
+
+// The map reads files that other code may rewrite while the program runs (a
+// download or a calibration of a map sheet).
+class IMapFileUpdate {
+public:
+    virtual ~IMapFileUpdate() = default;
+    // Lets go of the file before it is rewritten; true when it held it.
+    virtual bool ReleaseMapFile(const std::wstring& path) = 0;
+    // Shows the map of the file (after the reload that follows the rewrite);
+    // false when no loaded map comes from it.
+    virtual bool ShowMapFile(const std::wstring& path) = 0;
+};
+
+// The map computes routes on another map's road data.
+class IMapRoutingClient {
+public:
+    virtual ~IMapRoutingClient() = default;
+    // Not owned; null: no routing.
+    virtual void SetRoutingServer(IMapServer* server) = 0;
 };

@@ -18,6 +18,7 @@ struct MapServerFamily {
     bool mapInfo = false;  // Map/Map Info describes it
     bool sheetLines = true; // the view's sheet lines are drawn over it
     bool startsOnlyWithMap = false; // never the view's map at start-up while it has no map loaded
+    bool routes = false;    // computes the routes of the maps that route on another's roads (IMapRoutingClient)
     // Makes the family's server; the settings reach it afterwards through
     // IMapSettingsClient, as every later change does.
     std::function<std::unique_ptr<IMapServer>(const AppSettings&)> create;

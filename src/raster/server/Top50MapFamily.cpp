@@ -7,6 +7,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 Top50MapViewServer::Top50MapViewServer()
 {
     SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
@@ -30,11 +34,58 @@ void Top50MapViewServer::Reload(const AppSettings& settings, const Rect& client)
     QGuiApplication::restoreOverrideCursor();
 }
 
-bool Top50MapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode code, bool, const Rect& client)
+bool Top50MapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode code, bool current,
+                                          const Rect& client)
 {
-    if (code != HintCode::RasterMaps)
+    if (code != HintCode::RasterMaps && !(code == HintCode::ReloadMap && current))
         return false;
     Reload(settings, client);
+    return true;
+}
+
+void Top50MapViewServer::ToggleLock(AppSettings& settings)
+{
+    settings.MapAutoSwitch = !settings.MapAutoSwitch;
+    SetAutoSwitch(settings.MapAutoSwitch);
+}
+
+bool Top50MapViewServer::StepSheet(const Point* point, bool previousInList, bool queryOnly)
+{
+    double longitude = 0.0;
+    double latitude = 0.0;
+    const bool located = point != nullptr ? PixelToGeoPt(*point, &longitude, &latitude, false)
+                                          : GetCenter(&longitude, &latitude);
+    if (!located)
+        return false;
+    std::vector<const Top50Sheet*> covering;
+    const Top50Sheet* active = GetActiveSheet();
+    if (active == nullptr || FindSheetsAt(latitude, longitude, &covering) == 0)
+        return false;
+    const auto here = std::find(covering.begin(), covering.end(), active);
+    const Top50Sheet* target = nullptr;
+    if (here == covering.end())
+        target = covering.front();
+    else if (previousInList && here != covering.begin())
+        target = *std::prev(here);
+    else if (!previousInList && std::next(here) != covering.end())
+        target = *std::next(here);
+    if (target == nullptr)
+        return false;
+    if (queryOnly)
+        return true;
+    // The position stays where it was in the view.
+    Point offset{0, 0};
+    Point pixel;
+    if (GeoToPixelPt(longitude, latitude, &pixel, false)) {
+        const Point middle = GetClientRect().Centre();
+        offset = Point{pixel.x - middle.x, pixel.y - middle.y};
+    }
+    ActivateSheet(target);
+    const bool autoSwitch = GetAutoSwitch();
+    SetAutoSwitch(false);
+    SetCenter(longitude, latitude);
+    ScrollBy(-offset.x, -offset.y);
+    SetAutoSwitch(autoSwitch);
     return true;
 }
 

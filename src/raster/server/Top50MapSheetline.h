@@ -19,8 +19,8 @@ public:
     bool GetVertex(std::size_t index, double* latitude, double* longitude) const override;
 
     // The sheet the outline belongs to (its loaded header).
-    const Top50Header* GetSheet() const { return header_; }
-    const std::wstring& GetCaption() const { return caption_; }
+    const Top50Header* GetSheet() const override { return header_; }
+    const std::wstring& GetCaption() const override { return caption_; }
 
 private:
     const Top50Header* header_;

@@ -31,6 +31,11 @@ bool CFrameView::GetPaneText(unsigned, std::wstring*) const
     return false;
 }
 
+bool CFrameView::GetPaneImage(unsigned, QImage*) const
+{
+    return false;
+}
+
 void CFrameView::PopUpContextMenu(const Menu& menu, QPoint global, CAppDoc& document)
 {
     if (showContextMenu) {

@@ -2,6 +2,7 @@
 
 #include "app/doc/AppDoc.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,9 @@ public:
     // The text of a status pane (pane ids of the map status bar); false when
     // the view does not fill that pane.
     virtual bool GetPaneText(unsigned id, std::wstring* text) const;
+    // The picture of a status pane that shows one instead of a text; a null
+    // image shows none. False when the view does not fill that pane.
+    virtual bool GetPaneImage(unsigned id, QImage* image) const;
 
     // Shows a context menu at the global position and runs the command
     // chosen. The main window sets it, so that the commands take its

@@ -78,6 +78,9 @@ constexpr StatusPaneInfo kStatusPanes[] = {
 };
 static_assert(std::size(kStatusPanes) == CMainFrame::MapStatusPanes.size());
 
+// The side of a routing-profile icon (the strip ":/png/254.png").
+constexpr int RoutingIconSize = 16;
+
 const StatusPaneInfo* FindStatusPane(unsigned id)
 {
     for (const StatusPaneInfo& pane : kStatusPanes) {
@@ -424,6 +427,11 @@ void CMainFrame::CreateStatusBars()
         label->setFrameShadow(QFrame::Sunken);
         label->setMinimumWidth(metrics.horizontalAdvance(ToQString(info.sizing)) + 8);
         label->setText(ToQString(info.initial));
+        if (info.id == PaneId::RoutingProfile) {
+            // The pane of the routing-profile icon is as wide as one icon.
+            label->setMinimumWidth(RoutingIconSize + 8);
+            label->setAlignment(Qt::AlignCenter);
+        }
     }
     // Pane 0 takes the free width.
     QLabel* first = m_mapStatus->GetPane(0);
@@ -686,6 +694,16 @@ void CMainFrame::UpdatePaneTexts()
             text.clear();
         }
         QLabel* label = m_mapStatus->GetPane(i);
+        QImage image;
+        if (view != nullptr && label != nullptr && view->GetPaneImage(pane.id, &image)) {
+            // A picture pane: the label shows the picture alone.
+            const qint64 key = image.isNull() ? 0 : image.cacheKey();
+            if (label->property("imageKey").toLongLong() != key || !label->text().isEmpty()) {
+                label->setProperty("imageKey", key);
+                label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+            }
+            continue;
+        }
         const QString shown = ToQString(text);
         if (label != nullptr && label->text() != shown)
             label->setText(shown);

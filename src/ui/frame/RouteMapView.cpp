@@ -225,9 +225,27 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         m_ownServers.push_back(family.create(m_document.GetSettings()));
         m_servers.push_back(m_ownServers.back().get());
     }
+    // Routes asked of a map without roads of its own are computed on the
+    // first routing map's road data (the raster maps on the Garmin map's).
+    IMapServer* router = nullptr;
+    for (std::size_t i = 0; i < m_servers.size() && router == nullptr; ++i) {
+        if (m_families.Families()[i].routes)
+            router = m_servers[i];
+    }
+    for (IMapServer* server : m_servers) {
+        if (auto* client = dynamic_cast<IMapRoutingClient*>(server); client != nullptr && server != router)
+            client->SetRoutingServer(router);
+    }
     m_currentBookmark = m_bookmarks.end();
     m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
+    // The strip of the six routing-profile icons, side by side.
+    const QImage strip = LoadMapPicture(QStringLiteral(":/png/254.png"));
+    if (!strip.isNull()) {
+        const int width = strip.width() / 6;
+        for (int i = 0; i < 6; ++i)
+            m_routingIcons.push_back(strip.copy(i * width, 0, width, strip.height()));
+    }
     m_labelFont = QApplication::font("QMessageBox");
 
     m_map = new CRouteMapCanvas(*this, this);
@@ -391,8 +409,11 @@ void CRouteMapView::ApplySetting(HintCode code)
             if (auto* client_ = dynamic_cast<IMapSettingsClient*>(server))
                 redraw |= client_->ApplyMapSettings(settings, code, server == m_map->GetMapServer(), client);
         }
-        if (redraw)
+        if (redraw) {
+            // The sheets may have changed: so have their outlines.
+            LoadSheetlines();
             m_map->update();
+        }
         break;
     }
     default:
@@ -492,6 +513,34 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
                 auto* answer = dynamic_cast<IMapQueryAnswer*>(server);
                 if (answer != nullptr && answer->AnswerQuery(code, *hint))
                     break;
+            }
+        }
+        break;
+    case HintCode::MapUpdateBegin:
+        // A map file is about to be rewritten: whoever reads it lets go.
+        if (hint != nullptr && hint->data != nullptr) {
+            const auto& path = *static_cast<const std::wstring*>(hint->data);
+            for (IMapServer* server : m_servers) {
+                if (auto* update = dynamic_cast<IMapFileUpdate*>(server); update && update->ReleaseMapFile(path))
+                    hint->value = 1;
+            }
+        }
+        break;
+    case HintCode::MapUpdateEnd:
+        // The rewritten file is read again with its folder; when the sender
+        // asks for it, its map is shown.
+        ApplySetting(HintCode::RasterMaps);
+        if (hint != nullptr && hint->data != nullptr && hint->value != 0) {
+            const auto& path = *static_cast<const std::wstring*>(hint->data);
+            hint->value = 0;
+            for (IMapServer* server : m_servers) {
+                auto* update = dynamic_cast<IMapFileUpdate*>(server);
+                if (update != nullptr && update->ShowMapFile(path)) {
+                    if (m_map->GetMapServer() != server)
+                        m_map->SetMapServer(server);
+                    hint->value = 1;
+                    break;
+                }
             }
         }
         break;

@@ -62,6 +62,10 @@ public:
     bool ToggleItemSelectionQuiet(CMapItem* item) { return CMapView::ToggleItemSelection(item); }
 
     bool AreSheetlinesShown() const override;
+    // Shows the outline's sheet (see CRouteMapView::ActivateSheetline).
+    void ActivateSheetline(Sheetline* outline) override;
+    // The keyboard's and the wheel's map step (see CRouteMapView::SwitchMapSheet).
+    void SwitchMap(const Point* at, bool previous) override;
     void DrawMapDecorations(QPainter* painter) override;
     // The items' labels in the label font, on a transparent background.
     void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
@@ -160,6 +164,9 @@ public:
     // The route/track length pane: the drawing's length while one runs,
     // otherwise the caption of the one selected map item (else empty).
     bool GetPaneText(unsigned id, std::wstring* text) const override;
+    // The routing-profile pane: the icon of "RoutingProfileType" (none
+    // outside 0 to 5).
+    bool GetPaneImage(unsigned id, QImage* image) const override;
 
     // Makes the server current; with keepPosition the new one moves to the
     // old one's centre.
@@ -168,6 +175,20 @@ public:
     // first unless "UnitsSwapLatLon" is on and noSwap is not set); false for
     // a point outside the view or one that does not convert.
     bool FormatPositionAt(std::wstring* text, const Point& point, bool noSwap) const;
+    // As above; with withElevation ", <elevation>" follows when an elevation
+    // model at hand answers for the position.
+    bool FormatPositionAt(std::wstring* text, const Point& point, bool noSwap, bool withElevation) const;
+    // Steps the current map to the sheet (or level) before (previousInList)
+    // or after the active one at the client point (the middle of the view
+    // without one) and repaints; with queryOnly only whether there is a step.
+    bool SwitchMapSheet(const Point* point, bool previousInList, bool queryOnly);
+    // Shows the sheet of the outline on the map it belongs to, which becomes
+    // current; false (nothing changed) for none or a sheet no map shows.
+    bool ActivateSheetline(Sheetline* outline);
+    // Loads the outlines of every map's sheets into the canvas.
+    void LoadSheetlines();
+    // Whether the current map has a key (Map Key).
+    bool CurrentMapHasKey() const;
     // Copies the position under the point (or, failing that or without a
     // point, under the middle of the view) as text; false when nothing was copied.
     bool CopyCoordinatesAt(const Point* point);
@@ -326,6 +347,7 @@ private:
     GarminSymbolServer m_symbolServer;
     QImage m_pinImage;  // the bookmark pin; its needle's tip at the bottom left
     QImage m_homeImage; // the home icon, centred on the home position
+    std::vector<QImage> m_routingIcons; // the routing-profile icons 0 to 5
     QFont m_labelFont;  // the system's message font
     CRouteMapCanvas* m_map = nullptr;
     std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild

@@ -7,10 +7,13 @@
 #include "app/qt/QtClipboard.h"
 #include "controls/qt/DlgInfo.h"
 #include "garmintools/router/CreatePathProfile.h"
+#include "geo/base/TextHelpers.h"
 #include "geo/calc/CoordinateText.h"
+#include "geo/calc/Units.h"
 #include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
+#include "mapview/core/Sheetline.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
 #include "mapview/draw/MapSheetCatalog.h"
@@ -96,6 +99,43 @@ void CRouteMapCanvas::DrawingRemoveLastPoint()
 
 bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
 {
+    const IMapServer* server = m_map->GetMapServer();
+    if (id == PaneId::MapInfo) {
+        // The picked outline while picking a sheet, else the map's name.
+        *text = L"---";
+        const Sheetline* picked = m_map->GetHighlightedSheetline();
+        std::wstring name;
+        if (m_map->GetToolMode() == CMapView::ModeMapSelect && picked != nullptr)
+            *text = L"Sel: " + picked->GetCaption();
+        else if (server != nullptr && server->GetName(name) && !name.empty())
+            *text = name;
+        return true;
+    }
+    if (id == PaneId::Position) {
+        *text = L"---";
+        Point p;
+        std::wstring position;
+        if (m_map->GetCursorClientPos(&p) && FormatPositionAt(&position, p, true, true))
+            *text = position;
+        return true;
+    }
+    if (id == PaneId::ZoomLevel) {
+        text->clear();
+        if (server == nullptr)
+            return true;
+        const double zoom = server->GetZoomFactor();
+        const int scale = server->GetScale();
+        std::wstring scaleText;
+        if (scale > 0)
+            FormatThousands(scaleText, static_cast<std::uint64_t>(scale), L' ');
+        if (zoom != 0.0) {
+            const std::wstring percent = std::to_wstring(std::lround(100.0 / zoom)) + L"%";
+            *text = scale > 0 ? L"1:" + scaleText + L" (" + percent + L")" : percent;
+        } else if (scale > 0) {
+            *text = L"1:" + scaleText;
+        }
+        return true;
+    }
     if (id == PaneId::MapLock) {
         // Shown only while the map holds its level whatever the scale.
         const auto* lock = CurrentCapability<IMapLevelLock>();
@@ -113,6 +153,15 @@ bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
         if (!(*m_map->GetSelection().begin())->GetCaption(text))
             text->clear();
     }
+    return true;
+}
+
+bool CRouteMapView::GetPaneImage(unsigned id, QImage* image) const
+{
+    if (id != PaneId::RoutingProfile)
+        return false;
+    const int type = m_document.GetSettings().RoutingProfileType;
+    *image = type >= 0 && static_cast<std::size_t>(type) < m_routingIcons.size() ? m_routingIcons[type] : QImage();
     return true;
 }
 
@@ -276,6 +325,11 @@ void CRouteMapView::ChooseMapServer(IMapServer* server, bool keepPosition)
 
 bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, bool noSwap) const
 {
+    return FormatPositionAt(text, point, noSwap, false);
+}
+
+bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, bool noSwap, bool withElevation) const
+{
     const IMapServer* server = m_map->GetMapServer();
     double longitude = 0.0;
     double latitude = 0.0;
@@ -284,7 +338,69 @@ bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, boo
     const AppSettings& settings = m_document.GetSettings();
     *text = FormatLatLon(latitude, longitude, settings.UnitsSwapLatLon && !noSwap, settings.UnitsLatFormat,
                          settings.UnitsLonFormat);
+    double elevation = 0.0;
+    // Only the models at hand: the pane follows the mouse.
+    if (withElevation && m_document.GetElevation(elevation, latitude, longitude, true))
+        *text += L", " + UnitSystem(settings.SystemOfMeasurement).FormatShortDistance(elevation);
     return true;
+}
+
+bool CRouteMapView::SwitchMapSheet(const Point* point, bool previousInList, bool queryOnly)
+{
+    auto* step = CurrentCapability<IMapSheetStep>();
+    if (step == nullptr)
+        return false;
+    if (queryOnly)
+        return step->StepSheet(point, previousInList, true);
+    if (!step->StepSheet(point, previousInList, false))
+        return false;
+    m_map->update();
+    emit paneTextChanged();
+    return true;
+}
+
+bool CRouteMapView::ActivateSheetline(Sheetline* outline)
+{
+    if (outline == nullptr || outline->GetSheet() == nullptr)
+        return false;
+    DocWaitCursor wait(m_document.GetUi());
+    for (IMapServer* server : m_servers) {
+        if (server->ShowSheet(outline->GetSheet())) {
+            if (m_map->GetMapServer() != server)
+                m_map->SetMapServer(server);
+            m_map->update();
+            emit paneTextChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRouteMapView::LoadSheetlines()
+{
+    m_map->ClearSheetlines();
+    for (IMapServer* server : m_servers) {
+        std::vector<std::unique_ptr<Sheetline>> outlines;
+        server->GetSheetlines(outlines);
+        for (auto& outline : outlines)
+            m_map->AddSheetline(std::move(outline));
+    }
+    m_map->update();
+}
+
+bool CRouteMapView::CurrentMapHasKey() const
+{
+    return CurrentCapability<IMapKey>() != nullptr;
+}
+
+void CRouteMapCanvas::ActivateSheetline(Sheetline* outline)
+{
+    m_owner.ActivateSheetline(outline);
+}
+
+void CRouteMapCanvas::SwitchMap(const Point* at, bool previous)
+{
+    m_owner.SwitchMapSheet(at, previous, false);
 }
 
 bool CRouteMapView::CopyCoordinatesAt(const Point* point)
@@ -344,7 +460,7 @@ bool CRouteMapView::ExploreRasterMaps()
     if (!m_document.GetUi().ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
         return false;
     if (outcome.changed)
-        m_map->LoadSheetlines(sheets);
+        LoadSheetlines();
     if (outcome.shown && !current)
         ChooseMapServer(sheets, false);
     if (outcome.changed || outcome.shown)
@@ -451,6 +567,32 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
         return true;
     }
     case CmdId::MapRasterExplorer: ExploreRasterMaps(); return true;
+    case CmdId::MapNextMap:
+    case CmdId::MapPrevMap:
+        // Next Map steps back in the list: for the Garmin map that is the
+        // next more detailed level.
+        SwitchMapSheet(nullptr, id == CmdId::MapNextMap, false);
+        return true;
+    case CmdId::MapGotoSelectedMap:
+        if (m_map->GetToolMode() == CMapView::ModeMapSelect)
+            ActivateSheetline(m_map->GetHighlightedSheetline());
+        return true;
+    case CmdId::MapLock:
+        if (auto* lock = CurrentCapability<IMapLockToggle>()) {
+            // Written into the settings record in place: saved with it at exit.
+            lock->ToggleLock(m_document.GetSettingsForUpdate());
+            m_map->update();
+            emit paneTextChanged();
+        }
+        return true;
+    case CmdId::ToolsShowSubdivisions:
+        if (auto* subdivisions = CurrentCapability<IMapSubdivisions>()) {
+            subdivisions->ShowSubdivisions(!subdivisions->GetShowSubdivisions(),
+                                           L"Subdivision hot area.\nDrag top-left corner of subdivision inside to "
+                                           L"show content.");
+            m_map->update();
+        }
+        return true;
     case CmdId::ViewMapScale: {
         AppSettings settings = m_document.GetSettings();
         settings.ScaleBarEnable = !settings.ScaleBarEnable;
@@ -540,6 +682,28 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         return true;
     }
     case CmdId::MapRasterExplorer: state.enabled = SheetCatalogue(m_servers) != nullptr; return true;
+    case CmdId::MapNextMap:
+    case CmdId::MapPrevMap:
+    {
+        auto* step = CurrentCapability<IMapSheetStep>();
+        state.enabled = step != nullptr && step->StepSheet(nullptr, id == CmdId::MapNextMap, true);
+        return true;
+    }
+    case CmdId::MapGotoSelectedMap:
+        state.enabled = mode == CMapView::ModeMapSelect && m_map->GetHighlightedSheetline() != nullptr;
+        return true;
+    case CmdId::MapLock: {
+        const auto* lock = CurrentCapability<IMapLevelLock>();
+        state.enabled = lock != nullptr && CurrentCapability<IMapLockToggle>() != nullptr;
+        state.checked = state.enabled && lock->IsLevelLocked();
+        return true;
+    }
+    case CmdId::ToolsShowSubdivisions: {
+        const auto* subdivisions = CurrentCapability<IMapSubdivisions>();
+        state.enabled = subdivisions != nullptr;
+        state.checked = state.enabled && subdivisions->GetShowSubdivisions();
+        return true;
+    }
     case CmdId::ViewMapScale:
         state.enabled = true;
         state.checked = m_document.GetSettings().ScaleBarEnable;

@@ -440,7 +440,15 @@ TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)
     ASSERT_TRUE(RequestHelpTopic(L"HELP_GARMIN_TYP_FILE"));
     QCoreApplication::processEvents();
     EXPECT_EQ(current(), L"about:HELP_GARMIN_TYP_FILE");
-    ASSERT_TRUE(app.GetMainFrame()->appCommand(CmdId::MapKey));
+    // Map Key is offered only while the Garmin map, which has one, is on view.
+    DocCommandState keyState;
+    ASSERT_TRUE(app.GetMainFrame()->OnUpdateCmdUI(CmdId::MapKey, keyState));
+    EXPECT_FALSE(keyState.enabled) << "the world map has no key";
+    ASSERT_TRUE(app.GetMainFrame()->OnCmdMsg(CmdId::MapGarminMap));
+    keyState = {};
+    ASSERT_TRUE(app.GetMainFrame()->OnUpdateCmdUI(CmdId::MapKey, keyState));
+    EXPECT_TRUE(keyState.enabled);
+    ASSERT_TRUE(app.GetMainFrame()->OnCmdMsg(CmdId::MapKey));
     QCoreApplication::processEvents();
     EXPECT_EQ(current(), L"about:HELP_GARMIN_MAP_KEY");
     EXPECT_TRUE(help->GetWindow()->GetBrowser()->toPlainText().contains(QStringLiteral("No Garmin map is open.")))

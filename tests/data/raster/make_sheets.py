@@ -318,11 +318,15 @@ def main():
     # metres at pixel (x, y) of "dem", signed 16-bit little-endian; its sample
     # (5, 5) has no data. "dem2" continues the same surface 15 samples further
     # east; "demdup" has the name of "dem" but 1000 m more; "dem8" is an
-    # 8-bit sheet declared as elevation model.
-    def dem_sheet(name, shift, extra=0, bits=16):
+    # 8-bit sheet declared as elevation model; "map16" holds the samples of
+    # "dem" in a sheet declared as map, which no picture shows.
+    def dem_sheet(name, shift, extra=0, bits=16, kind=1):
         d = Sheet(name, 8, 8, 2, 2, bits)
-        d.kind, d.projection, d.meridian, d.grid = 1, 2, 32, (10, 10)
+        d.kind, d.projection, d.meridian, d.grid = kind, 2, 32, (10, 10)
         d.points = [(0, 0, KIND_UTM, 2, 500000.0 + 10 * shift, 5500000.0)]
+        if kind == 0:
+            # A map is measured in metres per pixel, not by a grid.
+            d.mx = d.my = 10.0
         tiles = []
         for row in range(2):
             for col in range(2):
@@ -339,9 +343,10 @@ def main():
                 tiles.append(store(d, bytes(samples)))
         return d, tiles
 
-    for file, name, shift, extra, bits in (("dem", "dem", 0, 0, 16), ("dem2", "dem2", 15, 0, 16),
-                                           ("demdup", "dem", 0, 1000, 16), ("dem8", "dem8", 0, 0, 8)):
-        d, tiles = dem_sheet(name, shift, extra, bits)
+    for file, name, shift, extra, bits, kind in (("dem", "dem", 0, 0, 16, 1), ("dem2", "dem2", 15, 0, 16, 1),
+                                                 ("demdup", "dem", 0, 1000, 16, 1), ("dem8", "dem8", 0, 0, 8, 1),
+                                                 ("map16", "map16", 0, 0, 16, 0)):
+        d, tiles = dem_sheet(name, shift, extra, bits, kind)
         write(folder, file, d.header(), d.tile_file(tiles))
         if file == "dem":
             crcs.append(("dem", zlib.crc32(d.record())))

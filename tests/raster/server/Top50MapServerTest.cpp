@@ -456,3 +456,29 @@ TEST(Top50MapServerTest, ViewStateNamesTheActiveSheet)
     EXPECT_FALSE(other.SetViewState(state));
     EXPECT_EQ(NameOf(other.GetActiveSheet()), L"b_east");
 }
+
+TEST(Top50MapServerTest, SixteenBitMapSheetLoadsButShowsBlack)
+{
+    // A 16-bit sheet declared as map is a map: it loads and becomes active,
+    // but no palette or colour block gives its samples a colour.
+    kvtest::TempFolder folder;
+    CopySheet(folder, "map16", "map16");
+    Top50MapServer server;
+    Load(server, folder.Path(), Rect{0, 0, 40, 30});
+    ASSERT_EQ(server.EnumSheets(nullptr), 1u);
+    ASSERT_NE(server.GetActiveSheet(), nullptr);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        bool incomplete = true;
+        server.Draw(&painter, &incomplete);
+    }
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            black += (image.pixel(x, y) & 0xFFFFFF) == 0;
+    // The 16 x 16 samples at zoom 1 in the middle of the view.
+    EXPECT_GE(black, 16 * 16 - 2 * 16) << "the sheet's pixels are black";
+    EXPECT_EQ(server.GetPalette(nullptr, 0), 0);
+}

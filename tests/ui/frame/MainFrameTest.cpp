@@ -13,6 +13,7 @@
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/FrameView.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
 #include <QAction>
@@ -168,7 +169,11 @@ TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
     f.UpdatePaneTexts();
     EXPECT_TRUE(status->GetPane(3)->text().isEmpty());
     EXPECT_GE(status->GetPane(3)->width(), status->GetPane(3)->fontMetrics().horizontalAdvance(QStringLiteral(" MAP LOCKED")));
-    EXPECT_TRUE(status->GetPane(0)->text().isEmpty());
+    // The map pane names the map on view.
+    std::wstring name;
+    ASSERT_NE(f.GetMapView(), nullptr);
+    const bool named = f.GetMapView()->GetMap().GetMapServer()->GetName(name) && !name.empty();
+    EXPECT_EQ(status->GetPane(0)->text().toStdWString(), named ? name : L"---");
     EXPECT_GT(status->GetPane(1)->width(), status->GetPane(5)->width());
 
     // The three panes exist, hidden.
