@@ -199,6 +199,9 @@ EDGE_TABLE = [
      "only through that base.", [
         ("prefs/pages", "prefs/sheet"),
     ]),
+    ("The projection groups of the map preference pages preview the projection in the world-map control.", [
+        ("prefs/pages", "mapview/widget"),
+    ]),
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),
     ]),
