@@ -332,8 +332,11 @@ TEST_F(PrefGarminMapTest, TheBrowseButtonReplacesAListOfMapsByTheChosenFile)
 
 TEST(PrefRasterMapTest, OnlyTrailingBlanksAreCutFromTheFolder)
 {
-    for (const auto& [typed, stored] : std::vector<std::pair<QString, std::wstring>>{
+    for (const auto& entry : std::vector<std::pair<QString, std::wstring>>{
              {QStringLiteral("/maps/top50  "), L"/maps/top50"}, {QStringLiteral("/maps/top50\t"), L"/maps/top50\t"}}) {
+        // (clang 14 lets no lambda capture a structured binding)
+        const QString& typed = entry.first;
+        const std::wstring& stored = entry.second;
         AppSettings copy;
         copy.MapAutoSwitch = true;
         PrefSheetContext context;
