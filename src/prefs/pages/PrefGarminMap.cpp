@@ -34,7 +34,7 @@ namespace {
 constexpr int FlagValues[4] = {1, 2, 4, 8};
 const char* const FlagLabels[4] = {"Point labels", "Polygon labels", "Polyline labels", "Tips with typ ID"};
 // The projection preview beside the projection group.
-constexpr int PreviewWidth = 240;
+constexpr int PreviewWidth = 200;
 constexpr int PreviewHeight = 150;
 constexpr int IdRole = Qt::UserRole;
 

@@ -15,8 +15,8 @@
 namespace {
 
 // Room for the whole world in the preview; ZoomToOutlines fits it in.
-constexpr int PreviewWidth = 420;
-constexpr int PreviewHeight = 210;
+constexpr int PreviewWidth = 380;
+constexpr int PreviewHeight = 190;
 
 } // namespace
 
@@ -30,7 +30,8 @@ CPrefWorldMap::~CPrefWorldMap() = default;
 void CPrefWorldMap::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* groups = new QHBoxLayout;
+    // One above the other: side by side the range labels would not fit.
+    auto* groups = new QVBoxLayout;
     m_groups[0] = new CProjectionGroup(QStringLiteral("&Main view projection"), QStringLiteral("&Test"), this);
     m_groups[1] = new CProjectionGroup(QStringLiteral("&Overview projection"), QStringLiteral("T&est"), this);
     for (int which = 0; which < 2; ++which) {

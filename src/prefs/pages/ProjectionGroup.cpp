@@ -42,6 +42,10 @@ CProjectionGroup::CProjectionGroup(const QString& title, const QString& testText
     for (const ProjectionPreset& preset : ProjectionPresets)
         m_preset->addItem(ToQString(std::wstring(preset.name)));
     Name(m_preset, QStringLiteral("Projection preset"));
+    // The longest preset names would make the group too wide for the page
+    // and squeeze the labels; the open list shows them whole.
+    m_preset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_preset->setMinimumContentsLength(16);
     connect(m_preset, &QComboBox::activated, this, &CProjectionGroup::presetChosen);
     grid->addWidget(m_preset, 0, 0, 1, 4);
     m_parameters = new QLineEdit(this);
@@ -63,6 +67,9 @@ CProjectionGroup::CProjectionGroup(const QString& title, const QString& testText
     grid->addWidget(m_shorelines, 4, 0, 1, 2);
     grid->addWidget(m_graticule, 4, 2);
     grid->addWidget(m_test, 4, 3);
+    // Room goes to the fields, never at the cost of the labels.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 }
 
 CProjectionGroup::~CProjectionGroup() = default;
