@@ -13,6 +13,11 @@
 #   row step    the Down key in the points list until the window takes the next key
 #   preferences Options/Preferences, a page not shown before, and OK with every
 #               page shown, each until the window takes the next key
+# Then once, without a file, with 50 saved Garmin map configurations:
+#   projection  the World Map page's "&Test" (Alt+T), which checks the main
+#               projection with PROJ and redraws the preview
+#   drop-down   a click on the arrow beside the toolbar's Garmin map button
+#               until the "Garmin Map Select" list takes the next key
 # "Takes a key" is proved by the program itself: with KV_INPUT_ECHO set it
 # writes a timestamped line for every key press the moment its window thread
 # takes it. Keys wait in the display's queue while that thread is busy, so a
@@ -219,3 +224,77 @@ for points in "${sizes[@]}"; do
             "$(awk -v a="$start" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
     done
 done
+
+# The map preferences: a fresh profile that opens the Preferences at the
+# World Map page and holds 50 saved Garmin map configurations.
+rm -rf "$work/config"
+mkdir -p "$work/config/Korvalinde"
+python3 - "$work/config/Korvalinde/Korvalinde.ini" <<'PY'
+import sys
+# The configurations text: version "4", nine NUL-ended fields a configuration,
+# an empty title at the end; stored as UTF-8 in chunks of 1024 bytes, each
+# byte as two letters 'A' + nibble, the low nibble first.
+fields = ["4"]
+for i in range(50):
+    fields += ["Map %02d" % i, "/maps/map%02d.img" % i, "", "", "", "75", "100", "1", "15"]
+text = "".join(f + "\0" for f in fields) + "\0"
+data = text.encode("utf-8")
+lines = ["[Settings]", "EulaConfirmed=1", "ActivePropPageIndex=3"]
+chunks = [data[i:i + 1024] for i in range(0, len(data), 1024)] + [b""]
+for n, chunk in enumerate(chunks):
+    letters = "".join(chr(65 + (b & 15)) + chr(65 + (b >> 4)) for b in chunk)
+    lines.append("GarminRecentMaps.%d=%s" % (n, letters))
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
+PY
+: >"$echo_log"
+XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program" >/dev/null 2>&1 &
+app_pid=$!
+wid=$(timeout 300 xdotool search --sync --onlyvisible --name "Korvalinde" | head -n1)
+[ -n "$wid" ] || { echo "no window of the program" >&2; exit 1; }
+xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
+xdotool mousemove --window "$wid" 800 500
+probe >/dev/null
+
+floors=""
+for _ in 1 2 3 4 5; do
+    floors+="$(timed xdotool key --delay 0 ctrl) "
+done
+floor=$(echo "$floors" | median)
+clicks=""
+for _ in 1 2 3 4 5; do
+    clicks+="$(timed xdotool mousemove --window "$wid" 800 990 click 1) "
+done
+clickFloor=$(echo "$clicks" | median)
+
+# The World Map page: its "&Test" button redraws the preview.
+timed xdotool key --delay 0 alt+o p >/dev/null
+xdotool search --onlyvisible --name "^Preferences\$" >/dev/null || { echo "no Preferences sheet" >&2; exit 1; }
+tests=""
+for _ in 1 2 3 4 5 6 7; do
+    tests+="$(timed xdotool key --delay 0 alt+t) "
+done
+projectionTest=$(echo "$tests" | median)
+xdotool key --delay 0 Escape
+probe >/dev/null
+
+# The arrow beside the Garmin map button of the toolbar (at 548, 38 in the
+# default layout of a 1600 pixel wide window); Escape closes the list.
+opens=""
+for _ in 1 2 3 4 5 6 7; do
+    opens+="$(timed xdotool mousemove --window "$wid" 548 38 click 1) "
+    xdotool search --onlyvisible --name "^Garmin Map Select\$" >/dev/null || { echo "the list did not open" >&2; exit 1; }
+    xdotool key --delay 0 Escape
+    probe >/dev/null
+done
+dropDown=$(echo "$opens" | median)
+
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+
+echo "map preferences (50 saved Garmin map configurations)"
+printf '  %-46s %8s ms   (median of: %s)\n' "a key with nothing to do (the floor)" "$floor" "$(echo "$floors" | xargs)"
+printf '  %-46s %8s ms   (median of: %s)\n' "a click on the status bar (the click floor)" "$clickFloor" "$(echo "$clicks" | xargs)"
+printf '  %-46s %8s ms   (median of: %s)\n' "projection test redraws the preview" "$projectionTest" "$(echo "$tests" | xargs)"
+printf '  %-46s %8s ms   (median of: %s)\n' "drop-down opens with 50 saved configurations" "$dropDown" "$(echo "$opens" | xargs)"

@@ -203,6 +203,9 @@ EDGE_TABLE = [
      "widgets.", [
         ("dialogs/raster", "mapview/widget"),
     ]),
+    ("The projection groups of the map preference pages preview the projection in the world-map control.", [
+        ("prefs/pages", "mapview/widget"),
+    ]),
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),
     ]),

@@ -3,7 +3,9 @@
 #include "app/commands/CommandIds.h"
 #include "app/settings/AppSettings.h"
 #include "garmin/img/GarminImgFile.h"
+#include "garmin/img/TreFile.h"
 #include "garmin/render/GarminMapKey.h"
+#include "garmin/set/GarminMapSet.h"
 #include "garmin/set/GarminMapSpec.h"
 #include "geo/calc/CoordinateText.h"
 #include "mapview/draw/MapServerRegistry.h"
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 
 GarminMapViewServer::GarminMapViewServer()
 {
@@ -45,13 +48,56 @@ void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client
         ShowPolygonLabels((config.flags & 2) != 0);
         ShowPolylineLabels((config.flags & 4) != 0);
         ShowTypIdInTips((config.flags & 8) != 0);
+        if (IsMapOpen() && config.mapPath != m_openedPath && !client.IsEmpty())
+            BringMapIntoView(client);
     }
+    m_openedPath = IsMapOpen() ? config.mapPath : std::wstring();
     // Without a map the key would be an empty table.
     if (IsMapOpen())
         BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
     else
         m_mapKeyPage = NoMapKeyPage;
     QGuiApplication::restoreOverrideCursor();
+}
+
+void GarminMapViewServer::BringMapIntoView(const Rect& client)
+{
+    double north = -90.0;
+    double south = 90.0;
+    double west = 180.0;
+    double east = -180.0;
+    bool any = false;
+    for (const auto& tile : GetMap().GetTiles()) {
+        const TreFile* tre = tile->GetTre();
+        if (tre == nullptr)
+            continue;
+        north = std::max(north, tre->GetNorth());
+        south = std::min(south, tre->GetSouth());
+        west = std::min(west, tre->GetWest());
+        east = std::max(east, GarminMapSet::TileEast(*tre));
+        any = true;
+    }
+    if (!any || !(south < north) || !(west < east))
+        return;
+    double lon = 0.0;
+    double lat = 0.0;
+    if (GetCenter(&lon, &lat) && lon >= west && lon <= east && lat >= south && lat <= north)
+        return; // the view is on the map already
+    if (!SetCenter((west + east) / 2.0, (south + north) / 2.0))
+        return;
+    // Zoom in until the map fills at least half the width or height.
+    for (int step = 0; step < 64; ++step) {
+        double x1 = 0.0;
+        double y1 = 0.0;
+        double x2 = 0.0;
+        double y2 = 0.0;
+        if (!GeoToPixel(west, north, &x1, &y1, true) || !GeoToPixel(east, south, &x2, &y2, true))
+            return;
+        if (std::abs(x2 - x1) * 2.0 >= client.Width() || std::abs(y2 - y1) * 2.0 >= client.Height())
+            return;
+        if (!SetZoomFactor(GetZoomFactor() / 2.0))
+            return;
+    }
 }
 
 bool GarminMapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode code, bool current,

@@ -26,7 +26,10 @@ public:
     GarminMapViewServer();
 
     // Reopens the maps of the settings (only closes them for an empty path),
-    // keeping the view, and rebuilds the map key page.
+    // keeping the view, and rebuilds the map key page. A map other than the
+    // one open before is brought into view unless the view's centre lies on
+    // it: else a new map would open where the view was, often the whole
+    // world, where it is a dot.
     void Reload(const AppSettings& settings, const Rect& client);
 
     // IMapSettingsClient: the Garmin maps hint reloads, and so does a reload
@@ -56,7 +59,12 @@ public:
     bool AnswerQuery(HintCode code, CUpdateHint& hint) override;
 
 private:
+    // Centres on the map's tiles and zooms in until they fill at least half
+    // the client's width or height; nothing when the centre lies on them.
+    void BringMapIntoView(const Rect& client);
+
     std::wstring m_mapKeyPage;
+    std::wstring m_openedPath; // the map specification open now
 };
 
 // Registers the Garmin map: it opens Garmin IMG files.

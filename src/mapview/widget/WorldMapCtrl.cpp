@@ -89,6 +89,8 @@ bool CWorldMapCtrl::SetProjection(const wchar_t* initText, double lonMin, double
 
 void CWorldMapCtrl::ZoomToOutlines()
 {
+    // A control not shown yet has its size but has not had the resize event.
+    m_server.SetClientRect(Rect{0, 0, width(), height()});
     m_server.ZoomToOutlines();
     Invalidate();
 }

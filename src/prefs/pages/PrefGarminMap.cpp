@@ -2,7 +2,6 @@
 
 #include "app/settings/AppSettings.h"
 #include "app/settings/GarminMapConfigList.h"
-#include "app/settings/ProjectionPreset.h"
 #include "controls/core/FilePromptRules.h"
 #include "controls/core/HelpRequest.h"
 #include "controls/qt/FilePrompt.h"
@@ -13,7 +12,8 @@
 #include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
-#include "prefs/pages/ProjectionCheck.h"
+#include "mapview/widget/WorldMapCtrl.h"
+#include "prefs/pages/ProjectionGroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +33,9 @@ namespace {
 
 constexpr int FlagValues[4] = {1, 2, 4, 8};
 const char* const FlagLabels[4] = {"Point labels", "Polygon labels", "Polyline labels", "Tips with typ ID"};
-const char* const RangeLabels[4] = {"Longitude min", "Longitude max", "Latitude min", "Latitude max"};
+// The projection preview beside the projection group.
+constexpr int PreviewWidth = 200;
+constexpr int PreviewHeight = 150;
 constexpr int IdRole = Qt::UserRole;
 
 QString Q(const std::wstring& text) { return ToQString(text); }
@@ -174,46 +176,25 @@ void CPrefGarminMap::CreateControls()
 
 QWidget* CPrefGarminMap::MakeProjectionGroup()
 {
-    auto* group = new QGroupBox(QStringLiteral("&Projection"), this);
-    auto* grid = new QGridLayout(group);
-    m_preset = new QComboBox(group);
-    for (const ProjectionPreset& preset : ProjectionPresets)
-        m_preset->addItem(Q(std::wstring(preset.name)));
-    NameControl(m_preset, QStringLiteral("Projection preset"));
-    connect(m_preset, &QComboBox::activated, this, [this](int index) { ChoosePreset(index); });
-    grid->addWidget(m_preset, 0, 0, 1, 4);
-    m_parameters = new QLineEdit(group);
-    grid->addWidget(MakeLabel(QStringLiteral("Parameters"), m_parameters), 1, 0);
-    grid->addWidget(m_parameters, 1, 1, 1, 3);
-    for (int i = 0; i < 4; ++i) {
-        m_range[i] = new QLineEdit(group);
-        grid->addWidget(MakeLabel(QString::fromLatin1(RangeLabels[i]), m_range[i]), 2 + i / 2, (i % 2) * 2);
-        grid->addWidget(m_range[i], 2 + i / 2, (i % 2) * 2 + 1);
-    }
-    m_shorelines = new QCheckBox(QStringLiteral("Shorelines"), group);
-    m_graticule = new QCheckBox(QStringLiteral("Graticule"), group);
-    auto* test = new QPushButton(QStringLiteral("&Test"), group);
-    test->setAutoDefault(false);
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_shorelines),
-                                    static_cast<QAbstractButton*>(m_graticule), static_cast<QAbstractButton*>(test)})
-        NameButton(button);
-    connect(test, &QPushButton::clicked, this, [this] { TestProjection(); });
-    grid->addWidget(m_shorelines, 4, 0, 1, 2);
-    grid->addWidget(m_graticule, 4, 2);
-    grid->addWidget(test, 4, 3);
-    return group;
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_projectionGroup = new CProjectionGroup(QStringLiteral("&Projection"), QStringLiteral("&Test"), row);
+    connect(m_projectionGroup, &CProjectionGroup::presetChosen, this, [this](int index) { ChoosePreset(index); });
+    connect(m_projectionGroup, &CProjectionGroup::testClicked, this, [this] { TestProjection(); });
+    layout->addWidget(m_projectionGroup, 1);
+    m_preview = new CWorldMapCtrl(row);
+    NameControl(m_preview, QStringLiteral("Projection preview"));
+    m_preview->setFixedSize(PreviewWidth, PreviewHeight);
+    layout->addWidget(m_preview, 0, Qt::AlignVCenter);
+    return row;
 }
 
 void CPrefGarminMap::OnInitDialog()
 {
     const AppSettings& settings = Settings();
     SelectFontScale(settings.GarminMap.fontScale);
-    int preset = 0;
-    for (std::size_t i = 0; i < ProjectionPresets.size(); ++i) {
-        if (ProjectionPresets[i].parameters == m_projection.parameters)
-            preset = static_cast<int>(i);
-    }
-    m_preset->setCurrentIndex(preset);
+    m_projectionGroup->SetPreset(CProjectionGroup::PresetOf(m_projection.parameters));
     for (const TitledGarminMapConfig& saved : ParseGarminMapConfigs(settings.GarminRecentMaps))
         AddConfigRow(saved.first, saved.second);
     for (int i = 0; i < m_list->count(); ++i) {
@@ -223,7 +204,8 @@ void CPrefGarminMap::OnInitDialog()
         }
     }
     ShowConfig(settings.GarminMap);
-    ShowProjection(m_projection);
+    m_projectionGroup->Show(m_projection);
+    m_preview->ZoomToOutlines();
     TestProjection();
 }
 
@@ -282,63 +264,26 @@ void CPrefGarminMap::SelectFontScale(int percent)
     m_fontScale->setCurrentIndex(index);
 }
 
-void CPrefGarminMap::ShowProjection(const WorldProjection& projection)
+bool CPrefGarminMap::ReadProjection()
 {
-    m_parameters->setText(Q(projection.parameters));
-    const double range[4] = {projection.lonMin, projection.lonMax, projection.latMin, projection.latMax};
-    for (int i = 0; i < 4; ++i)
-        m_range[i]->setText(FormatDoubleField(range[i]));
-    m_shorelines->setChecked(projection.shorelines);
-    m_graticule->setChecked(projection.graticule);
-}
-
-bool CPrefGarminMap::ReadProjection(WorldProjection& projection) const
-{
-    double range[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        if (!ReadDouble(m_range[i], range[i]))
-            return false;
-    }
-    projection.parameters = W(m_parameters->text());
-    projection.lonMin = range[0];
-    projection.lonMax = range[1];
-    projection.latMin = range[2];
-    projection.latMax = range[3];
-    projection.shorelines = m_shorelines->isChecked();
-    projection.graticule = m_graticule->isChecked();
-    return true;
+    QLineEdit* bad = nullptr;
+    if (m_projectionGroup->Read(m_projection, &bad))
+        return true;
+    double ignored = 0.0;
+    return ReadDouble(bad, ignored); // says why and puts the focus there
 }
 
 void CPrefGarminMap::ChoosePreset(int index)
 {
-    WorldProjection projection = m_projection;
-    if (!ReadProjection(projection))
-        return;
-    const WorldProjection& stored = Settings().GarminMapProj;
-    double range[4] = {stored.lonMin, stored.lonMax, stored.latMin, stored.latMax};
-    std::wstring parameters = stored.parameters;
-    if (index > 0 && index < static_cast<int>(ProjectionPresets.size())) {
-        const ProjectionPreset& preset = ProjectionPresets[static_cast<std::size_t>(index)];
-        parameters = preset.parameters;
-        range[0] = preset.lonMin;
-        range[1] = preset.lonMax;
-        range[2] = preset.latMin;
-        range[3] = preset.latMax;
-    }
-    m_parameters->setText(Q(parameters));
-    for (int i = 0; i < 4; ++i)
-        m_range[i]->setText(FormatDoubleField(std::isfinite(range[i]) ? std::trunc(range[i]) : range[i]));
+    m_projectionGroup->FillFromPreset(index, Settings().GarminMapProj);
     TestProjection();
 }
 
 bool CPrefGarminMap::TestProjection()
 {
-    WorldProjection projection = m_projection;
-    if (!ReadProjection(projection))
+    if (!ReadProjection())
         return false;
-    m_projection = projection;
-    const std::wstring message = CheckProjection(projection.parameters, projection.lonMin, projection.lonMax,
-                                                 projection.latMin, projection.latMax);
+    const std::wstring message = TestProjectionInPreview(m_projection, *m_preview);
     if (message.empty())
         return true;
     ShowMessageBox(this, message, L"Parameter check", MessageIcon::Warning, MessageButtons::Ok);
@@ -419,10 +364,8 @@ void CPrefGarminMap::BrowseTyp()
 
 bool CPrefGarminMap::OnKillActive()
 {
-    WorldProjection projection = m_projection;
-    if (!ReadProjection(projection))
+    if (!ReadProjection())
         return false;
-    m_projection = projection;
 
     const std::wstring mapPath = W(m_mapPath->text());
     std::size_t position = 0;

@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 
+class CProjectionGroup;
 class CUpDownListBox;
+class CWorldMapCtrl;
 class Profile;
 class QCheckBox;
 class QComboBox;
@@ -38,8 +40,10 @@ public:
     int GetFontScale() const;
     // Selects the entry of the percentage, the first one when none matches.
     void SelectFontScale(int percent);
-    // The projection fields checked with PROJ; false after the message.
+    // The projection fields checked with PROJ and shown in the preview;
+    // false after the message.
     bool TestProjection();
+    CWorldMapCtrl* GetPreview() const { return m_preview; }
     // "&Load" and "&Save".
     void LoadMapConfig();
     void SaveMapConfig();
@@ -51,11 +55,10 @@ protected:
 
 private:
     QWidget* MakeProjectionGroup();
+    bool ReadProjection();
     void AddConfigRow(const std::wstring& title, const GarminMapConfig& config);
     GarminMapConfig ConfigOfControls() const;
     void ShowConfig(const GarminMapConfig& config);
-    void ShowProjection(const WorldProjection& projection);
-    bool ReadProjection(WorldProjection& projection) const;
     void ChoosePreset(int index);
     void BrowseMap();
     void BrowseTyp();
@@ -76,9 +79,6 @@ private:
     std::map<int, GarminMapConfig> m_configs; // by the id kept in each row
     int m_nextId = 0;
 
-    QComboBox* m_preset = nullptr;
-    QLineEdit* m_parameters = nullptr;
-    QLineEdit* m_range[4] = {}; // longitude min and max, latitude min and max
-    QCheckBox* m_shorelines = nullptr;
-    QCheckBox* m_graticule = nullptr;
+    CProjectionGroup* m_projectionGroup = nullptr;
+    CWorldMapCtrl* m_preview = nullptr;
 };

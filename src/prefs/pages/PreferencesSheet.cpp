@@ -12,6 +12,7 @@
 #include "prefs/pages/PrefStyle.h"
 #include "prefs/pages/PrefTop50Map.h"
 #include "prefs/pages/PrefUnits.h"
+#include "prefs/pages/PrefWorldMap.h"
 #include "prefs/sheet/TreePropSheet.h"
 
 const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages()
@@ -50,6 +51,7 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 0: return new CPrefGeneral(copy, context.profileLocation);
     case 1: return new CPrefStyle(copy);
     case 2: return new CPrefUnits(copy);
+    case 3: return new CPrefWorldMap(copy);
     case 4: return new CPrefTop50Map(copy);
     case 5: return new CPrefGarminMap(copy, context.profile);
     case 9: return new CPrefPrinting(copy);

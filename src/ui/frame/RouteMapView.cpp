@@ -403,8 +403,12 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::WorldProjections: {
         // Each map takes its own part; a map that reopened is drawn anew.
         bool redraw = false;
-        // A reopened map starts from the default map's client area.
-        const Rect client = m_servers.empty() ? Rect{} : m_servers.front()->GetClientRect();
+        // A reopened map starts from the view's client area: only the map on
+        // view follows the view's size, so the shown map's area is current.
+        const IMapServer* shown = m_map->GetMapServer();
+        const Rect client = shown != nullptr   ? shown->GetClientRect()
+                            : m_servers.empty() ? Rect{}
+                                                : m_servers.front()->GetClientRect();
         for (IMapServer* server : m_servers) {
             if (auto* client_ = dynamic_cast<IMapSettingsClient*>(server))
                 redraw |= client_->ApplyMapSettings(settings, code, server == m_map->GetMapServer(), client);

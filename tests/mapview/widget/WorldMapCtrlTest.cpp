@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -326,6 +327,29 @@ TEST_F(WorldMapCtrlTest, RemovingTheSelectedOutlineClearsTheSelection)
     ctrl.AddSheetline(&b);
     ctrl.AddSheetline(nullptr);
     EXPECT_EQ(ctrl.GetSheetlines(), (std::vector<Sheetline*>{&a, &c, &b}));
+}
+
+} // namespace
+
+namespace {
+
+// A page zooms its preview before the page is first shown, when the control
+// has its size but has not had its resize event yet.
+TEST(WorldMapCtrlZoom, ZoomToOutlinesFitsTheWorldIntoAControlNotShownYet)
+{
+    CWorldMapCtrl ctrl;
+    ctrl.setFixedSize(400, 200);
+    ASSERT_FALSE(ctrl.isVisible());
+    ctrl.ZoomToOutlines();
+    ProjMapServer& server = *ctrl.GetMapServer();
+    EXPECT_EQ(server.GetClientRect().Width(), 400);
+    ASSERT_TRUE(server.Draw(nullptr, nullptr));
+    const Rect& drawn = server.GetDrawnExtent();
+    EXPECT_GE(drawn.left, 0);
+    EXPECT_LE(drawn.right, 400);
+    EXPECT_GE(drawn.top, 0);
+    EXPECT_LE(drawn.bottom, 200);
+    EXPECT_GT(std::max(drawn.Width() / 400.0, drawn.Height() / 200.0), 0.8);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "prefs/pages/PrefGarminMap.h"
 
 #include "app/settings/AppSettings.h"
+#include "app/profile/Profile.h"
 #include "app/settings/GarminMapConfigList.h"
+#include "controls/qt/FilePrompt.h"
+#include "mapview/widget/WorldMapCtrl.h"
 #include "prefs/pages/PreferencesSheet.h"
 #include "prefs/sheet/TreePropSheet.h"
 #include "support/qt/FieldKeys.h"
@@ -15,7 +18,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFile>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -267,10 +272,71 @@ TEST_F(PrefGarminMapTest, TheProjectionTestReportsAndPresetsFillTheFields)
     EXPECT_EQ(copy.GarminMapProj.latMax, 60.0);
 }
 
+TEST_F(PrefGarminMapTest, TheProjectionTestShowsTheProjectionInThePreview)
+{
+    ASSERT_TRUE(Run([&] {
+        CWorldMapCtrl* preview = static_cast<CPrefGarminMap&>(Page()).GetPreview();
+        // Opened on the stored projection (Mercator over the whole world).
+        EXPECT_EQ(preview->GetMapServer()->GetRange().lonMin, -180.0);
+        const QString shown = preview->GetViewState();
+        Type(Find<QLineEdit>("Parameters"), QStringLiteral("+proj=tmerc +ellps=WGS84 +over +lon_0=0"));
+        Type(Find<QLineEdit>("Longitude min"), QStringLiteral("-45"));
+        Type(Find<QLineEdit>("Longitude max"), QStringLiteral("45"));
+        Click(Find<QAbstractButton>("Shorelines"));
+        EXPECT_EQ(preview->GetViewState(), shown); // not before the test
+        Click(Find<QAbstractButton>("Test"));
+        EXPECT_EQ(preview->GetMapServer()->GetRange().lonMax, 45.0);
+        EXPECT_FALSE(preview->GetMapServer()->AreOutlinesShown());
+        // A failed test leaves it.
+        Type(Find<QLineEdit>("Parameters"), QStringLiteral("+proj=foo"));
+        Click(Find<QAbstractButton>("Test"));
+        EXPECT_EQ(preview->GetMapServer()->GetRange().lonMax, 45.0);
+        PressOk();
+    }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, 33), L"Projection parameter test failed.");
+}
+
+TEST_F(PrefGarminMapTest, TheBrowseButtonReplacesAListOfMapsByTheChosenFile)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.path();
+    for (const char* name : {"town.img", "hills.img", "sea.img"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Profile profile;
+    ASSERT_TRUE(profile.UseIniFile((folder + QStringLiteral("/Korvalinde.ini")).toStdString()));
+    context.profile = &profile;
+    copy.GarminMap.mapPath = (folder + QStringLiteral("/town.img|") + folder + QStringLiteral("/hills.img")).toStdWString();
+    QString startedIn;
+    ASSERT_TRUE(Run([&] {
+        qttest::WhenModalShown prompt(
+            [&](QDialog* dialog) {
+                auto* files = dynamic_cast<CFileDialogWithHelpBtn*>(dialog);
+                ASSERT_NE(files, nullptr);
+                startedIn = files->directory().absolutePath();
+                files->selectFile(folder + QStringLiteral("/sea.img"));
+                files->accept();
+            },
+            qttest::WhenModalShown::Then::Reject, QStringLiteral("FilePrompt"));
+        Click(Find<QAbstractButton>("Browse map file"));
+        EXPECT_TRUE(prompt.Done());
+        PressOk();
+    }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(startedIn, QDir(folder).absolutePath());
+    EXPECT_EQ(copy.GarminMap.mapPath, (folder + QStringLiteral("/sea.img")).toStdWString());
+}
+
 TEST(PrefRasterMapTest, OnlyTrailingBlanksAreCutFromTheFolder)
 {
-    for (const auto& [typed, stored] : std::vector<std::pair<QString, std::wstring>>{
+    for (const auto& entry : std::vector<std::pair<QString, std::wstring>>{
              {QStringLiteral("/maps/top50  "), L"/maps/top50"}, {QStringLiteral("/maps/top50\t"), L"/maps/top50\t"}}) {
+        // (clang 14 lets no lambda capture a structured binding)
+        const QString& typed = entry.first;
+        const std::wstring& stored = entry.second;
         AppSettings copy;
         copy.MapAutoSwitch = true;
         PrefSheetContext context;

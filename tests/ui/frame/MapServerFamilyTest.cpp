@@ -30,6 +30,7 @@ constexpr unsigned kFakeCommand = CmdId::MapRasterMaps;
 struct FakeLog {
     std::vector<std::pair<HintCode, bool>> hints; // (settings hint, shown at the time)
     std::vector<std::wstring> adopted;            // the dropped paths it took
+    Rect client;                                  // the client area the last settings hint gave
     bool hasInfo = true;
     bool locked = false;
 };
@@ -47,9 +48,10 @@ public:
         state = MapViewState{};
         return true;
     }
-    bool ApplyMapSettings(const AppSettings&, HintCode code, bool current, const Rect&) override
+    bool ApplyMapSettings(const AppSettings&, HintCode code, bool current, const Rect& client) override
     {
         m_log.hints.emplace_back(code, current);
+        m_log.client = client;
         return false;
     }
     bool HasItemInfo() const override { return m_log.hasInfo; }
@@ -171,6 +173,23 @@ TEST_F(MapServerFamilyTest, ItsCommandShowsItsMapAndItsCapabilitiesAreAskedFor)
     doc->UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr);
     const std::vector<std::pair<HintCode, bool>> expected = {{HintCode::ReloadMap, true}, {HintCode::ReloadMap, false}};
     EXPECT_EQ(log.hints, expected);
+}
+
+// A map reopened by the settings gets the view's client area, also when the
+// view was resized while another map than the default one was shown (the
+// default map then still has the size it had before).
+TEST_F(MapServerFamilyTest, AReopenedMapGetsTheViewsCurrentClientArea)
+{
+    ASSERT_NE(Fake(), nullptr);
+    ASSERT_TRUE(View().OnCmdMsg(kFakeCommand));
+    ASSERT_EQ(View().GetMap().GetMapServer(), Fake());
+    QWidget& map = View().GetMap();
+    const QSize size = map.size() - QSize(37, 23);
+    map.resize(size);
+    ASSERT_EQ(Fake()->GetClientRect().Width(), size.width());
+    doc->UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr);
+    EXPECT_EQ(log.client.Width(), size.width());
+    EXPECT_EQ(log.client.Height(), size.height());
 }
 
 TEST_F(MapServerFamilyTest, ADroppedFileGoesToTheFirstFamilyThatOpensIt)
