@@ -156,6 +156,10 @@ EDGE_TABLE = [
         ("garmintools/*", "garmin/img"),
         ("garmintools/*", "garmin/set"),
     ]),
+    ("The router writes the open list of its search as GPX files that any GPX viewer shows (the queue "
+     "dumps of its diagnostics).", [
+        ("garmintools/router", "filters/gpx"),
+    ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),
     ]),
