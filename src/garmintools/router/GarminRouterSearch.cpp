@@ -29,11 +29,6 @@
 
 namespace {
 
-using Pair = std::pair<std::uint64_t, RouteSearchEntry*>;
-struct KeyGreater {
-    bool operator()(const Pair& a, const Pair& b) const { return a.first > b.first; }
-};
-
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return a > RouteSearchEntry::Infinite - b ? RouteSearchEntry::Infinite : a + b;
@@ -118,7 +113,7 @@ struct GarminRouter::Request {
 
     RouteEntryPool pool;
     std::list<RouteSearchFrame> frames;
-    std::vector<Pair> open;
+    std::vector<OpenPair> open;
     RouteEndpoint source;
     RouteEndpoint destination;
     const IPathProfile* profile = nullptr;
@@ -129,12 +124,12 @@ struct GarminRouter::Request {
     void Push(RouteSearchEntry* entry)
     {
         open.emplace_back(entry->f, entry);
-        std::push_heap(open.begin(), open.end(), KeyGreater());
+        std::push_heap(open.begin(), open.end(), OpenKeyGreater());
     }
-    Pair Pop()
+    OpenPair Pop()
     {
-        std::pop_heap(open.begin(), open.end(), KeyGreater());
-        const Pair top = open.back();
+        std::pop_heap(open.begin(), open.end(), OpenKeyGreater());
+        const OpenPair top = open.back();
         open.pop_back();
         return top;
     }
@@ -317,6 +312,8 @@ RouteSearchEntry* GarminRouter::Search(RouteSearchEntry& target)
 {
     Request& r = *request_;
     for (std::size_t k = 0; !IsCancelled(); ++k) {
+        if (!dumpBase_.empty())
+            DumpQueue(r.open, r.source, r.destination, FormatDumpPath(dumpBase_, k));
         RouteSearchFrame& current = r.frames.back();
         RouteSearchEntry* found = SearchFrame(current, target);
         if (found || IsCancelled())
