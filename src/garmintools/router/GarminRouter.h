@@ -63,12 +63,14 @@ public:
     // counts in KiB, "M" in MiB, "G" in GiB, any other letter in bytes.
     // 0 (no budget of its own) without a leading number.
     static std::uint64_t ParseFrameBytes(const std::wstring& text);
-    // The byte budget of a search's entries; 0 leaves the default.
+    // The byte budget of a search's entries; 0 leaves the default. Like the
+    // dump base, it may change while a request runs (from another thread);
+    // the next request takes the new value.
     void SetFrameBudget(std::uint64_t bytes) { frameBudget_ = bytes; }
     std::uint64_t GetFrameBudget() const { return frameBudget_; }
     // Where each frame's open list is written as GPX; empty for none.
-    void SetDumpBase(std::wstring base) { dumpBase_ = std::move(base); }
-    const std::wstring& GetDumpBase() const { return dumpBase_; }
+    void SetDumpBase(std::wstring base);
+    std::wstring GetDumpBase() const;
     // The dump of a frame: the base, a point, the frame number with at
     // least two digits and ".gpx".
     static std::wstring FormatDumpPath(const std::wstring& base, std::size_t frame);
@@ -193,7 +195,8 @@ private:
     std::vector<NodArc> twins_;  // scratch: a twin's arcs
     std::vector<GarminPosition> points_;  // scratch: a road's points
     std::timed_mutex requestLock_;
-    std::uint64_t frameBudget_ = 0;
+    std::atomic<std::uint64_t> frameBudget_{0};
+    mutable std::mutex dumpBaseLock_;
     std::wstring dumpBase_;
     std::function<void(const std::wstring&)> memoryNotice_;
     Request* request_ = nullptr;  // the running request's state

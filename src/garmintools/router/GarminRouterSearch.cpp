@@ -118,6 +118,7 @@ struct GarminRouter::Request {
     RouteEndpoint destination;
     const IPathProfile* profile = nullptr;
     const std::atomic<bool>* cancel = nullptr;
+    std::wstring dumpBase;
     std::vector<NodArc> arcs = std::vector<NodArc>(MaxArcs);
     std::vector<NodArc> next = std::vector<NodArc>(MaxArcs);
 
@@ -143,7 +144,20 @@ bool GarminRouter::IsCancelled() const { return request_ && request_->cancel && 
 
 std::uint64_t GarminRouter::GetMemoryBudget() const
 {
-    return frameBudget_ ? frameBudget_ : AvailablePhysicalMemory() / 2;
+    const std::uint64_t budget = frameBudget_;
+    return budget ? budget : AvailablePhysicalMemory() / 2;
+}
+
+void GarminRouter::SetDumpBase(std::wstring base)
+{
+    std::lock_guard<std::mutex> lock(dumpBaseLock_);
+    dumpBase_ = std::move(base);
+}
+
+std::wstring GarminRouter::GetDumpBase() const
+{
+    std::lock_guard<std::mutex> lock(dumpBaseLock_);
+    return dumpBase_;
 }
 
 std::uint64_t GarminRouter::EstimateRest(NodNode node)
@@ -207,6 +221,7 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     Request& r = *request_;
     r.profile = &profile;
     r.cancel = cancel;
+    r.dumpBase = GetDumpBase();
     r.frames.emplace_back(r.pool);
     stats_.frames = 1;
 
@@ -312,8 +327,8 @@ RouteSearchEntry* GarminRouter::Search(RouteSearchEntry& target)
 {
     Request& r = *request_;
     for (std::size_t k = 0; !IsCancelled(); ++k) {
-        if (!dumpBase_.empty())
-            DumpQueue(r.open, r.source, r.destination, FormatDumpPath(dumpBase_, k));
+        if (!r.dumpBase.empty())
+            DumpQueue(r.open, r.source, r.destination, FormatDumpPath(r.dumpBase, k));
         RouteSearchFrame& current = r.frames.back();
         RouteSearchEntry* found = SearchFrame(current, target);
         if (found || IsCancelled())
