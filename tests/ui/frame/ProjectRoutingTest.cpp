@@ -444,7 +444,7 @@ TEST_F(ProjectRouting, DrawingWithCtrlFollowsTheRoads)
     GarminMapServer& garmin = View().GetGarminServer();
     ASSERT_EQ(Map().GetMapServer(), &garmin);
     ASSERT_TRUE(garmin.SetCenter(9.5040, 47.7040));
-    ASSERT_TRUE(garmin.SetScale(8000, 1.0));
+    ASSERT_TRUE(garmin.SetScale(12000, 1.0));
     auto pixel = [&](long node) {
         Point p{};
         const Waypoint w = At(node);
