@@ -156,6 +156,10 @@ EDGE_TABLE = [
         ("garmintools/*", "garmin/img"),
         ("garmintools/*", "garmin/set"),
     ]),
+    ("The router writes the open list of its search as GPX files that any GPX viewer shows (the queue "
+     "dumps of its diagnostics).", [
+        ("garmintools/router", "filters/gpx"),
+    ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),
     ]),
@@ -164,14 +168,16 @@ EDGE_TABLE = [
         ("garmin/set", "garmin/img"),
         ("garmin/set", "garmin/typ"),
     ]),
-    ("Drawing builds on the view core and the Qt bridge; map servers are drawn through the map-server "
-     "interface.", [
+    ("Drawing builds on the view core and the Qt bridge (its conversions and message boxes, which the "
+     "Garmin map server shows the memory status of a failed route request in); map servers are drawn "
+     "through the map-server interface.", [
         ("mapview/core", "platform/core"),
         ("mapview/draw", "mapview/core"),
         ("mapview/draw", "platform/qt"),
         ("garmin/render", "platform/qt"),
         ("garmin/render", "mapview/core"),
         ("garmin/server", "garmin/render"),
+        ("garmin/server", "platform/qt"),
         ("garmin/server", "mapview/draw"),
         ("garmin/server", "mapview/core"),
         ("raster/server", "mapview/draw"),

@@ -65,7 +65,7 @@ public:
     {
         return {};
     }
-    std::unique_ptr<IDocProgress> OpenProgress(const std::wstring&, unsigned, const wchar_t*) override
+    std::unique_ptr<IDocProgress> OpenProgress(const std::wstring&, unsigned, const wchar_t*, unsigned) override
     {
         return nullptr;
     }

@@ -157,7 +157,7 @@ bool CAppDoc::ObtainElevations(Wpts& points, const IndexSet& selection, bool off
         return true;
     }
     const std::wstring caption = CommandName(CmdId::ProjectObtainElevation);
-    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress");
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress", 0);
     const std::size_t total = chosen.size();
     unsigned done = 0;
     unsigned invalid = 0;

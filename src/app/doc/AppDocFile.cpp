@@ -415,7 +415,7 @@ bool CAppDoc::ImportPaths(const std::vector<std::wstring>& paths, bool descend)
 
     const std::wstring name = LoadStringResource(IDS_IMPORT);
     auto macro = std::make_unique<CmdMacro>(name);
-    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(name, 1000, L"Appearance\\DlgProgress");
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(name, 1000, L"Appearance\\DlgProgress", 0);
 
     // Folders add their files to the end of the queue.
     std::vector<std::wstring> queue(paths);

@@ -88,7 +88,7 @@ void CAppDoc::OnHelpUpdates()
         MessageResult::Yes)
         return;
 
-    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress");
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress", 0);
     const auto onProgress = [&](std::uint64_t received, std::uint64_t expected) {
         return ReportDownloadProgress(received, expected, progress.get(), caption);
     };

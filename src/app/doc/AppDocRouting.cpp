@@ -52,7 +52,7 @@ bool CAppDoc::RouteSegments(const MetaItem& item)
         return warn(L"Routing is currently disabled.\nPlease select a routing profile from "
                     L"Menu-Options-Preferences-Routing and try again.");
 
-    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress");
+    std::unique_ptr<IDocProgress> progress = m_ui.OpenProgress(caption, 1000, L"Appearance\\DlgProgress", 1000);
     const std::size_t total = item.CountPoints();
     auto segment = std::make_unique<TrkSeg>();
     const Waypoint* last = nullptr;

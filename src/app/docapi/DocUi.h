@@ -71,10 +71,13 @@ public:
                                            std::uint32_t helpId) = 0;
 
     // Opens the pumping progress window: it shows itself after the delay,
-    // with the caption, its placement kept in the profile section. Null when
-    // no window can be made (the work then runs without one).
+    // with the caption, its placement kept in the profile section. A marquee
+    // period other than 0 makes the bar show activity only (work of unknown
+    // length), one sweep per period. Null when no window can be made (the
+    // work then runs without one).
     virtual std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
-                                                       const wchar_t* placementSection) = 0;
+                                                       const wchar_t* placementSection,
+                                                       unsigned marqueePeriodMs) = 0;
 
     // Runs the work on a worker thread under the modal threaded progress
     // window with the caption (a Cancel button when allowed) and returns

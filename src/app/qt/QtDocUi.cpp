@@ -27,9 +27,10 @@ class QtDocProgress : public IDocProgress {
 public:
     explicit QtDocProgress(unsigned showDelayMs) : m_window(showDelayMs) {}
 
-    bool Open(QWidget* owner, const std::wstring& caption, Profile& profile, const wchar_t* section)
+    bool Open(QWidget* owner, const std::wstring& caption, Profile& profile, const wchar_t* section,
+              unsigned marqueePeriodMs)
     {
-        return m_window.Open(owner, caption.c_str(), &profile, section, 0);
+        return m_window.Open(owner, caption.c_str(), &profile, section, marqueePeriodMs);
     }
     void SetProgress(const std::wstring& text, int percent) override { m_window.SetProgress(text, percent); }
     bool PumpMessages() override { return m_window.PumpMessages(); }
@@ -91,10 +92,10 @@ std::wstring QtDocUi::PromptForFileName(bool open, unsigned titleId, const wchar
 }
 
 std::unique_ptr<IDocProgress> QtDocUi::OpenProgress(const std::wstring& caption, unsigned showDelayMs,
-                                                    const wchar_t* placementSection)
+                                                    const wchar_t* placementSection, unsigned marqueePeriodMs)
 {
     auto progress = std::make_unique<QtDocProgress>(showDelayMs);
-    if (!progress->Open(m_mainWindow.data(), caption, m_profile, placementSection))
+    if (!progress->Open(m_mainWindow.data(), caption, m_profile, placementSection, marqueePeriodMs))
         return nullptr;
     return progress;
 }

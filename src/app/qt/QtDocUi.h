@@ -54,7 +54,7 @@ public:
                                    const wchar_t* initialFileName, std::uint32_t flags, const std::wstring& filter,
                                    int* filterIndex, const wchar_t* folderKey, std::uint32_t helpId) override;
     std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
-                                               const wchar_t* placementSection) override;
+                                               const wchar_t* placementSection, unsigned marqueePeriodMs) override;
     // CUPDialog owned by the main window.
     void RunWork(const std::wstring& caption, bool cancelAllowed, const DocWork& work) override;
     void BeginWaitCursor() override;

@@ -10,6 +10,7 @@
 #include "geo/calc/CoordinateText.h"
 #include "mapview/draw/MapServerRegistry.h"
 #include "mapview/draw/OutlineResources.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -21,11 +22,16 @@ GarminMapViewServer::GarminMapViewServer()
 {
     AddCoastlineLayers(*this);
     SetNoMapText(L"no maps found\nplease verify settings", 0x808080);
+    SetMemoryNotice([](const std::wstring& status) { ShowMessageBox(nullptr, status); });
 }
 
 void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client)
 {
     const GarminMapConfig& config = settings.GarminMap;
+    // The routing diagnostics ("Diagnostic" section) are read anew with
+    // every map set.
+    SetRoutingDiagnostics(GarminRouter::ParseFrameBytes(settings.RoutingMaxFrameBytes),
+                          settings.RoutingDumpNextQueue);
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     MapViewState state;
     const bool hasState = GetViewState(state);

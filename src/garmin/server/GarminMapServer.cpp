@@ -62,6 +62,12 @@ RouteResult GarminMapServer::Route(const double from[2], const double to[2], IPa
     return map_.FindRoute(GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]}, *profile, callback, user);
 }
 
+void GarminMapServer::SetRoutingDiagnostics(std::uint64_t frameBytes, const std::wstring& dumpBase)
+{
+    router_.SetFrameBudget(frameBytes);
+    router_.SetDumpBase(dumpBase);
+}
+
 GarminMapServer::~GarminMapServer()
 {
     StopThread();

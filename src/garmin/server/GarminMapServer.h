@@ -105,6 +105,9 @@ public:
     // The search index and the road router of the open maps.
     const GarminIndex& GetIndex() const { return index_; }
     const GarminRouter& GetRouter() const { return router_; }
+    // The router's diagnostics: the byte budget of a search (0: half the
+    // available memory) and the base path of its queue dumps (empty: none).
+    void SetRoutingDiagnostics(std::uint64_t frameBytes, const std::wstring& dumpBase);
 
     // IMapServer
     const std::wstring& GetTypeId() const override;

@@ -15,9 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GarminSubImage;
+class GpxDumpWriter;
 class IPathProfile;
 class RouteSearchFrame;
 class RouteEntryPool;
@@ -62,12 +64,17 @@ public:
     // counts in KiB, "M" in MiB, "G" in GiB, any other letter in bytes.
     // 0 (no budget of its own) without a leading number.
     static std::uint64_t ParseFrameBytes(const std::wstring& text);
-    // The byte budget of a search's entries; 0 leaves the default.
+    // The byte budget of a search's entries; 0 leaves the default. Like the
+    // dump base, it may change while a request runs (from another thread);
+    // the next request takes the new value.
     void SetFrameBudget(std::uint64_t bytes) { frameBudget_ = bytes; }
     std::uint64_t GetFrameBudget() const { return frameBudget_; }
     // Where each frame's open list is written as GPX; empty for none.
-    void SetDumpBase(std::wstring base) { dumpBase_ = std::move(base); }
-    const std::wstring& GetDumpBase() const { return dumpBase_; }
+    void SetDumpBase(std::wstring base);
+    std::wstring GetDumpBase() const;
+    // The dump of a frame: the base, a point, the frame number with at
+    // least two digits and ".gpx".
+    static std::wstring FormatDumpPath(const std::wstring& base, std::size_t frame);
     // Called (on the request's thread) with the memory-status text when a
     // request ends for lack of memory outside the search's own bound.
     void SetMemoryNotice(std::function<void(const std::wstring&)> notice) { memoryNotice_ = std::move(notice); }
@@ -153,6 +160,12 @@ public:
 
 private:
     struct Request;
+    // The open list: a heap of (key, entry), smallest key on top. An entry
+    // improved later stays in it under its older, larger key.
+    using OpenPair = std::pair<std::uint64_t, RouteSearchEntry*>;
+    struct OpenKeyGreater {
+        bool operator()(const OpenPair& a, const OpenPair& b) const { return a.first > b.first; }
+    };
     // The remaining cost from the node's position to the destination, in
     // 4.8 m units; the largest value for a node no tile holds.
     std::uint64_t EstimateRest(NodNode node);
@@ -162,6 +175,17 @@ private:
     RouteSearchEntry* EmitChain(const RouteSearchEntry& current, std::vector<GarminPosition>& result);
     bool EmitArcPoints(const RouteSearchEntry& entry, std::vector<GarminPosition>& result);
     bool IsCancelled() const;
+    // Queue dumps: the open list as one track per live entry, from the
+    // start of the entry's arc to its end (the list is left as it was); a
+    // file that cannot be written is passed over.
+    void DumpQueue(const std::vector<OpenPair>& open, const RouteEndpoint& source, const RouteEndpoint& destination,
+        const std::wstring& path);
+    void TraceArc(GpxDumpWriter& writer, NodNode start, unsigned arcIndex, const NodArc& arc, std::uint64_t g,
+        std::uint64_t f, const RouteEndpoint& source, const RouteEndpoint& destination);
+    // "Src" and "Dst" at the asked-for positions, "tile:reference" at the
+    // node's position, or the reference alone at (0, 0).
+    std::wstring GetNodeName(NodNode node, GarminPosition& position, const RouteEndpoint& source,
+        const RouteEndpoint& destination);
     int RunRequest(const IPathProfile& profile, const GarminPosition& source, const GarminPosition& destination,
         std::vector<GarminPosition>& result, const std::atomic<bool>* cancel);
 
@@ -174,7 +198,8 @@ private:
     std::mutex gateLock_;
     std::condition_variable gateFree_;
     bool busy_ = false; // a request runs
-    std::uint64_t frameBudget_ = 0;
+    std::atomic<std::uint64_t> frameBudget_{0};
+    mutable std::mutex dumpBaseLock_;
     std::wstring dumpBase_;
     std::function<void(const std::wstring&)> memoryNotice_;
     Request* request_ = nullptr;  // the running request's state

@@ -29,11 +29,6 @@
 
 namespace {
 
-using Pair = std::pair<std::uint64_t, RouteSearchEntry*>;
-struct KeyGreater {
-    bool operator()(const Pair& a, const Pair& b) const { return a.first > b.first; }
-};
-
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 {
     return a > RouteSearchEntry::Infinite - b ? RouteSearchEntry::Infinite : a + b;
@@ -118,23 +113,24 @@ struct GarminRouter::Request {
 
     RouteEntryPool pool;
     std::list<RouteSearchFrame> frames;
-    std::vector<Pair> open;
+    std::vector<OpenPair> open;
     RouteEndpoint source;
     RouteEndpoint destination;
     const IPathProfile* profile = nullptr;
     const std::atomic<bool>* cancel = nullptr;
+    std::wstring dumpBase;
     std::vector<NodArc> arcs = std::vector<NodArc>(MaxArcs);
     std::vector<NodArc> next = std::vector<NodArc>(MaxArcs);
 
     void Push(RouteSearchEntry* entry)
     {
         open.emplace_back(entry->f, entry);
-        std::push_heap(open.begin(), open.end(), KeyGreater());
+        std::push_heap(open.begin(), open.end(), OpenKeyGreater());
     }
-    Pair Pop()
+    OpenPair Pop()
     {
-        std::pop_heap(open.begin(), open.end(), KeyGreater());
-        const Pair top = open.back();
+        std::pop_heap(open.begin(), open.end(), OpenKeyGreater());
+        const OpenPair top = open.back();
         open.pop_back();
         return top;
     }
@@ -148,7 +144,20 @@ bool GarminRouter::IsCancelled() const { return request_ && request_->cancel && 
 
 std::uint64_t GarminRouter::GetMemoryBudget() const
 {
-    return frameBudget_ ? frameBudget_ : AvailablePhysicalMemory() / 2;
+    const std::uint64_t budget = frameBudget_;
+    return budget ? budget : AvailablePhysicalMemory() / 2;
+}
+
+void GarminRouter::SetDumpBase(std::wstring base)
+{
+    std::lock_guard<std::mutex> lock(dumpBaseLock_);
+    dumpBase_ = std::move(base);
+}
+
+std::wstring GarminRouter::GetDumpBase() const
+{
+    std::lock_guard<std::mutex> lock(dumpBaseLock_);
+    return dumpBase_;
 }
 
 std::uint64_t GarminRouter::EstimateRest(NodNode node)
@@ -230,6 +239,7 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     Request& r = *request_;
     r.profile = &profile;
     r.cancel = cancel;
+    r.dumpBase = GetDumpBase();
     r.frames.emplace_back(r.pool);
     stats_.frames = 1;
 
@@ -335,6 +345,8 @@ RouteSearchEntry* GarminRouter::Search(RouteSearchEntry& target)
 {
     Request& r = *request_;
     for (std::size_t k = 0; !IsCancelled(); ++k) {
+        if (!r.dumpBase.empty())
+            DumpQueue(r.open, r.source, r.destination, FormatDumpPath(r.dumpBase, k));
         RouteSearchFrame& current = r.frames.back();
         RouteSearchEntry* found = SearchFrame(current, target);
         if (found || IsCancelled())

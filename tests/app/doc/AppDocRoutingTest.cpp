@@ -102,6 +102,8 @@ TEST_F(RoutingTest, ARouteBecomesOneUndoableTrackAlongTheLegs)
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ui.progressTexts,
         (std::vector<std::wstring>{L"Calculating route segment 1/2.", L"Calculating route segment 2/2."}));
+    // The legs take unknown time: the bar only shows activity.
+    EXPECT_EQ(ui.progressMarquee, 1000u);
     EXPECT_EQ(map.profiles, (std::vector<std::wstring>{L"Car", L"Car"}));
     ASSERT_EQ(Project().tracks.GetCount(), 2u);
     const Track& track = *Project().tracks[1];

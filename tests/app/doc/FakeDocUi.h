@@ -96,11 +96,12 @@ public:
     }
 
     std::unique_ptr<IDocProgress> OpenProgress(const std::wstring& caption, unsigned showDelayMs,
-                                               const wchar_t* placementSection) override
+                                               const wchar_t* placementSection, unsigned marqueePeriodMs) override
     {
         EXPECT_EQ(showDelayMs, 1000u);
         EXPECT_EQ(std::wstring(placementSection), L"Appearance\\DlgProgress");
         progressCaption = caption;
+        progressMarquee = marqueePeriodMs;
         ++progressWindowsOpened;
         return std::make_unique<Progress>(*this);
     }
@@ -232,6 +233,7 @@ public:
     }
 
     std::wstring progressCaption;
+    unsigned progressMarquee = 0;
 
     // The property dialogs and tour tools. Each call is logged ("route 151",
     // "point 150/4045", "planner", ...) and takes the next OK/Cancel answer
