@@ -153,10 +153,14 @@ public:
     void Indent()
     {
         // The text of the deepest level so far; each level is a prefix of it.
+        // It is copied in pieces of a fixed size, which need no call.
         const std::size_t size = static_cast<std::size_t>(level_) * unit_;
-        if (size > pad_.size())
-            pad_.assign(size, fill_);
-        Put(std::string_view(pad_.data(), size));
+        if (size + PadPiece > pad_.size())
+            pad_.assign(size + PadPiece, fill_);
+        Reserve(size + PadPiece);
+        for (std::size_t done = 0; done < size; done += PadPiece)
+            std::memcpy(cursor_ + done, pad_.data(), PadPiece);
+        cursor_ += size;
     }
     void Append(std::string_view text) { Put(text); }
     void AppendFixed(double value, int decimals)
@@ -173,9 +177,8 @@ public:
     }
     void AppendUnsigned(unsigned value)
     {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+        Reserve(16);
+        cursor_ = std::to_chars(cursor_, cursor_ + 16, value).ptr;
     }
     void AppendHex2(unsigned value)
     {
@@ -187,9 +190,36 @@ public:
     // The time element, or no line at all when the time has no text.
     void AppendTimeElement(std::int64_t time)
     {
-        scratch_.clear();
-        if (AppendIso8601Time(scratch_, time))
-            Simple("time", scratch_);
+        // Points of a track mostly share their day: its text is made once
+        // and the time of day is put after it. A day holds whole seconds
+        // from 00:00:00 to 23:59:59, so a day once written is a day the
+        // text form holds.
+        std::int64_t day = time / SecondsPerDay;
+        std::int64_t second = time % SecondsPerDay;
+        if (second < 0) {
+            second += SecondsPerDay;
+            --day;
+        }
+        if (!hasDay_ || day != day_) {
+            scratch_.clear();
+            if (!AppendIso8601Time(scratch_, time))
+                return;
+            std::memcpy(date_, scratch_.data(), sizeof date_);
+            day_ = day;
+            hasDay_ = true;
+        }
+        BeginSimple("time");
+        Reserve(sizeof date_ + 9);
+        std::memcpy(cursor_, date_, sizeof date_);
+        cursor_ += sizeof date_;
+        const auto clock = static_cast<unsigned>(second);
+        PutTwoDigits(clock / 3600);
+        *cursor_++ = ':';
+        PutTwoDigits(clock / 60 % 60);
+        *cursor_++ = ':';
+        PutTwoDigits(clock % 60);
+        *cursor_++ = 'Z';
+        EndSimple("time");
     }
 
     // Called after each element: passes full blocks on and answers whether
@@ -214,7 +244,18 @@ private:
     // never clears (and faults in) a whole block.
     static constexpr std::size_t InitialSize = 1 << 16;
 
+    static constexpr std::size_t PadPiece = 16;
+    static constexpr std::int64_t SecondsPerDay = 86400;
+
     std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
+
+    // Two digits of a value below 100, with room made before.
+    void PutTwoDigits(unsigned value)
+    {
+        cursor_[0] = static_cast<char>('0' + value / 10);
+        cursor_[1] = static_cast<char>('0' + value % 10);
+        cursor_ += 2;
+    }
 
     // Room for that many more bytes at the cursor.
     void Reserve(std::size_t size)
@@ -255,6 +296,9 @@ private:
     std::vector<char> buffer_;
     char* cursor_;         // end of the text in buffer_
     std::string scratch_;  // times on their way into the buffer
+    char date_[11] = {};   // "yyyy-mm-ddT" of day_
+    std::int64_t day_ = 0; // days since 1970-01-01 of the last time written
+    bool hasDay_ = false;
     XmlTextCodec codec_;
 };
 
