@@ -17,6 +17,7 @@
 
 #include <boost/regex.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -777,12 +778,28 @@ public:
     }
 
 private:
-    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-    static bool IsNameChar(char c)
-    {
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '.';
-    }
+    // The characters of the names read here: 1 may start a name, 2 follow.
+    static constexpr auto NameChars = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            const bool other = (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '.';
+            table[static_cast<std::size_t>(c)] = letter ? 3 : other ? 2 : 0;
+        }
+        return table;
+    }();
+    static bool IsNameStart(char c) { return (NameChars[static_cast<unsigned char>(c)] & 1) != 0; }
+    static bool IsNameChar(char c) { return NameChars[static_cast<unsigned char>(c)] != 0; }
 
+    // XmlLocalName of a short name, without a library call.
+    static std::string_view LocalName(std::string_view name)
+    {
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name[i] == ':')
+                return name.substr(i + 1);
+        }
+        return name;
+    }
     void SkipSpace()
     {
         while (p_ < end_ && IsXmlSpace(*p_))
@@ -833,7 +850,9 @@ private:
     {
         SkipSpace();
         const char* first = p_;
-        const char* lt = XmlScanner::FindByte(first, end_, '<');
+        const char* lt = first;  // values are short: no library call
+        while (lt < end_ && *lt != '<')
+            ++lt;
         const char* last = lt;
         while (last > first && IsXmlSpace(last[-1]))
             --last;
@@ -855,7 +874,7 @@ private:
         SkipSpace();
         const std::string_view attributes(p_, static_cast<std::size_t>(gt - p_));
         p_ = gt + 1;
-        if (!ReadPosition(attributes, point.lat, point.lon))
+        if (!ReadCommonPosition(attributes, point.lat, point.lon))
             return false;
 
         bool elevationSeen = false;
@@ -891,8 +910,28 @@ private:
             point.elevation = NoValue;
         else if (!ScanDouble(elevation, point.elevation))
             return false;
-        point.time = ParseIso8601Time(time);
+        point.time = ParseIso8601Time(time, day_);
         return true;
+    }
+
+    // ReadPosition, with the usual 'lat="..." lon="..."' taken apart in place.
+    static bool ReadCommonPosition(std::string_view attributes, double& lat, double& lon)
+    {
+        static constexpr std::string_view Lat = "lat=\"";
+        static constexpr std::string_view Lon = "\" lon=\"";
+        if (attributes.size() < Lat.size() + Lon.size() + 1 || attributes.substr(0, Lat.size()) != Lat ||
+            attributes.back() != '"')
+            return ReadPosition(attributes, lat, lon);
+        const std::size_t latEnd = attributes.find('"', Lat.size());
+        if (attributes.compare(latEnd, Lon.size(), Lon) != 0)
+            return ReadPosition(attributes, lat, lon);
+        const std::size_t lonBegin = latEnd + Lon.size();
+        const std::string_view latText = attributes.substr(Lat.size(), latEnd - Lat.size());
+        const std::string_view lonText = attributes.substr(lonBegin, attributes.size() - 1 - lonBegin);
+        if (lonText.find_first_of("\"&") != std::string_view::npos || latText.find('&') != std::string_view::npos)
+            return ReadPosition(attributes, lat, lon);
+        return !lonText.empty() && ScanDouble(lonText, lon) && !latText.empty() && ScanDouble(latText, lat) &&
+               IsWorldPosition(lat, lon);
     }
 
     // The children of an extensions element and its end tag.
@@ -904,7 +943,7 @@ private:
             std::string_view name;
             if (!Open(name))
                 return false;
-            const std::string_view localName = XmlLocalName(name);
+            const std::string_view localName = LocalName(name);
             if (localName == "TrackPointExtension") {
                 if (!ReadTrackPointExtension(name, point))
                     return false;
@@ -937,7 +976,7 @@ private:
             std::string_view value;
             if (!Open(name) || !Value(name, value))
                 return false;
-            const std::string_view localName = XmlLocalName(name);
+            const std::string_view localName = LocalName(name);
             auto firstOf = [&value](bool& seen, std::string_view& text) {
                 if (!seen) {
                     seen = true;
@@ -959,6 +998,7 @@ private:
 
     const char* p_;
     const char* end_;
+    Iso8601Day day_;
 };
 
 } // namespace
