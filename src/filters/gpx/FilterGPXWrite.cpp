@@ -163,6 +163,21 @@ public:
         cursor_ += size;
     }
     void Append(std::string_view text) { Put(text); }
+    // The indentation of that many levels deeper than the current one.
+    void IndentDeeper(unsigned levels)
+    {
+        level_ += levels;
+        Indent();
+        level_ -= levels;
+    }
+    // A line "<name>value</name>" of a number without sign, levels deeper.
+    void UnsignedLine(unsigned levels, std::string_view open, unsigned value, std::string_view close)
+    {
+        IndentDeeper(levels);
+        Put(open);
+        AppendUnsigned(value);
+        Put(close);
+    }
     void AppendFixed(double value, int decimals)
     {
         Reserve(MaxFixedLength(decimals));
@@ -407,11 +422,66 @@ bool FilterGPX::WriteProjectExtension(Output& out, const ProjectContent& content
     return out.Check();
 }
 
+namespace {
+
+constexpr std::uint16_t NoneMarker = 0xFFFF;
+
+} // namespace
+
+// A track point without name, comment and temperature, the bulk of a long
+// track, as WritePoint writes it, in one straight run without levels set and
+// checked element by element.
+bool FilterGPX::WriteCommonTrackPoint(Output& out, const Waypoint& point)
+{
+    out.Indent();
+    out.Append("<trkpt lat=\"");
+    out.AppendFixed(point.lat, 8);
+    out.Append("\" lon=\"");
+    out.AppendFixed(point.lon, 8);
+    out.Append("\">\r\n");
+    out.SetLevel(out.GetLevel() + 1);
+    if (point.HasElevation()) {
+        out.BeginSimple("ele");
+        out.AppendFixed(point.elevation, 8);
+        out.EndSimple("ele");
+    }
+    if (point.HasTime())
+        out.AppendTimeElement(point.time);
+
+    const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
+    const auto cadence = static_cast<std::uint16_t>(point.cadence);
+    const auto power = static_cast<std::uint16_t>(point.power);
+    const bool hasHeartRate = heartRate != 0;
+    const bool hasCadence = cadence != NoneMarker;
+    const bool hasPower = power != NoneMarker;
+    if (hasHeartRate || hasCadence || hasPower) {
+        out.Line("<extensions>");
+        if (hasHeartRate || hasCadence) {
+            out.IndentDeeper(1);
+            out.Append("<gpxtpx:TrackPointExtension>\r\n");
+            if (hasHeartRate)
+                out.UnsignedLine(2, "<gpxtpx:hr>", heartRate, "</gpxtpx:hr>\r\n");
+            if (hasCadence)
+                out.UnsignedLine(2, "<gpxtpx:cad>", cadence, "</gpxtpx:cad>\r\n");
+            out.IndentDeeper(1);
+            out.Append("</gpxtpx:TrackPointExtension>\r\n");
+        }
+        if (hasPower)
+            out.UnsignedLine(1, "<gpxpx:PowerInWatts>", power, "</gpxpx:PowerInWatts>\r\n");
+        out.Line("</extensions>");
+    }
+    out.SetLevel(out.GetLevel() - 1);
+    out.Line("</trkpt>");
+    return out.Check();
+}
+
 bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
 {
     const std::string_view name(tag);
     const bool isWaypoint = name == "wpt";
     const bool isTrackPoint = name == "trkpt";
+    if (isTrackPoint && point.name.empty() && point.comment.empty() && !point.HasTemperature())
+        return WriteCommonTrackPoint(out, point);
 
     out.Indent();
     out.Append("<");
