@@ -802,8 +802,10 @@ private:
     }
     void SkipSpace()
     {
-        while (p_ < end_ && IsXmlSpace(*p_))
-            ++p_;
+        const char* p = p_;  // kept in a register, not stored back each step
+        while (p < end_ && IsXmlSpace(*p))
+            ++p;
+        p_ = p;
     }
     bool Take(std::string_view text)
     {
@@ -830,7 +832,8 @@ private:
             return false;
         const char* first = p_ + 1;
         const char* last = first + 1;
-        while (last < end_ && IsNameChar(*last))
+        const char* const end = end_;
+        while (last < end && IsNameChar(*last))
             ++last;
         if (last == end_ || *last != '>')
             return false;
@@ -851,7 +854,8 @@ private:
         SkipSpace();
         const char* first = p_;
         const char* lt = first;  // values are short: no library call
-        while (lt < end_ && *lt != '<')
+        const char* const end = end_;
+        while (lt < end && *lt != '<')
             ++lt;
         const char* last = lt;
         while (last > first && IsXmlSpace(last[-1]))
