@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -85,7 +86,7 @@ public:
     Output(std::ostream& stream, XmlIndent& indent)
         : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
           unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
-          buffer_(InitialSize), cursor_(buffer_.data())
+          buffer_(new char[InitialSize]), limit_(buffer_.get() + InitialSize), cursor_(buffer_.get())
     {
     }
     Output(const Output&) = delete;
@@ -255,14 +256,15 @@ private:
     // Blocks of 1 MiB: each write to a file costs a good deal besides its
     // bytes (a large track is written in 30 calls instead of 500).
     static constexpr std::size_t FlushSize = 1 << 20;
-    // The buffer grows up to a block as the text needs it: a small file
-    // never clears (and faults in) a whole block.
-    static constexpr std::size_t InitialSize = 1 << 16;
+    // A block and room for the element that passes it, made once and never
+    // cleared: a small file touches (and faults in) only the bytes it
+    // writes, a large one never copies the buffer to grow it.
+    static constexpr std::size_t InitialSize = FlushSize + (1 << 16);
 
     static constexpr std::size_t PadPiece = 16;
     static constexpr std::int64_t SecondsPerDay = 86400;
 
-    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
+    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.get()); }
 
     // Two digits of a value below 100, with room made before.
     void PutTwoDigits(unsigned value)
@@ -275,12 +277,12 @@ private:
     // Room for that many more bytes at the cursor.
     void Reserve(std::size_t size)
     {
-        if (size > buffer_.size() - Used())
+        if (size > static_cast<std::size_t>(limit_ - cursor_))
             Grow(size);
     }
-    void Grow(std::size_t more);
+    [[gnu::noinline]] void Grow(std::size_t more);
 
-    void Put(std::string_view text)
+    [[gnu::always_inline]] void Put(std::string_view text)
     {
         if (text.empty())
             return;
@@ -288,7 +290,7 @@ private:
         std::memcpy(cursor_, text.data(), text.size());
         cursor_ += text.size();
     }
-    void Put(char c)
+    [[gnu::always_inline]] void Put(char c)
     {
         Reserve(1);
         *cursor_++ = c;
@@ -297,8 +299,8 @@ private:
     void Flush()
     {
         if (Used() > 0 && stream_.good())
-            stream_.write(buffer_.data(), static_cast<std::streamsize>(Used()));
-        cursor_ = buffer_.data();
+            stream_.write(buffer_.get(), static_cast<std::streamsize>(Used()));
+        cursor_ = buffer_.get();
     }
 
     std::ostream& stream_;
@@ -308,7 +310,8 @@ private:
     unsigned unit_;     // characters per level
     char fill_;         // ' ' or '\t'
     std::string pad_;   // indentation text
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is touched
+    char* limit_;                     // its end
     char* cursor_;         // end of the text in buffer_
     std::string scratch_;  // times on their way into the buffer
     char date_[11] = {};   // "yyyy-mm-ddT" of day_
@@ -322,8 +325,12 @@ private:
 void FilterGPX::Output::Grow(std::size_t more)
 {
     const std::size_t used = Used();
-    buffer_.resize(std::max(buffer_.size() * 2, used + more));
-    cursor_ = buffer_.data() + used;
+    const std::size_t size = std::max(static_cast<std::size_t>(limit_ - buffer_.get()) * 2, used + more);
+    std::unique_ptr<char[]> larger(new char[size]);
+    std::memcpy(larger.get(), buffer_.get(), used);
+    buffer_ = std::move(larger);
+    limit_ = buffer_.get() + size;
+    cursor_ = buffer_.get() + used;
 }
 
 bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
