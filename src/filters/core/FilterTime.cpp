@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -266,6 +267,44 @@ std::int64_t ParseIso8601Time(std::string_view text)
     if (t < FirstTextTime || t > LastTextTime)
         return 0;
     return t;
+}
+
+std::int64_t ParseIso8601Time(std::string_view text, Iso8601Day& day)
+{
+    // "yyyy-mm-ddThh:mm:ssZ": the date, then fields whose range alone
+    // decides; the zone is UTC.
+    static constexpr std::string_view Shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != Shape.size())
+        return ParseIso8601Time(text);
+    for (std::size_t i = 10; i < Shape.size(); ++i) {
+        if (Shape[i] == 'd' ? !IsDigit(text[i]) : text[i] != Shape[i])
+            return ParseIso8601Time(text);
+    }
+    const char* p = text.data();
+    if (!day.known || std::memcmp(p, day.date, sizeof day.date) != 0) {
+        TimeFields f;
+        if (!MatchAtStart(text, f) || f.month < 1 || f.month > 12 || f.day < 1 ||
+            f.day > DaysInMonth(f.year, f.month - 1))
+            return ParseIso8601Time(text);
+        std::tm fields{};
+        fields.tm_year = f.year - 1900;
+        fields.tm_mon = f.month - 1;
+        fields.tm_mday = f.day;
+        std::int64_t start = 0;
+        if (!MakeUtcTime(&start, &fields))
+            return ParseIso8601Time(text);
+        std::memcpy(day.date, p, sizeof day.date);
+        day.start = start;
+        day.known = true;
+    }
+    const int hour = Digits(p + 11, p + 13);
+    const int minute = Digits(p + 14, p + 16);
+    const int second = Digits(p + 17, p + 19);
+    // 60 seconds: a leap second.
+    if (hour > 23 || minute > 59 || second > 60)
+        return 0;
+    const std::int64_t t = day.start + hour * 3600 + minute * 60 + second;
+    return t > LastTextTime ? 0 : t;
 }
 
 void AppendDistanceNote(std::wstring& note, double metres)

@@ -33,6 +33,17 @@ bool AppendIso8601Time(std::string& text, std::int64_t seconds);
 // writes (a zone can move it there), so every time read can be written.
 std::int64_t ParseIso8601Time(std::string_view text);
 
+// The day of the last "yyyy-mm-ddThh:mm:ssZ" time read through it, for
+// readers of many times in a row (the points of a track share their day).
+struct Iso8601Day {
+    char date[10] = {};         // "yyyy-mm-dd", a valid date
+    std::int64_t start = 0;     // its 00:00:00 in UTC
+    bool known = false;
+};
+// ParseIso8601Time, with the date taken from day when the text is a time
+// of that day in the plain form; day then remembers the text's date.
+std::int64_t ParseIso8601Time(std::string_view text, Iso8601Day& day);
+
 // Appends "Distance: <m>m" (no decimals), after a line feed when the note is not empty.
 void AppendDistanceNote(std::wstring& note, double metres);
 

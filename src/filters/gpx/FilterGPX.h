@@ -83,6 +83,7 @@ private:
     static bool WriteMetadata(Output& out, const ProjectContent& content);
     static bool WriteProjectExtension(Output& out, const ProjectContent& content);
     static bool WritePoint(Output& out, const Waypoint& point, const char* tag);
+    static bool WriteCommonTrackPoint(Output& out, const Waypoint& point);
     static bool WriteWaypointExtensions(Output& out, const Waypoint& point);
     static bool WriteTrackPointExtensions(Output& out, const Waypoint& point);
     static bool WriteRoute(Output& out, const Route& route);

@@ -17,10 +17,12 @@
 
 #include <boost/regex.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -109,13 +111,13 @@ bool FindAttribute(std::string_view text, std::string_view name, std::string& sc
 // The lat and lon attributes, found in one pass over the attributes; false
 // when either is missing, empty, no number or outside the world (latitude
 // -90 to 90, longitude -180 to 180 degrees).
-bool ReadPosition(const XmlNode& element, double& lat, double& lon)
+bool ReadPosition(std::string_view attributes, double& lat, double& lon)
 {
     std::string_view latRaw;
     std::string_view lonRaw;
     bool hasLat = false;
     bool hasLon = false;
-    XmlAttributeSplitter pairs(element.AttributeText());
+    XmlAttributeSplitter pairs(attributes);
     std::string_view name;
     std::string_view value;
     while (pairs.Next(name, value)) {
@@ -135,6 +137,31 @@ bool ReadPosition(const XmlNode& element, double& lat, double& lon)
         return !text.empty() && ScanDouble(text, value);
     };
     return read(hasLon, lonRaw, lon) && read(hasLat, latRaw, lat) && IsWorldPosition(lat, lon);
+}
+
+// The values of a TrackPointExtension element from the texts of its first
+// hr, cad and Temperature children (empty for none): each is kept when it
+// is in its range.
+void SetTrackPointValues(std::string_view heartRate, std::string_view cadence, std::string_view temperature,
+                         Waypoint& point)
+{
+    const int bpm = XmlTextToInt(heartRate, 0);
+    if (bpm >= 1 && bpm <= 255)
+        point.heartRate = static_cast<std::int16_t>(bpm);
+    const int rpm = XmlTextToInt(cadence, -1);
+    if (rpm >= 0 && rpm <= 254)
+        point.cadence = static_cast<std::int16_t>(rpm);
+    double degrees = 0.0;
+    if (ScanDouble(temperature, degrees))
+        point.temperature = degrees;
+}
+
+// The power from the text of an extensions element's first PowerInWatts child.
+void SetPower(std::string_view power, Waypoint& point)
+{
+    const int watts = XmlTextToInt(power, -1);
+    if (watts >= 0 && watts <= 65535)
+        point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(watts));
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.
@@ -507,7 +534,7 @@ bool FilterGPX::ReadPoint(const XmlNode& element, const TextDecoder& text, Waypo
     const bool isWaypoint = kind == "wpt";
     const bool isTrackPoint = kind == "trkpt";
 
-    if (!ReadPosition(element, point.lat, point.lon))
+    if (!ReadPosition(element.AttributeText(), point.lat, point.lon))
         return false;
 
     // One pass over the children, taking the first of each name.
@@ -625,19 +652,9 @@ void FilterGPX::ReadTrackPointExtensions(const XmlNode& element, Waypoint& point
                 else if (valueName == "Temperature")
                     firstOf(temperature, value);
             }
-            const int bpm = heartRate ? heartRate->GetInt(0) : 0;
-            if (bpm >= 1 && bpm <= 255)
-                point.heartRate = static_cast<std::int16_t>(bpm);
-            const int rpm = cadence ? cadence->GetInt(-1) : -1;
-            if (rpm >= 0 && rpm <= 254)
-                point.cadence = static_cast<std::int16_t>(rpm);
-            double degrees = 0.0;
-            if (ScanDouble(TextOf(temperature), degrees))
-                point.temperature = degrees;
+            SetTrackPointValues(TextOf(heartRate), TextOf(cadence), TextOf(temperature), point);
         }
-        const int watts = power ? power->GetInt(-1) : -1;
-        if (watts >= 0 && watts <= 65535)
-            point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(watts));
+        SetPower(TextOf(power), point);
     }
 }
 
@@ -733,6 +750,261 @@ const char* FindTrackPointRunEnd(const char* begin, const char* end, std::size_t
     return last ? last + Close.size() : nullptr;
 }
 
+
+// Reading runs of track points in the form devices and programs write them,
+// without a tree: a point of that form is read straight from the text. The
+// form is narrow on purpose: whatever lies outside it (comments, CDATA,
+// references in a name, attributes on a child, text between the elements,
+// any child that has no plain text) sends the whole run to the tree reader,
+// and so does a point the tree reader would refuse, so that each run is read
+// exactly as the tree reader reads it, errors included.
+class CommonPoints {
+public:
+    CommonPoints(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+    // Reads the run's points into points; false, with points in an
+    // unknown state, when the run is not all white space and common points.
+    bool Read(std::vector<std::unique_ptr<Waypoint>>& points)
+    {
+        for (;;) {
+            SkipSpace();
+            if (p_ == end_)
+                return true;
+            auto point = std::make_unique<Waypoint>();
+            if (!ReadPoint(*point))
+                return false;
+            points.push_back(std::move(point));
+        }
+    }
+
+private:
+    // The characters of the names read here: 1 may start a name, 2 follow.
+    static constexpr auto NameChars = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            const bool other = (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '.';
+            table[static_cast<std::size_t>(c)] = letter ? 3 : other ? 2 : 0;
+        }
+        return table;
+    }();
+    static bool IsNameStart(char c) { return (NameChars[static_cast<unsigned char>(c)] & 1) != 0; }
+    static bool IsNameChar(char c) { return NameChars[static_cast<unsigned char>(c)] != 0; }
+
+    // XmlLocalName of a short name, without a library call.
+    static std::string_view LocalName(std::string_view name)
+    {
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name[i] == ':')
+                return name.substr(i + 1);
+        }
+        return name;
+    }
+    void SkipSpace()
+    {
+        const char* p = p_;  // kept in a register, not stored back each step
+        while (p < end_ && IsXmlSpace(*p))
+            ++p;
+        p_ = p;
+    }
+    bool Take(std::string_view text)
+    {
+        if (!XmlScanner::StartsWith(p_, end_, text))
+            return false;
+        p_ += text.size();
+        return true;
+    }
+    // "</name>" of the element just opened, after white space.
+    bool Close(std::string_view name)
+    {
+        SkipSpace();
+        if (end_ - p_ < static_cast<std::ptrdiff_t>(name.size() + 3) || p_[0] != '<' || p_[1] != '/' ||
+            std::memcmp(p_ + 2, name.data(), name.size()) != 0 || p_[2 + name.size()] != '>')
+            return false;
+        p_ += name.size() + 3;
+        return true;
+    }
+    // A start tag without attributes, "<name>", after white space.
+    bool Open(std::string_view& name)
+    {
+        SkipSpace();
+        if (end_ - p_ < 3 || p_[0] != '<' || !IsNameStart(p_[1]))
+            return false;
+        const char* first = p_ + 1;
+        const char* last = first + 1;
+        const char* const end = end_;
+        while (last < end && IsNameChar(*last))
+            ++last;
+        if (last == end_ || *last != '>')
+            return false;
+        name = std::string_view(first, static_cast<std::size_t>(last - first));
+        p_ = last + 1;
+        return true;
+    }
+    // At an end tag after white space: true.
+    bool AtEnd()
+    {
+        SkipSpace();
+        return end_ - p_ >= 2 && p_[0] == '<' && p_[1] == '/';
+    }
+    // The text of the element opened as name and its end tag: the text the
+    // tree reader gives, without the white space around it (empty for none).
+    bool Value(std::string_view name, std::string_view& text)
+    {
+        SkipSpace();
+        const char* first = p_;
+        const char* lt = first;  // values are short: no library call
+        const char* const end = end_;
+        while (lt < end && *lt != '<')
+            ++lt;
+        const char* last = lt;
+        while (last > first && IsXmlSpace(last[-1]))
+            --last;
+        p_ = lt;
+        if (!Close(name))
+            return false;
+        text = std::string_view(first, static_cast<std::size_t>(last - first));
+        return true;
+    }
+
+    bool ReadPoint(Waypoint& point)
+    {
+        static constexpr std::string_view Tag = "<trkpt";
+        if (!Take(Tag) || p_ == end_ || !IsXmlSpace(*p_))
+            return false;
+        const char* gt = XmlScanner::FindByte(p_, end_, '>');
+        if (gt == end_ || gt[-1] == '/')
+            return false;
+        SkipSpace();
+        const std::string_view attributes(p_, static_cast<std::size_t>(gt - p_));
+        p_ = gt + 1;
+        if (!ReadCommonPosition(attributes, point.lat, point.lon))
+            return false;
+
+        bool elevationSeen = false;
+        bool timeSeen = false;
+        std::string_view elevation;
+        std::string_view time;
+        while (!AtEnd()) {
+            std::string_view name;
+            if (!Open(name))
+                return false;
+            if (name == "extensions") {
+                if (!ReadExtensions(point))
+                    return false;
+                continue;
+            }
+            // A name is text to decode: left to the tree reader.
+            if (name == "name")
+                return false;
+            std::string_view value;
+            if (!Value(name, value))
+                return false;
+            if (name == "ele" && !elevationSeen) {
+                elevationSeen = true;
+                elevation = value;
+            } else if (name == "time" && !timeSeen) {
+                timeSeen = true;
+                time = value;
+            }
+        }
+        if (!Close("trkpt"))
+            return false;
+        if (elevation.empty())
+            point.elevation = NoValue;
+        else if (!ScanDouble(elevation, point.elevation))
+            return false;
+        point.time = ParseIso8601Time(time, day_);
+        return true;
+    }
+
+    // ReadPosition, with the usual 'lat="..." lon="..."' taken apart in place.
+    static bool ReadCommonPosition(std::string_view attributes, double& lat, double& lon)
+    {
+        static constexpr std::string_view Lat = "lat=\"";
+        static constexpr std::string_view Lon = "\" lon=\"";
+        if (attributes.size() < Lat.size() + Lon.size() + 1 || attributes.substr(0, Lat.size()) != Lat ||
+            attributes.back() != '"')
+            return ReadPosition(attributes, lat, lon);
+        const std::size_t latEnd = attributes.find('"', Lat.size());
+        if (attributes.compare(latEnd, Lon.size(), Lon) != 0)
+            return ReadPosition(attributes, lat, lon);
+        const std::size_t lonBegin = latEnd + Lon.size();
+        const std::string_view latText = attributes.substr(Lat.size(), latEnd - Lat.size());
+        const std::string_view lonText = attributes.substr(lonBegin, attributes.size() - 1 - lonBegin);
+        if (lonText.find_first_of("\"&") != std::string_view::npos || latText.find('&') != std::string_view::npos)
+            return ReadPosition(attributes, lat, lon);
+        return !lonText.empty() && ScanDouble(lonText, lon) && !latText.empty() && ScanDouble(latText, lat) &&
+               IsWorldPosition(lat, lon);
+    }
+
+    // The children of an extensions element and its end tag.
+    bool ReadExtensions(Waypoint& point)
+    {
+        bool powerSeen = false;
+        std::string_view power;
+        while (!AtEnd()) {
+            std::string_view name;
+            if (!Open(name))
+                return false;
+            const std::string_view localName = LocalName(name);
+            if (localName == "TrackPointExtension") {
+                if (!ReadTrackPointExtension(name, point))
+                    return false;
+                continue;
+            }
+            std::string_view value;
+            if (!Value(name, value))
+                return false;
+            if (localName == "PowerInWatts" && !powerSeen) {
+                powerSeen = true;
+                power = value;
+            }
+        }
+        if (!Close("extensions"))
+            return false;
+        SetPower(power, point);
+        return true;
+    }
+
+    bool ReadTrackPointExtension(std::string_view element, Waypoint& point)
+    {
+        bool heartRateSeen = false;
+        bool cadenceSeen = false;
+        bool temperatureSeen = false;
+        std::string_view heartRate;
+        std::string_view cadence;
+        std::string_view temperature;
+        while (!AtEnd()) {
+            std::string_view name;
+            std::string_view value;
+            if (!Open(name) || !Value(name, value))
+                return false;
+            const std::string_view localName = LocalName(name);
+            auto firstOf = [&value](bool& seen, std::string_view& text) {
+                if (!seen) {
+                    seen = true;
+                    text = value;
+                }
+            };
+            if (localName == "hr")
+                firstOf(heartRateSeen, heartRate);
+            else if (localName == "cad")
+                firstOf(cadenceSeen, cadence);
+            else if (localName == "Temperature")
+                firstOf(temperatureSeen, temperature);
+        }
+        if (!Close(element))
+            return false;
+        SetTrackPointValues(heartRate, cadence, temperature, point);
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    Iso8601Day day_;
+};
+
 } // namespace
 
 bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, XmlNode& nodes, TrkSeg& segment,
@@ -761,6 +1033,7 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
     // is walked by the scanner below.
     static constexpr std::string_view SegmentEnd = "</trkseg>";
     static constexpr std::size_t NearEnd = 4096;
+    std::vector<std::unique_ptr<Waypoint>> common;
     for (;;) {
         const char* runBegin = scanner.GetPosition();
         // A short segment ends close by: its run stops there.
@@ -772,6 +1045,14 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
         const char* runEnd = FindTrackPointRunEnd(runBegin, end, Batch::Limit);
         if (!runEnd)
             break;
+        common.clear();
+        if (CommonPoints(runBegin, runEnd).Read(common)) {
+            for (auto& point : common)
+                segment.Append(std::move(point));
+            scanner.SetPosition(runEnd);
+            TellReadPosition(readTo, runEnd);
+            continue;
+        }
         XmlParseResult result;
         if (!batch.Parse(runBegin, runEnd, result)) {
             const char* stop = result.position;

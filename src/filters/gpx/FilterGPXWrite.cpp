@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -85,7 +86,7 @@ public:
     Output(std::ostream& stream, XmlIndent& indent)
         : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
           unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
-          buffer_(InitialSize), cursor_(buffer_.data())
+          buffer_(new char[InitialSize]), limit_(buffer_.get() + InitialSize), cursor_(buffer_.get())
     {
     }
     Output(const Output&) = delete;
@@ -153,12 +154,31 @@ public:
     void Indent()
     {
         // The text of the deepest level so far; each level is a prefix of it.
+        // It is copied in pieces of a fixed size, which need no call.
         const std::size_t size = static_cast<std::size_t>(level_) * unit_;
-        if (size > pad_.size())
-            pad_.assign(size, fill_);
-        Put(std::string_view(pad_.data(), size));
+        if (size + PadPiece > pad_.size())
+            pad_.assign(size + PadPiece, fill_);
+        Reserve(size + PadPiece);
+        for (std::size_t done = 0; done < size; done += PadPiece)
+            std::memcpy(cursor_ + done, pad_.data(), PadPiece);
+        cursor_ += size;
     }
     void Append(std::string_view text) { Put(text); }
+    // The indentation of that many levels deeper than the current one.
+    void IndentDeeper(unsigned levels)
+    {
+        level_ += levels;
+        Indent();
+        level_ -= levels;
+    }
+    // A line "<name>value</name>" of a number without sign, levels deeper.
+    void UnsignedLine(unsigned levels, std::string_view open, unsigned value, std::string_view close)
+    {
+        IndentDeeper(levels);
+        Put(open);
+        AppendUnsigned(value);
+        Put(close);
+    }
     void AppendFixed(double value, int decimals)
     {
         Reserve(MaxFixedLength(decimals));
@@ -173,9 +193,8 @@ public:
     }
     void AppendUnsigned(unsigned value)
     {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+        Reserve(16);
+        cursor_ = std::to_chars(cursor_, cursor_ + 16, value).ptr;
     }
     void AppendHex2(unsigned value)
     {
@@ -187,9 +206,36 @@ public:
     // The time element, or no line at all when the time has no text.
     void AppendTimeElement(std::int64_t time)
     {
-        scratch_.clear();
-        if (AppendIso8601Time(scratch_, time))
-            Simple("time", scratch_);
+        // Points of a track mostly share their day: its text is made once
+        // and the time of day is put after it. A day holds whole seconds
+        // from 00:00:00 to 23:59:59, so a day once written is a day the
+        // text form holds.
+        std::int64_t day = time / SecondsPerDay;
+        std::int64_t second = time % SecondsPerDay;
+        if (second < 0) {
+            second += SecondsPerDay;
+            --day;
+        }
+        if (!hasDay_ || day != day_) {
+            scratch_.clear();
+            if (!AppendIso8601Time(scratch_, time))
+                return;
+            std::memcpy(date_, scratch_.data(), sizeof date_);
+            day_ = day;
+            hasDay_ = true;
+        }
+        BeginSimple("time");
+        Reserve(sizeof date_ + 9);
+        std::memcpy(cursor_, date_, sizeof date_);
+        cursor_ += sizeof date_;
+        const auto clock = static_cast<unsigned>(second);
+        PutTwoDigits(clock / 3600);
+        *cursor_++ = ':';
+        PutTwoDigits(clock / 60 % 60);
+        *cursor_++ = ':';
+        PutTwoDigits(clock % 60);
+        *cursor_++ = 'Z';
+        EndSimple("time");
     }
 
     // Called after each element: passes full blocks on and answers whether
@@ -210,21 +256,33 @@ private:
     // Blocks of 1 MiB: each write to a file costs a good deal besides its
     // bytes (a large track is written in 30 calls instead of 500).
     static constexpr std::size_t FlushSize = 1 << 20;
-    // The buffer grows up to a block as the text needs it: a small file
-    // never clears (and faults in) a whole block.
-    static constexpr std::size_t InitialSize = 1 << 16;
+    // A block and room for the element that passes it, made once and never
+    // cleared: a small file touches (and faults in) only the bytes it
+    // writes, a large one never copies the buffer to grow it.
+    static constexpr std::size_t InitialSize = FlushSize + (1 << 16);
 
-    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.data()); }
+    static constexpr std::size_t PadPiece = 16;
+    static constexpr std::int64_t SecondsPerDay = 86400;
+
+    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.get()); }
+
+    // Two digits of a value below 100, with room made before.
+    void PutTwoDigits(unsigned value)
+    {
+        cursor_[0] = static_cast<char>('0' + value / 10);
+        cursor_[1] = static_cast<char>('0' + value % 10);
+        cursor_ += 2;
+    }
 
     // Room for that many more bytes at the cursor.
     void Reserve(std::size_t size)
     {
-        if (size > buffer_.size() - Used())
+        if (size > static_cast<std::size_t>(limit_ - cursor_))
             Grow(size);
     }
-    void Grow(std::size_t more);
+    [[gnu::noinline]] void Grow(std::size_t more);
 
-    void Put(std::string_view text)
+    [[gnu::always_inline]] void Put(std::string_view text)
     {
         if (text.empty())
             return;
@@ -232,7 +290,7 @@ private:
         std::memcpy(cursor_, text.data(), text.size());
         cursor_ += text.size();
     }
-    void Put(char c)
+    [[gnu::always_inline]] void Put(char c)
     {
         Reserve(1);
         *cursor_++ = c;
@@ -241,8 +299,8 @@ private:
     void Flush()
     {
         if (Used() > 0 && stream_.good())
-            stream_.write(buffer_.data(), static_cast<std::streamsize>(Used()));
-        cursor_ = buffer_.data();
+            stream_.write(buffer_.get(), static_cast<std::streamsize>(Used()));
+        cursor_ = buffer_.get();
     }
 
     std::ostream& stream_;
@@ -252,9 +310,13 @@ private:
     unsigned unit_;     // characters per level
     char fill_;         // ' ' or '\t'
     std::string pad_;   // indentation text
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is touched
+    char* limit_;                     // its end
     char* cursor_;         // end of the text in buffer_
     std::string scratch_;  // times on their way into the buffer
+    char date_[11] = {};   // "yyyy-mm-ddT" of day_
+    std::int64_t day_ = 0; // days since 1970-01-01 of the last time written
+    bool hasDay_ = false;
     XmlTextCodec codec_;
 };
 
@@ -263,8 +325,12 @@ private:
 void FilterGPX::Output::Grow(std::size_t more)
 {
     const std::size_t used = Used();
-    buffer_.resize(std::max(buffer_.size() * 2, used + more));
-    cursor_ = buffer_.data() + used;
+    const std::size_t size = std::max(static_cast<std::size_t>(limit_ - buffer_.get()) * 2, used + more);
+    std::unique_ptr<char[]> larger(new char[size]);
+    std::memcpy(larger.get(), buffer_.get(), used);
+    buffer_ = std::move(larger);
+    limit_ = buffer_.get() + size;
+    cursor_ = buffer_.get() + used;
 }
 
 bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)
@@ -363,11 +429,66 @@ bool FilterGPX::WriteProjectExtension(Output& out, const ProjectContent& content
     return out.Check();
 }
 
+namespace {
+
+constexpr std::uint16_t NoneMarker = 0xFFFF;
+
+} // namespace
+
+// A track point without name, comment and temperature, the bulk of a long
+// track, as WritePoint writes it, in one straight run without levels set and
+// checked element by element.
+bool FilterGPX::WriteCommonTrackPoint(Output& out, const Waypoint& point)
+{
+    out.Indent();
+    out.Append("<trkpt lat=\"");
+    out.AppendFixed(point.lat, 8);
+    out.Append("\" lon=\"");
+    out.AppendFixed(point.lon, 8);
+    out.Append("\">\r\n");
+    out.SetLevel(out.GetLevel() + 1);
+    if (point.HasElevation()) {
+        out.BeginSimple("ele");
+        out.AppendFixed(point.elevation, 8);
+        out.EndSimple("ele");
+    }
+    if (point.HasTime())
+        out.AppendTimeElement(point.time);
+
+    const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
+    const auto cadence = static_cast<std::uint16_t>(point.cadence);
+    const auto power = static_cast<std::uint16_t>(point.power);
+    const bool hasHeartRate = heartRate != 0;
+    const bool hasCadence = cadence != NoneMarker;
+    const bool hasPower = power != NoneMarker;
+    if (hasHeartRate || hasCadence || hasPower) {
+        out.Line("<extensions>");
+        if (hasHeartRate || hasCadence) {
+            out.IndentDeeper(1);
+            out.Append("<gpxtpx:TrackPointExtension>\r\n");
+            if (hasHeartRate)
+                out.UnsignedLine(2, "<gpxtpx:hr>", heartRate, "</gpxtpx:hr>\r\n");
+            if (hasCadence)
+                out.UnsignedLine(2, "<gpxtpx:cad>", cadence, "</gpxtpx:cad>\r\n");
+            out.IndentDeeper(1);
+            out.Append("</gpxtpx:TrackPointExtension>\r\n");
+        }
+        if (hasPower)
+            out.UnsignedLine(1, "<gpxpx:PowerInWatts>", power, "</gpxpx:PowerInWatts>\r\n");
+        out.Line("</extensions>");
+    }
+    out.SetLevel(out.GetLevel() - 1);
+    out.Line("</trkpt>");
+    return out.Check();
+}
+
 bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
 {
     const std::string_view name(tag);
     const bool isWaypoint = name == "wpt";
     const bool isTrackPoint = name == "trkpt";
+    if (isTrackPoint && point.name.empty() && point.comment.empty() && !point.HasTemperature())
+        return WriteCommonTrackPoint(out, point);
 
     out.Indent();
     out.Append("<");

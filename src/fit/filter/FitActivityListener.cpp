@@ -22,8 +22,7 @@ constexpr std::uint8_t FractionalCadence = 53;
 
 bool Valid(const fit::Mesg& mesg, std::uint8_t num)
 {
-    const fit::Field* field = mesg.GetField(num);
-    return field && field->IsValueValid(0);
+    return mesg.IsFieldValueValid(num);
 }
 
 // The names of the device_info fields by their place in the profile.

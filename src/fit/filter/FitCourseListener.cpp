@@ -9,8 +9,7 @@ namespace {
 
 bool Valid(const fit::Mesg& mesg, std::uint8_t num)
 {
-    const fit::Field* field = mesg.GetField(num);
-    return field && field->IsValueValid(0);
+    return mesg.IsFieldValueValid(num);
 }
 
 } // namespace

@@ -77,6 +77,21 @@ const Field* Mesg::GetField(std::uint8_t fieldNum) const
     return nullptr;
 }
 
+bool Mesg::IsFieldValueValid(std::uint8_t fieldNum, std::uint8_t index) const
+{
+    if (layout_ != nullptr) {
+        // The one field asked for, built on the stack as buildFields would.
+        const MesgLayout::Slot* slot = presentSlot(fieldNum);
+        if (slot == nullptr)
+            return false;
+        Field field(slot->mesg, slot->row);
+        field.assignBytes(area_.data() + slot->offset, slot->size);
+        return field.IsValueValid(index);
+    }
+    const Field* field = GetField(fieldNum);
+    return field != nullptr && field->IsValueValid(index);
+}
+
 Field* Mesg::GetField(std::uint8_t fieldNum)
 {
     return const_cast<Field*>(std::as_const(*this).GetField(fieldNum));

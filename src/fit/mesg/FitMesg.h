@@ -93,6 +93,10 @@ public:
     const Field* GetField(std::uint8_t fieldNum) const;
     Field* GetField(std::uint8_t fieldNum);
     bool HasField(std::uint8_t fieldNum) const { return GetField(fieldNum) != nullptr; }
+    // Whether the field of that number is there with a valid element index:
+    // GetField(fieldNum)->IsValueValid(index), without building the fields
+    // of a laid-out message.
+    bool IsFieldValueValid(std::uint8_t fieldNum, std::uint8_t index = 0) const;
     const std::vector<Field>& GetFields() const
     {
         buildFields();

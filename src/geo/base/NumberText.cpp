@@ -32,6 +32,37 @@ char* PutPair(char* first, std::uint64_t value)
     return first;
 }
 
+// Writes scaled / 10^8 with its eight decimals, straight into out: the
+// form of the coordinates and elevations of the GPX writer. scaled is below
+// 2^50, so the whole part has at most eight digits.
+char* WriteEightDecimals(char* out, std::uint64_t scaled, bool negative)
+{
+    if (negative)
+        *out++ = '-';
+    const std::uint64_t whole = scaled / 100000000;
+    const auto fraction = static_cast<std::uint32_t>(scaled % 100000000);
+    int digits = 1;
+    for (std::uint64_t rest = whole; rest >= 10; rest /= 10)
+        ++digits;
+    char* p = out + digits;
+    std::uint64_t rest = whole;
+    for (; rest >= 100; rest /= 100)
+        p = PutPair(p, rest);
+    if (rest >= 10)
+        p = PutPair(p, rest);
+    else
+        *--p = static_cast<char>('0' + rest);
+    out += digits;
+    *out++ = '.';
+    const std::uint32_t high = fraction / 10000;
+    const std::uint32_t low = fraction % 10000;
+    std::memcpy(out, DigitPairs.data() + 2 * (high / 100), 2);
+    std::memcpy(out + 2, DigitPairs.data() + 2 * (high % 100), 2);
+    std::memcpy(out + 4, DigitPairs.data() + 2 * (low / 100), 2);
+    std::memcpy(out + 6, DigitPairs.data() + 2 * (low % 100), 2);
+    return out + 8;
+}
+
 // Writes the value with that many decimals when it is small enough for
 // integer arithmetic (|value| < 2^20, at most 9 decimals): the value is
 // m / 2^shift exactly, so m * 10^decimals, below 2^83, is the scaled value
@@ -66,6 +97,9 @@ char* WriteSmallFixed(char* out, double value, int decimals)
     const Wide half = static_cast<Wide>(1) << (shift - 1);
     if (rest > half || (rest == half && (rounded & 1) != 0))
         ++rounded;
+
+    if (decimals == 8)
+        return WriteEightDecimals(out, rounded, (bits >> 63) != 0);
 
     // The digits from the last decimal on, leftwards, two at a time; at least
     // one before the point. They end in the middle of the buffer, so that a

@@ -167,22 +167,27 @@ std::string XmlNode::GetChildText(std::string_view name, std::string_view def, b
 int XmlNode::GetInt(int def) const
 {
     for (const auto& child : children) {
-        if (!child->IsText())
-            continue;
-        const std::string_view text = child->Text();
-        std::size_t i = 0;
-        const bool negative = SkipXmlNumberLead(text, i);
-        long long value = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-            value = value * 10 + (text[i] - '0');
-            if (value > INT_MAX)
-                value = static_cast<long long>(INT_MAX) + 1;  // saturate; sign decides below
-        }
-        if (negative && value != 0)
-            return def;
-        return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+        if (child->IsText())
+            return XmlTextToInt(child->Text(), def);
     }
     return def;
+}
+
+int XmlTextToInt(std::string_view text, int def)
+{
+    if (text.empty())
+        return def;
+    std::size_t i = 0;
+    const bool negative = SkipXmlNumberLead(text, i);
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            value = static_cast<long long>(INT_MAX) + 1;  // saturate; sign decides below
+    }
+    if (negative && value != 0)
+        return def;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
 int XmlNode::GetPathInt(std::string_view path, int def, bool localNames) const

@@ -77,6 +77,10 @@ private:
     std::unique_ptr<Tree> tree_;    // the root's storage of nodes and child lists
 };
 
+// The decimal integer at the start of a text child's text, as GetInt reads
+// it; the default for an empty text (no text child) or a negative number.
+int XmlTextToInt(std::string_view text, int def);
+
 struct XmlParseResult {
     std::int32_t error = XmlErrorNone;
     const char* position = nullptr;  // where the error was found

@@ -59,8 +59,10 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, s
         }
     }
 
-    // The file may grow while it is read: never more than the limit.
-    std::string content(static_cast<std::size_t>(size), '\0');
+    // The file may grow while it is read: never more than the limit. The
+    // byte past the size takes the read that finds the end, so a file that
+    // keeps its size is read without growing (and copying) the buffer.
+    std::string content(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t used = 0;
     RegularFileRead result = RegularFileRead::Ok;
     for (;;) {

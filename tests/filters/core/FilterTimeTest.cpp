@@ -228,6 +228,26 @@ TEST(ParseIso8601Time, ReadsWhatFormatWrites)
     }
 }
 
+// Reading with the day of the last time gives what reading alone gives, in
+// any order of days, also for fields out of range and the last second.
+TEST(ParseIso8601Time, WithTheDayOfTheLastTimeReadsAlike)
+{
+    const char* const texts[] = {
+        "2015-06-01T10:00:00Z", "2015-06-01T23:59:59Z", "2015-06-01T24:00:00Z", "2015-06-01T10:60:00Z",
+        "2015-06-01T10:00:60Z", "2015-06-01T10:00:61Z", "2015-06-02T00:00:00Z", "2015-06-01T00:00:00Z",
+        "2015-02-29T10:00:00Z", "2015-02-29T11:00:00Z", "2016-02-29T10:00:00Z", "2015-13-01T10:00:00Z",
+        "2015-06-01T10:00:00+01:00", "2015-06-01T10:00:00.5Z", "2015-06-01T1a:00:00Z", "2015-06-01 10:00:00Z",
+        "x2015-06-01T10:00:00Z", "2015-06-01T10:00:00", "9999-12-31T23:59:59Z", "9999-12-31T23:59:60Z",
+        "0000-01-01T00:00:00Z", "1970-01-01T00:00:00Z", "1970-01-01T00:00:01Z", "1969-12-31T23:59:59Z",
+        "2015-06-01T10:00:00z", "2015-06-01T10:00:00Z", "",
+    };
+    Iso8601Day day;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* text : texts)
+            EXPECT_EQ(ParseIso8601Time(text, day), ParseIso8601Time(text)) << text;
+    }
+}
+
 TEST(LapNotes, DistanceAndDurationLines)
 {
     std::wstring note;

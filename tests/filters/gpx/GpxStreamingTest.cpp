@@ -213,3 +213,70 @@ TEST(GpxStreaming, LargeFilesThroughImport)
     EXPECT_FALSE(filter.Import(dir.WideFile("cut.gpx").c_str(), &cut));
     EXPECT_EQ(filter.GetLastError(), 4);
 }
+
+// Track points in the usual form are read without a tree, anything else
+// with one. Each form here is read both ways (a comment in the point sends
+// it to the tree reader) and must give the same points, or fail alike.
+TEST(GpxStreaming, EveryFormOfAPointReadsAsTheTreeReadsIt)
+{
+    const struct {
+        const char* attributes;
+        const char* inside;
+    } cases[] = {
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>420.50</ele><time>2015-06-01T10:00:00Z</time>"},
+        {" lon = '8.25'\n lat=\"47.5\" ", "\n\t<ele>\t420.5 \r\n</ele>\n\t<time> 2015-06-01T10:00:00+01:30 </time>\n"},
+        {"lat=\"47.5\" lon=\"8.25\" lat=\"48\"", ""},
+        {"lat=\"&#52;7.5\" lon=\"8.25\"", "<ele>1</ele>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele></ele><time></time>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>  </ele>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>12abc</ele><ele>13</ele><time>x</time><time>2015-06-01T10:00:00Z</time>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>1e3</ele>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>high</ele>"},
+        {"lat=\"95\" lon=\"8.25\"", "<ele>1</ele>"},
+        {"lat=\"47.5\"", "<ele>1</ele>"},
+        {"lat=\"47.5\" lon=\"8.25\" ", "<name>A &amp; B</name><cmt>c</cmt><sym>Flag</sym><hdop>2</hdop>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<sat>5</sat><course>1</course><link href=\"x\"><text>t</text></link>"},
+        {"lat=\"47.5\" lon=\"8.25\"",
+         "<extensions><gpxtpx:TrackPointExtension><gpxtpx:hr> 151 </gpxtpx:hr><gpxtpx:cad>80</gpxtpx:cad>"
+         "<gpxtpx:atemp>20</gpxtpx:atemp></gpxtpx:TrackPointExtension></extensions>"},
+        {"lat=\"47.5\" lon=\"8.25\"",
+         "<extensions>\n <TrackPointExtension><hr>300</hr><cad>-5</cad><Temperature>-3.5</Temperature>"
+         "</TrackPointExtension>\n <gpxx:TrackPointExtension><gpxx:Temperature>21.25</gpxx:Temperature>"
+         "</gpxx:TrackPointExtension><gpxpx:PowerInWatts>250</gpxpx:PowerInWatts>"
+         "<gpxpx:PowerInWatts>7</gpxpx:PowerInWatts></extensions>"},
+        {"lat=\"47.5\" lon=\"8.25\"",
+         "<extensions><a:TrackPointExtension><a:hr>90</a:hr><a:hr>91</a:hr></a:TrackPointExtension>"
+         "<b:TrackPointExtension><b:hr>95</b:hr></b:TrackPointExtension></extensions>"
+         "<extensions><PowerInWatts>70000</PowerInWatts></extensions><extensions><PowerInWatts>65535</PowerInWatts>"
+         "</extensions>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<extensions><x:TrackPointExtension/><hr>5</hr></extensions>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>1</ele>text<time>2015-06-01T10:00:00Z</time>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele><![CDATA[5]]></ele>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele >5</ele >"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>5</elevation>"},
+        {"lat=\"47.5\" lon=\"8.25\"", "<ele>5</ele"},
+    };
+    for (const auto& c : cases) {
+        const std::string plain = std::string("<trkpt ") + c.attributes + ">" + c.inside + "</trkpt>\n";
+        const std::string viaTree = std::string("<trkpt ") + c.attributes + "><!-- -->" + c.inside + "</trkpt>\n";
+        std::string runs[2];
+        for (int i = 0; i < 3; ++i) {
+            runs[0] += Point(i) + plain;
+            runs[1] += Point(i) + viaTree;
+        }
+        ProjectContent read[2];
+        bool ok[2] = {};
+        for (int k = 0; k < 2; ++k)
+            ok[k] = ParseGpxText(read[k], Document("<trk><trkseg>\n" + runs[k] + "</trkseg></trk>\n"));
+        SCOPED_TRACE(c.inside);
+        ASSERT_EQ(ok[0], ok[1]) << c.attributes;
+        if (!ok[0])
+            continue;
+        const TrkSeg& points = *(*read[0].tracks[0])[0];
+        const TrkSeg& expected = *(*read[1].tracks[0])[0];
+        ASSERT_EQ(points.size(), 6u);
+        ASSERT_EQ(expected.size(), 6u);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(*points[i] == *expected[i]) << c.attributes << " point " << i;
+    }
+}

@@ -2,6 +2,7 @@
 #include "GpxTestData.h"
 
 #include "devices/tables/GarminTables.h"
+#include "filters/core/FilterTime.h"
 #include "filters/gpx/FilterGPX.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/XmlWriter.h"
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using kvtest::GpxHeader;
 using kvtest::Lines;
@@ -94,6 +96,34 @@ TEST(GpxWrite, TimesBefore1970AreWrittenAndUnwritableOnesLeftOut)
                                  "  </wpt>",
                                  "</gpx>",
                              }));
+}
+
+// Points in a row share the text of their day: every time, on either side
+// of midnight, of 1970 and of the years the text holds, is its own text.
+TEST(GpxWrite, TimesAcrossDaysAndYears)
+{
+    const std::int64_t times[] = {
+        1433152800, 1433203199, 1433203200, 1433203201, 1433116800, -1, -86400, -86401, 86399, 86400,
+        -62167219200, -62167219201, 253402300799, 253402300800, 951782400 - 1, 951782400, 1433203199,
+    };
+    ProjectContent content;
+    for (const std::int64_t time : times)
+        kvtest::AddPoint(content.waypoints, 1, 2)->time = time;
+    std::vector<std::string> texts;
+    std::string expected;
+    for (const std::int64_t time : times) {
+        texts.push_back(FormatIso8601Time(time));
+        expected += "  <wpt lat=\"1.00000000\" lon=\"2.00000000\">\r\n";
+        if (!texts.back().empty())
+            expected += "    <time>" + texts.back() + "</time>\r\n";
+        expected += "  </wpt>\r\n";
+    }
+    expected += "</gpx>\r\n";
+    EXPECT_EQ(Body(content), expected);
+    EXPECT_EQ(texts[10], "0000-01-01T00:00:00Z");
+    EXPECT_EQ(texts[11], "");
+    EXPECT_EQ(texts[13], "");
+    EXPECT_EQ(texts[6], "1969-12-31T00:00:00Z");
 }
 
 // A text longer than the writer's block makes the block larger; the lines

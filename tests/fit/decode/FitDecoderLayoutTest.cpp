@@ -259,3 +259,43 @@ TEST(FitDecoderLayout, LaidOutRecordsHoldTheirExpandedFieldsAndTotals)
 }
 
 } // namespace
+
+// Whether a field is there with a valid value is answered from the byte
+// area of a laid-out message exactly as the fields built from it answer.
+TEST(FitDecoderLayout, FieldValidityAsTheBuiltFieldsTellIt)
+{
+    struct Checker : fit::MesgListener {
+        int valid = 0;
+        int mesgs = 0;
+        void OnMesg(const fit::Mesg& mesg) override
+        {
+            ++mesgs;
+            // Asked first, while the message is still one byte area.
+            std::vector<bool> answers;
+            for (int num = 0; num < 256; ++num) {
+                for (std::uint8_t index = 0; index < 2; ++index)
+                    answers.push_back(mesg.IsFieldValueValid(static_cast<std::uint8_t>(num), index));
+            }
+            std::size_t k = 0;
+            for (int num = 0; num < 256; ++num) {
+                for (std::uint8_t index = 0; index < 2; ++index, ++k) {
+                    const fit::Field* field = mesg.GetField(static_cast<std::uint8_t>(num));
+                    const bool expected = field != nullptr && field->IsValueValid(index);
+                    EXPECT_EQ(answers[k], expected) << "mesg " << mesg.GetNum() << " field " << num << "[" << int(index) << "]";
+                    valid += expected ? 1 : 0;
+                }
+            }
+            // And the same once the fields are built.
+            EXPECT_EQ(mesg.IsFieldValueValid(253), mesg.GetField(253) && mesg.GetField(253)->IsValueValid(0));
+        }
+    };
+    for (const std::string& file : {MakeFitFile(Records()), kvtest::ReadFitFile("fit/data/sdk/activity.fit"),
+                                    kvtest::ReadFitFile("fit/data/plain.fit")}) {
+        Checker checker;
+        std::istringstream in(file);
+        FitDecoder decoder;
+        ASSERT_TRUE(decoder.DecodeStream(in, &checker, nullptr));
+        EXPECT_GT(checker.mesgs, 0);
+        EXPECT_GT(checker.valid, checker.mesgs);
+    }
+}
