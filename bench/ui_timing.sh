@@ -26,8 +26,15 @@
 # Other GPX viewers found on the PATH (gpxsee, viking) are started on the
 # same file; their start is timed until their window shows, and the ratio printed.
 #
+# The program also writes every wait of its window thread between two turns
+# of its event loop of 20 ms or more (KV_SLICE_LOG); the longest during the
+# start, the selection and the row steps are printed with the thread CPU time
+# they took, and the window thread's CPU time until the window answered and
+# for the whole run.
+#
 # Environment: KV_UI_TIMING_DIR keeps the GPX files there (default: a
-# temporary folder, removed at the end); KV_UI_TIMING_NO_BUILD=1 skips the build.
+# temporary folder, removed at the end); KV_UI_TIMING_NO_BUILD=1 skips the build;
+# KV_UI_TIMING_PROGRAM times another build of the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=("$@")
@@ -40,7 +47,7 @@ done
 if [ "${KV_UI_TIMING_NO_BUILD:-0}" != 1 ]; then
     bash "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF
 fi
-program="$root/build/release/korvalinde"
+program=${KV_UI_TIMING_PROGRAM:-$root/build/release/korvalinde}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -65,6 +72,24 @@ now_us() {
 }
 
 echo_log="$work/echo.log"
+slice_log="$work/slices.log"
+# The window thread's CPU time so far, in ms (the thread whose id is the process's).
+thread_cpu_ms() {
+    local stat fields
+    stat=$(cat "/proc/$app_pid/task/$app_pid/stat" 2>/dev/null) || { echo 0; return; }
+    # shellcheck disable=SC2206
+    fields=(${stat##*) })
+    echo $(( (fields[11] + fields[12]) * 1000 / $(getconf CLK_TCK) ))
+}
+# The longest wait in the slice log that ended between two times (us), as
+# "wall/cpu ms", and how many were over 100 ms.
+longest_slice() { # from to
+    awk -v a="$1" -v b="$2" '$1 >= a && $1 <= b {
+            if ($2 > w) { w = $2; c = $3 }
+            if ($2 > 100) n++
+        }
+        END { printf "%.0f/%.0f ms, %d over 100 ms", w, c, n }' "$slice_log"
+}
 shift_key=16777248 # Qt's code of the Shift key, the probe
 # Counts the probes in the echo log into PROBES.
 count_probes() {
@@ -129,9 +154,10 @@ for points in "${sizes[@]}"; do
     printf '[Settings]\r\nEulaConfirmed=1\r\n' | iconv -f UTF-8 -t UTF-16LE |
         { printf '\xff\xfe'; cat; } >"$work/config/Korvalinde/Korvalinde.ini"
     : >"$echo_log"
+    : >"$slice_log"
 
     t0=$(now_us)
-    XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program" "$file" >/dev/null 2>&1 &
+    XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" "$program" "$file" >/dev/null 2>&1 &
     app_pid=$!
     wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$name" | head -n1)
     [ -n "$wid" ] || { echo "no window of the program with $name in its title" >&2; exit 1; }
@@ -139,6 +165,8 @@ for points in "${sizes[@]}"; do
     xdotool mousemove --window "$wid" 800 500
     t1=$(probe)
     start=$(ms "$t0" "$t1")
+    startCpu=$(thread_cpu_ms)
+    startSlice=$(longest_slice "$t0" "$t1")
     startTimes[$points]=$start
 
     # What a key costs with nothing to do: the floor of every figure below.
@@ -162,7 +190,16 @@ for points in "${sizes[@]}"; do
     # project current, End the last row (the track).
     click_at 0.10 0.20
     timed xdotool key --delay 0 Home >/dev/null
+    selectCpu0=$(thread_cpu_ms)
+    read_clock
+    selectT0=$NOW
     select=$(timed xdotool key --delay 0 End)
+    # The selection goes on after the window has answered (the workers'
+    # results arrive): its slices are those until the resizes begin, plus a while.
+    sleep 2
+    read_clock
+    selectSlice=$(longest_slice "$selectT0" "$NOW")
+    selectCpu=$(( $(thread_cpu_ms) - selectCpu0 ))
 
     selectedSizes=""
     for g in "1280 800" "1600 1000" "1280 800" "1600 1000" "1280 800" "1600 1000"; do
@@ -174,11 +211,15 @@ for points in "${sizes[@]}"; do
     # The points list: a click on its first row, then Down step by step.
     click_at 0.40 0.085
     probe >/dev/null
+    read_clock
+    stepsT0=$NOW
     steps=""
     for _ in 1 2 3 4 5 6 7; do
         steps+="$(timed xdotool key --delay 0 Down) "
     done
     step=$(echo "$steps" | median)
+    read_clock
+    stepSlice=$(longest_slice "$stepsT0" "$NOW")
 
     # The Preferences sheet: Options/Preferences until the sheet answers (it
     # builds only the page shown), Ctrl+Tab to a page not built yet, then
@@ -191,20 +232,27 @@ for points in "${sizes[@]}"; do
     probe >/dev/null
     prefsOk=$(timed xdotool key --delay 0 Return)
 
+    totalCpu=$(thread_cpu_ms)
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=
 
     printf '%s points (%s MB)\n' "$points" "$(( $(stat -c %s "$file") / 1000000 ))"
     printf '  %-46s %8s ms\n' "start with the file until the window answers" "$start"
+    printf '  %-46s %8s ms\n' "  window-thread CPU until then" "$startCpu"
+    printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$startSlice"
     printf '  %-46s %8s ms   (median of: %s)\n' "a key with nothing to do (the floor)" "$floor" "$(echo "$floors" | xargs)"
     printf '  %-46s %8s ms   (median of: %s)\n' "resize (relayout and repaint)" "$resize" "$(echo "$sizesList" | xargs)"
     printf '  %-46s %8s ms   (median of: %s)\n' "resize with the track selected" "$resizeSelected" "$(echo "$selectedSizes" | xargs)"
     printf '  %-46s %8s ms\n' "select the track in the project tree" "$select"
+    printf '  %-46s %8s ms\n' "  window-thread CPU, the selection and 2 s after" "$selectCpu"
+    printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$selectSlice"
     printf '  %-46s %8s ms   (median of: %s)\n' "move the current row in the points list" "$step" "$(echo "$steps" | xargs)"
+    printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$stepSlice"
     printf '  %-46s %8s ms\n' "open Options/Preferences" "$prefsOpen"
     printf '  %-46s %8s ms\n' "show a Preferences page not shown before" "$prefsSwitch"
     printf '  %-46s %8s ms\n' "OK with every Preferences page shown" "$prefsOk"
+    printf '  %-46s %8s ms\n' "window-thread CPU, the whole run" "$totalCpu"
 
     # Other viewers on the same file: until their window shows.
     for other in gpxsee viking; do

@@ -2,6 +2,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppCmdLineInfo.h"
 #include "app/shell/InputEchoLog.h"
+#include "app/shell/WindowSliceLog.h"
 
 #include <QApplication>
 #include <clocale>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korvalinde"));
     QApplication::setOrganizationName(QStringLiteral("Quarbel"));
     InputEchoLog::InstallIfAsked();
+    WindowSliceLog::InstallIfAsked();
 
     // The command line without the program's name. QApplication has taken
     // its own options out of argv; the rest are kept as the bytes they are,

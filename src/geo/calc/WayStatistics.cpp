@@ -120,6 +120,13 @@ WayStatistics WayStatistics::Detach(std::initializer_list<WayQuantity> quantitie
 
 WayStatistics WayStatistics::Detach(const std::vector<WayQuantity>& quantities) const
 {
+    WayStatistics copy = DetachRows(quantities);
+    CopyPointValues(copy, 0, m_points.size());
+    return copy;
+}
+
+WayStatistics WayStatistics::DetachRows(const std::vector<WayQuantity>& quantities) const
+{
     WayStatistics copy;
     static_cast<MetaItem&>(copy) = static_cast<const MetaItem&>(*this);
     copy.m_serial = m_serial;
@@ -127,13 +134,13 @@ WayStatistics WayStatistics::Detach(const std::vector<WayQuantity>& quantities) 
     copy.m_joinSegments = m_joinSegments;
     copy.m_ascentThreshold = m_ascentThreshold;
     copy.m_smoothingRadius = m_smoothingRadius;
-    copy.m_points = m_points;
     copy.m_columns = m_columns;
     copy.m_computed = m_computed;
     copy.m_minGradient = m_minGradient;
     copy.m_maxGradient = m_maxGradient;
     copy.m_detached = true;
     if (m_detached) {
+        copy.m_points = m_points;
         copy.m_values = m_values;
         return copy;
     }
@@ -145,42 +152,59 @@ WayStatistics WayStatistics::Detach(const std::vector<WayQuantity>& quantities) 
     }
     PointValues& values = copy.m_values;
     values.fields = fields;
+    // Room only: the rows and values are written as they are copied, so the
+    // memory is touched once, step by step.
     const std::size_t n = m_points.size();
-    // One pass over the points, each column only when asked for.
+    copy.m_points.reserve(n);
     if (fields & PointField::Position)
-        values.lonLat.resize(2 * n);
+        values.lonLat.reserve(2 * n);
     if (fields & PointField::Elevation)
-        values.elevations.resize(n);
+        values.elevations.reserve(n);
     if (fields & PointField::Time)
-        values.times.resize(n);
+        values.times.reserve(n);
     if (fields & PointField::HeartRate)
-        values.heartRates.resize(n);
+        values.heartRates.reserve(n);
     if (fields & PointField::Cadence)
-        values.cadences.resize(n);
+        values.cadences.reserve(n);
     if (fields & PointField::Power)
-        values.powers.resize(n);
+        values.powers.reserve(n);
     if (fields & PointField::Temperature)
-        values.temperatures.resize(n);
-    for (std::size_t i = 0; i < n && fields != 0; ++i) {
+        values.temperatures.reserve(n);
+    return copy;
+}
+
+std::size_t WayStatistics::CopyPointValues(WayStatistics& copy, std::size_t from, std::size_t count) const
+{
+    const std::size_t n = m_points.size();
+    // The rows are appended in order: a step starts where the last one ended.
+    if (m_detached || from != copy.m_points.size() || from >= n)
+        return n;
+    const std::size_t end = from + std::min(count, n - from);
+    copy.m_points.insert(copy.m_points.end(), m_points.begin() + static_cast<std::ptrdiff_t>(from),
+                         m_points.begin() + static_cast<std::ptrdiff_t>(end));
+    PointValues& values = copy.m_values;
+    const unsigned fields = values.fields;
+    // One pass over the points, each column only when asked for.
+    for (std::size_t i = from; i < end && fields != 0; ++i) {
         const Waypoint& p = *m_points[i].point;
         if (fields & PointField::Position) {
-            values.lonLat[2 * i] = p.lon;
-            values.lonLat[2 * i + 1] = p.lat;
+            values.lonLat.push_back(p.lon);
+            values.lonLat.push_back(p.lat);
         }
         if (fields & PointField::Elevation)
-            values.elevations[i] = p.elevation;
+            values.elevations.push_back(p.elevation);
         if (fields & PointField::Time)
-            values.times[i] = p.time;
+            values.times.push_back(p.time);
         if (fields & PointField::HeartRate)
-            values.heartRates[i] = p.heartRate;
+            values.heartRates.push_back(p.heartRate);
         if (fields & PointField::Cadence)
-            values.cadences[i] = p.cadence;
+            values.cadences.push_back(p.cadence);
         if (fields & PointField::Power)
-            values.powers[i] = p.power;
+            values.powers.push_back(p.power);
         if (fields & PointField::Temperature)
-            values.temperatures[i] = p.temperature;
+            values.temperatures.push_back(p.temperature);
     }
-    return copy;
+    return end;
 }
 
 bool WayStatistics::AdoptComputed(WayStatistics&& detached)

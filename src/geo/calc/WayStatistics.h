@@ -155,6 +155,14 @@ public:
     // point pointers must not be followed.
     WayStatistics Detach(std::initializer_list<WayQuantity> quantities) const;
     WayStatistics Detach(const std::vector<WayQuantity>& quantities) const;
+    // The same in steps, for a long way: DetachRows makes the copy without
+    // rows, CopyPointValues appends count rows with their points' values
+    // from the row given (where the last step ended) and returns the row
+    // after them (the row count when all are copied). The copy is whole, and
+    // may compute, when that is the row count. The table must not change in
+    // between.
+    WayStatistics DetachRows(const std::vector<WayQuantity>& quantities) const;
+    std::size_t CopyPointValues(WayStatistics& copy, std::size_t from, std::size_t count) const;
     // Takes what a detached copy of this table computed beyond this table.
     // False (and nothing changed) when the table has changed since it was
     // detached (another serial or size).

@@ -246,12 +246,15 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
         plane.job.reset();
     }
     if (!plane.pixelsValid || !(plane.pixelsFor == transform)) {
-        plane.pixels.resize(plane.count);
+        // Written once each: no clearing pass over the pixels before.
+        plane.pixels.clear();
+        plane.pixels.reserve(plane.count);
         const double* xy = plane.xy.data();
-        for (Point& pixel : plane.pixels) {
+        for (std::size_t i = 0; i < plane.count; ++i, xy += 2) {
+            Point pixel;
             if (std::isnan(xy[0]) || !transform.ToPixelPt(xy[0], xy[1], &pixel))
                 pixel = NoPixel;
-            xy += 2;
+            plane.pixels.push_back(pixel);
         }
         plane.pixelsFor = transform;
         plane.pixelsValid = true;

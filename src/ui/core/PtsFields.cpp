@@ -202,9 +202,20 @@ void PtsCells::StopLegs()
         m_legThread.join();
     m_legStop = false;
     m_legSerial = 0;
+    m_copying = false;
+    m_copy = WayStatistics();
     std::lock_guard lock(m_legMutex);
     m_legsReady = false;
-    m_legColumns = WayLegColumns();
+    m_arrived = WayStatistics();
+}
+
+void PtsCells::DropCopy()
+{
+    if (!m_copying)
+        return;
+    m_copying = false;
+    m_copy = WayStatistics();
+    m_legSerial = 0;
 }
 
 bool PtsCells::AreLegsPending() const
@@ -215,30 +226,29 @@ bool PtsCells::AreLegsPending() const
 
 bool PtsCells::TakeArrivedLegs()
 {
-    WayLegColumns columns;
+    WayStatistics arrived;
     {
         std::lock_guard lock(m_legMutex);
         if (!m_legsReady)
             return false;
         m_legsReady = false;
-        columns = std::move(m_legColumns);
+        arrived = std::move(m_arrived);
     }
-    const std::uint64_t serial = m_legSerial;
     if (m_legThread.joinable())
         m_legThread.join(); // it has delivered and ends now
     m_legSerial = 0;
-    if (m_statistics.AdoptLegColumns(serial, std::move(columns)))
+    if (m_statistics.AdoptComputed(std::move(arrived)))
         return true;
     // The table may have gone to the kept place meanwhile: no cell shows it.
+    // (A table of another serial takes nothing, so arrived is still whole.)
     if (m_hasKept)
-        m_kept.AdoptLegColumns(serial, std::move(columns));
+        m_kept.AdoptComputed(std::move(arrived));
     return false;
 }
 
 bool PtsCells::LegsOnTheirWay(WayQuantity quantity)
 {
     switch (quantity) {
-    case WayQuantity::ElapsedTime:
     case WayQuantity::HeartRate:
     case WayQuantity::Power:
     case WayQuantity::Cadence:
@@ -254,19 +264,68 @@ bool PtsCells::LegsOnTheirWay(WayQuantity quantity)
         return true;
     StopLegs(); // it works for a table that has changed
     m_legSerial = m_statistics.GetSerial();
-    m_legThread = std::thread([this, positions = m_statistics.CopyPositions(), method = m_statistics.GetMethod()] {
+    m_copy = m_statistics.DetachRows(BackgroundQuantities());
+    m_copied = 0;
+    m_copying = true;
+    if (m_stepRequest) {
+        m_stepRequest();
+        return true;
+    }
+    while (CopyStep()) {
+    }
+    return true;
+}
+
+const std::vector<WayQuantity>& PtsCells::BackgroundQuantities()
+{
+    static const std::vector<WayQuantity> quantities{WayQuantity::LegDistance, WayQuantity::Distance,
+                                                     WayQuantity::Course,      WayQuantity::ElapsedTime,
+                                                     WayQuantity::Elevation,   WayQuantity::Ascent,
+                                                     WayQuantity::Descent};
+    return quantities;
+}
+
+bool PtsCells::CopyStep()
+{
+    if (!m_copying)
+        return false;
+    // Built anew or given other options since: the copy is of no use.
+    if (m_legSerial != m_statistics.GetSerial() || m_copied != m_copy.GetRowCount()) {
+        DropCopy();
+        return false;
+    }
+    m_copied = m_statistics.CopyPointValues(m_copy, m_copied, CopyStepRows);
+    if (m_copied < m_statistics.GetRowCount()) {
+        if (m_stepRequest)
+            m_stepRequest();
+        return true;
+    }
+    m_copying = false;
+    StartLegThread();
+    return false;
+}
+
+void PtsCells::StartLegThread()
+{
+    m_legThread = std::thread([this, copy = std::move(m_copy)]() mutable {
         LowerThreadPriority();
-        WayLegColumns columns;
-        if (!ComputeLegColumns(positions, method, columns, &m_legStop))
-            return;
+        copy.SetStopFlag(&m_legStop);
+        for (const WayQuantity quantity : BackgroundQuantities()) {
+            if (m_legStop.load(std::memory_order_relaxed))
+                return;
+            copy.Compute(quantity);
+        }
+        if (m_legStop.load(std::memory_order_relaxed))
+            return; // what the copy holds now is not to be used
+        copy.SetStopFlag(nullptr);
         {
             std::lock_guard lock(m_legMutex);
-            m_legColumns = std::move(columns);
+            m_arrived = std::move(copy);
             m_legsReady = true;
         }
         m_legsNotify();
     });
-    return true;
+    m_copy = WayStatistics();
 }
 
 void PtsCells::ForgetKept()

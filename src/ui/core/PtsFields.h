@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // How a field's text is made.
 enum class PtsFieldFormatter : int {
@@ -106,30 +107,51 @@ public:
     int GetSymbol(std::size_t row) const;
 
     // Once a notifier is set, the distances and courses of a listed way of
-    // BackgroundLegMinimum points or more are summed on a thread of their
-    // own when a cell first needs them: such cells stay empty meanwhile. The
-    // notifier is called on that thread when the legs are ready; the owner
-    // then calls TakeArrivedLegs on its own thread (true: cells changed).
-    // Results for a table that has changed since are dropped.
+    // BackgroundLegMinimum points or more, with its elapsed times,
+    // elevations, ascents and descents, are computed on a thread of their
+    // own when a cell first needs one of them: such cells stay empty
+    // meanwhile. The notifier is called on that thread when the values are
+    // ready; the owner then calls TakeArrivedLegs on its own thread (true:
+    // cells changed). Results for a table that has changed since are dropped.
     static constexpr std::size_t BackgroundLegMinimum = 20'000;
     void SetLegsNotifier(std::function<void()> notify);
     bool TakeArrivedLegs();
     bool AreLegsPending() const;
-    // Stops summing legs (nothing more is notified) and waits for the thread.
+    // Stops computing (nothing more is notified) and waits for the thread.
     void StopLegs();
+
+    // The thread computes from a copy of the points' values. Without a
+    // requester the copy is made at once; with one it is made
+    // CopyStepRows points at a time: the requester is called when a step is
+    // wanted, and the owner then calls CopyStep once, at its next turn.
+    // The owner drops a copy under way (DropCopy) on every change that may
+    // change or remove points; the next cell that needs the values starts
+    // it anew. A table built anew or given new options drops it as well.
+    static constexpr std::size_t CopyStepRows = 131'072;
+    void SetStepRequester(std::function<void()> request) { m_stepRequest = std::move(request); }
+    // Copies the next step; false when no copy was under way.
+    bool CopyStep();
+    void DropCopy();
 
 private:
     // True while the legs the quantity needs are summed on the leg thread
     // (started here when none runs for the table yet).
     bool LegsOnTheirWay(WayQuantity quantity);
+    void StartLegThread();
+    // What the thread computes.
+    static const std::vector<WayQuantity>& BackgroundQuantities();
 
     std::function<void()> m_legsNotify;
+    std::function<void()> m_stepRequest;
+    WayStatistics m_copy;       // being filled on the owner's thread
+    bool m_copying = false;
+    std::size_t m_copied = 0;
     std::thread m_legThread;
     std::atomic<bool> m_legStop{false};
     std::uint64_t m_legSerial = 0; // the table the thread works for; 0: none
     mutable std::mutex m_legMutex;
-    bool m_legsReady = false; // under the mutex, with m_legColumns
-    WayLegColumns m_legColumns;
+    bool m_legsReady = false; // under the mutex, with m_arrived
+    WayStatistics m_arrived;
 
     WayStatistics m_statistics;
     WayStatistics m_kept;

@@ -189,6 +189,19 @@ CPtsView::CPtsView(CAppDoc& document, Profile& profile, QWidget* parent)
             },
             Qt::QueuedConnection);
     });
+    // The copy those are computed from is made a step per turn of the event loop.
+    m_cells.SetStepRequester([this] {
+        // Not while a bulk update changes the project (the view is disabled then).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isEnabled())
+                    m_cells.CopyStep();
+                else
+                    m_cells.DropCopy();
+            },
+            Qt::QueuedConnection);
+    });
     m_document.AddView(this);
 }
 
@@ -453,6 +466,21 @@ void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint
         // The table kept of the way listed before may refer to changed points.
         m_cells.ForgetKept();
         break;
+    }
+    switch (code) {
+    case HintCode::All:
+    case HintCode::TrackSegmentsHidden:
+    case HintCode::ChildrenRemoving:
+    case HintCode::ChildrenRemoved:
+    case HintCode::ChildrenInserted:
+    case HintCode::PointsChanged:
+    case HintCode::OrderChanged:
+    case HintCode::BeginBulkUpdate:
+    case HintCode::EndBulkUpdate:
+        // Points may change or go: a copy of their values under way goes.
+        m_cells.DropCopy();
+        break;
+    default: break;
     }
     switch (code) {
     case HintCode::All:

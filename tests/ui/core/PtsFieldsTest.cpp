@@ -411,3 +411,87 @@ TEST(PtsFieldRows, LegsOfLongWaysArriveFromTheirThreadUnchanged)
     cells.Build(MetaItem::OfRoute(const_cast<Route*>(&shortRoute)), GeodesyMethod::Ellipsoid, false, 5.0);
     EXPECT_NE(cells.FormatField(99, distance), L"");
 }
+
+TEST(PtsFieldRows, LongWaysAreCopiedStepByStepAndFollowEditsAndUndo)
+{
+    Route route = MakeLongRoute(PtsCells::CopyStepRows + 5000); // two steps
+    for (std::size_t i = 0; i < route.size(); ++i)
+        route[i]->time = 1'600'000'000 + static_cast<std::int64_t>(i);
+    const MetaItem item = MetaItem::OfRoute(&route);
+    const std::size_t last = route.size() - 1;
+    const int fields[] = {Field(L"ELEV"), Field(L"DIST_TOTAL"), Field(L"ASC_TOTAL"), Field(L"DSC_TOTAL"),
+                          Field(L"ELAPSED"), Field(L"COURSE")};
+
+    // What the list shows of the last point, computed at once.
+    auto direct = [&] {
+        PtsCells cells;
+        cells.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+        std::vector<std::wstring> texts;
+        for (int field : fields)
+            texts.push_back(cells.FormatField(last, field));
+        return texts;
+    };
+
+    LegsSignal signal;
+    int asked = 0;
+    PtsCells cells;
+    cells.SetLegsNotifier(signal.Notifier());
+    cells.SetStepRequester([&] { ++asked; });
+    // Copies the way a step per request, waits for the values and takes them.
+    auto copyAndTake = [&](int arrivals) {
+        while (asked > 0) {
+            --asked;
+            cells.CopyStep();
+        }
+        signal.WaitFor(arrivals);
+        return cells.TakeArrivedLegs();
+    };
+    auto shown = [&] {
+        std::vector<std::wstring> texts;
+        for (int field : fields)
+            texts.push_back(cells.FormatField(last, field));
+        return texts;
+    };
+
+    cells.Build(item, GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_EQ(cells.FormatField(last, Field(L"ELAPSED")), L""); // until the values arrive
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(cells.CopyStep());
+    EXPECT_EQ(asked, 2); // the second step is asked for
+    --asked;
+    ASSERT_TRUE(copyAndTake(1));
+    const std::vector<std::wstring> before = direct();
+    EXPECT_EQ(shown(), before);
+    ASSERT_FALSE(before[0].empty());
+    ASSERT_FALSE(before[4].empty());
+
+    // An edit while the copy is under way: the owner drops the copy, which
+    // is made anew with the edited point.
+    cells.SetOptions(GeodesyMethod::Ellipsoid, false, 5.0); // the values are stale
+    cells.ForgetKept(); // as on every hint: the copy under way stays
+    EXPECT_EQ(cells.FormatField(last, Field(L"ELEV")), L"");
+    ASSERT_EQ(asked, 1);
+    --asked;
+    ASSERT_TRUE(cells.CopyStep()); // the first step has read the old points
+    const double oldElevation = route[last]->elevation;
+    route[last]->elevation = oldElevation + 250.0;
+    route[last]->time += 3600;
+    cells.DropCopy();
+    EXPECT_FALSE(cells.CopyStep()); // the step asked for finds nothing to copy
+    asked = 0;
+    cells.SetOptions(GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_EQ(cells.FormatField(last, Field(L"ELEV")), L"");
+    ASSERT_TRUE(copyAndTake(2));
+    const std::vector<std::wstring> edited = direct();
+    EXPECT_NE(edited, before);
+    EXPECT_EQ(shown(), edited);
+
+    // Undone: the values follow back.
+    route[last]->elevation = oldElevation;
+    route[last]->time -= 3600;
+    cells.DropCopy();
+    cells.SetOptions(GeodesyMethod::Ellipsoid, false, 5.0);
+    EXPECT_EQ(cells.FormatField(last, Field(L"ELEV")), L"");
+    ASSERT_TRUE(copyAndTake(3));
+    EXPECT_EQ(shown(), before);
+}
