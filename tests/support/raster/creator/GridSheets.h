@@ -136,14 +136,15 @@ inline std::string WriteGridSheet(const std::string& folder, const GridSheet& sh
 }
 
 // Two adjacent 1:50,000 UTM sheets (zone 32, 5 m per pixel, 1024 x 768) that
-// share the west sheet's east edge; tile colours 1-12 in the west, 13-24 in
-// the east.
-inline GridSheet AdjacentUtmSheet(bool east)
+// share the west sheet's east edge, by default just east of the zone's
+// central meridian; tile colours 1-12 in the west, 13-24 in the east. The
+// west sheet comes first in folder order.
+inline GridSheet AdjacentUtmSheet(bool east, double westEasting = 500000, double northing = 5540000)
 {
     GridSheet s;
-    s.name = east ? "utm_east" : "utm_west";
-    s.east = 500000 + (east ? s.width * s.metresPerPixel : 0);
-    s.north = 5540000;
+    s.name = east ? "utm_b_east" : "utm_a_west";
+    s.east = westEasting + (east ? s.width * s.metresPerPixel : 0);
+    s.north = northing;
     s.firstColour = east ? 13 : 1;
     return s;
 }
