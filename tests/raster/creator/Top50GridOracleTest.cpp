@@ -5,7 +5,9 @@
 // reference point lies in the neighbouring Gauss-Krueger strip.
 //
 // Tolerances: 1e-8 degrees (about 1 mm) for positions, 0.002 pixels (1 cm at
-// 5 m per pixel) for pixels.
+// 5 m per pixel) for pixels; with a datum shift, which the program computes
+// by the Molodensky formulae and cs2cs exactly, 1e-6 degrees and 0.02 pixels
+// (10 cm).
 #include "raster/format/Top50Header.h"
 
 #include "support/raster/creator/GridSheets.h"
@@ -28,7 +30,11 @@ namespace {
 constexpr const char* Cs2csPath = "/usr/bin/cs2cs";
 constexpr double DegreeTolerance = 1e-8;
 constexpr double PixelTolerance = 0.002;
-constexpr const char* LongLat = "+proj=longlat +ellps=WGS84";
+constexpr double ShiftedDegreeTolerance = 1e-6;
+constexpr double ShiftedPixelTolerance = 0.02;
+// WGS 84 positions; the shift parameter makes cs2cs apply a source grid's
+// datum shift.
+constexpr const char* LongLat = "+proj=longlat +ellps=WGS84 +towgs84=0,0,0";
 
 struct Pair {
     double a;
@@ -42,7 +48,7 @@ std::vector<Pair> Cs2cs(const std::string& from, const std::string& to, const st
     std::ostringstream text;
     text.precision(17);
     for (const Pair& p : in)
-        text << p.a << ' ' << p.b << '\n';
+        text << p.a << ' ' << p.b << " 300\n";  // the height datum shifts assume
     const std::string input = folder.Write("in.txt", text.str());
     const std::string command = std::string(Cs2csPath) + " -f %.12f " + from + " +to " + to + " < " + input;
     FILE* pipe = popen(command.c_str(), "r");
@@ -104,6 +110,10 @@ std::vector<OracleCase> Cases()
          "+proj=utm +zone=32 +ellps=GRS80", "", {}, {}},
         {"Gauss-Krueger strip 3", Sheet(Top50ProjGaussKrueger, 9, 3497000, 5540000),
          "+proj=tmerc +lon_0=9 +x_0=3500000 +ellps=WGS84", "", {}, {}},
+        {"Gauss-Krueger strip 3 on Potsdam", Sheet(Top50ProjGaussKrueger, 9, 3497000, 5540000, Top50DatumPotsdam),
+         "+proj=tmerc +lon_0=9 +x_0=3500000 +ellps=bessel +towgs84=606,23,413", "", {}, {}},
+        {"UTM zone 33 on MGI", Sheet(Top50ProjUtm, 33, 420000, 5340000, Top50DatumMgi),
+         "+proj=utm +zone=33 +ellps=bessel +towgs84=596,87,473", "", {}, {}},
         {"Gauss-Krueger m = 9, nearest point in strip 4", Sheet(Top50ProjGaussKrueger, 9, 0, 0),
          "+proj=tmerc +lon_0=9 +x_0=3500000 +ellps=WGS84", "+proj=tmerc +lon_0=12 +x_0=4500000 +ellps=WGS84",
          {512, 384}, {4400000, 5540000}},
@@ -140,6 +150,9 @@ TEST(Top50GridOracleTest, PixelsAndPositionsAgreeWithCs2cs)
             s.east = point[0].a - c.pointPixel.a * s.metresPerPixel;
             s.north = point[0].b + c.pointPixel.b * s.metresPerPixel;
         }
+        const bool shifted = s.datum == Top50DatumPotsdam || s.datum == Top50DatumMgi;
+        const double degrees = shifted ? ShiftedDegreeTolerance : DegreeTolerance;
+        const double pixelTolerance = shifted ? ShiftedPixelTolerance : PixelTolerance;
         const kvtest::TempFolder folder("kv-grid");
         Top50Header header;
         ASSERT_TRUE(header.Load(PathToWide(WriteGridSheet(folder.Path(), s))));
@@ -164,13 +177,13 @@ TEST(Top50GridOracleTest, PixelsAndPositionsAgreeWithCs2cs)
             double lon = 0;
             double lat = 0;
             ASSERT_TRUE(header.PixelToGeo(pixels[i].a, pixels[i].b, lon, lat, false));
-            EXPECT_NEAR(lon, geo[i].a, DegreeTolerance);
-            EXPECT_NEAR(lat, geo[i].b, DegreeTolerance);
+            EXPECT_NEAR(lon, geo[i].a, degrees);
+            EXPECT_NEAR(lat, geo[i].b, degrees);
             double x = 0;
             double y = 0;
             ASSERT_TRUE(header.GeoToPixel(geo[i].a, geo[i].b, x, y, true));
-            EXPECT_NEAR(x, pixels[i].a, PixelTolerance);
-            EXPECT_NEAR(y, pixels[i].b, PixelTolerance);
+            EXPECT_NEAR(x, pixels[i].a, pixelTolerance);
+            EXPECT_NEAR(y, pixels[i].b, pixelTolerance);
         }
 
         // Random positions inside the sheet, projected by cs2cs.
@@ -190,8 +203,8 @@ TEST(Top50GridOracleTest, PixelsAndPositionsAgreeWithCs2cs)
             double x = 0;
             double y = 0;
             ASSERT_TRUE(header.GeoToPixel(positions[i].a, positions[i].b, x, y, true));
-            EXPECT_NEAR(x, (grid[i].a - s.east) / s.metresPerPixel, PixelTolerance);
-            EXPECT_NEAR(y, (s.north - grid[i].b) / s.metresPerPixel, PixelTolerance);
+            EXPECT_NEAR(x, (grid[i].a - s.east) / s.metresPerPixel, pixelTolerance);
+            EXPECT_NEAR(y, (s.north - grid[i].b) / s.metresPerPixel, pixelTolerance);
         }
     }
 }
