@@ -41,10 +41,10 @@ struct Folder {
     std::string west;
     std::string east;
     std::string detail;
-    Folder()
+    explicit Folder(bool polynomial = false)
     {
-        west = WriteSheet(folder.Path(), "a_west", Lat, Lon, DLat, DLon, 50000);
-        east = WriteSheet(folder.Path(), "b_east", Lat, Lon + DLon, DLat, DLon, 50000);
+        west = WriteSheet(folder.Path(), "a_west", Lat, Lon, DLat, DLon, 50000, 8, polynomial);
+        east = WriteSheet(folder.Path(), "b_east", Lat, Lon + DLon, DLat, DLon, 50000, 8, polynomial);
         detail = WriteSheet(folder.Path(), "c_detail", Lat, Lon + 0.5, DLat / 2, DLon / 2, 25000);
         fs::create_directory(folder.Path("copy"));
         fs::copy_file(west, folder.Path("copy/a_west.mph"));
@@ -333,39 +333,44 @@ TEST(Top50MapServerTest, PixelAccessAndVisibleRect)
 
 TEST(Top50MapServerTest, ScrollingAcrossTheEdgeActivatesTheNeighbour)
 {
-    Folder f;
-    Top50MapServer server;
-    Load(server, f.folder.Path());
-    ASSERT_TRUE(server.SetZoomFactor(2.0));
-    const Top50Sheet* west = server.GetActiveSheet();
-    // 600 client pixels at zoom 2 from the middle: sheet pixel 1712 of the
-    // west sheet, 688 of the east one.
-    double lon = 0;
-    double lat = 0;
-    ASSERT_TRUE(west->GetHeader().PixelToGeo(512 + 1200, 384, lon, lat, true));
-    ASSERT_TRUE(server.ScrollBy(600, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"b_east");
-    EXPECT_EQ(server.GetZoomFactor(), 2.0);
-    double clon = 0;
-    double clat = 0;
-    ASSERT_TRUE(server.GetCenter(&clon, &clat));
-    EXPECT_NEAR(clon, lon, DLon / SheetWidth) << "the step beyond the edge is measured, not overestimated";
-    EXPECT_NEAR(clat, lat, DLat / SheetHeight);
+    // Web Mercator sheets extend their projection beyond the edge, affine
+    // polynomial ones estimate the step from the measured span.
+    for (const bool polynomial : {false, true}) {
+        SCOPED_TRACE(polynomial ? "polynomial" : "Web Mercator");
+        Folder f(polynomial);
+        Top50MapServer server;
+        Load(server, f.folder.Path());
+        ASSERT_TRUE(server.SetZoomFactor(2.0));
+        const Top50Sheet* west = server.GetActiveSheet();
+        // 600 client pixels at zoom 2 from the middle: sheet pixel 1712 of the
+        // west sheet, 688 of the east one.
+        double lon = 0;
+        double lat = 0;
+        ASSERT_TRUE(west->GetHeader().PixelToGeo(512 + 1200, 384, lon, lat, true));
+        ASSERT_TRUE(server.ScrollBy(600, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"b_east");
+        EXPECT_EQ(server.GetZoomFactor(), 2.0);
+        double clon = 0;
+        double clat = 0;
+        ASSERT_TRUE(server.GetCenter(&clon, &clat));
+        EXPECT_NEAR(clon, lon, DLon / SheetWidth) << "the step beyond the edge is measured, not overestimated";
+        EXPECT_NEAR(clat, lat, DLat / SheetHeight);
 
-    // Back again, at the same zoom.
-    ASSERT_TRUE(server.ScrollBy(-600, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        // Back again, at the same zoom.
+        ASSERT_TRUE(server.ScrollBy(-600, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
 
-    // With switching off, the view stops at the edge of the active sheet.
-    server.SetAutoSwitch(false);
-    EXPECT_FALSE(server.SetCenter(Lon + 1.5 * DLon, Lat - DLat / 2));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
-    ASSERT_TRUE(server.ScrollBy(2000, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
-    Rect visible;
-    server.GetVisibleImageRect(&visible);
-    EXPECT_EQ(visible.left, SheetWidth - 1 - 800);
-    EXPECT_FALSE(server.MoveTo(Lon + 0.52, Lat - 0.01));
+        // With switching off, the view stops at the edge of the active sheet.
+        server.SetAutoSwitch(false);
+        EXPECT_FALSE(server.SetCenter(Lon + 1.5 * DLon, Lat - DLat / 2));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        ASSERT_TRUE(server.ScrollBy(2000, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        Rect visible;
+        server.GetVisibleImageRect(&visible);
+        EXPECT_EQ(visible.left, SheetWidth - 1 - 800);
+        EXPECT_FALSE(server.MoveTo(Lon + 0.52, Lat - 0.01));
+    }
 }
 
 // Two adjacent UTM sheets sharing an edge, near the zone's central meridian
