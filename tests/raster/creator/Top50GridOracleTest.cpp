@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <locale>
 #include <random>
 #include <sstream>
 #include <string>
@@ -45,21 +45,25 @@ struct Pair {
 std::vector<Pair> Cs2cs(const std::string& from, const std::string& to, const std::vector<Pair>& in)
 {
     const kvtest::TempFolder folder("kv-cs2cs");
+    // Numbers in the C locale both ways, whatever locale the test runs in.
     std::ostringstream text;
+    text.imbue(std::locale::classic());
     text.precision(17);
     for (const Pair& p : in)
         text << p.a << ' ' << p.b << " 300\n";  // the height datum shifts assume
     const std::string input = folder.Write("in.txt", text.str());
-    const std::string command = std::string(Cs2csPath) + " -f %.12f " + from + " +to " + to + " < " + input;
+    const std::string command =
+        "LC_ALL=C " + std::string(Cs2csPath) + " -f %.12f " + from + " +to " + to + " < " + input;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return {};
     std::vector<Pair> out;
     char line[256];
     while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
         Pair p{};
-        double h = 0;
-        if (std::sscanf(line, "%lf %lf %lf", &p.a, &p.b, &h) >= 2)
+        if (fields >> p.a >> p.b)
             out.push_back(p);
     }
     if (pclose(pipe) != 0 || out.size() != in.size())
