@@ -396,9 +396,15 @@ bool Top50MapServer::ScrollBy(int dx, int dy)
     if (inside) {
         if (!header.PixelToGeo(h, v, longitude, latitude, false))
             return false;
+    } else if (Record(*active_).projection != Top50ProjPolynomial
+               && header.PixelToGeo(h, v, longitude, latitude, true)) {
+        // Beyond the edge of a sheet in a map projection the sheet's grid
+        // continues: a step along a row stays on that row even where grid
+        // north is not true north (a UTM sheet far from its central meridian).
     } else {
-        // Beyond the edge: degrees per pixel measured over the span between
-        // the centre and the edge, at least a tile wide.
+        // A polynomial fit is not extended beyond its sheet (nor a projection
+        // beyond where it answers): degrees per pixel measured over the span
+        // between the centre and the edge, at least a tile wide.
         const int tw = Record(*active_).tileWidth;
         const int th = Record(*active_).tileHeight;
         auto span = [](double target, double centre, int size, int tile, double& a, double& b) {

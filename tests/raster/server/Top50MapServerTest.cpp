@@ -2,6 +2,7 @@
 // moves, what the drawn picture holds and what a pan redraws.
 #include "raster/server/Top50MapServer.h"
 
+#include "support/raster/creator/GridSheets.h"
 #include "support/raster/server/RasterSheets.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/server/Top50MapSheetline.h"
@@ -40,10 +41,10 @@ struct Folder {
     std::string west;
     std::string east;
     std::string detail;
-    Folder()
+    explicit Folder(bool polynomial = false)
     {
-        west = WriteSheet(folder.Path(), "a_west", Lat, Lon, DLat, DLon, 50000);
-        east = WriteSheet(folder.Path(), "b_east", Lat, Lon + DLon, DLat, DLon, 50000);
+        west = WriteSheet(folder.Path(), "a_west", Lat, Lon, DLat, DLon, 50000, 8, polynomial);
+        east = WriteSheet(folder.Path(), "b_east", Lat, Lon + DLon, DLat, DLon, 50000, 8, polynomial);
         detail = WriteSheet(folder.Path(), "c_detail", Lat, Lon + 0.5, DLat / 2, DLon / 2, 25000);
         fs::create_directory(folder.Path("copy"));
         fs::copy_file(west, folder.Path("copy/a_west.mph"));
@@ -332,39 +333,146 @@ TEST(Top50MapServerTest, PixelAccessAndVisibleRect)
 
 TEST(Top50MapServerTest, ScrollingAcrossTheEdgeActivatesTheNeighbour)
 {
-    Folder f;
-    Top50MapServer server;
-    Load(server, f.folder.Path());
-    ASSERT_TRUE(server.SetZoomFactor(2.0));
-    const Top50Sheet* west = server.GetActiveSheet();
-    // 600 client pixels at zoom 2 from the middle: sheet pixel 1712 of the
-    // west sheet, 688 of the east one.
-    double lon = 0;
-    double lat = 0;
-    ASSERT_TRUE(west->GetHeader().PixelToGeo(512 + 1200, 384, lon, lat, true));
-    ASSERT_TRUE(server.ScrollBy(600, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"b_east");
-    EXPECT_EQ(server.GetZoomFactor(), 2.0);
-    double clon = 0;
-    double clat = 0;
-    ASSERT_TRUE(server.GetCenter(&clon, &clat));
-    EXPECT_NEAR(clon, lon, DLon / SheetWidth) << "the step beyond the edge is measured, not overestimated";
-    EXPECT_NEAR(clat, lat, DLat / SheetHeight);
+    // Web Mercator sheets extend their projection beyond the edge, affine
+    // polynomial ones estimate the step from the measured span.
+    for (const bool polynomial : {false, true}) {
+        SCOPED_TRACE(polynomial ? "polynomial" : "Web Mercator");
+        Folder f(polynomial);
+        Top50MapServer server;
+        Load(server, f.folder.Path());
+        ASSERT_TRUE(server.SetZoomFactor(2.0));
+        const Top50Sheet* west = server.GetActiveSheet();
+        // 600 client pixels at zoom 2 from the middle: sheet pixel 1712 of the
+        // west sheet, 688 of the east one.
+        double lon = 0;
+        double lat = 0;
+        ASSERT_TRUE(west->GetHeader().PixelToGeo(512 + 1200, 384, lon, lat, true));
+        ASSERT_TRUE(server.ScrollBy(600, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"b_east");
+        EXPECT_EQ(server.GetZoomFactor(), 2.0);
+        double clon = 0;
+        double clat = 0;
+        ASSERT_TRUE(server.GetCenter(&clon, &clat));
+        EXPECT_NEAR(clon, lon, DLon / SheetWidth) << "the step beyond the edge is measured, not overestimated";
+        EXPECT_NEAR(clat, lat, DLat / SheetHeight);
 
-    // Back again, at the same zoom.
-    ASSERT_TRUE(server.ScrollBy(-600, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        // Back again, at the same zoom.
+        ASSERT_TRUE(server.ScrollBy(-600, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
 
-    // With switching off, the view stops at the edge of the active sheet.
-    server.SetAutoSwitch(false);
-    EXPECT_FALSE(server.SetCenter(Lon + 1.5 * DLon, Lat - DLat / 2));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
-    ASSERT_TRUE(server.ScrollBy(2000, 0));
-    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
-    Rect visible;
-    server.GetVisibleImageRect(&visible);
-    EXPECT_EQ(visible.left, SheetWidth - 1 - 800);
-    EXPECT_FALSE(server.MoveTo(Lon + 0.52, Lat - 0.01));
+        // With switching off, the view stops at the edge of the active sheet.
+        server.SetAutoSwitch(false);
+        EXPECT_FALSE(server.SetCenter(Lon + 1.5 * DLon, Lat - DLat / 2));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        ASSERT_TRUE(server.ScrollBy(2000, 0));
+        EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_west");
+        Rect visible;
+        server.GetVisibleImageRect(&visible);
+        EXPECT_EQ(visible.left, SheetWidth - 1 - 800);
+        EXPECT_FALSE(server.MoveTo(Lon + 0.52, Lat - 0.01));
+    }
+}
+
+// Two adjacent UTM sheets sharing an edge, near the zone's central meridian
+// and near its edge (12 degrees east at 48 north, where grid north is two
+// degrees off true north, so grid rows are not parallels).
+struct UtmPair {
+    const char* what;
+    double westEasting;
+    double northing;
+};
+constexpr UtmPair UtmPairs[] = {
+    {"central meridian", 500000, 5540000},
+    {"zone edge", 716000, 5324000},
+};
+
+// Whether sheet pixel (x, y) lies at least a pixel away from grid lines and
+// tile borders, where rounding cannot change its colour.
+bool AwayFromLines(double x, double y)
+{
+    auto away = [](double v) {
+        const double g = std::fmod(v, GridStep);
+        const double t = std::fmod(v, GridTile);
+        return g > 1.5 && g < GridStep - 1.5 && t > 1.5 && t < GridTile - 1.5;
+    };
+    return away(x) && away(y);
+}
+
+TEST(Top50MapServerTest, UtmSheetsShowTheirTilesAndSwitchAcrossTheSharedEdge)
+{
+    for (const UtmPair& pair : UtmPairs) {
+        for (const double zoom : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(pair.what) + ", zoom " + std::to_string(zoom));
+            const kvtest::TempFolder folder;
+            const GridSheet west = AdjacentUtmSheet(false, pair.westEasting, pair.northing);
+            const GridSheet east = AdjacentUtmSheet(true, pair.westEasting, pair.northing);
+            WriteGridSheet(folder.Path(), west);
+            WriteGridSheet(folder.Path(), east);
+            Top50MapServer server;
+            Load(server, folder.Path());
+            // Folder order is the file system's: start on the west sheet's
+            // middle whichever sheet came first.
+            Top50Header header;
+            ASSERT_TRUE(header.Load(PathToWide(folder.Path("utm_a_west.mph"))));
+            double lon = 0;
+            double lat = 0;
+            ASSERT_TRUE(header.PixelToGeo(512, 384, lon, lat, false));
+            ASSERT_TRUE(server.SetCenter(lon, lat));
+            ASSERT_EQ(NameOf(server.GetActiveSheet()), L"utm_a_west");
+            ASSERT_TRUE(server.SetCenterPixel(512, 384));
+            if (zoom == 1.0) {
+                // Client (x, y) shows sheet pixel (x + 112, y + 84).
+                const QImage image = DrawInto(server);
+                int wrong = 0;
+                for (int y = 0; y < 600; ++y)
+                    for (int x = 0; x < 800; ++x)
+                        wrong += image.pixel(x, y) != (0xFF000000u | GridRgb(GridIndex(west, x + 112, y + 84)));
+                EXPECT_EQ(wrong, 0);
+            }
+            ASSERT_TRUE(server.SetZoomFactor(zoom));
+
+            // 600 client pixels east: west pixel 512 + 600 zoom, beyond its
+            // edge, is east pixel 600 zoom - 512 on the same row.
+            ASSERT_TRUE(server.ScrollBy(600, 0));
+            EXPECT_EQ(NameOf(server.GetActiveSheet()), L"utm_b_east");
+            EXPECT_EQ(server.GetZoomFactor(), zoom);
+            ASSERT_TRUE(server.GetCenter(&lon, &lat));
+            double px = 0;
+            double py = 0;
+            ASSERT_TRUE(server.GetActiveSheet()->GetHeader().GeoToPixel(lon, lat, px, py, true));
+            EXPECT_NEAR(px, 600 * zoom - 512, 0.05) << "a step along the row stays on the row";
+            EXPECT_NEAR(py, 384, 0.05);
+
+            if (zoom == 1.0) {
+                // The east sheet's tiles where its pixels are, the west part
+                // of the view lying off the sheet.
+                const QImage image = DrawInto(server);
+                int wrong = 0;
+                int checked = 0;
+                for (int y = 0; y < 600; ++y)
+                    for (int x = 0; x < 800; ++x) {
+                        const double sx = x + 0.5 - 400 + px;
+                        const double sy = y + 0.5 - 300 + py;
+                        if (sx < 2 || !AwayFromLines(sx, sy))
+                            continue;
+                        ++checked;
+                        const int index = GridIndex(east, static_cast<int>(sx), static_cast<int>(sy));
+                        wrong += image.pixel(x, y) != (0xFF000000u | GridRgb(index));
+                    }
+                EXPECT_GT(checked, 200000);
+                EXPECT_EQ(wrong, 0);
+            }
+
+            // And back at the same zoom onto the west sheet's middle.
+            ASSERT_TRUE(server.ScrollBy(-600, 0));
+            EXPECT_EQ(NameOf(server.GetActiveSheet()), L"utm_a_west");
+            EXPECT_EQ(server.GetZoomFactor(), zoom);
+            ASSERT_TRUE(server.GetCenter(&lon, &lat));
+            ASSERT_TRUE(server.GetActiveSheet()->GetHeader().GeoToPixel(lon, lat, px, py, true));
+            EXPECT_NEAR(px, 512, 0.05);
+            EXPECT_NEAR(py, 384, 0.05);
+        }
+    }
 }
 
 TEST(Top50MapServerTest, MovingWhereOnlyAnotherScaleCoversSwitchesScale)

@@ -10,6 +10,7 @@
 
 #include "platform/core/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
+#include "raster/georef/GeoRefPolynomial.h"
 #include "raster/georef/GeoRefWebMercator.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,10 @@ inline std::uint32_t PatternRgb(int i)
 }
 
 // Writes the sheet NAME into the folder with its top left corner at
-// (lat, lon), spanning the given degrees; returns the header path.
+// (lat, lon), spanning the given degrees, in Web Mercator or as an affine
+// polynomial fit; returns the header path.
 inline std::string WriteSheet(const std::string& folder, const std::string& name, double lat, double lon,
-                              double dLat, double dLon, int scale, int bits = 8)
+                              double dLat, double dLon, int scale, int bits = 8, bool polynomial = false)
 {
     MemoryImage image(SheetWidth, SheetHeight, bits);
     for (int y = 0; y < SheetHeight; ++y)
@@ -60,7 +62,10 @@ inline std::string WriteSheet(const std::string& folder, const std::string& name
     image.title = name;
     image.scale = scale;
     const GeoRefPoint corners[] = {{lat, lon, 0, 0}, {lat - dLat, lon + dLon, SheetWidth, SheetHeight}};
-    const GeoRefWebMercator geoRef(corners, 2, 0, nullptr);
+    const GeoRefWebMercator mercator(corners, 2, 0, nullptr);
+    const GeoRefPoint three[] = {corners[0], {lat, lon + dLon, SheetWidth, 0}, {lat - dLat, lon, 0, SheetHeight}};
+    const GeoRefPolynomial affine(three, 3, 1, nullptr);
+    const IGeoRef& geoRef = polynomial ? static_cast<const IGeoRef&>(affine) : mercator;
     Top50MapCreator creator;
     const std::string path = folder + "/" + name + ".mph";
     EXPECT_TRUE(creator.Create(PathToWide(path), &image, &geoRef, false, nullptr, nullptr)) << creator.GetError();
