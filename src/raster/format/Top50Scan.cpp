@@ -4,6 +4,7 @@
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50Sheet.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -12,6 +13,10 @@ std::size_t ScanTop50Folder(const std::wstring& folder, std::uint32_t mapKind, s
 {
     std::vector<std::wstring> paths;
     CollectFilesRecursive(paths, folder);
+    // The file system lists a folder in an order of its own (creation, hash or
+    // reversed); in name order the same folder always loads alike: the same
+    // sheet becomes active and the same one of two copies is kept.
+    std::sort(paths.begin(), paths.end());
     std::size_t added = 0;
     for (const std::wstring& path : paths) {
         if (path.size() <= 4)

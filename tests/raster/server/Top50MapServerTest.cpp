@@ -93,6 +93,20 @@ int MaxDifference(QRgb a, QRgb b)
 
 } // namespace
 
+// Written in the other order, the sheets still load in name order: the first
+// by name becomes active, whatever order the file system lists them in.
+TEST(Top50MapServerTest, SheetsLoadInNameOrder)
+{
+    kvtest::TempFolder folder;
+    for (const char* name : {"d_last", "c_third", "a_first", "b_second"})
+        WriteSheet(folder.Path(), name, Lat, Lon, DLat, DLon, 50000, 8, false);
+    Top50MapServer server;
+    Load(server, folder.Path());
+    std::vector<const Top50Sheet*> sheets;
+    ASSERT_EQ(server.EnumSheets(&sheets), 4u);
+    EXPECT_EQ(NameOf(server.GetActiveSheet()), L"a_first");
+}
+
 TEST(Top50MapServerTest, LoadingRefusesCopiesAndElevationSheets)
 {
     Folder f;
