@@ -537,7 +537,6 @@ TEST_F(RouteMapViewTest, TextsThatDoNotParseAreSkipped)
 {
     const std::wstring section = CRouteMapView::Section;
     const std::wstring worldSection = section + L"\\" + CRouteMapView::WorldTypeId;
-    MapViewState before;
     Stop();
     {
         Profile p;
@@ -659,8 +658,8 @@ TEST_F(RouteMapViewTest, HomeMouseButtonAndPrintSettingsReachTheMap)
     EXPECT_EQ(Map().GetMouseButtonKey(CMapView::LeftButton), 0u);
     EXPECT_TRUE(Map().AreGesturesEnabled());
 
-    const int ctrlL = (0x08 << 16) | 76;
-    ApplySettings([ctrlL](AppSettings& s) {
+    constexpr int ctrlL = (0x08 << 16) | 76;
+    ApplySettings([](AppSettings& s) {
         s.HomeLat = 46.5;
         s.HomeLon = 7.25;
         s.MapMouseLButtonKeyEnabled = true;
