@@ -57,6 +57,24 @@ enum class HintCode : int {
     QueryClose = 45,          // (data null, value 1); a receiver vetoes by setting value 0
 };
 
+// Whether points may have changed, moved or gone with this broadcast: a copy
+// of their values made before it is stale.
+inline bool HintMayChangePoints(HintCode code)
+{
+    switch (code) {
+    case HintCode::All:
+    case HintCode::TrackSegmentsHidden:
+    case HintCode::ChildrenRemoving:
+    case HintCode::ChildrenRemoved:
+    case HintCode::ChildrenInserted:
+    case HintCode::PointsChanged:
+    case HintCode::OrderChanged:
+    case HintCode::BeginBulkUpdate:
+    case HintCode::EndBulkUpdate: return true;
+    default: return false;
+    }
+}
+
 // The payload of one update broadcast. Built on the sender's stack and valid
 // for that broadcast only. Questions are answered through value (and latitude,
 // longitude or data), which the sender reads back after the broadcast.

@@ -715,21 +715,9 @@ void CProjectView::ForgetSummaries(HintCode code, const CUpdateHint* hint)
 
 void CProjectView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
-    switch (code) {
-    case HintCode::All:
-    case HintCode::TrackSegmentsHidden:
-    case HintCode::ChildrenRemoving:
-    case HintCode::ChildrenRemoved:
-    case HintCode::ChildrenInserted:
-    case HintCode::PointsChanged:
-    case HintCode::OrderChanged:
-    case HintCode::BeginBulkUpdate:
-    case HintCode::EndBulkUpdate:
-        // The ways of the copies under way may have changed or gone.
+    // The ways of the copies under way may have changed or gone.
+    if (HintMayChangePoints(code))
         DropSummaryCopies();
-        break;
-    default: break;
-    }
     switch (code) {
     case HintCode::All:
         ClearSummaries();

@@ -467,21 +467,9 @@ void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint
         m_cells.ForgetKept();
         break;
     }
-    switch (code) {
-    case HintCode::All:
-    case HintCode::TrackSegmentsHidden:
-    case HintCode::ChildrenRemoving:
-    case HintCode::ChildrenRemoved:
-    case HintCode::ChildrenInserted:
-    case HintCode::PointsChanged:
-    case HintCode::OrderChanged:
-    case HintCode::BeginBulkUpdate:
-    case HintCode::EndBulkUpdate:
-        // Points may change or go: a copy of their values under way goes.
+    // Points may change or go: a copy of their values under way goes.
+    if (HintMayChangePoints(code))
         m_cells.DropCopy();
-        break;
-    default: break;
-    }
     switch (code) {
     case HintCode::All:
         m_listed = MetaItem();
