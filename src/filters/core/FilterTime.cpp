@@ -36,7 +36,9 @@ int DaysInMonth(long long year, int month)
 }
 
 // Date, time, optional fraction, optional zone: "Z", or a sign with hours and
-// optional minutes, with or without a colon between them.
+// optional minutes, with or without a colon between them. Compiled on its
+// first use (a thread-safe static): a time that starts its text is read by
+// MatchAtStart, so most programs never need the pattern.
 const boost::regex& TimePattern()
 {
     static const boost::regex pattern(
@@ -130,9 +132,6 @@ void StartNoteLine(std::wstring& note)
 }
 
 } // namespace
-
-// Compile the pattern while the program starts, before any worker thread runs.
-static const boost::regex& EagerTimePattern = TimePattern();
 
 bool UtcTimeToTm(std::tm* fields, const std::int64_t* seconds)
 {
@@ -238,7 +237,6 @@ bool AppendIso8601Time(std::string& text, std::int64_t seconds)
 
 std::int64_t ParseIso8601Time(std::string_view text)
 {
-    (void)EagerTimePattern;
     TimeFields f;
     if (!MatchAtStart(text, f) && !SearchTime(text, f))
         return 0;
