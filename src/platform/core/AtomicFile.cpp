@@ -9,14 +9,14 @@
 #include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 // An output buffer over a file descriptor that remembers the first write error.
 class AtomicFile::FdBuffer : public std::streambuf {
 public:
-    explicit FdBuffer(int fd) : fd_(fd), buffer_(BufferSize)
+    // The buffer is left uncleared: only the bytes put into it are written.
+    explicit FdBuffer(int fd) : fd_(fd), buffer_(new char[BufferSize])
     {
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        setp(buffer_.get(), buffer_.get() + BufferSize);
     }
     FdBuffer(const FdBuffer&) = delete;
     FdBuffer& operator=(const FdBuffer&) = delete;
@@ -54,7 +54,7 @@ protected:
     std::streamsize xsputn(const char* data, std::streamsize count) override
     {
         // Large pieces go straight to the file once the buffer is empty.
-        if (count >= static_cast<std::streamsize>(buffer_.size())) {
+        if (count >= static_cast<std::streamsize>(BufferSize)) {
             if (!FlushBuffer() || !WriteAll(data, static_cast<std::size_t>(count)))
                 return 0;
             return count;
@@ -71,7 +71,7 @@ private:
     {
         const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
         const bool ok = WriteAll(pbase(), n);
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        setp(buffer_.get(), buffer_.get() + BufferSize);
         return ok;
     }
 
@@ -95,7 +95,7 @@ private:
 
     int fd_;
     int errno_ = 0;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 namespace {
