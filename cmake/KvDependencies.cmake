@@ -31,7 +31,9 @@ find_package(ALGLIB REQUIRED)
 add_library(kv_alglib INTERFACE)
 add_library(kv::alglib ALIAS kv_alglib)
 target_include_directories(kv_alglib SYSTEM INTERFACE ${ALGLIB_INCLUDE_DIRS})
-target_link_libraries(kv_alglib INTERFACE ${ALGLIB_LIB})
+# Only a shared library: a program linked statically (its KV_STATIC property
+# set, see bench/CMakeLists.txt) gets no ALGLIB on its line and must not call it.
+target_link_libraries(kv_alglib INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:KV_STATIC>>>:${ALGLIB_LIB}>)
 
 # Markdown to HTML for the help pages, and USB access to GPS devices.
 pkg_check_modules(KV_MARKDOWN REQUIRED IMPORTED_TARGET libmarkdown)
