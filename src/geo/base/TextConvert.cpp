@@ -1,6 +1,7 @@
 #include "geo/base/TextConvert.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -166,32 +167,20 @@ std::string WideToAnsiString(std::wstring_view text)
 
 bool AnsiToWide(std::string_view ansi, std::wstring& text)
 {
-    text.clear();
-    if (ansi.empty())
-        return true;
-    Converter cv("WCHAR_T", AnsiCharset);
-    if (!cv.IsOpen())
-        return false;
+    // Read through a table rather than iconv: opening a converter for a
+    // name or two costs far more than converting them, and the first one
+    // loads the code page's module. Bytes below 0x80 and from 0xA0 are
+    // Latin-1; the five undefined ones keep their value.
+    static constexpr std::array<char16_t, 32> From80 = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     std::wstring out(ansi.size(), L'\0');
-    char* in = const_cast<char*>(ansi.data());
-    std::size_t inLeft = ansi.size();
-    char* outPtr = reinterpret_cast<char*>(out.data());
-    std::size_t outLeft = out.size() * sizeof(wchar_t);
-    while (inLeft > 0) {
-        if (iconv(cv.Get(), &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG || outLeft < sizeof(wchar_t))
-            return false;  // cannot happen: one character per byte
-        // A byte the converter does not know: keep its value as the character.
-        const wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(*in));
-        std::copy_n(reinterpret_cast<const char*>(&c), sizeof(wchar_t), outPtr);
-        outPtr += sizeof(wchar_t);
-        outLeft -= sizeof(wchar_t);
-        ++in;
-        --inLeft;
-        iconv(cv.Get(), nullptr, nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(ansi[i]);
+        out[i] = static_cast<wchar_t>(byte >= 0x80 && byte < 0xA0 ? From80[byte - 0x80] : byte);
     }
-    out.resize(out.size() - outLeft / sizeof(wchar_t));
     text = std::move(out);
     return true;
 }

@@ -25,7 +25,7 @@ std::wstring Utf16ToWide(std::u16string_view utf16);
 #include "platform/core/Utf8.h"
 
 // The ANSI code page (Windows-1252). Characters it cannot represent become '?'.
-// The functions fail only when the converter itself is unavailable.
+// WideToAnsi fails only when its converter is unavailable; AnsiToWide never fails.
 bool WideToAnsi(std::wstring_view text, std::string& ansi);
 std::string WideToAnsiString(std::wstring_view text);
 bool AnsiToWide(std::string_view ansi, std::wstring& text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iconv.h>
 #include <memory>
 #include <vector>
 
@@ -143,6 +144,32 @@ TEST(Ansi, EveryByteRoundTrips)
     EXPECT_EQ(wide[0x81 - 1], L'\u0081');
     EXPECT_EQ(wide[0x9D - 1], L'\u009D');
     EXPECT_EQ(WideToAnsiString(wide), bytes);
+}
+
+// AnsiToWide reads through its own table: every byte as the system's
+// converter reads it, an undefined byte (one the converter refuses) as its value.
+TEST(Ansi, ReadsEveryByteAsTheSystemConverter)
+{
+    const iconv_t cd = iconv_open("WCHAR_T", "WINDOWS-1252");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string all;
+    std::wstring expected;
+    for (int b = 0; b < 256; ++b) {
+        char byte = static_cast<char>(b);
+        wchar_t c = 0;
+        char* in = &byte;
+        std::size_t inLeft = 1;
+        char* out = reinterpret_cast<char*>(&c);
+        std::size_t outLeft = sizeof c;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+            c = static_cast<wchar_t>(b);
+        EXPECT_EQ(AnsiToWideString(std::string(1, byte)), std::wstring(1, c)) << b;
+        all += byte;
+        expected += c;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(AnsiToWideString(all), expected);
 }
 
 TEST(UrlEncode, KeepsOnlyUnreservedCharacters)
