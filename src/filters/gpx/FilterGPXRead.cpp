@@ -1261,6 +1261,18 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
     static constexpr std::string_view SegmentEnd = "</trkseg>";
     static constexpr std::size_t NearEnd = 4096;
     std::vector<std::unique_ptr<Waypoint>> common;
+    // A long segment's list of points is made large enough at its first
+    // full run: the rest of the file at that run's bytes per point, and a
+    // little more. A track
+    // of a million points then gets its list once instead of in some twenty
+    // steps, each a new block of fresh pages and a copy. A guess far above
+    // what the segment held (more segments or other items follow) is given
+    // back at the segment's end.
+    bool guessed = false;
+    auto keepGuessSmall = [&segment, &guessed] {
+        if (guessed && segment.capacity() / 2 > segment.size())
+            segment.shrink_to_fit();
+    };
     for (;;) {
         const char* runBegin = scanner.GetPosition();
         // A short segment ends close by: its run stops there.
@@ -1274,6 +1286,12 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
             break;
         common.clear();
         if (CommonPoints(runBegin, runEnd).Read(common)) {
+            if (segment.empty() && static_cast<std::size_t>(runEnd - runBegin) >= Batch::Limit && !common.empty()) {
+                const double perPoint = static_cast<double>(runEnd - runBegin) / static_cast<double>(common.size());
+                const double guess = static_cast<double>(scanner.GetEnd() - runBegin) / perPoint;
+                segment.reserve(static_cast<std::size_t>(guess * 1.0625) + 16);  // a little over: no last doubling
+                guessed = true;
+            }
             for (auto& point : common)
                 segment.Append(std::move(point));
             scanner.SetPosition(runEnd);
@@ -1304,7 +1322,10 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
         case XmlScanner::Finished:
             return false;
         case XmlScanner::EndTag:  // of the segment
-            return batch.Flush(handle);
+            if (!batch.Flush(handle))
+                return false;
+            keepGuessSmall();
+            return true;
         case XmlScanner::Text:
             if (!batch.Flush(handle))
                 return false;
