@@ -771,13 +771,219 @@ public:
             if (p_ == end_)
                 return true;
             auto point = std::make_unique<Waypoint>();
-            if (!ReadPoint(*point))
-                return false;
+            if (!shape_.known || !ReadLikeTheLast(*point)) {
+                *point = Waypoint();
+                if (!ReadAndLearn(*point))
+                    return false;
+            }
             points.push_back(std::move(point));
         }
     }
 
 private:
+    // The texts ReadPoint took each value from, and how often it set the
+    // extension values: the views point into the text of the point.
+    struct Roles {
+        std::string_view lat;  // lat and lon only from the usual 'lat="..." lon="..."'
+        std::string_view lon;
+        std::string_view elevation;
+        std::string_view time;
+        std::string_view heartRate;
+        std::string_view cadence;
+        std::string_view temperature;
+        std::string_view power;
+        int trackPointExtensions = 0;  // calls of SetTrackPointValues
+        int extensions = 0;            // calls of SetPower
+    };
+
+    // The text of the last point read, as the pieces between its values:
+    // the points of a track are mostly written alike, so the next point is
+    // compared with those pieces, and when it has exactly the same ones
+    // (markup, names, white space), ReadPoint would take the same path
+    // through it, and only its values need reading. Values are the two
+    // position attributes and the text of each element that holds no
+    // element; each of the point's values comes from the same slot as in
+    // the last point.
+    struct Shape {
+        static constexpr std::size_t MaxSlots = 16;
+        static constexpr int None = -1;
+        bool known = false;
+        std::size_t slots = 0;
+        std::array<std::string_view, MaxSlots + 1> pieces;  // before each slot, and after the last
+        std::array<bool, MaxSlots> attribute{};  // a position attribute (else element text)
+        std::array<bool, MaxSlots> blank{};      // only white space in the last point: only that matches
+        int lat = None;
+        int lon = None;
+        int elevation = None;
+        int time = None;
+        int heartRate = None;
+        int cadence = None;
+        int temperature = None;
+        int power = None;
+        bool trackPointExtension = false;
+        bool extensions = false;
+    };
+
+    // An attribute value of a shape holds none of these: they would change
+    // how ReadPoint finds the tag's end or takes the position apart.
+    static bool IsPlainAttributeChar(char c) { return c != '"' && c != '&' && c != '<' && c != '>'; }
+
+    bool ReadAndLearn(Waypoint& point)
+    {
+        const char* begin = p_;
+        Roles roles;
+        roles_ = &roles;
+        const bool read = ReadPoint(point);
+        roles_ = nullptr;
+        if (read)
+            Learn(begin, p_, roles);
+        else
+            shape_.known = false;
+        return read;
+    }
+
+    // Takes the shape of the point text [begin, end) that ReadPoint has just
+    // read with these roles; a point of an odd shape leaves none.
+    void Learn(const char* begin, const char* end, const Roles& roles)
+    {
+        Shape& shape = shape_;
+        shape.known = false;
+        shape.slots = 0;
+        if (!roles.lat.data() || !roles.lon.data() || roles.trackPointExtensions > 1 || roles.extensions > 1)
+            return;
+        const char* pieceBegin = begin;
+        auto addSlot = [&](const char* first, const char* last, bool attribute) {
+            if (shape.slots == Shape::MaxSlots)
+                return false;
+            bool blank = true;
+            for (const char* c = first; c < last; ++c) {
+                if (attribute ? !IsPlainAttributeChar(*c) : *c == '<')
+                    return false;
+                blank = blank && IsXmlSpace(*c);
+            }
+            shape.pieces[shape.slots] = std::string_view(pieceBegin, static_cast<std::size_t>(first - pieceBegin));
+            shape.attribute[shape.slots] = attribute;
+            shape.blank[shape.slots] = !attribute && blank;
+            ++shape.slots;
+            pieceBegin = last;
+            return true;
+        };
+        const char* latEnd = roles.lat.data() + roles.lat.size();
+        const char* lonEnd = roles.lon.data() + roles.lon.size();
+        if (roles.lat.data() < begin || latEnd > roles.lon.data() || lonEnd > end ||
+            !addSlot(roles.lat.data(), latEnd, true) || !addSlot(roles.lon.data(), lonEnd, true))
+            return;
+        // The children: the text of an element that holds no element is a slot.
+        const char* p = XmlScanner::FindByte(lonEnd, end, '>');
+        while (p < end) {
+            const char* lt = XmlScanner::FindByte(p, end, '<');
+            if (end - lt < 2)
+                break;
+            const char* gt = XmlScanner::FindByte(lt, end, '>');
+            if (gt == end)
+                return;
+            if (lt[1] == '/') {
+                p = gt + 1;
+                continue;
+            }
+            const char* next = XmlScanner::FindByte(gt + 1, end, '<');
+            if (end - next >= 2 && next[1] == '/') {
+                if (!addSlot(gt + 1, next, false))
+                    return;
+                p = next;
+            } else {
+                p = gt + 1;
+            }
+        }
+        shape.pieces[shape.slots] = std::string_view(pieceBegin, static_cast<std::size_t>(end - pieceBegin));
+
+        // Each value's slot; a value that lies in none leaves no shape.
+        bool placed = true;
+        auto slotOf = [&](std::string_view value) {
+            if (!value.data())
+                return Shape::None;
+            for (std::size_t i = 0; i < shape.slots; ++i) {
+                const char* first = shape.pieces[i].data() + shape.pieces[i].size();
+                const char* last = shape.pieces[i + 1].data();
+                if (first <= value.data() && value.data() + value.size() <= last)
+                    return static_cast<int>(i);
+            }
+            placed = false;
+            return Shape::None;
+        };
+        shape.lat = slotOf(roles.lat);
+        shape.lon = slotOf(roles.lon);
+        shape.elevation = slotOf(roles.elevation);
+        shape.time = slotOf(roles.time);
+        shape.heartRate = slotOf(roles.heartRate);
+        shape.cadence = slotOf(roles.cadence);
+        shape.temperature = slotOf(roles.temperature);
+        shape.power = slotOf(roles.power);
+        shape.trackPointExtension = roles.trackPointExtensions == 1;
+        shape.extensions = roles.extensions == 1;
+        shape.known = placed && shape.lat == 0 && shape.lon == 1;
+    }
+
+    // Reads the point at the position when its text has the shape of the
+    // last one, as ReadPoint would; false (the point in an unknown state,
+    // the position unchanged) when it has not, or when a value does not read.
+    bool ReadLikeTheLast(Waypoint& point)
+    {
+        const Shape& shape = shape_;
+        const char* p = p_;
+        const char* const end = end_;
+        std::array<std::string_view, Shape::MaxSlots> values;
+        for (std::size_t i = 0; i <= shape.slots; ++i) {
+            const std::string_view piece = shape.pieces[i];
+            if (static_cast<std::size_t>(end - p) < piece.size() || std::memcmp(p, piece.data(), piece.size()) != 0)
+                return false;
+            p += piece.size();
+            if (i == shape.slots)
+                break;
+            const char* first = p;
+            if (shape.attribute[i]) {
+                while (p < end && *p != '"') {
+                    if (!IsPlainAttributeChar(*p))
+                        return false;
+                    ++p;
+                }
+                values[i] = std::string_view(first, static_cast<std::size_t>(p - first));
+                continue;
+            }
+            // As Value takes it: without the white space around it.
+            while (p < end && *p != '<')
+                ++p;
+            const char* last = p;
+            while (first < last && IsXmlSpace(*first))
+                ++first;
+            while (last > first && IsXmlSpace(last[-1]))
+                --last;
+            if (shape.blank[i] && first != last)
+                return false;
+            values[i] = std::string_view(first, static_cast<std::size_t>(last - first));
+        }
+        auto value = [&values](int slot) {
+            return slot == Shape::None ? std::string_view() : values[static_cast<std::size_t>(slot)];
+        };
+        const std::string_view lat = values[0];
+        const std::string_view lon = values[1];
+        if (lon.empty() || !ScanDouble(lon, point.lon) || lat.empty() || !ScanDouble(lat, point.lat) ||
+            !IsWorldPosition(point.lat, point.lon))
+            return false;
+        if (shape.trackPointExtension)
+            SetTrackPointValues(value(shape.heartRate), value(shape.cadence), value(shape.temperature), point);
+        if (shape.extensions)
+            SetPower(value(shape.power), point);
+        const std::string_view elevation = value(shape.elevation);
+        if (elevation.empty())
+            point.elevation = NoValue;
+        else if (!ScanDouble(elevation, point.elevation))
+            return false;
+        point.time = ParseIso8601Time(value(shape.time), day_);
+        p_ = p;
+        return true;
+    }
+
     // The characters of the names read here: 1 may start a name, 2 follow.
     static constexpr auto NameChars = [] {
         std::array<std::uint8_t, 256> table{};
@@ -878,7 +1084,7 @@ private:
         SkipSpace();
         const std::string_view attributes(p_, static_cast<std::size_t>(gt - p_));
         p_ = gt + 1;
-        if (!ReadCommonPosition(attributes, point.lat, point.lon))
+        if (!ReadCommonPosition(attributes, point.lat, point.lon, roles_))
             return false;
 
         bool elevationSeen = false;
@@ -910,6 +1116,10 @@ private:
         }
         if (!Close("trkpt"))
             return false;
+        if (roles_) {
+            roles_->elevation = elevation;
+            roles_->time = time;
+        }
         if (elevation.empty())
             point.elevation = NoValue;
         else if (!ScanDouble(elevation, point.elevation))
@@ -919,7 +1129,8 @@ private:
     }
 
     // ReadPosition, with the usual 'lat="..." lon="..."' taken apart in place.
-    static bool ReadCommonPosition(std::string_view attributes, double& lat, double& lon)
+    // The texts of the usual form go to roles (when given).
+    static bool ReadCommonPosition(std::string_view attributes, double& lat, double& lon, Roles* roles)
     {
         static constexpr std::string_view Lat = "lat=\"";
         static constexpr std::string_view Lon = "\" lon=\"";
@@ -934,6 +1145,10 @@ private:
         const std::string_view lonText = attributes.substr(lonBegin, attributes.size() - 1 - lonBegin);
         if (lonText.find_first_of("\"&") != std::string_view::npos || latText.find('&') != std::string_view::npos)
             return ReadPosition(attributes, lat, lon);
+        if (roles) {
+            roles->lat = latText;
+            roles->lon = lonText;
+        }
         return !lonText.empty() && ScanDouble(lonText, lon) && !latText.empty() && ScanDouble(latText, lat) &&
                IsWorldPosition(lat, lon);
     }
@@ -963,6 +1178,10 @@ private:
         }
         if (!Close("extensions"))
             return false;
+        if (roles_) {
+            ++roles_->extensions;
+            roles_->power = power;
+        }
         SetPower(power, point);
         return true;
     }
@@ -996,6 +1215,12 @@ private:
         }
         if (!Close(element))
             return false;
+        if (roles_) {
+            ++roles_->trackPointExtensions;
+            roles_->heartRate = heartRate;
+            roles_->cadence = cadence;
+            roles_->temperature = temperature;
+        }
         SetTrackPointValues(heartRate, cadence, temperature, point);
         return true;
     }
@@ -1003,6 +1228,8 @@ private:
     const char* p_;
     const char* end_;
     Iso8601Day day_;
+    Shape shape_;
+    Roles* roles_ = nullptr;  // where ReadPoint tells its values' texts, when set
 };
 
 } // namespace
@@ -1034,6 +1261,18 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
     static constexpr std::string_view SegmentEnd = "</trkseg>";
     static constexpr std::size_t NearEnd = 4096;
     std::vector<std::unique_ptr<Waypoint>> common;
+    // A long segment's list of points is made large enough at its first
+    // full run: the rest of the file at that run's bytes per point, and a
+    // little more. A track
+    // of a million points then gets its list once instead of in some twenty
+    // steps, each a new block of fresh pages and a copy. A guess far above
+    // what the segment held (more segments or other items follow) is given
+    // back at the segment's end.
+    bool guessed = false;
+    auto keepGuessSmall = [&segment, &guessed] {
+        if (guessed && segment.capacity() / 2 > segment.size())
+            segment.shrink_to_fit();
+    };
     for (;;) {
         const char* runBegin = scanner.GetPosition();
         // A short segment ends close by: its run stops there.
@@ -1047,6 +1286,12 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
             break;
         common.clear();
         if (CommonPoints(runBegin, runEnd).Read(common)) {
+            if (segment.empty() && static_cast<std::size_t>(runEnd - runBegin) >= Batch::Limit && !common.empty()) {
+                const double perPoint = static_cast<double>(runEnd - runBegin) / static_cast<double>(common.size());
+                const double guess = static_cast<double>(scanner.GetEnd() - runBegin) / perPoint;
+                segment.reserve(static_cast<std::size_t>(guess * 1.0625) + 16);  // a little over: no last doubling
+                guessed = true;
+            }
             for (auto& point : common)
                 segment.Append(std::move(point));
             scanner.SetPosition(runEnd);
@@ -1077,7 +1322,10 @@ bool FilterGPX::ReadTrackSegment(XmlScanner& scanner, const TextDecoder& text, X
         case XmlScanner::Finished:
             return false;
         case XmlScanner::EndTag:  // of the segment
-            return batch.Flush(handle);
+            if (!batch.Flush(handle))
+                return false;
+            keepGuessSmall();
+            return true;
         case XmlScanner::Text:
             if (!batch.Flush(handle))
                 return false;

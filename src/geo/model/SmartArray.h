@@ -75,6 +75,7 @@ public:
     const_iterator begin() const { return m_items.begin(); }
     const_iterator end() const { return m_items.end(); }
     void reserve(std::size_t n) { m_items.reserve(n); }
+    void shrink_to_fit() { m_items.shrink_to_fit(); }
 
     // Index of the element, or -1 when this array does not hold it.
     Position IndexOf(const T* element) const

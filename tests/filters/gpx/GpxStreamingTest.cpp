@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 using kvtest::ParseGpxText;
 
@@ -278,5 +279,115 @@ TEST(GpxStreaming, EveryFormOfAPointReadsAsTheTreeReadsIt)
         ASSERT_EQ(expected.size(), 6u);
         for (std::size_t i = 0; i < points.size(); ++i)
             EXPECT_TRUE(*points[i] == *expected[i]) << c.attributes << " point " << i;
+    }
+}
+
+namespace {
+
+// A track point with the given texts, in the shape devices write; viaTree
+// puts a comment into it, which sends it to the tree reader.
+std::string Shaped(std::string_view lat, std::string_view lon, std::string_view ele, std::string_view time,
+                   std::string_view hr, bool viaTree)
+{
+    return "<trkpt lat=\"" + std::string(lat) + "\" lon=\"" + std::string(lon) + "\">" +
+           (viaTree ? "<!-- -->" : "") + "\n  <ele>" + std::string(ele) + "</ele>\n  <time>" + std::string(time) +
+           "</time>\n  <extensions><gpxtpx:TrackPointExtension><gpxtpx:hr>" + std::string(hr) +
+           "</gpxtpx:hr></gpxtpx:TrackPointExtension></extensions>\n</trkpt>\n";
+}
+
+// Reads the segment both ways: its points as written, and each with a
+// comment in it (through the tree); both must give the same points or fail
+// alike.
+void ExpectReadAsTheTree(const std::vector<std::string>& plain, const std::vector<std::string>& viaTree)
+{
+    std::string texts[2];
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        texts[0] += plain[i];
+        texts[1] += viaTree[i];
+    }
+    ProjectContent read[2];
+    bool ok[2] = {};
+    for (int k = 0; k < 2; ++k)
+        ok[k] = ParseGpxText(read[k], Document("<trk><trkseg>\n" + texts[k] + "</trkseg></trk>\n"));
+    ASSERT_EQ(ok[0], ok[1]);
+    if (!ok[0])
+        return;
+    const TrkSeg& points = *(*read[0].tracks[0])[0];
+    const TrkSeg& expected = *(*read[1].tracks[0])[0];
+    ASSERT_EQ(points.size(), plain.size());
+    ASSERT_EQ(expected.size(), plain.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_TRUE(*points[i] == *expected[i]) << "point " << i;
+}
+
+} // namespace
+
+// Points written alike are read by comparing each with the last one's
+// markup and taking only its values: a point of the same markup whose
+// values are odd in any way still reads as the tree reads it.
+TEST(GpxStreaming, PointsOfTheSameMarkupReadAsTheTreeReadsThem)
+{
+    const char* const lats[] = {"47.25", " 47.5", "4&#55;.5", "47>5", "4<7", "", "x", "95", "1e1", "-0.5 "};
+    const char* const lons[] = {"8.5", "8.5 ", "&#56;", "8>", "", "-181", "+8"};
+    const char* const eles[] = {"12.5", "", "  ", " 5 ", "5abc", "high", "&#53;", "5>3", "1e3", "\t7\r\n"};
+    const char* const times[] = {"2015-06-01T10:00:05Z", "", "x", "2015-06-01T10:00:00+01:30",
+                                 " 2015-06-02T10:00:00Z ", "2015-06-01T23:59:60Z", "2016-02-29T00:00:00.5Z"};
+    const char* const rates[] = {"151", "", "300", " 99 ", "abc", "0", "&#57;"};
+    auto check = [](std::string_view lat, std::string_view lon, std::string_view ele, std::string_view time,
+                    std::string_view hr) {
+        SCOPED_TRACE(std::string(lat) + "|" + std::string(lon) + "|" + std::string(ele) + "|" + std::string(time) +
+                     "|" + std::string(hr));
+        std::vector<std::string> plain;
+        std::vector<std::string> viaTree;
+        for (const bool tree : {false, true}) {
+            auto& points = tree ? viaTree : plain;
+            points.push_back(Shaped("47.0", "8.0", "1", "2015-06-01T10:00:00Z", "120", tree));
+            points.push_back(Shaped(lat, lon, ele, time, hr, tree));
+            points.push_back(Shaped("47.1", "8.1", "2", "2015-06-01T10:00:01Z", "121", tree));
+        }
+        ExpectReadAsTheTree(plain, viaTree);
+    };
+    for (const char* lat : lats)
+        check(lat, "8.5", "12.5", times[0], "151");
+    for (const char* lon : lons)
+        check("47.25", lon, "12.5", times[0], "151");
+    for (const char* ele : eles)
+        check("47.25", "8.5", ele, times[0], "151");
+    for (const char* time : times)
+        check("47.25", "8.5", "12.5", time, "151");
+    for (const char* hr : rates)
+        check("47.25", "8.5", "12.5", times[0], hr);
+
+    // Markup that differs only where the last point had no value, or only
+    // white space: an empty element against one with text, an extensions
+    // element without children against one with text in it.
+    const struct {
+        const char* first;
+        const char* second;
+    } pairs[] = {
+        {"<ele></ele>", "<ele>5</ele>"},
+        {"<ele> </ele>", "<ele>  </ele>"},
+        {"<ele>5</ele>", "<ele></ele>"},
+        {"<extensions></extensions>", "<extensions>x</extensions>"},
+        {"<extensions>\n</extensions>", "<extensions> </extensions>"},
+        {"<extensions><PowerInWatts>5</PowerInWatts></extensions>",
+         "<extensions><PowerInWatts>70000</PowerInWatts></extensions>"},
+        {"<extensions><TrackPointExtension></TrackPointExtension></extensions>",
+         "<extensions><TrackPointExtension>9</TrackPointExtension></extensions>"},
+        {"<extensions><TrackPointExtension><cad>80</cad><Temperature>-3.5</Temperature></TrackPointExtension>"
+         "</extensions>",
+         "<extensions><TrackPointExtension><cad>255</cad><Temperature>x</Temperature></TrackPointExtension>"
+         "</extensions>"},
+        {"<sat>5</sat><ele>1</ele><ele>2</ele>", "<sat>x</sat><ele>3</ele><ele>y</ele>"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.first) + " / " + pair.second);
+        std::vector<std::string> plain;
+        std::vector<std::string> viaTree;
+        for (const char* inside : {pair.first, pair.second, pair.first}) {
+            plain.push_back(std::string("<trkpt lat=\"47\" lon=\"8\">") + inside + "</trkpt>\n");
+            viaTree.push_back(std::string("<trkpt lat=\"47\" lon=\"8\"><!-- -->") + inside + "</trkpt>\n");
+        }
+        ExpectReadAsTheTree(plain, viaTree);
     }
 }
