@@ -19,6 +19,7 @@
 // and the sum of all slices (total_ms), CPU time of that thread.
 #include "BenchDocument.h"
 #include "BenchShared.h"
+#include "controls/qt/ButtonST.h"
 #include "ui/charts/DlgElevation.h"
 #include "ui/charts/ElevationCtrl.h"
 

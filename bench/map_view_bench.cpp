@@ -4,6 +4,7 @@
 // world scale and at 1:25,000, with the track selected or not. The first
 // paint (outside the timing) is the one after loading; the timed ones are
 // the repaints of resizing, scrolling and moving the marker.
+#include "garmintools/router/IPathProfile.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Waypoint.h"
@@ -384,7 +385,16 @@ public:
     }
 };
 
-class BenchProfile : public IPathProfile {};
+// A traveller who may use every arc at its length and is bound by nothing:
+// the benchmark times the stencil's handling of a move, not a search.
+class BenchProfile : public IPathProfile {
+public:
+    const wchar_t* GetName() const override { return nullptr; }
+    std::int64_t GetCost(const NodArc& arc) const override { return static_cast<std::int64_t>(arc.length); }
+    bool IgnoresRestriction(const NodArcRestriction&) const override { return true; }
+    bool AllowsTurnBack() const override { return true; }
+    bool IgnoresTurnCosts() const override { return true; }
+};
 
 // One mouse move as the program handles it: the view over the big project
 // (full HD, default projection) draws a route of 10,000 positions; the time
