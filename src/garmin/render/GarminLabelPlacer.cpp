@@ -328,7 +328,7 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
             textPainter.drawPath(path);
             textPainter.restore();
         }
-        textPainter.drawText(base, s);
+        shaped_.Draw(textPainter, base, s);
     };
     bool finished = true;
     for (std::size_t i = 0; i < labels.size(); ++i) {

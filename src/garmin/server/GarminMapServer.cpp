@@ -234,6 +234,7 @@ private:
 
 void GarminMapServer::ThreadMain()
 {
+    map_.KeepShapedTexts(true);
     for (;;) {
         MapViewState view;
         Rect client;
@@ -241,8 +242,11 @@ void GarminMapServer::ThreadMain()
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return state_ == Pending || state_ == Stop; });
-            if (state_ == Stop)
+            if (state_ == Stop) {
+                // Qt's fonts of the shaped texts belong to this thread.
+                map_.KeepShapedTexts(false);
                 return;
+            }
             state_ = Running;
             abandon_ = false;
             view = jobView_;
