@@ -359,7 +359,11 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
             textPainter.restore();
             continue;
         }
-        if (l.offsetR != 0 && l.offsetV == 0) {
+        if (l.offsetR > 0 && l.offsetV == 0 && l.kind == MapLabel::PointLabel &&
+            !painter.testRenderHint(QPainter::Antialiasing)) {
+            // The ellipse below, laid from a prepared picture where it can.
+            DrawDot(painter, l.first, l.offsetR, false);
+        } else if (l.offsetR != 0 && l.offsetV == 0) {
             painter.save();
             painter.setPen(l.kind == MapLabel::PointLabel ? QPen(Qt::white) : QPen(Qt::NoPen));
             painter.setBrush(Qt::black);

@@ -106,9 +106,15 @@ bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bo
         return false;
     if (style.symbolHeight != 0)
         return true;
-    if (LaysPicturesAsDrawn(painter)) {
+    DrawDot(painter, centre, r, hollow);
+    return true;
+}
+
+void DrawDot(QPainter& painter, Point centre, int r, bool hollow)
+{
+    if (r > 0 && LaysPicturesAsDrawn(painter)) {
         painter.drawImage(QPoint(centre.x - r - 1, centre.y - r - 1), DotPicture(r, hollow));
-        return true;
+        return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -118,7 +124,6 @@ bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bo
     painter.setPen(QPen(hollow ? Qt::black : Qt::white, 1));
     painter.drawEllipse(QRect(centre.x - r, centre.y - r, 2 * r, 2 * r));
     painter.restore();
-    return true;
 }
 
 bool DrawTypIcon(TypQt& qt, std::uint64_t code, QPainter& painter, Point centre)

@@ -116,6 +116,50 @@ TEST(TypPrimitivesTest, DotOnAPictureMatchesTheDrawnDot)
     }
 }
 
+TEST(TypPrimitivesTest, DotMatchesTheLabelEllipse)
+{
+    // A point label's dot is the ellipse of its radius around the point
+    // with a black brush and a white pen; DrawDot gives its pixels, laid on
+    // a picture or drawn on a recording, at the edges and on a moved painter.
+    struct Case {
+        int radius;
+        Point centre;
+        QPoint shift;
+    };
+    const Case cases[] = {{1, {10, 10}, {0, 0}}, {2, {0, 10}, {0, 0}}, {3, {19, 19}, {0, 0}}, {4, {7, 12}, {3, -2}},
+                          {6, {10, 3}, {-4, 4}}, {9, {10, 10}, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " at " << c.centre.x << "," << c.centre.y);
+        QImage ellipse = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&ellipse);
+            painter.translate(c.shift);
+            painter.setPen(QPen(Qt::white));
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QPointF(c.centre.x, c.centre.y), c.radius, c.radius);
+        }
+        QImage laid = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&laid);
+            painter.translate(c.shift);
+            DrawDot(painter, c.centre, c.radius, false);
+        }
+        EXPECT_EQ(laid, ellipse);
+        QPicture recording;
+        {
+            QPainter painter(&recording);
+            DrawDot(painter, c.centre, c.radius, false);
+        }
+        QImage drawn = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&drawn);
+            painter.translate(c.shift);
+            recording.play(&painter);
+        }
+        EXPECT_EQ(drawn, ellipse);
+    }
+}
+
 TEST(TypPrimitivesTest, IconKeepsTheBackgroundUnderClearPixels)
 {
     const auto bytes = ReadCompiledTyp();
