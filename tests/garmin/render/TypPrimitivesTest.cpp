@@ -160,6 +160,58 @@ TEST(TypPrimitivesTest, DotMatchesTheLabelEllipse)
     }
 }
 
+TEST(TypPrimitivesTest, PensAndBrushesAreSetWhereTheyDifferAndLeftAsFound)
+{
+    // Lines and areas set only the pen and brush the painter has not; the
+    // pixels are those of setting both each time, and the painter keeps
+    // what it had, whether that is another pen and brush, the style's own
+    // (as a pass of one style leaves them) or none.
+    GarminTyp typ;
+    TypQt qt(typ);
+    PixelServer server(Rect{0, 0, 40, 40});
+    const GarminTypStyle& street = *typ.FindLineStyle(0x06);
+    const GarminTypStyle& path = *typ.FindLineStyle(0x16);
+    const GarminTypStyle& water = *typ.FindPolygonStyle(0x3C);
+    const Point line[] = {{2, 30}, {20, 4}, {38, 30}};
+    const TypPosition area[] = {At(5, 5), At(30, 8), At(22, 35)};
+    struct Start {
+        const char* name;
+        QPen pen;
+        QBrush brush;
+    };
+    const Start starts[] = {{"other", QPen(Qt::red, 2), QBrush(Qt::green)},
+                            {"street's inner pen", *qt.GetInnerPen(street), QBrush(Qt::green)},
+                            {"path's pen", *qt.GetBorderPen(path), qt.GetBrush(water)},
+                            {"none, water's brush", QPen(Qt::NoPen), qt.GetBrush(water)}};
+    QImage expected = Canvas(40, 40);
+    {
+        QPainter painter(&expected);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qt.GetBrush(water));
+        painter.drawPolygon(QPolygon({QPoint(5, 5), QPoint(30, 8), QPoint(22, 35)}));
+        for (const QPen* pen : {qt.GetBorderPen(street), qt.GetInnerPen(street), qt.GetBorderPen(path)}) {
+            painter.setPen(*pen);
+            painter.drawPolyline(QPolygon({QPoint(2, 30), QPoint(20, 4), QPoint(38, 30)}));
+        }
+    }
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        QImage image = Canvas(40, 40);
+        QPainter painter(&image);
+        painter.setPen(start.pen);
+        painter.setBrush(start.brush);
+        EXPECT_TRUE(DrawTypPolygon(qt, 0x3C, painter, server, area, 3, std::nullopt, nullptr));
+        EXPECT_EQ(painter.pen(), start.pen);
+        EXPECT_EQ(painter.brush(), start.brush);
+        DrawTypLineRun(qt, painter, Rect{0, 0, 40, 40}, street, line, 3);
+        DrawTypLineRun(qt, painter, Rect{0, 0, 40, 40}, path, line, 3);
+        EXPECT_EQ(painter.pen(), start.pen);
+        EXPECT_EQ(painter.brush(), start.brush);
+        painter.end();
+        EXPECT_EQ(image, expected);
+    }
+}
+
 TEST(TypPrimitivesTest, IconKeepsTheBackgroundUnderClearPixels)
 {
     const auto bytes = ReadCompiledTyp();
