@@ -56,6 +56,11 @@ public:
     static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
 
 private:
+    // The indexes of the labels in SortLabels's order.
+    static std::vector<std::uint32_t> SortedOrder(const std::vector<MapLabel>& labels);
+    // The indexes of the candidates PlaceLabels keeps of those in order.
+    static std::vector<std::uint32_t> PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                   const std::vector<std::uint32_t>& order);
     // A candidate with the fields every kind shares: text, size, font, colour, priority.
     MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
                        std::wstring text, const std::uint8_t* raw) const;
