@@ -50,8 +50,11 @@ private:
     };
     static Shaped Shape(const QFont& font, Qt::LayoutDirection direction, const QString& text);
 
-    // Past this many texts of a font they are forgotten and shaped anew.
-    static constexpr qsizetype MaxTexts = 50000;
+    // Past this many texts of a font they are forgotten and shaped anew. A
+    // text keeps its glyphs and their positions, some 20 bytes a character
+    // besides the text: 10,000 texts of a font are a few MB at most, and
+    // about nine views of a dense town's names.
+    static constexpr qsizetype MaxTexts = 10000;
     // Past this many fonts the oldest is forgotten.
     static constexpr std::size_t MaxFonts = 32;
 
