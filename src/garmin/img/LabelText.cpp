@@ -23,15 +23,25 @@ locale_t UnicodeLocale()
     return locale;
 }
 
+// Most label characters are ASCII, where a Unicode locale's letters and
+// lower case are those of the alphabet: told without a call into the C
+// library for each. (Without a Unicode locale the process locale decides,
+// which may case ASCII letters otherwise.)
+bool IsAscii(wchar_t c) { return c >= 0 && c < 0x80; }
+
 bool IsLetter(wchar_t c)
 {
     const locale_t l = UnicodeLocale();
+    if (l && IsAscii(c))
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
     return l ? iswalpha_l(static_cast<wint_t>(c), l) != 0 : std::iswalpha(static_cast<wint_t>(c)) != 0;
 }
 
 wchar_t Lower(wchar_t c)
 {
     const locale_t l = UnicodeLocale();
+    if (l && IsAscii(c))
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     return static_cast<wchar_t>(l ? towlower_l(static_cast<wint_t>(c), l) : std::towlower(static_cast<wint_t>(c)));
 }
 

@@ -116,17 +116,25 @@ void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const 
     candidates_.push_back(std::move(l));
 }
 
+// The candidates are sorted and placed by their indexes; only the placed
+// ones are copied or moved.
 std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 {
-    std::vector<MapLabel> labels = candidates_;
-    SortLabels(labels);
-    return PlaceLabels(std::move(labels));
+    std::vector<MapLabel> placed;
+    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    placed.reserve(chosen.size());
+    for (std::uint32_t i : chosen)
+        placed.push_back(candidates_[i]);
+    return placed;
 }
 
 const std::vector<MapLabel>& GarminLabelPlacer::Place()
 {
-    SortLabels(candidates_);
-    placed_ = PlaceLabels(std::move(candidates_));
+    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    placed_.clear();
+    placed_.reserve(chosen.size());
+    for (std::uint32_t i : chosen)
+        placed_.push_back(std::move(candidates_[i]));
     candidates_.clear();
     return placed_;
 }
@@ -178,30 +186,75 @@ Rect GarminLabelPlacer::GetLabelRect(const MapLabel& l)
             static_cast<int>(bottom) + dy};
 }
 
-void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
+std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels)
 {
-    auto rank = [](int kind) { return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3; };
-    std::stable_sort(labels.begin(), labels.end(), [&](const MapLabel& a, const MapLabel& b) {
-        if (rank(a.kind) != rank(b.kind))
-            return rank(a.kind) < rank(b.kind);
-        return a.priority > b.priority;
-    });
+    // Points first, then polygons, then lines; higher priorities first; as
+    // given among equals. Each label's place in that order is one 64-bit
+    // key: the rank, the inverted priority and the index.
+    auto rank = [](int kind) -> std::uint64_t {
+        return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3;
+    };
+    constexpr int IndexBits = 30;
+    const std::size_t n = labels.size();
+    std::vector<std::uint32_t> order(n);
+    if (n >= (std::size_t{1} << IndexBits)) {
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const MapLabel& la = labels[a];
+            const MapLabel& lb = labels[b];
+            if (rank(la.kind) != rank(lb.kind))
+                return rank(la.kind) < rank(lb.kind);
+            return la.priority > lb.priority;
+        });
+        return order;
+    }
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t inverted = ~labels[i].priority;
+        keys[i] = rank(labels[i].kind) << 62 | inverted << IndexBits | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(keys[i] & ((std::uint64_t{1} << IndexBits) - 1));
+    return order;
 }
 
-std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candidates)
+void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
+{
+    const std::vector<std::uint32_t> order = SortedOrder(labels);
+    std::vector<MapLabel> sorted;
+    sorted.reserve(labels.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(labels[i]));
+    labels = std::move(sorted);
+}
+
+std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                         const std::vector<std::uint32_t>& order)
 {
     // The placed rectangles are filed in a grid of 64-pixel cells, so that a
-    // candidate is compared only with those near it.
+    // candidate is compared only with those near it. A cell holds the head
+    // of its list of rectangles; the lists share one vector.
     constexpr int Cell = 64;
+    constexpr std::uint32_t End = UINT32_MAX;
     auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
     auto cellKey = [](int cx, int cy) {
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
     };
-    std::vector<MapLabel> placed;
+    struct Filed {
+        std::uint32_t rect;
+        std::uint32_t next;
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> heads;
+    std::vector<Filed> filed;
     std::vector<Rect> rects;
     std::unordered_set<std::uint64_t> keys;
-    for (MapLabel& label : candidates) {
+    std::vector<std::uint32_t> placed;
+    heads.reserve(order.size());
+    keys.reserve(order.size());
+    for (std::uint32_t index : order) {
+        const MapLabel& label = candidates[index];
         if (keys.count(label.key))
             continue;
         const Rect rect = GetLabelRect(label);
@@ -209,10 +262,9 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
         bool free = true;
         for (int cx = x0; cx <= x1 && free; ++cx) {
             for (int cy = y0; cy <= y1 && free; ++cy) {
-                const auto it = grid.find(cellKey(cx, cy));
-                if (it != grid.end())
-                    free = std::none_of(it->second.begin(), it->second.end(),
-                                        [&](std::size_t i) { return Intersect(rects[i], rect); });
+                const auto it = heads.find(cellKey(cx, cy));
+                for (std::uint32_t f = it == heads.end() ? End : it->second; f != End && free; f = filed[f].next)
+                    free = !Intersect(rects[filed[f].rect], rect);
             }
         }
         if (!free)
@@ -220,13 +272,30 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
         keys.insert(label.key);
         if (!rect.IsEmpty()) {
             // An empty rectangle never meets another, so it is not filed.
-            for (int cx = x0; cx <= x1; ++cx)
-                for (int cy = y0; cy <= y1; ++cy)
-                    grid[cellKey(cx, cy)].push_back(rects.size());
+            for (int cx = x0; cx <= x1; ++cx) {
+                for (int cy = y0; cy <= y1; ++cy) {
+                    const auto [it, added] = heads.try_emplace(cellKey(cx, cy), End);
+                    filed.push_back({static_cast<std::uint32_t>(rects.size()), it->second});
+                    it->second = static_cast<std::uint32_t>(filed.size() - 1);
+                }
+            }
             rects.push_back(rect);
         }
-        placed.push_back(std::move(label));
+        placed.push_back(index);
     }
+    return placed;
+}
+
+std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candidates)
+{
+    std::vector<std::uint32_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::vector<MapLabel> placed;
+    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates, order);
+    placed.reserve(chosen.size());
+    for (std::uint32_t i : chosen)
+        placed.push_back(std::move(candidates[i]));
     return placed;
 }
 
@@ -328,7 +397,7 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
             textPainter.drawPath(path);
             textPainter.restore();
         }
-        textPainter.drawText(base, s);
+        shaped_.Draw(textPainter, base, s);
     };
     bool finished = true;
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -359,7 +428,11 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
             textPainter.restore();
             continue;
         }
-        if (l.offsetR != 0 && l.offsetV == 0) {
+        if (l.offsetR > 0 && l.offsetV == 0 && l.kind == MapLabel::PointLabel &&
+            !painter.testRenderHint(QPainter::Antialiasing)) {
+            // The ellipse below, laid from a prepared picture where it can.
+            DrawDot(painter, l.first, l.offsetR, false);
+        } else if (l.offsetR != 0 && l.offsetV == 0) {
             painter.save();
             painter.setPen(l.kind == MapLabel::PointLabel ? QPen(Qt::white) : QPen(Qt::NoPen));
             painter.setBrush(Qt::black);

@@ -2,6 +2,7 @@
 
 #include "garmin/img/GarminLabel.h"
 #include "garmin/render/MapLabel.h"
+#include "garmin/render/ShapedTextCache.h"
 #include "garmin/render/TextMetricsCache.h"
 #include "garmin/typ/GarminTypStyle.h"
 #include "platform/core/Geometry.h"
@@ -44,6 +45,10 @@ public:
     bool Draw(QPainter& painter, const std::vector<MapLabel>& labels, bool halo,
               const std::function<bool()>& stop = {}) const;
 
+    // The calling thread keeps the label texts it shapes from render to
+    // render (on), or forgets them (off, before it ends).
+    void KeepShapedTexts(bool on) { shaped_.Own(on); }
+
     static Rect GetLabelRect(const MapLabel& label);
     // Drops labels whose key was placed or whose rectangle meets a placed one.
     static std::vector<MapLabel> PlaceLabels(std::vector<MapLabel> candidates);
@@ -51,6 +56,11 @@ public:
     static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
 
 private:
+    // The indexes of the labels in SortLabels's order.
+    static std::vector<std::uint32_t> SortedOrder(const std::vector<MapLabel>& labels);
+    // The indexes of the candidates PlaceLabels keeps of those in order.
+    static std::vector<std::uint32_t> PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                   const std::vector<std::uint32_t>& order);
     // A candidate with the fields every kind shares: text, size, font, colour, priority.
     MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
                        std::wstring text, const std::uint8_t* raw) const;
@@ -59,6 +69,7 @@ private:
     // Kept from render to render; Draw runs on the render thread and, for a
     // picture not yet finished, on the window's.
     mutable TextMetricsCache metrics_;
+    mutable ShapedTextCache shaped_;
     Rect client_{};
     std::vector<MapLabel> candidates_;
     std::vector<MapLabel> placed_;

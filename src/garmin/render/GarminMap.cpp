@@ -242,10 +242,22 @@ void GarminMap::DrawPolygons(Pass& pass)
     const GarminTyp& typ = set_.GetTyp();
     const std::vector<GarminSetObject> polygons = set_.CollectPolygons(pass.subdivisions, pass.job.level);
     pass.polygonsDrawn = polygons.size();
+    // Areas are filled without a pen: it is taken off once for the pass,
+    // and each style's brush is set when the style changes, so that
+    // DrawTypPolygon finds both set.
+    QPainter& painter = pass.painter;
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    const GarminTypStyle* brushStyle = nullptr;
     for (const GarminSetObject& p : polygons) {
         if (pass.Stopped())
             break;
         const GarminTypStyle* style = typ.FindPolygonStyle(p.type, pass.job.level);
+        if (style != brushStyle) {
+            painter.setBrush(typQt_->GetBrush(*style));
+            brushStyle = style;
+        }
         const bool withLabel = style->font >= 0 && polygonLabels;
         GarminLabel label;
         const std::size_t n = DecodeShape(p.object, true, withLabel ? &label : nullptr, pass.shape);
@@ -256,6 +268,8 @@ void GarminMap::DrawPolygons(Pass& pass)
         if (!text.empty())
             labels_.AddPolygon(p.type, anchor, *style, std::move(text), label.raw);
     }
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 void GarminMap::DrawPolylines(Pass& pass)
@@ -263,6 +277,13 @@ void GarminMap::DrawPolylines(Pass& pass)
     const GarminTyp& typ = set_.GetTyp();
     const unsigned level = pass.job.level;
     RgnCursor& cursor = pass.cursor;
+    // A line is drawn with its style's border pen, then its inner pen.
+    // The painter is left with the last of them, so that the next line of
+    // the style finds its pen set (DrawTypLineRun sets only pens that
+    // differ); the pass sets the painter's own back at its end.
+    QPainter& painter = pass.painter;
+    const QPen pen = painter.pen();
+    const GarminTypStyle* penStyle = nullptr;
     for (const Subdivision& sub : pass.subdivisions) {
         if (pass.Stopped())
             break;
@@ -272,6 +293,11 @@ void GarminMap::DrawPolylines(Pass& pass)
             const GarminTypStyle* style = typ.FindLineStyle(type, level);
             if (!style)
                 continue;
+            if (style != penStyle && !style->linePattern) {
+                if (const QPen* last = style->inner ? typQt_->GetInnerPen(*style) : typQt_->GetBorderPen(*style))
+                    painter.setPen(*last);
+                penStyle = style;
+            }
             const bool withLabel = style->font >= 0 && polylineLabels;
             GarminLabel label;
             const std::size_t n = DecodeShape(cursor.Object(), false, withLabel ? &label : nullptr, pass.shape);
@@ -284,6 +310,7 @@ void GarminMap::DrawPolylines(Pass& pass)
                 labels_.AddPolyline(type, a, b, *style, text, label);
         }
     }
+    painter.setPen(pen);
 }
 
 void GarminMap::DrawPointSymbols(Pass& pass)

@@ -107,6 +107,10 @@ public:
     // every 20 labels whether to end early; false when it did.
     bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr) const;
 
+    // The calling thread keeps the label texts it shapes from render to
+    // render (on), or forgets them (off, from that thread, before it ends).
+    void KeepShapedTexts(bool on) { labels_.KeepShapedTexts(on); }
+
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
     // nothing was written. Safe beside a running render.

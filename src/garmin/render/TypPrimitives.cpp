@@ -106,9 +106,15 @@ bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bo
         return false;
     if (style.symbolHeight != 0)
         return true;
-    if (LaysPicturesAsDrawn(painter)) {
+    DrawDot(painter, centre, r, hollow);
+    return true;
+}
+
+void DrawDot(QPainter& painter, Point centre, int r, bool hollow)
+{
+    if (r > 0 && LaysPicturesAsDrawn(painter)) {
         painter.drawImage(QPoint(centre.x - r - 1, centre.y - r - 1), DotPicture(r, hollow));
-        return true;
+        return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -118,7 +124,6 @@ bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bo
     painter.setPen(QPen(hollow ? Qt::black : Qt::white, 1));
     painter.drawEllipse(QRect(centre.x - r, centre.y - r, 2 * r, 2 * r));
     painter.restore();
-    return true;
 }
 
 bool DrawTypIcon(TypQt& qt, std::uint64_t code, QPainter& painter, Point centre)
@@ -165,10 +170,18 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
     const Rect& client = server.GetClientRect();
     // A polygon wholly beside the picture leaves it as it is.
     if (!OutsideDevice(painter, points.data(), points.size(), 1)) {
-        const QPen pen = painter.pen();
-        const QBrush brush = painter.brush();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(qt.GetBrush(*style));
+        // No pen and the style's brush; each is set, and set back, only
+        // where the painter's differs (a pass over many areas of one style
+        // sets them once).
+        const QBrush& fill = qt.GetBrush(*style);
+        const bool penSet = painter.pen().style() != Qt::NoPen;
+        const bool brushSet = !(painter.brush() == fill);
+        const QPen pen = penSet ? painter.pen() : QPen();
+        const QBrush brush = brushSet ? painter.brush() : QBrush();
+        if (penSet)
+            painter.setPen(Qt::NoPen);
+        if (brushSet)
+            painter.setBrush(fill);
         bool covered = false;
         if (far) {
             const Point corners[4] = {{client.left, client.top}, {client.right, client.top}, {client.right, client.bottom}, {client.left, client.bottom}};
@@ -180,8 +193,10 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
             const std::vector<QPoint>& polygon = ToQPoints(points.data(), points.size());
             painter.drawPolygon(polygon.data(), static_cast<int>(polygon.size()));
         }
-        painter.setPen(pen);
-        painter.setBrush(brush);
+        if (penSet)
+            painter.setPen(pen);
+        if (brushSet)
+            painter.setBrush(brush);
     }
 
     if (label && points.size() >= 3) {
@@ -256,14 +271,18 @@ void DrawTypLineRun(TypQt& qt, QPainter& painter, const Rect& clip, const Garmin
         if ((!border && !inner) || OutsideDevice(painter, points, count, 2 * widest + 2))
             return;
         const std::vector<QPoint>& polyline = ToQPoints(points, count);
+        // A pen is set, and the painter's set back, only where they differ
+        // (a pass over many lines of one style sets its pen once).
         const QPen old = painter.pen();
         for (const QPen* pen : {border, inner}) {
             if (!pen)
                 continue;
-            painter.setPen(*pen);
+            if (!(painter.pen() == *pen))
+                painter.setPen(*pen);
             painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
         }
-        painter.setPen(old);
+        if (!(painter.pen() == old))
+            painter.setPen(old);
         return;
     }
     painter.save();

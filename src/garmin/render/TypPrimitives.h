@@ -31,6 +31,10 @@ struct TypPosition {
 // A dot of the style's radius (false when it has none; true without drawing
 // for an icon style): black, with a white outline unless hollow.
 bool DrawTypDot(QPainter& painter, Point centre, const GarminTypStyle& style, bool hollow);
+// A dot of radius r (above 0) as DrawTypDot draws it, never antialiased: the
+// pixels of drawEllipse(centre, r, r) with a black brush and a one-pixel
+// white pen (black when hollow) on a painter without antialiasing.
+void DrawDot(QPainter& painter, Point centre, int r, bool hollow);
 // The point style's icon centred on the point; false without icon.
 bool DrawTypIcon(TypQt& qt, std::uint64_t code, QPainter& painter, Point centre);
 // Fills the polygon; label (when given) receives the centroid, or (-1, -1)

@@ -1,6 +1,7 @@
 #include "garmin/server/GarminMapServer.h"
 
 #include "garmin/typ/TypFile.h"
+#include "platform/core/AnonymousPages.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -29,6 +30,25 @@ void ReturnFreedMemory()
     if (::mallinfo2().fordblks > KeptFreeBytes)
         ::malloc_trim(0);
 #endif
+}
+
+// A transparent picture for the render on pages of its own: a 1920 x 1080
+// picture is 8 MB, which the heap would hand out page by page (some 2,000
+// faults at its first fill); on huge pages it takes a few. The pages are
+// zero when made, which is transparent in the premultiplied format.
+QImage MakeCanvas(int width, int height)
+{
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
+    auto* pages = new AnonymousPages(bytesPerLine * static_cast<std::size_t>(height));
+    if (pages->Empty()) {
+        delete pages;
+        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        return canvas;
+    }
+    return QImage(pages->Data(), width, height, static_cast<qsizetype>(bytesPerLine),
+                  QImage::Format_ARGB32_Premultiplied, [](void* block) { delete static_cast<AnonymousPages*>(block); },
+                  pages);
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since)
@@ -214,6 +234,7 @@ private:
 
 void GarminMapServer::ThreadMain()
 {
+    map_.KeepShapedTexts(true);
     for (;;) {
         MapViewState view;
         Rect client;
@@ -221,8 +242,11 @@ void GarminMapServer::ThreadMain()
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return state_ == Pending || state_ == Stop; });
-            if (state_ == Stop)
+            if (state_ == Stop) {
+                // Qt's fonts of the shaped texts belong to this thread.
+                map_.KeepShapedTexts(false);
                 return;
+            }
             state_ = Running;
             abandon_ = false;
             view = jobView_;
@@ -405,8 +429,9 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         jobView_ = view;
         // The picture's memory is kept from job to job while its size stays.
         if (canvas_.width() != client.Width() || canvas_.height() != client.Height())
-            canvas_ = QImage(client.Width(), client.Height(), QImage::Format_ARGB32_Premultiplied);
-        canvas_.fill(Qt::transparent);
+            canvas_ = MakeCanvas(client.Width(), client.Height());
+        else
+            canvas_.fill(Qt::transparent);
         firstLabels_.clear();
         hasJob_ = true;
         firstStage_ = false;

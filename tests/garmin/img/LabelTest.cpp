@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,31 @@ TEST(LabelTextTest, CapitalizeWordsWhateverTheLocale)
     std::wstring zip = L"ab-12\u00E9";
     ToUpperCase(zip);
     EXPECT_EQ(zip, L"AB-12\u00C9");
+}
+
+TEST(LabelTextTest, CapitalizeWordsCasesAsciiAsTheUnicodeLocale)
+{
+    // Each ASCII character after a letter and at a word's start, cased as
+    // the C library cases it in a Unicode locale.
+    const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    ASSERT_TRUE(unicode);
+    for (wchar_t c = 1; c < 0x80; ++c) {
+        std::wstring text = {L'A', c, L'B', L' ', c, L'C'};
+        CapitalizeWords(text);
+        std::wstring expected = {L'A', c, L'B', L' ', c, L'C'};
+        bool wordStart = true;
+        for (wchar_t& e : expected) {
+            if (e == L'_' || iswalpha_l(static_cast<wint_t>(e), unicode)) {
+                if (!wordStart)
+                    e = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(e), unicode));
+                wordStart = false;
+            } else {
+                wordStart = e != L'\'' && e != L'?';
+            }
+        }
+        EXPECT_EQ(text, expected) << static_cast<int>(c);
+    }
+    freelocale(unicode);
 }
 
 TEST(GarminLabelTest, SplitAndShield)

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,64 @@ TEST(GarminMapTest, LabelPlacement)
         for (const MapLabel& l : GarminMap::PlaceLabels(candidates))
             placed.push_back(l.text);
         EXPECT_EQ(placed, c.placed);
+    }
+}
+
+TEST(GarminMapTest, LabelPlacementMatchesComparingEveryPair)
+{
+    // Many candidates of every kind, with shared priorities and keys, empty
+    // and turned rectangles and negative coordinates: sorted and placed,
+    // they are the labels a plain stable sort and a check of each candidate
+    // against every placed rectangle keep, in the same order.
+    std::mt19937 random(45);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<MapLabel> candidates;
+        const int count = pick(0, 600);
+        for (int i = 0; i < count; ++i) {
+            const int kinds[] = {MapLabel::PointLabel, MapLabel::PolylineLabel, MapLabel::PolygonLabel};
+            MapLabel l = PointLabelAt(pick(-200, 800), pick(-200, 600), pick(0, 80), pick(0, 16),
+                                      static_cast<std::uint64_t>(pick(0, count / 2 + 1)),
+                                      static_cast<std::uint32_t>(pick(0, 5)) * 0x10001u, kinds[pick(0, 2)]);
+            l.text += L"#" + std::to_wstring(i);
+            l.second = Point{l.first.x + pick(-100, 100), l.first.y + pick(-100, 100)};
+            l.offsetR = pick(0, 3) == 0 ? pick(1, 6) : 0;
+            l.offsetV = pick(0, 3) == 0 ? pick(1, 6) : 0;
+            candidates.push_back(l);
+        }
+        std::vector<MapLabel> expectedOrder = candidates;
+        auto rank = [](int kind) { return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3; };
+        std::stable_sort(expectedOrder.begin(), expectedOrder.end(), [&](const MapLabel& a, const MapLabel& b) {
+            if (rank(a.kind) != rank(b.kind))
+                return rank(a.kind) < rank(b.kind);
+            return a.priority > b.priority;
+        });
+        std::vector<std::wstring> expected;
+        std::vector<Rect> rects;
+        std::set<std::uint64_t> keys;
+        for (const MapLabel& l : expectedOrder) {
+            const Rect r = GarminMap::GetLabelRect(l);
+            const bool meets = std::any_of(rects.begin(), rects.end(), [&](const Rect& p) {
+                return std::max(p.left, r.left) < std::min(p.right, r.right) &&
+                       std::max(p.top, r.top) < std::min(p.bottom, r.bottom);
+            });
+            if (keys.count(l.key) || meets)
+                continue;
+            keys.insert(l.key);
+            rects.push_back(r);
+            expected.push_back(l.text);
+        }
+        GarminMap::SortLabels(candidates);
+        std::vector<std::wstring> sorted, placed;
+        for (const MapLabel& l : candidates)
+            sorted.push_back(l.text);
+        for (const MapLabel& l : GarminMap::PlaceLabels(candidates))
+            placed.push_back(l.text);
+        std::vector<std::wstring> expectedSorted;
+        for (const MapLabel& l : expectedOrder)
+            expectedSorted.push_back(l.text);
+        EXPECT_EQ(sorted, expectedSorted) << "round " << round;
+        EXPECT_EQ(placed, expected) << "round " << round;
     }
 }
 

@@ -116,6 +116,102 @@ TEST(TypPrimitivesTest, DotOnAPictureMatchesTheDrawnDot)
     }
 }
 
+TEST(TypPrimitivesTest, DotMatchesTheLabelEllipse)
+{
+    // A point label's dot is the ellipse of its radius around the point
+    // with a black brush and a white pen; DrawDot gives its pixels, laid on
+    // a picture or drawn on a recording, at the edges and on a moved painter.
+    struct Case {
+        int radius;
+        Point centre;
+        QPoint shift;
+    };
+    const Case cases[] = {{1, {10, 10}, {0, 0}}, {2, {0, 10}, {0, 0}}, {3, {19, 19}, {0, 0}}, {4, {7, 12}, {3, -2}},
+                          {6, {10, 3}, {-4, 4}}, {9, {10, 10}, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " at " << c.centre.x << "," << c.centre.y);
+        QImage ellipse = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&ellipse);
+            painter.translate(c.shift);
+            painter.setPen(QPen(Qt::white));
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(QPointF(c.centre.x, c.centre.y), c.radius, c.radius);
+        }
+        QImage laid = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&laid);
+            painter.translate(c.shift);
+            DrawDot(painter, c.centre, c.radius, false);
+        }
+        EXPECT_EQ(laid, ellipse);
+        QPicture recording;
+        {
+            QPainter painter(&recording);
+            DrawDot(painter, c.centre, c.radius, false);
+        }
+        QImage drawn = Canvas(20, 20, Qt::gray);
+        {
+            QPainter painter(&drawn);
+            painter.translate(c.shift);
+            recording.play(&painter);
+        }
+        EXPECT_EQ(drawn, ellipse);
+    }
+}
+
+TEST(TypPrimitivesTest, PensAndBrushesAreSetWhereTheyDifferAndLeftAsFound)
+{
+    // Lines and areas set only the pen and brush the painter has not; the
+    // pixels are those of setting both each time, and the painter keeps
+    // what it had, whether that is another pen and brush, the style's own
+    // (as a pass of one style leaves them) or none.
+    GarminTyp typ;
+    TypQt qt(typ);
+    PixelServer server(Rect{0, 0, 40, 40});
+    const GarminTypStyle& street = *typ.FindLineStyle(0x06);
+    const GarminTypStyle& path = *typ.FindLineStyle(0x16);
+    const GarminTypStyle& water = *typ.FindPolygonStyle(0x3C);
+    const Point line[] = {{2, 30}, {20, 4}, {38, 30}};
+    const TypPosition area[] = {At(5, 5), At(30, 8), At(22, 35)};
+    struct Start {
+        const char* name;
+        QPen pen;
+        QBrush brush;
+    };
+    const Start starts[] = {{"other", QPen(Qt::red, 2), QBrush(Qt::green)},
+                            {"street's inner pen", *qt.GetInnerPen(street), QBrush(Qt::green)},
+                            {"path's pen", *qt.GetBorderPen(path), qt.GetBrush(water)},
+                            {"none, water's brush", QPen(Qt::NoPen), qt.GetBrush(water)}};
+    QImage expected = Canvas(40, 40);
+    {
+        QPainter painter(&expected);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qt.GetBrush(water));
+        painter.drawPolygon(QPolygon({QPoint(5, 5), QPoint(30, 8), QPoint(22, 35)}));
+        for (const QPen* pen : {qt.GetBorderPen(street), qt.GetInnerPen(street), qt.GetBorderPen(path)}) {
+            painter.setPen(*pen);
+            painter.drawPolyline(QPolygon({QPoint(2, 30), QPoint(20, 4), QPoint(38, 30)}));
+        }
+    }
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        QImage image = Canvas(40, 40);
+        QPainter painter(&image);
+        painter.setPen(start.pen);
+        painter.setBrush(start.brush);
+        EXPECT_TRUE(DrawTypPolygon(qt, 0x3C, painter, server, area, 3, std::nullopt, nullptr));
+        EXPECT_EQ(painter.pen(), start.pen);
+        EXPECT_EQ(painter.brush(), start.brush);
+        DrawTypLineRun(qt, painter, Rect{0, 0, 40, 40}, street, line, 3);
+        DrawTypLineRun(qt, painter, Rect{0, 0, 40, 40}, path, line, 3);
+        EXPECT_EQ(painter.pen(), start.pen);
+        EXPECT_EQ(painter.brush(), start.brush);
+        painter.end();
+        EXPECT_EQ(image, expected);
+    }
+}
+
 TEST(TypPrimitivesTest, IconKeepsTheBackgroundUnderClearPixels)
 {
     const auto bytes = ReadCompiledTyp();

@@ -50,6 +50,11 @@ bool HasColour(const QImage& image, QRgb colour)
 
 const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
 
+bool HasDarkPixel(const QImage& image)
+{
+    return HasPixel(image, [](QRgb p) { return qGray(p) < 100; });
+}
+
 } // namespace
 
 TEST(GarminMapServerTest, LevelTables)
@@ -160,6 +165,36 @@ TEST(GarminMapServerTest, FinishedPictureIsServedFromTheCache)
     server.WaitForPicture();
 }
 
+// The finished picture of the view, after a render of its own.
+QImage FinishedPicture(GarminMapServer& server, int size)
+{
+    bool incomplete = true;
+    Paint(server, incomplete, size);
+    server.WaitForPicture();
+    return Paint(server, incomplete, size);
+}
+
+TEST(GarminMapServerTest, PictureIsTheSameOnNewAndOnKeptPages)
+{
+    // A picture of a new size is drawn on pages of its own, clear when
+    // made; one of the same size again on the kept picture, cleared. The
+    // views of a size look the same either way.
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server, 300);
+    const QImage first = FinishedPicture(server, 300);
+    EXPECT_TRUE(HasColour(first, Water));
+    EXPECT_TRUE(HasDarkPixel(first));
+    server.SetClientRect({0, 0, 400, 400});
+    const QImage larger = FinishedPicture(server, 400);
+    EXPECT_TRUE(HasColour(larger, Water));
+    server.SetClientRect({0, 0, 300, 300});
+    EXPECT_EQ(FinishedPicture(server, 300), first);
+    server.Refresh();
+    EXPECT_EQ(FinishedPicture(server, 300), first);
+    EXPECT_EQ(server.GetJobCount(), 4);
+}
+
 TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTheThread)
 {
     GarminMapServer server;
@@ -176,11 +211,6 @@ TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTh
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     EXPECT_FALSE(server.Draw(&painter, &incomplete));
-}
-
-bool HasDarkPixel(const QImage& image)
-{
-    return HasPixel(image, [](QRgb p) { return qGray(p) < 100; });
 }
 
 // Every object waits 200 ms, so the paint ends long before the polygons:
