@@ -4,10 +4,8 @@
 #include "platform/core/Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <iconv.h>
-#include <memory>
 #include <string>
 
 namespace {
@@ -43,35 +41,6 @@ private:
     unsigned codePage_ = 0;
 };
 
-// Windows-1252, the code page of most maps, makes one character of each
-// byte: its characters are looked up in a table the converter fills once,
-// byte by byte, with the five bytes it leaves open keeping their value as
-// below. Null when the converter does not know the code page.
-const std::array<wchar_t, 256>* Windows1252()
-{
-    static const std::unique_ptr<const std::array<wchar_t, 256>> table = []() -> std::unique_ptr<const std::array<wchar_t, 256>> {
-        const iconv_t cd = iconv_open("WCHAR_T", "WINDOWS-1252");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return nullptr;
-        auto characters = std::make_unique<std::array<wchar_t, 256>>();
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            char in[1] = {static_cast<char>(byte)};
-            wchar_t out[2] = {};
-            char* inPtr = in;
-            std::size_t inLeft = 1;
-            char* outPtr = reinterpret_cast<char*>(out);
-            std::size_t outLeft = sizeof(out);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            const bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                                   inLeft == 0 && outLeft == sizeof(out) - sizeof(wchar_t);
-            (*characters)[byte] = converted ? out[0] : static_cast<wchar_t>(byte);
-        }
-        iconv_close(cd);
-        return characters;
-    }();
-    return table.get();
-}
-
 } // namespace
 
 bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& text)
@@ -99,12 +68,11 @@ bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& tex
         return true;
     }
     if (codePage == 1252) {
-        if (const std::array<wchar_t, 256>* characters = Windows1252()) {
-            text.resize(bytes.size());
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                text[i] = (*characters)[static_cast<unsigned char>(bytes[i])];
-            return true;
-        }
+        // The code page of most maps makes one character of each byte.
+        text.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            text[i] = Windows1252ToWide(static_cast<unsigned char>(bytes[i]));
+        return true;
     }
     thread_local CachedConverter converter;
     iconv_t cd = converter.Get(codePage);

@@ -165,22 +165,24 @@ std::string WideToAnsiString(std::wstring_view text)
     return ansi;
 }
 
-bool AnsiToWide(std::string_view ansi, std::wstring& text)
+wchar_t Windows1252ToWide(unsigned char byte)
 {
-    // Read through a table rather than iconv: opening a converter for a
-    // name or two costs far more than converting them, and the first one
-    // loads the code page's module. Bytes below 0x80 and from 0xA0 are
-    // Latin-1; the five undefined ones keep their value.
+    // A table rather than iconv: opening a converter for a name or two costs
+    // far more than converting them, and the first one loads the code page's
+    // module.
     static constexpr std::array<char16_t, 32> From80 = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return static_cast<wchar_t>(byte >= 0x80 && byte < 0xA0 ? From80[byte - 0x80] : byte);
+}
+
+bool AnsiToWide(std::string_view ansi, std::wstring& text)
+{
     std::wstring out(ansi.size(), L'\0');
-    for (std::size_t i = 0; i < ansi.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(ansi[i]);
-        out[i] = static_cast<wchar_t>(byte >= 0x80 && byte < 0xA0 ? From80[byte - 0x80] : byte);
-    }
+    for (std::size_t i = 0; i < ansi.size(); ++i)
+        out[i] = Windows1252ToWide(static_cast<unsigned char>(ansi[i]));
     text = std::move(out);
     return true;
 }

@@ -30,6 +30,10 @@ bool WideToAnsi(std::wstring_view text, std::string& ansi);
 std::string WideToAnsiString(std::wstring_view text);
 bool AnsiToWide(std::string_view ansi, std::wstring& text);
 std::wstring AnsiToWideString(std::string_view ansi);
+// The character of one Windows-1252 byte, without a converter: bytes below
+// 0x80 and from 0xA0 are Latin-1; the five bytes the code page leaves open
+// keep their value.
+wchar_t Windows1252ToWide(unsigned char byte);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int HexNibble(wchar_t c);
