@@ -12,7 +12,17 @@ const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Leaks of system libraries that are not ours to fix. Keep this list short.
+// Findings inside system libraries that are not ours to fix. Keep these
+// lists short.
+
+// The X11 keymap reader hands strndup a buffer that ends without a NUL;
+// strict_string_checks reads past it. Only under the xcb platform.
+const char* __asan_default_suppressions()
+{
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
+
+// Leaks.
 const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"

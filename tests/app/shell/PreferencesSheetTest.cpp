@@ -6,12 +6,15 @@
 #include "app/doc/AppDoc.h"
 #include "controls/qt/ColumnTreeView.h"
 #include "geo/base/TextConvert.h"
+#include "geo/model/Track.h"
 #include "prefs/sheet/TreePropSheet.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/ProjectView.h"
+#include "ui/frame/PtsListView.h"
+#include "ui/frame/PtsView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,11 +54,18 @@ protected:
 
     // Starts the program, opens Options/Preferences, lets the action play
     // the user in the sheet, then ends the program.
+    // The program opens the file given, when one is.
     void RunProgram(const std::function<void(TreePropSheet::CTreePropSheet&)>& action,
-                    const std::function<void(CApp&)>& after = {})
+                    const std::function<void(CApp&)>& after = {}, const std::function<void(CApp&)>& before = {},
+                    const std::string& file = {})
     {
-        CApp app(std::vector<std::wstring>{L"-IniFile", Utf8ToWide(IniPath())});
+        std::vector<std::wstring> arguments{L"-IniFile", Utf8ToWide(IniPath())};
+        if (!file.empty())
+            arguments.push_back(Utf8ToWide(file));
+        CApp app(arguments);
         ASSERT_TRUE(app.InitInstance());
+        if (before)
+            before(app);
         qttest::WhenModalShown watch(
             [&](QDialog* dialog) { action(*static_cast<TreePropSheet::CTreePropSheet*>(dialog)); },
             qttest::WhenModalShown::Then::Reject, QStringLiteral("TreePropSheet"));
@@ -67,6 +77,32 @@ protected:
     }
 
     static void Key(QWidget* widget, Qt::Key key) { QTest::keyClick(widget, key); }
+
+    // A file in the test's folder with the given bytes.
+    std::string WriteFile(const char* name, const std::string& bytes) const
+    {
+        const std::string path = m_folder.File(name);
+        profiletest::WriteBytes(path, bytes);
+        return path;
+    }
+
+    // The column titles of the points list, and the texts of one row.
+    static std::vector<QString> Titles(CApp& app)
+    {
+        std::vector<QString> titles;
+        QAbstractItemModel* model = app.GetMainFrame()->GetPtsView()->GetList()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            titles.push_back(model->headerData(column, Qt::Horizontal).toString());
+        return titles;
+    }
+    static std::vector<QString> Row(CApp& app, int row)
+    {
+        std::vector<QString> texts;
+        QAbstractItemModel* model = app.GetMainFrame()->GetPtsView()->GetList()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.push_back(model->data(model->index(row, column)).toString());
+        return texts;
+    }
 
 private:
     TempFolder m_folder;
@@ -115,6 +151,74 @@ TEST_F(PreferencesSheetTest, UnitsChosenByKeyboardReachTheViewsAndTheProfile)
         Key(sheet.focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(ReadIni(), before);
+}
+
+// The points list shown while the units change in the sheet is listed again
+// in the new units: its titles and its values.
+TEST_F(PreferencesSheetTest, UnitsConfirmedInTheSheetRelistThePointsInTheNewUnits)
+{
+    const std::string gpx = WriteFile("tour.gpx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<trk><name>Tour</name><trkseg>
+<trkpt lat="47.5" lon="8.5"><ele>100</ele></trkpt>
+<trkpt lat="47.5" lon="8.51"><ele>250</ele></trkpt>
+</trkseg></trk>
+</gpx>
+)");
+    qttest::MessageBoxCapture boxes;
+    std::vector<QString> titlesBefore;
+    std::vector<QString> rowBefore;
+    std::vector<QString> titlesAfter;
+    std::vector<QString> rowAfter;
+    RunProgram(
+        [](TreePropSheet::CTreePropSheet& sheet) {
+            // "Units", "Measurement", imperial, OK.
+            QWidget* tree = sheet.focusWidget();
+            Key(tree, Qt::Key_Down);
+            Key(tree, Qt::Key_Down);
+            ASSERT_EQ(sheet.GetActiveIndex(), 2);
+            Key(tree, Qt::Key_Tab);
+            ASSERT_EQ(sheet.focusWidget()->accessibleName(), QStringLiteral("Measurement"));
+            Key(sheet.focusWidget(), Qt::Key_Down);
+            Key(sheet.focusWidget(), Qt::Key_Return);
+        },
+        [&](CApp& app) {
+            titlesAfter = Titles(app);
+            rowAfter = Row(app, 1);
+        },
+        [&](CApp& app) {
+            ProjectContent& project = app.GetDocument()->GetProject();
+            ASSERT_EQ(project.tracks.size(), 1u);
+            Track* track = project.tracks[0];
+            app.GetDocument()->SelectItem(MetaItem::TrackSegment((*track)[0], track), nullptr);
+            ASSERT_EQ(app.GetMainFrame()->GetPtsView()->GetRowCount(), 2);
+            titlesBefore = Titles(app);
+            rowBefore = Row(app, 1);
+        },
+        gpx);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_FALSE(titlesBefore.empty());
+    ASSERT_EQ(titlesAfter.size(), titlesBefore.size());
+    ASSERT_EQ(rowAfter.size(), rowBefore.size());
+    // Every title with a metric unit now names the imperial one, and the
+    // elevation of 250 m reads in feet.
+    const std::pair<QString, QString> units[] = {
+        {QStringLiteral("[m]"), QStringLiteral("[ft]")}, {QStringLiteral("[km]"), QStringLiteral("[mi]")}};
+    bool elevationSeen = false;
+    for (std::size_t column = 0; column < titlesBefore.size(); ++column) {
+        SCOPED_TRACE(titlesBefore[column].toStdString());
+        QString expected = titlesBefore[column];
+        for (const auto& [metric, imperial] : units)
+            expected.replace(metric, imperial);
+        EXPECT_EQ(titlesAfter[column], expected);
+        if (titlesBefore[column] == QStringLiteral("Elevation [m]")) {
+            elevationSeen = true;
+            EXPECT_EQ(rowBefore[column], QStringLiteral("250.0"));
+            EXPECT_EQ(rowAfter[column], QStringLiteral("820.2"));
+        }
+    }
+    EXPECT_TRUE(elevationSeen);
+    EXPECT_NE(titlesAfter, titlesBefore);
 }
 
 } // namespace

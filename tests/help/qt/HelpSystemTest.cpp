@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -129,6 +131,8 @@ TEST(HelpSystem, F1InAModalDialogOpensUsableHelp)
 
     bool helpShown = false;
     bool clickReached = false;
+    bool scrollable = false;
+    int scrolledBy = 0;
     qttest::WhenModalShown when(
         [&](QDialog* shown) {
             // Modal to the main window only.
@@ -144,6 +148,32 @@ TEST(HelpSystem, F1InAModalDialogOpensUsableHelp)
             auto* contents = help->findChild<QPushButton*>(QStringLiteral("contents"));
             QTest::mouseClick(contents, Qt::LeftButton);
             clickReached = help->GetHistory().Current() == L"about:HELP__CONTENTS";
+            // A window low enough for the page to scroll, then a click on
+            // the scroll bar's down arrow, delivered to the help window as
+            // the window system delivers it: a window the dialog blocks
+            // would drop it.
+            help->resize(help->width(), 160);
+            QCoreApplication::processEvents();
+            QScrollBar* bar = help->GetBrowser()->verticalScrollBar();
+            scrollable = bar->isVisible() && bar->maximum() > 0;
+            if (!scrollable)
+                return;
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.subControls = QStyle::SC_All;
+            option.orientation = Qt::Vertical;
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                            QStyle::SC_ScrollBarAddLine, bar);
+            const int before = bar->value();
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              bar->mapTo(help, down.center()));
+            scrolledBy = bar->value() - before;
             shown->reject();
         },
         qttest::WhenModalShown::Then::Reject);
@@ -151,4 +181,6 @@ TEST(HelpSystem, F1InAModalDialogOpensUsableHelp)
     EXPECT_TRUE(when.Done());
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(clickReached);
+    ASSERT_TRUE(scrollable);
+    EXPECT_GT(scrolledBy, 0);
 }

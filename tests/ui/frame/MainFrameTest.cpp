@@ -17,13 +17,16 @@
 #include "ProgramRun.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -294,6 +297,73 @@ TEST_F(MainFrameTest, UndoFollowsTheDocument)
     // Commands without a handler yet are there, disabled.
     ASSERT_NE(frame->GetAction(CmdId::FilePrint), nullptr);
     EXPECT_FALSE(Enabled(CmdId::FilePrint));
+}
+
+// The history lists open, as the user opens them, by the arrow of the Undo
+// or Redo toolbar button; clicking that arrow again while a list is open
+// never adds a second list.
+TEST_F(MainFrameTest, TheArrowOfUndoOrRedoNeverOpensASecondList)
+{
+    MakeFrame();
+    ASSERT_TRUE(doc->ImportFile(Utf8ToWide(WriteGpx(QStringLiteral("a.gpx"))), nullptr));
+    ASSERT_TRUE(doc->ImportFile(Utf8ToWide(WriteGpx(QStringLiteral("b.gpx"))), nullptr));
+    Trigger(CmdId::EditUndo);
+    ASSERT_TRUE(Enabled(CmdId::EditUndo));
+    ASSERT_TRUE(Enabled(CmdId::EditRedo));
+
+    auto lists = [] {
+        int count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            count += top->objectName() == QStringLiteral("DlgCmdList") && top->isVisible() ? 1 : 0;
+        return count;
+    };
+    // Events posted by the click, and by those in turn: the menu that closes
+    // at once, the list that opens in its place, a list deleted on closing.
+    auto settle = [] {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    for (const unsigned id : {CmdId::EditUndo, CmdId::EditRedo}) {
+        SCOPED_TRACE(id);
+        QToolButton* button = nullptr;
+        for (QToolButton* candidate : frame->findChildren<QToolButton*>()) {
+            if (candidate->defaultAction() == frame->GetAction(id) && candidate->isVisible())
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+        // A click on the arrow, delivered to the main window as the window
+        // system delivers it, so that an open list sees it first.
+        const QPoint arrow = button->mapTo(frame.get(), QPoint(button->width() - 3, button->height() / 2));
+        auto clickArrow = [&] {
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
+            settle();
+        };
+        int menus = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(button->menu(), &QMenu::aboutToShow, button, [&menus] { ++menus; });
+        clickArrow();
+        EXPECT_EQ(lists(), 1);
+        EXPECT_EQ(menus, 1);
+        // The second click lands on the open list's outside: it closes the
+        // list and goes no further, so nothing asks for another list.
+        clickArrow();
+        EXPECT_EQ(lists(), 0) << "the second click";
+        EXPECT_EQ(menus, 1) << "the second click";
+        // The next click opens it again, one list.
+        clickArrow();
+        EXPECT_EQ(lists(), 1) << "the third click";
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("DlgCmdList") && top->isVisible())
+                QTest::keyClick(top->focusWidget() != nullptr ? top->focusWidget() : top, Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_EQ(lists(), 0);
+        QObject::disconnect(counting);
+    }
+    EXPECT_EQ(doc->GetProject().waypoints.size(), 2u) << "opening and closing the lists undoes nothing";
 }
 
 TEST_F(MainFrameTest, TooltipsCarryTheShortcutAndStatusPanesTheirTexts)

@@ -411,7 +411,7 @@ TEST_F(PtsListCommandsTest, PropertiesOfAWaypointAreOneStepOnlyWhenSomethingChan
     Run(CmdId::EditProperties);
     EXPECT_EQ(Names(), "ABeeCDE");
     ASSERT_EQ(UndoNames().size(), 1u);
-    EXPECT_EQ(UndoNames()[0].substr(0, 6), L"Change");
+    EXPECT_EQ(UndoNames()[0], L"Change Waypoint");
     EXPECT_EQ(Project().waypoints[1]->lat, 47.5) << "the rounded position text does not move the point";
     doc->OnEditUndo();
     Pump();
@@ -457,7 +457,8 @@ TEST_F(PtsListCommandsTest, EditMultiplePointsWritesOnlyTheTickedFieldAsOneStep)
             expected.elevation = 500.0;
         EXPECT_TRUE(after[i] == expected);
     }
-    EXPECT_EQ(UndoCount(), 1u);
+    ASSERT_EQ(UndoNames().size(), 1u);
+    EXPECT_EQ(UndoNames()[0], L"Change multiple items") << "the rows lie in both segments";
     doc->OnEditUndo();
     Pump();
     std::size_t i = 0;
