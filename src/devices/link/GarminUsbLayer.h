@@ -50,7 +50,7 @@ private:
 
     bool SendPacket(const GarminPacket& packet, bool application);
     bool ReceivePacket(GarminPacket& packet, bool& application);
-    int ReadWait() const { return strict_ ? -1 : ReadTimeoutMs; }
+    int ReadWait() const { return BoundedWait(strict_ ? -1 : ReadTimeoutMs); }
     // Cuts the first whole packet off the accumulated bytes; false when
     // they hold less than its header announces.
     bool CutPacket(QueuedPacket& out);
