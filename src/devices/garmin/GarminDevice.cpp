@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace GarminRecords;
 
@@ -90,6 +91,12 @@ void GarminDevice::Close()
     productId_ = 0;
     description_.clear();
     extended_.clear();
+}
+
+void GarminDevice::SetReadLimits(int timeoutMs, std::function<bool()> stop)
+{
+    if (link_ != nullptr)
+        link_->SetReadLimits(timeoutMs, std::move(stop));
 }
 
 std::wstring GarminDevice::GetDescriptionText() const

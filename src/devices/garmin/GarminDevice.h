@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     bool Identify();
     bool SendCommand(GarminPacket& packet, unsigned command);
     void AbortTransfer();
+    // Shortens the waits of the link's reads and lets them give up once stop
+    // says so (GarminPhysicalLayer::SetReadLimits) until the next open.
+    void SetReadLimits(int timeoutMs, std::function<bool()> stop);
     bool ReadPacket(GarminPacket& packet) { return IsOpen() && link_->ReadPacket(packet); }
     bool WritePacket(const GarminPacket& packet) { return IsOpen() && link_->WritePacket(packet); }
 

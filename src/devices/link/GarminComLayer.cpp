@@ -64,7 +64,9 @@ bool GarminComLayer::WriteFrame(const GarminPacket& packet)
 bool GarminComLayer::NextByte(std::uint8_t& byte)
 {
     if (inputPos_ == inputEnd_) {
-        const ssize_t got = port_.Read(input_.data(), input_.size(), ReadTimeoutMs);
+        if (StopRequested())
+            return false;
+        const ssize_t got = port_.Read(input_.data(), input_.size(), BoundedWait(ReadTimeoutMs));
         if (got <= 0)
             return false;
         inputPos_ = 0;

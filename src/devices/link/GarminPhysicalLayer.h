@@ -3,6 +3,8 @@
 #include "devices/link/GarminPacket.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 // A link that moves single packets between us and a Garmin device: a serial
 // port (GarminComLayer) or USB (GarminUsbLayer). Reads and writes block the
@@ -22,4 +24,28 @@ public:
     virtual bool HasPendingData() const = 0;
     // The largest data size one packet may carry.
     virtual std::uint32_t GetMaxDataSize() const = 0;
+
+    // Bounds every wait of a read at timeoutMs where the layer's own limit
+    // is longer (0: the layer's own limits again), and makes a read give up
+    // before each wait once stop answers true (empty: never).
+    void SetReadLimits(int timeoutMs, std::function<bool()> stop)
+    {
+        readLimitMs_ = timeoutMs;
+        stop_ = std::move(stop);
+    }
+
+protected:
+    // How long one wait of a read may take: the layer's own limit (negative:
+    // none), or the shorter one set.
+    int BoundedWait(int ownMs) const
+    {
+        if (readLimitMs_ > 0 && (ownMs < 0 || readLimitMs_ < ownMs))
+            return readLimitMs_;
+        return ownMs;
+    }
+    bool StopRequested() const { return stop_ && stop_(); }
+
+private:
+    int readLimitMs_ = 0;
+    std::function<bool()> stop_;
 };

@@ -115,6 +115,8 @@ bool GarminUsbLayer::ReceivePacket(GarminPacket& packet, bool& application)
         bulkDrained_ = false;
         accumulated_.clear();
         while (true) {
+            if (StopRequested())
+                return false;
             const long got = transport_->ReadInterrupt(buffer_.data(), BufferSize, ReadWait());
             if (got <= 0)
                 return false;
@@ -140,6 +142,8 @@ bool GarminUsbLayer::ReceivePacket(GarminPacket& packet, bool& application)
         }
     }
     while (!bulkDrained_ && queue_.size() < 2) {
+        if (StopRequested())
+            return false;
         const long got = transport_->ReadBulk(buffer_.data(), BufferSize, ReadWait());
         if (got < 0)
             return false;

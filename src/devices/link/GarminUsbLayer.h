@@ -14,7 +14,8 @@
 // size) on the bulk pipes; the device announces data on the interrupt pipe,
 // where small packets also arrive whole. Up to two packets are read ahead.
 //
-// Reads wait at most ReadTimeoutMs, or without limit in strict mode.
+// Every read waits at most ReadTimeoutMs, in strict mode too: a device that
+// falls silent fails the read instead of holding its caller for ever.
 class GarminUsbLayer : public GarminPhysicalLayer {
 public:
     static constexpr int ReadTimeoutMs = 1500;
@@ -50,7 +51,7 @@ private:
 
     bool SendPacket(const GarminPacket& packet, bool application);
     bool ReceivePacket(GarminPacket& packet, bool& application);
-    int ReadWait() const { return strict_ ? -1 : ReadTimeoutMs; }
+    int ReadWait() const { return BoundedWait(ReadTimeoutMs); }
     // Cuts the first whole packet off the accumulated bytes; false when
     // they hold less than its header announces.
     bool CutPacket(QueuedPacket& out);

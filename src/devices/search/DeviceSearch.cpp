@@ -52,6 +52,26 @@ std::wstring PortName(int port)
     return path.empty() ? L"COM" + std::to_wstring(port) : PathToWide(path);
 }
 
+// Waits up to LiveCheckMs for a position from the device or the reader.
+int LiveCheck(GarminDevice* device, NmeaReader* reader, DeviceSearchProgress& progress)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(LiveCheckMs);
+    while (Clock::now() < end) {
+        if (progress.IsCancelled())
+            return Cancelled;
+        const auto start = Clock::now();
+        if (device != nullptr && device->RunPvt(nullptr, nullptr) == GarminDevice::Done)
+            return Usable;
+        if (reader != nullptr && reader->ReadSentence() && reader->ParseSentence())
+            return Usable;
+        if (progress.IsCancelled())
+            return Cancelled;
+        if (Clock::now() - start < kRetryPause)
+            std::this_thread::sleep_for(kRetryPause);
+    }
+    return Incompatible;
+}
+
 } // namespace
 
 std::vector<DeviceProbe> MakeProbes(const DeviceSearchRequest& request)
@@ -103,19 +123,14 @@ int ProbeLink(GarminDevice* device, NmeaReader* reader, bool live, DeviceSearchP
         return NotOpen;
     if (!live)
         return Usable;
-    const auto end = Clock::now() + std::chrono::milliseconds(LiveCheckMs);
-    while (Clock::now() < end) {
-        if (progress.IsCancelled())
-            return Cancelled;
-        const auto start = Clock::now();
-        if (device != nullptr && device->RunPvt(nullptr, nullptr) == GarminDevice::Done)
-            return Usable;
-        if (reader != nullptr && reader->ReadSentence() && reader->ParseSentence())
-            return Usable;
-        if (Clock::now() - start < kRetryPause)
-            std::this_thread::sleep_for(kRetryPause);
-    }
-    return Incompatible;
+    if (device == nullptr)
+        return LiveCheck(nullptr, reader, progress);
+    // Every read of the device's link, acknowledgements included, waits no
+    // longer than the reader's and first looks at the cancel flag.
+    device->SetReadLimits(kProbeReadTimeoutMs, [&progress] { return progress.IsCancelled(); });
+    const int result = LiveCheck(device, nullptr, progress);
+    device->SetReadLimits(0, nullptr);
+    return result;
 }
 
 bool Run(DeviceSearchRequest& request, DeviceSearchProgress& progress)

@@ -5,8 +5,8 @@
 #include "geo/base/NumberText.h"
 #include "geo/calc/CalcNumberText.h"
 #include "geo/calc/CoordinateParse.h"
-#include "geo/calc/DatumShift.h"
 #include "geo/calc/DatumTable.h"
+#include "geo/calc/GeocentricShift.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QCheckBox>
@@ -252,7 +252,7 @@ void CDlgDatumConv::Calculate()
     Ellipsoid to;
     if (!ReadSide(m_from, from) || !ReadSide(m_to, to))
         return;
-    const Molodensky shift(from.a, from.f, to.a, to.f, from.dx - to.dx, from.dy - to.dy, from.dz - to.dz);
+    const GeocentricShift shift(from.a, from.f, to.a, to.f, from.dx - to.dx, from.dy - to.dy, from.dz - to.dz);
     double lon = position.longitude * GeoDegToRad;
     double lat = position.latitude * GeoDegToRad;
     double height = 0.0;

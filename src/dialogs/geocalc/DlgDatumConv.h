@@ -10,8 +10,9 @@ class QLabel;
 class QLineEdit;
 
 // The "Datum" page: a position moved from one datum to another by the
-// Molodensky transformation, with the shift in metres. Each side is one of
-// the built-in datums or "User" with five typed parameters.
+// three-parameter shift (through earth-centred coordinates, exact at the
+// poles too), with the shift in metres. Each side is one of the built-in
+// datums or "User" with five typed parameters.
 class CDlgDatumConv : public CGeoCalcPage {
     Q_OBJECT
 

@@ -18,6 +18,9 @@ class CDlgOsmXmlWizard : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 273;
+
     // The item to convert (the project; anything else only gives a report)
     // and the profile that keeps the placement and the export folder.
     CDlgOsmXmlWizard(QWidget* parent, const MetaItem& item, Profile& profile);

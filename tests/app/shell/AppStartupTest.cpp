@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -462,6 +463,32 @@ TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)
     app.ExitInstance(0);
     EXPECT_EQ(app.GetHelpSystem(), nullptr);
     EXPECT_FALSE(RequestHelp(0x20107));
+}
+
+TEST_F(AppStartupTest, OsmXmlWizardHelpButtonOpensItsTopic)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    CHelpSystem* help = app.GetHelpSystem();
+    ASSERT_NE(help, nullptr);
+    bool clicked = false;
+    qttest::WhenModalShown wizard(
+        [&](QDialog* dialog) {
+            auto* button = dialog->findChild<QPushButton*>(QStringLiteral("1020"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), QStringLiteral("?"));
+            EXPECT_TRUE(button->isEnabled());
+            button->click();
+            clicked = true;
+        },
+        qttest::WhenModalShown::Then::Reject, QStringLiteral("OsmXmlWizard"));
+    app.GetMainFrame()->OnCmdMsg(CmdId::ProjectOsmXmlWizard);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clicked);
+    ASSERT_NE(help->GetWindow(), nullptr);
+    EXPECT_EQ(help->GetWindow()->GetHistory().Current(), L"about:HELP_OSM_XML_WIZARD");
+    app.ExitInstance(0);
 }
 
 } // namespace

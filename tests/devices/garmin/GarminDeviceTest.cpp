@@ -4,6 +4,8 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
+#include "devices/link/GarminUsbLayer.h"
+#include "support/devices/link/FakeUsbTransport.h"
 #include "support/devices/link/ScriptedGarmin.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +373,49 @@ TEST(GarminDevice, SendsTracksWithTheirLook)
     EXPECT_FLOAT_EQ(GarminRecords::GetFloat(got[3].data.data() + 12), 100.0f);
     EXPECT_EQ(got[7].data, Text(std::string("\x01\xFF\0", 3)));  // default colour: code 255
     EXPECT_EQ(got[8].data, Le16(6));
+}
+
+TEST(GarminDevice, SilentUsbDeviceFailsTheTransferInEitherMode)
+{
+    using kvtest::FakeUsbTransport;
+    using kvtest::UsbPacket;
+    struct Case {
+        const char* what;
+        bool strict;
+        bool announcesData;  // Data Available on the interrupt pipe, then a silent bulk pipe
+    };
+    const Case cases[] = {
+        {"strict, silent", true, false},
+        {"strict, silent after announcing data", true, true},
+        {"not strict, silent", false, false},
+        {"not strict, silent after announcing data", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeUsbTransport::Log log;
+        auto transport = std::make_unique<FakeUsbTransport>(64, &log);
+        FakeUsbTransport* device = transport.get();
+        device->interrupt.push_back(UsbPacket(0, 6, std::string(4, '\x01')));  // session started
+        device->interrupt.push_back(UsbPacket(0, 2, ""));
+        const std::string product("\x9b\x01\xfa\x00USB GPS\0", 12);
+        const std::string protocols("L\x01\x00" "A\x0a\x00" "A\x64\x00" "D\x6c\x00", 12);
+        device->bulk.push_back(UsbPacket(20, 255, product) + UsbPacket(20, 253, protocols));
+        device->bulk.push_back("");
+        if (c.announcesData)
+            device->interrupt.push_back(UsbPacket(0, 2, ""));
+        GarminDevice gps;
+        ASSERT_TRUE(gps.OpenUsb(c.strict, std::move(transport)));
+        ASSERT_TRUE(gps.GetProtocols().Has(100));
+
+        Wpts waypoints;
+        EXPECT_EQ(gps.ReceiveWaypoints(waypoints, nullptr, nullptr), GarminDevice::IoError);
+        EXPECT_TRUE(waypoints.empty());
+        // A real device would have held the transfer for ever on a read without limit.
+        EXPECT_EQ(log.waitsWithoutLimit, 0);
+        for (const int timeout : log.timeouts)
+            EXPECT_EQ(timeout, GarminUsbLayer::ReadTimeoutMs);
+        EXPECT_GE(log.timeouts.size(), c.announcesData ? 6u : 5u);
+    }
 }
 
 } // namespace

@@ -164,6 +164,25 @@ TEST(GarminComLayer, SilentDeviceFailsAReadWithinASecond)
     EXPECT_LT(MsSince(start), kHangMs);
 }
 
+TEST(GarminComLayer, ReadGivesUpBeforeWaitingOnceToldToStop)
+{
+    kvtest::PseudoTerminal line;
+    GarminComLayer layer;
+    ASSERT_TRUE(layer.OpenPath(line.Path()));
+    bool stop = true;
+    layer.SetReadLimits(400, [&stop] { return stop; });
+    ASSERT_TRUE(line.Send(kvtest::WireFrame(0x23, Bytes({1, 2, 3}))));
+    GarminPacket packet;
+    EXPECT_FALSE(layer.ReadPacket(packet));
+    EXPECT_EQ(Drain(line.FarEnd(), 100), "");  // nothing read, nothing acknowledged
+
+    // The frame is still there for the next read.
+    stop = false;
+    ASSERT_TRUE(layer.ReadPacket(packet));
+    EXPECT_EQ(packet.id, 0x23);
+    EXPECT_EQ(packet.data, Bytes({1, 2, 3}));
+}
+
 TEST(GarminComLayer, WrongAcknowledgementCountsAsMissing)
 {
     struct Case {

@@ -134,7 +134,7 @@ TEST(GarminUsbLayer, AnEmptyFirstBulkReadIsSkippedUnlessStrict)
         GarminPacket read;
         EXPECT_EQ(open.layer->ReadPacket(read), !strict);
         for (const int timeout : open.log.timeouts)
-            EXPECT_EQ(timeout, strict ? -1 : GarminUsbLayer::ReadTimeoutMs);
+            EXPECT_EQ(timeout, GarminUsbLayer::ReadTimeoutMs);
     }
 }
 

@@ -162,30 +162,162 @@ TEST_F(DeviceSearchTest, ReceiverWithoutUsableSentencesIsIncompatible)
 
 TEST_F(DeviceSearchTest, CancelDuringTheLiveCheckEndsPromptly)
 {
-    for (const bool talking : {true, false}) {
-        SCOPED_TRACE(talking ? "talking receiver" : "silent receiver");
+    enum Receiver { NmeaTalking, NmeaSilent, GarminWithoutPositions, GarminSilentAfterIdentifying };
+    const struct {
+        const char* what;
+        Receiver receiver;
+    } cases[] = {
+        {"NMEA receiver sending nothing usable", NmeaTalking},
+        {"silent NMEA receiver", NmeaSilent},
+        {"Garmin acknowledging the position request but sending no position", GarminWithoutPositions},
+        {"Garmin falling silent after identifying itself", GarminSilentAfterIdentifying},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool nmea = c.receiver == NmeaTalking || c.receiver == NmeaSilent;
         kvtest::PseudoTerminal line;
-        SetSerialPortPath(4, line.Path());
         std::unique_ptr<Talker> talker;
-        if (talking)
-            talker = std::make_unique<Talker>(line, Framed("GPXYZ,1"));
+        std::unique_ptr<kvtest::ScriptedGarmin> gps;
         DeviceSearchRequest request;
         request.mode = DeviceSearchRequest::TestLive;
         request.port = 4;
-        request.baud = 9600;
+        if (nmea) {
+            SetSerialPortPath(4, line.Path());
+            if (c.receiver == NmeaTalking)
+                talker = std::make_unique<Talker>(line, Framed("GPXYZ,1"));
+            request.interface = 0;
+            request.baud = 9600;
+        } else {
+            gps = std::make_unique<kvtest::ScriptedGarmin>(
+                std::vector<kvtest::ScriptedGarmin::Entry>{{'L', 1}, {'A', 10}, {'A', 800}});
+            // The host's frames: product request, the acknowledgements of
+            // product data and protocol array, then the position request.
+            if (c.receiver == GarminSilentAfterIdentifying)
+                gps->GoSilentAfter(3);
+            gps->Start();
+            SetSerialPortPath(4, gps->Path());
+            request.interface = 2;
+        }
         RecordingProgress progress;
         bool result = true;
         std::thread worker([&] { result = DeviceSearch::Run(request, progress); });
-        while (!progress.Saw(L"Testing NMEA COM device ..."))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (nmea) {
+            while (!progress.Saw(L"Testing NMEA COM device ..."))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else {
+            // The live check has asked for positions.
+            EXPECT_TRUE(gps->WaitForHostFrames(4));
+        }
         const auto start = Clock::now();
         progress.cancelled = true;
         worker.join();
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));  // tells a hang, not speed
         EXPECT_FALSE(result);
         EXPECT_FALSE(request.found);
+        if (c.receiver == GarminWithoutPositions) {
+            const std::vector<kvtest::WirePacket> received = gps->Received();
+            ASSERT_GE(received.size(), 2u);
+            EXPECT_EQ(received[1].id, 10);
+            EXPECT_EQ(received[1].data, kvtest::Le16(49));
+        }
     }
+}
+
+// A Garmin on USB, its session started and its product request answered
+// with A010 and A800; the reads of the live check (those after the position
+// request) are noted, and one of them may cancel the search.
+class LiveCheckUsb : public kvtest::FakeUsbTransport {
+public:
+    struct Record {
+        FakeUsbTransport::Log log;
+        std::vector<int> liveWaits;
+        bool checking = false;
+        RecordingProgress* cancelOnRead = nullptr;
+    };
+
+    explicit LiveCheckUsb(Record& record) : FakeUsbTransport(64, &record.log), record_(record)
+    {
+        using kvtest::UsbPacket;
+        interrupt.push_back(UsbPacket(0, 6, std::string(4, '\x01')));  // session started
+        interrupt.push_back(UsbPacket(0, 2, ""));                    // data available
+        const std::string product("\x9b\x01\xfa\x00USB GPS\0", 12);
+        const std::string protocols("L\x01\x00" "A\x0a\x00" "A\x20\x03", 9);
+        bulk.push_back(UsbPacket(20, 255, product) + UsbPacket(20, 253, protocols));
+        bulk.push_back("");
+    }
+
+    bool Write(const std::uint8_t* data, std::size_t size) override
+    {
+        if (size == 14 && data[4] == 10 && data[12] == 49)
+            record_.checking = true;
+        return FakeUsbTransport::Write(data, size);
+    }
+    long ReadInterrupt(std::uint8_t* buffer, std::size_t size, int timeoutMs) override
+    {
+        Note(timeoutMs);
+        return FakeUsbTransport::ReadInterrupt(buffer, size, timeoutMs);
+    }
+    long ReadBulk(std::uint8_t* buffer, std::size_t size, int timeoutMs) override
+    {
+        Note(timeoutMs);
+        return FakeUsbTransport::ReadBulk(buffer, size, timeoutMs);
+    }
+
+private:
+    void Note(int timeoutMs)
+    {
+        if (!record_.checking)
+            return;
+        record_.liveWaits.push_back(timeoutMs);
+        if (record_.cancelOnRead != nullptr)
+            record_.cancelOnRead->cancelled = true;
+    }
+
+    Record& record_;
+};
+
+TEST_F(DeviceSearchTest, GarminLiveCheckWaitsNoLongerThanACancelCheckAndStopsBetweenReads)
+{
+    // Two reads time out, the third brings a position: every wait is short
+    // enough for a cancel to be seen in time.
+    LiveCheckUsb::Record record;
+    DeviceSearchRequest request;
+    request.mode = DeviceSearchRequest::TestLive;
+    request.interface = 1;
+    request.usbTransport = [&record] {
+        auto usb = std::make_unique<LiveCheckUsb>(record);
+        usb->interrupt.push_back("");
+        usb->interrupt.push_back("");
+        usb->interrupt.push_back(kvtest::UsbPacket(20, 51, std::string(64, '\x01')));
+        return usb;
+    };
+    RecordingProgress progress;
+    ASSERT_TRUE(DeviceSearch::Run(request, progress));
+    EXPECT_TRUE(request.found);
+    EXPECT_EQ(request.interface, 1);
+    EXPECT_EQ(request.message, L"Found device on USB:\nUSB GPS\r\n");
+    ASSERT_EQ(record.liveWaits.size(), 3u);
+    for (const int wait : record.liveWaits) {
+        EXPECT_GT(wait, 0);
+        EXPECT_LE(wait, DeviceSearch::CancelCheckMs - 100);
+    }
+
+    // A cancel while the first piece of a packet arrives: the link reads no
+    // further piece and the search ends cancelled.
+    LiveCheckUsb::Record cancelled;
+    RecordingProgress cancelling;
+    cancelled.cancelOnRead = &cancelling;
+    request.usbTransport = [&cancelled] {
+        auto usb = std::make_unique<LiveCheckUsb>(cancelled);
+        const std::string position = kvtest::UsbPacket(20, 51, std::string(64, '\x01'));
+        usb->interrupt.push_back(position.substr(0, 64));
+        usb->interrupt.push_back(position.substr(64));
+        return usb;
+    };
+    EXPECT_FALSE(DeviceSearch::Run(request, cancelling));
+    EXPECT_FALSE(request.found);
+    EXPECT_EQ(cancelled.liveWaits.size(), 1u);
 }
 
 TEST_F(DeviceSearchTest, TestOfALinkThatDoesNotOpen)

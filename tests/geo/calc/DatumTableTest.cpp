@@ -3,12 +3,14 @@
 #include "geo/base/Geodesy.h"
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
-#include "geo/calc/DatumShift.h"
+#include "geo/calc/GeocentricShift.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +19,13 @@
 namespace {
 
 std::string C(double value) { return WideToUtf8(FormatFixed(value, 10)); }
+
+std::string G(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
 
 } // namespace
 
@@ -45,23 +54,32 @@ TEST(DatumTableTest, RowsAndEllipsoids)
 }
 
 // Every datum's shift to WGS 84 against PROJ's three-parameter Helmert
-// transformation at height 0: the Molodensky formulae approximate it within
-// 2 m up to 80 degrees of latitude. (They are first-order in the shift, so
-// they fail close to a pole, where a shift of hundreds of metres turns the
-// longitude by a large angle: tens of metres 0.1 degrees from it.)
+// transformation (through earth-centred coordinates, the operation
+// +towgs84 stands for) at height 0, over all latitudes: the poles, points a
+// few metres from them, where a shift of hundreds of metres turns the
+// longitude by a large angle, and both sides of the date line. The way back
+// gives the point again.
 TEST(DatumTableTest, ShiftToWgs84AgreesWithProj)
 {
     std::mt19937 random(20261213);
-    std::uniform_real_distribution<double> lat(-80.0, 80.0);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0);
     std::uniform_real_distribution<double> lon(-180.0, 180.0);
-    std::vector<std::pair<double, double>> points = {{0, 0}, {80, 180}, {-80, -180}, {45, 179.999}, {-30, -179.999}};
-    for (int i = 0; i < 20; ++i)
+    std::uniform_real_distribution<double> fromPole(0.0, 0.5);
+    std::vector<std::pair<double, double>> points = {
+        {0, 0},         {90, 0},          {-90, 0},          {90, 180},    {-90, -180},    {90, -45.5},
+        {-90, 123.25},  {89.99999, 180},  {-89.99999, -180}, {89.9, -179.9}, {0, 180},     {0, -180},
+        {80, 180},      {-80, -180},      {45, 179.999},     {-30, -179.999}};
+    for (int i = 0; i < 40; ++i)
         points.emplace_back(lat(random), lon(random));
+    for (int i = 0; i < 20; ++i)
+        points.emplace_back((i % 2 == 0 ? 90.0 : -90.0) - (i % 2 == 0 ? 1 : -1) * fromPole(random), lon(random));
 
     PJ_CONTEXT* context = proj_context_create();
     ASSERT_NE(context, nullptr);
     const EllipsoidParams& wgs84 = *GetDatum(GetWgs84DatumIndex());
     double worst = 0.0;
+    double worstHeight = 0.0;
+    double worstBack = 0.0;
     for (std::size_t d = 0; d < GetDatumCount(); ++d) {
         const EllipsoidParams& datum = *GetDatum(d);
         SCOPED_TRACE(testing::PrintToString(std::wstring(datum.datumName)));
@@ -73,24 +91,32 @@ TEST(DatumTableTest, ShiftToWgs84AgreesWithProj)
                                      " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
         PJ* helmert = proj_create(context, pipeline.c_str());
         ASSERT_NE(helmert, nullptr) << pipeline;
-        const Molodensky shift(datum.GetSemiMajorAxis(), datum.GetFlattening(), wgs84.GetSemiMajorAxis(),
-                               wgs84.GetFlattening(), datum.dX, datum.dY, datum.dZ);
+        const GeocentricShift shift(datum.GetSemiMajorAxis(), datum.GetFlattening(), wgs84.GetSemiMajorAxis(),
+                                    wgs84.GetFlattening(), datum.dX, datum.dY, datum.dZ);
         for (const auto& [la, lo] : points) {
             const PJ_COORD expected = proj_trans(helmert, PJ_FWD, proj_coord(lo, la, 0, 0));
             double x = lo * GeoDegToRad;
             double y = la * GeoDegToRad;
             double h = 0.0;
             ASSERT_TRUE(shift.Forward(x, y, h));
+            EXPECT_LE(std::fabs(y), GeoPi / 2);
             const double metres = GeoDistance(x * GeoRadToDeg, y * GeoRadToDeg, expected.lpz.lam,
                                               expected.lpz.phi, GeodesyMethod::Ellipsoid);
             EXPECT_LT(metres, 2.0) << la << ", " << lo;
+            EXPECT_LT(std::fabs(h - expected.lpz.z), 2.0) << la << ", " << lo;
             worst = std::max(worst, metres);
+            worstHeight = std::max(worstHeight, std::fabs(h - expected.lpz.z));
+
+            ASSERT_TRUE(shift.Inverse(x, y, h));
+            const double back = GeoDistance(x * GeoRadToDeg, y * GeoRadToDeg, lo, la, GeodesyMethod::Ellipsoid);
+            EXPECT_LT(back, 0.001) << la << ", " << lo;
+            EXPECT_LT(std::fabs(h), 0.001) << la << ", " << lo;
+            worstBack = std::max(worstBack, back);
         }
         proj_destroy(helmert);
     }
     proj_context_destroy(context);
-    RecordProperty("worst_metres", std::to_string(worst));
-    // The two are different methods: a comparison that found no difference
-    // at all would have compared a method with itself.
-    EXPECT_GT(worst, 0.0);
+    RecordProperty("worst_metres", G(worst));
+    RecordProperty("worst_height_metres", G(worstHeight));
+    RecordProperty("worst_round_trip_metres", G(worstBack));
 }

@@ -11,7 +11,9 @@
 namespace kvtest {
 
 // A USB Garmin in memory: what its pipes will deliver, read by read, and
-// what was written to it. An exhausted pipe answers like a time-out (0).
+// what was written to it. An exhausted pipe answers like a time-out (0); a
+// read without time-out on it is counted, as a real silent device would
+// never answer it.
 class FakeUsbTransport : public UsbTransport {
 public:
     struct Log {
@@ -19,6 +21,7 @@ public:
         int interruptReads = 0;
         int bulkReads = 0;
         std::vector<int> timeouts;  // of every read
+        int waitsWithoutLimit = 0;  // reads that would never have returned
     };
 
     FakeUsbTransport(std::uint32_t packetSize, Log* log) : packetSize_(packetSize), log_(log) {}
@@ -51,8 +54,11 @@ private:
     long Take(std::deque<std::string>& pipe, std::uint8_t* buffer, std::size_t size, int timeoutMs)
     {
         log_->timeouts.push_back(timeoutMs);
-        if (pipe.empty())
+        if (pipe.empty()) {
+            if (timeoutMs < 0)
+                ++log_->waitsWithoutLimit;
             return 0;
+        }
         std::string piece = pipe.front();
         pipe.pop_front();
         if (piece.size() > size)

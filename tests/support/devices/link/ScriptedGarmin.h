@@ -182,6 +182,14 @@ public:
         return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return static_cast<int>(received_.size()) >= n; });
     }
 
+    // Waits until at least n frames of any kind (acknowledgements and
+    // frames left unanswered included) came from the host (or 10 s passed).
+    bool WaitForHostFrames(int n)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return hostFrames_ >= n; });
+    }
+
     std::uint16_t productId = 411;
     std::string description = std::string("Scripted GPS 2.50\0Extra", 23);
 
@@ -206,6 +214,11 @@ private:
         }
         packet = std::move(pending_.front());
         pending_.erase(pending_.begin());
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            ++hostFrames_;
+        }
+        changed_.notify_all();
         if (silentAfter_ >= 0 && ++frames_ > silentAfter_)
             silent_ = true;
         return !silent_;
@@ -326,6 +339,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<WirePacket> received_;
+    int hostFrames_ = 0;
 };
 
 } // namespace kvtest
