@@ -7,6 +7,7 @@
 #include "controls/qt/ColumnTreeView.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/Track.h"
+#include "mapview/draw/ProjMapServer.h"
 #include "prefs/sheet/TreePropSheet.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -15,9 +16,12 @@
 #include "ui/frame/ProjectView.h"
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
+#include "ui/frame/RouteMapView.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -26,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +224,66 @@ TEST_F(PreferencesSheetTest, UnitsConfirmedInTheSheetRelistThePointsInTheNewUnit
     }
     EXPECT_TRUE(elevationSeen);
     EXPECT_NE(titlesAfter, titlesBefore);
+}
+
+// A projection chosen for the main view on the World Map page reaches the
+// main map itself on OK, not only the stored settings.
+TEST_F(PreferencesSheetTest, TheMainViewProjectionReprojectsTheMainMapOnOk)
+{
+    const wchar_t* const mollweide = L"+proj=moll +ellps=WGS84 +over +lon_0=0";
+    ProjMapServer expected;
+    ASSERT_TRUE(expected.SetProjection(mollweide, -180.0, 180.0, -90.0, 90.0));
+    const auto position = [](const ProjMapServer& server) {
+        std::pair<double, double> xy{0.0, 0.0};
+        EXPECT_TRUE(server.Forward(30.0, 45.0, &xy.first, &xy.second));
+        return xy;
+    };
+    ASSERT_NE(position(expected), position(ProjMapServer())) << "the default projection differs";
+
+    qttest::MessageBoxCapture boxes;
+    RunProgram(
+        [&](TreePropSheet::CTreePropSheet& sheet) {
+            // "World Map" is the fourth page; its main view group gets the
+            // Mollweide preset (fifth in the list), and Enter is OK.
+            QWidget* tree = sheet.focusWidget();
+            ASSERT_EQ(tree, sheet.GetTree());
+            for (int i = 0; i < 3; ++i)
+                Key(tree, Qt::Key_Down);
+            ASSERT_EQ(sheet.GetActiveIndex(), 3);
+            QGroupBox* group = nullptr;
+            for (QGroupBox* box : sheet.findChildren<QGroupBox*>())
+                if (box->isVisible() && box->title() == QStringLiteral("&Main view projection"))
+                    group = box;
+            ASSERT_NE(group, nullptr);
+            QComboBox* presets = nullptr;
+            for (QComboBox* box : group->findChildren<QComboBox*>())
+                if (box->accessibleName() == QStringLiteral("Projection preset"))
+                    presets = box;
+            ASSERT_NE(presets, nullptr);
+            presets->setFocus();
+            Key(presets, Qt::Key_Home);
+            for (int i = 0; i < 4; ++i)
+                Key(presets, Qt::Key_Down);
+            QLineEdit* parameters = nullptr;
+            for (QLineEdit* field : group->findChildren<QLineEdit*>())
+                if (field->accessibleName() == QStringLiteral("Parameters"))
+                    parameters = field;
+            ASSERT_NE(parameters, nullptr);
+            ASSERT_EQ(parameters->text().toStdWString(), mollweide);
+            parameters->setFocus();
+            Key(parameters, Qt::Key_Return);
+        },
+        [&](CApp& app) {
+            EXPECT_EQ(app.GetDocument()->GetSettings().WorldProj1.parameters, mollweide);
+            const ProjMapServer& world = app.GetMainFrame()->GetMapView()->GetWorldServer();
+            const std::pair<double, double> xy = position(world);
+            EXPECT_NEAR(xy.first, position(expected).first, 1e-6);
+            EXPECT_NEAR(xy.second, position(expected).second, 1e-6);
+            const ProjPlaneRange range = world.GetRange();
+            EXPECT_EQ(range.lonMin, -180.0);
+            EXPECT_EQ(range.latMax, 90.0);
+        });
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace

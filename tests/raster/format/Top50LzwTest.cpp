@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -207,4 +208,88 @@ TEST(Top50LzwTest, HostileStreamsStayInsideTheirBuffers)
             Top50LzwDecode(*codec.dec, out.get(), capacity, heap.get(), bad.size());
         }
     }
+}
+
+namespace {
+
+// Bytes with no equal neighbours in which no pair of neighbours repeats: no
+// runs and no dictionary hits, so every byte is written as one code and every
+// code but the last adds an entry.
+Bytes UnrepeatedPairs(std::size_t n)
+{
+    std::vector<std::vector<bool>> used(256, std::vector<bool>(256, false));
+    Bytes b = {0};
+    while (b.size() < n) {
+        const unsigned a = b.back();
+        unsigned next = (a + 1) % 256;
+        while (used[a][next] || next == a)
+            next = (next + 1) % 256;
+        used[a][next] = true;
+        b.push_back(static_cast<std::uint8_t>(next));
+    }
+    return b;
+}
+
+// Stream bytes for the given number of codes from code 256 on (no run
+// table): 257 codes of 9 bits, 512 of 10, 1024 of 11 (each width starting on
+// a byte), then 12 bits each.
+std::size_t StreamBytes(std::size_t codes)
+{
+    std::size_t bytes = 1;
+    const std::size_t widths[3][2] = {{257, 9}, {512, 10}, {1024, 11}};
+    for (const auto& [count, width] : widths) {
+        const std::size_t n = std::min(codes, count);
+        bytes += (n * width + 7) / 8;
+        codes -= n;
+    }
+    return bytes + (codes * 12 + 7) / 8;
+}
+
+} // namespace
+
+// The 3840 dictionary codes 256 to 4095 are all taken after 3841 codes; from
+// then on codes stay 12 bits, no entry is added, and the entries made before
+// are still found.
+TEST(Top50LzwTest, TheDictionaryStaysAsItIsOnceFull)
+{
+    Codec codec;
+    const Bytes fill = UnrepeatedPairs(3841);
+    const Bytes beyond = UnrepeatedPairs(3842);
+    // After the full dictionary: the last pair again (not added, two codes),
+    // then the first pair (code 256, one code): 3 codes for 4 bytes.
+    Bytes repeat = beyond;
+    const std::uint8_t a = beyond[3840];
+    const std::uint8_t b = beyond[3841];
+    repeat.insert(repeat.end(), {a, b, beyond[0], beyond[1]});
+    // The joins (b, a) and (b, first byte) must be new pairs for the count.
+    for (std::size_t i = 0; i + 1 < beyond.size(); ++i) {
+        ASSERT_FALSE(beyond[i] == b && beyond[i + 1] == a) << i;
+        ASSERT_FALSE(beyond[i] == b && beyond[i + 1] == beyond[0]) << i;
+    }
+    ASSERT_NE(b, beyond[0]);
+
+    struct Case {
+        const char* what;
+        const Bytes& tile;
+        std::size_t codes;
+    };
+    for (const Case& c : {Case{"filled by the last code", fill, 3841}, Case{"one code beyond", beyond, 3842},
+                          Case{"old entry used, new pair not kept", repeat, 3842 + 3}}) {
+        SCOPED_TRACE(c.what);
+        const Bytes stream = codec.Encode(c.tile);
+        ASSERT_EQ(stream[0], 0);
+        EXPECT_EQ(stream.size(), StreamBytes(c.codes));
+        EXPECT_EQ(codec.Decode(stream, c.tile.size()), c.tile);
+    }
+
+    // The decoder keeps the full dictionary too: in a stream of the full
+    // dictionary followed by code 4095 twice, both stand for the entry
+    // made last (its last two bytes), and a further code 4095 does not
+    // read as anything newer.
+    Bytes stream = codec.Encode(fill);
+    ASSERT_EQ(stream.size(), StreamBytes(3841)); // ends on a byte: 2048 codes of 12 bits
+    stream.insert(stream.end(), {0xFF, 0xFF, 0xFF});
+    Bytes expected = fill;
+    expected.insert(expected.end(), {fill[3839], fill[3840], fill[3839], fill[3840]});
+    EXPECT_EQ(codec.Decode(stream, expected.size() + 8), expected);
 }

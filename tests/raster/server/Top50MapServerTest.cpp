@@ -10,13 +10,18 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kvtest::raster;
 namespace fs = std::filesystem;
@@ -90,6 +95,72 @@ int MaxDifference(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
+
+// Records the text drawn on it, where and in which pen colour; draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QPointF at;
+        QString text;
+        QColor colour;
+    };
+    TextRecorder(int width, int height) : m_width(width), m_height(height) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& Texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_width;
+        case PdmHeight:
+            return m_height;
+        case PdmWidthMM:
+            return m_width * 254 / 960;
+        case PdmHeightMM:
+            return m_height * 254 / 960;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyPen)
+                pen = state.pen().color();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override { texts.push_back({at, item.text(), pen}); }
+        Type type() const override { return QPaintEngine::User; }
+
+        QColor pen;
+        std::vector<Text> texts;
+    };
+    int m_width;
+    int m_height;
+    mutable Engine m_engine;
+};
 
 } // namespace
 
@@ -603,4 +674,58 @@ TEST(Top50MapServerTest, SixteenBitMapSheetLoadsButShowsBlack)
     // The 16 x 16 samples at zoom 1 in the middle of the view.
     EXPECT_GE(black, 16 * 16 - 2 * 16) << "the sheet's pixels are black";
     EXPECT_EQ(server.GetPalette(nullptr, 0), 0);
+}
+
+// With the tile grid on, every tile in view is labelled "column, row", and a
+// tile that is missing or stored in 30 bytes or fewer (no picture worth
+// showing) adds " n.a.".
+TEST(Top50MapServerTest, TheTileGridMarksTilesThatAreNotAvailable)
+{
+    // 3 x 2 tiles of 16 x 8: (2, 0) is missing, (0, 1) is stored in exactly
+    // 30 bytes, (2, 1) in 11; the other three are pictures.
+    kvtest::TempFolder folder;
+    CopySheet(folder, "map8", "map8");
+    Top50MapServer server;
+    const Rect client{0, 0, 400, 200};
+    Load(server, folder.Path(), client);
+    ASSERT_NE(server.GetActiveSheet(), nullptr);
+    ASSERT_TRUE(server.SetZoomFactor(0.2)); // five screen pixels a sheet pixel
+    ASSERT_TRUE(server.SetCenterPixel(24, 8));
+
+    const auto labels = [&](bool grid) {
+        server.SetTileGrid(grid);
+        server.Refresh();
+        TextRecorder device(client.right, client.bottom);
+        {
+            QPainter painter(&device);
+            bool incomplete = true;
+            EXPECT_TRUE(server.Draw(&painter, &incomplete));
+        }
+        // The blue text of each label (the white copies are its halo), by the
+        // tile it lies in; a label that wraps comes in several lines.
+        std::map<std::pair<int, int>, QString> byTile;
+        for (const TextRecorder::Text& t : device.Texts()) {
+            if (t.colour != QColor(0, 0, 255))
+                continue;
+            const int column = static_cast<int>(std::floor((t.at.x() - 200 + 24 * 5) / 80));
+            const int row = static_cast<int>(std::floor((t.at.y() - 100 + 8 * 5) / 40));
+            QString& text = byTile[{column, row}];
+            text = (text + QLatin1Char(' ') + t.text).simplified();
+        }
+        return byTile;
+    };
+
+    EXPECT_TRUE(labels(false).empty());
+    const std::map<std::pair<int, int>, QString> expected = {
+        {{0, 0}, QStringLiteral("0, 0")},      {{1, 0}, QStringLiteral("1, 0")},
+        {{2, 0}, QStringLiteral("2, 0 n.a.")}, {{0, 1}, QStringLiteral("0, 1 n.a.")},
+        {{1, 1}, QStringLiteral("1, 1")},      {{2, 1}, QStringLiteral("2, 1 n.a.")},
+    };
+    const auto drawn = labels(true);
+    EXPECT_EQ(drawn.size(), expected.size());
+    for (const auto& [tile, text] : expected) {
+        const auto found = drawn.find(tile);
+        ASSERT_NE(found, drawn.end()) << tile.first << ", " << tile.second;
+        EXPECT_EQ(found->second.toStdString(), text.toStdString()) << tile.first << ", " << tile.second;
+    }
 }
