@@ -6,8 +6,14 @@
 // of its start in page faults. Smaller blocks come from malloc as before;
 // every block goes back with free. Linked into the program only, and left
 // out of the sanitizer builds, which bring their own operator new.
+//
+// A large block is also handed to PrefaultQueue, whose thread faults it in
+// while its owner begins to fill it: on a virtual machine a fresh huge page
+// costs milliseconds to clear, and the long track's blocks are made on the
+// window thread.
 
 #include "platform/core/HugePageAllocator.h"
+#include "platform/core/PrefaultQueue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +43,10 @@ void* AllocateBlock(std::size_t size) noexcept
         return std::malloc(size == 0 ? 1 : size);
     const std::size_t rounded = (size + Huge - 1) / Huge * Huge;
     void* block = std::aligned_alloc(Huge, rounded);
-    if (block != nullptr)
+    if (block != nullptr) {
         (void)::madvise(block, rounded, MADV_HUGEPAGE); // a hint: refused, the block still works
+        PrefaultQueue::Queue(block, rounded);
+    }
     return block;
 }
 
@@ -52,6 +60,12 @@ void* AllocateOrThrow(std::size_t size)
             throw std::bad_alloc();
         handler();
     }
+}
+
+void FreeBlock(void* block) noexcept
+{
+    PrefaultQueue::Forget(block);
+    std::free(block);
 }
 
 } // namespace
@@ -86,32 +100,32 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* block) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void operator delete[](void* block) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void operator delete(void* block, std::size_t) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void operator delete[](void* block, std::size_t) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
-    std::free(block);
+    FreeBlock(block);
 }
 
 #endif

@@ -1,0 +1,189 @@
+#include "platform/core/PrefaultQueue.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace {
+
+// Faulted in per call: one huge page, so that a forgotten block is left soon.
+constexpr std::size_t Piece = std::size_t{2} << 20;
+
+struct Entry {
+    std::uint8_t* block = nullptr; // null: forgotten while it waited
+    std::size_t bytes = 0;
+};
+
+// Made once and never destroyed: the thread waits on it to the end.
+struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    // Under the mutex: the waiting blocks (a ring), the block being faulted
+    // in and whether it was forgotten meanwhile, and whether a thread runs.
+    std::array<Entry, PrefaultQueue::Capacity> ring{};
+    std::size_t head = 0;
+    std::size_t count = 0;
+    const std::uint8_t* active = nullptr;
+    bool forgotten = false;
+    bool running = false;
+    // Blocks waiting (not forgotten) or under way; read without the mutex
+    // by Forget, so that a delete costs one load while nothing waits.
+    std::atomic<std::size_t> busy{0};
+    std::atomic<std::size_t> faulted{0};
+};
+
+std::atomic<State*> g_state{nullptr};
+
+void Finished(State& s)
+{
+    if (s.busy.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        s.idle.notify_all();
+}
+
+void Run(State& s)
+{
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.wake.wait(lock, [&s] { return s.count > 0; });
+        const Entry entry = s.ring[s.head];
+        s.head = (s.head + 1) % s.ring.size();
+        --s.count;
+        if (entry.block == nullptr)
+            continue; // forgotten; counted off then
+        s.active = entry.block;
+        s.forgotten = false;
+        for (std::size_t done = 0; done < entry.bytes && !s.forgotten;) {
+            const std::size_t bytes = std::min(Piece, entry.bytes - done);
+            lock.unlock();
+            // Refused (a system without it, memory short): the owner faults the pages in itself.
+            const bool faulted = ::madvise(entry.block + done, bytes, MADV_POPULATE_WRITE) == 0;
+            lock.lock();
+            if (!faulted)
+                break;
+            done += bytes;
+            s.faulted.fetch_add(bytes, std::memory_order_relaxed);
+        }
+        s.active = nullptr;
+        Finished(s);
+    }
+}
+
+// A child of fork has no thread: nothing is queued there. The mutex is held
+// across the fork, so that the child's copy of the state is whole.
+void BeforeFork()
+{
+    if (State* s = g_state.load(std::memory_order_acquire))
+        s->mutex.lock();
+}
+
+void AfterForkInParent()
+{
+    if (State* s = g_state.load(std::memory_order_acquire))
+        s->mutex.unlock();
+}
+
+void AfterForkInChild()
+{
+    if (State* s = g_state.load(std::memory_order_acquire)) {
+        s->running = false;
+        s->count = 0;
+        s->active = nullptr;
+        s->busy.store(0, std::memory_order_relaxed);
+        s->mutex.unlock();
+    }
+}
+
+State* Start() noexcept
+{
+    static State* const state = []() -> State* {
+        auto* s = new (std::nothrow) State;
+        if (s == nullptr)
+            return nullptr;
+        try {
+            std::thread([s] { Run(*s); }).detach();
+            s->running = true;
+        } catch (...) {
+            // No thread: blocks are faulted in by their owners, as without the queue.
+        }
+        g_state.store(s, std::memory_order_release);
+        (void)::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+        return s;
+    }();
+    return state;
+}
+
+} // namespace
+
+namespace PrefaultQueue {
+
+void Queue(void* block, std::size_t bytes) noexcept
+{
+    // Whole pages within the block only.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) / page * page;
+    if (block == nullptr || to <= from)
+        return;
+    State* s = Start();
+    if (s == nullptr)
+        return;
+    std::lock_guard lock(s->mutex);
+    if (!s->running || s->count == s->ring.size())
+        return;
+    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from};
+    ++s->count;
+    s->busy.fetch_add(1, std::memory_order_acq_rel);
+    s->wake.notify_one();
+}
+
+void Forget(void* block) noexcept
+{
+    State* s = g_state.load(std::memory_order_acquire);
+    if (s == nullptr || block == nullptr || s->busy.load(std::memory_order_acquire) == 0)
+        return;
+    // A queued block starts on a page; a small block of the heap does not.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (reinterpret_cast<std::uintptr_t>(block) % page != 0)
+        return;
+    const auto* start = static_cast<const std::uint8_t*>(block);
+    std::lock_guard lock(s->mutex);
+    if (s->active == start)
+        s->forgotten = true;
+    for (std::size_t i = 0; i < s->count; ++i) {
+        Entry& entry = s->ring[(s->head + i) % s->ring.size()];
+        if (entry.block == start) {
+            entry.block = nullptr;
+            Finished(*s);
+        }
+    }
+}
+
+void WaitIdle() noexcept
+{
+    State* s = g_state.load(std::memory_order_acquire);
+    if (s == nullptr)
+        return;
+    std::unique_lock lock(s->mutex);
+    s->idle.wait(lock, [s] { return s->busy.load(std::memory_order_acquire) == 0; });
+}
+
+std::size_t GetFaultedBytes() noexcept
+{
+    State* s = g_state.load(std::memory_order_acquire);
+    return s == nullptr ? 0 : s->faulted.load(std::memory_order_relaxed);
+}
+
+} // namespace PrefaultQueue

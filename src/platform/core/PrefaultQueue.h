@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+
+// Faults in fresh blocks on a thread of its own. The first write to a fresh
+// page costs a fault and the clearing of the page in the writing thread; on
+// a virtual machine that fault is slow (some 7 ms a megabyte), and a long
+// track's columns, copies and pixels are fresh blocks of 8 to 32 MB made on
+// the window's thread. A queued block is faulted in writable, 2 MB at a
+// time from its start, while its owner begins to fill it: the pages the
+// owner reaches are already there, and where it overtakes the thread it
+// faults them in itself as before. Faulting in never changes what a block
+// holds, so neither the order nor the overlap matters for its contents.
+//
+// Nothing here allocates: the operator new of the program queues its large
+// blocks and its operator delete forgets them.
+namespace PrefaultQueue {
+
+// The blocks that wait at most; a block queued while all places are taken
+// is not faulted in ahead.
+inline constexpr std::size_t Capacity = 64;
+
+// Queues the block (bytes from block, which starts on a page) to be faulted
+// in. Starts the thread on the first call.
+void Queue(void* block, std::size_t bytes) noexcept;
+
+// The block is about to be given back: it leaves the queue, and the thread
+// stops faulting it in after the piece under way. Cheap when nothing waits.
+void Forget(void* block) noexcept;
+
+// Waits until no block waits or is being faulted in (for tests).
+void WaitIdle() noexcept;
+
+// Bytes faulted in so far (for tests).
+std::size_t GetFaultedBytes() noexcept;
+
+} // namespace PrefaultQueue

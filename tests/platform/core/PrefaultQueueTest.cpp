@@ -1,0 +1,135 @@
+#include "platform/core/PrefaultQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t Mb = std::size_t{1} << 20;
+
+struct Mapping {
+    explicit Mapping(std::size_t bytes)
+        : size(bytes),
+          data(static_cast<std::uint8_t*>(
+              ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+    }
+    ~Mapping()
+    {
+        if (data != MAP_FAILED)
+            ::munmap(data, size);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    std::size_t Resident() const
+    {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> pages((size + page - 1) / page);
+        if (::mincore(data, size, pages.data()) != 0)
+            return 0;
+        std::size_t resident = 0;
+        for (const unsigned char p : pages)
+            resident += (p & 1) != 0 ? page : 0;
+        return resident;
+    }
+
+    std::size_t size;
+    std::uint8_t* data;
+};
+
+} // namespace
+
+// A queued block is faulted in whole, and what its owner wrote before and
+// while it was faulted in stays as written.
+TEST(PrefaultQueueTest, FaultsInQueuedBlocksWithoutChangingThem)
+{
+    Mapping a(6 * Mb);
+    Mapping b(3 * Mb + 100); // not whole pages: the pages within are faulted in
+    ASSERT_NE(a.data, MAP_FAILED);
+    ASSERT_NE(b.data, MAP_FAILED);
+    std::memset(a.data, 0x5A, 4096);
+    a.data[5 * Mb + 7] = 0x33;
+    const std::size_t before = PrefaultQueue::GetFaultedBytes();
+
+    PrefaultQueue::Queue(a.data, a.size);
+    PrefaultQueue::Queue(b.data, b.size);
+    for (std::size_t i = 0; i < 3 * Mb; i += 4096)
+        b.data[i] = static_cast<std::uint8_t>(i / 4096); // the owner writes meanwhile
+    PrefaultQueue::WaitIdle();
+
+    EXPECT_EQ(PrefaultQueue::GetFaultedBytes() - before, 6 * Mb + 3 * Mb);
+    EXPECT_EQ(a.Resident(), 6 * Mb);
+    EXPECT_GE(b.Resident(), 3 * Mb);
+    for (std::size_t i = 0; i < 4096; ++i)
+        ASSERT_EQ(a.data[i], 0x5A) << i;
+    EXPECT_EQ(a.data[4096], 0);
+    EXPECT_EQ(a.data[5 * Mb + 7], 0x33);
+    for (std::size_t i = 0; i < 3 * Mb; i += 4096)
+        ASSERT_EQ(b.data[i], static_cast<std::uint8_t>(i / 4096)) << i;
+}
+
+// A block forgotten before it is given back is left alone (or left after
+// the piece under way), a block given back meanwhile costs nothing but a
+// refused call, and what does not fit in the queue or is not a block at all
+// is ignored.
+TEST(PrefaultQueueTest, ForgottenAndOverflowingBlocksAreLeftAlone)
+{
+    std::vector<Mapping*> blocks;
+    for (std::size_t i = 0; i < PrefaultQueue::Capacity + 8; ++i) {
+        blocks.push_back(new Mapping(4 * Mb));
+        ASSERT_NE(blocks.back()->data, MAP_FAILED);
+        PrefaultQueue::Queue(blocks.back()->data, blocks.back()->size);
+    }
+    PrefaultQueue::Queue(nullptr, 4 * Mb);
+    PrefaultQueue::Queue(blocks[0]->data + 1, 100); // no whole page
+    PrefaultQueue::Forget(nullptr);
+    PrefaultQueue::Forget(blocks[0]->data + 8); // not a block start
+    for (std::size_t i = 0; i < blocks.size(); i += 2) {
+        PrefaultQueue::Forget(blocks[i]->data);
+        delete blocks[i]; // unmapped at once
+        blocks[i] = nullptr;
+    }
+    PrefaultQueue::WaitIdle();
+    // The odd blocks that found a place were faulted in whole.
+    for (std::size_t i = 1; i < PrefaultQueue::Capacity; i += 2)
+        EXPECT_EQ(blocks[i]->Resident(), 4 * Mb) << i;
+    for (Mapping* block : blocks)
+        delete block;
+
+    // The queue works on afterwards.
+    Mapping c(2 * Mb);
+    PrefaultQueue::Queue(c.data, c.size);
+    PrefaultQueue::WaitIdle();
+    EXPECT_EQ(c.Resident(), 2 * Mb);
+}
+
+// A child of fork has no thread to fault blocks in: it queues and forgets
+// without waiting for one.
+TEST(PrefaultQueueTest, ForkedChildQueuesWithoutTheThread)
+{
+    Mapping a(2 * Mb);
+    PrefaultQueue::Queue(a.data, a.size);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Mapping b(2 * Mb);
+        PrefaultQueue::Queue(b.data, b.size);
+        PrefaultQueue::Forget(a.data);
+        PrefaultQueue::WaitIdle();
+        b.data[0] = 1;
+        ::_exit(b.data[0] == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    PrefaultQueue::WaitIdle();
+    EXPECT_EQ(a.Resident(), 2 * Mb);
+}
