@@ -90,6 +90,8 @@ public:
         std::uint64_t cost = 0;        // of the route found by the search
     };
     SearchStats GetLastStats() const { return stats_; }
+    // The requests waiting for the running one, for diagnosis and tests.
+    std::size_t GetWaitingRequests() const { return waiting_; }
 
     // False when the tile has no NOD subfile or is registered already; a
     // tile whose NOD view cannot be set up is registered holding no node.
@@ -198,6 +200,7 @@ private:
     std::mutex gateLock_;
     std::condition_variable gateFree_;
     bool busy_ = false; // a request runs
+    std::atomic<std::size_t> waiting_{0};  // requests waiting for it (changed under gateLock_)
     std::atomic<std::uint64_t> frameBudget_{0};
     mutable std::mutex dumpBaseLock_;
     std::wstring dumpBase_;

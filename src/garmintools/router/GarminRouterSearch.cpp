@@ -187,10 +187,16 @@ int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& s
     // lock ThreadSanitizer does not see.)
     {
         std::unique_lock<std::mutex> gate(gateLock_);
-        while (busy_) {
-            if (cancel && cancel->load())
-                return Cancelled;
-            gateFree_.wait_for(gate, std::chrono::milliseconds(20));
+        if (busy_) {
+            ++waiting_;
+            while (busy_) {
+                if (cancel && cancel->load()) {
+                    --waiting_;
+                    return Cancelled;
+                }
+                gateFree_.wait_for(gate, std::chrono::milliseconds(20));
+            }
+            --waiting_;
         }
         busy_ = true;
     }

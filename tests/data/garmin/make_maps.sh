@@ -21,6 +21,8 @@
 #                 routing_grid.txt is its junctions and the shortest routes
 #                 between 50 pairs of them (make_routing_grid.py)
 #   routing_grid_tiles.img  the same grid in three tiles (53100001-3)
+#   routing_parallel.img  map 52000003, two parallel residential roads
+#                 0.001 degrees apart, not joined
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -87,4 +89,32 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=grid --route --net --gmapsupp --family-id=5310 \
     --description="ROUTING GRID TILES" "$work/split"/5310000?.osm.gz)
 cp "$work/out/gmapsupp.img" "$here/routing_grid_tiles.img"
+
+# Two parallel roads, for positions equally far from both.
+cat >"$work/parallel.osm" <<'OSM'
+<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="make_maps">
+  <bounds minlat="47.7990" minlon="9.5990" maxlat="47.8020" maxlon="9.6040"/>
+  <node id="1" version="1" lat="47.8000000" lon="9.6000000"/>
+  <node id="2" version="1" lat="47.8000000" lon="9.6030000"/>
+  <node id="3" version="1" lat="47.8010000" lon="9.6000000"/>
+  <node id="4" version="1" lat="47.8010000" lon="9.6030000"/>
+  <way id="100" version="1">
+    <nd ref="1"/>
+    <nd ref="2"/>
+    <tag k="highway" v="residential"/>
+    <tag k="name" v="South Road"/>
+  </way>
+  <way id="101" version="1">
+    <nd ref="3"/>
+    <nd ref="4"/>
+    <tag k="highway" v="residential"/>
+    <tag k="name" v="North Road"/>
+  </way>
+</osm>
+OSM
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
+    --mapname=52000003 --description="PARALLEL ROADS" "$work/parallel.osm")
+cp "$work/out/52000003.img" "$here/routing_parallel.img"
 ls -l "$here"/routing_*

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,59 @@ TEST_F(RouterDumps, AnUnwritableDumpLeavesTheSearchAlone)
     ASSERT_EQ(router.FindRoute(foot, source, destination, dumped), GarminRouter::Found);
     EXPECT_EQ(dumped.size(), plain.size());
     EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
+}
+
+// A search of more than a hundred frames: the mainland's streets towards an
+// island whose ferry is avoided, under a budget small enough. Every frame
+// has its own file, frame 100 as q.100.gpx, which the GPX reader and
+// gpsbabel read.
+TEST_F(RouterDumps, TheHundredthFrameHasAFileOfItsOwn)
+{
+    kvtest::TempFolder folder("kv-dumps");
+    const PathProfileFoot noFerry{false, true, false};
+    const GarminPosition island{47.7320, 9.6272};  // the island street
+    std::vector<GarminPosition> route;
+    ASSERT_EQ(router.FindRoute(foot, source, island, route), GarminRouter::Found);
+    route.clear();
+    ASSERT_EQ(router.FindRoute(noFerry, source, island, route), GarminRouter::NoRoute);
+    std::uint64_t entries = 4;
+    for (; entries < 2000; entries += (entries + 7) / 8) {
+        router.SetFrameBudget(entries * 72);
+        router.FindRoute(noFerry, source, island, route);
+        if (router.GetLastStats().frames > 100)
+            break;
+    }
+    const std::size_t frames = router.GetLastStats().frames;
+    ASSERT_GT(frames, 100u) << "no budget gives 101 frames";
+
+    const std::string base = folder.Path("q");
+    router.SetDumpBase(std::wstring(base.begin(), base.end()));
+    EXPECT_EQ(router.FindRoute(noFerry, source, island, route), GarminRouter::OutOfMemory);
+    ASSERT_EQ(router.GetLastStats().frames, frames);
+    std::set<std::string> expected, written;
+    for (std::size_t k = 0; k < frames; ++k)
+        expected.insert(std::filesystem::path(
+            Narrow(GarminRouter::FormatDumpPath(std::wstring(base.begin(), base.end()), k))).filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, expected);
+    ASSERT_TRUE(written.count("q.100.gpx"));
+
+    const ProjectContent hundredth = Read(folder.Path("q.100.gpx"));
+    EXPECT_EQ(hundredth.name, L"Links");
+    ASSERT_GT(hundredth.tracks.GetCount(), 0u);
+    for (std::size_t i = 0; i < hundredth.tracks.GetCount(); ++i) {
+        TraceName name;
+        EXPECT_TRUE(ParseTraceName(hundredth.tracks[i]->name, name)) << Narrow(hundredth.tracks[i]->name);
+        EXPECT_GE(name.f, name.g);
+    }
+
+    if (std::system("command -v gpsbabel >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gpsbabel is not installed";
+    const std::string out = folder.Path("q.100.csv");
+    const std::string command = "gpsbabel -t -i gpx -f '" + folder.Path("q.100.gpx") + "' -o unicsv -F '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_GT(std::filesystem::file_size(out), 0u);
 }
 
 } // namespace

@@ -20,11 +20,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cwchar>
 #include <iomanip>
 #include <limits>
+#include <future>
 #include <map>
+#include <mutex>
 #include <queue>
 #include <random>
 #include <string>
@@ -558,6 +562,91 @@ TEST_F(RoutingSearch, ConcurrentRequestsGiveTheSequentialResults)
         ASSERT_EQ(got[i].size(), expected[i].size()) << i;
         for (std::size_t k = 0; k < got[i].size(); ++k)
             EXPECT_TRUE(Same(got[i][k], expected[i][k])) << i << " " << k;
+    }
+}
+
+// A profile that holds the search at its first price, after saying so,
+// until it is released: the request holds the router meanwhile.
+class HeldProfile : public PathProfileFoot {
+public:
+    HeldProfile() : PathProfileFoot(false, false, false) {}
+    std::int64_t GetCost(const NodArc& arc) const override
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        if (!reached_) {
+            reached_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        }
+        return PathProfileFoot::GetCost(arc);
+    }
+    void WaitUntilReached() const
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait(lock, [this] { return reached_; });
+    }
+    void Release() const
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    mutable bool reached_ = false, released_ = false;
+};
+
+// A request that waits for the running one on the same router ends
+// cancelled, without a route, as soon as it is cancelled, whether the cancel
+// came before it began to wait or while it waits; the running request,
+// held meanwhile, goes on to the route it finds alone.
+TEST_F(RoutingSearch, CancellingARequestThatWaitsForAnotherLeavesTheOtherAlone)
+{
+    Open("routing_town.img");
+    const PathProfileFoot foot(false, false, false);
+    const GarminPosition s = At(1), d = At(25);
+    std::vector<GarminPosition> alone;
+    ASSERT_EQ(router.FindRoute(foot, s, d, alone), GarminRouter::Found);
+    ASSERT_GE(alone.size(), 2u);
+    for (const bool whileWaiting : {false, true}) {
+        SCOPED_TRACE(whileWaiting ? "cancelled while waiting" : "cancelled before waiting");
+        const HeldProfile held;
+        std::vector<GarminPosition> running, waiting;
+        int runningStatus = -1, waitingStatus = -1;
+        std::thread first([&] { runningStatus = router.FindRoute(held, s, d, running); });
+        held.WaitUntilReached();
+
+        std::atomic<bool> cancel{!whileWaiting};
+        std::promise<void> ended;
+        std::future<void> hasEnded = ended.get_future();
+        std::thread second([&] {
+            waitingStatus = router.FindRoute(foot, At(5), At(21), waiting, &cancel);
+            ended.set_value();
+        });
+        if (whileWaiting) {
+            while (router.GetWaitingRequests() == 0 &&
+                hasEnded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                std::this_thread::yield();
+            EXPECT_EQ(router.GetWaitingRequests(), 1u);
+            cancel = true;
+        }
+        // The waiting request ends while the first is still held. (The bound
+        // only keeps a request that never sees its cancel from hanging the
+        // test; it ends within one 20 ms wait of the cancel.)
+        EXPECT_TRUE(hasEnded.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+            << "the waiting request did not end while the other one was held";
+        held.Release();
+        second.join();
+        first.join();
+        EXPECT_EQ(waitingStatus, GarminRouter::Cancelled);
+        EXPECT_TRUE(waiting.empty());
+        EXPECT_EQ(router.GetWaitingRequests(), 0u);
+        EXPECT_EQ(runningStatus, GarminRouter::Found);
+        ASSERT_EQ(running.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            EXPECT_TRUE(Same(running[i], alone[i])) << i;
     }
 }
 

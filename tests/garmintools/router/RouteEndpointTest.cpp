@@ -9,6 +9,9 @@
 #include "garmintools/router/RouteEndpoint.h"
 #include "garmintools/router/SegmentDistance.h"
 
+#include "garmin/img/GarminSubImage.h"
+#include "garmin/img/RgnCursor.h"
+#include "garmin/img/TreFile.h"
 #include "garmin/set/GarminMapSet.h"
 #include "support/TestSupport.h"
 #include "support/garmintools/router/RoutingTownTopology.h"
@@ -291,4 +294,67 @@ TEST(RouteEndpointTest, AStubLongerThanTheLengthFieldSaturates)
     EXPECT_EQ(source.stubs[0].length, 0xFFFF);
     EXPECT_EQ(source.stubs[0].headingIn, 64);  // east
     EXPECT_EQ(destination.stubCount, 0u);
+}
+
+// Two parallel east-west roads 0.001 degrees apart: a position exactly
+// midway is as far from one as from the other, and the road met first in the
+// map's order (level-0 subdivisions, polylines within each) keeps it, for a
+// source and a destination alike. A little nearer the other road, that one
+// takes it.
+TEST(RouteEndpointTest, EqualDistancesKeepTheFirstRoad)
+{
+    GarminRouter router;
+    GarminRouterListener listener{router};
+    GarminMapSet map;
+    map.AddListener(&listener);
+    ASSERT_TRUE(map.Open(kvtest::TestDataPath("data/garmin/routing_parallel.img").wstring(), L"", false));
+    const GarminSubImage& tile = *map.GetTiles().front();
+    const TreFile& tre = *tile.GetTre();
+    std::vector<const std::uint8_t*> roads;  // polyline records, in the order met
+    for (unsigned j = 0; j < tre.GetSubdivisionCount(0); ++j) {
+        RgnCursor cursor;
+        for (bool more = cursor.BeginPolylines(tile, 0, j, true); more; more = cursor.Next())
+            if (cursor.Object().GetNetRoad())
+                roads.push_back(cursor.Object().GetRecord());
+    }
+    ASSERT_EQ(roads.size(), 2u);
+
+    // Each road from a position just beyond it, away from the other.
+    const PathProfileCar car(false, false, false);
+    const double west = 9.6005, east = 9.6025;
+    RouteEndpoint south, north;
+    ASSERT_TRUE(router.SnapToRoad(south, car, 47.7995, west, true));
+    ASSERT_TRUE(router.SnapToRoad(north, car, 47.8015, west, true));
+    ASSERT_NE(south.object, north.object);
+    ASSERT_EQ(south.polyline.size(), 2u);
+    ASSERT_EQ(north.polyline.size(), 2u);
+    const double southLat = south.polyline[0].lat, northLat = north.polyline[0].lat;
+    ASSERT_EQ(south.polyline[1].lat, southLat);
+    ASSERT_EQ(north.polyline[1].lat, northLat);
+    const double midway = (southLat + northLat) / 2;
+    const RouteEndpoint& second = south.object == roads[0] ? north : south;
+    const double nearerSecond = midway + (second.polyline[0].lat - midway) / 1000;
+
+    struct Case {
+        double lat, lon;
+        bool isSource;
+        const std::uint8_t* road;
+    };
+    const Case cases[] = {{midway, west, true, roads[0]}, {midway, west, false, roads[0]},
+        {midway, east, true, roads[0]}, {midway, east, false, roads[0]}, {nearerSecond, west, true, roads[1]},
+        {nearerSecond, east, false, roads[1]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(10) << c.lat << " " << c.lon << " " << c.isSource);
+        const GarminPosition q{c.lat, c.lon};
+        if (c.lat == midway) {
+            double f;
+            ASSERT_EQ(SegmentDistance(south.polyline[0], south.polyline[1], q, f),
+                SegmentDistance(north.polyline[0], north.polyline[1], q, f));
+        }
+        RouteEndpoint endpoint;
+        ASSERT_TRUE(router.SnapToRoad(endpoint, car, c.lat, c.lon, c.isSource));
+        EXPECT_EQ(endpoint.object, c.road);
+        EXPECT_EQ(endpoint.snapped.lat, c.road == south.object ? southLat : northLat);
+        EXPECT_EQ(endpoint.snapped.lon, c.lon);
+    }
 }
