@@ -11,11 +11,13 @@
 #   select      a key in the project tree that makes the track the current row
 #               until the window takes the next key
 #   row step    the Down key in the points list until the window takes the next key
-#   preferences Options/Preferences, a page not shown before, and OK with every
+#   preferences Options/Preferences (beside the same xdotool runs with nothing
+#               to do), a page not shown before, and OK with every
 #               page shown, each until the window takes the next key
 # Then once, without a file, with 50 saved Garmin map configurations:
 #   projection  the World Map page's "&Test" (Alt+T), which checks the main
-#               projection with PROJ and redraws the preview
+#               projection with PROJ and redraws the preview; then the same
+#               on the Garmin Map page
 #   drop-down   a click on the arrow beside the toolbar's Garmin map button
 #               until the "Garmin Map Select" list takes the next key
 # "Takes a key" is proved by the program itself: with KV_INPUT_ECHO set it
@@ -117,6 +119,26 @@ probe() {
     xdotool key --clearmodifiers --delay 0 shift
     echo_line "$n"
 }
+# Options/Preferences, then the keyboard focus to the sheet: no window manager
+# hands it over, and keys sent to the blocked main window are dropped.
+open_preferences() {
+    local sheet
+    xdotool key --delay 0 alt+o p
+    local deadline=$(( $(date +%s) + 300 ))
+    # Not "search --sync": it looks only every half second.
+    until sheet=$(xdotool search --onlyvisible --name "^Preferences\$" 2>/dev/null | head -n1) && [ -n "$sheet" ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || { echo "no Preferences sheet" >&2; exit 1; }
+    done
+    xdotool windowfocus --sync "$sheet"
+}
+# The same runs of xdotool with nothing to do (a key, a search that finds the
+# main window, its focus): the floor of opening the sheet.
+open_floor() {
+    local window
+    xdotool key --delay 0 ctrl
+    window=$(xdotool search --onlyvisible --name "Korvalinde" 2>/dev/null | head -n1)
+    xdotool windowfocus --sync "$window"
+}
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) / 1000 }'; }
 # Times an action: "$@" is run, then the window's next answer is awaited.
 timed() {
@@ -162,6 +184,9 @@ for points in "${sizes[@]}"; do
     wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$name" | head -n1)
     [ -n "$wid" ] || { echo "no window of the program with $name in its title" >&2; exit 1; }
     xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
+    # No window manager gives the window the focus: without it Qt holds the
+    # window inactive and its menu shortcuts (Alt+O) do nothing.
+    xdotool windowfocus --sync "$wid"
     xdotool mousemove --window "$wid" 800 500
     t1=$(probe)
     start=$(ms "$t0" "$t1")
@@ -224,7 +249,12 @@ for points in "${sizes[@]}"; do
     # The Preferences sheet: Options/Preferences until the sheet answers (it
     # builds only the page shown), Ctrl+Tab to a page not built yet, then
     # every page once and OK, which applies the settings.
-    prefsOpen=$(timed xdotool key --delay 0 alt+o p)
+    openFloors=""
+    for _ in 1 2 3 4 5; do
+        openFloors+="$(timed open_floor) "
+    done
+    openFloor=$(echo "$openFloors" | median)
+    prefsOpen=$(timed open_preferences)
     prefsSwitch=$(timed xdotool key --delay 0 ctrl+Tab)
     for _ in $(seq 1 19); do
         xdotool key --delay 0 ctrl+Tab
@@ -249,6 +279,7 @@ for points in "${sizes[@]}"; do
     printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$selectSlice"
     printf '  %-46s %8s ms   (median of: %s)\n' "move the current row in the points list" "$step" "$(echo "$steps" | xargs)"
     printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$stepSlice"
+    printf '  %-46s %8s ms   (median of: %s)\n' "a key, a window search and a focus (its floor)" "$openFloor" "$(echo "$openFloors" | xargs)"
     printf '  %-46s %8s ms\n' "open Options/Preferences" "$prefsOpen"
     printf '  %-46s %8s ms\n' "show a Preferences page not shown before" "$prefsSwitch"
     printf '  %-46s %8s ms\n' "OK with every Preferences page shown" "$prefsOk"
@@ -301,6 +332,7 @@ app_pid=$!
 wid=$(timeout 300 xdotool search --sync --onlyvisible --name "Korvalinde" | head -n1)
 [ -n "$wid" ] || { echo "no window of the program" >&2; exit 1; }
 xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
+xdotool windowfocus --sync "$wid"
 xdotool mousemove --window "$wid" 800 500
 probe >/dev/null
 
@@ -311,26 +343,36 @@ done
 floor=$(echo "$floors" | median)
 clicks=""
 for _ in 1 2 3 4 5; do
-    clicks+="$(timed xdotool mousemove --window "$wid" 800 990 click 1) "
+    xdotool mousemove --window "$wid" 800 990
+    clicks+="$(timed xdotool click --delay 0 1) "
 done
 clickFloor=$(echo "$clicks" | median)
 
 # The World Map page: its "&Test" button redraws the preview.
-timed xdotool key --delay 0 alt+o p >/dev/null
-xdotool search --onlyvisible --name "^Preferences\$" >/dev/null || { echo "no Preferences sheet" >&2; exit 1; }
+timed open_preferences >/dev/null
 tests=""
 for _ in 1 2 3 4 5 6 7; do
     tests+="$(timed xdotool key --delay 0 alt+t) "
 done
 projectionTest=$(echo "$tests" | median)
+# The Garmin Map page (two pages on) has the same "&Test" for its projection.
+xdotool key --delay 0 ctrl+Tab ctrl+Tab
+probe >/dev/null
+garminTests=""
+for _ in 1 2 3 4 5 6 7; do
+    garminTests+="$(timed xdotool key --delay 0 alt+t) "
+done
+garminProjectionTest=$(echo "$garminTests" | median)
 xdotool key --delay 0 Escape
+xdotool windowfocus --sync "$wid"
 probe >/dev/null
 
 # The arrow beside the Garmin map button of the toolbar (at 548, 38 in the
 # default layout of a 1600 pixel wide window); Escape closes the list.
 opens=""
 for _ in 1 2 3 4 5 6 7; do
-    opens+="$(timed xdotool mousemove --window "$wid" 548 38 click 1) "
+    xdotool mousemove --window "$wid" 548 38
+    opens+="$(timed xdotool click --delay 0 1) "
     xdotool search --onlyvisible --name "^Garmin Map Select\$" >/dev/null || { echo "the list did not open" >&2; exit 1; }
     xdotool key --delay 0 Escape
     probe >/dev/null
@@ -345,4 +387,5 @@ echo "map preferences (50 saved Garmin map configurations)"
 printf '  %-46s %8s ms   (median of: %s)\n' "a key with nothing to do (the floor)" "$floor" "$(echo "$floors" | xargs)"
 printf '  %-46s %8s ms   (median of: %s)\n' "a click on the status bar (the click floor)" "$clickFloor" "$(echo "$clicks" | xargs)"
 printf '  %-46s %8s ms   (median of: %s)\n' "projection test redraws the preview" "$projectionTest" "$(echo "$tests" | xargs)"
+printf '  %-46s %8s ms   (median of: %s)\n' "the same on the Garmin Map page" "$garminProjectionTest" "$(echo "$garminTests" | xargs)"
 printf '  %-46s %8s ms   (median of: %s)\n' "drop-down opens with 50 saved configurations" "$dropDown" "$(echo "$opens" | xargs)"
