@@ -29,7 +29,7 @@
 # same file; their start is timed until their window shows, and the ratio printed.
 #
 # The program also writes every wait of its window thread between two turns
-# of its event loop of 20 ms or more (KV_SLICE_LOG); the longest during the
+# of its event loop of 16 ms or more (KV_SLICE_LOG); the longest during the
 # start, the selection and the row steps are printed with the thread CPU time
 # they took, and the window thread's CPU time until the window answered and
 # for the whole run.
@@ -238,11 +238,15 @@ for points in "${sizes[@]}"; do
     probe >/dev/null
     read_clock
     stepsT0=$NOW
+    stepsCpu0=$(thread_cpu_ms)
     steps=""
     for _ in 1 2 3 4 5 6 7; do
         steps+="$(timed xdotool key --delay 0 Down) "
     done
     step=$(echo "$steps" | median)
+    # The window thread's own time a step (with its probe), which the key
+    # floor of xdotool does not hide.
+    stepCpu=$(awk -v a="$stepsCpu0" -v b="$(thread_cpu_ms)" 'BEGIN { printf "%.1f", (b - a) / 7 }')
     read_clock
     stepSlice=$(longest_slice "$stepsT0" "$NOW")
 
@@ -278,6 +282,7 @@ for points in "${sizes[@]}"; do
     printf '  %-46s %8s ms\n' "  window-thread CPU, the selection and 2 s after" "$selectCpu"
     printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$selectSlice"
     printf '  %-46s %8s ms   (median of: %s)\n' "move the current row in the points list" "$step" "$(echo "$steps" | xargs)"
+    printf '  %-46s %8s ms\n' "  window-thread CPU a step" "$stepCpu"
     printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$stepSlice"
     printf '  %-46s %8s ms   (median of: %s)\n' "a key, a window search and a focus (its floor)" "$openFloor" "$(echo "$openFloors" | xargs)"
     printf '  %-46s %8s ms\n' "open Options/Preferences" "$prefsOpen"

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int TurnIntervalMs = 5;
-constexpr std::int64_t ReportedFromUs = 20'000;
+constexpr std::int64_t ReportedFromUs = 16'000; // a frame at 60 Hz
 
 std::int64_t WallMicroseconds()
 {

@@ -8,7 +8,7 @@
 // For measuring how long the window's thread stays away from its events: when
 // the environment variable KV_SLICE_LOG names a file, a timer on that thread
 // asks for a turn every few milliseconds, and every wait between two turns of
-// 20 ms or more is written there as one line,
+// 16 ms (a frame) or more is written there as one line,
 // "<microseconds since 1970 at its end> <wall ms> <thread CPU ms>".
 // The first line covers the start up to the first turn of an event loop.
 // Off (nothing installed) when the variable is not set.
