@@ -5,10 +5,12 @@
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "controls/qt/ColumnTreeView.h"
+#include "garmin/server/GarminMapFamily.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "prefs/sheet/TreePropSheet.h"
+#include "support/TestSupport.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -18,9 +20,11 @@
 #include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -45,10 +49,12 @@ protected:
         std::filesystem::create_directories(m_folder.File("profile"));
         m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
         m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
-        profiletest::WriteBytes(IniPath(), "[Settings]\nEulaConfirmed=1\n");
+        FreshProfile();
     }
 
     std::string IniPath() const { return m_folder.File("profile/Korvalinde.ini"); }
+    // A new user's profile.
+    void FreshProfile() const { profiletest::WriteBytes(IniPath(), "[Settings]\nEulaConfirmed=1\n"); }
     std::string ReadIni() const { return profiletest::ReadBytes(IniPath()); }
     std::wstring Value(const wchar_t* key) const
     {
@@ -71,17 +77,59 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         if (before)
             before(app);
-        qttest::WhenModalShown watch(
-            [&](QDialog* dialog) { action(*static_cast<TreePropSheet::CTreePropSheet*>(dialog)); },
-            qttest::WhenModalShown::Then::Reject, QStringLiteral("TreePropSheet"));
-        EXPECT_TRUE(app.GetMainFrame()->OnCmdMsg(CmdId::OptionsPreferences));
-        EXPECT_TRUE(watch.Done());
+        Preferences(app, action);
         if (after)
             after(app);
         app.ExitInstance(0);
     }
 
+    // Opens Options/Preferences in the running program for the action.
+    static void Preferences(CApp& app, const std::function<void(TreePropSheet::CTreePropSheet&)>& action)
+    {
+        qttest::WhenModalShown watch(
+            [&](QDialog* dialog) { action(*static_cast<TreePropSheet::CTreePropSheet*>(dialog)); },
+            qttest::WhenModalShown::Then::Reject, QStringLiteral("TreePropSheet"));
+        EXPECT_TRUE(app.GetMainFrame()->OnCmdMsg(CmdId::OptionsPreferences));
+        EXPECT_TRUE(watch.Done());
+    }
+
     static void Key(QWidget* widget, Qt::Key key) { QTest::keyClick(widget, key); }
+
+    // The user's way to the Garmin Map page: Ctrl+Tab to the page (unless
+    // the sheet opens there), Tab into "Map file", the text typed over what
+    // the field held, Enter for OK.
+    static void TypeGarminMap(TreePropSheet::CTreePropSheet& sheet, const std::string& path)
+    {
+        ASSERT_EQ(sheet.focusWidget(), sheet.GetTree());
+        for (int i = 0; i < 20 && sheet.GetActiveIndex() != 5; ++i)
+            QTest::keyClick(sheet.focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(sheet.GetActiveIndex(), 5);
+        Key(sheet.focusWidget(), Qt::Key_Tab);
+        auto* field = qobject_cast<QLineEdit*>(sheet.focusWidget());
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->accessibleName(), QStringLiteral("Map file"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromStdString(path));
+        Key(field, Qt::Key_Return);
+    }
+
+    // A folder of the test's own holding a copy of a committed test map.
+    std::string MapFolder(const char* name, const char* map) const
+    {
+        const std::string folder = m_folder.File(name);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(kvtest::TestDataPath(std::string("data/garmin/") + map), folder + "/" + map);
+        return folder;
+    }
+
+    // What the map view shows once the Garmin map's picture is finished.
+    static QImage Picture(CRouteMapView& view)
+    {
+        CRouteMapCanvas& map = view.GetMap();
+        map.grab(); // starts the render
+        view.GetGarminServer().WaitForPicture();
+        return map.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     // A file in the test's folder with the given bytes.
     std::string WriteFile(const char* name, const std::string& bytes) const
@@ -284,6 +332,108 @@ TEST_F(PreferencesSheetTest, TheMainViewProjectionReprojectsTheMainMapOnOk)
             EXPECT_EQ(range.latMax, 90.0);
         });
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A point of the town map, and the area of the street grid map.
+constexpr double TownLon = 9.404;
+constexpr double TownLat = 47.604;
+constexpr double GridWest = 9.59;
+constexpr double GridEast = 9.67;
+constexpr double GridSouth = 47.79;
+constexpr double GridNorth = 47.85;
+// The town's pond.
+const QRgb Water = qRgb(0xA9, 0xEF, 0xFF);
+
+bool HasColour(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The share of the picture's pixels drawn dark: streets and their labels.
+double DarkShare(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return static_cast<double>(dark) / (image.width() * image.height());
+}
+
+bool Shows(const IMapServer& server, double longitude, double latitude)
+{
+    Point pixel;
+    return server.GeoToPixelPt(longitude, latitude, &pixel, true) && server.GetClientRect().Contains(pixel);
+}
+
+// A new user reaches the Garmin map from the menus alone: the town map typed
+// on the Garmin Map page, as its file or as the folder that holds it, is
+// what Map/Navigation/Garmin Map shows, and the profile keeps it.
+TEST_F(PreferencesSheetTest, AGarminMapTypedOnItsPageIsWhatTheMapMenuShows)
+{
+    const std::string folder = MapFolder("town", "town6.img");
+    const std::pair<const char*, std::string> cases[] = {{"the map file", folder + "/town6.img"},
+                                                         {"the map's folder", folder}};
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        FreshProfile();
+        qttest::MessageBoxCapture boxes;
+        RunProgram([&](TreePropSheet::CTreePropSheet& sheet) { TypeGarminMap(sheet, path); },
+                   [&](CApp& app) {
+                       CRouteMapView& view = *app.GetMainFrame()->GetMapView();
+                       ASSERT_EQ(view.GetMap().GetMapServer(), &view.GetWorldServer()) << "OK alone switches nothing";
+                       QAction* garminMap = app.GetMainFrame()->GetAction(CmdId::MapGarminMap);
+                       ASSERT_NE(garminMap, nullptr);
+                       garminMap->trigger();
+                       GarminMapServer& garmin = view.GetGarminServer();
+                       ASSERT_EQ(view.GetMap().GetMapServer(), &garmin);
+                       EXPECT_TRUE(garmin.IsMapOpen());
+                       EXPECT_EQ(garmin.GetTitle(), Utf8ToWide(path));
+                       EXPECT_TRUE(Shows(garmin, TownLon, TownLat));
+                       EXPECT_TRUE(HasColour(Picture(view), Water)) << "the town's pond is drawn";
+                   });
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(Value(L"GarminMapPath"), Utf8ToWide(path));
+    }
+}
+
+// With the Garmin map on view, OK on the Garmin Map page alone shows the map
+// typed there, no menu command needed.
+TEST_F(PreferencesSheetTest, OkOnTheGarminMapPageRedrawsTheShownGarminMapWithTheNewMap)
+{
+    const std::string town = MapFolder("town", "town6.img") + "/town6.img";
+    const std::string grid = MapFolder("grid", "routing_grid.img") + "/routing_grid.img";
+    qttest::MessageBoxCapture boxes;
+    RunProgram([&](TreePropSheet::CTreePropSheet& sheet) { TypeGarminMap(sheet, town); },
+               [&](CApp& app) {
+                   CRouteMapView& view = *app.GetMainFrame()->GetMapView();
+                   GarminMapServer& garmin = view.GetGarminServer();
+                   app.GetMainFrame()->GetAction(CmdId::MapGarminMap)->trigger();
+                   ASSERT_EQ(view.GetMap().GetMapServer(), &garmin);
+                   ASSERT_EQ(garmin.GetTitle(), Utf8ToWide(town));
+                   const QImage before = Picture(view);
+                   ASSERT_TRUE(HasColour(before, Water)) << "the town is on view";
+
+                   Preferences(app, [&](TreePropSheet::CTreePropSheet& sheet) { TypeGarminMap(sheet, grid); });
+                   ASSERT_EQ(view.GetMap().GetMapServer(), &garmin);
+                   EXPECT_TRUE(garmin.IsMapOpen());
+                   EXPECT_EQ(garmin.GetTitle(), Utf8ToWide(grid));
+                   double lon = 0.0;
+                   double lat = 0.0;
+                   ASSERT_TRUE(garmin.GetCenter(&lon, &lat));
+                   EXPECT_TRUE(lon > GridWest && lon < GridEast && lat > GridSouth && lat < GridNorth)
+                       << lon << ", " << lat;
+                   const QImage after = Picture(view);
+                   EXPECT_FALSE(HasColour(after, Water)) << "the town is gone";
+                   // The street grid covers the whole view, the town a spot of it.
+                   EXPECT_GT(DarkShare(after), 0.1);
+                   EXPECT_LT(DarkShare(before), 0.05);
+               });
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Value(L"GarminMapPath"), Utf8ToWide(grid));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/settings/GarminMapConfigList.h"
 #include "app/settings/MapListController.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
 #include <QPointer>
@@ -113,6 +114,26 @@ TEST_F(DlgMapListTest, TheFirstEqualConfigurationIsSelectedElsePreferences)
     Open();
     EXPECT_EQ(Items(), QStringList{"<Preferences...>"});
     EXPECT_EQ(list->GetList()->currentRow(), 0);
+}
+
+// A screen reader finds the list by its caption and each entry by its title.
+TEST_F(DlgMapListTest, TheListAndItsItemsAreAccessibleByTheirTitles)
+{
+    controller.current = Map(L"/maps/hills.img");
+    Open();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(list->GetList());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::List);
+    EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Garmin Map Select"));
+    const QStringList titles{"Town", "Hills", "Town 2", "<Preferences...>"};
+    ASSERT_EQ(box->childCount(), titles.size());
+    for (int i = 0; i < box->childCount(); ++i) {
+        QAccessibleInterface* item = box->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name), titles[i]);
+        EXPECT_EQ(item->state().selected, i == 1) << i;
+    }
 }
 
 TEST_F(DlgMapListTest, KeysOnlyMoveEnterChoosesAndTheListCloses)

@@ -138,7 +138,7 @@ TEST_F(PreferencePagesTest, HelpAsksForThePageShown)
 TEST_F(PreferencePagesTest, EveryControlOfABuiltPageCarriesItsLabel)
 {
     ASSERT_FALSE(Run(0, [&] {
-        for (int index : {0, 1, 2, 4, 5, 9, 14, 16, 17, 19}) {
+        for (int index : {0, 1, 2, 3, 4, 5, 9, 14, 16, 17, 19}) {
             GoTo(index);
             for (QWidget* control : Page().findChildren<QWidget*>()) {
                 if ((control->focusPolicy() & Qt::TabFocus) == 0 || !control->isVisibleTo(&Page()))
