@@ -5,6 +5,7 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminProjection.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/core/ViewPixels.h"
 
 #include <QPainter>
 
@@ -200,6 +201,7 @@ void GarminMap::CollectPoints(Pass& pass)
 {
     const GarminTyp& typ = set_.GetTyp();
     const unsigned level = pass.job.level;
+    const ViewPixels pixels(pass.server);
     for (const Subdivision& sub : pass.subdivisions) {
         if (pass.Stopped())
             break;
@@ -214,7 +216,7 @@ void GarminMap::CollectPoints(Pass& pass)
             if (!object.GetPoint(position, &label))
                 continue;
             Point pixel;
-            if (!pass.server.GeoToPixelPt(position.lon, position.lat, &pixel, true) || !IsInside(pass.job.client, pixel))
+            if (!pixels.ToPixel(position.lon, position.lat, &pixel) || !IsInside(pass.job.client, pixel))
                 continue;
             pass.points.push_back({type, pixel});
             if (style->font < 0 || !pointLabels)
