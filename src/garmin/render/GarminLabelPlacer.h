@@ -24,6 +24,10 @@ public:
 
     // Starts the labels of a render of the client rectangle.
     void Begin(const Rect& client);
+    // Makes room for count more candidates; the room is kept from render
+    // to render. HasRoom is false until room was made.
+    void Reserve(std::size_t count) { candidates_.reserve(candidates_.size() + count); }
+    bool HasRoom() const { return candidates_.capacity() > 0; }
     // A candidate of the text, as the style writes it, for an object: a point
     // at its pixel; a polygon at its anchor, if in the client rectangle; a
     // polyline along a to b, if either end is in the client rectangle, or

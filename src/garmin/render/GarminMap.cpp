@@ -5,6 +5,7 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminProjection.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/core/ViewPixels.h"
 
 #include <QPainter>
 
@@ -70,6 +71,7 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 
 void GarminMap::Close()
 {
+    polygons_.clear();
     typQt_->Reset();
     set_.Close();
 }
@@ -158,6 +160,13 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     labels_.Begin(job.client);
     set_.Collect(ServerProjection(server), job.client, job.level, pass.subdivisions,
                  showSubdivisions_ ? &pass.frames : nullptr, HotAreaSize);
+    // Every object gives at most one label candidate. The first render
+    // makes room for all of them at once rather than letting the list grow
+    // (and be copied) on the way, which touches new memory at every step;
+    // pages of the room no candidate reaches stay untouched. Later renders
+    // find the room kept.
+    if (!labels_.HasRoom())
+        labels_.Reserve(CountObjects(pass));
 
     CollectPoints(pass);
     // The first stage ends with the point labels placed, so that an
@@ -192,6 +201,7 @@ void GarminMap::CollectPoints(Pass& pass)
 {
     const GarminTyp& typ = set_.GetTyp();
     const unsigned level = pass.job.level;
+    const ViewPixels pixels(pass.server);
     for (const Subdivision& sub : pass.subdivisions) {
         if (pass.Stopped())
             break;
@@ -206,7 +216,7 @@ void GarminMap::CollectPoints(Pass& pass)
             if (!object.GetPoint(position, &label))
                 continue;
             Point pixel;
-            if (!pass.server.GeoToPixelPt(position.lon, position.lat, &pixel, true) || !IsInside(pass.job.client, pixel))
+            if (!pixels.ToPixel(position.lon, position.lat, &pixel) || !IsInside(pass.job.client, pixel))
                 continue;
             pass.points.push_back({type, pixel});
             if (style->font < 0 || !pointLabels)
@@ -240,7 +250,8 @@ void GarminMap::DrawPolygons(Pass& pass)
     if (pass.Stopped())
         return;
     const GarminTyp& typ = set_.GetTyp();
-    const std::vector<GarminSetObject> polygons = set_.CollectPolygons(pass.subdivisions, pass.job.level);
+    std::vector<GarminSetObject>& polygons = polygons_;
+    set_.CollectPolygons(pass.subdivisions, pass.job.level, polygons);
     pass.polygonsDrawn = polygons.size();
     // Areas are filled without a pen: it is taken off once for the pass,
     // and each style's brush is set when the style changes, so that
@@ -270,6 +281,22 @@ void GarminMap::DrawPolygons(Pass& pass)
     }
     painter.setPen(pen);
     painter.setBrush(brush);
+}
+
+std::size_t GarminMap::CountObjects(Pass& pass) const
+{
+    std::size_t count = 0;
+    RgnCursor& cursor = pass.cursor;
+    const unsigned level = pass.job.level;
+    for (const Subdivision& sub : pass.subdivisions) {
+        for (bool more = cursor.BeginPoints(*sub.tile, level, sub.index); more; more = cursor.Next())
+            ++count;
+        for (bool more = cursor.BeginPolygons(*sub.tile, level, sub.index); more; more = cursor.Next())
+            ++count;
+        for (bool more = cursor.BeginPolylines(*sub.tile, level, sub.index); more; more = cursor.Next())
+            ++count;
+    }
+    return count;
 }
 
 void GarminMap::DrawPolylines(Pass& pass)

@@ -186,6 +186,8 @@ private:
     void DrawPolygons(Pass& pass);
     void DrawPolylines(Pass& pass);
     void DrawPointSymbols(Pass& pass);
+    // The objects of the subdivisions, of all kinds.
+    std::size_t CountObjects(Pass& pass) const;
     std::size_t DecodeShape(const RgnObject& object, bool polygon, GarminLabel* label, std::vector<TypPosition>& shape);
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
@@ -195,6 +197,8 @@ private:
 
     GarminMapSet set_;
     std::vector<GarminPosition> buffer_;
+    // The polygons of the last render, kept for their memory.
+    std::vector<GarminSetObject> polygons_;
     std::unique_ptr<TypQt> typQt_;
     GarminLabelPlacer labels_{*typQt_};
     bool showSubdivisions_ = false;

@@ -3,6 +3,7 @@
 #include "garmin/render/TypQt.h"
 #include "platform/core/HitTest.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/core/ViewPixels.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -150,6 +151,7 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
         return false;
     std::vector<Point>& points = Buffer();
     points.clear();
+    const ViewPixels pixels(server);
     bool far = false;
     const TypPosition* last = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
@@ -159,7 +161,7 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
         if (!keep)
             continue;
         Point pixel;
-        if (!server.GeoToPixelPt(p.longitude, p.latitude, &pixel, true))
+        if (!pixels.ToPixel(p.longitude, p.latitude, &pixel))
             continue;
         last = &p;
         points.push_back(pixel);
@@ -239,6 +241,7 @@ bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMa
             found = FindLabelSegment(clip, points.data(), points.size(), labelStart, labelEnd);
         points.clear();
     };
+    const ViewPixels pixels(server);
     const TypPosition* last = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
         const TypPosition& p = positions[i];
@@ -246,7 +249,7 @@ bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMa
         if (!keep)
             continue;
         Point pixel;
-        if (!server.GeoToPixelPt(p.longitude, p.latitude, &pixel, true)) {
+        if (!pixels.ToPixel(p.longitude, p.latitude, &pixel)) {
             flush();
             last = nullptr;
             continue;

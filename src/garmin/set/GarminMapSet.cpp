@@ -277,6 +277,14 @@ std::vector<GarminSetObject> GarminMapSet::CollectPolygons(const std::vector<Gar
     unsigned level) const
 {
     std::vector<GarminSetObject> polygons;
+    CollectPolygons(subdivisions, level, polygons);
+    return polygons;
+}
+
+void GarminMapSet::CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
+    std::vector<GarminSetObject>& polygons) const
+{
+    polygons.clear();
     RgnCursor cursor;
     for (const GarminSubdivision& sub : subdivisions) {
         const std::size_t tileIndex = static_cast<std::size_t>(
@@ -294,5 +302,4 @@ std::vector<GarminSetObject> GarminMapSet::CollectPolygons(const std::vector<Gar
             return order < 0;
         return a.type == b.type && a.tile < b.tile;
     });
-    return polygons;
 }

@@ -88,6 +88,9 @@ public:
     // the styles' drawing order (within one type in tile order).
     std::vector<GarminSetObject> CollectPolygons(const std::vector<GarminSubdivision>& subdivisions,
         unsigned level) const;
+    // The same into polygons, whose memory is kept from call to call.
+    void CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
+        std::vector<GarminSetObject>& polygons) const;
     // The subdivisions of the level whose bounds hold the position, in tile
     // and index order.
     std::vector<GarminSubdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;

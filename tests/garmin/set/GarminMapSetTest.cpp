@@ -152,6 +152,18 @@ TEST(GarminMapSetTest, CollectsTheSubdivisionsAndPolygonsOfARectangle)
             pond = &polygons[i];
     }
     ASSERT_NE(pond, nullptr);
+
+    // Collected into a kept list: the same objects, whatever the list held.
+    std::vector<GarminSetObject> kept(3, polygons.front());
+    set.CollectPolygons(subdivisions, 0, kept);
+    ASSERT_EQ(kept.size(), polygons.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].type, polygons[i].type);
+        EXPECT_EQ(kept[i].object.GetRecord(), polygons[i].object.GetRecord());
+    }
+    set.CollectPolygons({}, 0, kept);
+    EXPECT_TRUE(kept.empty());
+
     std::vector<GarminPosition> outline(16);
     GarminLabel label;
     const std::size_t n = pond->object.GetPolygonPoints(outline.data(), outline.size(), &label);
