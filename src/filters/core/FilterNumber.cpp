@@ -2,9 +2,11 @@
 
 #include "geo/base/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -12,6 +14,24 @@ namespace {
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Whether the eight characters (little-endian) are all digits.
+bool AreEightDigits(std::uint64_t chunk)
+{
+    constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0;
+    return ((chunk & High) | (((chunk + 0x0606060606060606) & High) >> 4)) == 0x3333333333333333;
+}
+
+// The number the eight digits (little-endian, first digit lowest) spell.
+std::uint32_t EightDigitsValue(std::uint64_t chunk)
+{
+    chunk -= 0x3030303030303030;
+    chunk = chunk * 10 + (chunk >> 8);  // pairs in every other byte
+    chunk = ((chunk & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+             ((chunk >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+            32;
+    return static_cast<std::uint32_t>(chunk);
 }
 
 } // namespace
@@ -26,7 +46,21 @@ bool ScanShortDecimal(const char* p, const char* end, double& value)
     for (; p < end && IsDigit(*p); ++p, ++count)
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
     if (p < end && *p == '.') {
-        for (++p; p < end && IsDigit(*p); ++p, ++count, ++decimals)
+        ++p;
+        // Coordinates have their decimals eight at a time.
+        if (end - p >= 8) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, p, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                if (AreEightDigits(chunk)) {
+                    digits = digits * 100000000 + EightDigitsValue(chunk);
+                    p += 8;
+                    count += 8;
+                    decimals += 8;
+                }
+            }
+        }
+        for (; p < end && IsDigit(*p); ++p, ++count, ++decimals)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
     if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))

@@ -18,6 +18,7 @@
 #include <boost/regex.hpp>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -828,6 +829,56 @@ private:
     // how ReadPoint finds the tag's end or takes the position apart.
     static bool IsPlainAttributeChar(char c) { return c != '"' && c != '&' && c != '<' && c != '>'; }
 
+    // Eight characters at a time: the bit 7 of each byte of the result is
+    // set where the byte of chunk is c, exactly up to the first such byte
+    // (little-endian: the first character is the lowest byte).
+    static std::uint64_t BytesEqual(std::uint64_t chunk, char c)
+    {
+        constexpr std::uint64_t Ones = 0x0101010101010101;
+        const std::uint64_t x = chunk ^ (Ones * static_cast<unsigned char>(c));
+        return (x - Ones) & ~x & (Ones << 7);
+    }
+    static constexpr bool Little = std::endian::native == std::endian::little;
+
+    // The '"' that ends an attribute value starting at p (end when none
+    // does); null at a character no plain value holds.
+    static const char* FindAttributeEnd(const char* p, const char* end)
+    {
+        if constexpr (Little) {
+            for (; end - p >= 8; p += 8) {
+                std::uint64_t chunk = 0;
+                std::memcpy(&chunk, p, 8);
+                const std::uint64_t found = BytesEqual(chunk, '"') | BytesEqual(chunk, '&') |
+                                            BytesEqual(chunk, '<') | BytesEqual(chunk, '>');
+                if (found != 0) {
+                    p += std::countr_zero(found) / 8;
+                    return *p == '"' ? p : nullptr;
+                }
+            }
+        }
+        for (; p < end && *p != '"'; ++p) {
+            if (!IsPlainAttributeChar(*p))
+                return nullptr;
+        }
+        return p;
+    }
+
+    // The first '<' from p on, or end.
+    static const char* FindTagStart(const char* p, const char* end)
+    {
+        if constexpr (Little) {
+            for (; end - p >= 8; p += 8) {
+                std::uint64_t chunk = 0;
+                std::memcpy(&chunk, p, 8);
+                if (const std::uint64_t found = BytesEqual(chunk, '<'))
+                    return p + std::countr_zero(found) / 8;
+            }
+        }
+        while (p < end && *p != '<')
+            ++p;
+        return p;
+    }
+
     bool ReadAndLearn(Waypoint& point)
     {
         const char* begin = p_;
@@ -932,7 +983,12 @@ private:
         const Shape& shape = shape_;
         const char* p = p_;
         const char* const end = end_;
-        std::array<std::string_view, Shape::MaxSlots> values;
+        // Only the slots of the shape are set and read.
+        struct Value {
+            const char* first;
+            std::size_t size;
+        };
+        Value values[Shape::MaxSlots];
         for (std::size_t i = 0; i <= shape.slots; ++i) {
             const std::string_view piece = shape.pieces[i];
             if (static_cast<std::size_t>(end - p) < piece.size() || std::memcmp(p, piece.data(), piece.size()) != 0)
@@ -942,17 +998,14 @@ private:
                 break;
             const char* first = p;
             if (shape.attribute[i]) {
-                while (p < end && *p != '"') {
-                    if (!IsPlainAttributeChar(*p))
-                        return false;
-                    ++p;
-                }
-                values[i] = std::string_view(first, static_cast<std::size_t>(p - first));
+                p = FindAttributeEnd(p, end);
+                if (!p)
+                    return false;
+                values[i] = {first, static_cast<std::size_t>(p - first)};
                 continue;
             }
             // As Value takes it: without the white space around it.
-            while (p < end && *p != '<')
-                ++p;
+            p = FindTagStart(p, end);
             const char* last = p;
             while (first < last && IsXmlSpace(*first))
                 ++first;
@@ -960,13 +1013,16 @@ private:
                 --last;
             if (shape.blank[i] && first != last)
                 return false;
-            values[i] = std::string_view(first, static_cast<std::size_t>(last - first));
+            values[i] = {first, static_cast<std::size_t>(last - first)};
         }
         auto value = [&values](int slot) {
-            return slot == Shape::None ? std::string_view() : values[static_cast<std::size_t>(slot)];
+            if (slot == Shape::None)
+                return std::string_view();
+            const Value& taken = values[static_cast<std::size_t>(slot)];
+            return std::string_view(taken.first, taken.size);
         };
-        const std::string_view lat = values[0];
-        const std::string_view lon = values[1];
+        const std::string_view lat = value(0);
+        const std::string_view lon = value(1);
         if (lon.empty() || !ScanDouble(lon, point.lon) || lat.empty() || !ScanDouble(lat, point.lat) ||
             !IsWorldPosition(point.lat, point.lon))
             return false;

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,36 +208,65 @@ public:
     // The time element, or no line at all when the time has no text.
     void AppendTimeElement(std::int64_t time)
     {
-        // Points of a track mostly share their day: its text is made once
-        // and the time of day is put after it. A day holds whole seconds
-        // from 00:00:00 to 23:59:59, so a day once written is a day the
-        // text form holds.
-        std::int64_t day = time / SecondsPerDay;
-        std::int64_t second = time % SecondsPerDay;
-        if (second < 0) {
-            second += SecondsPerDay;
-            --day;
-        }
-        if (!hasDay_ || day != day_) {
-            scratch_.clear();
-            if (!AppendIso8601Time(scratch_, time))
-                return;
-            std::memcpy(date_, scratch_.data(), sizeof date_);
-            day_ = day;
-            hasDay_ = true;
-        }
+        unsigned clock = 0;
+        if (!TakeDay(time, clock))
+            return;
         BeginSimple("time");
-        Reserve(sizeof date_ + 9);
-        std::memcpy(cursor_, date_, sizeof date_);
-        cursor_ += sizeof date_;
-        const auto clock = static_cast<unsigned>(second);
-        PutTwoDigits(clock / 3600);
-        *cursor_++ = ':';
-        PutTwoDigits(clock / 60 % 60);
-        *cursor_++ = ':';
-        PutTwoDigits(clock % 60);
-        *cursor_++ = 'Z';
+        Reserve(TimeTextSize);
+        PutTimeText(clock);
         EndSimple("time");
+    }
+
+    // The fields of a common track point (see WriteCommonTrackPoint) that
+    // it has; PointPieces below.
+    enum PointFields : unsigned { HasElevation = 1, HasTime = 2, HasHeartRate = 4, HasCadence = 8, HasPower = 16 };
+
+    // A common track point at the current level, written as the elements
+    // one by one write it: the text between its values is that of the last
+    // point of the same fields, kept from then. False, having written
+    // nothing, when its time has no text.
+    bool CommonTrackPoint(const Waypoint& point, unsigned fields, unsigned heartRate, unsigned cadence,
+                          unsigned power)
+    {
+        unsigned clock = 0;
+        if ((fields & HasTime) != 0 && !TakeDay(point.time, clock))
+            return false;
+        if (!pieces_.known || pieces_.level != level_ || pieces_.fields != fields)
+            MakePointPieces(fields);
+        Reserve(pieces_.room);
+        const char* text = pieces_.text.data();
+        std::size_t piece = 0;
+        auto putPiece = [&] {
+            // In steps of a fixed size, which need no call: the text and
+            // the room reserved go on past each piece.
+            const std::size_t begin = piece == 0 ? 0 : pieces_.ends[piece - 1];
+            const std::size_t size = pieces_.ends[piece] - begin;
+            for (std::size_t done = 0; done < size; done += PieceStep)
+                std::memcpy(cursor_ + done, text + begin + done, PieceStep);
+            cursor_ += size;
+            ++piece;
+        };
+        putPiece();
+        cursor_ = WriteFixed(cursor_, point.lat, 8);
+        putPiece();
+        cursor_ = WriteFixed(cursor_, point.lon, 8);
+        putPiece();
+        if ((fields & HasElevation) != 0) {
+            cursor_ = WriteFixed(cursor_, point.elevation, 8);
+            putPiece();
+        }
+        if ((fields & HasTime) != 0) {
+            PutTimeText(clock);
+            putPiece();
+        }
+        for (const auto& [field, value] : {std::pair{HasHeartRate, heartRate}, std::pair{HasCadence, cadence},
+                                           std::pair{HasPower, power}}) {
+            if ((fields & field) != 0) {
+                cursor_ = std::to_chars(cursor_, cursor_ + 16, value).ptr;
+                putPiece();
+            }
+        }
+        return true;
     }
 
     // Called after each element: passes full blocks on and answers whether
@@ -265,6 +296,124 @@ private:
     static constexpr std::int64_t SecondsPerDay = 86400;
 
     std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.get()); }
+
+    // "yyyy-mm-ddThh:mm:ssZ"
+    static constexpr std::size_t TimeTextSize = sizeof(char[11]) + 9;
+
+    // Makes the day of the time the one of date_ and gives its second of the
+    // day; false when the time has no text. Points of a track mostly share
+    // their day: its text is made once and the time of day is put after
+    // it. A day holds whole seconds from 00:00:00 to 23:59:59, so a day once
+    // written is a day the text form holds.
+    bool TakeDay(std::int64_t time, unsigned& clock)
+    {
+        std::int64_t day = time / SecondsPerDay;
+        std::int64_t second = time % SecondsPerDay;
+        if (second < 0) {
+            second += SecondsPerDay;
+            --day;
+        }
+        if (!hasDay_ || day != day_) {
+            scratch_.clear();
+            if (!AppendIso8601Time(scratch_, time))
+                return false;
+            std::memcpy(date_, scratch_.data(), sizeof date_);
+            day_ = day;
+            hasDay_ = true;
+        }
+        clock = static_cast<unsigned>(second);
+        return true;
+    }
+    // The text of the time of TakeDay, with room made before.
+    void PutTimeText(unsigned clock)
+    {
+        std::memcpy(cursor_, date_, sizeof date_);
+        cursor_ += sizeof date_;
+        PutTwoDigits(clock / 3600);
+        *cursor_++ = ':';
+        PutTwoDigits(clock / 60 % 60);
+        *cursor_++ = ':';
+        PutTwoDigits(clock % 60);
+        *cursor_++ = 'Z';
+    }
+
+    // The text of a common track point between its values (lat, lon, then
+    // those of fields in the order of PointFields), one piece after each,
+    // with PieceStep spare bytes at the end.
+    static constexpr std::size_t PieceStep = 16;
+    struct PointPieces {
+        bool known = false;
+        unsigned level = 0;
+        unsigned fields = 0;
+        std::string text;
+        std::size_t ends[8] = {};  // of each piece in text
+        std::size_t room = 0;      // the most a point of these pieces takes, spare bytes included
+    };
+    void MakePointPieces(unsigned fields)
+    {
+        PointPieces& pieces = pieces_;
+        std::string& text = pieces.text;
+        std::size_t count = 0;
+        text.clear();
+        auto indent = [&](unsigned deeper) { text.append(static_cast<std::size_t>(level_ + deeper) * unit_, fill_); };
+        auto cut = [&] { pieces.ends[count++] = text.size(); };
+        indent(0);
+        text += "<trkpt lat=\"";
+        cut();
+        text += "\" lon=\"";
+        cut();
+        text += "\">\r\n";
+        if ((fields & HasElevation) != 0) {
+            indent(1);
+            text += "<ele>";
+            cut();
+            text += "</ele>\r\n";
+        }
+        if ((fields & HasTime) != 0) {
+            indent(1);
+            text += "<time>";
+            cut();
+            text += "</time>\r\n";
+        }
+        if ((fields & (HasHeartRate | HasCadence | HasPower)) != 0) {
+            indent(1);
+            text += "<extensions>\r\n";
+            if ((fields & (HasHeartRate | HasCadence)) != 0) {
+                indent(2);
+                text += "<gpxtpx:TrackPointExtension>\r\n";
+                if ((fields & HasHeartRate) != 0) {
+                    indent(3);
+                    text += "<gpxtpx:hr>";
+                    cut();
+                    text += "</gpxtpx:hr>\r\n";
+                }
+                if ((fields & HasCadence) != 0) {
+                    indent(3);
+                    text += "<gpxtpx:cad>";
+                    cut();
+                    text += "</gpxtpx:cad>\r\n";
+                }
+                indent(2);
+                text += "</gpxtpx:TrackPointExtension>\r\n";
+            }
+            if ((fields & HasPower) != 0) {
+                indent(2);
+                text += "<gpxpx:PowerInWatts>";
+                cut();
+                text += "</gpxpx:PowerInWatts>\r\n";
+            }
+            indent(1);
+            text += "</extensions>\r\n";
+        }
+        indent(0);
+        text += "</trkpt>\r\n";
+        cut();
+        pieces.room = text.size() + count * PieceStep + 3 * MaxFixedLength(8) + TimeTextSize + 3 * 16;
+        text.append(PieceStep, ' ');
+        pieces.level = level_;
+        pieces.fields = fields;
+        pieces.known = true;
+    }
 
     // Two digits of a value below 100, with room made before.
     void PutTwoDigits(unsigned value)
@@ -317,6 +466,7 @@ private:
     char date_[11] = {};   // "yyyy-mm-ddT" of day_
     std::int64_t day_ = 0; // days since 1970-01-01 of the last time written
     bool hasDay_ = false;
+    PointPieces pieces_;   // of the last common track point
     XmlTextCodec codec_;
 };
 
@@ -440,6 +590,19 @@ constexpr std::uint16_t NoneMarker = 0xFFFF;
 // checked element by element.
 bool FilterGPX::WriteCommonTrackPoint(Output& out, const Waypoint& point)
 {
+    {
+        const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
+        const auto cadence = static_cast<std::uint16_t>(point.cadence);
+        const auto power = static_cast<std::uint16_t>(point.power);
+        const unsigned fields = (point.HasElevation() ? Output::HasElevation : 0u) |
+                                (point.HasTime() ? Output::HasTime : 0u) |
+                                (heartRate != 0 ? Output::HasHeartRate : 0u) |
+                                (cadence != NoneMarker ? Output::HasCadence : 0u) |
+                                (power != NoneMarker ? Output::HasPower : 0u);
+        if (out.CommonTrackPoint(point, fields, heartRate, cadence, power))
+            return out.Check();
+    }
+    // A time without text: no time line, the elements one by one.
     out.Indent();
     out.Append("<trkpt lat=\"");
     out.AppendFixed(point.lat, 8);

@@ -41,25 +41,49 @@ char* WriteEightDecimals(char* out, std::uint64_t scaled, bool negative)
         *out++ = '-';
     const std::uint64_t whole = scaled / 100000000;
     const auto fraction = static_cast<std::uint32_t>(scaled % 100000000);
-    int digits = 1;
-    for (std::uint64_t rest = whole; rest >= 10; rest /= 10)
-        ++digits;
-    char* p = out + digits;
-    std::uint64_t rest = whole;
-    for (; rest >= 100; rest /= 100)
-        p = PutPair(p, rest);
-    if (rest >= 10)
-        p = PutPair(p, rest);
-    else
-        *--p = static_cast<char>('0' + rest);
-    out += digits;
+    if (whole < 10) {  // coordinates and elevations mostly have three digits or fewer
+        *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(out, DigitPairs.data() + 2 * whole, 2);
+        out += 2;
+    } else if (whole < 1000) {
+        *out = static_cast<char>('0' + whole / 100);
+        std::memcpy(out + 1, DigitPairs.data() + 2 * (whole % 100), 2);
+        out += 3;
+    } else {
+        int digits = 1;
+        for (std::uint64_t rest = whole; rest >= 10; rest /= 10)
+            ++digits;
+        char* p = out + digits;
+        std::uint64_t rest = whole;
+        for (; rest >= 100; rest /= 100)
+            p = PutPair(p, rest);
+        if (rest >= 10)
+            p = PutPair(p, rest);
+        else
+            *--p = static_cast<char>('0' + rest);
+        out += digits;
+    }
     *out++ = '.';
     const std::uint32_t high = fraction / 10000;
     const std::uint32_t low = fraction % 10000;
-    std::memcpy(out, DigitPairs.data() + 2 * (high / 100), 2);
-    std::memcpy(out + 2, DigitPairs.data() + 2 * (high % 100), 2);
-    std::memcpy(out + 4, DigitPairs.data() + 2 * (low / 100), 2);
-    std::memcpy(out + 6, DigitPairs.data() + 2 * (low % 100), 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The eight digits in one word, the first in the lowest byte: the
+        // halves in 32-bit lanes, each split into two 16-bit lanes of two
+        // digits and those into bytes. No lane's product reaches the next.
+        std::uint64_t lanes = high | (std::uint64_t{low} << 32);
+        const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // /100 below 43,699
+        lanes = ((lanes - hundreds * 100) << 16) | hundreds;
+        const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // /10 below 179
+        lanes = ((lanes - tens * 10) << 8) | tens;
+        lanes |= 0x3030303030303030;
+        std::memcpy(out, &lanes, 8);
+    } else {
+        std::memcpy(out, DigitPairs.data() + 2 * (high / 100), 2);
+        std::memcpy(out + 2, DigitPairs.data() + 2 * (high % 100), 2);
+        std::memcpy(out + 4, DigitPairs.data() + 2 * (low / 100), 2);
+        std::memcpy(out + 6, DigitPairs.data() + 2 * (low % 100), 2);
+    }
     return out + 8;
 }
 
@@ -91,6 +115,20 @@ char* WriteSmallFixed(char* out, double value, int decimals)
         return nullptr;
 
     using Wide = unsigned __int128;
+    if (decimals == 8 && shift < 64) {
+        // The usual case of the writers (|value| at least 2^-11), in 64-bit
+        // parts: the product is below 2^80 and the remainder lies in its
+        // low word.
+        const Wide product = static_cast<Wide>(mantissa) * 100000000;
+        const auto low = static_cast<std::uint64_t>(product);
+        const auto high = static_cast<std::uint64_t>(product >> 64);
+        std::uint64_t scaled = (high << (64 - shift)) | (low >> shift);  // below 2^48
+        const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (scaled & 1) != 0))
+            ++scaled;
+        return WriteEightDecimals(out, scaled, (bits >> 63) != 0);
+    }
     const Wide scaled = static_cast<Wide>(mantissa) * Powers[decimals];
     auto rounded = static_cast<std::uint64_t>(scaled >> shift);  // below 2^50
     const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);

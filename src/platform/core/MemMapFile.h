@@ -41,12 +41,18 @@ public:
     bool Open(const std::string& path, std::uint64_t offset, std::uint64_t length, Access access = Access::OnDemand);
 
     // For a reader that goes through the view from start to end: tells it
-    // has come to position (inside the view). The pages of the next few MiB
-    // are read in at once, so the reader takes no page fault each 4 KiB, and
-    // the pages more than a few MiB behind are let go, so a large file never
-    // sits in this process's memory as a whole. Reading a let-go part again
-    // still works (it is read in anew). Positions outside the view, and any
-    // going back, are ignored.
+    // has come to position (inside the view). The next few MiB are read in
+    // at once, so the reader takes no page fault each 4 KiB, and what lies
+    // more than a few MiB behind is let go, so a large file never sits in
+    // this process's memory as a whole. Reading a let-go part again still
+    // works (it is read in anew). Positions outside the view, and any going
+    // back, are ignored. In a view of 16 MiB or more the next windows of
+    // 2 MiB are copied from the file into a few pages of this object's own,
+    // which are moved into the view and back out when let go: the same
+    // pages serve the whole file, where each page of the file's cache
+    // touched through the mapping costs the system a first-touch fault. The
+    // reading thread calls this; other threads do not read the part behind
+    // the position while it does (it is read in anew in the meantime).
     void SetReadPosition(const char* position);
 
     // The view for a user that keeps the pointer until it closes the file;
@@ -90,4 +96,21 @@ private:
     std::size_t readIn_ = 0;    // bytes from view_ read in by SetReadPosition
     std::size_t letGo_ = 0;     // bytes from view_ let go by SetReadPosition
     int guard_ = -1;            // ticket of the bus-error guard of the mapping
+
+    // The windows copied in (see SetReadPosition). Window w of the view,
+    // bytes [w * CopyWindow, (w + 1) * CopyWindow) from view_, is served by
+    // slot w % CopySlots while it is copied in.
+    static constexpr std::size_t CopyWindow = std::size_t(2) << 20;
+    static constexpr std::size_t CopySlots = 3;
+    static constexpr std::size_t NoWindow = SIZE_MAX;
+    bool ReadInCopies(std::size_t at);
+    bool CopyIn(std::size_t window);
+    bool PutBack(std::size_t slot);
+    void StopCopies();
+
+    bool copies_ = false;            // windows are copied in (else the cache's pages are mapped)
+    char* slots_ = nullptr;          // CopySlots windows of pages of our own, where they rest
+    std::size_t slotWindow_[CopySlots] = {NoWindow, NoWindow, NoWindow}; // the window each serves
+    std::size_t nextWindow_ = 0;     // windows below were asked for
+    bool lost_ = false;              // a window could not be put back: its bytes are gone
 };

@@ -1,6 +1,8 @@
 #include "platform/core/ReusedBlocks.h"
 
+#include "platform/core/AnonymousPages.h"
 #include "platform/core/BlockArena.h" // KV_ARENA_ASAN
+#include "platform/core/HugePageAllocator.h"
 
 #include <mutex>
 #include <sys/mman.h>
@@ -70,6 +72,11 @@ void* Allocate(std::size_t bytes)
 {
     const std::size_t size = MappedBytes(bytes);
     void* block = TakeKept(size);
+    if (block == nullptr && size >= HugePageAllocator<std::uint8_t>::MinimumBytes) {
+        // On whole huge pages: the array of a long list is filled in a few
+        // faults instead of one each 4 KB.
+        block = MapHugePageAligned(size);
+    }
     if (block == nullptr) {
         block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED)

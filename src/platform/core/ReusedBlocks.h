@@ -22,7 +22,8 @@ inline constexpr std::size_t MinBytes = std::size_t(64) << 10;
 inline constexpr std::size_t MaxKeptBytes = std::size_t(64) << 20;
 
 // A block of at least bytes (which must be at least MinBytes), aligned to
-// the page size. Throws std::bad_alloc when the system has no memory left.
+// the page size; a block of 4 MB or more lies on whole huge pages and is
+// marked for them. Throws std::bad_alloc when the system has no memory left.
 void* Allocate(std::size_t bytes);
 
 // Releases a block that Allocate gave, with the size it was asked for; null

@@ -327,9 +327,11 @@ void ExpectReadAsTheTree(const std::vector<std::string>& plain, const std::vecto
 // values are odd in any way still reads as the tree reads it.
 TEST(GpxStreaming, PointsOfTheSameMarkupReadAsTheTreeReadsThem)
 {
-    const char* const lats[] = {"47.25", " 47.5", "4&#55;.5", "47>5", "4<7", "", "x", "95", "1e1", "-0.5 "};
-    const char* const lons[] = {"8.5", "8.5 ", "&#56;", "8>", "", "-181", "+8"};
-    const char* const eles[] = {"12.5", "", "  ", " 5 ", "5abc", "high", "&#53;", "5>3", "1e3", "\t7\r\n"};
+    const char* const lats[] = {"47.25", " 47.5", "4&#55;.5", "47>5", "4<7", "", "x", "95", "1e1", "-0.5 ",
+                                "47.12345678", "47.123456&#55;", "47.1234567>5", "47.12345678<"};
+    const char* const lons[] = {"8.5", "8.5 ", "&#56;", "8>", "", "-181", "+8", "8.123456789012", "8.12345678&#56;"};
+    const char* const eles[] = {"12.5", "", "  ", " 5 ", "5abc", "high", "&#53;", "5>3", "1e3", "\t7\r\n",
+                                "1234.12345678", "12.5          ", "1234.12345678>"};
     const char* const times[] = {"2015-06-01T10:00:05Z", "", "x", "2015-06-01T10:00:00+01:30",
                                  " 2015-06-02T10:00:00Z ", "2015-06-01T23:59:60Z", "2016-02-29T00:00:00.5Z"};
     const char* const rates[] = {"151", "", "300", " 99 ", "abc", "0", "&#57;"};

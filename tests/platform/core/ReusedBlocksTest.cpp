@@ -55,6 +55,26 @@ TEST(ReusedBlocksTest, ReleasedBlocksServeRequestsOfTheirSize)
     EXPECT_EQ(ReusedBlocks::GetKeptBytes(), before + 7 * Min);
 }
 
+// A block of 4 MB or more lies on whole huge pages, is usable to its end
+// and is kept for its size like any other.
+TEST(ReusedBlocksTest, LargeBlocksLieOnWholeHugePages)
+{
+    ReusedBlocks::UnmapKept();
+    constexpr std::size_t Huge = std::size_t(2) << 20;
+    const std::size_t bytes = (std::size_t(5) << 20) + 24;  // mapped as 8 MB
+    void* block = ReusedBlocks::Allocate(bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % Huge, 0u);
+    Fill(block, bytes, 4);
+    EXPECT_TRUE(Filled(block, bytes, 4));
+    ReusedBlocks::Release(block, bytes);
+    EXPECT_EQ(ReusedBlocks::GetKeptBytes(), std::size_t(8) << 20);
+    void* again = ReusedBlocks::Allocate(std::size_t(7) << 20);
+    EXPECT_EQ(again, block);
+    Fill(again, std::size_t(7) << 20, 5);
+    ReusedBlocks::Release(again, std::size_t(7) << 20);
+    ReusedBlocks::UnmapKept();
+}
+
 TEST(ReusedBlocksTest, KeepsNoMoreThanItsLimit)
 {
     ReusedBlocks::UnmapKept();
