@@ -35,7 +35,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <curl/curl.h>
 #include <cwchar>
 #include <exception>
 #include <filesystem>
@@ -134,9 +133,8 @@ bool CApp::InitInstance()
     SetHelpTopicHandler([this](const std::wstring& topic) { return ShowHelpTopic(topic); });
     m_helpHooksInstalled = true;
 
-    // The image and HTTP libraries, with all their formats and protocols.
+    // The image library, with all its formats.
     FreeImage_Initialise(FALSE);
-    curl_global_init(CURL_GLOBAL_ALL);
     m_librariesReady = true;
     RegisterMapFamilies(MapServerRegistry::Global());
 
@@ -195,7 +193,6 @@ int CApp::ExitInstance(int exitCode)
     delete m_closingSplash.data();
 
     if (m_librariesReady) {
-        curl_global_cleanup();
         FreeImage_DeInitialise();
         m_librariesReady = false;
     }
