@@ -31,7 +31,6 @@
 #include "prefs/pages/PreferencesSheet.h"
 #include "ui/frame/MainFrame.h"
 
-#include <FreeImage.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -133,9 +132,6 @@ bool CApp::InitInstance()
     SetHelpTopicHandler([this](const std::wstring& topic) { return ShowHelpTopic(topic); });
     m_helpHooksInstalled = true;
 
-    // The image library, with all its formats.
-    FreeImage_Initialise(FALSE);
-    m_librariesReady = true;
     RegisterMapFamilies(MapServerRegistry::Global());
 
     m_cmdInfo.ParseCommandLine(m_arguments);
@@ -192,10 +188,6 @@ int CApp::ExitInstance(int exitCode)
     DestroySplash();
     delete m_closingSplash.data();
 
-    if (m_librariesReady) {
-        FreeImage_DeInitialise();
-        m_librariesReady = false;
-    }
     if (m_profileReady) {
         m_recentFiles.WriteList(m_profile);
         m_profile.Flush();
