@@ -31,11 +31,9 @@
 #include "prefs/pages/PreferencesSheet.h"
 #include "ui/frame/MainFrame.h"
 
-#include <FreeImage.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <curl/curl.h>
 #include <cwchar>
 #include <exception>
 #include <filesystem>
@@ -134,10 +132,6 @@ bool CApp::InitInstance()
     SetHelpTopicHandler([this](const std::wstring& topic) { return ShowHelpTopic(topic); });
     m_helpHooksInstalled = true;
 
-    // The image and HTTP libraries, with all their formats and protocols.
-    FreeImage_Initialise(FALSE);
-    curl_global_init(CURL_GLOBAL_ALL);
-    m_librariesReady = true;
     RegisterMapFamilies(MapServerRegistry::Global());
 
     m_cmdInfo.ParseCommandLine(m_arguments);
@@ -194,11 +188,6 @@ int CApp::ExitInstance(int exitCode)
     DestroySplash();
     delete m_closingSplash.data();
 
-    if (m_librariesReady) {
-        curl_global_cleanup();
-        FreeImage_DeInitialise();
-        m_librariesReady = false;
-    }
     if (m_profileReady) {
         m_recentFiles.WriteList(m_profile);
         m_profile.Flush();

@@ -126,7 +126,6 @@ private:
     MessageBoxHook m_previousHook;
     bool m_hookInstalled = false;
     bool m_helpHooksInstalled = false;
-    bool m_librariesReady = false;
     bool m_profileReady = false;
     bool m_exited = false;
 };

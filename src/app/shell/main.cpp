@@ -3,6 +3,7 @@
 #include "app/shell/AppCmdLineInfo.h"
 #include "app/shell/InputEchoLog.h"
 #include "app/shell/WindowSliceLog.h"
+#include "raster/format/ProjWarmUp.h"
 
 #include <QApplication>
 #include <clocale>
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
                      argv[0]);
         return 1;
     }
+    // The world map's first projection is made while the window is built;
+    // PROJ's database is opened meanwhile on a thread of its own.
+    ProjWarmUp projWarmUp;
     QApplication app(argc, argv);
     // Qt applies the user's locale; numbers in files and texts always use '.'.
     std::setlocale(LC_NUMERIC, "C");

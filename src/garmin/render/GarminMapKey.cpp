@@ -4,8 +4,8 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/GarminTyp.h"
 #include "geo/base/TextConvert.h"
+#include "platform/core/FreeImageLibrary.h"
 
-#include <FreeImagePlus.h>
 #include <QPainter>
 
 #include <cstdio>
@@ -31,40 +31,77 @@ QImage BlankSample()
 }
 
 void AddRow(std::wstring& body, std::wstring& references, const wchar_t* prefix, int width, std::uint64_t code,
-            const GarminTypStyle& style, const QImage& sample)
+            const GarminTypStyle& style, const QImage& sample, const FreeImageLibrary* images)
 {
     const std::wstring name = std::wstring(prefix) + L"_" + Hex(code, width);
     body += L"|![" + name + L"]|" + style.name + L"|`0x" + Hex(code, width) + L"`|\n";
     std::wstring png;
-    if (!EncodeBitmapPngBase64(png, sample, false))
-        EncodeBitmapPngBase64(png, BlankSample(), false);
+    if (!EncodeBitmapPngBase64(png, sample, false, images))
+        EncodeBitmapPngBase64(png, BlankSample(), false, images);
     references += L"[" + name + L"]: data:image/png;base64," + png + L"\n";
 }
+
+// A picture of the image library, released with the guard.
+struct Bitmap {
+    Bitmap(const FreeImageLibrary& library, FIBITMAP* bitmap) : images(library), dib(bitmap) {}
+    const FreeImageLibrary& images;
+    FIBITMAP* dib;
+    ~Bitmap()
+    {
+        if (dib)
+            images.unload(dib);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+};
+
+// A memory stream of the image library, closed with the guard.
+struct MemoryStream {
+    MemoryStream(const FreeImageLibrary& library, FIMEMORY* memory) : images(library), stream(memory) {}
+    const FreeImageLibrary& images;
+    FIMEMORY* stream;
+    ~MemoryStream()
+    {
+        if (stream)
+            images.closeMemory(stream);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+};
 
 } // namespace
 
 bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDepth)
 {
+    return EncodeBitmapPngBase64(text, image, keepDepth, FreeImageLibrary::Get());
+}
+
+bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDepth, const FreeImageLibrary* images)
+{
     text.clear();
-    if (image.isNull())
+    if (image.isNull() || images == nullptr)
         return false;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     // QImage rows are top-down; FreeImage's are bottom-up unless told otherwise.
-    FIBITMAP* converted = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(argb.constBits()), argb.width(), argb.height(),
-                                                       static_cast<int>(argb.bytesPerLine()), 32, FI_RGBA_RED_MASK,
-                                                       FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
-    if (!converted)
+    Bitmap picture{*images, images->convertFromRawBits(const_cast<BYTE*>(argb.constBits()), argb.width(),
+                                                       argb.height(), static_cast<int>(argb.bytesPerLine()), 32,
+                                                       FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE)};
+    if (!picture.dib)
         return false;
-    fipImage picture;
-    picture = converted;  // takes ownership
-    if (!keepDepth && !picture.convertTo24Bits())
-        return false;
-    fipMemoryIO memory;
-    if (!picture.saveToMemory(FIF_PNG, memory))
+    if (!keepDepth) {
+        FIBITMAP* const converted = images->convertTo24Bits(picture.dib);
+        if (!converted)
+            return false;
+        images->unload(picture.dib);
+        picture.dib = converted;
+    }
+    // Both depths are ones PNG writes.
+    MemoryStream memory{*images, images->openMemory(nullptr, 0)};
+    if (!memory.stream || !images->saveToMemory(FIF_PNG, picture.dib, memory.stream, 0))
         return false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    if (!memory.acquire(&data, &size) || !data || size == 0)
+    if (!images->acquireMemory(memory.stream, &data, &size) || !data || size == 0)
         return false;
     text = EncodeBase64(data, size, 2);
     return !text.empty();
@@ -72,6 +109,16 @@ bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDep
 
 void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text)
 {
+    BuildGarminMapKey(typ, text, FreeImageLibrary::Get());
+}
+
+void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text, const FreeImageLibrary* images)
+{
+    if (images == nullptr) {
+        text = L"# Garmin Map Key\n\nThe map key cannot be shown: the image library " +
+               Utf8ToWide(FreeImageLibrary::FileName) + L" could not be loaded.\n";
+        return;
+    }
     TypQt qt(typ);
     std::wstring body = L"# Garmin Map Key\n\n";
     body += L"<style>tbody tr:nth-child(odd){background-color:transparent;}</style>\n";
@@ -86,7 +133,7 @@ void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text)
             const Point line[2] = {{0, 10}, {50, 10}};
             DrawTypLineRun(qt, painter, Rect{0, 0, SampleWidth, SampleHeight}, *style, line, 2);
         }
-        AddRow(body, references, L"pln", 2, code, *style, sample);
+        AddRow(body, references, L"pln", 2, code, *style, sample, images);
     }
 
     body += L"|<br> __Areas__| |<br> __Type__|\n";
@@ -98,7 +145,7 @@ void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text)
             painter.setBrush(qt.GetBrush(*style));
             painter.drawRect(QRect(0, 0, SampleWidth - 1, SampleHeight - 1));
         }
-        AddRow(body, references, L"pgn", 2, code, *style, sample);
+        AddRow(body, references, L"pgn", 2, code, *style, sample, images);
     }
 
     body += L"|<br> __Points__| |<br> __Type__|\n";
@@ -112,7 +159,7 @@ void BuildGarminMapKey(const GarminTyp& typ, std::wstring& text)
             else
                 DrawTypDot(painter, centre, *style, false);
         }
-        AddRow(body, references, L"poi", 4, code, *style, sample);
+        AddRow(body, references, L"poi", 4, code, *style, sample, images);
     }
     text = body + L"\n" + references;
 }

@@ -150,7 +150,7 @@ ProjMapServer::~ProjMapServer()
 
 const std::wstring& ProjMapServer::GetTypeId() const
 {
-    static const std::wstring typeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
+    static const std::wstring typeId = TypeId;
     return typeId;
 }
 

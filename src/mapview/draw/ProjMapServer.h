@@ -36,6 +36,7 @@ struct ProjPlaneRange {
 
 class ProjMapServer : public MapServerWithoutRaster {
 public:
+    static constexpr const wchar_t* TypeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
     static constexpr const wchar_t* DefaultProjection = L"+proj=eqc +ellps=WGS84 +over +lat_0=0 +lon_0=-90";
     static constexpr COLORREF GraticuleColour = 0xBFBFBF;
 

@@ -24,7 +24,8 @@ bool WorldMapServer::ApplyMapSettings(const AppSettings& settings, HintCode code
 void RegisterWorldMapFamily(MapServerRegistry& registry)
 {
     MapServerFamily family;
-    family.typeId = ProjMapServer().GetTypeId();
+    // The constant, not a server's answer: a server opens PROJ's database.
+    family.typeId = ProjMapServer::TypeId;
     family.section = family.typeId;
     family.command = CmdId::MapWorldMap;
     family.mapInfo = true;

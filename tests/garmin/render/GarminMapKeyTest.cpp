@@ -1,6 +1,7 @@
 #include "garmin/render/GarminMapKey.h"
 #include "garmin/typ/GarminTyp.h"
 #include "garmin/typ/TypFile.h"
+#include "platform/core/FreeImageLibrary.h"
 
 #include "support/TestSupport.h"
 #include "support/garmin/typ/TypBuilder.h"
@@ -136,4 +137,26 @@ TEST(GarminMapKeyTest, StylesOfATypFile)
     ASSERT_TRUE(typ.Load(file));
     BuildGarminMapKey(typ, key);
     EXPECT_NE(key.find(L"\n|![pgn_3c]||`0x3c`|\n"), std::wstring::npos);
+}
+
+TEST(GarminMapKeyTest, WithoutTheImageLibraryThePageSaysSo)
+{
+    // The library is loaded when the key is first made; a system without it
+    // gets a page that names it, and no picture is encoded.
+    GarminTyp typ;
+    std::wstring key;
+    BuildGarminMapKey(typ, key, nullptr);
+    EXPECT_EQ(key, L"# Garmin Map Key\n\nThe map key cannot be shown: the image library libfreeimage.so.3 could "
+                   L"not be loaded.\n");
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    std::wstring text = L"old";
+    EXPECT_FALSE(EncodeBitmapPngBase64(text, image, false, nullptr));
+    EXPECT_TRUE(text.empty());
+
+    // With the library the same calls make the key.
+    ASSERT_NE(FreeImageLibrary::Get(), nullptr);
+    BuildGarminMapKey(typ, key, FreeImageLibrary::Get());
+    EXPECT_EQ(key.rfind(L"# Garmin Map Key\n\n<style>", 0), 0u);
+    EXPECT_TRUE(EncodeBitmapPngBase64(text, image, false, FreeImageLibrary::Get()));
 }

@@ -1,4 +1,4 @@
-#include "filters/photo/FreeImageLibrary.h"
+#include "platform/core/FreeImageLibrary.h"
 
 #include <dlfcn.h>
 
@@ -26,7 +26,7 @@ bool FreeImageLibrary::Load()
 {
     // Kept loaded for the rest of the run. The library initialises itself
     // when it is loaded; a program that linked it gets the same copy.
-    void* library = ::dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(FileName, RTLD_NOW | RTLD_LOCAL);
     if (!library)
         library = ::dlopen("libfreeimage.so", RTLD_NOW | RTLD_LOCAL);
     if (!library)
@@ -35,5 +35,11 @@ bool FreeImageLibrary::Load()
            Resolve(library, "FreeImage_GetFIFFromFilename", getFIFFromFilename) &&
            Resolve(library, "FreeImage_FIFSupportsReading", fifSupportsReading) &&
            Resolve(library, "FreeImage_LoadFromHandle", loadFromHandle) &&
-           Resolve(library, "FreeImage_Unload", unload);
+           Resolve(library, "FreeImage_Unload", unload) &&
+           Resolve(library, "FreeImage_ConvertFromRawBits", convertFromRawBits) &&
+           Resolve(library, "FreeImage_ConvertTo24Bits", convertTo24Bits) &&
+           Resolve(library, "FreeImage_OpenMemory", openMemory) &&
+           Resolve(library, "FreeImage_SaveToMemory", saveToMemory) &&
+           Resolve(library, "FreeImage_AcquireMemory", acquireMemory) &&
+           Resolve(library, "FreeImage_CloseMemory", closeMemory);
 }
