@@ -12,8 +12,9 @@ namespace {
 
 // The positions copied per ask: copying a million points at once held the
 // window thread for over 100 ms on a busy machine (the points lie far apart
-// in memory); a step of this size takes a few milliseconds.
-constexpr std::size_t CopyStep = std::size_t{1} << 17;
+// in memory, and the copy is fresh memory, whose page faults cost some 7 ms a
+// megabyte there); a step of this size writes 512 KB.
+constexpr std::size_t CopyStep = std::size_t{1} << 15;
 
 } // namespace
 

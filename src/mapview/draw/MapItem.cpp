@@ -198,33 +198,35 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
     PlanePoints& plane = m_planes[&points];
     const Waypoint* first = points.empty() ? nullptr : points.front();
     const Waypoint* last = points.empty() ? nullptr : points.back();
+    // A copy for the worker under way goes on in drawings that take an
+    // unfinished list; a drawing that must be finished projects at once, and
+    // any other use goes without the list, as while the worker projects.
     if (plane.planeId != transform.planeId || plane.count != points.size() || plane.first != first ||
-        plane.last != last) {
+        plane.last != last || (plane.copying && m_finishProjection)) {
         plane.planeId = transform.planeId;
         plane.count = points.size();
         plane.first = first;
         plane.last = last;
         plane.pixelsValid = false;
         plane.job.reset(); // a projection under way is for other points or another plane
-        plane.symbols.resize(points.size());
-        std::int16_t* symbol = plane.symbols.data();
-        for (const Waypoint* p : points)
-            *symbol++ = p->symbol;
+        plane.copying = false;
+        plane.projector.held.reset();
+        std::vector<double>().swap(plane.lonLat);
         std::unique_ptr<IPlaneProjector> projector;
         if (m_deferProjection && points.size() >= WorkerProjectionMinimum)
             projector = server->MakePlaneProjector();
         if (projector) {
-            std::vector<double> lonLat(2 * points.size());
-            double* out = lonLat.data();
-            for (const Waypoint* p : points) {
-                out[0] = p->lon;
-                out[1] = p->lat;
-                out += 2;
-            }
             std::vector<double>().swap(plane.xy);
-            plane.job = std::make_shared<PlaneProjectionJob>(std::move(projector), std::move(lonLat));
-            PlaneProjectionJob::Post(plane.job);
+            plane.symbols.clear();
+            plane.symbols.reserve(points.size());
+            plane.lonLat.reserve(2 * points.size());
+            plane.projector.held = std::move(projector);
+            plane.copying = true;
         } else {
+            plane.symbols.resize(points.size());
+            std::int16_t* symbol = plane.symbols.data();
+            for (const Waypoint* p : points)
+                *symbol++ = p->symbol;
             plane.xy.resize(2 * points.size());
             double* out = plane.xy.data();
             for (const Waypoint* p : points) {
@@ -234,6 +236,14 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
                     out[0] = std::nan("");
                 out += 2;
             }
+        }
+    }
+    if (plane.copying) {
+        CopyForProjection(server, plane, points);
+        if (plane.copying) {
+            plane.pixels.clear();
+            m_listLeftOut = true;
+            return &plane;
         }
     }
     if (plane.job) {
@@ -262,9 +272,47 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
     return &plane;
 }
 
+void CMapItem::CopyForProjection(IMapServer* server, PlanePoints& plane, const Wpts& points)
+{
+    // The list is the one the copy began with: a change of its size or ends
+    // starts anew, and a change in place forgets the planes.
+    const std::size_t from = plane.symbols.size();
+    const std::size_t to = from + std::min(m_copyBudget, points.size() - from);
+    for (std::size_t i = from; i < to; ++i) {
+        const Waypoint* p = points[i];
+        plane.symbols.push_back(p->symbol);
+        plane.lonLat.push_back(p->lon);
+        plane.lonLat.push_back(p->lat);
+    }
+    m_copyBudget -= to - from;
+    if (to < points.size())
+        return;
+    plane.copying = false;
+    std::unique_ptr<IPlaneProjector> projector = std::move(plane.projector.held);
+    if (!projector)
+        projector = server->MakePlaneProjector();
+    if (projector) {
+        plane.job = std::make_shared<PlaneProjectionJob>(std::move(projector), std::move(plane.lonLat));
+        PlaneProjectionJob::Post(plane.job);
+    } else {
+        // No projector for a copied item: the window's thread projects.
+        plane.xy.resize(plane.lonLat.size());
+        for (std::size_t i = 0; i < plane.lonLat.size(); i += 2) {
+            double* out = plane.xy.data() + i;
+            const double lon = plane.lonLat[i];
+            const double lat = plane.lonLat[i + 1];
+            if (!std::isfinite(lon) || !std::isfinite(lat) || !server->GeoToPlane(lon, lat, out, out + 1))
+                out[0] = std::nan("");
+        }
+    }
+    std::vector<double>().swap(plane.lonLat);
+}
+
 void CMapItem::BeginListDrawing(const bool* incomplete)
 {
     m_deferProjection = incomplete != nullptr;
+    m_finishProjection = incomplete == nullptr;
+    m_copyBudget = incomplete != nullptr ? ProjectionCopyStep : 0;
     m_listLeftOut = false;
     if (incomplete == nullptr && IsProjectionPending())
         PlaneProjectionJob::WaitUntilIdle();
@@ -273,6 +321,8 @@ void CMapItem::BeginListDrawing(const bool* incomplete)
 void CMapItem::EndListDrawing(bool* incomplete)
 {
     m_deferProjection = false;
+    m_finishProjection = false;
+    m_copyBudget = 0;
     // A list is left out of a drawing for as long as its projection runs,
     // and a projection that arrives during the drawing is taken by the next
     // pass that asks (the line after the halo, the markers after the line):
@@ -288,6 +338,7 @@ void CMapItem::EndListDrawing(bool* incomplete)
     // Nothing of a list under way is drawn until it is done: the view paints
     // again when it is told so, not before; at once when every projection
     // arrived during this drawing.
+    // A copy that goes on (and no job) asks for the next drawing at once.
     bool waiting = false;
     for (auto& [points, plane] : m_planes) {
         if (plane.job) {
@@ -301,9 +352,10 @@ void CMapItem::EndListDrawing(bool* incomplete)
 
 bool CMapItem::IsProjectionPending() const
 {
-    // A finished job counts until a paint has taken its points.
+    // A finished job counts until a paint has taken its points; a copy for
+    // the worker under way counts too.
     for (const auto& [points, plane] : m_planes) {
-        if (plane.job)
+        if (plane.job || plane.copying)
             return true;
     }
     return false;

@@ -181,6 +181,12 @@ public:
     // view's) the notice is told when a projection is done, so that the view
     // paints again then; without one the item reports its drawing incomplete.
     static constexpr std::size_t WorkerProjectionMinimum = 20'000;
+    // The worker's copy of a list's positions is made at most this many
+    // points per drawing: copying a million points at once held the
+    // window's thread for some 30 ms of CPU in page faults and cache misses
+    // (the points lie far apart in memory). Until the copy is whole and
+    // projected the list is left out, as while the worker projects.
+    static constexpr std::size_t ProjectionCopyStep = std::size_t{1} << 17;
     // True while a list of the item waits for its projection.
     bool IsProjectionPending() const;
     void SetProjectionNotice(std::shared_ptr<ProjectionArrivalNotice> notice) { m_projectionNotice = std::move(notice); }
@@ -230,7 +236,29 @@ private:
         MapPlaneTransform pixelsFor;
         std::vector<Point> pixels;
         std::shared_ptr<PlaneProjectionJob> job; // the projection on the worker, until taken
+        // A long list's positions for the worker, copied a step per drawing
+        // (longitude then latitude per point); the job starts once all are,
+        // with the projector made when the copy began (a copy of the item
+        // makes its own then).
+        struct Projector {
+            Projector() = default;
+            Projector(const Projector&) {}
+            Projector& operator=(const Projector&)
+            {
+                held.reset();
+                return *this;
+            }
+            Projector(Projector&&) = default;
+            Projector& operator=(Projector&&) = default;
+            std::unique_ptr<IPlaneProjector> held;
+        };
+        bool copying = false;
+        Projector projector;
+        std::vector<double> lonLat;
     };
+    // Copies the next points of the list into the plane's copy, within what
+    // this drawing may still copy; starts the job once the copy is whole.
+    void CopyForProjection(IMapServer* server, PlanePoints& plane, const Wpts& points);
 
     // The list's plane coordinates and their pixels in the server's current
     // view: projected anew when the plane or the list's size or ends changed
@@ -256,6 +284,8 @@ private:
     PlanePosition m_position;
     bool m_deferProjection = false;
     bool m_listLeftOut = false; // this drawing drew a list without its points
+    std::size_t m_copyBudget = 0; // the points this drawing may still copy for the worker
+    bool m_finishProjection = false; // this drawing must be finished (printing)
     std::shared_ptr<ProjectionArrivalNotice> m_projectionNotice;
     mutable KeptWayLength m_keptLength;
 };

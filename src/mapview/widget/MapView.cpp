@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -446,9 +447,12 @@ bool CMapView::PrepareImages()
     m_mapPicture = QImage();
     m_backBuffer = QImage();
     m_overlayImage = QImage();
-    QImage picture(want, QImage::Format_RGB32);
-    QImage buffer(want, QImage::Format_RGB32);
-    QImage overlay(want, QImage::Format_RGB32);
+    // Pages of the pictures before are used again; up to the screen's size
+    // they are made ready ahead for a larger window.
+    const QSize reserve = screen() != nullptr ? screen()->size() : QSize();
+    QImage picture = m_picturePages.Make(want, reserve);
+    QImage buffer = m_picturePages.Make(want, reserve);
+    QImage overlay = m_picturePages.Make(want, reserve);
     if (picture.isNull() || buffer.isNull() || overlay.isNull())
         return false;
     overlay.fill(Qt::white);

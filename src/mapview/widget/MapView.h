@@ -3,6 +3,7 @@
 #include "mapview/core/MapNavigation.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
+#include "mapview/widget/PicturePages.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
@@ -558,6 +559,7 @@ private:
 
     // The picture of the map layers as the last full paint drew it, the back
     // buffer and the white halo overlay (kept white between uses).
+    CPicturePages m_picturePages; // the memory of the three pictures below
     QImage m_mapPicture;
     QImage m_backBuffer;
     QImage m_overlayImage;

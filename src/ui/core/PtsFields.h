@@ -127,7 +127,11 @@ public:
     // The owner drops a copy under way (DropCopy) on every change that may
     // change or remove points; the next cell that needs the values starts
     // it anew. A table built anew or given new options drops it as well.
-    static constexpr std::size_t CopyStepRows = 131'072;
+    // A step's columns are fresh memory, whose page faults cost the window's
+    // thread some 7 ms a megabyte on a busy virtual machine: a step of this
+    // size writes under 2 MB, and the prefault thread gets ahead of the
+    // steps that follow.
+    static constexpr std::size_t CopyStepRows = 32'768;
     void SetStepRequester(std::function<void()> request) { m_stepRequest = std::move(request); }
     // Copies the next step; false when no copy was under way.
     bool CopyStep();

@@ -488,9 +488,10 @@ void CProjectView::StartRequestedSummaries()
 void CProjectView::CopySummaryStep()
 {
     // Copying a million points at once held the window thread for 60-290 ms
-    // on a busy machine (the points lie far apart in memory); a step of this
-    // size takes a few milliseconds. A way below it is copied at once.
-    constexpr std::size_t CopyStep = std::size_t{1} << 17;
+    // on a busy machine (the points lie far apart in memory, and the copy is
+    // fresh memory, whose page faults cost some 7 ms a megabyte there); a
+    // step of this size writes 1 MB. A way below it is copied at once.
+    constexpr std::size_t CopyStep = std::size_t{1} << 15;
     std::size_t budget = CopyStep;
     while (!m_summaryCopies.empty() && budget > 0) {
         SummaryCopy& copy = m_summaryCopies.front();

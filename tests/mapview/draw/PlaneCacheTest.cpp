@@ -504,6 +504,79 @@ TEST(PlaneCacheTest, LongTracksAreProjectedOnTheWorkerAndDrawnOnceReady)
     EXPECT_TRUE(AnyDark(image));
 }
 
+// A list longer than a copy step is copied for the worker a step per
+// drawing: until the copy is whole and projected it is left out and the
+// view's notice asks for the next drawing at once. A use outside a drawing
+// neither copies nor projects meanwhile, a drawing that must be finished
+// projects at once, and changed points start the copy anew.
+TEST(PlaneCacheTest, LongTracksAreCopiedForTheWorkerAStepPerDrawing)
+{
+    ProjMapServer server;
+    server.SetClientRect({0, 0, 400, 300});
+    ASSERT_TRUE(server.SetCenter(8.0, 47.0));
+    ASSERT_TRUE(server.SetScale(2500000, 1.0));
+    QImage image(400, 300, QImage::Format_RGB32);
+    auto draw = [&](CMapTrackItem& item, bool* incomplete) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        item.Draw(&painter, &server, nullptr, incomplete, nullptr);
+    };
+    std::atomic<int> told{0};
+    auto notice = std::make_shared<ProjectionArrivalNotice>([&told] { ++told; });
+    const std::size_t n = 2 * CMapItem::ProjectionCopyStep + 1000;
+
+    TrackFixture fixture(31, 8.0, 47.0, 0.002, n);
+    fixture.item->SetProjectionNotice(notice);
+    {
+        WorkerGate gate;
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            told = 0;
+            bool incomplete = false;
+            draw(*fixture.item, &incomplete);
+            EXPECT_FALSE(incomplete);
+            EXPECT_TRUE(fixture.item->IsProjectionPending());
+            EXPECT_FALSE(AnyDark(image));
+            // The copy goes on: the next drawing is asked for at once; the
+            // last step starts the job, which tells once it is done.
+            EXPECT_EQ(told.load(), step < 2 ? 1 : 0);
+            EXPECT_TRUE(fixture.item->ProjectPointList(&server, fixture.Segment()).empty());
+        }
+    }
+    PlaneProjectionJob::WaitUntilIdle();
+    EXPECT_EQ(told.load(), 1);
+    bool incomplete = false;
+    draw(*fixture.item, &incomplete);
+    EXPECT_FALSE(fixture.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+    EXPECT_EQ(fixture.item->ProjectPointList(&server, fixture.Segment()), DirectPixels(server, fixture.Segment()));
+
+    // Printing in the middle of a copy draws the whole list.
+    TrackFixture printed(32, 8.0, 47.0, 0.002, n);
+    printed.item->SetProjectionNotice(notice);
+    draw(*printed.item, &incomplete);
+    EXPECT_TRUE(printed.item->IsProjectionPending());
+    draw(*printed.item, nullptr);
+    EXPECT_FALSE(printed.item->IsProjectionPending());
+    EXPECT_TRUE(AnyDark(image));
+    EXPECT_EQ(printed.item->ProjectPointList(&server, printed.Segment()), DirectPixels(server, printed.Segment()));
+
+    // A point added in the middle of a copy: the copy starts anew and the
+    // pixels are those of the new list.
+    TrackFixture changed(33, 8.0, 47.0, 0.002, n);
+    changed.item->SetProjectionNotice(notice);
+    draw(*changed.item, &incomplete);
+    changed.track[0]->Append(NewPoint(8.01, 47.01));
+    for (int paints = 0; paints < 10 && changed.item->IsProjectionPending(); ++paints) {
+        draw(*changed.item, &incomplete);
+        PlaneProjectionJob::WaitUntilIdle();
+    }
+    draw(*changed.item, &incomplete);
+    EXPECT_FALSE(changed.item->IsProjectionPending());
+    EXPECT_EQ(changed.item->ProjectPointList(&server, changed.Segment()), DirectPixels(server, changed.Segment()));
+    notice->Detach();
+}
+
 // A projection that arrives while a drawing goes on is taken by the next
 // pass that asks for the list, and the passes before went without it: the
 // drawing still counts as unfinished (or tells the view's notice at once).

@@ -217,6 +217,30 @@ TEST_F(KeptPicture, ChangesOfTheMapRepaintEverythingEvenWithTheMarkerMovedAlongs
     EXPECT_EQ(Differences(), "");
 }
 
+TEST_F(KeptPicture, ResizesShowWholePaintsAndLeaveCopiesOfThePictureAlone)
+{
+    // The pictures' memory is used again across resizes: every size shows
+    // what a whole paint draws, and a copy of a picture shown before keeps
+    // its pixels while the view paints on.
+    view.SetMarker(Lon(100), Lat(80), 1, false);
+    Settle();
+    QImage held = view.GetShownPicture();
+    const QImage before = held.copy();
+    const QSize sizes[] = {{600, 420}, {300, 200}, {520, 380}, {40, 40}, {640, 480}, {400, 300}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        view.resize(size);
+        Settle();
+        ASSERT_EQ(view.GetShownPicture().size(), size);
+        EXPECT_EQ(Differences(), "");
+        EXPECT_TRUE(held == before);
+    }
+    held = QImage();
+    view.resize(620, 460);
+    Settle();
+    EXPECT_EQ(Differences(), "");
+}
+
 TEST_F(KeptPicture, RubberRectanglesFollowTheMouseOverTheKeptMap)
 {
     struct Case {

@@ -1,0 +1,79 @@
+#include "mapview/widget/PicturePages.h"
+
+#include "platform/core/PrefaultQueue.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+// The free blocks kept at most; a larger need replaces the smallest of them.
+constexpr std::size_t KeptBlocks = 4;
+
+std::size_t Bytes(const QSize& size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return 0;
+    return static_cast<std::size_t>(size.width()) * 4 * static_cast<std::size_t>(size.height());
+}
+
+} // namespace
+
+CPicturePages::Block::~Block()
+{
+    if (queued != nullptr)
+        PrefaultQueue::Forget(queued);
+}
+
+QImage CPicturePages::Make(const QSize& size, const QSize& reserve)
+{
+    const std::size_t need = Bytes(size);
+    if (need == 0 || size.width() > (1 << 28) / 4)
+        return QImage(size, QImage::Format_RGB32);
+    std::shared_ptr<Block> block;
+    for (const std::shared_ptr<Block>& free : m_blocks) {
+        if (!free->used.load(std::memory_order_acquire) && free->pages.Size() >= need &&
+            (!block || free->pages.Size() < block->pages.Size()))
+            block = free;
+    }
+    if (!block) {
+        // Free blocks that are too small give way: the smallest first.
+        std::erase_if(m_blocks, [](const std::shared_ptr<Block>& b) { return b->pages.Empty(); });
+        while (m_blocks.size() >= KeptBlocks) {
+            auto smallest = m_blocks.end();
+            for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+                if (!(*it)->used.load(std::memory_order_acquire) &&
+                    (smallest == m_blocks.end() || (*it)->pages.Size() < (*smallest)->pages.Size()))
+                    smallest = it;
+            }
+            if (smallest == m_blocks.end())
+                break;
+            m_blocks.erase(smallest);
+        }
+        block = std::make_shared<Block>(std::max(need, Bytes(reserve)));
+        if (block->pages.Empty())
+            return QImage(size, QImage::Format_RGB32);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t from = (need + page - 1) / page * page;
+        if (from < block->pages.Size()) {
+            block->queued = block->pages.Data() + from;
+            PrefaultQueue::Queue(block->queued, block->pages.Size() - from);
+        }
+        m_blocks.push_back(block);
+    }
+    block->used.store(true, std::memory_order_release);
+    // The image holds the block while it or a copy of it lives.
+    struct Holder {
+        std::shared_ptr<Block> block;
+        ~Holder() { block->used.store(false, std::memory_order_release); }
+    };
+    auto* holder = new Holder{block};
+    QImage image(
+        block->pages.Data(), size.width(), size.height(), static_cast<qsizetype>(size.width()) * 4,
+        QImage::Format_RGB32, [](void* info) { delete static_cast<Holder*>(info); }, holder);
+    if (image.isNull()) {
+        delete holder;
+        return QImage(size, QImage::Format_RGB32);
+    }
+    return image;
+}
