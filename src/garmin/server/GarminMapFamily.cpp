@@ -35,6 +35,9 @@ void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     MapViewState state;
     const bool hasState = GetViewState(state);
+    // Restoring the view below is no new position: a map still waiting to
+    // come into view keeps waiting when it reopens.
+    const bool waiting = m_bringIntoView;
     Close();
     if (!config.mapPath.empty()) {
         const WorldProjection& proj = settings.GarminMapProj;
@@ -45,25 +48,53 @@ void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client
         if (config.typMode == 2 && !config.typPath.empty())
             LoadTypFile(GarminMapSpec(config.mapPath).ExpandMapDir(config.typPath));
         SetTypFilter(config.typFilter);
-        SetClientRect(client);
+        GarminMapServer::SetClientRect(client);
         if (hasState)
-            SetViewState(state);
+            GarminMapServer::SetViewState(state);
         SetDetail(static_cast<unsigned>(std::clamp(config.details & 0xFF, 0, 100)));
         SetFontScale(config.fontScale / 100.0);
         ShowPointLabels((config.flags & 1) != 0);
         ShowPolygonLabels((config.flags & 2) != 0);
         ShowPolylineLabels((config.flags & 4) != 0);
         ShowTypIdInTips((config.flags & 8) != 0);
-        if (IsMapOpen() && config.mapPath != m_openedPath && !client.IsEmpty())
-            BringMapIntoView(client);
+        // Before the view is laid out (at start) the map comes into view
+        // when the view first gives this map its size.
+        m_bringIntoView = waiting;
+        if (IsMapOpen() && config.mapPath != m_openedPath) {
+            m_bringIntoView = client.IsEmpty();
+            if (!m_bringIntoView)
+                BringMapIntoView(client);
+        }
     }
     m_openedPath = IsMapOpen() ? config.mapPath : std::wstring();
+    m_bringIntoView = m_bringIntoView && IsMapOpen();
     // Without a map the key would be an empty table.
     if (IsMapOpen())
         BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
     else
         m_mapKeyPage = NoMapKeyPage;
     QGuiApplication::restoreOverrideCursor();
+}
+
+void GarminMapViewServer::SetClientRect(const Rect& rect)
+{
+    GarminMapServer::SetClientRect(rect);
+    if (m_bringIntoView && !rect.IsEmpty()) {
+        m_bringIntoView = false;
+        BringMapIntoView(rect);
+    }
+}
+
+bool GarminMapViewServer::SetCenter(double longitude, double latitude)
+{
+    m_bringIntoView = false;
+    return GarminMapServer::SetCenter(longitude, latitude);
+}
+
+bool GarminMapViewServer::SetViewState(const MapViewState& state)
+{
+    m_bringIntoView = false;
+    return GarminMapServer::SetViewState(state);
 }
 
 void GarminMapViewServer::BringMapIntoView(const Rect& client)

@@ -29,8 +29,16 @@ public:
     // keeping the view, and rebuilds the map key page. A map other than the
     // one open before is brought into view unless the view's centre lies on
     // it: else a new map would open where the view was, often the whole
-    // world, where it is a dot.
+    // world, where it is a dot. Without a client area (the view not laid out
+    // yet, as at start) that waits for the first client area the map gets,
+    // and a position set before then (a restored one, the home position)
+    // wins.
     void Reload(const AppSettings& settings, const Rect& client);
+
+    // IMapServer
+    void SetClientRect(const Rect& rect) override;
+    bool SetCenter(double longitude, double latitude) override;
+    bool SetViewState(const MapViewState& state) override;
 
     // IMapSettingsClient: the Garmin maps hint reloads, and so does a reload
     // of the map on view.
@@ -65,6 +73,7 @@ private:
 
     std::wstring m_mapKeyPage;
     std::wstring m_openedPath; // the map specification open now
+    bool m_bringIntoView = false; // on the first client area, as Reload says
 };
 
 // Registers the Garmin map: it opens Garmin IMG files.

@@ -1,11 +1,14 @@
 // The Garmin map of the map view reopened from the settings: a map opened
-// anew is brought into view unless the view is already on it.
+// anew is brought into view unless the view is already on it, or, opened
+// before the view has a size, when it first gets one.
 #include "garmin/server/GarminMapFamily.h"
 
 #include "app/settings/AppSettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -22,11 +25,11 @@ bool Shows(const GarminMapServer& server, double longitude, double latitude)
     return server.GeoToPixelPt(longitude, latitude, &pixel, true) && Client.Contains(pixel);
 }
 
-void Open(GarminMapViewServer& server, const char* map)
+void Open(GarminMapViewServer& server, const char* map, const Rect& client = Client)
 {
     AppSettings settings;
     settings.GarminMap.mapPath = Data(map);
-    ASSERT_TRUE(server.ApplyMapSettings(settings, HintCode::GarminMaps, true, Client));
+    ASSERT_TRUE(server.ApplyMapSettings(settings, HintCode::GarminMaps, true, client));
     ASSERT_TRUE(server.IsMapOpen());
 }
 
@@ -64,6 +67,56 @@ TEST(GarminMapFamilyTest, AViewOnTheMapOrOnTheSameMapAgainStays)
     ASSERT_TRUE(server.GetCenter(&lon, &lat));
     EXPECT_NEAR(lon, 20.0, 1e-9);
     EXPECT_NEAR(lat, 10.0, 1e-9);
+}
+
+// At start the map opens before the view is laid out: it comes into view
+// with the first client area, unless a position was set before (the one the
+// program restores, the home position), which stays.
+TEST(GarminMapFamilyTest, AMapOpenedWithoutClientAreaComesIntoViewWithItsFirstUnlessPlacedBefore)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GarminMapViewServer&)> before; // between opening and the client area
+        bool broughtIntoView;
+    };
+    MapViewState restored;
+    restored.longitude = 20.0;
+    restored.latitude = 10.0;
+    restored.scale = 10000000;
+    restored.zoomFactor = 1.0;
+    const Case cases[] = {
+        {"nothing placed", [](GarminMapViewServer&) {}, true},
+        {"an empty client area first", [](GarminMapViewServer& server) { server.SetClientRect(Rect{}); }, true},
+        {"the same map reopened first", [](GarminMapViewServer& server) { Open(server, "town6.img", Rect{}); }, true},
+        {"a restored position", [&](GarminMapViewServer& server) { ASSERT_TRUE(server.SetViewState(restored)); },
+         false},
+        {"the home position", [](GarminMapViewServer& server) { ASSERT_TRUE(server.SetCenter(20.0, 10.0)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GarminMapViewServer server;
+        ASSERT_TRUE(server.SetScale(10000000, 1.0));
+        ASSERT_TRUE(server.SetCenter(20.0, 10.0));
+        Open(server, "town6.img", Rect{});
+        ASSERT_TRUE(server.GetClientRect().IsEmpty());
+        c.before(server);
+        server.SetClientRect(Client);
+        EXPECT_EQ(Shows(server, TownLon, TownLat), c.broughtIntoView);
+        double lon = 0.0;
+        double lat = 0.0;
+        ASSERT_TRUE(server.GetCenter(&lon, &lat));
+        if (!c.broughtIntoView) {
+            EXPECT_NEAR(lon, 20.0, 1e-9);
+            EXPECT_NEAR(lat, 10.0, 1e-9);
+        }
+        // Only the first client area: later ones keep where the user went.
+        ASSERT_TRUE(server.SetCenter(30.0, 5.0));
+        server.SetClientRect(Rect{0, 0, 640, 480});
+        ASSERT_TRUE(server.GetCenter(&lon, &lat));
+        EXPECT_NEAR(lon, 30.0, 1e-9);
+        EXPECT_NEAR(lat, 5.0, 1e-9);
+    }
 }
 
 } // namespace
