@@ -39,6 +39,7 @@ public:
     void SetClientRect(const Rect& rect) override;
     bool SetCenter(double longitude, double latitude) override;
     bool SetViewState(const MapViewState& state) override;
+    bool IsViewPlaced() const override { return !m_bringIntoView; }
 
     // IMapSettingsClient: the Garmin maps hint reloads, and so does a reload
     // of the map on view.

@@ -79,6 +79,10 @@ public:
     // Restores a saved view; when refused the previous view stays.
     virtual bool SetViewState(const MapViewState& state) = 0;
     virtual bool GetViewState(MapViewState& state) const = 0;
+    // False while the view still waits to be placed (a map opened before
+    // the view had a size): its position is nobody's choice and is not
+    // worth keeping for the next start.
+    virtual bool IsViewPlaced() const { return true; }
 
     // Client pixel to position; false outside the map.
     virtual bool PixelToGeo(double x, double y, double* longitude, double* latitude, bool unbounded) const = 0;

@@ -756,7 +756,7 @@ void CRouteMapView::SaveMapState()
     ProfileWriteString(m_profile, Section, ActiveMapServerKey, CurrentTypeId());
     for (IMapServer* server : m_servers) {
         MapViewState state;
-        if (server->GetViewState(state))
+        if (server->IsViewPlaced() && server->GetViewState(state))
             ProfileWriteString(m_profile, ServerSection(*server), MapContextKey, state.ToText());
     }
 }

@@ -152,6 +152,23 @@ TEST_F(GarminMapStartTest, TheProfilesMapIsBroughtIntoViewUnlessASavedPositionIs
     });
 }
 
+// A run that never shows the Garmin map saves no position for it, so the
+// next start still brings the map into view.
+TEST_F(GarminMapStartTest, ARunWithoutTheGarminMapSavesNoPositionForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ProfileWithTheTownMap());
+    {
+        CApp app(std::vector<std::wstring>{L"-IniFile", Utf8ToWide(IniPath())});
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.GetMainFrame()));
+        app.ExitInstance(0);
+    }
+    EXPECT_TRUE(SavedGarminPosition().empty());
+    RunAndShowTheGarminMap([&](CRouteMapView&, GarminMapViewServer& garmin) {
+        EXPECT_TRUE(OnTheTown(garmin)) << "the map not shown in the run before is brought into view";
+    });
+}
+
 // The program that starts on the Garmin map (the map shown last restored,
 // no position saved for it) shows the town without a menu command.
 TEST_F(GarminMapStartTest, AStartOnTheGarminMapWithoutSavedPositionShowsTheMap)
