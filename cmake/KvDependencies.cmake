@@ -49,11 +49,10 @@ add_library(kv::xcb ALIAS PkgConfig::KV_XCB)
 # Raster images.
 find_path(KV_FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(KV_FREEIMAGE_LIBRARY freeimage REQUIRED)
-find_library(KV_FREEIMAGEPLUS_LIBRARY freeimageplus REQUIRED)
 add_library(kv_freeimage INTERFACE)
 add_library(kv::freeimage ALIAS kv_freeimage)
 target_include_directories(kv_freeimage SYSTEM INTERFACE ${KV_FREEIMAGE_INCLUDE_DIR})
-target_link_libraries(kv_freeimage INTERFACE ${KV_FREEIMAGEPLUS_LIBRARY} ${KV_FREEIMAGE_LIBRARY})
+target_link_libraries(kv_freeimage INTERFACE ${KV_FREEIMAGE_LIBRARY})
 # Its header alone, for code that loads the library when it first needs it
 # (dlopen), so that a program is not linked to it.
 add_library(kv_freeimage_header INTERFACE)

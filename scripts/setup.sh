@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache git
     clang libclang-rt-dev
     qt6-base-dev libgl-dev libxcb1-dev
-    libfreeimage-dev libfreeimageplus-dev libmarkdown2-dev libalglib-dev
+    libfreeimage-dev libmarkdown2-dev libalglib-dev
     libproj-dev proj-data proj-bin libboost-regex-dev libcurl4-openssl-dev zlib1g-dev
     libusb-1.0-0-dev
     libgtest-dev libgmock-dev libbenchmark-dev

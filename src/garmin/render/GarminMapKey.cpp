@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -41,34 +42,6 @@ void AddRow(std::wstring& body, std::wstring& references, const wchar_t* prefix,
     references += L"[" + name + L"]: data:image/png;base64," + png + L"\n";
 }
 
-// A picture of the image library, released with the guard.
-struct Bitmap {
-    Bitmap(const FreeImageLibrary& library, FIBITMAP* bitmap) : images(library), dib(bitmap) {}
-    const FreeImageLibrary& images;
-    FIBITMAP* dib;
-    ~Bitmap()
-    {
-        if (dib)
-            images.unload(dib);
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
-};
-
-// A memory stream of the image library, closed with the guard.
-struct MemoryStream {
-    MemoryStream(const FreeImageLibrary& library, FIMEMORY* memory) : images(library), stream(memory) {}
-    const FreeImageLibrary& images;
-    FIMEMORY* stream;
-    ~MemoryStream()
-    {
-        if (stream)
-            images.closeMemory(stream);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-};
-
 } // namespace
 
 bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDepth)
@@ -83,25 +56,27 @@ bool EncodeBitmapPngBase64(std::wstring& text, const QImage& image, bool keepDep
         return false;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     // QImage rows are top-down; FreeImage's are bottom-up unless told otherwise.
-    Bitmap picture{*images, images->convertFromRawBits(const_cast<BYTE*>(argb.constBits()), argb.width(),
-                                                       argb.height(), static_cast<int>(argb.bytesPerLine()), 32,
-                                                       FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE)};
-    if (!picture.dib)
+    std::unique_ptr<FIBITMAP, decltype(images->unload)> picture(
+        images->convertFromRawBits(const_cast<BYTE*>(argb.constBits()), argb.width(), argb.height(),
+                                   static_cast<int>(argb.bytesPerLine()), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                   FI_RGBA_BLUE_MASK, TRUE),
+        images->unload);
+    if (!picture)
         return false;
     if (!keepDepth) {
-        FIBITMAP* const converted = images->convertTo24Bits(picture.dib);
+        FIBITMAP* const converted = images->convertTo24Bits(picture.get());
         if (!converted)
             return false;
-        images->unload(picture.dib);
-        picture.dib = converted;
+        picture.reset(converted);
     }
     // Both depths are ones PNG writes.
-    MemoryStream memory{*images, images->openMemory(nullptr, 0)};
-    if (!memory.stream || !images->saveToMemory(FIF_PNG, picture.dib, memory.stream, 0))
+    std::unique_ptr<FIMEMORY, decltype(images->closeMemory)> memory(images->openMemory(nullptr, 0),
+                                                                    images->closeMemory);
+    if (!memory || !images->saveToMemory(FIF_PNG, picture.get(), memory.get(), 0))
         return false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    if (!images->acquireMemory(memory.stream, &data, &size) || !data || size == 0)
+    if (!images->acquireMemory(memory.get(), &data, &size) || !data || size == 0)
         return false;
     text = EncodeBase64(data, size, 2);
     return !text.empty();

@@ -20,7 +20,7 @@ public:
         if (IsOpen() && codePage == codePage_)
             return cd_;
         Reset();
-        const std::string name = codePage == 1252 ? "WINDOWS-1252" : "CP" + std::to_string(codePage);
+        const std::string name = "CP" + std::to_string(codePage);
         cd_ = iconv_open("WCHAR_T", name.c_str());
         codePage_ = codePage;
         return cd_;
@@ -67,13 +67,8 @@ bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& tex
         }
         return true;
     }
-    if (codePage == 1252) {
-        // The code page of most maps makes one character of each byte.
-        text.resize(bytes.size());
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            text[i] = Windows1252ToWide(static_cast<unsigned char>(bytes[i]));
-        return true;
-    }
+    if (codePage == 1252)
+        return AnsiToWide(bytes, text); // the code page of most maps
     thread_local CachedConverter converter;
     iconv_t cd = converter.Get(codePage);
     if (!converter.IsOpen())
@@ -92,10 +87,8 @@ bool CodePageToWide(std::string_view bytes, unsigned codePage, std::wstring& tex
             break;
         if (errno == E2BIG || outLeft < sizeof(wchar_t))
             break;  // keep what was converted
-        // An undefined byte, or a multi-byte sequence cut off at the end. The
-        // five bytes Windows-1252 leaves open keep their value, as in the
-        // ANSI conversion.
-        const wchar_t c = codePage == 1252 ? static_cast<wchar_t>(static_cast<unsigned char>(*in)) : 0xFFFD;
+        // An undefined byte, or a multi-byte sequence cut off at the end.
+        const wchar_t c = 0xFFFD;
         std::copy_n(reinterpret_cast<const char*>(&c), sizeof(wchar_t), outPtr);
         outPtr += sizeof(wchar_t);
         outLeft -= sizeof(wchar_t);

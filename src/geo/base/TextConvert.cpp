@@ -165,6 +165,8 @@ std::string WideToAnsiString(std::wstring_view text)
     return ansi;
 }
 
+namespace {
+
 wchar_t Windows1252ToWide(unsigned char byte)
 {
     // A table rather than iconv: opening a converter for a name or two costs
@@ -178,12 +180,13 @@ wchar_t Windows1252ToWide(unsigned char byte)
     return static_cast<wchar_t>(byte >= 0x80 && byte < 0xA0 ? From80[byte - 0x80] : byte);
 }
 
+} // namespace
+
 bool AnsiToWide(std::string_view ansi, std::wstring& text)
 {
-    std::wstring out(ansi.size(), L'\0');
+    text.resize(ansi.size());
     for (std::size_t i = 0; i < ansi.size(); ++i)
-        out[i] = Windows1252ToWide(static_cast<unsigned char>(ansi[i]));
-    text = std::move(out);
+        text[i] = Windows1252ToWide(static_cast<unsigned char>(ansi[i]));
     return true;
 }
 

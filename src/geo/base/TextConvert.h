@@ -28,12 +28,11 @@ std::wstring Utf16ToWide(std::u16string_view utf16);
 // WideToAnsi fails only when its converter is unavailable; AnsiToWide never fails.
 bool WideToAnsi(std::wstring_view text, std::string& ansi);
 std::string WideToAnsiString(std::wstring_view text);
+// AnsiToWide needs no converter: bytes below 0x80 and from 0xA0 are
+// Latin-1, the five bytes the code page leaves open keep their value. The
+// text is built in place.
 bool AnsiToWide(std::string_view ansi, std::wstring& text);
 std::wstring AnsiToWideString(std::string_view ansi);
-// The character of one Windows-1252 byte, without a converter: bytes below
-// 0x80 and from 0xA0 are Latin-1; the five bytes the code page leaves open
-// keep their value.
-wchar_t Windows1252ToWide(unsigned char byte);
 
 // The value of a hexadecimal digit (either case); -1 for any other character.
 int HexNibble(wchar_t c);
