@@ -172,8 +172,10 @@ bool CMemMapFile::ReadInCopies(std::size_t at)
             return false;
         }
     }
-    // This window and the next are copied in, once.
-    const std::size_t whole = mapped_ / CopyWindow;
+    // This window and the next are copied in, once. The window with the last
+    // byte stays on the file even when the file ends with a whole window: a
+    // copy of it would hide a cut made after it was copied.
+    const std::size_t whole = (mapped_ - 1) / CopyWindow;
     for (std::size_t w = std::max(nextWindow_, window); w < window + 2; ++w) {
         if (w >= whole) {
             // The last part of a window: the cache's pages, read in at once.

@@ -264,39 +264,49 @@ TEST_F(MemMapFileTest, FileShortenedWhileMappedReadsZerosAndSaysSo)
 // as it is.
 TEST_F(MemMapFileTest, FileShortenedWhileReadThroughSaysSo)
 {
-    const std::size_t size = (std::size_t(24) << 20) + 4321;
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>('a' + i % 23);
-    const std::string path = Make("long.bin", bytes);
-    CMemMapFile file;
-    ASSERT_TRUE(file.Open(path));
-    const char* data = file.GetData();
-    const std::size_t cut = (std::size_t(10) << 20) + 100;
-    bool same = true;
-    for (std::size_t at = 0; at < (std::size_t(6) << 20); at += 64 * 1024) {
-        file.SetReadPosition(data + at);
-        same = same && std::memcmp(data + at, bytes.data() + at, 64 * 1024) == 0;
-    }
-    EXPECT_TRUE(same);
-    EXPECT_FALSE(file.WasCut());
+    // The file is read up to "cutFrom", cut to "cut", then read to its end.
+    // The second size ends with a whole window of 2 MB, the first reads
+    // beyond the cut before cutting.
+    const struct {
+        std::size_t size, cutFrom, cut;
+    } cases[] = {
+        {(std::size_t(24) << 20) + 4321, std::size_t(6) << 20, (std::size_t(10) << 20) + 100},
+        {std::size_t(20) << 20, std::size_t(19) << 20, std::size_t(1) << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string bytes(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i)
+            bytes[i] = static_cast<char>('a' + i % 23);
+        const std::string path = Make("long.bin", bytes);
+        CMemMapFile file;
+        ASSERT_TRUE(file.Open(path));
+        const char* data = file.GetData();
+        bool same = true;
+        for (std::size_t at = 0; at < c.cutFrom; at += 64 * 1024) {
+            file.SetReadPosition(data + at);
+            same = same && std::memcmp(data + at, bytes.data() + at, 64 * 1024) == 0;
+        }
+        EXPECT_TRUE(same);
+        EXPECT_FALSE(file.WasCut());
 
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t lastWhole = cut / page * page;  // the page holding the cut keeps its start
-    bool before = true;
-    bool zeros = true;
-    for (std::size_t at = std::size_t(6) << 20; at < size; at += 4096) {
-        file.SetReadPosition(data + at);
-        if (at + 4096 <= lastWhole)
-            before = before && std::memcmp(data + at, bytes.data() + at, 4096) == 0;
-        else if (at >= lastWhole + page)
-            zeros = zeros && data[at] == '\0' && data[std::min(size, at + 4096) - 1] == '\0';
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.cut)), 0);
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t lastWhole = c.cut / page * page;  // the page holding the cut keeps its start
+        bool before = true;
+        bool zerosAtTheEnd = true;
+        for (std::size_t at = c.cutFrom; at < c.size; at += 4096) {
+            file.SetReadPosition(data + at);
+            if (at + 4096 <= lastWhole)
+                before = before && std::memcmp(data + at, bytes.data() + at, 4096) == 0;
+            else if (at >= lastWhole + page)
+                zerosAtTheEnd = zerosAtTheEnd && data[at] == '\0' && data[std::min(c.size, at + 4096) - 1] == '\0';
+        }
+        EXPECT_TRUE(before);
+        EXPECT_TRUE(zerosAtTheEnd);
+        EXPECT_TRUE(file.WasCut());
+        EXPECT_EQ(std::memcmp(data, bytes.data(), std::min(lastWhole, c.cutFrom)), 0);
     }
-    EXPECT_TRUE(before);
-    EXPECT_TRUE(zeros);
-    EXPECT_TRUE(file.WasCut());
-    EXPECT_EQ(std::memcmp(data, bytes.data(), lastWhole), 0);
 }
 
 // The guard handles only its own mappings: a bus error anywhere else still
