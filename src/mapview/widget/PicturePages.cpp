@@ -38,7 +38,6 @@ QImage CPicturePages::Make(const QSize& size, const QSize& reserve)
     }
     if (!block) {
         // Free blocks that are too small give way: the smallest first.
-        std::erase_if(m_blocks, [](const std::shared_ptr<Block>& b) { return b->pages.Empty(); });
         while (m_blocks.size() >= KeptBlocks) {
             auto smallest = m_blocks.end();
             for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
