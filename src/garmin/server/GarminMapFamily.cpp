@@ -68,12 +68,20 @@ void GarminMapViewServer::Reload(const AppSettings& settings, const Rect& client
     }
     m_openedPath = IsMapOpen() ? config.mapPath : std::wstring();
     m_bringIntoView = m_bringIntoView && IsMapOpen();
-    // Without a map the key would be an empty table.
-    if (IsMapOpen())
-        BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
-    else
-        m_mapKeyPage = NoMapKeyPage;
+    m_mapKeyPage.clear();
     QGuiApplication::restoreOverrideCursor();
+}
+
+const std::wstring& GarminMapViewServer::GetMapKeyPage() const
+{
+    if (m_mapKeyPage.empty()) {
+        // Without a map the key would be an empty table.
+        if (IsMapOpen())
+            BuildGarminMapKey(GetMap().GetTyp(), m_mapKeyPage);
+        else
+            m_mapKeyPage = NoMapKeyPage;
+    }
+    return m_mapKeyPage;
 }
 
 void GarminMapViewServer::SetClientRect(const Rect& rect)

@@ -50,7 +50,9 @@ public:
     std::wstring ItemInfoCaption() const override { return L"Garmin Map Item Info"; }
     std::wstring ItemInfoSection() const override { return L"Appearance\\DlgGarminItemInfo"; }
     // IMapKey
-    const std::wstring& GetMapKeyPage() const override { return m_mapKeyPage; }
+    // Built on first use after a reload: it draws and encodes a picture of
+    // every style, which a start with a Garmin map need not wait for.
+    const std::wstring& GetMapKeyPage() const override;
     // IMapLevelLock
     bool IsLevelLocked() const override { return GetLevelLock(); }
     // IMapLockToggle: the lock lives in the server, not in the settings.
@@ -72,7 +74,7 @@ private:
     // the client's width or height; nothing when the centre lies on them.
     void BringMapIntoView(const Rect& client);
 
-    std::wstring m_mapKeyPage;
+    mutable std::wstring m_mapKeyPage; // empty until asked for
     std::wstring m_openedPath; // the map specification open now
     bool m_bringIntoView = false; // on the first client area, as Reload says
 };
