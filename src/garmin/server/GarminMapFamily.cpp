@@ -95,14 +95,18 @@ void GarminMapViewServer::SetClientRect(const Rect& rect)
 
 bool GarminMapViewServer::SetCenter(double longitude, double latitude)
 {
+    if (!GarminMapServer::SetCenter(longitude, latitude))
+        return false; // a refused position places nothing
     m_bringIntoView = false;
-    return GarminMapServer::SetCenter(longitude, latitude);
+    return true;
 }
 
 bool GarminMapViewServer::SetViewState(const MapViewState& state)
 {
+    if (!GarminMapServer::SetViewState(state))
+        return false;
     m_bringIntoView = false;
-    return GarminMapServer::SetViewState(state);
+    return true;
 }
 
 void GarminMapViewServer::BringMapIntoView(const Rect& client)

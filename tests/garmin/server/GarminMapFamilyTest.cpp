@@ -84,6 +84,8 @@ TEST(GarminMapFamilyTest, AMapOpenedWithoutClientAreaComesIntoViewWithItsFirstUn
     restored.latitude = 10.0;
     restored.scale = 10000000;
     restored.zoomFactor = 1.0;
+    MapViewState refused = restored;
+    refused.serverWord = 101; // a detail beyond 100
     const Case cases[] = {
         {"nothing placed", [](GarminMapViewServer&) {}, true},
         {"an empty client area first", [](GarminMapViewServer& server) { server.SetClientRect(Rect{}); }, true},
@@ -92,6 +94,8 @@ TEST(GarminMapFamilyTest, AMapOpenedWithoutClientAreaComesIntoViewWithItsFirstUn
          false},
         {"the home position", [](GarminMapViewServer& server) { ASSERT_TRUE(server.SetCenter(20.0, 10.0)); },
          false},
+        {"a refused saved state", [&](GarminMapViewServer& server) { EXPECT_FALSE(server.SetViewState(refused)); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
