@@ -7,6 +7,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlWriter.h"
 #include "filters/core/WriteFailure.h"
+#include "platform/core/AnonymousPages.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -88,7 +89,8 @@ public:
     Output(std::ostream& stream, XmlIndent& indent)
         : stream_(stream), indent_(indent), base_(indent.GetLevel()), level_(base_),
           unit_(indent.GetWidth() == 0 ? 1 : indent.GetWidth()), fill_(indent.GetWidth() == 0 ? '\t' : ' '),
-          buffer_(new char[InitialSize]), limit_(buffer_.get() + InitialSize), cursor_(buffer_.get())
+          buffer_(new char[FirstFlushSize + Spare]), begin_(buffer_.get()), limit_(begin_ + FirstFlushSize + Spare),
+          cursor_(begin_)
     {
     }
     Output(const Output&) = delete;
@@ -273,8 +275,11 @@ public:
     // the stream is still good.
     bool Check()
     {
-        if (Used() >= FlushSize)
+        if (Used() >= flushSize_) {
             Flush();
+            if (flushSize_ < FlushSize)
+                UseLongBlock();
+        }
         return stream_.good();
     }
     bool Finish()
@@ -287,15 +292,39 @@ private:
     // Blocks of 1 MiB: each write to a file costs a good deal besides its
     // bytes (a large track is written in 30 calls instead of 500).
     static constexpr std::size_t FlushSize = 1 << 20;
-    // A block and room for the element that passes it, made once and never
+    // The first block is of 64 KiB, in a buffer of the heap that is never
     // cleared: a small file touches (and faults in) only the bytes it
-    // writes, a large one never copies the buffer to grow it.
-    static constexpr std::size_t InitialSize = FlushSize + (1 << 16);
+    // writes. A file that goes on past it gets the buffer of the long
+    // blocks on pages of its own, which the system backs with one huge page
+    // where it can: filling 1 MiB of small pages the first time costs some
+    // 260 faults.
+    static constexpr std::size_t FirstFlushSize = 1 << 16;
+    // Room for the element that passes a block's end.
+    static constexpr std::size_t Spare = 1 << 16;
+    // The pages asked for the long blocks: enough to lie on whole huge pages
+    // (AnonymousPages), of which a block and its spare room touch one.
+    static constexpr std::size_t LongBlockPages = std::size_t{4} << 20;
+    static_assert(FlushSize + Spare <= LongBlockPages / 2);
 
     static constexpr std::size_t PadPiece = 16;
     static constexpr std::int64_t SecondsPerDay = 86400;
 
-    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - buffer_.get()); }
+    std::size_t Used() const { return static_cast<std::size_t>(cursor_ - begin_); }
+
+    // Goes on in the buffer of the long blocks (empty: the first block was
+    // just passed on).
+    void UseLongBlock()
+    {
+        flushSize_ = FlushSize;
+        AnonymousPages pages(LongBlockPages);
+        if (pages.Empty())
+            return;  // the heap block, as it is, takes the long blocks too
+        pages_ = std::move(pages);
+        buffer_.reset();
+        begin_ = reinterpret_cast<char*>(pages_.Data());
+        limit_ = begin_ + FlushSize + Spare;
+        cursor_ = begin_;
+    }
 
     // "yyyy-mm-ddThh:mm:ssZ"
     static constexpr std::size_t TimeTextSize = sizeof(char[11]) + 9;
@@ -448,8 +477,8 @@ private:
     void Flush()
     {
         if (Used() > 0 && stream_.good())
-            stream_.write(buffer_.get(), static_cast<std::streamsize>(Used()));
-        cursor_ = buffer_.get();
+            stream_.write(begin_, static_cast<std::streamsize>(Used()));
+        cursor_ = begin_;
     }
 
     std::ostream& stream_;
@@ -460,8 +489,11 @@ private:
     char fill_;         // ' ' or '\t'
     std::string pad_;   // indentation text
     std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is touched
+    AnonymousPages pages_;            // the buffer of the long blocks, once made
+    char* begin_;                     // of the buffer in use, one of the two
     char* limit_;                     // its end
-    char* cursor_;         // end of the text in buffer_
+    char* cursor_;                    // end of the text in it
+    std::size_t flushSize_ = FirstFlushSize;
     std::string scratch_;  // times on their way into the buffer
     char date_[11] = {};   // "yyyy-mm-ddT" of day_
     std::int64_t day_ = 0; // days since 1970-01-01 of the last time written
@@ -475,12 +507,14 @@ private:
 void FilterGPX::Output::Grow(std::size_t more)
 {
     const std::size_t used = Used();
-    const std::size_t size = std::max(static_cast<std::size_t>(limit_ - buffer_.get()) * 2, used + more);
+    const std::size_t size = std::max(static_cast<std::size_t>(limit_ - begin_) * 2, used + more);
     std::unique_ptr<char[]> larger(new char[size]);
-    std::memcpy(larger.get(), buffer_.get(), used);
+    std::memcpy(larger.get(), begin_, used);
     buffer_ = std::move(larger);
-    limit_ = buffer_.get() + size;
-    cursor_ = buffer_.get() + used;
+    pages_ = AnonymousPages();
+    begin_ = buffer_.get();
+    limit_ = begin_ + size;
+    cursor_ = begin_ + used;
 }
 
 bool FilterGPX::Export(const wchar_t* path, ProjectContent* content)

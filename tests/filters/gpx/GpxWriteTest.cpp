@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -145,6 +146,49 @@ TEST(GpxWrite, TextsLongerThanTheOutputBlock)
                                  "  </wpt>",
                                  "</gpx>",
                              }));
+}
+
+// A document of megabytes passes the writer's first small block and then
+// many long ones; a text longer than the room left makes the block larger,
+// in the first block or in a long one. Every line comes out whole and in
+// order.
+TEST(GpxWrite, LongDocumentsKeepEveryLineAcrossBlocks)
+{
+    struct LongName {
+        int point;
+        std::size_t length;
+    };
+    const std::vector<std::vector<LongName>> documents = {
+        {},
+        {{10, 140000}, {20, 1}},                   // larger than the first block's buffer
+        {{1100, 60000}, {1101, 60000}},            // about where the first block ends
+        {{3000, 300000}, {3001, 10}, {39999, 2000000}},  // larger than a long block's buffer
+    };
+    for (std::size_t d = 0; d < documents.size(); ++d) {
+        SCOPED_TRACE(d);
+        ProjectContent content;
+        std::string expected;
+        for (int i = 0; i < 50000; ++i) {
+            Waypoint* point = kvtest::AddPoint(content.waypoints, i % 90, i % 180);
+            expected += "  <wpt lat=\"" + std::to_string(i % 90) + ".00000000\" lon=\"" + std::to_string(i % 180) +
+                        ".00000000\">\r\n";
+            for (const LongName& name : documents[d]) {
+                if (name.point == i) {
+                    const std::string text(name.length, static_cast<char>('a' + i % 26));
+                    point->name = std::wstring(text.begin(), text.end());
+                    expected += "    <name>" + text + "</name>\r\n";
+                }
+            }
+            expected += "  </wpt>\r\n";
+        }
+        expected += "</gpx>\r\n";
+        const std::string body = Body(content);
+        ASSERT_GT(body.size(), std::size_t{2} << 20);
+        // Where they part, rather than megabytes of text.
+        const auto differ = std::mismatch(body.begin(), body.end(), expected.begin(), expected.end());
+        EXPECT_EQ(differ.first - body.begin(), static_cast<std::ptrdiff_t>(expected.size()));
+        EXPECT_EQ(body.size(), expected.size());
+    }
 }
 
 TEST(GpxWrite, DisplayModeOutsideTheTableWritesEmptyContainers)
