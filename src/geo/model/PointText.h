@@ -2,13 +2,55 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 
-// The name or the comment of a point: one pointer wide, null while the text
-// is empty. Most points of a track read from a file carry neither, so a point
-// pays 8 bytes for each instead of a whole string's 32, and copying, walking
-// and freeing a long track touches that much less memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_POINT_TEXT_FULL_POINTER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_POINT_TEXT_FULL_POINTER 1
+#endif
+#endif
+
+// The address of a point's string in six bytes. On the 64-bit systems the
+// program runs on (x86-64 and AArch64 Linux) addresses of user space lie
+// below 2^48: the system hands out none above unless a mapping asks for one
+// by address. Six bytes of alignment 2 let a point's two texts and its short
+// fields share what would be padding: a point takes 64 bytes instead of 72.
+class TextAddress {
+public:
+    // Whether the address has a six-byte form.
+    static constexpr bool Fits(std::uint64_t address) { return (address >> 48) == 0; }
+
+    constexpr TextAddress() = default;
+    // The six-byte form of an address that fits.
+    explicit constexpr TextAddress(std::uint64_t address)
+        : m_parts{static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(address >> 16),
+                  static_cast<std::uint16_t>(address >> 32)}
+    {
+    }
+    constexpr std::uint64_t Value() const
+    {
+        return std::uint64_t{m_parts[0]} | std::uint64_t{m_parts[1]} << 16 | std::uint64_t{m_parts[2]} << 32;
+    }
+
+private:
+    std::uint16_t m_parts[3] = {0, 0, 0};  // low part first
+};
+
+// The name or the comment of a point: the address of a string (a pointer,
+// or its six-byte form below), null while the text is empty. Most points of
+// a track read from a file carry neither, so a point pays 8 bytes or fewer
+// for each instead of a whole string's 32, and copying, walking and freeing
+// a long track touches that much less memory.
+//
+// Where the system allows (64-bit, without the address sanitizer, whose
+// leak checker finds blocks only through whole aligned pointers) the
+// pointer is kept as a TextAddress, six bytes; a string whose address has no
+// such form is not taken (std::bad_alloc).
 //
 // It reads like the std::wstring it holds: it converts to a const
 // std::wstring& (an empty string while null), compares with texts of either
@@ -24,12 +66,28 @@ public:
     static constexpr size_type npos = std::wstring::npos;
 
     PointText() noexcept = default;
-    PointText(const std::wstring& text) : m_text(text.empty() ? nullptr : new std::wstring(text)) {}
-    PointText(std::wstring&& text) : m_text(text.empty() ? nullptr : new std::wstring(std::move(text))) {}
-    PointText(const wchar_t* text) : m_text(text == nullptr || *text == L'\0' ? nullptr : new std::wstring(text)) {}
-    PointText(const PointText& other) : m_text(other.m_text == nullptr ? nullptr : new std::wstring(*other.m_text)) {}
-    PointText(PointText&& other) noexcept : m_text(std::exchange(other.m_text, nullptr)) {}
-    ~PointText() { delete m_text; }
+    PointText(const std::wstring& text)
+    {
+        if (!text.empty())
+            Hold(new std::wstring(text));
+    }
+    PointText(std::wstring&& text)
+    {
+        if (!text.empty())
+            Hold(new std::wstring(std::move(text)));
+    }
+    PointText(const wchar_t* text)
+    {
+        if (text != nullptr && *text != L'\0')
+            Hold(new std::wstring(text));
+    }
+    PointText(const PointText& other)
+    {
+        if (const std::wstring* text = other.Held())
+            Hold(new std::wstring(*text));
+    }
+    PointText(PointText&& other) noexcept : m_text(std::exchange(other.m_text, Address())) {}
+    ~PointText() { delete Held(); }
 
     PointText& operator=(const PointText& other)
     {
@@ -40,8 +98,8 @@ public:
     PointText& operator=(PointText&& other) noexcept
     {
         if (this != &other) {
-            delete m_text;
-            m_text = std::exchange(other.m_text, nullptr);
+            delete Held();
+            m_text = std::exchange(other.m_text, Address());
         }
         return *this;
     }
@@ -51,11 +109,15 @@ public:
 
     // The text; an empty string while none is held. The reference stays
     // valid until the text is changed or freed.
-    const std::wstring& Str() const noexcept { return m_text != nullptr ? *m_text : Empty(); }
+    const std::wstring& Str() const noexcept
+    {
+        const std::wstring* text = Held();
+        return text != nullptr ? *text : Empty();
+    }
     operator const std::wstring&() const noexcept { return Str(); }
 
-    bool empty() const noexcept { return m_text == nullptr; }
-    size_type size() const noexcept { return m_text != nullptr ? m_text->size() : 0; }
+    bool empty() const noexcept { return Held() == nullptr; }
+    size_type size() const noexcept { return Str().size(); }
     size_type length() const noexcept { return size(); }
     const wchar_t* c_str() const noexcept { return Str().c_str(); }
     const wchar_t* data() const noexcept { return Str().data(); }
@@ -78,37 +140,37 @@ public:
 
     void clear() noexcept
     {
-        delete m_text;
-        m_text = nullptr;
+        delete Held();
+        m_text = Address();
     }
     PointText& assign(const std::wstring& text)
     {
         if (text.empty())
             clear();
-        else if (m_text != nullptr)
-            *m_text = text;
+        else if (std::wstring* held = Held())
+            *held = text;
         else
-            m_text = new std::wstring(text);
+            Hold(new std::wstring(text));
         return *this;
     }
     PointText& assign(std::wstring&& text)
     {
         if (text.empty())
             clear();
-        else if (m_text != nullptr)
-            *m_text = std::move(text);
+        else if (std::wstring* held = Held())
+            *held = std::move(text);
         else
-            m_text = new std::wstring(std::move(text));
+            Hold(new std::wstring(std::move(text)));
         return *this;
     }
     PointText& assign(const wchar_t* text)
     {
         if (text == nullptr || *text == L'\0')
             clear();
-        else if (m_text != nullptr)
-            *m_text = text;
+        else if (std::wstring* held = Held())
+            *held = text;
         else
-            m_text = new std::wstring(text);
+            Hold(new std::wstring(text));
         return *this;
     }
     PointText& assign(const std::wstring& text, size_type pos, size_type count = npos)
@@ -152,13 +214,14 @@ private:
     template <class Edit>
     PointText& Change(Edit edit)
     {
-        if (m_text == nullptr) {
+        std::wstring* held = Held();
+        if (held == nullptr) {
             std::wstring text;
             edit(text);
             return assign(std::move(text));
         }
-        edit(*m_text);
-        if (m_text->empty())
+        edit(*held);
+        if (held->empty())
             clear();
         return *this;
     }
@@ -172,5 +235,27 @@ private:
         return empty;
     }
 
-    std::wstring* m_text = nullptr;
+#if !defined(KV_POINT_TEXT_FULL_POINTER) && UINTPTR_MAX == UINT64_MAX
+    using Address = TextAddress;
+    std::wstring* Held() const noexcept
+    {
+        return reinterpret_cast<std::wstring*>(static_cast<std::uintptr_t>(m_text.Value()));
+    }
+    // Takes the string, which this text does not hold yet (its own is null).
+    void Hold(std::wstring* text)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(text);
+        if (!TextAddress::Fits(address)) {
+            delete text;
+            throw std::bad_alloc();
+        }
+        m_text = TextAddress(address);
+    }
+#else
+    using Address = std::wstring*;
+    std::wstring* Held() const noexcept { return m_text; }
+    void Hold(std::wstring* text) noexcept { m_text = text; }
+#endif
+
+    Address m_text = Address();
 };

@@ -30,20 +30,20 @@ inline constexpr unsigned Temperature = 0x400;
 } // namespace PointField
 
 // How many points ahead a pass over a list's points asks for the point it
-// will reach (about 4.5 KB): the points of a list mostly lie one after the
+// will reach (about 4 KB): the points of a list mostly lie one after the
 // other in memory, but each is reached through its own pointer.
 inline constexpr std::size_t PointPrefetchAhead = 64;
 
 // One point: a waypoint of the project, a route point or a track point.
 class Waypoint {
 public:
-    PointText name;
-    PointText comment;                 // may carry a link written as <target>
     double lat = 0.0;                  // degrees
     double lon = 0.0;                  // degrees
     double elevation = NoValue;        // metres
     std::int64_t time = 0;             // seconds since 1970-01-01 UTC; 0 = none
     double temperature = NoValue;      // degrees Celsius
+    PointText name;
+    PointText comment;                 // may carry a link written as <target>
     std::int16_t symbol = -1;          // index into the device symbol table; -1 = none
     std::int16_t displayMode = -1;     // 0 symbol and name, 1 symbol only; -1 = none
     std::int16_t heartRate = 0;        // beats per minute; 0 = none
@@ -81,5 +81,7 @@ public:
 };
 
 // A long track is bound by the bytes of its points: the wide fields first,
-// the short ones at the end, no padding between them.
-static_assert(sizeof(void*) != 8 || sizeof(Waypoint) == 72, "a point is 72 bytes on 64-bit systems");
+// the texts (six bytes each where PointText packs its address) and the short
+// fields at the end, no padding between them.
+static_assert(sizeof(void*) != 8 || sizeof(Waypoint) == (sizeof(PointText) == 6 ? 64 : 72),
+              "a point is 64 bytes on 64-bit systems, 72 with whole pointers for its texts");

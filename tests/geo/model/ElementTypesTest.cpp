@@ -360,7 +360,7 @@ TEST(SmartArrayTest, DeletedListsGiveBackTheirMemory)
     auto second = std::make_unique<Wpts>();
     std::thread maker([&] {
         std::vector<Waypoint*> points;
-        for (int i = 0; i < 60'000; ++i) { // several blocks of memory
+        for (int i = 0; i < 100'000; ++i) { // several blocks of memory
             auto point = std::make_unique<Waypoint>();
             point->name = (i % 3 == 0 ? std::wstring(40, L'n') : L"p") + std::to_wstring(i);
             point->lat = i;

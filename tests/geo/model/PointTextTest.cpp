@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -10,7 +11,9 @@ namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<PointText>);
 static_assert(std::is_nothrow_move_assignable_v<PointText>);
-static_assert(sizeof(PointText) == sizeof(void*));
+// A text is one pointer, or its six-byte form where PointText packs it.
+static_assert(sizeof(PointText) == sizeof(void*) || sizeof(PointText) == sizeof(TextAddress));
+static_assert(sizeof(TextAddress) == 6 && alignof(TextAddress) <= 2);
 
 // True when the text holds no string of its own: every empty text shares
 // the one empty string.
@@ -197,3 +200,40 @@ TEST(PointTextTest, SearchesAndPartsReadAsTheString)
 }
 
 } // namespace
+
+// The six-byte form keeps every address below 2^48, the extremes and every
+// bit included, and no other address has one.
+TEST(PointTextTest, AddressesBelowTwoToTheFortyEighthKeepTheirSixByteForm)
+{
+    std::vector<std::uint64_t> addresses = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, 0x100000000, 0x7FFFFFFFFFFF,
+                                            0x800000000000, 0xFFFFFFFFFFFF, 0xA5A55A5AF00F, 0x5A5AA5A50FF0};
+    for (int bit = 0; bit < 48; ++bit)
+        addresses.push_back(std::uint64_t{1} << bit);
+    for (const std::uint64_t address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(TextAddress::Fits(address));
+        EXPECT_EQ(TextAddress(address).Value(), address);
+    }
+    EXPECT_EQ(TextAddress().Value(), 0u);
+    for (const std::uint64_t address : {std::uint64_t{1} << 48, std::uint64_t{0xFFFF800000000000}, ~std::uint64_t{0},
+                                        std::uint64_t{0x0001000000000000} | 0x1234})
+        EXPECT_FALSE(TextAddress::Fits(address)) << address;
+}
+
+// Texts side by side in an array (as in the points of a track, at offsets
+// of two bytes) each read as their own, through copies, moves and changes.
+TEST(PointTextTest, NeighbouringTextsKeepTheirOwnStrings)
+{
+    std::vector<PointText> texts;
+    for (int i = 0; i < 200; ++i)
+        texts.emplace_back(i % 3 == 0 ? std::wstring() : std::to_wstring(i) + LongText);
+    std::vector<PointText> copies = texts;
+    for (std::size_t i = 0; i < texts.size(); i += 2)
+        texts[i] += L"!";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring original = i % 3 == 0 ? std::wstring() : std::to_wstring(i) + LongText;
+        EXPECT_EQ(copies[i], original);
+        EXPECT_EQ(texts[i], i % 2 == 0 ? original + L"!" : original);
+    }
+}
