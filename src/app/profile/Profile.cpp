@@ -128,6 +128,9 @@ bool Profile::UseIniFile(const std::string& path)
 {
     Flush();
     m_registry.reset();
+    m_resave = false;
+    // Another profile of this process may still be writing the file.
+    ProfileSaver::WaitForAll();
     m_iniPath = path;
     m_iniUnreadable = !m_ini.Load(path);
     return !m_iniUnreadable;
@@ -138,6 +141,7 @@ void Profile::UseRegistry(std::unique_ptr<RegistryStore> registry)
     Flush();
     m_iniPath.clear();
     m_iniUnreadable = false;
+    m_resave = false;
     m_ini.Parse(std::wstring_view());
     m_registry = std::move(registry);
 }
@@ -214,7 +218,7 @@ bool Profile::Written(bool stored)
 {
     if (!stored)
         return false;
-    return m_batchDepth > 0 || Flush();
+    return m_batchDepth > 0 || HandOver();
 }
 
 bool Profile::WriteProfileInt(std::wstring_view section, std::wstring_view key, int value)
@@ -239,17 +243,41 @@ bool Profile::WriteProfileBinary(std::wstring_view section, std::wstring_view ke
     return Written(IsIniFile() && m_ini.Set(section, key, EncodeProfileLetters(data, length)));
 }
 
+bool Profile::HandOver()
+{
+    if (m_registry)
+        return m_registry->Save();
+    if (!IsIniFile())
+        return true;
+    // A failed save is tried again with the next write, changed or not.
+    const bool failedBefore = m_saver != nullptr && m_saver->LastSaveFailed();
+    if (!m_ini.IsModified() && !m_resave && !failedBefore)
+        return true;
+    // A file we could not read is never replaced by what little we know of it.
+    if (m_iniUnreadable)
+        return false;
+    if (m_saver == nullptr)
+        m_saver = std::make_unique<ProfileSaver>();
+    m_saver->Save(m_iniPath, m_ini.Serialize(), 0600);
+    m_ini.ClearModified();
+    m_resave = false;
+    return !failedBefore;
+}
+
 bool Profile::Flush()
 {
     if (m_registry)
         return m_registry->Save();
-    if (!IsIniFile() || !m_ini.IsModified())
+    if (!IsIniFile())
         return true;
-    // A file we could not read is never replaced by what little we know of it.
-    if (m_iniUnreadable || !m_ini.Save(m_iniPath, 0600))
-        return false;
-    m_ini.ClearModified();
-    return true;
+    if (m_iniUnreadable)
+        return !m_ini.IsModified();
+    if (m_ini.IsModified() || m_resave)
+        HandOver();
+    if (m_saver == nullptr || m_saver->Wait())
+        return true;
+    m_resave = true;
+    return false;
 }
 
 Profile::Batch::Batch(Profile& profile) : m_profile(profile)
@@ -260,7 +288,7 @@ Profile::Batch::Batch(Profile& profile) : m_profile(profile)
 Profile::Batch::~Batch()
 {
     if (--m_profile.m_batchDepth == 0)
-        m_profile.Flush();
+        m_profile.HandOver();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/profile/IniFile.h"
+#include "app/profile/ProfileSaver.h"
 #include "app/profile/RegistryStore.h"
 
 #include <cstddef>
@@ -24,6 +25,9 @@ using ProfileIdSet = std::set<std::uint64_t>;
 // The Get/Write functions of the class are the basic profile functions; the
 // typed accessors below build on them. Every write goes to the file at once,
 // unless a Batch is open: then the file is written when the last Batch ends.
+// An INI file is written by a ProfileSaver on a thread of its own: a write
+// hands the whole text over and returns, and the text reaches the disk
+// promptly, in order, never torn. Flush waits until it is there.
 // Reads never fail: a missing or unreadable value gives the caller's default.
 class Profile {
 public:
@@ -34,7 +38,7 @@ public:
     Profile();
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
-    // Writes what a Batch may have left unwritten.
+    // Writes what a Batch may have left unwritten and waits until it is on disk.
     ~Profile();
 
     // Uses the INI file at the path (UTF-8) and reads it; a missing file is
@@ -75,7 +79,9 @@ public:
     // (IniFile::SetMany); false for the registry.
     bool WriteIniEntries(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries);
 
-    // Writes pending changes. True when nothing was pending or the write succeeded.
+    // Writes pending changes and waits until every text handed over is on
+    // disk. True when nothing was pending or the last write succeeded; after a
+    // failure the next write or Flush writes the whole file again.
     bool Flush();
 
     // Holds writes back until the last open Batch ends (then Flush).
@@ -93,6 +99,10 @@ public:
 private:
     bool GetRaw(std::wstring_view section, std::wstring_view key, std::wstring& value) const;
     bool Written(bool changed);
+    // Hands the INI text to the saver (registry: saves it) without waiting.
+    // False when it cannot be written, or an earlier write is known to have
+    // failed.
+    bool HandOver();
     std::wstring RegistryKey(std::wstring_view section) const;
 
     std::string m_iniPath;
@@ -100,6 +110,10 @@ private:
     bool m_iniUnreadable = false;
     std::unique_ptr<RegistryStore> m_registry;
     int m_batchDepth = 0;
+    // Started at the first write of an INI file.
+    std::unique_ptr<ProfileSaver> m_saver;
+    // A write failed: the next HandOver writes the file even if unchanged.
+    bool m_resave = false;
 };
 
 // Typed accessors over the basic profile functions. Section and key are

@@ -280,6 +280,7 @@ TEST_F(ProfileTest, CreatesThePrivateFileWithSignatureAtTheFirstWrite)
     struct stat info {};
     EXPECT_NE(::stat(path.c_str(), &info), 0);
     ProfileWriteInt(profile, L"S", L"A", 1);
+    ASSERT_TRUE(profile.Flush()); // the file is written on the saver's thread
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(StartsWithSignature(ReadBytes(path)));

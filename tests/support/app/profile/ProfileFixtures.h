@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/profile/IniFile.h"
+#include "app/profile/ProfileSaver.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,8 +38,11 @@ private:
     std::string m_path;
 };
 
+// The bytes of a file, once every profile of the process has written what it
+// was handed (profiles write their files on threads of their own).
 inline std::string ReadBytes(const std::string& path)
 {
+    ProfileSaver::WaitForAll();
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
