@@ -379,7 +379,14 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        const TextMetricsCache::Metrics metrics = metrics_.Measure(textPainter.font(), s);
+        // A text first met here is drawn from its shaping: its width is
+        // taken from that shaping rather than measured apart.
+        TextMetricsCache::Metrics metrics;
+        double advance = 0.0;
+        if (!metrics_.Find(textPainter.font(), s, &metrics)) {
+            metrics = shaped_.Advance(textPainter, s, &advance) ? metrics_.Keep(textPainter.font(), s, advance)
+                                                                : metrics_.Measure(textPainter.font(), s);
+        }
         const double width = metrics.width;
         QPointF base = at;
         if (align & Qt::AlignHCenter)
