@@ -8,10 +8,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -234,54 +233,91 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
                                                          const std::vector<std::uint32_t>& order)
 {
     // The placed rectangles are filed in a grid of 64-pixel cells, so that a
-    // candidate is compared only with those near it. A cell holds the head
-    // of its list of rectangles; the lists share one vector.
+    // candidate is compared only with those near it. The grid spans the
+    // candidates' rectangles, at most MaxSide cells a side: a rectangle
+    // beyond it is filed in the cells at its edge, which only adds
+    // comparisons. A cell holds the head of its list of rectangles; the
+    // lists share one vector.
     constexpr int Cell = 64;
+    constexpr int MaxSide = 128;
     constexpr std::uint32_t End = UINT32_MAX;
     auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
-    auto cellKey = [](int cx, int cy) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32 | static_cast<std::uint32_t>(cy);
-    };
+    std::vector<Rect> rects;
+    rects.reserve(order.size());
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (std::uint32_t index : order) {
+        const Rect rect = GetLabelRect(candidates[index]);
+        rects.push_back(rect);
+        if (!rect.IsEmpty()) {
+            left = std::min(left, cell(rect.left));
+            top = std::min(top, cell(rect.top));
+            right = std::max(right, cell(rect.right));
+            bottom = std::max(bottom, cell(rect.bottom));
+        }
+    }
+    if (left > right)
+        left = right = top = bottom = 0;
+    const int columns = static_cast<int>(std::min<long long>(static_cast<long long>(right) - left + 1, MaxSide));
+    const int rows = static_cast<int>(std::min<long long>(static_cast<long long>(bottom) - top + 1, MaxSide));
+    auto column = [&](int x) { return std::clamp(cell(x) - left, 0, columns - 1); };
+    auto row = [&](int y) { return std::clamp(cell(y) - top, 0, rows - 1); };
     struct Filed {
         std::uint32_t rect;
         std::uint32_t next;
     };
-    std::unordered_map<std::uint64_t, std::uint32_t> heads;
+    std::vector<std::uint32_t> heads(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
     std::vector<Filed> filed;
-    std::vector<Rect> rects;
-    std::unordered_set<std::uint64_t> keys;
     std::vector<std::uint32_t> placed;
-    heads.reserve(order.size());
-    keys.reserve(order.size());
-    for (std::uint32_t index : order) {
-        const MapLabel& label = candidates[index];
-        if (keys.count(label.key))
+    // The placed labels' keys, in a table of at least twice as many slots
+    // as there are candidates (it never fills), found by open addressing;
+    // NoKey marks a free slot, so that key is kept apart.
+    constexpr std::uint64_t NoKey = UINT64_MAX;
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * order.size())
+        ++bits;
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    std::vector<std::uint64_t> keys(mask + 1, NoKey);
+    bool noKeyPlaced = false;
+    // The key's slot, or the free one where it belongs.
+    auto slot = [&](std::uint64_t key) -> std::uint64_t& {
+        std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (keys[at] != key && keys[at] != NoKey)
+            at = (at + 1) & mask;
+        return keys[at];
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const MapLabel& label = candidates[order[i]];
+        if (label.key == NoKey ? noKeyPlaced : slot(label.key) == label.key)
             continue;
-        const Rect rect = GetLabelRect(label);
-        const int x0 = cell(rect.left), x1 = cell(rect.right), y0 = cell(rect.top), y1 = cell(rect.bottom);
+        const Rect& rect = rects[i];
+        const int x0 = column(rect.left), x1 = column(rect.right), y0 = row(rect.top), y1 = row(rect.bottom);
         bool free = true;
-        for (int cx = x0; cx <= x1 && free; ++cx) {
-            for (int cy = y0; cy <= y1 && free; ++cy) {
-                const auto it = heads.find(cellKey(cx, cy));
-                for (std::uint32_t f = it == heads.end() ? End : it->second; f != End && free; f = filed[f].next)
+        for (int cy = y0; cy <= y1 && free; ++cy) {
+            for (int cx = x0; cx <= x1 && free; ++cx) {
+                const std::uint32_t head = heads[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
+                                                 static_cast<std::size_t>(cx)];
+                for (std::uint32_t f = head; f != End && free; f = filed[f].next)
                     free = !Intersect(rects[filed[f].rect], rect);
             }
         }
         if (!free)
             continue;
-        keys.insert(label.key);
+        if (label.key == NoKey)
+            noKeyPlaced = true;
+        else
+            slot(label.key) = label.key;
         if (!rect.IsEmpty()) {
             // An empty rectangle never meets another, so it is not filed.
-            for (int cx = x0; cx <= x1; ++cx) {
-                for (int cy = y0; cy <= y1; ++cy) {
-                    const auto [it, added] = heads.try_emplace(cellKey(cx, cy), End);
-                    filed.push_back({static_cast<std::uint32_t>(rects.size()), it->second});
-                    it->second = static_cast<std::uint32_t>(filed.size() - 1);
+            for (int cy = y0; cy <= y1; ++cy) {
+                for (int cx = x0; cx <= x1; ++cx) {
+                    std::uint32_t& head = heads[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) +
+                                                static_cast<std::size_t>(cx)];
+                    filed.push_back({static_cast<std::uint32_t>(i), head});
+                    head = static_cast<std::uint32_t>(filed.size() - 1);
                 }
             }
-            rects.push_back(rect);
         }
-        placed.push_back(index);
+        placed.push_back(order[i]);
     }
     return placed;
 }
@@ -379,7 +415,14 @@ bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& lab
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        const TextMetricsCache::Metrics metrics = metrics_.Measure(textPainter.font(), s);
+        // A text first met here is drawn from its shaping: its width is
+        // taken from that shaping rather than measured apart.
+        TextMetricsCache::Metrics metrics;
+        double advance = 0.0;
+        if (!metrics_.Find(textPainter.font(), s, &metrics)) {
+            metrics = shaped_.Advance(textPainter, s, &advance) ? metrics_.Keep(textPainter.font(), s, advance)
+                                                                : metrics_.Measure(textPainter.font(), s);
+        }
         const double width = metrics.width;
         QPointF base = at;
         if (align & Qt::AlignHCenter)

@@ -74,19 +74,21 @@ ShapedTextCache::Shaped ShapedTextCache::Shape(const QFont& font, Qt::LayoutDire
     }
     run.setPositions(positions);
     shaped.run = run;
+    shaped.advance = line.horizontalAdvance();
     shaped.usable = true;
     return shaped;
 }
 
-bool ShapedTextCache::Draw(QPainter& painter, QPointF base, const QString& text)
+bool ShapedTextCache::Drawable(const QPainter& painter, const QString& text) const
 {
     const QTransform& t = painter.transform();
-    if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || text.isEmpty() ||
-        painter.pen().style() == Qt::NoPen || t.type() > QTransform::TxTranslate || !OnGrid(t.dx()) ||
-        !OnGrid(t.dy()) || !OnGrid(base.y()) || !(std::fabs(base.x()) < Far)) {
-        painter.drawText(base, text);
-        return false;
-    }
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id() && !text.isEmpty() &&
+           painter.pen().style() != Qt::NoPen && t.type() <= QTransform::TxTranslate && OnGrid(t.dx()) &&
+           OnGrid(t.dy());
+}
+
+const ShapedTextCache::Shaped& ShapedTextCache::Find(const QPainter& painter, const QString& text)
+{
     const QFont& font = painter.font();
     const Qt::LayoutDirection direction = painter.layoutDirection();
     auto entry = std::find_if(fonts_.begin(), fonts_.end(),
@@ -103,13 +105,34 @@ bool ShapedTextCache::Draw(QPainter& painter, QPointF base, const QString& text)
             entry->texts.clear();
         known = entry->texts.insert(text, Shape(font, direction, text));
     }
-    if (!known->usable) {
+    return *known;
+}
+
+bool ShapedTextCache::Advance(const QPainter& painter, const QString& text, double* advance)
+{
+    if (!Drawable(painter, text))
+        return false;
+    const Shaped& shaped = Find(painter, text);
+    if (!shaped.usable)
+        return false;
+    *advance = shaped.advance;
+    return true;
+}
+
+bool ShapedTextCache::Draw(QPainter& painter, QPointF base, const QString& text)
+{
+    if (!Drawable(painter, text) || !OnGrid(base.y()) || !(std::fabs(base.x()) < Far)) {
+        painter.drawText(base, text);
+        return false;
+    }
+    const Shaped& shaped = Find(painter, text);
+    if (!shaped.usable) {
         painter.drawText(base, text);
         return false;
     }
     // drawText starts the text at its point cut to whole 1/64 pixels
     // (towards zero); the glyphs' positions are whole 1/64 pixels from there.
     const double x = static_cast<double>(static_cast<int>(base.x() * 64)) / 64;
-    painter.drawGlyphRun(QPointF(x, base.y()), known->run);
+    painter.drawGlyphRun(QPointF(x, base.y()), shaped.run);
     return true;
 }

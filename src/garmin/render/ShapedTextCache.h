@@ -37,11 +37,20 @@ public:
     // Draws the text in the painter's font and pen as drawText(base, text).
     // True when it was drawn from shaped glyphs.
     bool Draw(QPainter& painter, QPointF base, const QString& text);
+    // The text's advance in the painter's font, bit for bit what
+    // QFontMetricsF::horizontalAdvance gives, taken from its shaping (which
+    // is kept for Draw): measuring it apart would shape the text once more.
+    // False, and the text left unshaped, where Draw would hand it to
+    // drawText whatever the base point (any thread but the owner, no pen,
+    // a transformation beyond a shift on the 1/64 grid), and for texts it
+    // does not draw from glyphs.
+    bool Advance(const QPainter& painter, const QString& text, double* advance);
 
 private:
     struct Shaped {
         bool usable = false;  // drawn from run, else with drawText
         QGlyphRun run;        // glyph positions from the baseline's start
+        double advance = 0.0; // the text's advance, when usable
     };
     struct FontEntry {
         QFont font;
@@ -49,6 +58,11 @@ private:
         QHash<QString, Shaped> texts;
     };
     static Shaped Shape(const QFont& font, Qt::LayoutDirection direction, const QString& text);
+    // Whether Draw may draw from glyphs on the painter, the base point aside.
+    bool Drawable(const QPainter& painter, const QString& text) const;
+    // The text shaped in the painter's font and direction, shaped now if it
+    // was not yet.
+    const Shaped& Find(const QPainter& painter, const QString& text);
 
     // Past this many texts of a font they are forgotten and shaped anew. A
     // text keeps its glyphs and their positions, some 20 bytes a character

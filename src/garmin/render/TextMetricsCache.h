@@ -20,6 +20,11 @@ public:
         double height = 0.0;
     };
     Metrics Measure(const QFont& font, const QString& text);
+    // The metrics of a text measured or kept before; false when it was not.
+    bool Find(const QFont& font, const QString& text, Metrics* metrics);
+    // Keeps the text's width as known elsewhere (horizontalAdvance's very
+    // figure) and gives its metrics.
+    Metrics Keep(const QFont& font, const QString& text, double width);
 
 private:
     struct FontEntry {
@@ -32,6 +37,9 @@ private:
     // Fonts come and go with the styles and their scale: past this many the
     // oldest is forgotten.
     static constexpr std::size_t MaxFonts = 32;
+
+    // The font's entry, made when there is none (with mutex_ held).
+    FontEntry& Entry(const QFont& font);
 
     std::mutex mutex_;
     std::vector<FontEntry> fonts_;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -35,8 +36,10 @@ void ReturnFreedMemory()
 // A transparent picture for the render on pages of its own: a 1920 x 1080
 // picture is 8 MB, which the heap would hand out page by page (some 2,000
 // faults at its first fill); on huge pages it takes a few. The pages are
-// zero when made, which is transparent in the premultiplied format.
-QImage MakeCanvas(int width, int height)
+// zero when made, which is transparent in the premultiplied format. Backed
+// pages are each touched once now (with a zero, so they stay clear) rather
+// than by the first render.
+QImage MakeCanvas(int width, int height, bool backed)
 {
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
     auto* pages = new AnonymousPages(bytesPerLine * static_cast<std::size_t>(height));
@@ -45,6 +48,12 @@ QImage MakeCanvas(int width, int height)
         QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
         return canvas;
+    }
+    if (backed) {
+        constexpr std::size_t Page = 4096;
+        volatile std::uint8_t* bytes = pages->Data();
+        for (std::size_t at = 0; at < pages->Size(); at += Page)
+            bytes[at] = 0;
     }
     return QImage(pages->Data(), width, height, static_cast<qsizetype>(bytesPerLine),
                   QImage::Format_ARGB32_Premultiplied, [](void* block) { delete static_cast<AnonymousPages*>(block); },
@@ -124,9 +133,30 @@ bool GarminMapServer::OpenMap(const std::wstring& specification, const std::wstr
         if (levels_.size() != count)
             levels_ = MakeLevelTable(count);
     }
-    if (map_.IsOpen())
+    if (map_.IsOpen()) {
         StartThread();
+        PrepareCanvas();
+    }
     return opened;
+}
+
+void GarminMapServer::SetClientRect(const Rect& rect)
+{
+    ProjMapServer::SetClientRect(rect);
+    PrepareCanvas();
+}
+
+void GarminMapServer::PrepareCanvas()
+{
+    const Rect client = GetClientRect();
+    if (!map_.IsOpen() || client.Width() <= 0 || client.Height() <= 0)
+        return;
+    std::lock_guard lock(mutex_);
+    // Once a picture was asked for, its job makes the picture it needs.
+    if (hasJob_ || state_ != Idle || (canvas_.width() == client.Width() && canvas_.height() == client.Height()))
+        return;
+    canvas_ = MakeCanvas(client.Width(), client.Height(), true);
+    canvasClear_ = true;
 }
 
 void GarminMapServer::Close()
@@ -429,9 +459,10 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         jobView_ = view;
         // The picture's memory is kept from job to job while its size stays.
         if (canvas_.width() != client.Width() || canvas_.height() != client.Height())
-            canvas_ = MakeCanvas(client.Width(), client.Height());
-        else
+            canvas_ = MakeCanvas(client.Width(), client.Height(), false);
+        else if (!canvasClear_)
             canvas_.fill(Qt::transparent);
+        canvasClear_ = false;
         firstLabels_.clear();
         hasJob_ = true;
         firstStage_ = false;

@@ -119,6 +119,9 @@ public:
     bool GetViewState(MapViewState& state) const override;
     void Refresh() override;
     bool Draw(QPainter* painter, bool* incomplete) override;
+    // With a map open and no picture asked for yet, the picture of the
+    // rectangle's size is made at once (see PrepareCanvas).
+    void SetClientRect(const Rect& rect) override;
     // Shows the memory status when a route request runs out of memory; called
     // on the user-interface thread after the request's worker went on.
     void SetMemoryNotice(std::function<void(const std::wstring&)> notice) { memoryNotice_ = std::move(notice); }
@@ -146,6 +149,11 @@ private:
     void AbandonRender();  // waits until no render runs; the job lock is then free for changes
     void ThreadMain();
     bool DrawNoMap(QPainter& painter);
+    // Makes the picture of the client rectangle's size, its pages backed,
+    // when a map is open and no picture was asked for since it opened: the
+    // picture a map's first render draws on is made with the map (or the
+    // view's size), once, rather than during that render.
+    void PrepareCanvas();
 
     // Built while the map loads; they outlive the map, which tells them of
     // its closing.
@@ -191,5 +199,6 @@ private:
     // Paints waiting for blit_: the render thread gives way to them.
     std::atomic<int> blitWaiting_{0};
     QImage canvas_;
+    bool canvasClear_ = false;  // made by PrepareCanvas and not drawn on yet
     std::unique_ptr<ProjMapServer> snapshot_;  // used by the render thread only
 };

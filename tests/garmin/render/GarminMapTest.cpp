@@ -325,6 +325,14 @@ TEST(GarminMapTest, LabelPlacement)
     };
     const Case cases[] = {
         {"one stored text is shown once", {PointLabelAt(0, 0, 10, 10, 7), PointLabelAt(500, 500, 10, 10, 7)}, {L"L7"}},
+        {"the largest and the smallest key are keys as any other",
+         {PointLabelAt(0, 0, 10, 10, UINT64_MAX, 3), PointLabelAt(500, 500, 10, 10, UINT64_MAX, 2),
+          PointLabelAt(900, 0, 10, 10, 0, 1), PointLabelAt(900, 500, 10, 10, 0, 0)},
+         {L"L18446744073709551615", L"L0"}},
+        {"far apart, unlike and alike keys",
+         {PointLabelAt(-90000, 70000, 10, 10, 5, 3), PointLabelAt(90000, -70000, 10, 10, 6, 2),
+          PointLabelAt(90004, -70004, 10, 10, 8, 1), PointLabelAt(0, 0, 10, 10, 5, 0)},
+         {L"L5", L"L6"}},
         {"a point label wins over a polygon label it meets, whatever the priority",
          {PointLabelAt(100, 100, 40, 10, 2, 0xFFFF, MapLabel::PolygonLabel), PointLabelAt(110, 100, 40, 10, 1, 0)},
          {L"L1"}},
@@ -357,10 +365,12 @@ TEST(GarminMapTest, LabelPlacementMatchesComparingEveryPair)
     // Many candidates of every kind, with shared priorities and keys, empty
     // and turned rectangles and negative coordinates: sorted and placed,
     // they are the labels a plain stable sort and a check of each candidate
-    // against every placed rectangle keep, in the same order.
+    // against every placed rectangle keep, in the same order. From round 20
+    // on, some candidates crowd around points tens of thousands of pixels
+    // away (beyond the grid the placement files rectangles in).
     std::mt19937 random(45);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 30; ++round) {
         std::vector<MapLabel> candidates;
         const int count = pick(0, 600);
         for (int i = 0; i < count; ++i) {
@@ -368,6 +378,10 @@ TEST(GarminMapTest, LabelPlacementMatchesComparingEveryPair)
             MapLabel l = PointLabelAt(pick(-200, 800), pick(-200, 600), pick(0, 80), pick(0, 16),
                                       static_cast<std::uint64_t>(pick(0, count / 2 + 1)),
                                       static_cast<std::uint32_t>(pick(0, 5)) * 0x10001u, kinds[pick(0, 2)]);
+            if (round >= 20 && pick(0, 2) == 0) {
+                l.first.x += pick(-1, 1) * 40000;
+                l.first.y += pick(-1, 1) * 30000;
+            }
             l.text += L"#" + std::to_wstring(i);
             l.second = Point{l.first.x + pick(-100, 100), l.first.y + pick(-100, 100)};
             l.offsetR = pick(0, 3) == 0 ? pick(1, 6) : 0;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -146,4 +148,92 @@ TEST(ShapedTextCacheTest, OnlyTheOwningThreadDrawsFromGlyphs)
     cache.Own(false);
     EXPECT_EQ(Draw(&cache, scene, {10, 30}, text, &fromGlyphs), expected);
     EXPECT_FALSE(fromGlyphs);
+}
+
+TEST(ShapedTextCacheTest, AdvanceIsTheMeasuredWidthBitForBit)
+{
+    // The labels' places are worked out from this width, measured or taken
+    // from the shaping: it must be the very double horizontalAdvance gives,
+    // in painters' fonts of several sizes, on first asking (shaped then) and
+    // from the kept shaping, and it must not disturb what Draw draws.
+    ShapedTextCache cache;
+    cache.Own(true);
+    const QString texts[] = {QStringLiteral("Street 12"),
+                             QStringLiteral("AVATAR To Wa"),
+                             QStringLiteral("office fl fi ffl"),
+                             QStringLiteral("Caf\u00e9 M\u00fcller"),
+                             QStringLiteral("Rue de la Pe\u0301pinie\u0300re"),
+                             QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430"),
+                             QStringLiteral("\u0395\u03bb\u03bb\u03ac\u03b4\u03b1"),
+                             QStringLiteral("\u6771\u4eac\u90fd"),
+                             QStringLiteral(" lead and trail  "),
+                             QStringLiteral("a  b"),
+                             QStringLiteral("x"),
+                             QString(300, QLatin1Char('W')) + QStringLiteral(" Long Road")};
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    for (const int pixels : {7, 9, 11, 13, 16, 25}) {
+        for (const bool bold : {false, true}) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE(testing::Message() << text.left(20).toStdString() << " size " << pixels << " bold " << bold);
+                QPainter painter(&image);
+                painter.setFont(PixelFont(pixels, bold));
+                const double expected = QFontMetricsF(painter.font()).horizontalAdvance(text);
+                for (int round = 0; round < 2; ++round) {
+                    double advance = -1.0;
+                    ASSERT_TRUE(cache.Advance(painter, text, &advance)) << "round " << round;
+                    EXPECT_EQ(std::memcmp(&advance, &expected, sizeof advance), 0)
+                        << advance << " against " << expected << ", round " << round;
+                }
+            }
+        }
+    }
+    const Scene scene{PixelFont(12, false), Qt::black, {0, 0}};
+    bool fromGlyphs = false;
+    EXPECT_EQ(Draw(&cache, scene, {10, 30}, texts[0], &fromGlyphs), Draw(nullptr, scene, {10, 30}, texts[0]));
+    EXPECT_TRUE(fromGlyphs);
+}
+
+TEST(ShapedTextCacheTest, NoAdvanceWhereDrawTextDraws)
+{
+    // Texts and painters Draw hands to drawText give no advance (their width
+    // is measured as ever), nor does a thread that does not own the cache.
+    ShapedTextCache cache;
+    cache.Own(true);
+    struct Case {
+        const char* name;
+        QString text;
+        double rotation;
+        QPointF shift;
+        bool pen;
+    };
+    const Case cases[] = {
+        {"empty", QString(), 0.0, {0, 0}, true},
+        {"right to left", QStringLiteral("\u05e9\u05dc\u05d5\u05dd"), 0.0, {0, 0}, true},
+        {"mixed", QStringLiteral("Hof \u05e9\u05dc\u05d5\u05dd 3"), 0.0, {0, 0}, true},
+        {"tab", QStringLiteral("A\tB"), 0.0, {0, 0}, true},
+        {"turned", QStringLiteral("Street 12"), -30.0, {0, 0}, true},
+        {"moved off the grid", QStringLiteral("Street 12"), 0.0, {0.3, 0}, true},
+        {"no pen", QStringLiteral("Street 12"), 0.0, {0, 0}, false},
+    };
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPainter painter(&image);
+        painter.setFont(PixelFont(12, false));
+        painter.translate(c.shift);
+        painter.rotate(c.rotation);
+        if (!c.pen)
+            painter.setPen(Qt::NoPen);
+        double advance = -1.0;
+        EXPECT_FALSE(cache.Advance(painter, c.text, &advance));
+        EXPECT_EQ(advance, -1.0);
+    }
+    QPainter painter(&image);
+    painter.setFont(PixelFont(12, false));
+    double advance = -1.0;
+    std::thread other([&] { EXPECT_FALSE(ShapedTextCache().Advance(painter, QStringLiteral("Street 12"), &advance)); });
+    other.join();
+    std::thread stranger([&] { EXPECT_FALSE(cache.Advance(painter, QStringLiteral("Street 12"), &advance)); });
+    stranger.join();
+    EXPECT_EQ(advance, -1.0);
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -193,6 +194,58 @@ TEST(GarminMapServerTest, PictureIsTheSameOnNewAndOnKeptPages)
     server.Refresh();
     EXPECT_EQ(FinishedPicture(server, 300), first);
     EXPECT_EQ(server.GetJobCount(), 4);
+}
+
+TEST(GarminMapServerTest, PictureMadeWithTheMapOrTheSizeDrawsAsOneMadeByItsJob)
+{
+    // The picture a map's first render draws on is made when the map opens
+    // or when the view's size is set, if no picture was asked for yet;
+    // later the job of a new size makes it. The pictures are the same
+    // whichever made it, also when the size changes before the first
+    // picture and when a map opens on the picture another map was drawn on.
+    auto byJob = [] {
+        GarminMapServer server;
+        EXPECT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+        ShowTown(server, 200);
+        FinishedPicture(server, 200);
+        server.SetClientRect({0, 0, 300, 300});
+        return FinishedPicture(server, 300);
+    };
+    const QImage expected = byJob();
+    ASSERT_TRUE(HasColour(expected, Water));
+    struct Case {
+        const char* name;
+        std::function<void(GarminMapServer&)> open;
+    };
+    const Case cases[] = {
+        {"size set after opening", [](GarminMapServer& server) {
+             ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+             ShowTown(server, 300);
+         }},
+        {"size set before opening", [](GarminMapServer& server) {
+             server.SetClientRect({0, 0, 300, 300});
+             ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+             ShowTown(server, 300);
+         }},
+        {"other sizes before the first picture", [](GarminMapServer& server) {
+             ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+             ShowTown(server, 250);
+             server.SetClientRect({0, 0, 300, 320});
+             server.SetClientRect({0, 0, 300, 300});
+         }},
+        {"another map drawn before", [&](GarminMapServer& server) {
+             ASSERT_TRUE(server.OpenMap(Data("town6.img"), L"", false));
+             ShowTown(server, 300);
+             EXPECT_NE(FinishedPicture(server, 300), expected);
+             ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GarminMapServer server;
+        c.open(server);
+        EXPECT_EQ(FinishedPicture(server, 300), expected);
+    }
 }
 
 TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTheThread)
