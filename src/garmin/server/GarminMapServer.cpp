@@ -2,6 +2,7 @@
 
 #include "garmin/typ/TypFile.h"
 #include "platform/core/AnonymousPages.h"
+#include "platform/core/PrefaultQueue.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -36,10 +37,10 @@ void ReturnFreedMemory()
 // A transparent picture for the render on pages of its own: a 1920 x 1080
 // picture is 8 MB, which the heap would hand out page by page (some 2,000
 // faults at its first fill); on huge pages it takes a few. The pages are
-// zero when made, which is transparent in the premultiplied format. Backed
-// pages are each touched once now (with a zero, so they stay clear) rather
-// than by the first render.
-QImage MakeCanvas(int width, int height, bool backed)
+// zero when made, which is transparent in the premultiplied format, and
+// PrefaultQueue's thread faults them in, so that neither the thread making
+// the picture nor the render's first strokes pay for fresh memory.
+QImage MakeCanvas(int width, int height)
 {
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
     auto* pages = new AnonymousPages(bytesPerLine * static_cast<std::size_t>(height));
@@ -49,14 +50,14 @@ QImage MakeCanvas(int width, int height, bool backed)
         canvas.fill(Qt::transparent);
         return canvas;
     }
-    if (backed) {
-        constexpr std::size_t Page = 4096;
-        volatile std::uint8_t* bytes = pages->Data();
-        for (std::size_t at = 0; at < pages->Size(); at += Page)
-            bytes[at] = 0;
-    }
+    PrefaultQueue::Queue(pages->Data(), pages->Size());
     return QImage(pages->Data(), width, height, static_cast<qsizetype>(bytesPerLine),
-                  QImage::Format_ARGB32_Premultiplied, [](void* block) { delete static_cast<AnonymousPages*>(block); },
+                  QImage::Format_ARGB32_Premultiplied,
+                  [](void* block) {
+                      auto* pages = static_cast<AnonymousPages*>(block);
+                      PrefaultQueue::Forget(pages->Data());
+                      delete pages;
+                  },
                   pages);
 }
 
@@ -155,7 +156,7 @@ void GarminMapServer::PrepareCanvas()
     // Once a picture was asked for, its job makes the picture it needs.
     if (hasJob_ || state_ != Idle || (canvas_.width() == client.Width() && canvas_.height() == client.Height()))
         return;
-    canvas_ = MakeCanvas(client.Width(), client.Height(), true);
+    canvas_ = MakeCanvas(client.Width(), client.Height());
     canvasClear_ = true;
 }
 
@@ -459,7 +460,7 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         jobView_ = view;
         // The picture's memory is kept from job to job while its size stays.
         if (canvas_.width() != client.Width() || canvas_.height() != client.Height())
-            canvas_ = MakeCanvas(client.Width(), client.Height(), false);
+            canvas_ = MakeCanvas(client.Width(), client.Height());
         else if (!canvasClear_)
             canvas_.fill(Qt::transparent);
         canvasClear_ = false;

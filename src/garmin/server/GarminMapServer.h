@@ -149,10 +149,10 @@ private:
     void AbandonRender();  // waits until no render runs; the job lock is then free for changes
     void ThreadMain();
     bool DrawNoMap(QPainter& painter);
-    // Makes the picture of the client rectangle's size, its pages backed,
-    // when a map is open and no picture was asked for since it opened: the
-    // picture a map's first render draws on is made with the map (or the
-    // view's size), once, rather than during that render.
+    // Makes the picture of the client rectangle's size when a map is open
+    // and no picture was asked for since it opened: the picture a map's first
+    // render draws on is made with the map (or the view's size), so that its
+    // pages are faulted in before that render rather than by it.
     void PrepareCanvas();
 
     // Built while the map loads; they outlive the map, which tells them of
