@@ -127,8 +127,9 @@ Profile::~Profile()
 bool Profile::UseIniFile(const std::string& path)
 {
     Flush();
+    // A failure to write the old file is not the new one's.
+    m_saver.reset();
     m_registry.reset();
-    m_resave = false;
     // Another profile of this process may still be writing the file.
     ProfileSaver::WaitForAll();
     m_iniPath = path;
@@ -139,9 +140,9 @@ bool Profile::UseIniFile(const std::string& path)
 void Profile::UseRegistry(std::unique_ptr<RegistryStore> registry)
 {
     Flush();
+    m_saver.reset();
     m_iniPath.clear();
     m_iniUnreadable = false;
-    m_resave = false;
     m_ini.Parse(std::wstring_view());
     m_registry = std::move(registry);
 }
@@ -251,7 +252,7 @@ bool Profile::HandOver()
         return true;
     // A failed save is tried again with the next write, changed or not.
     const bool failedBefore = m_saver != nullptr && m_saver->LastSaveFailed();
-    if (!m_ini.IsModified() && !m_resave && !failedBefore)
+    if (!m_ini.IsModified() && !failedBefore)
         return true;
     // A file we could not read is never replaced by what little we know of it.
     if (m_iniUnreadable)
@@ -260,7 +261,6 @@ bool Profile::HandOver()
         m_saver = std::make_unique<ProfileSaver>();
     m_saver->Save(m_iniPath, m_ini.Serialize(), 0600);
     m_ini.ClearModified();
-    m_resave = false;
     return !failedBefore;
 }
 
@@ -272,12 +272,8 @@ bool Profile::Flush()
         return true;
     if (m_iniUnreadable)
         return !m_ini.IsModified();
-    if (m_ini.IsModified() || m_resave)
-        HandOver();
-    if (m_saver == nullptr || m_saver->Wait())
-        return true;
-    m_resave = true;
-    return false;
+    HandOver();
+    return m_saver == nullptr || m_saver->Wait();
 }
 
 Profile::Batch::Batch(Profile& profile) : m_profile(profile)

@@ -112,8 +112,6 @@ private:
     int m_batchDepth = 0;
     // Started at the first write of an INI file.
     std::unique_ptr<ProfileSaver> m_saver;
-    // A write failed: the next HandOver writes the file even if unchanged.
-    bool m_resave = false;
 };
 
 // Typed accessors over the basic profile functions. Section and key are

@@ -165,3 +165,27 @@ TEST(ProfileSaverTest, AFailedWriteIsReportedAndWrittenAgainLater)
         EXPECT_TRUE(profile.WriteProfileInt(L"S", L"C", 3));
     }
 }
+
+// A save that failed for one file says nothing of the next file the profile
+// uses: a write there succeeds, and the old file is not written again.
+TEST(ProfileSaverTest, AFailureOfTheOldFileIsNotTheNewOnes)
+{
+    TempFolder outer;
+    ASSERT_FALSE(outer.Path().empty());
+    const std::string folder = outer.File("gone");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string oldPath = folder + "/Korvalinde.ini";
+    const std::string newPath = outer.File("Korvalinde.ini");
+
+    Profile profile;
+    ASSERT_TRUE(profile.UseIniFile(oldPath));
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    EXPECT_TRUE(profile.WriteProfileInt(L"S", L"A", 1));
+    EXPECT_FALSE(profile.Flush());
+
+    profile.UseIniFile(newPath);
+    EXPECT_TRUE(profile.WriteProfileInt(L"S", L"B", 2));
+    EXPECT_TRUE(profile.Flush());
+    EXPECT_EQ(IniValue(ReadUtf16File(newPath), L"S", L"B"), L"2");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
