@@ -275,11 +275,8 @@ public:
     // the stream is still good.
     bool Check()
     {
-        if (Used() >= flushSize_) {
-            Flush();
-            if (flushSize_ < FlushSize)
-                UseLongBlock();
-        }
+        if (Used() >= flushSize_)
+            PassBlock();
         return stream_.good();
     }
     bool Finish()
@@ -290,7 +287,10 @@ public:
 
 private:
     // Blocks of 1 MiB: each write to a file costs a good deal besides its
-    // bytes (a large track is written in 30 calls instead of 500).
+    // bytes (a large track is written in 30 calls instead of 500). Each
+    // block ends where a whole MiB of the file does: the system then keeps
+    // the file in pieces of 1 MiB instead of smaller ones at every place a
+    // write began, which costs less to fill, write out and drop.
     static constexpr std::size_t FlushSize = 1 << 20;
     // The first block is of 64 KiB, in a buffer of the heap that is never
     // cleared: a small file touches (and faults in) only the bytes it
@@ -311,19 +311,36 @@ private:
 
     std::size_t Used() const { return static_cast<std::size_t>(cursor_ - begin_); }
 
-    // Goes on in the buffer of the long blocks (empty: the first block was
-    // just passed on).
-    void UseLongBlock()
+    // Passes the block of flushSize_ bytes at the start of the buffer on
+    // and keeps what follows it (the end of the last element) for the next
+    // block, which ends at the next whole MiB of the file.
+    void PassBlock()
     {
-        flushSize_ = FlushSize;
-        AnonymousPages pages(LongBlockPages);
-        if (pages.Empty())
-            return;  // the heap block, as it is, takes the long blocks too
+        const std::size_t block = flushSize_;
+        if (stream_.good())
+            stream_.write(begin_, static_cast<std::streamsize>(block));
+        written_ += block;
+        flushSize_ = FlushSize - written_ % FlushSize;
+        const std::size_t rest = Used() - block;
+        const bool first = !longBlocks_;
+        longBlocks_ = true;
+        // After the first block the rest goes on in the buffer of the long
+        // blocks; else (or when that cannot be had) it stays where it is.
+        AnonymousPages pages;
+        if (first && rest <= Spare)
+            pages = AnonymousPages(LongBlockPages);
+        if (pages.Empty()) {
+            std::memmove(begin_, begin_ + block, rest);
+            cursor_ = begin_ + rest;
+            return;
+        }
+        char* longBegin = reinterpret_cast<char*>(pages.Data());
+        std::memcpy(longBegin, begin_ + block, rest);
         pages_ = std::move(pages);
         buffer_.reset();
-        begin_ = reinterpret_cast<char*>(pages_.Data());
+        begin_ = longBegin;
         limit_ = begin_ + FlushSize + Spare;
-        cursor_ = begin_;
+        cursor_ = begin_ + rest;
     }
 
     // "yyyy-mm-ddThh:mm:ssZ"
@@ -493,7 +510,9 @@ private:
     char* begin_;                     // of the buffer in use, one of the two
     char* limit_;                     // its end
     char* cursor_;                    // end of the text in it
-    std::size_t flushSize_ = FirstFlushSize;
+    std::size_t flushSize_ = FirstFlushSize;  // bytes of the next block
+    std::size_t written_ = 0;                 // bytes passed on in blocks
+    bool longBlocks_ = false;                 // the first block was passed on
     std::string scratch_;  // times on their way into the buffer
     char date_[11] = {};   // "yyyy-mm-ddT" of day_
     std::int64_t day_ = 0; // days since 1970-01-01 of the last time written
