@@ -38,6 +38,11 @@ std::uint32_t EightDigitsValue(std::uint64_t chunk)
 
 bool ScanShortDecimal(const char* p, const char* end, double& value)
 {
+    return ScanShortDecimalEnd(p, end, value) != nullptr;
+}
+
+const char* ScanShortDecimalEnd(const char* p, const char* end, double& value)
+{
     static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;
@@ -64,9 +69,9 @@ bool ScanShortDecimal(const char* p, const char* end, double& value)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
     if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E')))
-        return false;
+        return nullptr;
     value = static_cast<double>(digits) / Powers[decimals];
-    return true;
+    return p;
 }
 
 bool ScanLeadingDouble(std::string_view text, double& value)

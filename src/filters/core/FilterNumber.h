@@ -14,3 +14,8 @@ bool ScanLeadingDouble(std::string_view text, double& value);
 // integer below 2^53 and the power of ten is exact, so the one division
 // rounds as from_chars rounds. False for anything else (no sign is taken).
 bool ScanShortDecimal(const char* p, const char* end, double& value);
+
+// The same, for a reader that goes on after the number: the end of the
+// digits read (what ScanShortDecimal ignores starts there), null when it
+// would return false.
+const char* ScanShortDecimalEnd(const char* p, const char* end, double& value);

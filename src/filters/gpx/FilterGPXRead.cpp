@@ -143,26 +143,32 @@ bool ReadPosition(std::string_view attributes, double& lat, double& lon)
 // The values of a TrackPointExtension element from the texts of its first
 // hr, cad and Temperature children (empty for none): each is kept when it
 // is in its range.
-void SetTrackPointValues(std::string_view heartRate, std::string_view cadence, std::string_view temperature,
-                         Waypoint& point)
+void SetTrackPointValues(int bpm, int rpm, std::string_view temperature, Waypoint& point)
 {
-    const int bpm = XmlTextToInt(heartRate, 0);
     if (bpm >= 1 && bpm <= 255)
         point.heartRate = static_cast<std::int16_t>(bpm);
-    const int rpm = XmlTextToInt(cadence, -1);
     if (rpm >= 0 && rpm <= 254)
         point.cadence = static_cast<std::int16_t>(rpm);
     double degrees = 0.0;
     if (ScanDouble(temperature, degrees))
         point.temperature = degrees;
 }
-
-// The power from the text of an extensions element's first PowerInWatts child.
-void SetPower(std::string_view power, Waypoint& point)
+void SetTrackPointValues(std::string_view heartRate, std::string_view cadence, std::string_view temperature,
+                         Waypoint& point)
 {
-    const int watts = XmlTextToInt(power, -1);
+    SetTrackPointValues(XmlTextToInt(heartRate, 0), XmlTextToInt(cadence, -1), temperature, point);
+}
+
+// The power from the text of an extensions element's first PowerInWatts child
+// (as XmlTextToInt reads it, -1 for none).
+void SetPower(int watts, Waypoint& point)
+{
     if (watts >= 0 && watts <= 65535)
         point.power = static_cast<std::int16_t>(static_cast<std::uint16_t>(watts));
+}
+void SetPower(std::string_view power, Waypoint& point)
+{
+    SetPower(XmlTextToInt(power, -1), point);
 }
 
 // The "rrggbb" text of a gpx_style color as COLORREF.
@@ -813,6 +819,9 @@ private:
         std::array<std::string_view, MaxSlots + 1> pieces;  // before each slot, and after the last
         std::array<bool, MaxSlots> attribute{};  // a position attribute (else element text)
         std::array<bool, MaxSlots> blank{};      // only white space in the last point: only that matches
+        enum Kind : std::uint8_t { Text, Decimal, Integer };
+        std::array<Kind, MaxSlots> kind{};       // how the value is read: lat, lon and elevation
+                                                 // as decimals, hr, cad and power as integers
         int lat = None;
         int lon = None;
         int elevation = None;
@@ -973,6 +982,15 @@ private:
         shape.trackPointExtension = roles.trackPointExtensions == 1;
         shape.extensions = roles.extensions == 1;
         shape.known = placed && shape.lat == 0 && shape.lon == 1;
+        shape.kind.fill(Shape::Text);
+        for (const int slot : {shape.lat, shape.lon, shape.elevation}) {
+            if (slot != Shape::None)
+                shape.kind[static_cast<std::size_t>(slot)] = Shape::Decimal;
+        }
+        for (const int slot : {shape.heartRate, shape.cadence, shape.power}) {
+            if (slot != Shape::None)
+                shape.kind[static_cast<std::size_t>(slot)] = Shape::Integer;
+        }
     }
 
     // Reads the point at the position when its text has the shape of the
@@ -989,6 +1007,11 @@ private:
             std::size_t size;
         };
         Value values[Shape::MaxSlots];
+        // The numbers read on the way: a plain number right before the end
+        // of its value reads as ScanDouble (or XmlTextToInt) reads the value.
+        double numbers[Shape::MaxSlots];
+        int integers[Shape::MaxSlots];
+        std::array<bool, Shape::MaxSlots> read{};
         for (std::size_t i = 0; i <= shape.slots; ++i) {
             const std::string_view piece = shape.pieces[i];
             if (static_cast<std::size_t>(end - p) < piece.size() || std::memcmp(p, piece.data(), piece.size()) != 0)
@@ -997,6 +1020,31 @@ private:
             if (i == shape.slots)
                 break;
             const char* first = p;
+            if (shape.kind[i] == Shape::Decimal && !shape.blank[i]) {
+                const bool negative = p < end && *p == '-';
+                const char* stop = ScanShortDecimalEnd(p + (negative ? 1 : 0), end, numbers[i]);
+                if (stop && stop < end && *stop == (shape.attribute[i] ? '"' : '<')) {
+                    if (negative)
+                        numbers[i] = -numbers[i];
+                    read[i] = true;
+                    values[i] = {first, static_cast<std::size_t>(stop - first)};
+                    p = stop;
+                    continue;
+                }
+            } else if (shape.kind[i] == Shape::Integer && !shape.blank[i]) {
+                // Up to nine digits: no int overflows.
+                const char* stop = p;
+                int integer = 0;
+                while (stop < end && stop - p < 9 && *stop >= '0' && *stop <= '9')
+                    integer = integer * 10 + (*stop++ - '0');
+                if (stop != p && stop < end && *stop == '<') {
+                    integers[i] = integer;
+                    read[i] = true;
+                    values[i] = {first, static_cast<std::size_t>(stop - first)};
+                    p = stop;
+                    continue;
+                }
+            }
             if (shape.attribute[i]) {
                 p = FindAttributeEnd(p, end);
                 if (!p)
@@ -1021,19 +1069,31 @@ private:
             const Value& taken = values[static_cast<std::size_t>(slot)];
             return std::string_view(taken.first, taken.size);
         };
-        const std::string_view lat = value(0);
-        const std::string_view lon = value(1);
-        if (lon.empty() || !ScanDouble(lon, point.lon) || lat.empty() || !ScanDouble(lat, point.lat) ||
-            !IsWorldPosition(point.lat, point.lon))
+        // As ScanDouble reads a value that is not empty.
+        auto number = [&values, &numbers, &read](int slot, double& number) {
+            const auto i = static_cast<std::size_t>(slot);
+            if (read[i]) {
+                number = numbers[i];
+                return true;
+            }
+            return values[i].size != 0 && ScanDouble(std::string_view(values[i].first, values[i].size), number);
+        };
+        if (!number(1, point.lon) || !number(0, point.lat) || !IsWorldPosition(point.lat, point.lon))
             return false;
+        // As XmlTextToInt reads the value; def for none.
+        auto integer = [&](int slot, int def) {
+            if (slot != Shape::None && read[static_cast<std::size_t>(slot)])
+                return integers[static_cast<std::size_t>(slot)];
+            return XmlTextToInt(value(slot), def);
+        };
         if (shape.trackPointExtension)
-            SetTrackPointValues(value(shape.heartRate), value(shape.cadence), value(shape.temperature), point);
+            SetTrackPointValues(integer(shape.heartRate, 0), integer(shape.cadence, -1), value(shape.temperature),
+                                point);
         if (shape.extensions)
-            SetPower(value(shape.power), point);
-        const std::string_view elevation = value(shape.elevation);
-        if (elevation.empty())
+            SetPower(integer(shape.power, -1), point);
+        if (value(shape.elevation).empty())
             point.elevation = NoValue;
-        else if (!ScanDouble(elevation, point.elevation))
+        else if (!number(shape.elevation, point.elevation))
             return false;
         point.time = ParseIso8601Time(value(shape.time), day_);
         p_ = p;

@@ -48,6 +48,13 @@ TEST(FilterNumber, ShortDecimalsReadAsFromCharsReadsThem)
         if (taken) {
             EXPECT_EQ(scanned, expected);
         }
+        // The form that goes on after the number stops where the number does.
+        double ended = -1.0;
+        const char* stop = ScanShortDecimalEnd(c.text.data(), c.text.data() + c.text.size(), ended);
+        EXPECT_EQ(stop, taken ? result.ptr : nullptr);
+        if (taken) {
+            EXPECT_EQ(ended, expected);
+        }
     }
 
     // Every count of decimals up to fourteen, with and without text after.

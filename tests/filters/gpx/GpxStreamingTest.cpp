@@ -328,13 +328,17 @@ void ExpectReadAsTheTree(const std::vector<std::string>& plain, const std::vecto
 TEST(GpxStreaming, PointsOfTheSameMarkupReadAsTheTreeReadsThem)
 {
     const char* const lats[] = {"47.25", " 47.5", "4&#55;.5", "47>5", "4<7", "", "x", "95", "1e1", "-0.5 ",
-                                "47.12345678", "47.123456&#55;", "47.1234567>5", "47.12345678<"};
-    const char* const lons[] = {"8.5", "8.5 ", "&#56;", "8>", "", "-181", "+8", "8.123456789012", "8.12345678&#56;"};
+                                "47.12345678", "47.123456&#55;", "47.1234567>5", "47.12345678<", "-47.25", "-",
+                                "--4", "-.5", "5.", "47.123456789012", "47.1234567890123", "-0"};
+    const char* const lons[] = {"8.5",    "8.5 ", "&#56;", "8>", "", "-181", "+8", "8.123456789012", "8.12345678&#56;",
+                                "-8.125", "-+8",  "8.5e"};
     const char* const eles[] = {"12.5", "", "  ", " 5 ", "5abc", "high", "&#53;", "5>3", "1e3", "\t7\r\n",
-                                "1234.12345678", "12.5          ", "1234.12345678>"};
+                                "1234.12345678", "12.5          ", "1234.12345678>", "-12.5", "-", ".5", "12.",
+                                "12345678.12345678", "-0", "12.5\n"};
     const char* const times[] = {"2015-06-01T10:00:05Z", "", "x", "2015-06-01T10:00:00+01:30",
                                  " 2015-06-02T10:00:00Z ", "2015-06-01T23:59:60Z", "2016-02-29T00:00:00.5Z"};
-    const char* const rates[] = {"151", "", "300", " 99 ", "abc", "0", "&#57;"};
+    const char* const rates[] = {"151", "", "300", " 99 ", "abc", "0", "&#57;", "0151", "-0", "-5", "+7", "151\n",
+                                 "15x", "000000151", "2147483648", "99999999999"};
     auto check = [](std::string_view lat, std::string_view lon, std::string_view ele, std::string_view time,
                     std::string_view hr) {
         SCOPED_TRACE(std::string(lat) + "|" + std::string(lon) + "|" + std::string(ele) + "|" + std::string(time) +
@@ -374,6 +378,8 @@ TEST(GpxStreaming, PointsOfTheSameMarkupReadAsTheTreeReadsThem)
         {"<extensions>\n</extensions>", "<extensions> </extensions>"},
         {"<extensions><PowerInWatts>5</PowerInWatts></extensions>",
          "<extensions><PowerInWatts>70000</PowerInWatts></extensions>"},
+        {"<extensions><PowerInWatts>5</PowerInWatts></extensions>",
+         "<extensions><PowerInWatts>065535</PowerInWatts></extensions>"},
         {"<extensions><TrackPointExtension></TrackPointExtension></extensions>",
          "<extensions><TrackPointExtension>9</TrackPointExtension></extensions>"},
         {"<extensions><TrackPointExtension><cad>80</cad><Temperature>-3.5</Temperature></TrackPointExtension>"
