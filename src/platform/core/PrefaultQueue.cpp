@@ -8,18 +8,29 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace {
 
-// Faulted in per call: one huge page, so that a forgotten block is left soon.
+// Faulted in between two looks at the queue: one huge page, so that Forget
+// waits for at most one fault.
 constexpr std::size_t Piece = std::size_t{2} << 20;
+
+// Faults the page in writable without changing it: a locked add of zero
+// is a write to the processor (a fresh page is made for it) but leaves a
+// byte the owner writes at the same time as the owner wrote it. A fault
+// taken this way holds only the block's own mapping, where a populating
+// madvise held the whole address space's map lock for each call, and the
+// window thread's every mmap and munmap waited for it.
+inline void Touch(std::uint8_t* byte) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("lock orb $0, %0" : "+m"(*byte) : : "memory");
+#else
+    (void)__atomic_fetch_or(reinterpret_cast<volatile std::uint8_t*>(byte), 0, __ATOMIC_RELAXED);
+#endif
+}
 
 struct Entry {
     std::uint8_t* block = nullptr; // null: forgotten while it waited
@@ -31,6 +42,7 @@ struct State {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
+    std::condition_variable left; // the active block was left
     // Under the mutex: the waiting blocks (a ring), the block being faulted
     // in and whether it was forgotten meanwhile, and whether a thread runs.
     std::array<Entry, PrefaultQueue::Capacity> ring{};
@@ -39,6 +51,7 @@ struct State {
     const std::uint8_t* active = nullptr;
     bool forgotten = false;
     bool running = false;
+    std::size_t page = 4096;
     // Blocks waiting (not forgotten) or under way; read without the mutex
     // by Forget, so that a delete costs one load while nothing waits.
     std::atomic<std::size_t> busy{0};
@@ -65,18 +78,19 @@ void Run(State& s)
             continue; // forgotten; counted off then
         s.active = entry.block;
         s.forgotten = false;
+        const std::size_t page = s.page;
         for (std::size_t done = 0; done < entry.bytes && !s.forgotten;) {
             const std::size_t bytes = std::min(Piece, entry.bytes - done);
             lock.unlock();
-            // Refused (a system without it, memory short): the owner faults the pages in itself.
-            const bool faulted = ::madvise(entry.block + done, bytes, MADV_POPULATE_WRITE) == 0;
+            // Forget waits for this piece, so the block stays mapped meanwhile.
+            for (std::size_t at = 0; at < bytes; at += page)
+                Touch(entry.block + done + at);
             lock.lock();
-            if (!faulted)
-                break;
             done += bytes;
             s.faulted.fetch_add(bytes, std::memory_order_relaxed);
         }
         s.active = nullptr;
+        s.left.notify_all();
         Finished(s);
     }
 }
@@ -112,6 +126,7 @@ State* Start() noexcept
         auto* s = new (std::nothrow) State;
         if (s == nullptr)
             return nullptr;
+        s->page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         try {
             std::thread([s] { Run(*s); }).detach();
             s->running = true;
@@ -159,15 +174,19 @@ void Forget(void* block) noexcept
     if (reinterpret_cast<std::uintptr_t>(block) % page != 0)
         return;
     const auto* start = static_cast<const std::uint8_t*>(block);
-    std::lock_guard lock(s->mutex);
-    if (s->active == start)
-        s->forgotten = true;
+    std::unique_lock lock(s->mutex);
     for (std::size_t i = 0; i < s->count; ++i) {
         Entry& entry = s->ring[(s->head + i) % s->ring.size()];
         if (entry.block == start) {
             entry.block = nullptr;
             Finished(*s);
         }
+    }
+    // The thread writes into the block: it must be left before the block
+    // is given back (the block may be unmapped the moment this returns).
+    if (s->active == start) {
+        s->forgotten = true;
+        s->left.wait(lock, [s, start] { return s->active != start; });
     }
 }
 
