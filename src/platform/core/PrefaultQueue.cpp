@@ -35,6 +35,7 @@ inline void Touch(std::uint8_t* byte) noexcept
 struct Entry {
     std::uint8_t* block = nullptr; // null: forgotten while it waited
     std::size_t bytes = 0;
+    std::size_t done = 0; // faulted in so far, from the start
 };
 
 // Made once and never destroyed: the thread waits on it to the end.
@@ -69,29 +70,36 @@ void Finished(State& s)
 void Run(State& s)
 {
     std::unique_lock lock(s.mutex);
+    // One piece of each waiting block in turn: owners fill several blocks
+    // side by side (the columns of a copy, the copies of one track), and a
+    // block faulted in whole before the next is begun leaves the owner to
+    // fault in the others itself.
     for (;;) {
         s.wake.wait(lock, [&s] { return s.count > 0; });
-        const Entry entry = s.ring[s.head];
+        Entry entry = s.ring[s.head];
         s.head = (s.head + 1) % s.ring.size();
         --s.count;
         if (entry.block == nullptr)
             continue; // forgotten; counted off then
         s.active = entry.block;
         s.forgotten = false;
-        const std::size_t page = s.page;
-        for (std::size_t done = 0; done < entry.bytes && !s.forgotten;) {
-            const std::size_t bytes = std::min(Piece, entry.bytes - done);
-            lock.unlock();
-            // Forget waits for this piece, so the block stays mapped meanwhile.
-            for (std::size_t at = 0; at < bytes; at += page)
-                Touch(entry.block + done + at);
-            lock.lock();
-            done += bytes;
-            s.faulted.fetch_add(bytes, std::memory_order_relaxed);
-        }
+        const std::size_t bytes = std::min(Piece, entry.bytes - entry.done);
+        lock.unlock();
+        // Forget waits for this piece, so the block stays mapped meanwhile.
+        for (std::size_t at = 0; at < bytes; at += s.page)
+            Touch(entry.block + entry.done + at);
+        lock.lock();
+        entry.done += bytes;
+        s.faulted.fetch_add(bytes, std::memory_order_relaxed);
         s.active = nullptr;
         s.left.notify_all();
-        Finished(s);
+        if (s.forgotten || entry.done == entry.bytes) {
+            Finished(s);
+        } else {
+            // Its place was kept while it was out (see Queue).
+            s.ring[(s.head + s.count) % s.ring.size()] = entry;
+            ++s.count;
+        }
     }
 }
 
@@ -156,9 +164,10 @@ void Queue(void* block, std::size_t bytes) noexcept
     if (s == nullptr)
         return;
     std::lock_guard lock(s->mutex);
-    if (!s->running || s->count == s->ring.size())
+    // A place stays free for the block under way, which goes back in line.
+    if (!s->running || s->count + (s->active != nullptr ? 1 : 0) >= s->ring.size())
         return;
-    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from};
+    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from, 0};
     ++s->count;
     s->busy.fetch_add(1, std::memory_order_acq_rel);
     s->wake.notify_one();

@@ -110,6 +110,35 @@ TEST(PrefaultQueueTest, ForgottenAndOverflowingBlocksAreLeftAlone)
     EXPECT_EQ(c.Resident(), 2 * Mb);
 }
 
+// Blocks queued together are faulted in side by side, a piece of each in
+// turn, as owners fill them: at no moment is one of them far ahead of the
+// other.
+TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
+{
+    constexpr std::size_t Bytes = 32 * Mb;
+    constexpr std::size_t Slack = 4 * Mb; // two pieces: the one under way, and one done between the looks
+    PrefaultQueue::WaitIdle();
+    Mapping a(Bytes);
+    Mapping b(Bytes);
+    ASSERT_NE(a.data, MAP_FAILED);
+    ASSERT_NE(b.data, MAP_FAILED);
+    const std::size_t before = PrefaultQueue::GetFaultedBytes();
+    PrefaultQueue::Queue(a.data, Bytes);
+    PrefaultQueue::Queue(b.data, Bytes);
+    // The second look comes later and finds at least as much as there was
+    // at the first, so each order of looking bounds one side.
+    bool firstA = true;
+    while (PrefaultQueue::GetFaultedBytes() - before < 2 * Bytes) {
+        const std::size_t first = (firstA ? a : b).Resident();
+        const std::size_t second = (firstA ? b : a).Resident();
+        ASSERT_LE(first, second + Slack) << (firstA ? "a" : "b") << " ran ahead";
+        firstA = !firstA;
+    }
+    PrefaultQueue::WaitIdle();
+    EXPECT_EQ(a.Resident(), Bytes);
+    EXPECT_EQ(b.Resident(), Bytes);
+}
+
 // A block forgotten while the thread is inside it is left before Forget
 // returns: the block is unmapped at once, and a page touched after that
 // would end the test with a fault. Forget comes at a different piece of the
