@@ -8,22 +8,34 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace {
 
-// Faulted in per call: one huge page, so that a forgotten block is left soon.
+// Faulted in between two looks at the queue: one huge page, so that Forget
+// waits for at most one fault.
 constexpr std::size_t Piece = std::size_t{2} << 20;
+
+// Faults the page in writable without changing it: a locked add of zero
+// is a write to the processor (a fresh page is made for it) but leaves a
+// byte the owner writes at the same time as the owner wrote it. A fault
+// taken this way holds only the block's own mapping, where a populating
+// madvise held the whole address space's map lock for each call, and the
+// window thread's every mmap and munmap waited for it.
+inline void Touch(std::uint8_t* byte) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("lock orb $0, %0" : "+m"(*byte) : : "memory");
+#else
+    (void)__atomic_fetch_or(reinterpret_cast<volatile std::uint8_t*>(byte), 0, __ATOMIC_RELAXED);
+#endif
+}
 
 struct Entry {
     std::uint8_t* block = nullptr; // null: forgotten while it waited
     std::size_t bytes = 0;
+    std::size_t done = 0; // faulted in so far, from the start
 };
 
 // Made once and never destroyed: the thread waits on it to the end.
@@ -31,6 +43,7 @@ struct State {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
+    std::condition_variable left; // the active block was left
     // Under the mutex: the waiting blocks (a ring), the block being faulted
     // in and whether it was forgotten meanwhile, and whether a thread runs.
     std::array<Entry, PrefaultQueue::Capacity> ring{};
@@ -39,6 +52,7 @@ struct State {
     const std::uint8_t* active = nullptr;
     bool forgotten = false;
     bool running = false;
+    std::size_t page = 4096;
     // Blocks waiting (not forgotten) or under way; read without the mutex
     // by Forget, so that a delete costs one load while nothing waits.
     std::atomic<std::size_t> busy{0};
@@ -56,28 +70,36 @@ void Finished(State& s)
 void Run(State& s)
 {
     std::unique_lock lock(s.mutex);
+    // One piece of each waiting block in turn: owners fill several blocks
+    // side by side (the columns of a copy, the copies of one track), and a
+    // block faulted in whole before the next is begun leaves the owner to
+    // fault in the others itself.
     for (;;) {
         s.wake.wait(lock, [&s] { return s.count > 0; });
-        const Entry entry = s.ring[s.head];
+        Entry entry = s.ring[s.head];
         s.head = (s.head + 1) % s.ring.size();
         --s.count;
         if (entry.block == nullptr)
             continue; // forgotten; counted off then
         s.active = entry.block;
         s.forgotten = false;
-        for (std::size_t done = 0; done < entry.bytes && !s.forgotten;) {
-            const std::size_t bytes = std::min(Piece, entry.bytes - done);
-            lock.unlock();
-            // Refused (a system without it, memory short): the owner faults the pages in itself.
-            const bool faulted = ::madvise(entry.block + done, bytes, MADV_POPULATE_WRITE) == 0;
-            lock.lock();
-            if (!faulted)
-                break;
-            done += bytes;
-            s.faulted.fetch_add(bytes, std::memory_order_relaxed);
-        }
+        const std::size_t bytes = std::min(Piece, entry.bytes - entry.done);
+        lock.unlock();
+        // Forget waits for this piece, so the block stays mapped meanwhile.
+        for (std::size_t at = 0; at < bytes; at += s.page)
+            Touch(entry.block + entry.done + at);
+        lock.lock();
+        entry.done += bytes;
+        s.faulted.fetch_add(bytes, std::memory_order_relaxed);
         s.active = nullptr;
-        Finished(s);
+        s.left.notify_all();
+        if (s.forgotten || entry.done == entry.bytes) {
+            Finished(s);
+        } else {
+            // Its place was kept while it was out (see Queue).
+            s.ring[(s.head + s.count) % s.ring.size()] = entry;
+            ++s.count;
+        }
     }
 }
 
@@ -112,6 +134,7 @@ State* Start() noexcept
         auto* s = new (std::nothrow) State;
         if (s == nullptr)
             return nullptr;
+        s->page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         try {
             std::thread([s] { Run(*s); }).detach();
             s->running = true;
@@ -141,9 +164,10 @@ void Queue(void* block, std::size_t bytes) noexcept
     if (s == nullptr)
         return;
     std::lock_guard lock(s->mutex);
-    if (!s->running || s->count == s->ring.size())
+    // A place stays free for the block under way, which goes back in line.
+    if (!s->running || s->count + (s->active != nullptr ? 1 : 0) >= s->ring.size())
         return;
-    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from};
+    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from, 0};
     ++s->count;
     s->busy.fetch_add(1, std::memory_order_acq_rel);
     s->wake.notify_one();
@@ -159,15 +183,19 @@ void Forget(void* block) noexcept
     if (reinterpret_cast<std::uintptr_t>(block) % page != 0)
         return;
     const auto* start = static_cast<const std::uint8_t*>(block);
-    std::lock_guard lock(s->mutex);
-    if (s->active == start)
-        s->forgotten = true;
+    std::unique_lock lock(s->mutex);
     for (std::size_t i = 0; i < s->count; ++i) {
         Entry& entry = s->ring[(s->head + i) % s->ring.size()];
         if (entry.block == start) {
             entry.block = nullptr;
             Finished(*s);
         }
+    }
+    // The thread writes into the block: it must be left before the block
+    // is given back (the block may be unmapped the moment this returns).
+    if (s->active == start) {
+        s->forgotten = true;
+        s->left.wait(lock, [s, start] { return s->active != start; });
     }
 }
 

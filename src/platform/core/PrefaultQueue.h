@@ -7,10 +7,12 @@
 // a virtual machine that fault is slow (some 7 ms a megabyte), and a long
 // track's columns, copies and pixels are fresh blocks of 8 to 32 MB made on
 // the window's thread. A queued block is faulted in writable, 2 MB at a
-// time from its start, while its owner begins to fill it: the pages the
-// owner reaches are already there, and where it overtakes the thread it
-// faults them in itself as before. Faulting in never changes what a block
-// holds, so neither the order nor the overlap matters for its contents.
+// time from its start, a piece of each waiting block in turn, while its
+// owner begins to fill it: the pages the owner reaches are already there,
+// and where it overtakes the thread it faults them in itself as before.
+// Faulting in never changes what a block holds, so neither the order nor
+// the overlap matters for its contents. A queued block must be writable
+// and stay mapped until it is forgotten.
 //
 // Nothing here allocates: the operator new of the program queues its large
 // blocks and its operator delete forgets them.
@@ -24,8 +26,9 @@ inline constexpr std::size_t Capacity = 64;
 // in. Starts the thread on the first call.
 void Queue(void* block, std::size_t bytes) noexcept;
 
-// The block is about to be given back: it leaves the queue, and the thread
-// stops faulting it in after the piece under way. Cheap when nothing waits.
+// The block is about to be given back: it leaves the queue, and when the
+// thread is faulting it in, waits until the thread has left it after the
+// piece under way (one huge page). Cheap when nothing waits.
 void Forget(void* block) noexcept;
 
 // Waits until no block waits or is being faulted in (for tests).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -76,9 +77,8 @@ TEST(PrefaultQueueTest, FaultsInQueuedBlocksWithoutChangingThem)
 }
 
 // A block forgotten before it is given back is left alone (or left after
-// the piece under way), a block given back meanwhile costs nothing but a
-// refused call, and what does not fit in the queue or is not a block at all
-// is ignored.
+// the piece under way), and what does not fit in the queue or is not a block
+// at all is ignored.
 TEST(PrefaultQueueTest, ForgottenAndOverflowingBlocksAreLeftAlone)
 {
     std::vector<Mapping*> blocks;
@@ -108,6 +108,67 @@ TEST(PrefaultQueueTest, ForgottenAndOverflowingBlocksAreLeftAlone)
     PrefaultQueue::Queue(c.data, c.size);
     PrefaultQueue::WaitIdle();
     EXPECT_EQ(c.Resident(), 2 * Mb);
+}
+
+// Blocks queued together are faulted in side by side, a piece of each in
+// turn, as owners fill them: at no moment is one of them far ahead of the
+// other.
+TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
+{
+    constexpr std::size_t Bytes = 32 * Mb;
+    constexpr std::size_t Slack = 4 * Mb; // two pieces: the one under way, and one done between the looks
+    PrefaultQueue::WaitIdle();
+    Mapping a(Bytes);
+    Mapping b(Bytes);
+    ASSERT_NE(a.data, MAP_FAILED);
+    ASSERT_NE(b.data, MAP_FAILED);
+    const std::size_t before = PrefaultQueue::GetFaultedBytes();
+    PrefaultQueue::Queue(a.data, Bytes);
+    PrefaultQueue::Queue(b.data, Bytes);
+    // The second look comes later and finds at least as much as there was
+    // at the first, so each order of looking bounds one side.
+    bool firstA = true;
+    while (PrefaultQueue::GetFaultedBytes() - before < 2 * Bytes) {
+        const std::size_t first = (firstA ? a : b).Resident();
+        const std::size_t second = (firstA ? b : a).Resident();
+        ASSERT_LE(first, second + Slack) << (firstA ? "a" : "b") << " ran ahead";
+        firstA = !firstA;
+    }
+    PrefaultQueue::WaitIdle();
+    EXPECT_EQ(a.Resident(), Bytes);
+    EXPECT_EQ(b.Resident(), Bytes);
+}
+
+// A block forgotten while the thread is inside it is left before Forget
+// returns: the block is unmapped at once, and a page touched after that
+// would end the test with a fault. Forget comes at a different piece of the
+// block each round, once the thread is known to be there.
+TEST(PrefaultQueueTest, ForgetWaitsUntilTheThreadHasLeftTheBlock)
+{
+    constexpr std::size_t Bytes = 16 * Mb;
+    for (std::size_t round = 0; round < 24; ++round) {
+        PrefaultQueue::WaitIdle();
+        auto* block = new Mapping(Bytes);
+        ASSERT_NE(block->data, MAP_FAILED);
+        block->data[Bytes - 1] = 0x77;
+        const std::size_t before = PrefaultQueue::GetFaultedBytes();
+        PrefaultQueue::Queue(block->data, Bytes);
+        // At least this much of the block is done: the thread is in the
+        // piece after it, or finished.
+        const std::size_t reached = (round % 7) * 2 * Mb;
+        while (PrefaultQueue::GetFaultedBytes() - before < reached)
+            std::this_thread::yield();
+        EXPECT_EQ(block->data[Bytes - 1], 0x77);
+        PrefaultQueue::Forget(block->data);
+        delete block;
+        // A new mapping often lands where the old one was: the thread does
+        // not write into it either (it is not even readable).
+        void* other = ::mmap(nullptr, Bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(other, MAP_FAILED);
+        PrefaultQueue::WaitIdle();
+        ::munmap(other, Bytes);
+        EXPECT_LE(PrefaultQueue::GetFaultedBytes() - before, Bytes);
+    }
 }
 
 // A child of fork has no thread to fault blocks in: it queues and forgets
