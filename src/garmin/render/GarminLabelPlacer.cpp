@@ -346,14 +346,24 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
     const std::size_t width = static_cast<std::size_t>(w);
     // The coverage of each row spread one pixel left and right, then of each
     // pixel one row up and down; the loops are kept free of branches so that
-    // they run on whole vectors.
+    // they run on whole vectors. A row without coverage is left zero, and
+    // the canvas is touched only from the first to the last pixel whose
+    // spread coverage is not zero: where it is zero the blend below leaves
+    // the pixel as it is.
     std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(h));
     std::vector<std::uint8_t> alpha(width), spread(width * 4);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width; ++x)
+        std::uint8_t any = 0;
+        for (std::size_t x = 0; x < width; ++x) {
             alpha[x] = static_cast<std::uint8_t>(line[x] >> 24);
+            any |= alpha[x];
+        }
+        covered[static_cast<std::size_t>(y)] = any;
+        if (any == 0)
+            continue;
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
         out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
         for (std::size_t x = 1; x + 1 < width; ++x)
             out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
@@ -361,21 +371,31 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
             out[width - 1] = std::max(alpha[width - 2], alpha[width - 1]);
     }
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * width;
+        const std::size_t up = static_cast<std::size_t>(std::max(y - 1, 0));
+        const std::size_t down = static_cast<std::size_t>(std::min(y + 1, h - 1));
+        if ((covered[up] | covered[static_cast<std::size_t>(y)] | covered[down]) == 0)
+            continue;
+        const std::uint8_t* above = rows.data() + up * width;
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * width;
+        const std::uint8_t* below = rows.data() + down * width;
+        for (std::size_t x = 0; x < width; ++x)
+            alpha[x] = std::max({above[x], row[x], below[x]});
+        std::size_t first = 0, end = width;
+        while (first < end && alpha[first] == 0)
+            ++first;
+        while (end > first && alpha[end - 1] == 0)
+            --end;
         // The coverage for each of a pixel's four channels.
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t a = std::max({above[x], row[x], below[x]});
+        for (std::size_t x = first; x < end; ++x) {
             for (std::size_t k = 0; k < 4; ++k)
-                spread[4 * x + k] = a;
+                spread[4 * x + k] = alpha[x];
         }
         std::uint8_t* target = canvas.scanLine(area.top() + y) + 4 * static_cast<std::size_t>(area.left());
         // Each channel c becomes a + c * (255 - a) / 255, which leaves it as
         // it is where a is 0. The product fits 16 bits, and for every
         // product up to 255 * 255 the division is exactly (v + 1 + v / 256)
         // / 256: the loop runs on whole vectors of 16-bit lanes.
-        for (std::size_t i = 0; i < 4 * width; ++i) {
+        for (std::size_t i = 4 * first; i < 4 * end; ++i) {
             const std::uint16_t a = spread[i];
             const std::uint16_t v = static_cast<std::uint16_t>(target[i] * (255 - a));
             target[i] = static_cast<std::uint8_t>(a + ((v + 1 + (v >> 8)) >> 8));
