@@ -120,7 +120,7 @@ void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const 
 std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 {
     std::vector<MapLabel> placed;
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(candidates_[i]);
@@ -129,7 +129,7 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 
 const std::vector<MapLabel>& GarminLabelPlacer::Place()
 {
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed_.clear();
     placed_.reserve(chosen.size());
     for (std::uint32_t i : chosen)
@@ -185,7 +185,7 @@ Rect GarminLabelPlacer::GetLabelRect(const MapLabel& l)
             static_cast<int>(bottom) + dy};
 }
 
-std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels)
+const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels, Workspace& work)
 {
     // Points first, then polygons, then lines; higher priorities first; as
     // given among equals. Each label's place in that order is one 64-bit
@@ -195,7 +195,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
     };
     constexpr int IndexBits = 30;
     const std::size_t n = labels.size();
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t>& order = work.order;
+    order.resize(n);
     if (n >= (std::size_t{1} << IndexBits)) {
         for (std::size_t i = 0; i < n; ++i)
             order[i] = static_cast<std::uint32_t>(i);
@@ -208,7 +209,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
         });
         return order;
     }
-    std::vector<std::uint64_t> keys(n);
+    std::vector<std::uint64_t>& keys = work.sortKeys;
+    keys.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t inverted = ~labels[i].priority;
         keys[i] = rank(labels[i].kind) << 62 | inverted << IndexBits | i;
@@ -221,7 +223,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
 
 void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
 {
-    const std::vector<std::uint32_t> order = SortedOrder(labels);
+    Workspace work;
+    const std::vector<std::uint32_t>& order = SortedOrder(labels, work);
     std::vector<MapLabel> sorted;
     sorted.reserve(labels.size());
     for (std::uint32_t i : order)
@@ -229,8 +232,9 @@ void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
     labels = std::move(sorted);
 }
 
-std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
-                                                         const std::vector<std::uint32_t>& order)
+const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                                const std::vector<std::uint32_t>& order,
+                                                                Workspace& work)
 {
     // The placed rectangles are filed in a grid of 64-pixel cells, so that a
     // candidate is compared only with those near it. The grid spans the
@@ -242,7 +246,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     constexpr int MaxSide = 128;
     constexpr std::uint32_t End = UINT32_MAX;
     auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
-    std::vector<Rect> rects;
+    std::vector<Rect>& rects = work.rects;
+    rects.clear();
     rects.reserve(order.size());
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (std::uint32_t index : order) {
@@ -261,13 +266,12 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     const int rows = static_cast<int>(std::min<long long>(static_cast<long long>(bottom) - top + 1, MaxSide));
     auto column = [&](int x) { return std::clamp(cell(x) - left, 0, columns - 1); };
     auto row = [&](int y) { return std::clamp(cell(y) - top, 0, rows - 1); };
-    struct Filed {
-        std::uint32_t rect;
-        std::uint32_t next;
-    };
-    std::vector<std::uint32_t> heads(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
-    std::vector<Filed> filed;
-    std::vector<std::uint32_t> placed;
+    std::vector<std::uint32_t>& heads = work.heads;
+    heads.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
+    std::vector<Workspace::Filed>& filed = work.filed;
+    filed.clear();
+    std::vector<std::uint32_t>& placed = work.placed;
+    placed.clear();
     // The placed labels' keys, in a table of at least twice as many slots
     // as there are candidates (it never fills), found by open addressing;
     // NoKey marks a free slot, so that key is kept apart.
@@ -276,7 +280,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     while ((std::size_t{1} << bits) < 2 * order.size())
         ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
-    std::vector<std::uint64_t> keys(mask + 1, NoKey);
+    std::vector<std::uint64_t>& keys = work.keys;
+    keys.assign(mask + 1, NoKey);
     bool noKeyPlaced = false;
     // The key's slot, or the free one where it belongs.
     auto slot = [&](std::uint64_t key) -> std::uint64_t& {
@@ -328,7 +333,8 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
     std::vector<MapLabel> placed;
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates, order);
+    Workspace work;
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates, order, work);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(std::move(candidates[i]));
