@@ -120,7 +120,7 @@ void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const 
 std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 {
     std::vector<MapLabel> placed;
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(candidates_[i]);
@@ -129,7 +129,7 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 
 const std::vector<MapLabel>& GarminLabelPlacer::Place()
 {
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_));
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed_.clear();
     placed_.reserve(chosen.size());
     for (std::uint32_t i : chosen)
@@ -185,7 +185,7 @@ Rect GarminLabelPlacer::GetLabelRect(const MapLabel& l)
             static_cast<int>(bottom) + dy};
 }
 
-std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels)
+const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels, Workspace& work)
 {
     // Points first, then polygons, then lines; higher priorities first; as
     // given among equals. Each label's place in that order is one 64-bit
@@ -195,7 +195,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
     };
     constexpr int IndexBits = 30;
     const std::size_t n = labels.size();
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t>& order = work.order;
+    order.resize(n);
     if (n >= (std::size_t{1} << IndexBits)) {
         for (std::size_t i = 0; i < n; ++i)
             order[i] = static_cast<std::uint32_t>(i);
@@ -208,7 +209,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
         });
         return order;
     }
-    std::vector<std::uint64_t> keys(n);
+    std::vector<std::uint64_t>& keys = work.sortKeys;
+    keys.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t inverted = ~labels[i].priority;
         keys[i] = rank(labels[i].kind) << 62 | inverted << IndexBits | i;
@@ -221,7 +223,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::SortedOrder(const std::vector<MapL
 
 void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
 {
-    const std::vector<std::uint32_t> order = SortedOrder(labels);
+    Workspace work;
+    const std::vector<std::uint32_t>& order = SortedOrder(labels, work);
     std::vector<MapLabel> sorted;
     sorted.reserve(labels.size());
     for (std::uint32_t i : order)
@@ -229,8 +232,9 @@ void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
     labels = std::move(sorted);
 }
 
-std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
-                                                         const std::vector<std::uint32_t>& order)
+const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                                const std::vector<std::uint32_t>& order,
+                                                                Workspace& work)
 {
     // The placed rectangles are filed in a grid of 64-pixel cells, so that a
     // candidate is compared only with those near it. The grid spans the
@@ -242,7 +246,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     constexpr int MaxSide = 128;
     constexpr std::uint32_t End = UINT32_MAX;
     auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
-    std::vector<Rect> rects;
+    std::vector<Rect>& rects = work.rects;
+    rects.clear();
     rects.reserve(order.size());
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (std::uint32_t index : order) {
@@ -261,13 +266,12 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     const int rows = static_cast<int>(std::min<long long>(static_cast<long long>(bottom) - top + 1, MaxSide));
     auto column = [&](int x) { return std::clamp(cell(x) - left, 0, columns - 1); };
     auto row = [&](int y) { return std::clamp(cell(y) - top, 0, rows - 1); };
-    struct Filed {
-        std::uint32_t rect;
-        std::uint32_t next;
-    };
-    std::vector<std::uint32_t> heads(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
-    std::vector<Filed> filed;
-    std::vector<std::uint32_t> placed;
+    std::vector<std::uint32_t>& heads = work.heads;
+    heads.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
+    std::vector<Workspace::Filed>& filed = work.filed;
+    filed.clear();
+    std::vector<std::uint32_t>& placed = work.placed;
+    placed.clear();
     // The placed labels' keys, in a table of at least twice as many slots
     // as there are candidates (it never fills), found by open addressing;
     // NoKey marks a free slot, so that key is kept apart.
@@ -276,7 +280,8 @@ std::vector<std::uint32_t> GarminLabelPlacer::PlaceInOrder(const std::vector<Map
     while ((std::size_t{1} << bits) < 2 * order.size())
         ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
-    std::vector<std::uint64_t> keys(mask + 1, NoKey);
+    std::vector<std::uint64_t>& keys = work.keys;
+    keys.assign(mask + 1, NoKey);
     bool noKeyPlaced = false;
     // The key's slot, or the free one where it belongs.
     auto slot = [&](std::uint64_t key) -> std::uint64_t& {
@@ -328,7 +333,8 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
     std::vector<MapLabel> placed;
-    const std::vector<std::uint32_t> chosen = PlaceInOrder(candidates, order);
+    Workspace work;
+    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates, order, work);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(std::move(candidates[i]));
@@ -346,14 +352,24 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
     const std::size_t width = static_cast<std::size_t>(w);
     // The coverage of each row spread one pixel left and right, then of each
     // pixel one row up and down; the loops are kept free of branches so that
-    // they run on whole vectors.
+    // they run on whole vectors. A row without coverage is left zero, and
+    // the canvas is touched only from the first to the last pixel whose
+    // spread coverage is not zero: where it is zero the blend below leaves
+    // the pixel as it is.
     std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(h));
     std::vector<std::uint8_t> alpha(width), spread(width * 4);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width; ++x)
+        std::uint8_t any = 0;
+        for (std::size_t x = 0; x < width; ++x) {
             alpha[x] = static_cast<std::uint8_t>(line[x] >> 24);
+            any |= alpha[x];
+        }
+        covered[static_cast<std::size_t>(y)] = any;
+        if (any == 0)
+            continue;
+        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
         out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
         for (std::size_t x = 1; x + 1 < width; ++x)
             out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
@@ -361,21 +377,31 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
             out[width - 1] = std::max(alpha[width - 2], alpha[width - 1]);
     }
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = rows.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * width;
+        const std::size_t up = static_cast<std::size_t>(std::max(y - 1, 0));
+        const std::size_t down = static_cast<std::size_t>(std::min(y + 1, h - 1));
+        if ((covered[up] | covered[static_cast<std::size_t>(y)] | covered[down]) == 0)
+            continue;
+        const std::uint8_t* above = rows.data() + up * width;
         const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* below = rows.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * width;
+        const std::uint8_t* below = rows.data() + down * width;
+        for (std::size_t x = 0; x < width; ++x)
+            alpha[x] = std::max({above[x], row[x], below[x]});
+        std::size_t first = 0, end = width;
+        while (first < end && alpha[first] == 0)
+            ++first;
+        while (end > first && alpha[end - 1] == 0)
+            --end;
         // The coverage for each of a pixel's four channels.
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t a = std::max({above[x], row[x], below[x]});
+        for (std::size_t x = first; x < end; ++x) {
             for (std::size_t k = 0; k < 4; ++k)
-                spread[4 * x + k] = a;
+                spread[4 * x + k] = alpha[x];
         }
         std::uint8_t* target = canvas.scanLine(area.top() + y) + 4 * static_cast<std::size_t>(area.left());
         // Each channel c becomes a + c * (255 - a) / 255, which leaves it as
         // it is where a is 0. The product fits 16 bits, and for every
         // product up to 255 * 255 the division is exactly (v + 1 + v / 256)
         // / 256: the loop runs on whole vectors of 16-bit lanes.
-        for (std::size_t i = 0; i < 4 * width; ++i) {
+        for (std::size_t i = 4 * first; i < 4 * end; ++i) {
             const std::uint16_t a = spread[i];
             const std::uint16_t v = static_cast<std::uint16_t>(target[i] * (255 - a));
             target[i] = static_cast<std::uint8_t>(a + ((v + 1 + (v >> 8)) >> 8));

@@ -60,11 +60,28 @@ public:
     static std::uint32_t ShieldKey(Point centre, const std::wstring& text);
 
 private:
-    // The indexes of the labels in SortLabels's order.
-    static std::vector<std::uint32_t> SortedOrder(const std::vector<MapLabel>& labels);
-    // The indexes of the candidates PlaceLabels keeps of those in order.
-    static std::vector<std::uint32_t> PlaceInOrder(const std::vector<MapLabel>& candidates,
-                                                   const std::vector<std::uint32_t>& order);
+    // The lists sorting and placing work in, kept from render to render:
+    // made anew, lists of a few hundred KB come on fresh pages in every
+    // render, and fresh pages cost a fault each.
+    struct Workspace {
+        struct Filed {
+            std::uint32_t rect;
+            std::uint32_t next;
+        };
+        std::vector<std::uint64_t> sortKeys;
+        std::vector<std::uint32_t> order;
+        std::vector<Rect> rects;
+        std::vector<std::uint32_t> heads;
+        std::vector<Filed> filed;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> placed;
+    };
+    // The indexes of the labels in SortLabels's order, in work.order.
+    static const std::vector<std::uint32_t>& SortedOrder(const std::vector<MapLabel>& labels, Workspace& work);
+    // The indexes of the candidates PlaceLabels keeps of those in order, in
+    // work.placed (order may be work.order).
+    static const std::vector<std::uint32_t>& PlaceInOrder(const std::vector<MapLabel>& candidates,
+                                                          const std::vector<std::uint32_t>& order, Workspace& work);
     // A candidate with the fields every kind shares: text, size, font, colour, priority.
     MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
                        std::wstring text, const std::uint8_t* raw) const;
@@ -75,6 +92,8 @@ private:
     mutable TextMetricsCache metrics_;
     mutable ShapedTextCache shaped_;
     Rect client_{};
+    // Used by the render's thread only, also from PlaceCandidates.
+    mutable Workspace work_;
     std::vector<MapLabel> candidates_;
     std::vector<MapLabel> placed_;
 };

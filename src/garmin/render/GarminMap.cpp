@@ -72,6 +72,7 @@ bool GarminMap::Open(const std::wstring& specification, const std::wstring& tile
 void GarminMap::Close()
 {
     polygons_.clear();
+    shapes_.Clear();
     typQt_->Reset();
     set_.Close();
 }
@@ -147,14 +148,21 @@ struct GarminMap::Pass {
     std::size_t polygonsDrawn = 0;
     std::size_t polylinesDrawn = 0;
     std::vector<TypPosition> shape;
+    GarminLabel label;
     RgnCursor cursor;
+    // Whether the view converts through a plane: the shapes are then kept.
+    bool keepShapes = false;
 
     bool Stopped() const { return hooks && hooks->Stop(); }
 };
 
 bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks)
 {
-    Pass pass{painter, server, job, hooks, {}, {}, {}, 0, 0, {}, {}};
+    Pass pass{painter, server, job, hooks, {}, {}, {}, 0, 0, {}, {}, {}, false};
+    MapPlaneTransform plane;
+    pass.keepShapes = server.GetPlaneTransform(&plane) && plane.planeId != 0;
+    if (pass.keepShapes)
+        shapes_.UsePlane(plane.planeId);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     labels_.Begin(job.client);
@@ -244,6 +252,18 @@ std::size_t GarminMap::DecodeShape(const RgnObject& object, bool polygon, Garmin
     return n;
 }
 
+GarminShapeCache::Shape GarminMap::FindShape(Pass& pass, const RgnObject& object, bool polygon, bool withLabel)
+{
+    if (pass.keepShapes)
+        return shapes_.Find(object, polygon, withLabel, pass.server);
+    pass.label.Clear();
+    GarminShapeCache::Shape shape;
+    shape.count = DecodeShape(object, polygon, withLabel ? &pass.label : nullptr, pass.shape);
+    shape.positions = pass.shape.data();
+    shape.label = withLabel ? &pass.label : nullptr;
+    return shape;
+}
+
 void GarminMap::DrawPolygons(Pass& pass)
 {
     // In the styles' drawing order.
@@ -270,14 +290,13 @@ void GarminMap::DrawPolygons(Pass& pass)
             brushStyle = style;
         }
         const bool withLabel = style->font >= 0 && polygonLabels;
-        GarminLabel label;
-        const std::size_t n = DecodeShape(p.object, true, withLabel ? &label : nullptr, pass.shape);
-        std::wstring text = withLabel ? style->FormatLabel(label.text) : std::wstring();
+        const GarminShapeCache::Shape shape = FindShape(pass, p.object, true, withLabel);
+        std::wstring text = shape.label ? style->FormatLabel(shape.label->text) : std::wstring();
         Point anchor{INT32_MIN, INT32_MIN};
-        DrawTypPolygon(*typQt_, p.type, pass.painter, pass.server, pass.shape.data(), n, pass.job.step,
-                       text.empty() ? nullptr : &anchor);
+        DrawTypPolygon(*typQt_, p.type, pass.painter, pass.server, shape.positions, shape.count, pass.job.step,
+                       text.empty() ? nullptr : &anchor, shape.plane);
         if (!text.empty())
-            labels_.AddPolygon(p.type, anchor, *style, std::move(text), label.raw);
+            labels_.AddPolygon(p.type, anchor, *style, std::move(text), shape.label->raw);
     }
     painter.setPen(pen);
     painter.setBrush(brush);
@@ -326,15 +345,14 @@ void GarminMap::DrawPolylines(Pass& pass)
                 penStyle = style;
             }
             const bool withLabel = style->font >= 0 && polylineLabels;
-            GarminLabel label;
-            const std::size_t n = DecodeShape(cursor.Object(), false, withLabel ? &label : nullptr, pass.shape);
-            const std::wstring text = withLabel ? style->FormatLabel(label.text) : std::wstring();
+            const GarminShapeCache::Shape shape = FindShape(pass, cursor.Object(), false, withLabel);
+            const std::wstring text = shape.label ? style->FormatLabel(shape.label->text) : std::wstring();
             Point a{INT32_MIN, INT32_MIN}, b{INT32_MIN, INT32_MIN};
-            DrawTypPolyline(*typQt_, type, pass.painter, pass.server, pass.shape.data(), n, pass.job.step,
-                            text.empty() ? nullptr : &a, text.empty() ? nullptr : &b);
+            DrawTypPolyline(*typQt_, type, pass.painter, pass.server, shape.positions, shape.count, pass.job.step,
+                            text.empty() ? nullptr : &a, text.empty() ? nullptr : &b, shape.plane);
             ++pass.polylinesDrawn;
             if (!text.empty())
-                labels_.AddPolyline(type, a, b, *style, text, label);
+                labels_.AddPolyline(type, a, b, *style, text, *shape.label);
         }
     }
     painter.setPen(pen);

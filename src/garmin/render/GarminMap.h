@@ -4,6 +4,7 @@
 #include "garmin/img/RgnObject.h"
 #include "garmin/img/TileFilter.h"
 #include "garmin/render/GarminLabelPlacer.h"
+#include "garmin/render/GarminShapeCache.h"
 #include "garmin/render/MapLabel.h"
 #include "garmin/render/TypPrimitives.h"
 #include "garmin/render/TypQt.h"
@@ -189,6 +190,9 @@ private:
     // The objects of the subdivisions, of all kinds.
     std::size_t CountObjects(Pass& pass) const;
     std::size_t DecodeShape(const RgnObject& object, bool polygon, GarminLabel* label, std::vector<TypPosition>& shape);
+    // The object's shape: kept from render to render where the view has a
+    // plane, else decoded into the pass's room.
+    GarminShapeCache::Shape FindShape(Pass& pass, const RgnObject& object, bool polygon, bool withLabel);
     bool DrawFrames(QPainter& painter, const IMapServer& server, const Job& job, const std::vector<Subdivision>& subdivisions,
                     const std::vector<Subdivision>& frames, bool empty, GarminMap::RenderHooks* hooks);
     void DrawBox(QPainter& painter, const IMapServer& server, const Job& job, double north, double east, double south,
@@ -199,6 +203,8 @@ private:
     std::vector<GarminPosition> buffer_;
     // The polygons of the last render, kept for their memory.
     std::vector<GarminSetObject> polygons_;
+    // The shapes of the last renders, on their plane.
+    GarminShapeCache shapes_;
     std::unique_ptr<TypQt> typQt_;
     GarminLabelPlacer labels_{*typQt_};
     bool showSubdivisions_ = false;

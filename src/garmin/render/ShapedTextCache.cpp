@@ -51,6 +51,9 @@ ShapedTextCache::Shaped ShapedTextCache::Shape(const QFont& font, Qt::LayoutDire
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
     layout.setTextOption(option);
+    // The glyphs shaped for the line are kept for glyphRuns: without the
+    // cache endLayout drops them and glyphRuns shapes the text once more.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();

@@ -34,6 +34,28 @@ bool Differs(const TypPosition& a, const TypPosition& b, const TypPosition& tole
 
 bool Inside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// A shape's pixels: from the plane points when given and the server has a
+// plane (ToPixelPt refuses the NaN of a position GeoToPlane refused, as
+// ViewPixels does), else converted by ViewPixels.
+class ShapePixels {
+public:
+    ShapePixels(const IMapServer& server, const TypPlanePoint* plane)
+        : pixels_(server), plane_(plane && server.GetPlaneTransform(&transform_) && transform_.planeId != 0 ? plane : nullptr)
+    {
+    }
+    bool ToPixel(std::size_t i, const TypPosition& p, Point* pixel) const
+    {
+        if (plane_)
+            return transform_.ToPixelPt(plane_[i].x, plane_[i].y, pixel);
+        return pixels_.ToPixel(p.longitude, p.latitude, pixel);
+    }
+
+private:
+    ViewPixels pixels_;
+    MapPlaneTransform transform_;
+    const TypPlanePoint* plane_;
+};
+
 // The points as Qt's, in a buffer kept from call to call.
 const std::vector<QPoint>& ToQPoints(const Point* points, std::size_t count)
 {
@@ -140,7 +162,8 @@ bool DrawTypIcon(TypQt& qt, std::uint64_t code, QPainter& painter, Point centre)
 }
 
 bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMapServer& server, const TypPosition* positions,
-                    std::size_t count, const std::optional<TypPosition>& tolerance, Point* label)
+                    std::size_t count, const std::optional<TypPosition>& tolerance, Point* label,
+                    const TypPlanePoint* plane)
 {
     if (label)
         *label = Point{-1, -1};
@@ -151,7 +174,7 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
         return false;
     std::vector<Point>& points = Buffer();
     points.clear();
-    const ViewPixels pixels(server);
+    const ShapePixels pixels(server, plane);
     bool far = false;
     const TypPosition* last = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
@@ -161,7 +184,7 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
         if (!keep)
             continue;
         Point pixel;
-        if (!pixels.ToPixel(p.longitude, p.latitude, &pixel))
+        if (!pixels.ToPixel(i, p, &pixel))
             continue;
         last = &p;
         points.push_back(pixel);
@@ -218,7 +241,8 @@ bool DrawTypPolygon(TypQt& qt, std::uint64_t code, QPainter& painter, const IMap
 }
 
 bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMapServer& server, const TypPosition* positions,
-                     std::size_t count, const std::optional<TypPosition>& tolerance, Point* labelStart, Point* labelEnd)
+                     std::size_t count, const std::optional<TypPosition>& tolerance, Point* labelStart, Point* labelEnd,
+                     const TypPlanePoint* plane)
 {
     if (labelStart)
         *labelStart = Point{-1, -1};
@@ -241,7 +265,7 @@ bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMa
             found = FindLabelSegment(clip, points.data(), points.size(), labelStart, labelEnd);
         points.clear();
     };
-    const ViewPixels pixels(server);
+    const ShapePixels pixels(server, plane);
     const TypPosition* last = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
         const TypPosition& p = positions[i];
@@ -249,7 +273,7 @@ bool DrawTypPolyline(TypQt& qt, std::uint64_t code, QPainter& painter, const IMa
         if (!keep)
             continue;
         Point pixel;
-        if (!pixels.ToPixel(p.longitude, p.latitude, &pixel)) {
+        if (!pixels.ToPixel(i, p, &pixel)) {
             flush();
             last = nullptr;
             continue;

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -378,5 +379,62 @@ TEST(GarminMapServerTest, RoutesWhileThePictureIsDrawn)
         EXPECT_EQ(alone[i].first, RouteStatus::Found) << i;
         EXPECT_EQ(together[i].first, alone[i].first) << i;
         EXPECT_EQ(together[i].second, alone[i].second) << i;
+    }
+}
+
+TEST(GarminMapServerTest, ShapesKeptFromEarlierRendersDrawAsAFreshServerDraws)
+{
+    // One server goes through the views below, each after the other; a
+    // fresh server is put straight into each. Their finished pictures are
+    // the same: what the first keeps of its earlier renders (shapes on the
+    // view's plane, shaped texts) holds for a moved or zoomed view and is
+    // not used after the level, the projection or the map changed.
+    struct View {
+        const char* name;
+        const char* map;
+        const wchar_t* projection; // null: the default
+        double longitude, latitude;
+        int scale;
+        int level; // -1: chosen by the scale
+    };
+    const wchar_t* mercator = L"+proj=merc +ellps=WGS84 +lon_0=0";
+    const View views[] = {
+        {"first", "townutf8.img", nullptr, 9.404, 47.604, 10000, -1},
+        {"moved", "townutf8.img", nullptr, 9.4052, 47.6031, 10000, -1},
+        {"zoomed in", "townutf8.img", nullptr, 9.4052, 47.6031, 5000, -1},
+        {"level 1", "townutf8.img", nullptr, 9.4052, 47.6031, 5000, 1},
+        {"level 0 again", "townutf8.img", nullptr, 9.4052, 47.6031, 5000, 0},
+        {"another projection", "townutf8.img", mercator, 9.4052, 47.6031, 5000, 0},
+        {"moved back", "townutf8.img", mercator, 9.404, 47.604, 10000, 0},
+        {"another map", "town6.img", mercator, 9.404, 47.604, 10000, 0},
+    };
+    const int size = 300;
+    auto show = [&](GarminMapServer& server, const View& view, const View* before) {
+        if (!before || std::string(before->map) != view.map) {
+            ASSERT_TRUE(server.OpenMap(Data(view.map), L"", false));
+        }
+        if (view.projection && (!before || !before->projection)) {
+            ASSERT_TRUE(server.SetProjection(view.projection, -180.0, 180.0, -85.0, 85.0));
+        }
+        server.SetClientRect({0, 0, size, size});
+        ASSERT_TRUE(server.SetScale(view.scale, 1.0));
+        ASSERT_TRUE(server.SetCenter(view.longitude, view.latitude));
+        server.SetLevelLock(view.level >= 0);
+        if (view.level >= 0) {
+            ASSERT_TRUE(server.SetLevel(static_cast<unsigned>(view.level)));
+        }
+    };
+    GarminMapServer kept;
+    const View* before = nullptr;
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        show(kept, view, before);
+        before = &view;
+        const QImage picture = FinishedPicture(kept, size);
+        GarminMapServer fresh;
+        show(fresh, view, nullptr);
+        const QImage expected = FinishedPicture(fresh, size);
+        ASSERT_TRUE(HasDarkPixel(expected));
+        EXPECT_EQ(picture, expected);
     }
 }
