@@ -28,7 +28,11 @@ QColor LabelColour(std::uint32_t colour)
 
 } // namespace
 
-GarminLabelPlacer::GarminLabelPlacer(TypQt& typQt) : typQt_(typQt) {}
+GarminLabelPlacer::GarminLabelPlacer(TypQt& typQt, KeptBlock* block)
+    : typQt_(typQt), work_(block), candidates_(KeptBlockAllocator<MapLabel>(block)),
+      placed_(KeptBlockAllocator<MapLabel>(block))
+{
+}
 
 void GarminLabelPlacer::Begin(const Rect& client)
 {
@@ -120,16 +124,16 @@ void GarminLabelPlacer::AddPolyline(std::uint64_t type, Point a, Point b, const 
 std::vector<MapLabel> GarminLabelPlacer::PlaceCandidates() const
 {
     std::vector<MapLabel> placed;
-    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
+    const std::span<const std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(candidates_[i]);
     return placed;
 }
 
-const std::vector<MapLabel>& GarminLabelPlacer::Place()
+std::span<const MapLabel> GarminLabelPlacer::Place()
 {
-    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
+    const std::span<const std::uint32_t> chosen = PlaceInOrder(candidates_, SortedOrder(candidates_, work_), work_);
     placed_.clear();
     placed_.reserve(chosen.size());
     for (std::uint32_t i : chosen)
@@ -185,7 +189,7 @@ Rect GarminLabelPlacer::GetLabelRect(const MapLabel& l)
             static_cast<int>(bottom) + dy};
 }
 
-const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vector<MapLabel>& labels, Workspace& work)
+std::span<const std::uint32_t> GarminLabelPlacer::SortedOrder(std::span<const MapLabel> labels, Workspace& work)
 {
     // Points first, then polygons, then lines; higher priorities first; as
     // given among equals. Each label's place in that order is one 64-bit
@@ -195,7 +199,7 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vect
     };
     constexpr int IndexBits = 30;
     const std::size_t n = labels.size();
-    std::vector<std::uint32_t>& order = work.order;
+    List<std::uint32_t>& order = work.order;
     order.resize(n);
     if (n >= (std::size_t{1} << IndexBits)) {
         for (std::size_t i = 0; i < n; ++i)
@@ -209,7 +213,7 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vect
         });
         return order;
     }
-    std::vector<std::uint64_t>& keys = work.sortKeys;
+    List<std::uint64_t>& keys = work.sortKeys;
     keys.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t inverted = ~labels[i].priority;
@@ -224,7 +228,7 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::SortedOrder(const std::vect
 void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
 {
     Workspace work;
-    const std::vector<std::uint32_t>& order = SortedOrder(labels, work);
+    const std::span<const std::uint32_t> order = SortedOrder(labels, work);
     std::vector<MapLabel> sorted;
     sorted.reserve(labels.size());
     for (std::uint32_t i : order)
@@ -232,9 +236,8 @@ void GarminLabelPlacer::SortLabels(std::vector<MapLabel>& labels)
     labels = std::move(sorted);
 }
 
-const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vector<MapLabel>& candidates,
-                                                                const std::vector<std::uint32_t>& order,
-                                                                Workspace& work)
+std::span<const std::uint32_t> GarminLabelPlacer::PlaceInOrder(std::span<const MapLabel> candidates,
+                                                             std::span<const std::uint32_t> order, Workspace& work)
 {
     // The placed rectangles are filed in a grid of 64-pixel cells, so that a
     // candidate is compared only with those near it. The grid spans the
@@ -246,7 +249,7 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vec
     constexpr int MaxSide = 128;
     constexpr std::uint32_t End = UINT32_MAX;
     auto cell = [](int v) { return v >= 0 ? v / Cell : -((-v + Cell - 1) / Cell); };
-    std::vector<Rect>& rects = work.rects;
+    List<Rect>& rects = work.rects;
     rects.clear();
     rects.reserve(order.size());
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -266,11 +269,11 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vec
     const int rows = static_cast<int>(std::min<long long>(static_cast<long long>(bottom) - top + 1, MaxSide));
     auto column = [&](int x) { return std::clamp(cell(x) - left, 0, columns - 1); };
     auto row = [&](int y) { return std::clamp(cell(y) - top, 0, rows - 1); };
-    std::vector<std::uint32_t>& heads = work.heads;
+    List<std::uint32_t>& heads = work.heads;
     heads.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), End);
-    std::vector<Workspace::Filed>& filed = work.filed;
+    List<Workspace::Filed>& filed = work.filed;
     filed.clear();
-    std::vector<std::uint32_t>& placed = work.placed;
+    List<std::uint32_t>& placed = work.placed;
     placed.clear();
     // The placed labels' keys, in a table of at least twice as many slots
     // as there are candidates (it never fills), found by open addressing;
@@ -280,7 +283,7 @@ const std::vector<std::uint32_t>& GarminLabelPlacer::PlaceInOrder(const std::vec
     while ((std::size_t{1} << bits) < 2 * order.size())
         ++bits;
     const std::size_t mask = (std::size_t{1} << bits) - 1;
-    std::vector<std::uint64_t>& keys = work.keys;
+    List<std::uint64_t>& keys = work.keys;
     keys.assign(mask + 1, NoKey);
     bool noKeyPlaced = false;
     // The key's slot, or the free one where it belongs.
@@ -334,7 +337,7 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
         order[i] = static_cast<std::uint32_t>(i);
     std::vector<MapLabel> placed;
     Workspace work;
-    const std::vector<std::uint32_t>& chosen = PlaceInOrder(candidates, order, work);
+    const std::span<const std::uint32_t> chosen = PlaceInOrder(candidates, order, work);
     placed.reserve(chosen.size());
     for (std::uint32_t i : chosen)
         placed.push_back(std::move(candidates[i]));
@@ -411,7 +414,7 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
 
 } // namespace
 
-bool GarminLabelPlacer::Draw(QPainter& painter, const std::vector<MapLabel>& labels, bool halo,
+bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels, bool halo,
                              const std::function<bool()>& stop) const
 {
     // Halos on a picture are laid from the texts drawn on a layer first; on

@@ -6,9 +6,11 @@
 #include "garmin/render/TextMetricsCache.h"
 #include "garmin/typ/GarminTypStyle.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/KeptBlock.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ class TypQt;
 // one is dropped) and their drawing with the styles' fonts and colours.
 class GarminLabelPlacer {
 public:
-    explicit GarminLabelPlacer(TypQt& typQt);
+    // The lists of a render (candidates, placed labels and the lists that
+    // sort and place them) lie on the block where one is given.
+    explicit GarminLabelPlacer(TypQt& typQt, KeptBlock* block = nullptr);
 
     // Starts the labels of a render of the client rectangle.
     void Begin(const Rect& client);
@@ -41,12 +45,12 @@ public:
     // The candidates so far, placed; they stay candidates.
     std::vector<MapLabel> PlaceCandidates() const;
     // Places the candidates; the placed labels are kept until the next Begin.
-    const std::vector<MapLabel>& Place();
-    const std::vector<MapLabel>& GetPlaced() const { return placed_; }
+    std::span<const MapLabel> Place();
+    std::span<const MapLabel> GetPlaced() const { return placed_; }
 
     // Draws placed labels; halos only when asked. Asks stop every 20 labels
     // whether to end early; false when it did.
-    bool Draw(QPainter& painter, const std::vector<MapLabel>& labels, bool halo,
+    bool Draw(QPainter& painter, std::span<const MapLabel> labels, bool halo,
               const std::function<bool()>& stop = {}) const;
 
     // The calling thread keeps the label texts it shapes from render to
@@ -63,25 +67,36 @@ private:
     // The lists sorting and placing work in, kept from render to render:
     // made anew, lists of a few hundred KB come on fresh pages in every
     // render, and fresh pages cost a fault each.
+    // Lists on the placer's block where one is given.
+    template <typename T>
+    using List = std::vector<T, KeptBlockAllocator<T>>;
     struct Workspace {
         struct Filed {
             std::uint32_t rect;
             std::uint32_t next;
         };
-        std::vector<std::uint64_t> sortKeys;
-        std::vector<std::uint32_t> order;
-        std::vector<Rect> rects;
-        std::vector<std::uint32_t> heads;
-        std::vector<Filed> filed;
-        std::vector<std::uint64_t> keys;
-        std::vector<std::uint32_t> placed;
+        Workspace() = default;
+        explicit Workspace(KeptBlock* block)
+            : sortKeys(KeptBlockAllocator<std::uint64_t>(block)), order(KeptBlockAllocator<std::uint32_t>(block)),
+              rects(KeptBlockAllocator<Rect>(block)), heads(KeptBlockAllocator<std::uint32_t>(block)),
+              filed(KeptBlockAllocator<Filed>(block)), keys(KeptBlockAllocator<std::uint64_t>(block)),
+              placed(KeptBlockAllocator<std::uint32_t>(block))
+        {
+        }
+        List<std::uint64_t> sortKeys;
+        List<std::uint32_t> order;
+        List<Rect> rects;
+        List<std::uint32_t> heads;
+        List<Filed> filed;
+        List<std::uint64_t> keys;
+        List<std::uint32_t> placed;
     };
     // The indexes of the labels in SortLabels's order, in work.order.
-    static const std::vector<std::uint32_t>& SortedOrder(const std::vector<MapLabel>& labels, Workspace& work);
+    static std::span<const std::uint32_t> SortedOrder(std::span<const MapLabel> labels, Workspace& work);
     // The indexes of the candidates PlaceLabels keeps of those in order, in
     // work.placed (order may be work.order).
-    static const std::vector<std::uint32_t>& PlaceInOrder(const std::vector<MapLabel>& candidates,
-                                                          const std::vector<std::uint32_t>& order, Workspace& work);
+    static std::span<const std::uint32_t> PlaceInOrder(std::span<const MapLabel> candidates,
+                                                       std::span<const std::uint32_t> order, Workspace& work);
     // A candidate with the fields every kind shares: text, size, font, colour, priority.
     MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
                        std::wstring text, const std::uint8_t* raw) const;
@@ -94,6 +109,6 @@ private:
     Rect client_{};
     // Used by the render's thread only, also from PlaceCandidates.
     mutable Workspace work_;
-    std::vector<MapLabel> candidates_;
-    std::vector<MapLabel> placed_;
+    List<MapLabel> candidates_;
+    List<MapLabel> placed_;
 };

@@ -48,7 +48,10 @@ QColor LabelColour(std::uint32_t colour)
 
 } // namespace
 
-GarminMap::GarminMap() : buffer_(InitialBufferPairs), typQt_(std::make_unique<TypQt>(set_.GetTyp()))
+GarminMap::GarminMap() : GarminMap(ListBlockBytes) {}
+
+GarminMap::GarminMap(std::size_t listBlockBytes)
+    : buffer_(InitialBufferPairs), lists_(listBlockBytes), typQt_(std::make_unique<TypQt>(set_.GetTyp()))
 {
     TypQt::InstallMeasurer(set_.GetTyp());
 }
@@ -199,7 +202,7 @@ bool GarminMap::Render(QPainter& painter, const IMapServer& server, const Job& j
     return finished;
 }
 
-bool GarminMap::DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks) const
+bool GarminMap::DrawLabels(QPainter& painter, std::span<const MapLabel> labels, bool halo, RenderHooks* hooks) const
 {
     return labels_.Draw(painter, labels, halo, hooks ? std::function<bool()>([hooks] { return hooks->Stop(); })
                                                      : std::function<bool()>());
@@ -270,7 +273,7 @@ void GarminMap::DrawPolygons(Pass& pass)
     if (pass.Stopped())
         return;
     const GarminTyp& typ = set_.GetTyp();
-    std::vector<GarminSetObject>& polygons = polygons_;
+    GarminMapSet::KeptObjects& polygons = polygons_;
     set_.CollectPolygons(pass.subdivisions, pass.job.level, polygons);
     pass.polygonsDrawn = polygons.size();
     // Areas are filled without a pen: it is taken off once for the pass,

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ class QPainter;
 class GarminMap : public IGarminRouteMap {
 public:
     GarminMap();
+    // With a block of that many bytes for the lists kept from render to
+    // render (none for 0); lists that do not fit live on the heap.
+    explicit GarminMap(std::size_t listBlockBytes);
     ~GarminMap();
     GarminMap(const GarminMap&) = delete;
     GarminMap& operator=(const GarminMap&) = delete;
@@ -106,7 +110,7 @@ public:
     bool Render(QPainter& painter, const IMapServer& server, const Job& job, RenderHooks* hooks = nullptr);
     // Draws placed labels; halos only in the final pass. Asks the hooks
     // every 20 labels whether to end early; false when it did.
-    bool DrawLabels(QPainter& painter, const std::vector<MapLabel>& labels, bool halo, RenderHooks* hooks = nullptr) const;
+    bool DrawLabels(QPainter& painter, std::span<const MapLabel> labels, bool halo, RenderHooks* hooks = nullptr) const;
 
     // The calling thread keeps the label texts it shapes from render to
     // render (on), or forgets them (off, from that thread, before it ends).
@@ -159,7 +163,7 @@ public:
     static constexpr int HotAreaSize = 40;
 
     // The labels the last finished render placed, in drawing order.
-    const std::vector<MapLabel>& GetPlacedLabels() const { return labels_.GetPlaced(); }
+    std::span<const MapLabel> GetPlacedLabels() const { return labels_.GetPlaced(); }
 
     static bool IsGeoBoxVisible(const IMapServer& server, const Rect& client, double north, double east,
                                 double south, double west);
@@ -201,12 +205,17 @@ private:
 
     GarminMapSet set_;
     std::vector<GarminPosition> buffer_;
+    // The block of the render's lists kept from render to render (the
+    // polygons, the label candidates and their placement): a render of a
+    // dense town fills some 2.5 MB of them.
+    static constexpr std::size_t ListBlockBytes = std::size_t{8} << 20;
+    KeptBlock lists_;
     // The polygons of the last render, kept for their memory.
-    std::vector<GarminSetObject> polygons_;
+    GarminMapSet::KeptObjects polygons_{KeptBlockAllocator<GarminSetObject>(&lists_)};
     // The shapes of the last renders, on their plane.
     GarminShapeCache shapes_;
     std::unique_ptr<TypQt> typQt_;
-    GarminLabelPlacer labels_{*typQt_};
+    GarminLabelPlacer labels_{*typQt_, &lists_};
     bool showSubdivisions_ = false;
     std::wstring hotAreaText_;
 };

@@ -284,6 +284,19 @@ std::vector<GarminSetObject> GarminMapSet::CollectPolygons(const std::vector<Gar
 void GarminMapSet::CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
     std::vector<GarminSetObject>& polygons) const
 {
+    CollectPolygonsInto(subdivisions, level, polygons);
+}
+
+void GarminMapSet::CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
+    KeptObjects& polygons) const
+{
+    CollectPolygonsInto(subdivisions, level, polygons);
+}
+
+template <typename List>
+void GarminMapSet::CollectPolygonsInto(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
+    List& polygons) const
+{
     polygons.clear();
     RgnCursor cursor;
     for (const GarminSubdivision& sub : subdivisions) {

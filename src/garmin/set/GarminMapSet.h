@@ -6,6 +6,7 @@
 #include "garmin/img/TileFilter.h"
 #include "garmin/typ/GarminTyp.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/KeptBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,9 @@ public:
     // The same into polygons, whose memory is kept from call to call.
     void CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
         std::vector<GarminSetObject>& polygons) const;
+    using KeptObjects = std::vector<GarminSetObject, KeptBlockAllocator<GarminSetObject>>;
+    void CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
+        KeptObjects& polygons) const;
     // The subdivisions of the level whose bounds hold the position, in tile
     // and index order.
     std::vector<GarminSubdivision> SubdivisionsAt(double longitude, double latitude, unsigned level) const;
@@ -137,6 +141,8 @@ public:
         ListProgress progress = nullptr, void* user = nullptr) const;
 
 private:
+    template <typename List>
+    void CollectPolygonsInto(const std::vector<GarminSubdivision>& subdivisions, unsigned level, List& polygons) const;
     bool LoadFolderTiles(const std::wstring& path);
 
     std::vector<GarminSetListener*> listeners_;

@@ -513,3 +513,54 @@ TEST(GarminMapTest, RenderKeepsNoLabelLayerResident)
     const std::size_t layerKiB = 1920u * 1080u * 4u / 1024u;
     EXPECT_LT(after - std::min(after, before), layerKiB / 2) << before << " KiB before, " << after << " after";
 }
+
+// The render's lists are kept from render to render on a block of the map's
+// own, and spill to the heap when the block is too small or absent. One map
+// rendering a round of views in turn draws and places what a fresh map
+// draws for each view, whatever holds its lists: a large block, one so
+// small that the big lists spill (and the block's space is handed out again
+// as they are made anew), and none.
+TEST(GarminMapTest, ListsKeptFromRenderToRenderDrawAsAFreshMap)
+{
+    struct View {
+        int size;
+        unsigned level;
+        double north, east, south, west;
+    };
+    const View views[] = {
+        {800, 0, North, East, South, West},
+        {300, 0, North, East, South, West},
+        {600, 0, 47.6055, 9.4060, 47.6005, 9.4010},
+        {800, 1, North, East, South, West},
+        {1000, 0, North + 0.002, East + 0.002, South - 0.002, West - 0.002},
+    };
+    std::vector<QImage> fresh;
+    std::vector<std::vector<std::wstring>> freshLabels;
+    for (const View& v : views) {
+        GarminMap map;
+        ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+        fresh.push_back(RenderArea(map, v.size, v.level, v.north, v.east, v.south, v.west));
+        std::vector<std::wstring> labels;
+        for (const MapLabel& l : map.GetPlacedLabels())
+            labels.push_back(l.text);
+        freshLabels.push_back(labels);
+    }
+    ASSERT_FALSE(freshLabels[0].empty());
+    for (const std::size_t blockBytes : {std::size_t{8} << 20, std::size_t{2048}, std::size_t{0}}) {
+        SCOPED_TRACE(blockBytes);
+        GarminMap map(blockBytes);
+        ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < std::size(views); ++i) {
+                SCOPED_TRACE(i);
+                const View& v = views[i];
+                const QImage image = RenderArea(map, v.size, v.level, v.north, v.east, v.south, v.west);
+                EXPECT_TRUE(image == fresh[i]) << "round " << round;
+                std::vector<std::wstring> labels;
+                for (const MapLabel& l : map.GetPlacedLabels())
+                    labels.push_back(l.text);
+                EXPECT_EQ(labels, freshLabels[i]) << "round " << round;
+            }
+        }
+    }
+}
