@@ -7,6 +7,7 @@
 // the median and longest of them; a pair that waits for the address
 // space's map lock waits for a whole faulting call.
 
+#include "BenchBlocks.h"
 #include "platform/core/PrefaultQueue.h"
 
 #include <algorithm>
@@ -24,16 +25,14 @@ int main(int argc, char** argv)
     const std::size_t blocks = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(asked, 1L)) * Mb / BlockBytes, 1,
                                                       PrefaultQueue::Capacity);
 
-    std::vector<void*> queued;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        void* block = ::mmap(nullptr, BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
-            std::perror("mmap");
-            return 1;
-        }
-        (void)::madvise(block, BlockBytes, MADV_HUGEPAGE);
-        queued.push_back(block);
+    std::vector<AnonymousPages> pages = MakeBenchBlocks(blocks, BlockBytes);
+    if (pages.empty()) {
+        std::fprintf(stderr, "no memory for %zu blocks of %zu MB\n", blocks, BlockBytes / Mb);
+        return 1;
     }
+    std::vector<void*> queued;
+    for (AnonymousPages& block : pages)
+        queued.push_back(block.Data());
     const std::size_t before = PrefaultQueue::GetFaultedBytes();
     for (void* block : queued)
         PrefaultQueue::Queue(block, BlockBytes);
@@ -52,10 +51,9 @@ int main(int argc, char** argv)
     }
     const double all = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     PrefaultQueue::WaitIdle();
-    for (void* block : queued) {
+    for (void* block : queued)
         PrefaultQueue::Forget(block);
-        ::munmap(block, BlockBytes);
-    }
+    pages.clear();
     if (pairs.empty()) {
         std::printf("the queue was done before the first pair\n");
         return 0;

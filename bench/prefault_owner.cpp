@@ -6,6 +6,7 @@
 // between steps, the turn's other work. Prints the faults the owner took
 // and the time its writes took.
 
+#include "BenchBlocks.h"
 #include "platform/core/PrefaultQueue.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -38,16 +38,14 @@ int main(int argc, char** argv)
     const auto blocks = static_cast<std::size_t>(std::clamp<long>(asked, 1, PrefaultQueue::Capacity));
     const long pause = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 2000;
 
-    std::vector<char*> queued;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        void* block = ::mmap(nullptr, BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
-            std::perror("mmap");
-            return 1;
-        }
-        (void)::madvise(block, BlockBytes, MADV_HUGEPAGE);
-        queued.push_back(static_cast<char*>(block));
+    std::vector<AnonymousPages> pages = MakeBenchBlocks(blocks, BlockBytes);
+    if (pages.empty()) {
+        std::fprintf(stderr, "no memory for %zu blocks of %zu MB\n", blocks, BlockBytes / Mb);
+        return 1;
     }
+    std::vector<char*> queued;
+    for (AnonymousPages& block : pages)
+        queued.push_back(reinterpret_cast<char*>(block.Data()));
     for (char* block : queued)
         PrefaultQueue::Queue(block, BlockBytes);
 
@@ -63,10 +61,9 @@ int main(int argc, char** argv)
     }
     const long taken = OwnFaults() - faults;
     PrefaultQueue::WaitIdle();
-    for (char* block : queued) {
+    for (char* block : queued)
         PrefaultQueue::Forget(block);
-        ::munmap(block, BlockBytes);
-    }
+    pages.clear();
     std::printf("%zu blocks of 32 MB filled side by side: the owner took %ld page faults, its writes %.0f ms\n",
                 blocks, taken, writing);
     return 0;
