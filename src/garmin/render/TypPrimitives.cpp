@@ -40,19 +40,18 @@ bool Inside(const Rect& r, const Point& p) { return p.x >= r.left && p.x < r.rig
 class ShapePixels {
 public:
     ShapePixels(const IMapServer& server, const TypPlanePoint* plane)
-        : pixels_(server), plane_(plane && server.GetPlaneTransform(&transform_) && transform_.planeId != 0 ? plane : nullptr)
+        : pixels_(server), plane_(pixels_.HasPlane() ? plane : nullptr)
     {
     }
     bool ToPixel(std::size_t i, const TypPosition& p, Point* pixel) const
     {
         if (plane_)
-            return transform_.ToPixelPt(plane_[i].x, plane_[i].y, pixel);
+            return pixels_.PlaneToPixel(plane_[i].x, plane_[i].y, pixel);
         return pixels_.ToPixel(p.longitude, p.latitude, pixel);
     }
 
 private:
     ViewPixels pixels_;
-    MapPlaneTransform transform_;
     const TypPlanePoint* plane_;
 };
 

@@ -28,6 +28,11 @@ public:
                server_.GeoToPlane(longitude, latitude, &x, &y) && transform_.ToPixelPt(x, y, point);
     }
 
+    // Whether the server converts through a plane, and a point of that
+    // plane (as GeoToPlane gave it) as a pixel.
+    bool HasPlane() const { return plane_; }
+    bool PlaneToPixel(double x, double y, Point* point) const { return transform_.ToPixelPt(x, y, point); }
+
 private:
     const IMapServer& server_;
     MapPlaneTransform transform_;
