@@ -277,14 +277,8 @@ std::vector<GarminSetObject> GarminMapSet::CollectPolygons(const std::vector<Gar
     unsigned level) const
 {
     std::vector<GarminSetObject> polygons;
-    CollectPolygons(subdivisions, level, polygons);
-    return polygons;
-}
-
-void GarminMapSet::CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
-    std::vector<GarminSetObject>& polygons) const
-{
     CollectPolygonsInto(subdivisions, level, polygons);
+    return polygons;
 }
 
 void GarminMapSet::CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,

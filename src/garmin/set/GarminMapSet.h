@@ -90,8 +90,6 @@ public:
     std::vector<GarminSetObject> CollectPolygons(const std::vector<GarminSubdivision>& subdivisions,
         unsigned level) const;
     // The same into polygons, whose memory is kept from call to call.
-    void CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
-        std::vector<GarminSetObject>& polygons) const;
     using KeptObjects = std::vector<GarminSetObject, KeptBlockAllocator<GarminSetObject>>;
     void CollectPolygons(const std::vector<GarminSubdivision>& subdivisions, unsigned level,
         KeptObjects& polygons) const;

@@ -154,7 +154,7 @@ TEST(GarminMapSetTest, CollectsTheSubdivisionsAndPolygonsOfARectangle)
     ASSERT_NE(pond, nullptr);
 
     // Collected into a kept list: the same objects, whatever the list held.
-    std::vector<GarminSetObject> kept(3, polygons.front());
+    GarminMapSet::KeptObjects kept(3, polygons.front());
     set.CollectPolygons(subdivisions, 0, kept);
     ASSERT_EQ(kept.size(), polygons.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
