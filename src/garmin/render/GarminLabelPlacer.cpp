@@ -346,22 +346,34 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
 
 namespace {
 
+// The working lists of BlendHalo, made once for a pass's areas.
+struct HaloLists {
+    std::vector<std::uint8_t> rows, covered, alpha, spread;
+};
+
 // Lays the white halo of the texts drawn on layer around them on canvas:
 // wherever a pixel within one pixel of a text pixel is covered, white with
 // that coverage, as a 3-pixel outline of the glyphs would give.
-void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
+void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists& lists)
 {
     const int w = area.width(), h = area.height();
     const std::size_t width = static_cast<std::size_t>(w);
     // The coverage of each row spread one pixel left and right, then of each
     // pixel one row up and down; the loops are kept free of branches so that
-    // they run on whole vectors. A row without coverage is left zero, and
-    // the canvas is touched only from the first to the last pixel whose
-    // spread coverage is not zero: where it is zero the blend below leaves
-    // the pixel as it is.
-    std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
-    std::vector<std::uint8_t> covered(static_cast<std::size_t>(h));
-    std::vector<std::uint8_t> alpha(width), spread(width * 4);
+    // they run on whole vectors. A row without coverage is zero, and the
+    // canvas is touched only from the first to the last pixel whose spread
+    // coverage is not zero: where it is zero the blend below leaves the
+    // pixel as it is. The lists hold what an earlier area left in them:
+    // every byte read below is written for this area first.
+    auto atLeast = [](std::vector<std::uint8_t>& list, std::size_t size) {
+        if (list.size() < size)
+            list.resize(size);
+        return list.data();
+    };
+    std::uint8_t* const rows = atLeast(lists.rows, width * static_cast<std::size_t>(h));
+    std::uint8_t* const covered = atLeast(lists.covered, static_cast<std::size_t>(h));
+    std::uint8_t* const alpha = atLeast(lists.alpha, width);
+    std::uint8_t* const spread = atLeast(lists.spread, width * 4);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
         std::uint8_t any = 0;
@@ -370,9 +382,11 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
             any |= alpha[x];
         }
         covered[static_cast<std::size_t>(y)] = any;
-        if (any == 0)
+        std::uint8_t* out = rows + static_cast<std::size_t>(y) * width;
+        if (any == 0) {
+            std::memset(out, 0, width);
             continue;
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
+        }
         out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
         for (std::size_t x = 1; x + 1 < width; ++x)
             out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
@@ -384,9 +398,9 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
         const std::size_t down = static_cast<std::size_t>(std::min(y + 1, h - 1));
         if ((covered[up] | covered[static_cast<std::size_t>(y)] | covered[down]) == 0)
             continue;
-        const std::uint8_t* above = rows.data() + up * width;
-        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* below = rows.data() + down * width;
+        const std::uint8_t* above = rows + up * width;
+        const std::uint8_t* row = rows + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* below = rows + down * width;
         for (std::size_t x = 0; x < width; ++x)
             alpha[x] = std::max({above[x], row[x], below[x]});
         std::size_t first = 0, end = width;
@@ -521,9 +535,10 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
     // An abandoned picture is not finished: its texts are left out.
     if (!finished)
         return false;
+    HaloLists lists;
     for (const QRect& area : areas)
         if (!area.isEmpty())
-            BlendHalo(*canvas, layer, area);
+            BlendHalo(*canvas, layer, area, lists);
     painter.save();
     painter.resetTransform();
     for (const QRect& area : areas)
