@@ -486,6 +486,11 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         shaped_.Draw(textPainter, base, s);
     };
     bool finished = true;
+    // A label's font and colour are set only where they differ from the
+    // last label's: whatever else draws here saves and restores the
+    // painters around its changes.
+    int fontSet = -1;
+    std::optional<std::uint32_t> colourSet;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (stop && i % 20 == 19 && stop()) {
             finished = false;
@@ -493,17 +498,21 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         }
         const MapLabel& l = labels[i];
         const QString s = QString::fromStdWString(l.text);
-        if (l.font >= 0) {
+        if (l.font >= 0 && l.font != fontSet) {
             painter.setFont(typQt_.GetFont(l.font));
             if (layered)
                 textPainter.setFont(painter.font());
+            fontSet = l.font;
         }
         if (l.shield) {
             const Rect r = GetLabelRect(l);
             DrawShieldLabel(typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
             continue;
         }
-        textPainter.setPen(LabelColour(l.colour));
+        if (colourSet != l.colour) {
+            textPainter.setPen(LabelColour(l.colour));
+            colourSet = l.colour;
+        }
         if (l.kind == MapLabel::PolylineLabel) {
             textPainter.save();
             const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
