@@ -458,11 +458,17 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        // A text first met here is drawn from its shaping: its width is
-        // taken from that shaping rather than measured apart.
+        // The width centres a text and bounds its halo's area; a text laid
+        // from its left end without a layer (a point's, in an unfinished
+        // picture) needs only its font's metrics: measuring it would shape
+        // it once more than drawing it does. A text first met here is drawn
+        // from its shaping where it can: its width is taken from that
+        // shaping rather than measured apart.
         TextMetricsCache::Metrics metrics;
         double advance = 0.0;
-        if (!metrics_.Find(textPainter.font(), s, &metrics)) {
+        if (!layered && !(align & Qt::AlignHCenter)) {
+            metrics = metrics_.FontMetrics(textPainter.font());
+        } else if (!metrics_.Find(textPainter.font(), s, &metrics)) {
             metrics = shaped_.Advance(textPainter, s, &advance) ? metrics_.Keep(textPainter.font(), s, advance)
                                                                 : metrics_.Measure(textPainter.font(), s);
         }
