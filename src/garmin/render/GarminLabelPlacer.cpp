@@ -346,22 +346,34 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
 
 namespace {
 
+// The working lists of BlendHalo, made once for a pass's areas.
+struct HaloLists {
+    std::vector<std::uint8_t> rows, covered, alpha, spread;
+};
+
 // Lays the white halo of the texts drawn on layer around them on canvas:
 // wherever a pixel within one pixel of a text pixel is covered, white with
 // that coverage, as a 3-pixel outline of the glyphs would give.
-void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
+void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists& lists)
 {
     const int w = area.width(), h = area.height();
     const std::size_t width = static_cast<std::size_t>(w);
     // The coverage of each row spread one pixel left and right, then of each
     // pixel one row up and down; the loops are kept free of branches so that
-    // they run on whole vectors. A row without coverage is left zero, and
-    // the canvas is touched only from the first to the last pixel whose
-    // spread coverage is not zero: where it is zero the blend below leaves
-    // the pixel as it is.
-    std::vector<std::uint8_t> rows(width * static_cast<std::size_t>(h));
-    std::vector<std::uint8_t> covered(static_cast<std::size_t>(h));
-    std::vector<std::uint8_t> alpha(width), spread(width * 4);
+    // they run on whole vectors. A row without coverage is zero, and the
+    // canvas is touched only from the first to the last pixel whose spread
+    // coverage is not zero: where it is zero the blend below leaves the
+    // pixel as it is. The lists hold what an earlier area left in them:
+    // every byte read below is written for this area first.
+    auto atLeast = [](std::vector<std::uint8_t>& list, std::size_t size) {
+        if (list.size() < size)
+            list.resize(size);
+        return list.data();
+    };
+    std::uint8_t* const rows = atLeast(lists.rows, width * static_cast<std::size_t>(h));
+    std::uint8_t* const covered = atLeast(lists.covered, static_cast<std::size_t>(h));
+    std::uint8_t* const alpha = atLeast(lists.alpha, width);
+    std::uint8_t* const spread = atLeast(lists.spread, width * 4);
     for (int y = 0; y < h; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
         std::uint8_t any = 0;
@@ -370,9 +382,11 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
             any |= alpha[x];
         }
         covered[static_cast<std::size_t>(y)] = any;
-        if (any == 0)
+        std::uint8_t* out = rows + static_cast<std::size_t>(y) * width;
+        if (any == 0) {
+            std::memset(out, 0, width);
             continue;
-        std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * width;
+        }
         out[0] = w > 1 ? std::max(alpha[0], alpha[1]) : alpha[0];
         for (std::size_t x = 1; x + 1 < width; ++x)
             out[x] = std::max({alpha[x - 1], alpha[x], alpha[x + 1]});
@@ -384,9 +398,9 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area)
         const std::size_t down = static_cast<std::size_t>(std::min(y + 1, h - 1));
         if ((covered[up] | covered[static_cast<std::size_t>(y)] | covered[down]) == 0)
             continue;
-        const std::uint8_t* above = rows.data() + up * width;
-        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* below = rows.data() + down * width;
+        const std::uint8_t* above = rows + up * width;
+        const std::uint8_t* row = rows + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* below = rows + down * width;
         for (std::size_t x = 0; x < width; ++x)
             alpha[x] = std::max({above[x], row[x], below[x]});
         std::size_t first = 0, end = width;
@@ -444,11 +458,17 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
     auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
-        // A text first met here is drawn from its shaping: its width is
-        // taken from that shaping rather than measured apart.
+        // The width centres a text and bounds its halo's area; a text laid
+        // from its left end without a layer (a point's, in an unfinished
+        // picture) needs only its font's metrics: measuring it would shape
+        // it once more than drawing it does. A text first met here is drawn
+        // from its shaping where it can: its width is taken from that
+        // shaping rather than measured apart.
         TextMetricsCache::Metrics metrics;
         double advance = 0.0;
-        if (!metrics_.Find(textPainter.font(), s, &metrics)) {
+        if (!layered && !(align & Qt::AlignHCenter)) {
+            metrics = metrics_.FontMetrics(textPainter.font());
+        } else if (!metrics_.Find(textPainter.font(), s, &metrics)) {
             metrics = shaped_.Advance(textPainter, s, &advance) ? metrics_.Keep(textPainter.font(), s, advance)
                                                                 : metrics_.Measure(textPainter.font(), s);
         }
@@ -472,6 +492,11 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         shaped_.Draw(textPainter, base, s);
     };
     bool finished = true;
+    // A label's font and colour are set only where they differ from the
+    // last label's: whatever else draws here saves and restores the
+    // painters around its changes.
+    int fontSet = -1;
+    std::optional<std::uint32_t> colourSet;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (stop && i % 20 == 19 && stop()) {
             finished = false;
@@ -479,17 +504,21 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         }
         const MapLabel& l = labels[i];
         const QString s = QString::fromStdWString(l.text);
-        if (l.font >= 0) {
+        if (l.font >= 0 && l.font != fontSet) {
             painter.setFont(typQt_.GetFont(l.font));
             if (layered)
                 textPainter.setFont(painter.font());
+            fontSet = l.font;
         }
         if (l.shield) {
             const Rect r = GetLabelRect(l);
             DrawShieldLabel(typQt_, painter, s, QRect(r.left, r.top, r.Width(), r.Height()), l.colour);
             continue;
         }
-        textPainter.setPen(LabelColour(l.colour));
+        if (colourSet != l.colour) {
+            textPainter.setPen(LabelColour(l.colour));
+            colourSet = l.colour;
+        }
         if (l.kind == MapLabel::PolylineLabel) {
             textPainter.save();
             const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
@@ -521,9 +550,10 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
     // An abandoned picture is not finished: its texts are left out.
     if (!finished)
         return false;
+    HaloLists lists;
     for (const QRect& area : areas)
         if (!area.isEmpty())
-            BlendHalo(*canvas, layer, area);
+            BlendHalo(*canvas, layer, area, lists);
     painter.save();
     painter.resetTransform();
     for (const QRect& area : areas)

@@ -56,6 +56,8 @@ public:
     // The calling thread keeps the label texts it shapes from render to
     // render (on), or forgets them (off, before it ends).
     void KeepShapedTexts(bool on) { shaped_.Own(on); }
+    // The label texts whose widths are known (for tests).
+    std::size_t GetMeasuredTextCount() const { return metrics_.GetTextCount(); }
 
     static Rect GetLabelRect(const MapLabel& label);
     // Drops labels whose key was placed or whose rectangle meets a placed one.

@@ -115,6 +115,8 @@ public:
     // The calling thread keeps the label texts it shapes from render to
     // render (on), or forgets them (off, from that thread, before it ends).
     void KeepShapedTexts(bool on) { labels_.KeepShapedTexts(on); }
+    // The label texts whose widths are known (for tests).
+    std::size_t GetMeasuredLabelCount() const { return labels_.GetMeasuredTextCount(); }
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when

@@ -57,3 +57,18 @@ TextMetricsCache::Metrics TextMetricsCache::Keep(const QFont& font, const QStrin
     result.width = width;
     return result;
 }
+
+TextMetricsCache::Metrics TextMetricsCache::FontMetrics(const QFont& font)
+{
+    std::lock_guard lock(mutex_);
+    return Entry(font).metrics;
+}
+
+std::size_t TextMetricsCache::GetTextCount()
+{
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const FontEntry& entry : fonts_)
+        count += static_cast<std::size_t>(entry.widths.size());
+    return count;
+}

@@ -25,6 +25,10 @@ public:
     // Keeps the text's width as known elsewhere (horizontalAdvance's very
     // figure) and gives its metrics.
     Metrics Keep(const QFont& font, const QString& text, double width);
+    // The font's metrics alone (width 0), for a text whose width is not needed.
+    Metrics FontMetrics(const QFont& font);
+    // The texts whose widths are kept (for tests).
+    std::size_t GetTextCount();
 
 private:
     struct FontEntry {

@@ -564,3 +564,40 @@ TEST(GarminMapTest, ListsKeptFromRenderToRenderDrawAsAFreshMap)
         }
     }
 }
+
+// Labels drawn without halos (an unfinished picture's) are measured only
+// where the width places them: centred texts. A point's text, laid from its
+// left end, is drawn as where its width is known.
+TEST(GarminMapTest, LabelsWithoutHalosMeasureOnlyCentredTexts)
+{
+    GarminMap rendered;
+    ASSERT_TRUE(rendered.Open(Data("townutf8.img"), L"", false));
+    const int size = 400;
+    RenderTown(rendered, size);
+    const std::vector<MapLabel> labels(rendered.GetPlacedLabels().begin(), rendered.GetPlacedLabels().end());
+    std::set<std::pair<int, std::wstring>> centred;
+    bool leftAligned = false;
+    for (const MapLabel& l : labels) {
+        if (l.shield)
+            continue;
+        if (l.kind == MapLabel::PolylineLabel || l.offsetR == 0)
+            centred.insert({l.font, l.text});
+        else
+            leftAligned = true;
+    }
+    ASSERT_TRUE(leftAligned);
+    auto draw = [&](GarminMap& map) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_TRUE(map.DrawLabels(painter, labels, false));
+        return image;
+    };
+    const QImage known = draw(rendered);
+    GarminMap fresh;
+    ASSERT_TRUE(fresh.Open(Data("townutf8.img"), L"", false));
+    ASSERT_EQ(fresh.GetMeasuredLabelCount(), 0u);
+    const QImage measured = draw(fresh);
+    EXPECT_EQ(fresh.GetMeasuredLabelCount(), centred.size());
+    EXPECT_TRUE(measured == known);
+}
