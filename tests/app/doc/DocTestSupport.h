@@ -82,6 +82,9 @@ protected:
     void TearDown() override
     {
         doc.reset();
+        // A test may have given the profile a file here: its last write
+        // lands before the folder goes, not into a folder half removed.
+        profile.Flush();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }

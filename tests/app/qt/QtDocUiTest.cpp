@@ -59,6 +59,9 @@ protected:
         doc.reset();
         ui.reset();
         m_boxes.reset();
+        // A test may have given the profile a file here: its last write
+        // lands before the folder goes, not into a folder half removed.
+        profile.Flush();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }

@@ -325,6 +325,10 @@ TEST(MemMapFileDeathTest, BusErrorOutsideAWatchedMappingStillEndsTheProcess)
             void* raw = ::mmap(nullptr, static_cast<std::size_t>(3 * page), PROT_READ, MAP_PRIVATE, fd, 0);
             if (raw == MAP_FAILED || ::truncate(path.c_str(), 0) != 0)
                 std::abort();
+            // The dying child made a folder of its own; the mapping outlives it.
+            ::close(fd);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.Path(), ignored);
             const volatile char* bytes = static_cast<const char*>(raw);
             std::fprintf(stderr, "%d", bytes[2 * page]);
             std::_Exit(0);
