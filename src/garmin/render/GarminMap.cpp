@@ -6,6 +6,7 @@
 #include "garmin/set/GarminProjection.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/ViewPixels.h"
+#include "platform/core/HugePageAllocator.h"
 
 #include <QPainter>
 
@@ -46,13 +47,27 @@ QColor LabelColour(std::uint32_t colour)
     return colour == TypNoColor ? QColor(Qt::black) : TypQt::Colour(colour);
 }
 
+std::size_t RoundedUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+// Where the lists' block ends and the shapes' block starts: half a huge page
+// past the lists' room.
+std::size_t Meet(std::size_t listBlockBytes)
+{
+    constexpr std::size_t Huge = HugePageAllocator<std::uint8_t>::HugePageBytes;
+    return RoundedUp(RoundedUp(listBlockBytes, 64), Huge) + Huge / 2;
+}
+
 } // namespace
 
 GarminMap::GarminMap() : GarminMap(ListBlockBytes) {}
 
 GarminMap::GarminMap(std::size_t listBlockBytes)
-    : buffer_(InitialBufferPairs), lists_(listBlockBytes), typQt_(std::make_unique<TypQt>(set_.GetTyp()))
+    : buffer_(InitialBufferPairs), work_(Meet(listBlockBytes) + GarminShapeCache::DefaultBlockBytes),
+      meet_(Meet(listBlockBytes)),
+      lists_(work_.Empty() ? nullptr : work_.Data() + meet_, RoundedUp(listBlockBytes, 64)),
+      typQt_(std::make_unique<TypQt>(set_.GetTyp()))
 {
+    shapes_.UseBlock(work_.Empty() ? nullptr : work_.Data() + meet_, GarminShapeCache::DefaultBlockBytes);
     TypQt::InstallMeasurer(set_.GetTyp());
 }
 

@@ -211,6 +211,12 @@ private:
     // polygons, the label candidates and their placement): a render of a
     // dense town fills some 2.5 MB of them.
     static constexpr std::size_t ListBlockBytes = std::size_t{8} << 20;
+    // The pages of the lists' block and the shapes' block, which meet in the
+    // middle of a huge page: the lists are laid from there down, the shapes
+    // from there up. A plain view fills a few hundred KB of each, resident
+    // then as that one huge page rather than one for each.
+    AnonymousPages work_;
+    std::size_t meet_ = 0; // where the blocks meet in work_
     KeptBlock lists_;
     // The polygons of the last render, kept for their memory.
     GarminMapSet::KeptObjects polygons_{KeptBlockAllocator<GarminSetObject>(&lists_)};

@@ -32,10 +32,21 @@ void GarminShapeCache::UsePlane(std::uint64_t planeId)
 void GarminShapeCache::SetBlockBytes(std::size_t bytes)
 {
     blockBytes_ = bytes;
-    block_ = AnonymousPages();
+    ownBlock_ = AnonymousPages();
+    block_ = nullptr;
+    blockSize_ = 0;
     slots_.clear();
     used_ = 0;
     shapes_ = 0;
+}
+
+void GarminShapeCache::UseBlock(std::uint8_t* pages, std::size_t bytes)
+{
+    SetBlockBytes(0);
+    if (pages != nullptr) {
+        block_ = pages;
+        blockSize_ = bytes;
+    }
 }
 
 std::uint32_t GarminShapeCache::Kind(const RgnObject& object, bool polygon)
@@ -45,7 +56,7 @@ std::uint32_t GarminShapeCache::Kind(const RgnObject& object, bool polygon)
 
 const GarminShapeCache::Head& GarminShapeCache::HeadAt(std::uint32_t slot) const
 {
-    return *reinterpret_cast<const Head*>(block_.Data() + (static_cast<std::size_t>(slot) - 1) * Align);
+    return *reinterpret_cast<const Head*>(block_ + (static_cast<std::size_t>(slot) - 1) * Align);
 }
 
 std::uint32_t& GarminShapeCache::Slot(const std::uint8_t* record, std::uint32_t kind)
@@ -125,9 +136,12 @@ GarminShapeCache::Shape GarminShapeCache::Find(const RgnObject& object, bool pol
 {
     const std::uint8_t* record = object.GetRecord();
     const std::uint32_t kind = Kind(object, polygon);
-    if (block_.Empty() && blockBytes_ >= sizeof(Head))
-        block_ = AnonymousPages(blockBytes_);
-    if (!block_.Empty()) {
+    if (block_ == nullptr && blockBytes_ >= sizeof(Head)) {
+        ownBlock_ = AnonymousPages(blockBytes_);
+        block_ = ownBlock_.Data();
+        blockSize_ = ownBlock_.Size();
+    }
+    if (block_ != nullptr) {
         if (2 * (shapes_ + 1) > slots_.size())
             Grow();
         if (const std::uint32_t slot = Slot(record, kind); slot != 0) {
@@ -143,7 +157,7 @@ GarminShapeCache::Shape GarminShapeCache::Find(const RgnObject& object, bool pol
     const std::size_t textLength = withLabel ? label_.text.size() : 0;
     const std::size_t bytes =
         sizeof(Head) + Rounded(n * (sizeof(TypPosition) + sizeof(TypPlanePoint)) + textLength * sizeof(wchar_t));
-    if (block_.Empty() || bytes > block_.Size()) {
+    if (block_ == nullptr || bytes > blockSize_) {
         // Not kept: answered from the scratch lists.
         Shape shape;
         shape.positions = positions_.data();
@@ -152,9 +166,9 @@ GarminShapeCache::Shape GarminShapeCache::Find(const RgnObject& object, bool pol
         shape.label = withLabel ? &label_ : nullptr;
         return shape;
     }
-    if (used_ + bytes > block_.Size())
+    if (used_ + bytes > blockSize_)
         Clear();
-    std::uint8_t* at = block_.Data() + used_;
+    std::uint8_t* at = block_ + used_;
     Head head{record, label_.raw, kind, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(textLength),
               withLabel ? 1u : 0u};
     std::memcpy(at, &head, sizeof(Head));

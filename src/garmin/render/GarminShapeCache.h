@@ -46,6 +46,10 @@ public:
     std::size_t GetUsedBytes() const { return used_; }
     // The size of the block (a smaller one for tests); the shapes are forgotten.
     void SetBlockBytes(std::size_t bytes);
+    // Lays the shapes from now on on pages of the owner's, from their start
+    // (aligned to 8) up, instead of on a block of the cache's own; the owner
+    // keeps them mapped while the cache lives. The shapes are forgotten.
+    void UseBlock(std::uint8_t* pages, std::size_t bytes);
     // Some 40 bytes a point: a few views of a dense town.
     static constexpr std::size_t DefaultBlockBytes = std::size_t{16} << 20;
 
@@ -74,7 +78,9 @@ private:
 
     std::uint64_t planeId_ = 0;
     std::size_t blockBytes_ = DefaultBlockBytes;
-    AnonymousPages block_;
+    AnonymousPages ownBlock_; // mapped at the first shape, unless the owner's are used
+    std::uint8_t* block_ = nullptr;
+    std::size_t blockSize_ = 0;
     std::size_t used_ = 0;
     std::size_t shapes_ = 0;
     // Open addressing, never more than half full.

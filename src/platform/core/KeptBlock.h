@@ -17,9 +17,18 @@
 // space is handed out again once every part of it was given back. A request
 // that does not fit in what is left (or finds the system refusing the block)
 // is left to the usual allocator. Not for use by several threads at once.
+//
+// A block may also lie on pages its owner mapped, and then hands out its
+// bytes from its end down: an owner laying another block upward from that
+// end keeps the first bytes of both, all a small round fills, on one huge
+// page (a huge page is resident as a whole once a byte of it is touched).
 class KeptBlock {
 public:
     explicit KeptBlock(std::size_t bytes) noexcept : bytes_(bytes) {}
+    // The bytes just below end (both multiples of 64; a block refusing every
+    // request when end is null), which the owner keeps mapped while the
+    // block lives.
+    KeptBlock(std::uint8_t* end, std::size_t bytes) noexcept;
     KeptBlock(const KeptBlock&) = delete;
     KeptBlock& operator=(const KeptBlock&) = delete;
 
@@ -36,12 +45,15 @@ public:
     bool Contains(const void* p) const
     {
         const auto* b = static_cast<const std::uint8_t*>(p);
-        return !pages_.Empty() && b >= pages_.Data() && b < pages_.Data() + pages_.Size();
+        return data_ != nullptr && b >= data_ && b < data_ + size_;
     }
 
 private:
     std::size_t bytes_;
     AnonymousPages pages_;
+    std::uint8_t* data_ = nullptr; // the block, once mapped
+    std::size_t size_ = 0;
+    bool downward_ = false;
     bool refused_ = false;
     std::size_t used_ = 0;
     std::size_t parts_ = 0;

@@ -119,15 +119,26 @@ TEST(GarminShapeCacheTest, KeptShapesAreThoseDecodedAndConvertedNow)
     struct Block {
         const char* name;
         std::size_t bytes;
+        bool ownersPages; // laid on pages of the owner's
     };
     // The default block keeps all; a small one is filled and forgotten many
     // times and keeps no shape larger than itself; without a block nothing
-    // is kept.
-    const Block blocks[] = {{"default", GarminShapeCache::DefaultBlockBytes}, {"small", 400}, {"none", 0}};
+    // is kept. On the owner's pages the kept shapes lie there and only there.
+    const Block blocks[] = {{"default", GarminShapeCache::DefaultBlockBytes, false},
+                            {"small", 400, false},
+                            {"none", 0, false},
+                            {"owner's", std::size_t{1} << 20, true},
+                            {"owner's small", 400, true}};
     for (const Block& b : blocks) {
         SCOPED_TRACE(b.name);
         GarminShapeCache cache;
-        cache.SetBlockBytes(b.bytes);
+        AnonymousPages owners(b.ownersPages ? b.bytes : 0);
+        if (b.ownersPages) {
+            ASSERT_FALSE(owners.Empty());
+            cache.UseBlock(owners.Data(), b.bytes);
+        } else {
+            cache.SetBlockBytes(b.bytes);
+        }
         for (const Round& round : rounds) {
             MapPlaneTransform transform;
             round.server->GetPlaneTransform(&transform);
@@ -136,9 +147,20 @@ TEST(GarminShapeCacheTest, KeptShapesAreThoseDecodedAndConvertedNow)
                 const GarminShapeCache::Shape shape = cache.Find(o.object, o.polygon, round.withLabel, *round.server);
                 ExpectFresh(shape, o, round.withLabel, *round.server);
                 EXPECT_LE(cache.GetUsedBytes(), b.bytes);
+                if (b.ownersPages) {
+                    const auto* at = reinterpret_cast<const std::uint8_t*>(shape.positions);
+                    const bool onOwners = at >= owners.Data() && at < owners.Data() + b.bytes;
+                    if (b.bytes >= (std::size_t{1} << 20)) {
+                        EXPECT_TRUE(onOwners);
+                    }
+                    if (onOwners) {
+                        const auto* plane = reinterpret_cast<const std::uint8_t*>(shape.plane + shape.count);
+                        EXPECT_LE(plane, owners.Data() + b.bytes);
+                    }
+                }
             }
         }
-        if (b.bytes == GarminShapeCache::DefaultBlockBytes) {
+        if (b.bytes >= (std::size_t{1} << 20)) {
             EXPECT_EQ(cache.GetShapeCount(), objects.size());
         }
         if (b.bytes == 0) {

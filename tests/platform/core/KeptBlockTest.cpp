@@ -26,17 +26,31 @@ TEST(KeptBlock, ListsKeepTheirElementsOnTheBlockAndBeyondIt)
         std::size_t smallCount;
         bool bigEndsOnBlock;
         bool smallOnBlock;
+        bool ownersPages; // the block lies on pages its owner mapped
     };
     const Case cases[] = {
-        {std::size_t{4} << 20, 100000, 100, true, true},  // both fit
-        {std::size_t{4} << 20, 1000000, 100, false, true}, // the big list outgrows the block
-        {4096, 100000, 100, false, true},                 // a small block: only the small list fits
-        {64, 1000, 100, false, false},                    // fits neither
+        {std::size_t{4} << 20, 100000, 100, true, true, false},  // both fit
+        {std::size_t{4} << 20, 1000000, 100, false, true, false}, // the big list outgrows the block
+        {4096, 100000, 100, false, true, false},                 // a small block: only the small list fits
+        {64, 1000, 100, false, false, false},                    // fits neither
+        {std::size_t{4} << 20, 100000, 100, true, true, true},
+        {std::size_t{4} << 20, 1000000, 100, false, true, true},
+        {4096, 100000, 100, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blockBytes);
         SCOPED_TRACE(c.bigCount);
-        KeptBlock block(c.blockBytes);
+        SCOPED_TRACE(c.ownersPages);
+        // The owner's pages hold the block in their middle: nothing is laid
+        // outside it.
+        AnonymousPages owners(c.ownersPages ? 3 * c.blockBytes : 0);
+        std::uint8_t* end = owners.Empty() ? nullptr : owners.Data() + 2 * c.blockBytes;
+        if (c.ownersPages) {
+            ASSERT_NE(end, nullptr);
+        }
+        KeptBlock ownBlock(c.blockBytes);
+        KeptBlock ownersBlock(end, c.blockBytes);
+        KeptBlock& block = c.ownersPages ? ownersBlock : ownBlock;
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             {
@@ -49,6 +63,11 @@ TEST(KeptBlock, ListsKeepTheirElementsOnTheBlockAndBeyondIt)
                     small.push_back(std::wstring(i % 40, L'a') + std::to_wstring(i));
                 EXPECT_EQ(block.Contains(big.data()), c.bigEndsOnBlock);
                 EXPECT_EQ(block.Contains(small.data()), c.smallOnBlock);
+                if (c.ownersPages && c.smallOnBlock) {
+                    const auto* first = reinterpret_cast<const std::uint8_t*>(small.data());
+                    EXPECT_GE(first, end - c.blockBytes);
+                    EXPECT_LE(first + c.smallCount * sizeof(std::wstring), end);
+                }
                 for (std::size_t i = 0; i < c.bigCount; ++i)
                     ASSERT_EQ(big[i], i * 7 + 1);
                 for (std::size_t i = 0; i < c.smallCount; ++i)
@@ -81,4 +100,43 @@ TEST(KeptBlock, ForeignMemoryIsNotTheBlocks)
     plain.assign(100000, 3);
     EXPECT_FALSE(block.Contains(plain.data()));
     EXPECT_EQ(block.GetUsed(), 0u);
+}
+
+// A block on its owner's pages hands out their bytes from its end down, each
+// part aligned to 64 and apart from the others, and starts at the end again
+// once every part was given back; without pages it refuses every request.
+TEST(KeptBlock, OnItsOwnersPagesItFillsFromTheEndDown)
+{
+    constexpr std::size_t Bytes = 4096;
+    AnonymousPages owners(2 * Bytes);
+    ASSERT_FALSE(owners.Empty());
+    std::uint8_t* end = owners.Data() + 2 * Bytes;
+    KeptBlock block(end, Bytes);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto* a = static_cast<std::uint8_t*>(block.Take(100));
+        auto* b = static_cast<std::uint8_t*>(block.Take(64));
+        EXPECT_EQ(a, end - 128);
+        EXPECT_EQ(b, end - 192);
+        EXPECT_EQ(block.Take(Bytes - 192 + 1), nullptr); // more than is left
+        EXPECT_EQ(block.Take(Bytes + 1), nullptr);
+        auto* c = static_cast<std::uint8_t*>(block.Take(Bytes - 192));
+        EXPECT_EQ(c, end - Bytes);
+        EXPECT_TRUE(block.Contains(end - Bytes));
+        EXPECT_TRUE(block.Contains(end - 1));
+        EXPECT_FALSE(block.Contains(end));
+        EXPECT_FALSE(block.Contains(end - Bytes - 1));
+        EXPECT_TRUE(block.Give(b));
+        EXPECT_TRUE(block.Give(a));
+        EXPECT_EQ(block.Take(64), nullptr); // c still holds the rest
+        EXPECT_TRUE(block.Give(c));
+        EXPECT_EQ(block.GetUsed(), 0u);
+    }
+
+    KeptBlock none(nullptr, Bytes);
+    EXPECT_EQ(none.Take(64), nullptr);
+    List<int> plain{KeptBlockAllocator<int>(&none)};
+    plain.assign(100, 3);
+    EXPECT_FALSE(none.Contains(plain.data()));
+    EXPECT_EQ(plain[99], 3);
 }
