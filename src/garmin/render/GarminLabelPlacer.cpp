@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -32,6 +33,19 @@ GarminLabelPlacer::GarminLabelPlacer(TypQt& typQt, KeptBlock* block)
     : typQt_(typQt), work_(block), candidates_(KeptBlockAllocator<MapLabel>(block)),
       placed_(KeptBlockAllocator<MapLabel>(block))
 {
+}
+
+void GarminLabelPlacer::KeepShapedTexts(bool on)
+{
+    shaped_.Own(on);
+    if (!on)
+        ForgetLayer();
+}
+
+void GarminLabelPlacer::ForgetLayer()
+{
+    layer_ = AnonymousPages();
+    layerDirty_ = false;
 }
 
 void GarminLabelPlacer::Begin(const Rect& client)
@@ -433,19 +447,41 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
 {
     // Halos on a picture are laid from the texts drawn on a layer first; on
     // any other device (a printer) the glyph outlines are stroked. The layer
-    // lives for this pass only, on pages of its own: they start transparent,
-    // only those the texts touch are backed, and all go back to the system
-    // at the end, so that after a render only the picture stays resident.
+    // lies on pages of its own, transparent when made. The thread that keeps
+    // its shaped texts keeps the layer too, cleared before each pass: made
+    // anew, its pages come fresh from the system in every render, which
+    // costs a fault and the clearing of each one, and far more while other
+    // programs keep the machine busy. Any other thread's layer lives for the
+    // pass only: only the pages the texts touch are backed, and all go back
+    // to the system at the end.
     QImage* canvas = dynamic_cast<QImage*>(painter.device());
-    AnonymousPages layerPages;
+    AnonymousPages passPages;
     QImage layer;
     if (halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
         painter.transform().type() <= QTransform::TxTranslate && !canvas->isNull()) {
         const qsizetype bytesPerLine = static_cast<qsizetype>(canvas->width()) * 4;
-        layerPages = AnonymousPages(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(canvas->height()));
-        if (!layerPages.Empty())
-            layer = QImage(layerPages.Data(), canvas->width(), canvas->height(), bytesPerLine,
+        const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(canvas->height());
+        AnonymousPages* pages = &passPages;
+        if (shaped_.IsOwner()) {
+            pages = &layer_;
+            if (layer_.Size() < bytes) {
+                layer_ = AnonymousPages();
+                layerDirty_ = false;
+            } else if (layerDirty_) {
+                std::memset(layer_.Data(), 0, bytes);
+                layerDirty_ = false;
+            }
+        }
+        if (pages->Empty())
+            *pages = AnonymousPages(bytes);
+        if (!pages->Empty()) {
+            layer = QImage(pages->Data(), canvas->width(), canvas->height(), bytesPerLine,
                            QImage::Format_ARGB32_Premultiplied);
+            // Once drawn on, the kept layer has the bytes of each pass
+            // cleared first, whatever their size before.
+            if (pages == &layer_)
+                layerDirty_ = true;
+        }
     }
     const bool layered = !layer.isNull();
     std::optional<QPainter> layerPainter;

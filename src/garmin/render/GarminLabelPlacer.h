@@ -5,6 +5,7 @@
 #include "garmin/render/ShapedTextCache.h"
 #include "garmin/render/TextMetricsCache.h"
 #include "garmin/typ/GarminTypStyle.h"
+#include "platform/core/AnonymousPages.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/KeptBlock.h"
 
@@ -53,9 +54,13 @@ public:
     bool Draw(QPainter& painter, std::span<const MapLabel> labels, bool halo,
               const std::function<bool()>& stop = {}) const;
 
-    // The calling thread keeps the label texts it shapes from render to
-    // render (on), or forgets them (off, before it ends).
-    void KeepShapedTexts(bool on) { shaped_.Own(on); }
+    // The calling thread keeps the label texts it shapes and the halo layer
+    // from render to render (on), or forgets them (off, before it ends).
+    void KeepShapedTexts(bool on);
+    // Gives the kept halo layer back to the system (the maps close).
+    void ForgetLayer();
+    // Whether a halo layer is kept (for tests).
+    bool HasKeptLayer() const { return !layer_.Empty(); }
     // The label texts whose widths are known (for tests).
     std::size_t GetMeasuredTextCount() const { return metrics_.GetTextCount(); }
 
@@ -108,6 +113,10 @@ private:
     // picture not yet finished, on the window's.
     mutable TextMetricsCache metrics_;
     mutable ShapedTextCache shaped_;
+    // The halo layer of the thread that owns shaped_, kept from pass to pass
+    // (see Draw); dirty once texts were drawn on it.
+    mutable AnonymousPages layer_;
+    mutable bool layerDirty_ = false;
     Rect client_{};
     // Used by the render's thread only, also from PlaceCandidates.
     mutable Workspace work_;

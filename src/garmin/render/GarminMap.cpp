@@ -91,6 +91,7 @@ void GarminMap::Close()
 {
     polygons_.clear();
     shapes_.Clear();
+    labels_.ForgetLayer();
     typQt_->Reset();
     set_.Close();
 }

@@ -112,11 +112,16 @@ public:
     // every 20 labels whether to end early; false when it did.
     bool DrawLabels(QPainter& painter, std::span<const MapLabel> labels, bool halo, RenderHooks* hooks = nullptr) const;
 
-    // The calling thread keeps the label texts it shapes from render to
-    // render (on), or forgets them (off, from that thread, before it ends).
+    // The calling thread keeps the label texts it shapes and the layer of
+    // their halos from render to render (on), or forgets them (off, from
+    // that thread, before it ends). Closing forgets the layer as well.
     void KeepShapedTexts(bool on) { labels_.KeepShapedTexts(on); }
     // The label texts whose widths are known (for tests).
     std::size_t GetMeasuredLabelCount() const { return labels_.GetMeasuredTextCount(); }
+    // The layer kept (from the keeping thread), and giving it back to the
+    // system (from that thread, or while no render runs).
+    bool HasKeptLabelLayer() const { return labels_.HasKeptLayer(); }
+    void ForgetLabelLayer() { labels_.ForgetLayer(); }
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when

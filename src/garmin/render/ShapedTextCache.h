@@ -34,6 +34,8 @@ public:
     // The calling thread takes the cache (on) or gives it up and the texts
     // are forgotten (off; only from the owning thread).
     void Own(bool on);
+    // Whether the calling thread owns the cache.
+    bool IsOwner() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Draws the text in the painter's font and pen as drawText(base, text).
     // True when it was drawn from shaped glyphs.
     bool Draw(QPainter& painter, QPointF base, const QString& text);

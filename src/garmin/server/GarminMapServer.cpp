@@ -18,6 +18,8 @@
 namespace {
 
 constexpr auto PaintBudget = std::chrono::milliseconds(50);
+// How long the render thread keeps the label layer with no render to follow.
+constexpr auto LabelLayerKeptFor = std::chrono::milliseconds(500);
 
 // A render leaves megabytes freed in the render thread's part of the heap
 // (label candidates, texts, shapes), which the allocator keeps unless told;
@@ -272,7 +274,17 @@ void GarminMapServer::ThreadMain()
         unsigned level;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return state_ == Pending || state_ == Stop; });
+            const auto ready = [this] { return state_ == Pending || state_ == Stop; };
+            // The label layer a render keeps serves renders that follow one
+            // another (a pan, a zoom); a map left standing gives it back.
+            if (map_.HasKeptLabelLayer() && !changed_.wait_for(lock, LabelLayerKeptFor, ready)) {
+                lock.unlock();
+                map_.ForgetLabelLayer();
+                lock.lock();
+                ++labelLayerReleases_;
+                changed_.notify_all();
+            }
+            changed_.wait(lock, ready);
             if (state_ == Stop) {
                 // Qt's fonts of the shaped texts belong to this thread.
                 map_.KeepShapedTexts(false);
@@ -348,6 +360,18 @@ GarminMapServer::RenderTimes GarminMapServer::GetRenderTimes() const
 {
     std::lock_guard lock(mutex_);
     return times_;
+}
+
+int GarminMapServer::GetLabelLayerReleases() const
+{
+    std::lock_guard lock(mutex_);
+    return labelLayerReleases_;
+}
+
+void GarminMapServer::WaitForLabelLayerReleases(int count)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return labelLayerReleases_ >= count || state_ == Stop; });
 }
 
 int GarminMapServer::GetJobCount() const

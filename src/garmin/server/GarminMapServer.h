@@ -89,6 +89,10 @@ public:
     // render jobs started, and a call when a job's picture is finished.
     void SetObjectDelay(int milliseconds) { objectDelay_.store(milliseconds); }
     int GetJobCount() const;
+    // How often the render thread gave back the label layer a render kept
+    // (see ThreadMain).
+    int GetLabelLayerReleases() const;
+    void WaitForLabelLayerReleases(int count);
     void WaitForPicture();
     // When the last render's first stage and its finished picture came,
     // in milliseconds after its paint set the job up; 0 until they came.
@@ -189,6 +193,7 @@ private:
     MapViewState jobView_;
     std::vector<MapLabel> firstLabels_;
     int jobCount_ = 0;
+    int labelLayerReleases_ = 0;
     std::chrono::steady_clock::time_point jobStart_;
     RenderTimes times_;
     std::atomic<int> objectDelay_{0};

@@ -601,3 +601,47 @@ TEST(GarminMapTest, LabelsWithoutHalosMeasureOnlyCentredTexts)
     EXPECT_EQ(fresh.GetMeasuredLabelCount(), centred.size());
     EXPECT_TRUE(measured == known);
 }
+
+// The thread that keeps its shaped texts keeps the halo layer too, cleared
+// before each pass: views with their texts in other places, of other sizes
+// and larger again, draw as a fresh map draws them. The layer goes when the
+// texts are no longer kept and when the maps close; a map that keeps no
+// texts keeps no layer.
+TEST(GarminMapTest, KeptLabelLayerDrawsAsAFreshOne)
+{
+    struct View {
+        int size;
+        double north, east, south, west;
+    };
+    const View views[] = {
+        {500, North, East, South, West},
+        {500, 47.6055, 9.4060, 47.6005, 9.4010},
+        {300, North, East, South, West},
+        {700, North + 0.001, East + 0.001, South - 0.001, West - 0.001},
+        {500, North, East, South, West},
+    };
+    std::vector<QImage> fresh;
+    for (const View& v : views) {
+        GarminMap map;
+        ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+        fresh.push_back(RenderArea(map, v.size, 0, v.north, v.east, v.south, v.west));
+        EXPECT_FALSE(map.HasKeptLabelLayer());
+    }
+    GarminMap map;
+    ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+    map.KeepShapedTexts(true);
+    for (std::size_t i = 0; i < std::size(views); ++i) {
+        SCOPED_TRACE(i);
+        const View& v = views[i];
+        EXPECT_TRUE(RenderArea(map, v.size, 0, v.north, v.east, v.south, v.west) == fresh[i]);
+        EXPECT_TRUE(map.HasKeptLabelLayer());
+    }
+    map.KeepShapedTexts(false);
+    EXPECT_FALSE(map.HasKeptLabelLayer());
+    map.KeepShapedTexts(true);
+    RenderArea(map, 300, 0, North, East, South, West);
+    ASSERT_TRUE(map.HasKeptLabelLayer());
+    map.Close();
+    EXPECT_FALSE(map.HasKeptLabelLayer());
+    map.KeepShapedTexts(false);
+}

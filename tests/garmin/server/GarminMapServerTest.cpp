@@ -249,6 +249,29 @@ TEST(GarminMapServerTest, PictureMadeWithTheMapOrTheSizeDrawsAsOneMadeByItsJob)
     }
 }
 
+// The render thread keeps a render's label layer for the renders that
+// follow, and gives it back once none came for a while: each render here is
+// left standing until it has. A layer made anew draws as the kept one did
+// (the map-level test draws on a kept one), and closing ends it all.
+TEST(GarminMapServerTest, RenderThreadGivesBackTheLabelLayerOnceNoRenderFollows)
+{
+    GarminMapServer server;
+    ASSERT_TRUE(server.OpenMap(Data("townutf8.img"), L"", false));
+    ShowTown(server);
+    EXPECT_EQ(server.GetLabelLayerReleases(), 0);
+    const QImage first = FinishedPicture(server, 400);
+    EXPECT_TRUE(HasDarkPixel(first));
+    server.WaitForLabelLayerReleases(1);
+    server.Refresh();
+    EXPECT_EQ(FinishedPicture(server, 400), first);
+    server.WaitForLabelLayerReleases(2);
+    EXPECT_EQ(server.GetLabelLayerReleases(), 2);
+    server.Refresh();
+    EXPECT_EQ(FinishedPicture(server, 400), first);
+    server.Close();
+    EXPECT_FALSE(server.GetMap().HasKeptLabelLayer());
+}
+
 TEST(GarminMapServerTest, SlowRenderReportsAnUnfinishedPictureAndCloseWaitsForTheThread)
 {
     GarminMapServer server;
