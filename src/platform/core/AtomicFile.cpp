@@ -156,6 +156,29 @@ void SyncFolder(const std::string& path)
     ::close(fd);
 }
 
+// Lets the system drop the cached pages of the file a save is about to
+// replace. Written right after, the new file takes over those pages, still
+// at hand, instead of pages the system must find and prepare afresh (a save
+// of 300 MB spends some three times the CPU time on those). Only a hint,
+// and only for a file of some size with no other name: its text stays on
+// the disk, so a failed save leaves it whole, merely read from the disk
+// again.
+void LetGoOfCachedPages(const std::string& path, const struct stat& target)
+{
+    constexpr off_t WorthIt = off_t{1} << 20;
+    if (target.st_size < WorthIt || target.st_nlink != 1)
+        return;
+    // Not blocking: the path may name a pipe by now.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == target.st_dev &&
+        info.st_ino == target.st_ino)
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 } // namespace
 
 AtomicFile::AtomicFile() : stream_(nullptr) {}
@@ -178,7 +201,7 @@ bool AtomicFile::CanReplace(const std::string& path, int* error)
     // What the save does first: a new file beside the target. Tried, as the
     // permission bits alone do not tell (read-only mounts, root).
     AtomicFile probe;
-    if (!probe.Open(path))
+    if (!probe.OpenTemporary(path, 0666, false))
         return fail(probe.GetLastErrno());
     probe.Discard();
     if (error)
@@ -192,6 +215,11 @@ AtomicFile::~AtomicFile()
 }
 
 bool AtomicFile::Open(const std::string& path, mode_t mode)
+{
+    return OpenTemporary(path, mode, true);
+}
+
+bool AtomicFile::OpenTemporary(const std::string& path, mode_t mode, bool saving)
 {
     Discard();
     lastErrno_ = 0;
@@ -232,8 +260,11 @@ bool AtomicFile::Open(const std::string& path, mode_t mode)
         lastErrno_ = EEXIST;
         return false;
     }
-    if (replaces)
+    if (replaces) {
         (void)::fchmod(fd, target.st_mode & 07777);
+        if (saving)
+            LetGoOfCachedPages(finalPath, target);
+    }
 
     buffer_ = std::make_unique<FdBuffer>(fd);
     stream_.rdbuf(buffer_.get());

@@ -26,7 +26,9 @@ public:
     // gets the mode (less the umask); a file that replaces another keeps the
     // permission bits of the one it replaces. False when the temporary file
     // cannot be created, or when the path names something other than a
-    // regular file (EISDIR for a folder, EINVAL for a pipe or device).
+    // regular file (EISDIR for a folder, EINVAL for a pipe or device). The
+    // cached pages of a large file it replaces are let go, so that the new
+    // text takes them over; the file itself stays as it is.
     bool Open(const std::string& path, mode_t mode = 0666);
 
     // True when a save could replace the existing regular file at the path
@@ -54,6 +56,10 @@ public:
     int GetLastErrno() const { return lastErrno_; }
 
 private:
+    // Open, or with saving false the trial of CanReplace, which leaves the
+    // target's cached pages alone.
+    bool OpenTemporary(const std::string& path, mode_t mode, bool saving);
+
     class FdBuffer;
 
     std::unique_ptr<FdBuffer> buffer_;

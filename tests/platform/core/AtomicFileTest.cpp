@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +88,84 @@ TEST_F(AtomicFileTest, LargeSavesChangeTheTargetOnlyOnCommit)
     }
     EXPECT_EQ(Read(target), expected);
     EXPECT_EQ(CountFiles(), 1u);
+}
+
+// A save over a large file lets the system drop that file's cached pages
+// before it writes. The old text must survive that whole until Commit: text
+// still only in the cache (written, not yet on the disk), text changed
+// through a shared mapping that stays open, a file with a second name, and
+// a file only its owner may write.
+TEST_F(AtomicFileTest, LargeTargetsKeepTheirTextUntilCommit)
+{
+    const std::size_t size = std::size_t{3} << 20;
+    std::string old(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        old[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    enum class Kind { Unsynced, Synced, Mapped, SecondName, WriteOnly };
+    const struct {
+        Kind kind;
+        const char* name;
+    } cases[] = {
+        {Kind::Unsynced, "unsynced"}, {Kind::Synced, "synced"}, {Kind::Mapped, "mapped"},
+        {Kind::SecondName, "second name"}, {Kind::WriteOnly, "write only"},
+    };
+    for (const auto& c : cases) {
+        const std::string target = Path("large.gpx");
+        std::string expected = old;
+        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << c.name;
+        ASSERT_EQ(::write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size())) << c.name;
+        if (c.kind != Kind::Unsynced) {
+            ASSERT_EQ(::fsync(fd), 0) << c.name;
+        }
+        void* view = MAP_FAILED;
+        if (c.kind == Kind::Mapped) {
+            view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ASSERT_NE(view, MAP_FAILED) << c.name;
+            for (std::size_t at = 100; at < size; at += 100000)
+                static_cast<char*>(view)[at] = expected[at] = '#';
+        }
+        if (c.kind == Kind::SecondName) {
+            ASSERT_EQ(::link(target.c_str(), Path("other.gpx").c_str()), 0) << c.name;
+        }
+        if (c.kind == Kind::WriteOnly) {
+            ASSERT_EQ(::fchmod(fd, 0200), 0) << c.name;
+        }
+
+        for (const bool fails : {false, true}) {
+            AtomicFile file;
+            ASSERT_TRUE(file.Open(target)) << c.name;
+            file.Stream() << std::string(size + 5, 'n');
+            if (fails)
+                file.Stream().setstate(std::ios::badbit);
+            else
+                file.Discard();
+            EXPECT_FALSE(file.Commit()) << c.name;
+            ::chmod(target.c_str(), 0644);
+            EXPECT_TRUE(Read(target) == expected) << c.name << (fails ? ", failed" : ", discarded");
+            if (c.kind == Kind::WriteOnly)
+                ::chmod(target.c_str(), 0200);
+        }
+        if (view != MAP_FAILED) {
+            EXPECT_EQ(std::memcmp(view, expected.data(), size), 0) << c.name;
+        }
+
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target)) << c.name;
+        file.Stream() << "new";
+        ASSERT_TRUE(file.Commit()) << c.name;
+        ::chmod(target.c_str(), 0644);
+        EXPECT_EQ(Read(target), "new") << c.name;
+        if (c.kind == Kind::SecondName) {
+            EXPECT_TRUE(Read(Path("other.gpx")) == expected) << c.name;
+            std::filesystem::remove(Path("other.gpx"));
+        }
+        if (view != MAP_FAILED)
+            ::munmap(view, size);
+        ::close(fd);
+        EXPECT_EQ(CountFiles(), 1u) << c.name;
+        std::filesystem::remove(target);
+    }
 }
 
 TEST_F(AtomicFileTest, DiscardAndDestructionKeepTheTarget)
