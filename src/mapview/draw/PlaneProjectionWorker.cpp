@@ -1,5 +1,7 @@
 #include "mapview/draw/PlaneProjectionWorker.h"
 
+#include "geo/base/ThreadPriority.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -52,6 +54,9 @@ public:
 private:
     void Run()
     {
+        // The window thread paints meanwhile (without the plane until it
+        // arrives): on a machine with two cores it must not share its core.
+        LowerThreadPriority();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });

@@ -378,20 +378,24 @@ QPixmap CPtsView::GetSymbolImage(int symbol)
 
 void CPtsView::Rebuild()
 {
-    m_ignoreCurrent = true;
-    m_model->Reset(0);
-    m_ignoreCurrent = false;
     m_currentRow = -1;
     m_symbolsShown = false;
     if (!m_listed.IsNone()) {
         setEnabled(true);
-        RebuildRows();
+        // The rows of the new item in the same reset that drops the old ones:
+        // the list's row header keeps a section per row, and a reset lays
+        // them out in one pass where an insertion after an emptying reset
+        // takes two (bench_points_list).
+        ListRows(true);
         m_symbolsShown = m_document.GetSettings().SymbolsShow &&
                          (m_listed.kind == MetaItemKind::WaypointList || m_listed.kind == MetaItemKind::Route);
         m_list->FitRowHeight(m_symbolsShown);
     } else {
         // The rows may refer to points that are gone. Values made stale by
         // an edit are forgotten before the table is kept.
+        m_ignoreCurrent = true;
+        m_model->Reset(0);
+        m_ignoreCurrent = false;
         ApplyPendingStatistics();
         m_cells.Build(MetaItem(), GeodesyMethod::Ellipsoid, false, 0.0);
         setEnabled(false);
@@ -401,14 +405,22 @@ void CPtsView::Rebuild()
 
 void CPtsView::RebuildRows()
 {
+    ListRows(false);
+}
+
+void CPtsView::ListRows(bool anew)
+{
     // Values made stale by an edit are forgotten before the table may be kept.
     ApplyPendingStatistics();
     const AppSettings& settings = m_document.GetSettings();
     const auto rows = static_cast<int>(m_cells.Build(m_listed, static_cast<GeodesyMethod>(settings.Method),
                                                      settings.ConcatTrkSeg, settings.AscDscThreshold));
-    if (rows != GetRowCount()) {
+    if (anew || rows != GetRowCount()) {
         m_ignoreCurrent = true;
-        m_model->SetRowCount(rows);
+        if (anew)
+            m_model->Reset(rows);
+        else
+            m_model->SetRowCount(rows);
         m_ignoreCurrent = false;
     }
     if (m_currentRow >= rows)

@@ -123,6 +123,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Builds the table of the listed item and sets the row count: anew drops
+    // every row (the selection and current row with them), else the rows
+    // that stay keep their state.
+    void ListRows(bool anew);
     void ReadLayout();
     void SaveLayout();
     void ApplyUnits();

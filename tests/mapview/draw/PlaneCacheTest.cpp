@@ -33,6 +33,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 Waypoint* NewPoint(double lon, double lat)
@@ -616,6 +619,33 @@ TEST(PlaneCacheTest, AProjectionArrivingDuringADrawingStillGetsTheListRedrawn)
 
 // A route draws its points where converting each gives, and while a point
 // is dragged or one is inserted, where the edit puts it.
+// The worker's projections give way to the window thread, which paints
+// meanwhile: they run at the background threads' nice value.
+TEST(PlaneCacheTest, TheWorkerGivesWayToTheWindowThread)
+{
+    struct NiceProjector : IPlaneProjector {
+        explicit NiceProjector(std::atomic<int>& nice) : nice(nice) {}
+        bool GeoToPlane(double longitude, double latitude, double* x, double* y) override
+        {
+            nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+            *x = longitude;
+            *y = latitude;
+            return true;
+        }
+        std::atomic<int>& nice;
+    };
+    const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    std::atomic<int> nice{-100};
+    auto job = std::make_shared<PlaneProjectionJob>(std::make_unique<NiceProjector>(nice),
+                                                    std::vector<double>{8.0, 47.0});
+    PlaneProjectionJob::Post(job);
+    PlaneProjectionJob::WaitUntilIdle();
+    ASSERT_TRUE(job->IsDone());
+    // Left alone when the tests already run below it.
+    EXPECT_EQ(nice.load(), std::max(mine, 10));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);
+}
+
 TEST(PlaneCacheTest, RoutePixelsAreThoseOfEachPointInEveryViewAndEdit)
 {
     RecordingDocCtrl doc;

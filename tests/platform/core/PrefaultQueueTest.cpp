@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
@@ -193,4 +200,43 @@ TEST(PrefaultQueueTest, ForkedChildQueuesWithoutTheThread)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     PrefaultQueue::WaitIdle();
     EXPECT_EQ(a.Resident(), 2 * Mb);
+}
+
+// Faulting ahead gives way to the window thread: the queue's thread runs at
+// the background threads' nice value, and only it is lowered.
+TEST(PrefaultQueueTest, TheThreadGivesWayToTheWindowThread)
+{
+    Mapping a(2 * Mb);
+    ASSERT_NE(a.data, MAP_FAILED);
+    PrefaultQueue::Queue(a.data, a.size); // starts the thread when no test has
+    PrefaultQueue::WaitIdle();
+    const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    // Every thread of the process and its nice value (field 19 of its stat,
+    // counted after the name in parentheses).
+    int lowered = 0;
+    int others = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    ASSERT_NE(tasks, nullptr);
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t name = text.rfind(')');
+        ASSERT_NE(name, std::string::npos);
+        std::istringstream fields(text.substr(name + 2));
+        std::string field;
+        for (int i = 3; i <= 19; ++i)
+            fields >> field;
+        if (std::stoi(field) == std::max(mine, 10) && std::stoi(field) != mine)
+            ++lowered;
+        else if (std::stoi(field) != mine)
+            ++others;
+    }
+    ::closedir(tasks);
+    // Nothing to tell apart when the tests already run at or below it.
+    if (mine < 10) {
+        EXPECT_EQ(lowered, 1);
+    }
+    EXPECT_EQ(others, 0);
 }

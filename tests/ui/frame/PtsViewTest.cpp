@@ -376,6 +376,54 @@ TEST_F(PtsViewTest, KeysMoveThroughRowsAsInAList)
     }
 }
 
+// Listing another item drops the rows of the one before with their current
+// row and selection, in the list and its row header alike, also when the
+// row count stays; points deleted or restored in the listed item leave the
+// rows that stay as they were.
+TEST_F(PtsViewTest, ListingAnotherItemDropsTheRowStateAndEditsKeepIt)
+{
+    OpenGpx();
+    SetSegmentsHidden(false);
+    Select(Segment(0));
+    auto* list = View().GetList();
+    auto pick = [&](int current, const std::vector<int>& selected) {
+        list->setCurrentIndex(list->model()->index(current, 0));
+        View().SelectRows(selected);
+        ASSERT_EQ(View().GetCurrentRow(), current);
+        ASSERT_EQ(SelectedRows(), selected);
+    };
+    auto expectRows = [&](int rows, int current, const std::vector<int>& selected, const char* what) {
+        EXPECT_EQ(View().GetRowCount(), rows) << what;
+        EXPECT_EQ(list->model()->rowCount(), rows) << what;
+        EXPECT_EQ(list->verticalHeader()->count(), rows) << what;
+        EXPECT_EQ(View().GetCurrentRow(), current) << what;
+        EXPECT_EQ(list->currentIndex().isValid() ? list->currentIndex().row() : -1, current) << what;
+        EXPECT_EQ(SelectedRows(), selected) << what;
+    };
+
+    struct Case {
+        MetaItem item;
+        int rows;
+        const char* what;
+    } cases[] = {
+        {Segment(1), 2, "fewer rows"},
+        {MetaItem::WaypointList(&Project().waypoints), 2, "as many rows"},
+        {Segment(0), 4, "more rows"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(pick(1, {0, 1}));
+        Select(c.item);
+        expectRows(c.rows, -1, {}, c.what);
+    }
+
+    // The last point goes and comes back: the rows before it keep their state.
+    ASSERT_NO_FATAL_FAILURE(pick(1, {0, 1}));
+    ASSERT_TRUE(doc->DeleteItem(Segment(0), IndexSet{3}, false));
+    expectRows(3, 1, {0, 1}, "deleted");
+    doc->OnEditUndo();
+    expectRows(4, 1, {0, 1}, "restored");
+}
+
 TEST_F(PtsViewTest, WaypointListShowsSymbolsAndNoWayStatistics)
 {
     OpenGpx();
