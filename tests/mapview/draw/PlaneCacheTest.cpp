@@ -617,8 +617,6 @@ TEST(PlaneCacheTest, AProjectionArrivingDuringADrawingStillGetsTheListRedrawn)
     }
 }
 
-// A route draws its points where converting each gives, and while a point
-// is dragged or one is inserted, where the edit puts it.
 // The worker's projections give way to the window thread, which paints
 // meanwhile: they run at the background threads' nice value.
 TEST(PlaneCacheTest, TheWorkerGivesWayToTheWindowThread)
@@ -646,6 +644,8 @@ TEST(PlaneCacheTest, TheWorkerGivesWayToTheWindowThread)
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);
 }
 
+// A route draws its points where converting each gives, and while a point
+// is dragged or one is inserted, where the edit puts it.
 TEST(PlaneCacheTest, RoutePixelsAreThoseOfEachPointInEveryViewAndEdit)
 {
     RecordingDocCtrl doc;

@@ -222,6 +222,8 @@ TEST(PrefaultQueueTest, TheThreadGivesWayToTheWindowThread)
             continue;
         std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        if (text.empty())
+            continue; // a thread that ended since the listing
         const std::size_t name = text.rfind(')');
         ASSERT_NE(name, std::string::npos);
         std::istringstream fields(text.substr(name + 2));
