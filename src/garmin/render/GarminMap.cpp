@@ -57,17 +57,22 @@ std::size_t Meet(std::size_t listBlockBytes)
     return RoundedUp(RoundedUp(listBlockBytes, 64), Huge) + Huge / 2;
 }
 
+// That place in the pages of both blocks; null when the system refused them.
+std::uint8_t* MeetingPoint(const AnonymousPages& work, std::size_t listBlockBytes)
+{
+    return work.Empty() ? nullptr : work.Data() + Meet(listBlockBytes);
+}
+
 } // namespace
 
 GarminMap::GarminMap() : GarminMap(ListBlockBytes) {}
 
 GarminMap::GarminMap(std::size_t listBlockBytes)
     : buffer_(InitialBufferPairs), work_(Meet(listBlockBytes) + GarminShapeCache::DefaultBlockBytes),
-      meet_(Meet(listBlockBytes)),
-      lists_(work_.Empty() ? nullptr : work_.Data() + meet_, RoundedUp(listBlockBytes, 64)),
+      lists_(MeetingPoint(work_, listBlockBytes), RoundedUp(listBlockBytes, 64)),
       typQt_(std::make_unique<TypQt>(set_.GetTyp()))
 {
-    shapes_.UseBlock(work_.Empty() ? nullptr : work_.Data() + meet_, GarminShapeCache::DefaultBlockBytes);
+    shapes_.UseBlock(MeetingPoint(work_, listBlockBytes), GarminShapeCache::DefaultBlockBytes);
     TypQt::InstallMeasurer(set_.GetTyp());
 }
 

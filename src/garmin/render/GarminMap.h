@@ -221,7 +221,6 @@ private:
     // from there up. A plain view fills a few hundred KB of each, resident
     // then as that one huge page rather than one for each.
     AnonymousPages work_;
-    std::size_t meet_ = 0; // where the blocks meet in work_
     KeptBlock lists_;
     // The polygons of the last render, kept for their memory.
     GarminMapSet::KeptObjects polygons_{KeptBlockAllocator<GarminSetObject>(&lists_)};
