@@ -1,8 +1,8 @@
 #include "mapview/draw/KeptWayLength.h"
 
-#include "geo/base/ThreadPriority.h"
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "mapview/draw/PlaneProjectionWorker.h"
 
-#include "geo/base/ThreadPriority.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "platform/core/PrefaultQueue.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,6 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -72,9 +72,8 @@ void Run(State& s)
 {
     // Faulting ahead only saves its owners time when a core is spare: on a
     // machine with two cores the thread must not take the window thread's
-    // core. A nice value of 10 leaves it about a tenth of a core wanted by
-    // both; a block it has not reached is faulted in by its owner as before.
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    // core. A block it has not reached is faulted in by its owner as before.
+    LowerThreadPriority();
     std::unique_lock lock(s.mutex);
     // One piece of each waiting block in turn: owners fill several blocks
     // side by side (the columns of a copy, the copies of one track), and a

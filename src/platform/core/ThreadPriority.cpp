@@ -1,4 +1,4 @@
-#include "geo/base/ThreadPriority.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

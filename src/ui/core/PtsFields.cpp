@@ -1,11 +1,11 @@
 #include "ui/core/PtsFields.h"
 
 #include "geo/base/TextHelpers.h"
-#include "geo/base/ThreadPriority.h"
 #include "controls/core/TimeText.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/base/NumberText.h"
 #include "geo/model/Track.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/core/WayStatisticsWorker.h"
 
-#include "geo/base/ThreadPriority.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // A background thread gives way to the others; nobody else is lowered.
-#include "geo/base/ThreadPriority.h"
+#include "platform/core/ThreadPriority.h"
 
 #include <gtest/gtest.h>
 
