@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -205,6 +206,28 @@ std::size_t WayStatistics::CopyPointValues(WayStatistics& copy, std::size_t from
             values.temperatures.push_back(p.temperature);
     }
     return end;
+}
+
+bool WayStatistics::IsStepRoomReady(std::size_t from, std::size_t count,
+                                     const std::function<bool(const void* at, std::size_t bytes)>& ready) const
+{
+    // The room of a list for that many rows of so many values each, as far
+    // as it was made.
+    auto room = [from, count, &ready](const auto& list, std::size_t perRow) {
+        using T = typename std::decay_t<decltype(list)>::value_type;
+        const std::size_t first = std::min(from * perRow, list.capacity());
+        const std::size_t end = std::min((from + count) * perRow, list.capacity());
+        return end <= first || ready(list.data() + first, (end - first) * sizeof(T));
+    };
+    const PointValues& values = m_values;
+    const unsigned fields = values.fields;
+    return room(m_points, 1) && (!(fields & PointField::Position) || room(values.lonLat, 2)) &&
+           (!(fields & PointField::Elevation) || room(values.elevations, 1)) &&
+           (!(fields & PointField::Time) || room(values.times, 1)) &&
+           (!(fields & PointField::HeartRate) || room(values.heartRates, 1)) &&
+           (!(fields & PointField::Cadence) || room(values.cadences, 1)) &&
+           (!(fields & PointField::Power) || room(values.powers, 1)) &&
+           (!(fields & PointField::Temperature) || room(values.temperatures, 1));
 }
 
 bool WayStatistics::AdoptComputed(WayStatistics&& detached)

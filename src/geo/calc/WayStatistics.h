@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -163,6 +164,12 @@ public:
     // between.
     WayStatistics DetachRows(const std::vector<WayQuantity>& quantities) const;
     std::size_t CopyPointValues(WayStatistics& copy, std::size_t from, std::size_t count) const;
+    // Whether ready holds for the room, made by DetachRows, that copying
+    // count rows from the row given writes into this copy: asked once for
+    // each list the rows and values go to, with its bytes, and false at
+    // the first list it does not hold for (true beyond the room made).
+    bool IsStepRoomReady(std::size_t from, std::size_t count,
+                         const std::function<bool(const void* at, std::size_t bytes)>& ready) const;
     // Takes what a detached copy of this table computed beyond this table.
     // False (and nothing changed) when the table has changed since it was
     // detached (another serial or size).

@@ -51,6 +51,7 @@ struct State {
     std::size_t head = 0;
     std::size_t count = 0;
     const std::uint8_t* active = nullptr;
+    Entry activeEntry; // the block being faulted in, as taken from the ring
     bool forgotten = false;
     bool running = false;
     std::size_t page = 4096;
@@ -87,6 +88,7 @@ void Run(State& s)
         if (entry.block == nullptr)
             continue; // forgotten; counted off then
         s.active = entry.block;
+        s.activeEntry = entry;
         s.forgotten = false;
         const std::size_t bytes = std::min(Piece, entry.bytes - entry.done);
         lock.unlock();
@@ -211,6 +213,32 @@ void WaitIdle() noexcept
         return;
     std::unique_lock lock(s->mutex);
     s->idle.wait(lock, [s] { return s->busy.load(std::memory_order_acquire) == 0; });
+}
+
+bool IsFaultedIn(const void* at, std::size_t bytes) noexcept
+{
+    State* s = g_state.load(std::memory_order_acquire);
+    if (s == nullptr || bytes == 0 || s->busy.load(std::memory_order_acquire) == 0)
+        return true;
+    const auto from = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t to = from + bytes;
+    // The part of a block not faulted in yet: from where the thread has
+    // got to (a piece under way counts as not yet) to its end.
+    auto waits = [from, to](const Entry& entry) {
+        if (entry.block == nullptr || entry.done >= entry.bytes)
+            return false;
+        const auto start = reinterpret_cast<std::uintptr_t>(entry.block) + entry.done;
+        const auto end = reinterpret_cast<std::uintptr_t>(entry.block) + entry.bytes;
+        return from < end && start < to;
+    };
+    std::lock_guard lock(s->mutex);
+    if (s->active != nullptr && !s->forgotten && waits(s->activeEntry))
+        return false;
+    for (std::size_t i = 0; i < s->count; ++i) {
+        if (waits(s->ring[(s->head + i) % s->ring.size()]))
+            return false;
+    }
+    return true;
 }
 
 std::size_t GetFaultedBytes() noexcept

@@ -31,6 +31,14 @@ void Queue(void* block, std::size_t bytes) noexcept;
 // piece under way (one huge page). Cheap when nothing waits.
 void Forget(void* block) noexcept;
 
+// Whether every page of the bytes from at is faulted in as far as the
+// queue knows: false while a page of them lies in a queued block beyond
+// where the thread has got to. Bytes that were never queued, or whose
+// block was forgotten or refused, count as faulted in. An owner that fills
+// a block step by step can wait for its next step's room, rather than
+// fault it in itself. Cheap when nothing waits.
+bool IsFaultedIn(const void* at, std::size_t bytes) noexcept;
+
 // Waits until no block waits or is being faulted in (for tests).
 void WaitIdle() noexcept;
 

@@ -5,6 +5,7 @@
 #include "geo/calc/CoordinateText.h"
 #include "geo/base/NumberText.h"
 #include "geo/model/Track.h"
+#include "platform/core/PrefaultQueue.h"
 #include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
@@ -303,6 +304,11 @@ bool PtsCells::CopyStep()
     m_copying = false;
     StartLegThread();
     return false;
+}
+
+bool PtsCells::IsNextStepReady() const
+{
+    return !m_copying || m_copy.IsStepRoomReady(m_copied, CopyStepRows, PrefaultQueue::IsFaultedIn);
 }
 
 void PtsCells::StartLegThread()

@@ -135,6 +135,10 @@ public:
     void SetStepRequester(std::function<void()> request) { m_stepRequest = std::move(request); }
     // Copies the next step; false when no copy was under way.
     bool CopyStep();
+    // Whether the next step's room is faulted in (or needs no waiting): the
+    // copy's lists are fresh blocks that the prefault thread faults in
+    // while the owner's thread waits for its events, rather than the step.
+    bool IsNextStepReady() const;
     void DropCopy();
 
 private:

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -190,19 +191,30 @@ CPtsView::CPtsView(CAppDoc& document, Profile& profile, QWidget* parent)
             Qt::QueuedConnection);
     });
     // The copy those are computed from is made a step per turn of the event loop.
-    m_cells.SetStepRequester([this] {
-        // Not while a bulk update changes the project (the view is disabled then).
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (isEnabled())
-                    m_cells.CopyStep();
-                else
-                    m_cells.DropCopy();
-            },
-            Qt::QueuedConnection);
-    });
+    m_cells.SetStepRequester([this] { RequestCopyStep(0); });
     m_document.AddView(this);
+}
+
+void CPtsView::RequestCopyStep(int waited)
+{
+    // A step writes some 2 MB of fresh memory: faulted in on this thread,
+    // that costs a busy virtual machine tens of milliseconds, while the
+    // prefault thread, given the time, does it beside. Waiting only delays
+    // the cells that the copy's thread computes.
+    constexpr int WaitMs = 4;
+    constexpr int MostWaits = 25;
+    QMetaObject::invokeMethod(
+        this,
+        [this, waited] {
+            // Not while a bulk update changes the project (the view is disabled then).
+            if (!isEnabled())
+                m_cells.DropCopy();
+            else if (waited < MostWaits && !m_cells.IsNextStepReady())
+                QTimer::singleShot(WaitMs, this, [this, waited] { RequestCopyStep(waited + 1); });
+            else
+                m_cells.CopyStep();
+        },
+        Qt::QueuedConnection);
 }
 
 CPtsView::~CPtsView()

@@ -127,6 +127,10 @@ private:
     // every row (the selection and current row with them), else the rows
     // that stay keep their state.
     void ListRows(bool anew);
+    // Copies the cells' next step at the next turn of the event loop; while
+    // its room is still to be faulted in by the prefault thread, a little
+    // later instead, so many times at most (waited counts them).
+    void RequestCopyStep(int waited);
     void ReadLayout();
     void SaveLayout();
     void ApplyUnits();

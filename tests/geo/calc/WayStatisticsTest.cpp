@@ -484,6 +484,59 @@ TEST(WayStatistics, ADetachedCopyComputesWhatTheTableWouldWithoutReadingThePoint
     }
 }
 
+// The room a copy step writes into, asked for list by list: successive
+// steps tile each list's room without gap or overlap, the last step's ends
+// with the rows, a step beyond them asks for nothing, and the first list
+// refused ends the asking.
+TEST(WayStatistics, TheRoomOfCopyStepsTilesEachListOnce)
+{
+    struct Range {
+        const std::uint8_t* at;
+        std::size_t bytes;
+    };
+    for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{9}, std::size_t{20}}) {
+        Track track = MixedTrack();
+        WayStatistics table;
+        const std::size_t rows = table.Build(MetaItem::OfTrack(&track), GeodesyMethod::Ellipsoid, false, 5.0, 0.0);
+        ASSERT_EQ(rows, 9u);
+        WayStatistics copy = table.DetachRows({Q::Distance, Q::ElapsedTime, Q::Elevation});
+        std::vector<std::vector<Range>> lists; // the ranges asked, list by list
+        std::size_t from = 0;
+        while (from < rows) {
+            std::vector<Range> asked;
+            EXPECT_TRUE(copy.IsStepRoomReady(from, step, [&](const void* at, std::size_t bytes) {
+                asked.push_back({static_cast<const std::uint8_t*>(at), bytes});
+                return true;
+            }));
+            if (lists.empty())
+                lists.resize(asked.size());
+            ASSERT_EQ(asked.size(), lists.size()) << "step " << step << " from " << from;
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                if (!lists[i].empty()) {
+                    EXPECT_EQ(asked[i].at, lists[i].back().at + lists[i].back().bytes) << "list " << i;
+                }
+                lists[i].push_back(asked[i]);
+            }
+            from = table.CopyPointValues(copy, from, step);
+        }
+        // Positions, elevations and times follow the rows.
+        ASSERT_EQ(lists.size(), 4u);
+        for (const auto& list : lists) {
+            std::size_t bytes = 0;
+            for (const Range& range : list)
+                bytes += range.bytes;
+            // Each list's room is a whole number of rows of one size.
+            EXPECT_EQ(bytes % rows, 0u);
+            EXPECT_GT(bytes, 0u);
+        }
+        int asks = 0;
+        EXPECT_TRUE(copy.IsStepRoomReady(rows, step, [&](const void*, std::size_t) { return ++asks, true; }));
+        EXPECT_EQ(asks, 0);
+        EXPECT_FALSE(copy.IsStepRoomReady(0, step, [&](const void*, std::size_t) { return ++asks, false; }));
+        EXPECT_EQ(asks, 1);
+    }
+}
+
 TEST(WayStatistics, AdoptTakesOnlyWhatIsNewAndOnlyFromTheSameVersion)
 {
     Track track = MixedTrack();

@@ -146,6 +146,54 @@ TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
     EXPECT_EQ(b.Resident(), Bytes);
 }
 
+// What the queue calls faulted in is resident, whenever it is asked while
+// the thread works through the blocks; all of it is once the queue is idle,
+// and bytes never queued or forgotten count as faulted in at once.
+TEST(PrefaultQueueTest, WhatCountsAsFaultedInIsResident)
+{
+    constexpr std::size_t Bytes = 24 * Mb;
+    PrefaultQueue::WaitIdle();
+    Mapping a(Bytes);
+    Mapping b(Bytes);
+    Mapping never(2 * Mb);
+    ASSERT_NE(a.data, MAP_FAILED);
+    ASSERT_NE(b.data, MAP_FAILED);
+    ASSERT_NE(never.data, MAP_FAILED);
+    EXPECT_TRUE(PrefaultQueue::IsFaultedIn(never.data, never.size));
+    EXPECT_TRUE(PrefaultQueue::IsFaultedIn(a.data, 0));
+
+    // One page, or a run of pages, at a time: asked, then looked at.
+    auto residentWhereSaid = [](const Mapping& m, std::size_t at, std::size_t bytes) {
+        if (!PrefaultQueue::IsFaultedIn(m.data + at, bytes))
+            return true;
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> pages((bytes + page - 1) / page);
+        if (::mincore(m.data + at, bytes, pages.data()) != 0)
+            return false;
+        return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; });
+    };
+    const std::size_t before = PrefaultQueue::GetFaultedBytes();
+    PrefaultQueue::Queue(a.data, Bytes);
+    PrefaultQueue::Queue(b.data, Bytes);
+    std::size_t at = 0;
+    while (PrefaultQueue::GetFaultedBytes() - before < 2 * Bytes) {
+        ASSERT_TRUE(residentWhereSaid(a, at, 4096)) << at;
+        ASSERT_TRUE(residentWhereSaid(b, at / 2 / 4096 * 4096, 3 * Mb)) << at;
+        at = (at + 1 * Mb + 4096) % (Bytes - 3 * Mb);
+    }
+    PrefaultQueue::WaitIdle();
+    EXPECT_TRUE(PrefaultQueue::IsFaultedIn(a.data, Bytes));
+    EXPECT_TRUE(PrefaultQueue::IsFaultedIn(b.data + 5, Bytes - 5));
+
+    // A forgotten block no longer waits.
+    Mapping c(16 * Mb);
+    ASSERT_NE(c.data, MAP_FAILED);
+    PrefaultQueue::Queue(c.data, c.size);
+    PrefaultQueue::Forget(c.data);
+    EXPECT_TRUE(PrefaultQueue::IsFaultedIn(c.data, c.size));
+    PrefaultQueue::WaitIdle();
+}
+
 // A block forgotten while the thread is inside it is left before Forget
 // returns: the block is unmapped at once, and a page touched after that
 // would end the test with a fault. Forget comes at a different piece of the
