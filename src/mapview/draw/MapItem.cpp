@@ -7,18 +7,22 @@
 #include "mapview/draw/LabelPictures.h"
 #include "mapview/draw/MapItemDrawing.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
+#include "platform/core/PrefaultQueue.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -278,6 +282,22 @@ void CMapItem::CopyForProjection(IMapServer* server, PlanePoints& plane, const W
     // starts anew, and a change in place forgets the planes.
     const std::size_t from = plane.symbols.size();
     const std::size_t to = from + std::min(m_copyBudget, points.size() - from);
+    // Faulted in here, a step's 2 MB of fresh room cost a busy virtual
+    // machine tens of milliseconds of this thread.
+    auto roomFaultedIn = [from, to](const auto& list, std::size_t perPoint) {
+        using T = typename std::decay_t<decltype(list)>::value_type;
+        const std::size_t first = std::min(from * perPoint, list.capacity());
+        const std::size_t end = std::min(to * perPoint, list.capacity());
+        return end <= first || PrefaultQueue::IsFaultedIn(list.data() + first, (end - first) * sizeof(T));
+    };
+    if (to > from && plane.roomWaits < ProjectionRoomWaits &&
+        !(roomFaultedIn(plane.symbols, 1) && roomFaultedIn(plane.lonLat, 2))) {
+        // Counted once a drawing, whose passes each ask.
+        if (!std::exchange(m_roomAwaited, true))
+            ++plane.roomWaits;
+        return;
+    }
+    plane.roomWaits = 0;
     for (std::size_t i = from; i < to; ++i) {
         const Waypoint* p = points[i];
         plane.symbols.push_back(p->symbol);
@@ -314,6 +334,7 @@ void CMapItem::BeginListDrawing(const bool* incomplete)
     m_finishProjection = incomplete == nullptr;
     m_copyBudget = incomplete != nullptr ? ProjectionCopyStep : 0;
     m_listLeftOut = false;
+    m_roomAwaited = false;
     if (incomplete == nullptr && IsProjectionPending())
         PlaneProjectionJob::WaitUntilIdle();
 }
@@ -329,6 +350,7 @@ void CMapItem::EndListDrawing(bool* incomplete)
     // the drawing lacks the list in the passes before, even when nothing is
     // under way any more at its end.
     const bool leftOut = std::exchange(m_listLeftOut, false);
+    const bool roomAwaited = std::exchange(m_roomAwaited, false);
     if (incomplete == nullptr || !leftOut)
         return;
     if (!m_projectionNotice) {
@@ -338,7 +360,8 @@ void CMapItem::EndListDrawing(bool* incomplete)
     // Nothing of a list under way is drawn until it is done: the view paints
     // again when it is told so, not before; at once when every projection
     // arrived during this drawing.
-    // A copy that goes on (and no job) asks for the next drawing at once.
+    // A copy that goes on (and no job) asks for the next drawing at once,
+    // or a little later while its next step waits for its room.
     bool waiting = false;
     for (auto& [points, plane] : m_planes) {
         if (plane.job) {
@@ -346,8 +369,16 @@ void CMapItem::EndListDrawing(bool* incomplete)
             waiting = true;
         }
     }
-    if (!waiting)
+    if (waiting)
+        return;
+    if (!roomAwaited) {
         m_projectionNotice->Tell();
+        return;
+    }
+    QTimer::singleShot(ProjectionRoomWaitMs, [notice = std::weak_ptr(m_projectionNotice)] {
+        if (auto held = notice.lock())
+            held->Tell();
+    });
 }
 
 bool CMapItem::IsProjectionPending() const

@@ -187,6 +187,12 @@ public:
     // (the points lie far apart in memory). Until the copy is whole and
     // projected the list is left out, as while the worker projects.
     static constexpr std::size_t ProjectionCopyStep = std::size_t{1} << 17;
+    // The copy's room is fresh memory that the prefault thread faults in:
+    // a drawing whose step would find its room not faulted in yet copies
+    // nothing and asks for the next drawing a little later, this many times
+    // at most in a row, then copies and faults it in itself.
+    static constexpr int ProjectionRoomWaits = 25;
+    static constexpr int ProjectionRoomWaitMs = 4;
     // True while a list of the item waits for its projection.
     bool IsProjectionPending() const;
     void SetProjectionNotice(std::shared_ptr<ProjectionArrivalNotice> notice) { m_projectionNotice = std::move(notice); }
@@ -253,6 +259,7 @@ private:
             std::unique_ptr<IPlaneProjector> held;
         };
         bool copying = false;
+        int roomWaits = 0; // drawings in a row that waited for the copy's room
         Projector projector;
         std::vector<double> lonLat;
     };
@@ -284,6 +291,7 @@ private:
     PlanePosition m_position;
     bool m_deferProjection = false;
     bool m_listLeftOut = false; // this drawing drew a list without its points
+    bool m_roomAwaited = false; // a copy of this drawing waits for its room
     std::size_t m_copyBudget = 0; // the points this drawing may still copy for the worker
     bool m_finishProjection = false; // this drawing must be finished (printing)
     std::shared_ptr<ProjectionArrivalNotice> m_projectionNotice;
