@@ -3,6 +3,7 @@
 #include "app/shell/AppCmdLineInfo.h"
 #include "app/shell/InputEchoLog.h"
 #include "app/shell/WindowSliceLog.h"
+#include "platform/core/HugePageHeap.h"
 #include "raster/format/ProjWarmUp.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    // Before anything is allocated for the window.
+    HugePageHeap::Prepare();
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "Korvalinde needs a graphical display, and none was found.\n"

@@ -1,0 +1,54 @@
+#include "platform/core/HugePageHeap.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KV_SANITIZED_HEAP 1
+#endif
+#endif
+
+namespace HugePageHeap {
+
+bool Prepare() noexcept
+{
+#if defined(__GLIBC__) && !defined(KV_SANITIZED_HEAP)
+    constexpr std::size_t Huge = std::size_t{2} << 20;
+    // Fixed thresholds: left to itself the allocator maps each block from
+    // 128 KB on anew, until the first such block is given back.
+    if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedFrom)) == 0 ||
+        ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(KeptRoom)) == 0)
+        return false;
+    // The heap grows by the room, in two blocks below the threshold; given
+    // back, they join its free top, which is kept.
+    void* first = std::malloc(Room / 2);
+    void* second = std::malloc(Room / 2);
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    const bool both = first != nullptr && second != nullptr;
+    std::free(second);
+    std::free(first);
+    if (!both)
+        return false;
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    // Only the heap's own top: what lies between the block and the break,
+    // no more than the room and a little.
+    if (end == static_cast<std::uintptr_t>(-1) || end <= start || end - start > Room + 2 * Huge)
+        return false;
+    const std::uintptr_t from = (start + Huge - 1) / Huge * Huge;
+    const std::uintptr_t to = end / Huge * Huge;
+    return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace HugePageHeap
