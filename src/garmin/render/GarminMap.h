@@ -122,6 +122,9 @@ public:
     // system (from that thread, or while no render runs).
     bool HasKeptLabelLayer() const { return labels_.HasKeptLayer(); }
     void ForgetLabelLayer() { labels_.ForgetLayer(); }
+    // The rows of the picture the label layer holds at a time (for tests; 0:
+    // as many as one huge page holds).
+    void SetLabelLayerRows(int rows) { labels_.SetLayerRows(rows); }
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when
