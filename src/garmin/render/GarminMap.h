@@ -99,8 +99,9 @@ public:
         // Asked between two drawn objects; true ends the render.
         virtual bool Stop() { return false; }
         // The point labels are placed: they stand in for the labels until
-        // the final label pass has drawn them.
-        virtual void FirstStage(const std::vector<MapLabel>& pointLabels) { (void)pointLabels; }
+        // the final label pass has drawn them. They are handed over, for
+        // the hooks to keep without a copy.
+        virtual void FirstStage(std::vector<MapLabel> pointLabels) { (void)pointLabels; }
         // The final labels are drawn: the first-stage labels are no longer needed.
         virtual void LabelsDrawn() {}
     };
