@@ -4,14 +4,17 @@
 #include "garmin/render/TypQt.h"
 #include "platform/core/AnonymousPages.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,7 @@ QColor LabelColour(std::uint32_t colour)
 
 GarminLabelPlacer::GarminLabelPlacer(TypQt& typQt, KeptBlock* block)
     : typQt_(typQt), work_(block), candidates_(KeptBlockAllocator<MapLabel>(block)),
-      placed_(KeptBlockAllocator<MapLabel>(block))
+      placed_(KeptBlockAllocator<MapLabel>(block)), layerTexts_(KeptBlockAllocator<LayerText>(block))
 {
 }
 
@@ -45,7 +48,7 @@ void GarminLabelPlacer::KeepShapedTexts(bool on)
 void GarminLabelPlacer::ForgetLayer()
 {
     layer_ = AnonymousPages();
-    layerDirty_ = false;
+    layerDirtyFrom_ = layerDirtyTo_ = 0;
 }
 
 void GarminLabelPlacer::Begin(const Rect& client)
@@ -365,13 +368,22 @@ struct HaloLists {
     std::vector<std::uint8_t> rows, covered, alpha, spread;
 };
 
-// Lays the white halo of the texts drawn on layer around them on canvas:
-// wherever a pixel within one pixel of a text pixel is covered, white with
-// that coverage, as a 3-pixel outline of the glyphs would give.
-void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists& lists)
+// Lays the white halo of the texts drawn on layer around them on canvas, in
+// the rows from to end of the area: wherever a pixel within one pixel of a
+// text pixel in the area is covered, white with that coverage, as a 3-pixel
+// outline of the glyphs would give. The layer holds the picture's rows from
+// layerTop on, at least those from one above from to one below end (within
+// the area).
+void BlendHalo(QImage& canvas, const QImage& layer, int layerTop, const QRect& area, int from, int end,
+               HaloLists& lists)
 {
-    const int w = area.width(), h = area.height();
+    const int w = area.width();
     const std::size_t width = static_cast<std::size_t>(w);
+    // The rows of the area read: one more above and below where the area
+    // goes on; at its own edges a row spreads to itself only.
+    const int first = std::max(from - 1, area.top());
+    const int last = std::min(end, area.bottom());
+    const int h = last - first + 1;
     // The coverage of each row spread one pixel left and right, then of each
     // pixel one row up and down; the loops are kept free of branches so that
     // they run on whole vectors. A row without coverage is zero, and the
@@ -389,7 +401,7 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists
     std::uint8_t* const alpha = atLeast(lists.alpha, width);
     std::uint8_t* const spread = atLeast(lists.spread, width * 4);
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(area.top() + y)) + area.left();
+        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(first + y - layerTop)) + area.left();
         std::uint8_t any = 0;
         for (std::size_t x = 0; x < width; ++x) {
             alpha[x] = static_cast<std::uint8_t>(line[x] >> 24);
@@ -407,7 +419,7 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists
         if (w > 1)
             out[width - 1] = std::max(alpha[width - 2], alpha[width - 1]);
     }
-    for (int y = 0; y < h; ++y) {
+    for (int y = from - first; y < end - first; ++y) {
         const std::size_t up = static_cast<std::size_t>(std::max(y - 1, 0));
         const std::size_t down = static_cast<std::size_t>(std::min(y + 1, h - 1));
         if ((covered[up] | covered[static_cast<std::size_t>(y)] | covered[down]) == 0)
@@ -417,22 +429,22 @@ void BlendHalo(QImage& canvas, const QImage& layer, const QRect& area, HaloLists
         const std::uint8_t* below = rows + down * width;
         for (std::size_t x = 0; x < width; ++x)
             alpha[x] = std::max({above[x], row[x], below[x]});
-        std::size_t first = 0, end = width;
-        while (first < end && alpha[first] == 0)
-            ++first;
-        while (end > first && alpha[end - 1] == 0)
-            --end;
+        std::size_t left = 0, right = width;
+        while (left < right && alpha[left] == 0)
+            ++left;
+        while (right > left && alpha[right - 1] == 0)
+            --right;
         // The coverage for each of a pixel's four channels.
-        for (std::size_t x = first; x < end; ++x) {
+        for (std::size_t x = left; x < right; ++x) {
             for (std::size_t k = 0; k < 4; ++k)
                 spread[4 * x + k] = alpha[x];
         }
-        std::uint8_t* target = canvas.scanLine(area.top() + y) + 4 * static_cast<std::size_t>(area.left());
+        std::uint8_t* target = canvas.scanLine(first + y) + 4 * static_cast<std::size_t>(area.left());
         // Each channel c becomes a + c * (255 - a) / 255, which leaves it as
         // it is where a is 0. The product fits 16 bits, and for every
         // product up to 255 * 255 the division is exactly (v + 1 + v / 256)
         // / 256: the loop runs on whole vectors of 16-bit lanes.
-        for (std::size_t i = 4 * first; i < 4 * end; ++i) {
+        for (std::size_t i = 4 * left; i < 4 * right; ++i) {
             const std::uint16_t a = spread[i];
             const std::uint16_t v = static_cast<std::uint16_t>(target[i] * (255 - a));
             target[i] = static_cast<std::uint8_t>(a + ((v + 1 + (v >> 8)) >> 8));
@@ -446,54 +458,45 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
                              const std::function<bool()>& stop) const
 {
     // Halos on a picture are laid from the texts drawn on a layer first; on
-    // any other device (a printer) the glyph outlines are stroked. The layer
-    // lies on pages of its own, transparent when made. The thread that keeps
-    // its shaped texts keeps the layer too, cleared before each pass: made
-    // anew, its pages come fresh from the system in every render, which
-    // costs a fault and the clearing of each one, and far more while other
-    // programs keep the machine busy. Any other thread's layer lives for the
-    // pass only: only the pages the texts touch are backed, and all go back
-    // to the system at the end.
+    // any other device (a printer) the glyph outlines are stroked. The texts
+    // are noted as they come and drawn on the layer after the loop, a band
+    // of the picture's rows at a time: a layer of the whole picture would
+    // be 8 MB of fresh pages in the first render (a fault and the clearing
+    // of each one, far more while other programs keep the machine busy),
+    // and the band lies on one huge page. A text is drawn in each band its
+    // glyphs may reach, with the band's rows shifted to the top of the
+    // layer; the halos and the texts of a band are laid before the next
+    // band is drawn, which gives each pixel of the picture what a layer of
+    // the whole picture gives it. The thread that keeps its shaped texts
+    // keeps the layer too, with the rows texts were drawn on cleared before
+    // each band; any other thread's layer lives for the pass only.
     QImage* canvas = dynamic_cast<QImage*>(painter.device());
-    AnonymousPages passPages;
-    QImage layer;
-    if (halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
-        painter.transform().type() <= QTransform::TxTranslate && !canvas->isNull()) {
-        const qsizetype bytesPerLine = static_cast<qsizetype>(canvas->width()) * 4;
-        const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(canvas->height());
-        AnonymousPages* pages = &passPages;
-        if (shaped_.IsOwner()) {
-            pages = &layer_;
-            if (layer_.Size() < bytes) {
-                layer_ = AnonymousPages();
-                layerDirty_ = false;
-            } else if (layerDirty_) {
-                std::memset(layer_.Data(), 0, bytes);
-                layerDirty_ = false;
-            }
-        }
-        if (pages->Empty())
-            *pages = AnonymousPages(bytes);
-        if (!pages->Empty()) {
-            layer = QImage(pages->Data(), canvas->width(), canvas->height(), bytesPerLine,
-                           QImage::Format_ARGB32_Premultiplied);
-            // Once drawn on, the kept layer has the bytes of each pass
-            // cleared first, whatever their size before.
-            if (pages == &layer_)
-                layerDirty_ = true;
-        }
-    }
-    const bool layered = !layer.isNull();
-    std::optional<QPainter> layerPainter;
+    const bool layered = halo && canvas && canvas->format() == QImage::Format_ARGB32_Premultiplied &&
+                         painter.transform().type() <= QTransform::TxTranslate && !canvas->isNull();
+    // In a pass with a layer, the texts' painter only keeps their
+    // transformation, font and pen, which the noted texts are given.
+    QImage noted;
+    std::optional<QPainter> notePainter;
+    // The thread that keeps its shaped texts keeps the list of noted texts
+    // too; any other (the window's, drawing an unfinished picture's labels
+    // while the render thread waits between two of its labels) notes on a
+    // list of its own.
+    List<LayerText> passTexts;
+    List<LayerText>& texts = layered && shaped_.IsOwner() ? layerTexts_ : passTexts;
+    texts.clear();
+    std::vector<QFont> fonts;
+    std::vector<QColor> pens;
     std::vector<QRect> areas;
+    const QTransform transform = painter.transform();
     if (layered) {
-        layerPainter.emplace(&layer);
-        layerPainter->setTransform(painter.transform());
+        noted = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        notePainter.emplace(&noted);
+        notePainter->setTransform(transform);
     }
-    QPainter& textPainter = layered ? *layerPainter : painter;
+    QPainter& textPainter = layered ? *notePainter : painter;
     const QRect bounds(QPoint(0, 0), canvas ? canvas->size() : QSize());
 
-    auto text = [&](QPointF at, const QString& s, Qt::Alignment align) {
+    auto text = [&](std::size_t label, QPointF at, const QString& s, Qt::Alignment align) {
         // The width centres a text and bounds its halo's area; a text laid
         // from its left end without a layer (a point's, in an unfinished
         // picture) needs only its font's metrics: measuring it would shape
@@ -515,8 +518,17 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         base.ry() -= metrics.descent;
         if (layered) {
             const QRectF box(base.x(), base.y() - metrics.ascent, width, metrics.height);
-            areas.push_back(textPainter.transform().mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2) & bounds);
-        } else if (halo) {
+            const QRect reach = textPainter.transform().mapRect(box).toAlignedRect();
+            areas.push_back(reach.adjusted(-2, -2, 2, 2) & bounds);
+            // Glyphs may stand out of their text's box (accents, slanted
+            // letters); a line's height beyond it is more than any does.
+            const int margin = static_cast<int>(std::ceil(metrics.height)) + 4;
+            texts.push_back({base, static_cast<std::uint32_t>(label), static_cast<std::uint32_t>(fonts.size()),
+                                   static_cast<std::uint32_t>(pens.size()), reach.top() - margin,
+                                   reach.bottom() + 1 + margin});
+            return;
+        }
+        if (halo) {
             QPainterPath path;
             path.addText(base, textPainter.font(), s);
             textPainter.save();
@@ -542,8 +554,10 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         const QString s = QString::fromStdWString(l.text);
         if (l.font >= 0 && l.font != fontSet) {
             painter.setFont(typQt_.GetFont(l.font));
-            if (layered)
+            if (layered) {
                 textPainter.setFont(painter.font());
+                fonts.push_back(painter.font());
+            }
             fontSet = l.font;
         }
         if (l.shield) {
@@ -553,6 +567,8 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         }
         if (colourSet != l.colour) {
             textPainter.setPen(LabelColour(l.colour));
+            if (layered)
+                pens.push_back(LabelColour(l.colour));
             colourSet = l.colour;
         }
         if (l.kind == MapLabel::PolylineLabel) {
@@ -561,7 +577,7 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
             textPainter.translate(l.first.x, l.first.y);
             if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
                 textPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
-            text({0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
+            text(i, {0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
             textPainter.restore();
             continue;
         }
@@ -577,25 +593,118 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
             painter.restore();
         }
         const int d = l.offsetR != 0 ? 0 : l.height / 2;
-        text({static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
+        text(i, {static_cast<double>(l.first.x + l.offsetR), static_cast<double>(l.first.y + d - l.offsetV)}, s,
              l.offsetR != 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     if (!layered)
         return finished;
-    layerPainter->end();
+    notePainter->end();
     // An abandoned picture is not finished: its texts are left out.
     if (!finished)
         return false;
-    HaloLists lists;
-    for (const QRect& area : areas)
-        if (!area.isEmpty())
-            BlendHalo(*canvas, layer, area, lists);
-    painter.save();
-    painter.resetTransform();
-    for (const QRect& area : areas)
-        if (!area.isEmpty())
-            painter.drawImage(area.topLeft(), layer, area);
-    painter.restore();
-    return true;
+    return DrawOnLayer(painter, *canvas, transform, labels, texts, fonts, pens, areas);
 }
 
+bool GarminLabelPlacer::DrawOnLayer(QPainter& painter, QImage& canvas, const QTransform& transform,
+                                    std::span<const MapLabel> labels, std::span<const LayerText> texts,
+                                    const std::vector<QFont>& fonts, const std::vector<QColor>& pens,
+                                    const std::vector<QRect>& areas) const
+{
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    // A picture so wide that a huge page holds few of its rows has its
+    // bands on a larger layer.
+    constexpr int MinimumBandRows = 64;
+    const int width = canvas.width(), height = canvas.height();
+    const qsizetype bytesPerLine = static_cast<qsizetype>(width) * 4;
+    const std::size_t line = static_cast<std::size_t>(bytesPerLine);
+    int bandRows = layerRows_ > 0 ? layerRows_ : std::max(static_cast<int>(HugePage / line) - 2, MinimumBandRows);
+    bandRows = std::min(bandRows, height);
+    // The layer holds a band's rows and one more above and below, which
+    // the halos of the band's edges spread from.
+    const int layerRows = std::min(bandRows + 2, height);
+    const std::size_t bytes = line * static_cast<std::size_t>(layerRows);
+    AnonymousPages passPages;
+    std::size_t passDirtyFrom = 0, passDirtyTo = 0;
+    const bool kept = shaped_.IsOwner();
+    AnonymousPages& pages = kept ? layer_ : passPages;
+    std::size_t& dirtyFrom = kept ? layerDirtyFrom_ : passDirtyFrom;
+    std::size_t& dirtyTo = kept ? layerDirtyTo_ : passDirtyTo;
+    if (pages.Size() < bytes) {
+        pages = AnonymousPages();
+        dirtyFrom = dirtyTo = 0;
+    }
+    // Half a huge page and more lie on one: filled all over in a pass, it
+    // takes one fault instead of one each 4 KB.
+    if (pages.Empty())
+        pages = bytes >= HugePage / 2 ? AnonymousPages::OnHugePages(bytes) : AnonymousPages(bytes);
+    QImage spare;
+    std::uint8_t* data = pages.Data();
+    if (data == nullptr) {
+        // Refused by the system: a picture of the heap does.
+        spare = QImage(width, layerRows, QImage::Format_ARGB32_Premultiplied);
+        if (spare.isNull())
+            return false;
+        spare.fill(Qt::transparent);
+        data = spare.bits();
+    }
+    HaloLists lists;
+    for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
+        const int bandEnd = std::min(bandTop + bandRows, height);
+        const int top = std::max(bandTop - 1, 0);
+        const int end = std::min(bandEnd + 1, height);
+        if (dirtyTo > dirtyFrom)
+            std::memset(data + dirtyFrom, 0, dirtyTo - dirtyFrom);
+        dirtyFrom = dirtyTo = 0;
+        QImage layer(data, width, end - top, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter layerPainter(&layer);
+            // The texts' painter's transformation, with the band's first
+            // row at the layer's top.
+            const QTransform shifted = top == 0 ? transform : transform * QTransform::fromTranslate(0, -top);
+            std::uint32_t fontSet = 0, penSet = 0;
+            int drawnFrom = end, drawnTo = top;
+            for (const LayerText& t : texts) {
+                if (t.bottom <= top || t.top >= end)
+                    continue;
+                if (t.font != fontSet) {
+                    layerPainter.setFont(fonts[t.font - 1]);
+                    fontSet = t.font;
+                }
+                if (t.pen != penSet) {
+                    layerPainter.setPen(pens[t.pen - 1]);
+                    penSet = t.pen;
+                }
+                // As the labels' loop turned the painter.
+                const MapLabel& l = labels[t.label];
+                layerPainter.setTransform(shifted);
+                if (l.kind == MapLabel::PolylineLabel) {
+                    const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
+                    layerPainter.translate(l.first.x, l.first.y);
+                    if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
+                        layerPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+                }
+                shaped_.Draw(layerPainter, t.base, QString::fromStdWString(l.text));
+                drawnFrom = std::min(drawnFrom, std::max(t.top, top));
+                drawnTo = std::max(drawnTo, std::min(t.bottom, end));
+            }
+            if (drawnTo > drawnFrom) {
+                dirtyFrom = line * static_cast<std::size_t>(drawnFrom - top);
+                dirtyTo = line * static_cast<std::size_t>(drawnTo - top);
+            }
+        }
+        for (const QRect& area : areas) {
+            const int from = std::max(area.top(), bandTop), to = std::min(area.bottom() + 1, bandEnd);
+            if (!area.isEmpty() && from < to)
+                BlendHalo(canvas, layer, top, area, from, to, lists);
+        }
+        painter.save();
+        painter.resetTransform();
+        for (const QRect& area : areas) {
+            const int from = std::max(area.top(), bandTop), to = std::min(area.bottom() + 1, bandEnd);
+            if (!area.isEmpty() && from < to)
+                painter.drawImage(QPoint(area.left(), from), layer, QRect(area.left(), from - top, area.width(), to - from));
+        }
+        painter.restore();
+    }
+    return true;
+}

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+class QColor;
+class QFont;
+class QImage;
 class QPainter;
+class QRect;
+class QTransform;
 class TypQt;
 
 // The labels of one render: the candidates the drawing passes hand in, their
@@ -61,6 +66,9 @@ public:
     void ForgetLayer();
     // Whether a halo layer is kept (for tests).
     bool HasKeptLayer() const { return !layer_.Empty(); }
+    // The rows of the picture the halo layer holds at a time (for tests); 0
+    // (as made): as many as one huge page holds.
+    void SetLayerRows(int rows) { layerRows_ = rows; }
     // The label texts whose widths are known (for tests).
     std::size_t GetMeasuredTextCount() const { return metrics_.GetTextCount(); }
 
@@ -108,18 +116,43 @@ private:
     MapLabel Candidate(MapLabel::Kind kind, std::uint64_t type, Point pixel, const GarminTypStyle& style,
                        std::wstring text, const std::uint8_t* raw) const;
 
+    // A text of a pass with halos as the layer gets it: its label, where
+    // the text starts, the font and pen it was given (fonts[font - 1],
+    // pens[pen - 1]; 0: none was set yet) and the picture's rows its glyphs
+    // may reach (from top to bottom, which is not one of them).
+    struct LayerText {
+        QPointF base;
+        std::uint32_t label = 0;
+        std::uint32_t font = 0;
+        std::uint32_t pen = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    // Draws the noted texts of a pass with halos on the canvas the painter
+    // paints: on the layer a band of rows at a time, the halos around them
+    // within the areas, then the texts of the areas over them.
+    bool DrawOnLayer(QPainter& painter, QImage& canvas, const QTransform& transform, std::span<const MapLabel> labels,
+                     std::span<const LayerText> texts, const std::vector<QFont>& fonts, const std::vector<QColor>& pens,
+                     const std::vector<QRect>& areas) const;
+
     TypQt& typQt_;
     // Kept from render to render; Draw runs on the render thread and, for a
     // picture not yet finished, on the window's.
     mutable TextMetricsCache metrics_;
     mutable ShapedTextCache shaped_;
     // The halo layer of the thread that owns shaped_, kept from pass to pass
-    // (see Draw); dirty once texts were drawn on it.
+    // (see Draw), and the bytes of it texts were drawn on since it was last
+    // cleared (from, to).
     mutable AnonymousPages layer_;
-    mutable bool layerDirty_ = false;
+    mutable std::size_t layerDirtyFrom_ = 0;
+    mutable std::size_t layerDirtyTo_ = 0;
+    int layerRows_ = 0;
     Rect client_{};
     // Used by the render's thread only, also from PlaceCandidates.
     mutable Workspace work_;
     List<MapLabel> candidates_;
     List<MapLabel> placed_;
+    // The noted texts of the last pass with halos on the thread that owns
+    // shaped_, kept from pass to pass.
+    mutable List<LayerText> layerTexts_;
 };

@@ -99,8 +99,9 @@ public:
         // Asked between two drawn objects; true ends the render.
         virtual bool Stop() { return false; }
         // The point labels are placed: they stand in for the labels until
-        // the final label pass has drawn them.
-        virtual void FirstStage(const std::vector<MapLabel>& pointLabels) { (void)pointLabels; }
+        // the final label pass has drawn them. They are handed over, for
+        // the hooks to keep without a copy.
+        virtual void FirstStage(std::vector<MapLabel> pointLabels) { (void)pointLabels; }
         // The final labels are drawn: the first-stage labels are no longer needed.
         virtual void LabelsDrawn() {}
     };
@@ -122,6 +123,9 @@ public:
     // system (from that thread, or while no render runs).
     bool HasKeptLabelLayer() const { return labels_.HasKeptLayer(); }
     void ForgetLabelLayer() { labels_.ForgetLayer(); }
+    // The rows of the picture the label layer holds at a time (for tests; 0:
+    // as many as one huge page holds).
+    void SetLabelLayerRows(int rows) { labels_.SetLayerRows(rows); }
 
     // The map tip at a client point: one line per object under it, polylines
     // and points first, polygons only when neither was hit; false when

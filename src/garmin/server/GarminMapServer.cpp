@@ -223,7 +223,7 @@ namespace {
 class ThreadHooks : public GarminMap::RenderHooks {
 public:
     ThreadHooks(std::unique_lock<std::mutex>& blit, const std::atomic<int>& waiting, std::function<bool()> stop,
-                std::function<void(const std::vector<MapLabel>*)> labels)
+                std::function<void(std::vector<MapLabel>*)> labels)
         : blit_(blit), waiting_(waiting), stop_(std::move(stop)), labels_(std::move(labels))
     {
     }
@@ -243,7 +243,7 @@ public:
         blit_.lock();
         return stop;
     }
-    void FirstStage(const std::vector<MapLabel>& pointLabels) override
+    void FirstStage(std::vector<MapLabel> pointLabels) override
     {
         labels_(&pointLabels);
         blit_.unlock();
@@ -258,7 +258,7 @@ private:
     std::unique_lock<std::mutex>& blit_;
     const std::atomic<int>& waiting_;
     std::function<bool()> stop_;
-    std::function<void(const std::vector<MapLabel>*)> labels_;
+    std::function<void(std::vector<MapLabel>*)> labels_;
     unsigned objects_ = 0;
     std::chrono::steady_clock::time_point lastYield_ = std::chrono::steady_clock::now();
 };
@@ -313,16 +313,17 @@ void GarminMapServer::ThreadMain()
                     std::lock_guard lock(mutex_);
                     return abandon_ || state_ == Stop;
                 },
-                [this](const std::vector<MapLabel>* labels) {
+                [this](std::vector<MapLabel>* labels) {
+                    // Made and let go of outside the lock: the paint waits for it.
+                    std::shared_ptr<const std::vector<MapLabel>> shared =
+                        labels ? std::make_shared<const std::vector<MapLabel>>(std::move(*labels)) : nullptr;
                     {
                         std::lock_guard lock(mutex_);
                         if (labels) {
-                            firstLabels_ = *labels;
                             firstStage_ = true;
                             times_.firstStage = Milliseconds(jobStart_);
-                        } else {
-                            firstLabels_.clear();
                         }
+                        firstLabels_.swap(shared);
                     }
                     changed_.notify_all();
                 });
@@ -488,7 +489,7 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         else if (!canvasClear_)
             canvas_.fill(Qt::transparent);
         canvasClear_ = false;
-        firstLabels_.clear();
+        firstLabels_.reset();
         hasJob_ = true;
         firstStage_ = false;
         complete_ = false;
@@ -509,7 +510,7 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
         painter->drawImage(QPoint(client.left, client.top), canvas_);
         return true;
     }
-    const std::vector<MapLabel> labels = firstLabels_;
+    const std::shared_ptr<const std::vector<MapLabel>> labels = firstLabels_;
     lock.unlock();
 
     // The picture as far as it is drawn, with the point labels over it.
@@ -518,9 +519,9 @@ bool GarminMapServer::Draw(QPainter* painter, bool* incomplete)
     --blitWaiting_;
     const QImage partial(canvas_.constBits(), canvas_.width(), canvas_.height(), canvas_.bytesPerLine(), canvas_.format());
     painter->drawImage(QPoint(client.left, client.top), partial);
-    if (!labels.empty()) {
+    if (labels && !labels->empty()) {
         painter->save();
-        map_.DrawLabels(*painter, labels, false);
+        map_.DrawLabels(*painter, *labels, false);
         painter->restore();
     }
     return true;

@@ -191,7 +191,9 @@ private:
     bool ended_ = false;       // the job's render has ended, finished or not
     ViewKey job_;
     MapViewState jobView_;
-    std::vector<MapLabel> firstLabels_;
+    // Shared with the paints that show them: the render thread hands them
+    // over once, and a paint keeps them while it draws without a copy.
+    std::shared_ptr<const std::vector<MapLabel>> firstLabels_;
     int jobCount_ = 0;
     int labelLayerReleases_ = 0;
     std::chrono::steady_clock::time_point jobStart_;

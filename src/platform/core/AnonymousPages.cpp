@@ -44,6 +44,19 @@ AnonymousPages::AnonymousPages(std::size_t bytes)
         size_ = size;
 }
 
+AnonymousPages AnonymousPages::OnHugePages(std::size_t bytes)
+{
+    constexpr std::size_t Huge = HugePageAllocator<std::uint8_t>::HugePageBytes;
+    AnonymousPages pages;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * Huge)
+        return pages;
+    const std::size_t size = (bytes + Huge - 1) / Huge * Huge;
+    pages.data_ = static_cast<std::uint8_t*>(MapHugePageAligned(size));
+    if (pages.data_ != nullptr)
+        pages.size_ = size;
+    return pages;
+}
+
 AnonymousPages::~AnonymousPages() { Release(); }
 
 AnonymousPages::AnonymousPages(AnonymousPages&& other) noexcept

@@ -21,6 +21,10 @@ public:
     // At least the bytes asked for; an empty block when the system refuses
     // (or bytes is 0).
     explicit AnonymousPages(std::size_t bytes);
+    // At least the bytes asked for on whole huge pages, whatever their
+    // size: a block filled at once in one place (a working picture) takes a
+    // fault a huge page there. Empty when the system refuses.
+    static AnonymousPages OnHugePages(std::size_t bytes);
     ~AnonymousPages();
     AnonymousPages(AnonymousPages&& other) noexcept;
     AnonymousPages& operator=(AnonymousPages&& other) noexcept;

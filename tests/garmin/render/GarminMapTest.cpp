@@ -488,9 +488,10 @@ TEST(GarminMapTest, LabelsOnOtherDevicesGetStrokedHalos)
     EXPECT_EQ(replayed.pixelColor(Pixel(size, 47.6062, 9.4022)), QColor(0xA9, 0xEF, 0xFF));
 }
 
-// The halos are laid from a layer as large as the picture; a render gives
-// its memory back, so that after drawing only the picture stays resident.
-// (Kept from render to render, a 1920 x 1080 layer holds 7.9 MB.)
+// The halos are laid from a layer of bands of the picture's rows; a render
+// gives its memory back, so that after drawing only the picture stays
+// resident. (Kept from render to render, the layer of a 1920 x 1080 picture
+// holds one huge page, 2 MB.)
 TEST(GarminMapTest, RenderKeepsNoLabelLayerResident)
 {
     GarminMap map;
@@ -510,7 +511,7 @@ TEST(GarminMapTest, RenderKeepsNoLabelLayerResident)
     }
     const std::size_t after = kvtest::AnonymousResidentKiB();
     ASSERT_FALSE(map.GetPlacedLabels().empty());
-    const std::size_t layerKiB = 1920u * 1080u * 4u / 1024u;
+    const std::size_t layerKiB = 2048;
     EXPECT_LT(after - std::min(after, before), layerKiB / 2) << before << " KiB before, " << after << " after";
 }
 
@@ -600,6 +601,47 @@ TEST(GarminMapTest, LabelsWithoutHalosMeasureOnlyCentredTexts)
     const QImage measured = draw(fresh);
     EXPECT_EQ(fresh.GetMeasuredLabelCount(), centred.size());
     EXPECT_TRUE(measured == known);
+}
+
+// The halo layer holds a band of the picture's rows at a time, and a text
+// reaching into several bands is drawn in each; a halo spreads across the
+// bands' edges. However few rows a band holds, the picture is the one a
+// layer of the whole picture gives: for a map drawing its texts afresh, and
+// for one keeping them and the layer (whose drawn rows are cleared band by
+// band and from pass to pass), after a view with its texts elsewhere.
+TEST(GarminMapTest, LabelLayerBandsDrawAsOneLayer)
+{
+    const int size = 500;
+    GarminMap whole;
+    ASSERT_TRUE(whole.Open(Data("townutf8.img"), L"", false));
+    whole.SetLabelLayerRows(size);
+    const QImage expected = RenderTown(whole, size);
+    // Texts along a slanted street as well as level ones.
+    bool slanted = false, level = false;
+    for (const MapLabel& l : whole.GetPlacedLabels()) {
+        if (l.shield)
+            continue;
+        const bool turned = l.kind == MapLabel::PolylineLabel && l.first.y != l.second.y;
+        slanted = slanted || turned;
+        level = level || !turned;
+    }
+    ASSERT_TRUE(slanted && level);
+    for (const bool keep : {false, true}) {
+        for (const int rows : {1, 2, 7, 64, size - 1}) {
+            SCOPED_TRACE(testing::Message() << (keep ? "kept" : "fresh") << " layer, bands of " << rows << " rows");
+            GarminMap map;
+            ASSERT_TRUE(map.Open(Data("townutf8.img"), L"", false));
+            map.SetLabelLayerRows(rows);
+            map.KeepShapedTexts(keep);
+            if (keep)
+                RenderArea(map, size, 0, 47.6055, 9.4060, 47.6005, 9.4010);
+            const QImage banded = RenderTown(map, size);
+            EXPECT_TRUE(banded == expected);
+            if (!(banded == expected))
+                Keep(banded, "town-banded");
+            map.KeepShapedTexts(false);
+        }
+    }
 }
 
 // The thread that keeps its shaped texts keeps the halo layer too, cleared

@@ -57,6 +57,31 @@ TEST(AnonymousPages, ZeroWhenMadeAndGivenBackWhenGone)
     EXPECT_TRUE(AnonymousPages(SIZE_MAX).Empty());
 }
 
+// A block on huge pages lies on whole 2 MB pages whatever its size, reads
+// zero, holds what is written up to its end and goes whole.
+TEST(AnonymousPages, OnHugePagesTakesWholeHugePages)
+{
+    constexpr std::size_t Huge = std::size_t{2} << 20;
+    for (const std::size_t bytes : {std::size_t{1}, Huge - 1, Huge, Huge + 1}) {
+        SCOPED_TRACE(bytes);
+        std::uint8_t* last = nullptr;
+        {
+            const AnonymousPages pages = AnonymousPages::OnHugePages(bytes);
+            ASSERT_FALSE(pages.Empty());
+            EXPECT_EQ(pages.Size(), (bytes + Huge - 1) / Huge * Huge);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages.Data()) % Huge, 0u);
+            for (std::size_t i = 0; i < pages.Size(); i += 4093)
+                ASSERT_EQ(pages.Data()[i], 0u) << i;
+            last = pages.Data() + pages.Size() - 1;
+            *last = 0x5a;
+            EXPECT_EQ(*last, 0x5a);
+        }
+        EXPECT_FALSE(IsMapped(last));
+    }
+    EXPECT_TRUE(AnonymousPages::OnHugePages(0).Empty());
+    EXPECT_TRUE(AnonymousPages::OnHugePages(SIZE_MAX).Empty());
+}
+
 // Moving passes the block whole; a block assigned over goes.
 TEST(AnonymousPages, MovingPassesTheBlock)
 {
