@@ -283,14 +283,17 @@ void CMapItem::CopyForProjection(IMapServer* server, PlanePoints& plane, const W
     const std::size_t from = plane.symbols.size();
     const std::size_t to = from + std::min(m_copyBudget, points.size() - from);
     // Faulted in here, a step's 2 MB of fresh room cost a busy virtual
-    // machine tens of milliseconds of this thread.
+    // machine tens of milliseconds of this thread: the prefault thread
+    // faults it in, and a drawing whose step would find it not faulted in
+    // yet copies nothing and asks for the next drawing a little later (see
+    // PrefaultQueue::StepWaits).
     auto roomFaultedIn = [from, to](const auto& list, std::size_t perPoint) {
         using T = typename std::decay_t<decltype(list)>::value_type;
         const std::size_t first = std::min(from * perPoint, list.capacity());
         const std::size_t end = std::min(to * perPoint, list.capacity());
         return end <= first || PrefaultQueue::IsFaultedIn(list.data() + first, (end - first) * sizeof(T));
     };
-    if (to > from && plane.roomWaits < ProjectionRoomWaits &&
+    if (to > from && plane.roomWaits < PrefaultQueue::StepWaits &&
         !(roomFaultedIn(plane.symbols, 1) && roomFaultedIn(plane.lonLat, 2))) {
         // Counted once a drawing, whose passes each ask.
         if (!std::exchange(m_roomAwaited, true))
@@ -375,7 +378,7 @@ void CMapItem::EndListDrawing(bool* incomplete)
         m_projectionNotice->Tell();
         return;
     }
-    QTimer::singleShot(ProjectionRoomWaitMs, [notice = std::weak_ptr(m_projectionNotice)] {
+    QTimer::singleShot(PrefaultQueue::StepWaitMs, [notice = std::weak_ptr(m_projectionNotice)] {
         if (auto held = notice.lock())
             held->Tell();
     });

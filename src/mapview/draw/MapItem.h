@@ -187,12 +187,6 @@ public:
     // (the points lie far apart in memory). Until the copy is whole and
     // projected the list is left out, as while the worker projects.
     static constexpr std::size_t ProjectionCopyStep = std::size_t{1} << 17;
-    // The copy's room is fresh memory that the prefault thread faults in:
-    // a drawing whose step would find its room not faulted in yet copies
-    // nothing and asks for the next drawing a little later, this many times
-    // at most in a row, then copies and faults it in itself.
-    static constexpr int ProjectionRoomWaits = 25;
-    static constexpr int ProjectionRoomWaitMs = 4;
     // True while a list of the item waits for its projection.
     bool IsProjectionPending() const;
     void SetProjectionNotice(std::shared_ptr<ProjectionArrivalNotice> notice) { m_projectionNotice = std::move(notice); }

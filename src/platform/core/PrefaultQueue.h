@@ -39,6 +39,12 @@ void Forget(void* block) noexcept;
 // fault it in itself. Cheap when nothing waits.
 bool IsFaultedIn(const void* at, std::size_t bytes) noexcept;
 
+// How an owner filling a block a step per turn of its event loop waits for
+// a step's room: asks again so many milliseconds later, at most so many
+// times in a row, then fills it (and faults it in) itself.
+inline constexpr int StepWaitMs = 4;
+inline constexpr int StepWaits = 25;
+
 // Waits until no block waits or is being faulted in (for tests).
 void WaitIdle() noexcept;
 

@@ -11,6 +11,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/SymbolServer.h"
+#include "platform/core/PrefaultQueue.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "ui/core/CsvText.h"
@@ -201,16 +202,14 @@ void CPtsView::RequestCopyStep(int waited)
     // that costs a busy virtual machine tens of milliseconds, while the
     // prefault thread, given the time, does it beside. Waiting only delays
     // the cells that the copy's thread computes.
-    constexpr int WaitMs = 4;
-    constexpr int MostWaits = 25;
     QMetaObject::invokeMethod(
         this,
         [this, waited] {
             // Not while a bulk update changes the project (the view is disabled then).
             if (!isEnabled())
                 m_cells.DropCopy();
-            else if (waited < MostWaits && !m_cells.IsNextStepReady())
-                QTimer::singleShot(WaitMs, this, [this, waited] { RequestCopyStep(waited + 1); });
+            else if (waited < PrefaultQueue::StepWaits && !m_cells.IsNextStepReady())
+                QTimer::singleShot(PrefaultQueue::StepWaitMs, this, [this, waited] { RequestCopyStep(waited + 1); });
             else
                 m_cells.CopyStep();
         },
