@@ -1,5 +1,6 @@
 #include "platform/core/HugePageHeap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -23,6 +24,12 @@ bool Prepare() noexcept
 {
 #if defined(__GLIBC__) && !defined(KV_SANITIZED_HEAP)
     constexpr std::size_t Huge = std::size_t{2} << 20;
+    // Blocks below this come from the heap (the allocator's largest setting).
+    constexpr std::size_t MappedFrom = std::size_t{32} << 20;
+    // Free room at the heap's top that is kept rather than given back.
+    constexpr std::size_t KeptRoom = std::size_t{64} << 20;
+    // The room laid on huge pages at the start.
+    constexpr std::size_t Room = std::size_t{60} << 20;
     // Fixed thresholds: left to itself the allocator maps each block from
     // 128 KB on anew, until the first such block is given back.
     if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(MappedFrom)) == 0 ||

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 // The heap of the program's window thread on huge pages. Blocks from 128 KB
 // to 32 MB (a long list's row header, the window's pictures) come from the
 // heap, not from mappings of their own, and the heap's first room lies on
@@ -10,16 +8,9 @@
 // faults, which a virtual machine makes dear (13 us each on a quiet one,
 // more beside a compile). On huge pages that room takes one fault per 2 MB,
 // and a block given back stays in the heap, faulted in, for the next; up to
-// KeptRoom of free heap is kept so. Called once, first thing in main, by
-// the program only: it sets the allocator's thresholds for the process.
+// 64 MB of free heap is kept so. Called once, first thing in main, by the
+// program only: it sets the allocator's thresholds for the process.
 namespace HugePageHeap {
-
-// Blocks below this come from the heap (the allocator's largest setting).
-inline constexpr std::size_t MappedFrom = std::size_t{32} << 20;
-// Free room at the heap's top that is kept rather than given back.
-inline constexpr std::size_t KeptRoom = std::size_t{64} << 20;
-// The room laid on huge pages at the start.
-inline constexpr std::size_t Room = std::size_t{60} << 20;
 
 // Sets the thresholds and lays the room on huge pages; false (nothing done,
 // or the thresholds only) where the allocator or the system does not take it.
