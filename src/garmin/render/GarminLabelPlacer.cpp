@@ -364,6 +364,16 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
 namespace {
 
 // The working lists of BlendHalo, made once for a pass's areas.
+// Moves the painter to a line's label's first point and turns it along
+// the line, where the line is not a point and does not run left to right.
+void TurnToLine(QPainter& painter, const MapLabel& l)
+{
+    const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
+    painter.translate(l.first.x, l.first.y);
+    if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
+        painter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+}
+
 struct HaloLists {
     std::vector<std::uint8_t> rows, covered, alpha, spread;
 };
@@ -573,10 +583,7 @@ bool GarminLabelPlacer::Draw(QPainter& painter, std::span<const MapLabel> labels
         }
         if (l.kind == MapLabel::PolylineLabel) {
             textPainter.save();
-            const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
-            textPainter.translate(l.first.x, l.first.y);
-            if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
-                textPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
+            TurnToLine(textPainter, l);
             text(i, {0, static_cast<double>(-l.offsetR)}, s, Qt::AlignHCenter);
             textPainter.restore();
             continue;
@@ -677,12 +684,8 @@ bool GarminLabelPlacer::DrawOnLayer(QPainter& painter, QImage& canvas, const QTr
                 // As the labels' loop turned the painter.
                 const MapLabel& l = labels[t.label];
                 layerPainter.setTransform(shifted);
-                if (l.kind == MapLabel::PolylineLabel) {
-                    const double dx = l.second.x - l.first.x, dy = l.second.y - l.first.y;
-                    layerPainter.translate(l.first.x, l.first.y);
-                    if (!(dy == 0 && dx >= 0) && (dx != 0 || dy != 0))
-                        layerPainter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
-                }
+                if (l.kind == MapLabel::PolylineLabel)
+                    TurnToLine(layerPainter, l);
                 shaped_.Draw(layerPainter, t.base, QString::fromStdWString(l.text));
                 drawnFrom = std::min(drawnFrom, std::max(t.top, top));
                 drawnTo = std::max(drawnTo, std::min(t.bottom, end));
