@@ -122,8 +122,16 @@ def page():
 
 def main(argv):
     args = argv[1:]
+    if any(a in ("-h", "--help") for a in args):
+        print(__doc__.strip())
+        return 0
     check = "--check" in args
     args = [a for a in args if a != "--check"]
+    unknown = [a for a in args if a.startswith("-")]
+    if unknown or len(args) > 1:
+        print(f"make_architecture_page.py: unexpected {' '.join(unknown or args[1:])}\n\n{__doc__.strip()}",
+              file=sys.stderr)
+        return 2
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     path = os.path.join(root, "docs", "architecture.md")
     text = page()
