@@ -28,6 +28,11 @@
 # Other GPX viewers found on the PATH (gpxsee, viking) are started on the
 # same file; their start is timed until their window shows, and the ratio printed.
 #
+# First of all, bench/plain_window (a plain Qt window laid out as the
+# program's, with none of its code) is started, resized and probed the way
+# the program is: the floor of the start figures, what Qt, the X server and
+# the machine take for a window's first pictures at the bench's size.
+#
 # The program also writes every wait of its window thread between two turns
 # of its event loop of 16 ms or more (KV_SLICE_LOG); the longest during the
 # start, the selection and the row steps are printed with the thread CPU time
@@ -36,7 +41,8 @@
 #
 # Environment: KV_UI_TIMING_DIR keeps the GPX files there (default: a
 # temporary folder, removed at the end); KV_UI_TIMING_NO_BUILD=1 skips the build;
-# KV_UI_TIMING_PROGRAM times another build of the program.
+# KV_UI_TIMING_PROGRAM times another build of the program;
+# KV_UI_TIMING_FLOOR_PROGRAM names another plain_window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=("$@")
@@ -47,10 +53,11 @@ for tool in Xvfb xdotool python3; do
 done
 
 if [ "${KV_UI_TIMING_NO_BUILD:-0}" != 1 ]; then
-    bash "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF
+    bash "$root/scripts/build.sh" release -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON
 fi
 program=${KV_UI_TIMING_PROGRAM:-$root/build/release/korvalinde}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+floor_program=${KV_UI_TIMING_FLOOR_PROGRAM:-$root/build/release/bench/plain_window}
 
 work=$(mktemp -d)
 data=${KV_UI_TIMING_DIR:-$work}
@@ -163,6 +170,40 @@ click_at() { # fx fy
     xdotool mousemove --window "$wid" "$x" "$y" click 1
 }
 
+# Starts "$@" (app_pid), waits for its window titled TITLE (wid), gives it
+# the bench's size, the focus and the mouse, and waits until it takes a key:
+# START_T1 is when it did.
+show_and_probe() { # title command...
+    local title=$1
+    shift
+    "$@" >/dev/null 2>&1 &
+    app_pid=$!
+    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$title" | head -n1)
+    [ -n "$wid" ] || { echo "no window titled $title" >&2; exit 1; }
+    xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
+    # No window manager gives the window the focus: without it Qt holds the
+    # window inactive and its menu shortcuts (Alt+O) do nothing.
+    xdotool windowfocus --sync "$wid"
+    xdotool mousemove --window "$wid" 800 500
+    START_T1=$(probe)
+}
+
+if [ -x "$floor_program" ]; then
+    : >"$echo_log"
+    : >"$slice_log"
+    t0=$(now_us)
+    show_and_probe '^Plain window$' env KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" "$floor_program"
+    floorSlice=$(longest_slice "$t0" "$START_T1")
+    printf 'a plain Qt window, started and resized the same way (the floor of the start)\n'
+    printf '  %-46s %8s ms\n' "start until the window answers" "$(ms "$t0" "$START_T1")"
+    printf '  %-46s %s\n' "  longest window-thread slice (wall/CPU)" "$floorSlice"
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=
+else
+    echo "no $floor_program (built with -DKV_BUILD_BENCH=ON): the floor of the start is left out" >&2
+fi
+
 declare -A startTimes
 for points in "${sizes[@]}"; do
     file="$data/track_$points.gpx"
@@ -179,16 +220,9 @@ for points in "${sizes[@]}"; do
     : >"$slice_log"
 
     t0=$(now_us)
-    XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" "$program" "$file" >/dev/null 2>&1 &
-    app_pid=$!
-    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$name" | head -n1)
-    [ -n "$wid" ] || { echo "no window of the program with $name in its title" >&2; exit 1; }
-    xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
-    # No window manager gives the window the focus: without it Qt holds the
-    # window inactive and its menu shortcuts (Alt+O) do nothing.
-    xdotool windowfocus --sync "$wid"
-    xdotool mousemove --window "$wid" 800 500
-    t1=$(probe)
+    show_and_probe "$name" env XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" \
+        "$program" "$file"
+    t1=$START_T1
     start=$(ms "$t0" "$t1")
     startCpu=$(thread_cpu_ms)
     startSlice=$(longest_slice "$t0" "$t1")
@@ -332,14 +366,7 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
 PY
 : >"$echo_log"
-XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program" >/dev/null 2>&1 &
-app_pid=$!
-wid=$(timeout 300 xdotool search --sync --onlyvisible --name "Korvalinde" | head -n1)
-[ -n "$wid" ] || { echo "no window of the program" >&2; exit 1; }
-xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
-xdotool windowfocus --sync "$wid"
-xdotool mousemove --window "$wid" 800 500
-probe >/dev/null
+show_and_probe "Korvalinde" env XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" "$program"
 
 floors=""
 for _ in 1 2 3 4 5; do
