@@ -7,7 +7,8 @@
 // Prints how long the first stage and the finished picture took after the
 // paint set the job up (medians of 5 renders), the process's CPU time per
 // render (the render thread and the paint that waits for it; the system's part
-// and the page faults as well), how long a repaint from the
+// and the page faults as well; then the first render, which makes the memory
+// the later ones reuse, apart from them), how long a repaint from the
 // cache takes (median of 20), and the resident memory before opening, after
 // opening and after drawing. Writes the finished picture to OUT.png when
 // given.
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     const double cpuBefore = ProcessCpuMilliseconds();
     const double systemBefore = SystemCpuMilliseconds();
     const long faultsBefore = PageFaults();
+    double firstRenderCpu = 0.0;
+    long firstRenderFaults = 0;
     for (int run = 0; run < 5; ++run) {
         server.Refresh();
         image.fill(Qt::white);
@@ -160,6 +163,10 @@ int main(int argc, char** argv)
         const GarminMapServer::RenderTimes times = server.GetRenderTimes();
         first.push_back(times.firstStage);
         finished.push_back(times.finished);
+        if (run == 0) {
+            firstRenderCpu = ProcessCpuMilliseconds() - cpuBefore;
+            firstRenderFaults = PageFaults() - faultsBefore;
+        }
     }
     const double renderCpu = (ProcessCpuMilliseconds() - cpuBefore) / 5;
     const double renderSystem = (SystemCpuMilliseconds() - systemBefore) / 5;
@@ -178,6 +185,8 @@ int main(int argc, char** argv)
     std::printf("finished: %.1f ms\n", Median(finished));
     std::printf("CPU per render (all threads, mean of the 5): %.1f ms\n", renderCpu);
     std::printf("of it in the system: %.1f ms, with %.0f page faults\n", renderSystem, renderFaults);
+    std::printf("the first render: %.1f ms CPU, %ld page faults; each later one: %.1f ms CPU (mean of the 4)\n",
+                firstRenderCpu, firstRenderFaults, (renderCpu * 5 - firstRenderCpu) / 4);
     std::printf("repaint: %.2f ms\n", Median(repaint));
     std::printf("resident: %.1f MB before opening, %.1f MB opened, %.1f MB drawn\n", before.total, opened.total,
                 drawn.total);
