@@ -126,18 +126,29 @@ bool SummariseTrack(const Track& track, const ProjectTreeStatsOptions& options, 
     return complete;
 }
 
+// The way's summary, and its ascent and descent added to the accumulator
+// when there is one. A row shows its ascent only with the rest of its
+// statistics: while a summary is awaited from the worker, the way's points
+// are not walked for it (a long track's three rows walked a million points
+// each at every refresh of the tree).
 bool AccumulateWay(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
-                   WaySummary& summary, ElevationAccumulator& accumulator)
+                   WaySummary& summary, ElevationAccumulator* accumulator)
 {
-    way.AccumulateElevation(accumulator);
-    return SummariseList(way, options, cache, summary);
+    if (!SummariseList(way, options, cache, summary))
+        return false;
+    if (accumulator != nullptr)
+        way.AccumulateElevation(*accumulator);
+    return true;
 }
 
 bool AccumulateWay(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
-                   WaySummary& summary, ElevationAccumulator& accumulator)
+                   WaySummary& summary, ElevationAccumulator* accumulator)
 {
-    track.AccumulateElevation(accumulator);
-    return SummariseTrack(track, options, cache, summary);
+    if (!SummariseTrack(track, options, cache, summary))
+        return false;
+    if (accumulator != nullptr)
+        track.AccumulateElevation(*accumulator);
+    return true;
 }
 
 void TakeElevation(const ElevationAccumulator& accumulator, ProjectTreeRow& row)
@@ -155,7 +166,8 @@ void ComputeList(const List& list, const wchar_t* noun, const ProjectTreeStatsOp
     for (const auto* member : list) {
         WaySummary part;
         accumulator.RestartSegment();
-        if (!AccumulateWay(*member, options, cache, part, accumulator))
+        // Once a member's summary is awaited, the list's ascent is not shown.
+        if (!AccumulateWay(*member, options, cache, part, complete ? &accumulator : nullptr))
             complete = false;
         row.summary.Add(part);
         row.points += countPoints(*member);
@@ -195,7 +207,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
         break;
     case MetaItemKind::Route: {
         const Route& route = *item.GetRoute();
-        complete = AccumulateWay(route, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(route, options, cache, result.summary, &accumulator);
         FlattenLines(result.comment, route.comment);
         result.name = route.name;
         result.points = route.size();
@@ -203,7 +215,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     }
     case MetaItemKind::Track: {
         const Track& track = *item.GetTrack();
-        complete = AccumulateWay(track, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(track, options, cache, result.summary, &accumulator);
         FlattenLines(result.comment, track.comment);
         result.name = track.name;
         result.points = track.CountPoints();
@@ -212,7 +224,7 @@ bool ComputeProjectTreeRow(const MetaItem& item, const ProjectTreeStatsOptions& 
     case MetaItemKind::TrackSegment: {
         // Segments carry no name of their own.
         const TrkSeg& segment = *item.GetTrackSegment();
-        complete = AccumulateWay(segment, options, cache, result.summary, accumulator);
+        complete = AccumulateWay(segment, options, cache, result.summary, &accumulator);
         result.name = L"Segment";
         result.points = segment.size();
         break;

@@ -244,16 +244,17 @@ TEST(ProjectTreeCells, KeptSummariesGiveTheSameRowsAndFollowChanges)
                                         MetaItem::TrackSegment(track[2], &track), MetaItem::RouteList(&routes),
                                         MetaItem::OfRoute(routes[0])};
     WaySummaryCache cache;
-    auto check = [&](const char* when) {
+    auto checkWith = [&](WaySummaryCache& kept, const char* when) {
         SCOPED_TRACE(when);
         for (const MetaItem& item : rows) {
             ProjectTreeRow direct;
-            ProjectTreeRow kept;
+            ProjectTreeRow row;
             ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), direct));
-            ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), kept, &cache));
-            EXPECT_TRUE(SameRow(direct, kept)) << "kind " << static_cast<int>(item.kind);
+            ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), row, &kept));
+            EXPECT_TRUE(SameRow(direct, row)) << "kind " << static_cast<int>(item.kind);
         }
     };
+    auto check = [&](const char* when) { checkWith(cache, when); };
     check("first");
     EXPECT_EQ(cache.size(), 3u); // the two segments with points and the route, each once
     check("again, from the cache");
@@ -275,6 +276,25 @@ TEST(ProjectTreeCells, KeptSummariesGiveTheSameRowsAndFollowChanges)
     ASSERT_TRUE(ComputeProjectTreeRow(MetaItem::OfTrack(&track), sphere, direct));
     ASSERT_TRUE(ComputeProjectTreeRow(MetaItem::OfTrack(&track), sphere, kept, &cache));
     EXPECT_TRUE(SameRow(direct, kept));
+
+    // Left to the worker, every row waits without statistics (its ascent
+    // cell empty too); once the summaries are delivered the rows are the
+    // direct ones again, ascent and descent included.
+    WaySummaryCache deferred;
+    deferred.SetDeferFrom(1);
+    for (const MetaItem& item : rows) {
+        ProjectTreeRow waiting;
+        ASSERT_TRUE(ComputeProjectTreeRow(item, ProjectTreeStatsOptions(), waiting, &deferred));
+        EXPECT_FALSE(waiting.statistics) << "kind " << static_cast<int>(item.kind);
+        EXPECT_EQ(FormatProjectTreeCell(GetProjectTreeColumns(0), ProjectTreeColumnId::TotalAscent, waiting), L"");
+    }
+    for (const WaySummaryCache::Request& request : deferred.TakeRequests()) {
+        WaySummary summary;
+        request.way->ComputeSummary(summary, request.movingSpeedLimit, request.method);
+        deferred.Deliver(request.ticket, summary);
+    }
+    EXPECT_FALSE(deferred.IsWaiting());
+    checkWith(deferred, "delivered");
 }
 
 } // namespace
