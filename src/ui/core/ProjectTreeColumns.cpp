@@ -10,6 +10,7 @@
 #include "geo/model/WaySummaryCache.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -131,24 +132,18 @@ bool SummariseTrack(const Track& track, const ProjectTreeStatsOptions& options, 
 // statistics: while a summary is awaited from the worker, the way's points
 // are not walked for it (a long track's three rows walked a million points
 // each at every refresh of the tree).
-bool AccumulateWay(const Wpts& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
+template <class Way>
+bool AccumulateWay(const Way& way, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
                    WaySummary& summary, ElevationAccumulator* accumulator)
 {
-    if (!SummariseList(way, options, cache, summary))
-        return false;
-    if (accumulator != nullptr)
+    bool known = false;
+    if constexpr (std::is_same_v<Way, Track>)
+        known = SummariseTrack(way, options, cache, summary);
+    else
+        known = SummariseList(way, options, cache, summary);
+    if (known && accumulator != nullptr)
         way.AccumulateElevation(*accumulator);
-    return true;
-}
-
-bool AccumulateWay(const Track& track, const ProjectTreeStatsOptions& options, WaySummaryCache* cache,
-                   WaySummary& summary, ElevationAccumulator* accumulator)
-{
-    if (!SummariseTrack(track, options, cache, summary))
-        return false;
-    if (accumulator != nullptr)
-        track.AccumulateElevation(*accumulator);
-    return true;
+    return known;
 }
 
 void TakeElevation(const ElevationAccumulator& accumulator, ProjectTreeRow& row)
