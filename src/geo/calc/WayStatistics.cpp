@@ -4,10 +4,10 @@
 #include "geo/calc/ElevationSmoothing.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
+#include "platform/core/PrefaultQueue.h"
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace {
 
@@ -211,13 +211,9 @@ std::size_t WayStatistics::CopyPointValues(WayStatistics& copy, std::size_t from
 bool WayStatistics::IsStepRoomReady(std::size_t from, std::size_t count,
                                      const std::function<bool(const void* at, std::size_t bytes)>& ready) const
 {
-    // The room of a list for that many rows of so many values each, as far
-    // as it was made.
     auto room = [from, count, &ready](const auto& list, std::size_t perRow) {
-        using T = typename std::decay_t<decltype(list)>::value_type;
-        const std::size_t first = std::min(from * perRow, list.capacity());
-        const std::size_t end = std::min((from + count) * perRow, list.capacity());
-        return end <= first || ready(list.data() + first, (end - first) * sizeof(T));
+        const auto [at, bytes] = PrefaultQueue::StepRoom(list, from, from + count, perRow);
+        return bytes == 0 || ready(at, bytes);
     };
     const PointValues& values = m_values;
     const unsigned fields = values.fields;

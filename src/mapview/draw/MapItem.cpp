@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -288,10 +287,8 @@ void CMapItem::CopyForProjection(IMapServer* server, PlanePoints& plane, const W
     // yet copies nothing and asks for the next drawing a little later (see
     // PrefaultQueue::StepWaits).
     auto roomFaultedIn = [from, to](const auto& list, std::size_t perPoint) {
-        using T = typename std::decay_t<decltype(list)>::value_type;
-        const std::size_t first = std::min(from * perPoint, list.capacity());
-        const std::size_t end = std::min(to * perPoint, list.capacity());
-        return end <= first || PrefaultQueue::IsFaultedIn(list.data() + first, (end - first) * sizeof(T));
+        const auto [at, bytes] = PrefaultQueue::StepRoom(list, from, to, perPoint);
+        return PrefaultQueue::IsFaultedIn(at, bytes);
     };
     if (to > from && plane.roomWaits < PrefaultQueue::StepWaits &&
         !(roomFaultedIn(plane.symbols, 1) && roomFaultedIn(plane.lonLat, 2))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 // Faults in fresh blocks on a thread of its own. The first write to a fresh
 // page costs a fault and the clearing of the page in the writing thread; on
@@ -38,6 +39,19 @@ void Forget(void* block) noexcept;
 // a block step by step can wait for its next step's room, rather than
 // fault it in itself. Cheap when nothing waits.
 bool IsFaultedIn(const void* at, std::size_t bytes) noexcept;
+
+// The room a step writes into a list made with reserve (a std::vector): the
+// rows from from to to, of perRow values each, as far as the list's
+// capacity reaches; no bytes beyond it.
+template <typename List>
+std::pair<const void*, std::size_t> StepRoom(const List& list, std::size_t from, std::size_t to,
+                                             std::size_t perRow) noexcept
+{
+    const std::size_t capacity = list.capacity();
+    const std::size_t first = from * perRow < capacity ? from * perRow : capacity;
+    const std::size_t end = to * perRow < capacity ? to * perRow : capacity;
+    return {list.data() + first, end > first ? (end - first) * sizeof(typename List::value_type) : 0};
+}
 
 // How an owner filling a block a step per turn of its event loop waits for
 // a step's room: asks again so many milliseconds later, at most so many
