@@ -109,14 +109,22 @@ bool CAppDoc::CanCloseFrame()
     return SaveModified();
 }
 
+MetaItem CAppDoc::FirstItemOf(ProjectContent& project)
+{
+    if (!project.waypoints.empty())
+        return MetaItem::WaypointList(&project.waypoints);
+    if (!project.routes.empty())
+        return MetaItem::OfRoute(project.routes[0]);
+    if (!project.tracks.empty())
+        return MetaItem::OfTrack(project.tracks[0]);
+    return MetaItem();
+}
+
 bool CAppDoc::SelectFirstItem()
 {
-    if (!m_project.waypoints.empty())
-        SelectItem(MetaItem::WaypointList(&m_project.waypoints), nullptr);
-    else if (!m_project.routes.empty())
-        SelectItem(MetaItem::OfRoute(m_project.routes[0]), nullptr);
-    else if (!m_project.tracks.empty())
-        SelectItem(MetaItem::OfTrack(m_project.tracks[0]), nullptr);
+    const MetaItem first = FirstItemOf(m_project);
+    if (!first.IsNone())
+        SelectItem(first, nullptr);
     return true;
 }
 

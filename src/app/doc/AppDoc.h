@@ -107,6 +107,9 @@ public:
     // Selects the waypoint list when it has points, else the first route,
     // else the first track (hint SelectItem). Always true.
     bool SelectFirstItem();
+    // The item SelectFirstItem selects in the project: its waypoints, else
+    // its first route, else its first track; none in an empty project.
+    static MetaItem FirstItemOf(ProjectContent& project);
 
     // --- title, path, modified flag -----------------------------------------
 

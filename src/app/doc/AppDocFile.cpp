@@ -19,7 +19,9 @@
 #include "filters/core/WriteFailure.h"
 #include "fit/filter/FilterFIT.h"
 #include "geo/base/FolderWalk.h"
+#include "geo/calc/WayStatistics.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/HugePageHeap.h"
 #include "platform/core/PathBytes.h"
 
 #include <cerrno>
@@ -34,6 +36,19 @@
 // document never removes a file after a failed write.
 
 namespace {
+
+// The fresh memory the window thread takes when it lists a way of so many
+// points: a row of the points list, a section of the list's row header (8
+// bytes in Qt), and room to lay the rows on a huge page. A short way's
+// blocks are small and come from memory the heap holds already.
+std::size_t ListingRoom(std::size_t points)
+{
+    constexpr std::size_t HeaderSectionBytes = 8;
+    constexpr std::size_t Least = std::size_t{4} << 20;
+    constexpr std::size_t Alignment = std::size_t{2} << 20;
+    const std::size_t rows = points * (WayStatistics::BytesPerRow() + HeaderSectionBytes);
+    return rows < Least ? 0 : rows + Alignment;
+}
 
 // Flags and help context ids of the file prompts.
 constexpr std::uint32_t kOpenPromptFlags = 0x81004; // explorer, file must exist, hide read-only
@@ -251,7 +266,16 @@ bool CAppDoc::OnOpenDocument(const std::wstring& path)
 
     auto content = std::make_unique<ProjectContent>();
     ProjectContent* const target = content.get();
-    if (!RunImport([module, &path, target]() { return module->Import(path.c_str(), target); })) {
+    const auto import = [module, &path, target]() {
+        if (!module->Import(path.c_str(), target))
+            return false;
+        // Read on a thread of its own, the file leaves the window thread
+        // to list its first item at once: the fresh room that takes is
+        // cleared here, while the window thread still answers.
+        HugePageHeap::WarmTop(ListingRoom(FirstItemOf(*target).CountPoints()));
+        return true;
+    };
+    if (!RunImport(import)) {
         ReportFileError(m_ui, IDS_OPEN_FILE, *module, path);
         return false;
     }

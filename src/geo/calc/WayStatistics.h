@@ -180,6 +180,8 @@ public:
 
     WayStatisticsRows GetRows() const { return WayStatisticsRows(*this); }
     std::size_t GetRowCount() const { return m_points.size(); }
+    // What a row takes before any quantity is computed.
+    static constexpr std::size_t BytesPerRow() { return sizeof(RowPoint); }
     // The value; NoValue where the quantity has none or is not computed.
     double GetValue(std::size_t row, WayQuantity quantity) const
     {

@@ -1,5 +1,6 @@
 #include "platform/core/HugePageHeap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +56,32 @@ bool Prepare() noexcept
     return to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
 #else
     return false;
+#endif
+}
+
+std::size_t WarmTop(std::size_t bytes) noexcept
+{
+#if defined(__GLIBC__) && !defined(KV_SANITIZED_HEAP) && defined(MADV_POPULATE_WRITE)
+    if (bytes == 0 || ::gettid() == ::getpid())
+        return 0;
+    // The free top is the heap's last block: it ends at the break. Taken
+    // from another thread, both can move meanwhile; faulting in never
+    // changes what memory holds, so a range a little off costs at most some
+    // pages of a block in use, and a range no longer mapped is refused.
+    const struct mallinfo2 info = ::mallinfo2();
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::size_t top = info.keepcost;
+    if (end == static_cast<std::uintptr_t>(-1) || top == 0 || top > end)
+        return 0;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (end - top + page - 1) / page * page;
+    const std::uintptr_t to = from + std::min<std::uintptr_t>(bytes, end - from) / page * page;
+    if (to <= from || ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+        return 0;
+    return to - from;
+#else
+    (void)bytes;
+    return 0;
 #endif
 }
 

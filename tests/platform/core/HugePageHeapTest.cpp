@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,22 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
+// Whether every page of the bytes from at is in memory.
+bool Resident(const void* at, std::size_t bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(at) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(at) + bytes + page - 1) / page * page;
+    std::vector<unsigned char> pages((to - from) / page);
+    if (mincore(reinterpret_cast<void*>(from), to - from, pages.data()) != 0)
+        return false;
+    for (const unsigned char p : pages) {
+        if ((p & 1) == 0)
+            return false;
+    }
+    return true;
+}
+
 constexpr const char* ChildVariable = "KV_HUGE_PAGE_HEAP_CHILD";
 
 } // namespace
@@ -90,7 +109,17 @@ TEST(HugePageHeapTest, FreshProcess)
     if (!HugePageHeap::Prepare())
         failed |= 1;
     constexpr std::size_t Bytes = std::size_t{8} << 20; // a million-row header
+    // Warmed from another thread, the top is in memory before the block
+    // made from it is written; asked on the first thread, nothing is done.
+    std::size_t warmed = 0;
+    std::thread([&warmed] { warmed = HugePageHeap::WarmTop(Bytes + (std::size_t{1} << 20)); }).join();
+    if (warmed < Bytes)
+        failed |= 32;
+    if (HugePageHeap::WarmTop(Bytes) != 0)
+        failed |= 64;
     auto* block = static_cast<char*>(std::malloc(Bytes));
+    if (!Resident(block, Bytes))
+        failed |= 128;
     // Its middle: the room begins on the first 2 MB boundary in it.
     const Region region = RegionOf(block + Bytes / 2);
     if (!region.found || !region.heap)
@@ -116,8 +145,8 @@ TEST(HugePageHeapTest, FreshProcess)
 
 // In a new run of this test program, since it sets the allocator for the
 // process: a block of some megabytes comes from the heap's room on huge
-// pages, and made again after it was given back it is there, faulted in,
-// still.
+// pages, in memory already when another thread warmed the room, and made
+// again after it was given back it is there, faulted in, still.
 TEST(HugePageHeapTest, BlocksOfSomeMegabytesLieOnTheHeapsHugePagesAndStayThere)
 {
     if (Sanitized)
@@ -142,4 +171,7 @@ TEST(HugePageHeapTest, BlocksOfSomeMegabytesLieOnTheHeapsHugePagesAndStayThere)
     EXPECT_EQ(failed & 4, 0) << "the block's heap is not on huge pages";
     EXPECT_EQ(failed & 8, 0) << "the block made again was faulted in anew";
     EXPECT_EQ(failed & 16, 0) << "the block made again lies elsewhere";
+    EXPECT_EQ(failed & 32, 0) << "the heap's top was not warmed from another thread";
+    EXPECT_EQ(failed & 64, 0) << "the first thread warmed the top";
+    EXPECT_EQ(failed & 128, 0) << "a block from the warmed top was not in memory";
 }
