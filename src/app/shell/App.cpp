@@ -326,12 +326,17 @@ void CApp::CreateDocumentAndFrame()
     m_ui->onUpdateFrameTitle = [this]() { m_frame->OnUpdateFrameTitle(); };
     m_ui->onApplyShortcuts = [this](const ShortcutTable& shortcuts) {
         m_frame->ApplyShortcuts(shortcuts);
-        // The menu catalogue page of the help follows the shortcuts.
-        Menu menu;
-        std::wstring page;
-        if (m_helpSystem != nullptr && LoadMenuResource(kMainMenuResource, menu)) {
-            MakeMenuFunctionsPageWithImages(menu, shortcuts, page);
-            m_helpSystem->SetContent(kMenuFunctionsTopic, page);
+        // The menu catalogue page of the help follows the shortcuts. It is
+        // made when first shown: its pictures of the tool bar buttons
+        // would otherwise be drawn at every start.
+        if (m_helpSystem != nullptr) {
+            m_helpSystem->SetContentSource(kMenuFunctionsTopic, [shortcuts](std::wstring& page) {
+                Menu menu;
+                if (!LoadMenuResource(kMainMenuResource, menu))
+                    return false;
+                MakeMenuFunctionsPageWithImages(menu, shortcuts, page);
+                return true;
+            });
         }
     };
     m_ui->onRunCommand = [this](unsigned id) { m_frame->OnCmdMsg(id); };

@@ -22,7 +22,16 @@ bool HelpContentProvider::GetTopic(std::string& text, const std::wstring& topic)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (topic.empty())
         return false;
-    const auto found = m_overrides.find(LowerTopicName(topic));
+    const std::wstring name = LowerTopicName(topic);
+    const auto source = m_sources.find(name);
+    if (source != m_sources.end()) {
+        const ContentSource make = std::move(source->second);
+        m_sources.erase(source);
+        std::wstring made;
+        if (make && make(made))
+            m_overrides[name] = WideToUtf8(made);
+    }
+    const auto found = m_overrides.find(name);
     if (found != m_overrides.end()) {
         text = found->second;
         return true;
@@ -41,7 +50,20 @@ bool HelpContentProvider::SetContent(const std::wstring& topic, const std::wstri
     std::lock_guard<std::mutex> lock(m_mutex);
     if (topic.empty())
         return false;
-    m_overrides[LowerTopicName(topic)] = WideToUtf8(text);
+    const std::wstring name = LowerTopicName(topic);
+    m_sources.erase(name);
+    m_overrides[name] = WideToUtf8(text);
+    return true;
+}
+
+bool HelpContentProvider::SetContentSource(const std::wstring& topic, ContentSource make)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (topic.empty())
+        return false;
+    const std::wstring name = LowerTopicName(topic);
+    m_overrides.erase(name);
+    m_sources[name] = std::move(make);
     return true;
 }
 

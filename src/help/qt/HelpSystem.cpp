@@ -77,9 +77,22 @@ bool CHelpSystem::SetContent(const std::wstring& topic, const std::wstring& text
 {
     if (!m_provider.SetContent(topic, text))
         return false;
+    PostContentChanged(topic);
+    return true;
+}
+
+bool CHelpSystem::SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make)
+{
+    if (!m_provider.SetContentSource(topic, std::move(make)))
+        return false;
+    PostContentChanged(topic);
+    return true;
+}
+
+void CHelpSystem::PostContentChanged(const std::wstring& topic)
+{
     if (m_window != nullptr)
         QMetaObject::invokeMethod(this, [this, topic]() { OnContentChanged(topic); }, Qt::QueuedConnection);
-    return true;
 }
 
 bool CHelpSystem::MinimizeHelp()

@@ -35,6 +35,9 @@ public:
     // Stores a run-time text under the topic's name; the window, when there
     // is one, shows it again if it is on view. Never opens the window.
     bool SetContent(const std::wstring& topic, const std::wstring& text);
+    // The same with a text made when the topic is first asked for
+    // (HelpContentProvider::SetContentSource).
+    bool SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make);
     // Minimises the window when there is one.
     bool MinimizeHelp();
 
@@ -55,6 +58,8 @@ public:
 private:
     bool EnsureWindow();
     void OnShowTopic(const std::wstring& topic);
+    // The window, when there is one, shows the topic again if it is on view.
+    void PostContentChanged(const std::wstring& topic);
     void OnContentChanged(const std::wstring& topic);
     void OnMinimizeHelp();
 

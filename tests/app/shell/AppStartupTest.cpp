@@ -425,10 +425,11 @@ TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)
     EXPECT_EQ(help->GetWindow(), nullptr);
     const auto current = [help]() { return help->GetWindow()->GetHistory().Current(); };
 
-    // The document's shortcuts made the menu catalogue page.
+    // The document's shortcuts made the menu catalogue page, with the
+    // pictures of the tool bar buttons, once it was asked for.
     std::string menuPage;
     ASSERT_TRUE(help->GetProvider().GetTopic(menuPage, L"HELP_MENU_FUNCTIONS"));
-    EXPECT_FALSE(menuPage.empty());
+    EXPECT_NE(menuPage.find("data:image/png;base64,"), std::string::npos);
 
     // A dialog's request, F1 in the main window, a topic by name, the map key.
     ASSERT_TRUE(RequestHelp(0x20107));

@@ -52,6 +52,55 @@ TEST(HelpContentProvider, RunTimeTextsWinWithoutRegardToCase)
     EXPECT_EQ(home, L"HELP__CONTENTS");
 }
 
+// A text with a maker is made when its topic is first asked for, once; a
+// maker that fails leaves the topic to the resources; a later text or maker
+// of the topic replaces the one not made yet.
+TEST(HelpContentProvider, SourcesAreMadeOnceWhenFirstAskedFor)
+{
+    FakeResources resources;
+    resources.files[L"HELP_TUTORIAL"] = "resource";
+    HelpContentProvider provider(L"HELP__CONTENTS", resources.Loader());
+    int made = 0;
+    const auto maker = [&made](const wchar_t* text) {
+        return [&made, text](std::wstring& out) {
+            ++made;
+            out = text;
+            return true;
+        };
+    };
+
+    ASSERT_TRUE(provider.SetContentSource(L"Help_Menu_Functions", maker(L"# Menu \u00e4")));
+    EXPECT_EQ(made, 0);
+    std::string text;
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_MENU_FUNCTIONS"));
+    EXPECT_EQ(text, "# Menu \xC3\xA4");
+    ASSERT_TRUE(provider.GetTopic(text, L"help_menu_functions"));
+    EXPECT_EQ(text, "# Menu \xC3\xA4");
+    EXPECT_EQ(made, 1);
+
+    // A made text is replaced by the next maker, which waits to be asked.
+    provider.SetContentSource(L"HELP_MENU_FUNCTIONS", maker(L"second"));
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_MENU_FUNCTIONS"));
+    EXPECT_EQ(text, "second");
+    EXPECT_EQ(made, 2);
+
+    // A text set later wins over a maker not asked yet, which is never called.
+    provider.SetContentSource(L"HELP_MENU_FUNCTIONS", maker(L"third"));
+    provider.SetContent(L"HELP_MENU_FUNCTIONS", L"set");
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_MENU_FUNCTIONS"));
+    EXPECT_EQ(text, "set");
+    EXPECT_EQ(made, 2);
+
+    // A failing maker: the resource, or nothing where there is none.
+    provider.SetContentSource(L"HELP_TUTORIAL", [](std::wstring&) { return false; });
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_TUTORIAL"));
+    EXPECT_EQ(text, "resource");
+    provider.SetContentSource(L"HELP_NONE", [](std::wstring&) { return false; });
+    EXPECT_FALSE(provider.GetTopic(text, L"HELP_NONE"));
+    EXPECT_FALSE(provider.SetContentSource(L"", maker(L"x")));
+}
+
 TEST(HelpContentProvider, HtmlResourcesNeverComeFromRunTimeTexts)
 {
     FakeResources resources;
