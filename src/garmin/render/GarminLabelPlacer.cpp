@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -363,7 +364,6 @@ std::vector<MapLabel> GarminLabelPlacer::PlaceLabels(std::vector<MapLabel> candi
 
 namespace {
 
-// The working lists of BlendHalo, made once for a pass's areas.
 // Moves the painter to a line's label's first point and turns it along
 // the line, where the line is not a point and does not run left to right.
 void TurnToLine(QPainter& painter, const MapLabel& l)
@@ -374,6 +374,7 @@ void TurnToLine(QPainter& painter, const MapLabel& l)
         painter.rotate(std::atan2(dy, dx) * 180.0 / M_PI);
 }
 
+// The working lists of BlendHalo, made once for a pass's areas.
 struct HaloLists {
     std::vector<std::uint8_t> rows, covered, alpha, spread;
 };
@@ -695,17 +696,23 @@ bool GarminLabelPlacer::DrawOnLayer(QPainter& painter, QImage& canvas, const QTr
                 dirtyTo = line * static_cast<std::size_t>(drawnTo - top);
             }
         }
+        // The rows of an area within the band, from to end; none when empty.
+        const auto bandRowsOf = [bandTop, bandEnd](const QRect& area) {
+            return area.isEmpty() ? std::pair{0, 0}
+                                  : std::pair{std::max(area.top(), bandTop), std::min(area.bottom() + 1, bandEnd)};
+        };
         for (const QRect& area : areas) {
-            const int from = std::max(area.top(), bandTop), to = std::min(area.bottom() + 1, bandEnd);
-            if (!area.isEmpty() && from < to)
+            const auto [from, to] = bandRowsOf(area);
+            if (from < to)
                 BlendHalo(canvas, layer, top, area, from, to, lists);
         }
         painter.save();
         painter.resetTransform();
         for (const QRect& area : areas) {
-            const int from = std::max(area.top(), bandTop), to = std::min(area.bottom() + 1, bandEnd);
-            if (!area.isEmpty() && from < to)
-                painter.drawImage(QPoint(area.left(), from), layer, QRect(area.left(), from - top, area.width(), to - from));
+            const auto [from, to] = bandRowsOf(area);
+            if (from < to)
+                painter.drawImage(QPoint(area.left(), from), layer,
+                                  QRect(area.left(), from - top, area.width(), to - from));
         }
         painter.restore();
     }
