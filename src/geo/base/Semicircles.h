@@ -11,6 +11,7 @@ inline constexpr std::int32_t InvalidSemicircles = 0x7FFFFFFF;
 // semicircles × 180 / 2^31.
 double SemicirclesToDegrees(std::int32_t semicircles);
 
-// degrees × 2^31 / 180 truncated toward zero; degrees outside what 32 bits
-// hold (beyond ±180, or not a number) give InvalidSemicircles.
+// degrees × 2^31 / 180 truncated toward zero; 180 degrees (and what lies
+// within a semicircle below it) gives -2^31, the same meridian as -180
+// degrees; degrees beyond ±180, or not a number, give InvalidSemicircles.
 std::int32_t DegreesToSemicircles(double degrees);

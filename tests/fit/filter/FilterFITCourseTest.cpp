@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,38 @@ TEST(FilterFITCourse, LeavesOutTimesAFitFileCannotHoldAndZeroDurations)
     EXPECT_TRUE(UnixToFitTime(631065600, t));
     EXPECT_EQ(t, 0u);
     EXPECT_FALSE(UnixToFitTime(631065599, t));
+}
+
+TEST(FilterFITCourse, KeepsPointsOnTheDateLine)
+{
+    // 180 degrees east and west are one meridian: a point on it is kept
+    // (as 180 degrees west), not written with the invalid position.
+    kvtest::TempFolder folder;
+    const std::string path = folder.Path("dateline.fit");
+    ProjectContent content;
+    auto track = std::make_unique<Track>();
+    auto segment = std::make_unique<TrkSeg>();
+    const double lons[] = {179.9999, 180.0, 179.99999995, -180.0, -179.9999};
+    for (std::size_t i = 0; i < std::size(lons); ++i)
+        segment->Append(Point({-16.5, lons[i], NAN, Unix0 + static_cast<std::int64_t>(i)}));
+    track->Append(std::move(segment));
+    content.tracks.Append(std::move(track));
+    FilterFITCourse writer;
+    ASSERT_TRUE(writer.Export(PathToWide(path).c_str(), &content));
+
+    ProjectContent back;
+    FilterFIT reader(nullptr, false, false, true);
+    ASSERT_TRUE(reader.Import(PathToWide(path).c_str(), &back)) << reader.GetLastError();
+    ASSERT_EQ(back.tracks.size(), 1u);
+    const std::vector<const Waypoint*> got = Points(back, 0);
+    ASSERT_EQ(got.size(), std::size(lons));
+    const double want[] = {179.9999, -180.0, -180.0, -180.0, -179.9999};
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got[i]->lon, want[i], 1e-7);
+        EXPECT_NEAR(got[i]->lat, -16.5, 1e-7);
+        EXPECT_EQ(got[i]->time, Unix0 + static_cast<std::int64_t>(i));
+    }
 }
 
 TEST(FilterFITCourse, AFailedExportLeavesTheOldFileAlone)

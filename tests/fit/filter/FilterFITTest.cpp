@@ -92,8 +92,14 @@ TEST(FitPosition, ConvertsSemicircles)
     // Truncation toward zero on both sides.
     EXPECT_EQ(DegreesToSemicircles(47.0), 560731841);
     EXPECT_EQ(DegreesToSemicircles(-47.0), -560731841);
-    // What 32 bits cannot hold is the invalid position, never a wrapped one.
-    EXPECT_EQ(DegreesToSemicircles(180.0), FitInvalidPosition);
+    // 180 degrees east is held as 180 degrees west, the same meridian, and
+    // so is a longitude whose truncation would be the invalid marker.
+    EXPECT_EQ(DegreesToSemicircles(180.0), INT32_MIN);
+    EXPECT_EQ(DegreesToSemicircles(179.99999995), INT32_MIN);
+    EXPECT_EQ(DegreesToSemicircles(179.9999999), 2147483646);
+    // What 32 bits cannot hold beyond that is the invalid position, never a
+    // wrapped one.
+    EXPECT_EQ(DegreesToSemicircles(180.0000001), FitInvalidPosition);
     EXPECT_EQ(DegreesToSemicircles(NAN), FitInvalidPosition);
     EXPECT_EQ(DegreesToSemicircles(1e12), FitInvalidPosition);
 }
