@@ -39,6 +39,18 @@ std::u16string Narrow16(const std::wstring& text)
     return out;
 }
 
+// The magnitude of a lap's ascent or descent in whole metres, as its 16-bit
+// field holds it; false for a sum beyond 65,534 m (0xFFFF marks no value),
+// which the field leaves out rather than wrapped.
+bool ToTotalMetres(double value, std::uint16_t& metres)
+{
+    const double rounded = std::fabs(std::floor(value + 0.5));
+    if (!(rounded <= 65534.0))
+        return false;
+    metres = static_cast<std::uint16_t>(rounded);
+    return true;
+}
+
 } // namespace
 
 bool UnixToFitTime(std::int64_t seconds, std::uint32_t& fitTime)
@@ -165,10 +177,11 @@ void WriteFitCourseWay(fit::Encode& encode, const MetaItem& way)
         lap.SetAvgSpeed(static_cast<float>(distance / seconds));
     }
     lap.SetTotalDistance(static_cast<float>(distance));
-    if (HasValue(end[WayQuantity::Ascent]))
-        lap.SetTotalAscent(static_cast<std::uint16_t>(std::fabs(std::floor(end[WayQuantity::Ascent] + 0.5))));
-    if (HasValue(end[WayQuantity::Descent]))
-        lap.SetTotalDescent(static_cast<std::uint16_t>(std::fabs(std::floor(end[WayQuantity::Descent] + 0.5))));
+    std::uint16_t metres = 0;
+    if (HasValue(end[WayQuantity::Ascent]) && ToTotalMetres(end[WayQuantity::Ascent], metres))
+        lap.SetTotalAscent(metres);
+    if (HasValue(end[WayQuantity::Descent]) && ToTotalMetres(end[WayQuantity::Descent], metres))
+        lap.SetTotalDescent(metres);
     encode.Write(lap);
 
     fit::EventMesg start;

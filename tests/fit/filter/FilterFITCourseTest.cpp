@@ -211,6 +211,51 @@ TEST(FilterFITCourse, LeavesOutTimesAFitFileCannotHoldAndZeroDurations)
     EXPECT_FALSE(UnixToFitTime(631065599, t));
 }
 
+TEST(FilterFITCourse, WritesTheLapsClimbOnlyWhereItsFieldHoldsIt)
+{
+    // Ways that go up and down by a step between points; the lap's total
+    // ascent and descent are 16-bit metres, 0xFFFF marking none.
+    kvtest::TempFolder folder;
+    const struct {
+        const char* name;
+        int points;
+        double step;
+        int ascent;   // -1: left out
+        int descent;
+    } cases[] = {
+        {"small", 5, 100.0, 200, 200},
+        {"largest", 3, 65534.0, 65534, 65534},
+        {"ascent-too-high", 30, 5000.0, -1, -1},          // 70,000 and 75,000 m
+        {"descent-too-high", 28, 4700.0, 61100, -1},      // 61,100 and 65,800 m
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectContent content;
+        auto route = std::make_unique<Route>();
+        for (int i = 0; i < c.points; ++i)
+            route->Append(Point({47.0 + i * 1e-4, 8.0, i % 2 == 0 ? c.step : 0.0, 0}));
+        content.routes.Append(std::move(route));
+        const std::string path = folder.Path(std::string(c.name) + ".fit");
+        FilterFITCourse writer;
+        ASSERT_TRUE(writer.Export(PathToWide(path).c_str(), &content));
+        int laps = 0;
+        for (const fit::Mesg& m : Decode(path)) {
+            if (m.GetNum() != 19)
+                continue;
+            ++laps;
+            EXPECT_EQ(m.HasField(21), c.ascent >= 0);
+            if (c.ascent >= 0 && m.HasField(21)) {
+                EXPECT_EQ(m.GetFieldUINT16Value(21), c.ascent);
+            }
+            EXPECT_EQ(m.HasField(22), c.descent >= 0);
+            if (c.descent >= 0 && m.HasField(22)) {
+                EXPECT_EQ(m.GetFieldUINT16Value(22), c.descent);
+            }
+        }
+        EXPECT_EQ(laps, 1);
+    }
+}
+
 TEST(FilterFITCourse, KeepsPointsOnTheDateLine)
 {
     // 180 degrees east and west are one meridian: a point on it is kept
