@@ -148,9 +148,15 @@ public:
         Put(name);
         Put(">\r\n");
     }
-    // A simple element with a text of the project, converted and encoded.
+    // A simple element with a text of the project, converted and encoded;
+    // characters XML does not allow are left out, as they would make the
+    // whole document unreadable to other programs.
     void SimpleText(std::string_view name, const std::wstring& text)
     {
+        if (HasNonXmlChars(text)) {
+            Simple(name, codec_.Encode(WideToUtf8(WithoutNonXmlChars(text))));
+            return;
+        }
         Simple(name, codec_.Encode(WideToUtf8(text)));
     }
 

@@ -79,6 +79,26 @@ bool DecodeReference(std::string_view xml, std::size_t pos, std::string& out, st
 
 } // namespace
 
+bool HasNonXmlChars(std::wstring_view text)
+{
+    for (const wchar_t c : text) {
+        if (!IsXmlChar(static_cast<char32_t>(c)))
+            return true;
+    }
+    return false;
+}
+
+std::wstring WithoutNonXmlChars(std::wstring_view text)
+{
+    std::wstring allowed;
+    allowed.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (IsXmlChar(static_cast<char32_t>(c)))
+            allowed += c;
+    }
+    return allowed;
+}
+
 std::string XmlTextCodec::Encode(std::string_view text) const
 {
     std::string out;

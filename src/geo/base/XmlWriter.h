@@ -31,6 +31,14 @@ public:
     std::string Decode(std::string_view xml, bool* ok = nullptr) const override;
 };
 
+// Whether the text holds a character the XML grammar does not allow in a
+// document (a control other than TAB, LF and CR, a surrogate, U+FFFE or
+// U+FFFF): every XML reader refuses a document with one, even as a
+// character reference.
+bool HasNonXmlChars(std::wstring_view text);
+// The text without those characters.
+std::wstring WithoutNonXmlChars(std::wstring_view text);
+
 // The indentation the writers put in front of each line; the object is the
 // text itself, so writers output it directly.
 class XmlIndent : public std::string {

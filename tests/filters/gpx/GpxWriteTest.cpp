@@ -84,6 +84,44 @@ TEST(GpxWrite, WaypointWithEveryField)
                              }));
 }
 
+TEST(GpxWrite, CharactersXmlDoesNotAllowAreLeftOut)
+{
+    // A control character (a name read from an overlay or a device can hold
+    // one) would make the document unreadable to every XML reader; TAB, LF
+    // and CR are allowed and written as references.
+    const struct {
+        const wchar_t* text;
+        const char* written;
+    } cases[] = {
+        {L"a\x01" L"b\x1F" L"c", "abc"},
+        {L"\x0B\x0C" L"form feed", "form feed"},
+        {L"tab\tline\r\nend", "tab&#9;line&#13;&#10;end"},
+        {L"\xFFFE" L"x\xFFFF", "x"},
+        {L"\xFFFD\U0001F600\xD7FF\xE000", "\xEF\xBF\xBD\xF0\x9F\x98\x80\xED\x9F\xBF\xEE\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        ProjectContent content;
+        content.name = c.text;
+        Waypoint* w = kvtest::AddPoint(content.waypoints, 1.0, 2.0);
+        w->name = c.text;
+        w->comment = c.text;
+        auto track = std::make_unique<Track>();
+        track->name = c.text;
+        content.tracks.Append(std::move(track));
+        const std::string body = Body(content);
+        const std::string written = c.written;
+        EXPECT_NE(body.find("<name>" + written + "</name>\r\n  </metadata>"), std::string::npos) << body;
+        EXPECT_NE(body.find("<name>" + written + "</name>\r\n    <cmt>" + written + "</cmt>"), std::string::npos)
+            << body;
+        EXPECT_NE(body.find("<trk>\r\n    <name>" + written + "</name>"), std::string::npos) << body;
+        const auto control = std::find_if(body.begin(), body.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 && ch != '\r' && ch != '\n';
+        });
+        EXPECT_EQ(control, body.end()) << body;
+    }
+}
+
 TEST(GpxWrite, TimesBefore1970AreWrittenAndUnwritableOnesLeftOut)
 {
     ProjectContent content;
