@@ -137,7 +137,8 @@ bool FilterTCXCourse::WriteCourse(std::ostream& out, XmlIndent& indent, const Me
     lines.Open("Course");
     std::wstring name;
     item.GetDisplayName(name);
-    lines.Simple("Name", codec.Encode(WideToUtf8(name)));
+    // Characters XML does not allow would make the document unreadable.
+    lines.Simple("Name", codec.Encode(WideToUtf8(WithoutNonXmlChars(name))));
 
     WayStatistics statistics;
     const std::size_t rows = statistics.Build(item, GeodesyMethod::Ellipsoid, true, 5.0, 0.0);

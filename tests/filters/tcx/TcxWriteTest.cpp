@@ -99,6 +99,21 @@ TEST(TcxWrite, TimelessRouteAndEmptyRoute)
     EXPECT_EQ(WriteText(empty), std::string(Header) + Footer);
 }
 
+TEST(TcxWrite, CharactersXmlDoesNotAllowLeaveTheNameOut)
+{
+    // A control character in a course name would make the document
+    // unreadable to every XML reader (a device included).
+    ProjectContent content;
+    auto route = std::make_unique<Route>();
+    route->name = L"a\x01" L"b\x1F\xFFFE" L"c\td";
+    content.routes.Append(std::move(route));
+    EXPECT_EQ(WriteText(content), std::string(Header) +
+                                      "    <Course>\r\n"
+                                      "      <Name>abc&#9;d</Name>\r\n"
+                                      "    </Course>\r\n" +
+                                      Footer);
+}
+
 // Routes first, then tracks; a track with times gets a lap with its
 // duration (first to last time) and length, its segments joined.
 TEST(TcxWrite, TimedTrackGetsALap)
