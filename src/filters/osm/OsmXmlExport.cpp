@@ -12,13 +12,6 @@
 
 namespace {
 
-bool IsXmlChar(wchar_t c)
-{
-    const auto u = static_cast<std::uint32_t>(c);
-    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD) ||
-           (u >= 0x10000 && u <= 0x10FFFF);
-}
-
 void AppendNumber(std::string& out, long value) { out += std::to_string(value); }
 
 // "%lf": six decimals, a point whatever the locale.
@@ -154,13 +147,7 @@ void AppendProblem(std::wstring& problems, const wchar_t* kind, const std::wstri
 
 std::string OsmXmlExport::EncodeText(const std::wstring& text)
 {
-    std::wstring allowed;
-    allowed.reserve(text.size());
-    for (const wchar_t c : text) {
-        if (IsXmlChar(c))
-            allowed += c;
-    }
-    return XmlTextCodec().Encode(WideToUtf8(allowed));
+    return XmlTextCodec().Encode(WideToUtf8(WithoutNonXmlChars(text)));
 }
 
 bool OsmXmlExport::AppendCommentTags(const std::wstring& comment, std::string& out)
