@@ -11,8 +11,11 @@
 
 bool LblFile::DecodeText(GarminLabel& label, std::uint64_t offset) const
 {
+    // Offset 0 is the empty label the label area begins with, an object's
+    // "no label": its zero bytes have no end code in the 6-bit code, which
+    // would read them as spaces and run on into the next label.
     const GarminSubfileView* lbl = tile_.GetLbl();
-    if (!lbl || offset > header_.labels.Size())
+    if (!lbl || offset == 0 || offset > header_.labels.Size())
         return false;
     std::uint64_t start = 0;
     if (!ShiftedPosition(header_.labels.begin, header_.labels.end, offset, header_.labelShift, start))

@@ -2,6 +2,8 @@
 #include "garmin/img/GarminImgFileComplete.h"
 #include "garmin/img/GarminLabel.h"
 #include "garmin/img/LabelText.h"
+#include "garmin/img/RgnCursor.h"
+#include "garmin/img/TreFile.h"
 
 #include "support/garmin/img/ImgFixtures.h"
 #include "support/garmin/img/ImgWalk.h"
@@ -244,6 +246,25 @@ TEST(LabelTest, TestMapsInEveryEncoding)
         for (const std::wstring& text : {std::wstring(L"Main Street"), std::wstring(L"O'neil Road"),
                  std::wstring(L"Main Street Diner"), std::wstring(L"Pond"), c.cafe})
             EXPECT_TRUE(Contains(labels, text)) << c.map << " " << WideToPath(text);
+        // Offset 0, which unnamed objects such as the background polygon
+        // carry, is no label in every encoding.
+        GarminLabel none;
+        EXPECT_FALSE(tile->GetLblFile().GetLabel(none, 0, LblFile::LabelKind::Text)) << c.map;
+        EXPECT_EQ(none.text, L"") << c.map;
+        int backgrounds = 0;
+        RgnCursor cursor;
+        for (unsigned i = 0; i < tile->GetTre()->GetSubdivisionCount(0); ++i) {
+            for (bool more = cursor.BeginPolygons(*tile, 0, i); more; more = cursor.Next()) {
+                if (cursor.Object().GetPolygonType() != 0x4b)
+                    continue;
+                ++backgrounds;
+                GarminPosition first;
+                GarminLabel label;
+                ASSERT_GT(cursor.Object().GetPolygonPoints(&first, 1, &label), 0u) << c.map;
+                EXPECT_EQ(label.text, L"") << c.map << " \"" << WideToPath(label.text) << "\"";
+            }
+        }
+        EXPECT_GE(backgrounds, 1) << c.map;
         // The road with the reference "B 31" is named by a box shield.
         EXPECT_TRUE(Contains(labels, L"\x05" L"B31")) << c.map;
         GarminLabel shield;
