@@ -5,6 +5,17 @@
 
 double SegmentDistance(const GarminPosition& p0, const GarminPosition& p1, const GarminPosition& q, double& fraction)
 {
+    // A position on an end is that end: the foot point's arithmetic would
+    // leave a rounding error in the fraction, and the snapping tells a
+    // position on a node by a fraction of exactly 0 or 1.
+    if (q.lat == p0.lat && q.lon == p0.lon) {
+        fraction = 0.0;
+        return 0.0;
+    }
+    if (q.lat == p1.lat && q.lon == p1.lon) {
+        fraction = 1.0;
+        return 0.0;
+    }
     double fx, fy;
     if (p0.lon == p1.lon) {
         fx = p0.lon, fy = q.lat;

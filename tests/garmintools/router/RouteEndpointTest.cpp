@@ -110,11 +110,20 @@ TEST(SegmentDistanceTest, FootPointsAndEnds)
         {{0, 0}, {0, 2}, {1, -1}, std::sqrt(2.0), 0.0},         // before p0
         {{0, 0}, {2, 2}, {3, 4}, std::sqrt(5.0), 1.0},          // beyond p1
         {{1, 1}, {3, 5}, {3, 5}, 0.0, 1.0},                     // on p1
+        // On an end of an oblique segment of map coordinates, where the
+        // foot point's arithmetic leaves a rounding error.
+        {{47.7043533, 9.5002341}, {47.7053, 9.5001}, {47.7043533, 9.5002341}, 0.0, 0.0},
+        {{47.7053, 9.5001}, {47.7043533, 9.5002341}, {47.7043533, 9.5002341}, 0.0, 1.0},
     };
     for (const Case& c : cases) {
         double fraction = -1;
         EXPECT_NEAR(SegmentDistance(c.p0, c.p1, c.q, fraction), c.distance, 1e-12);
-        EXPECT_NEAR(fraction, c.fraction, 1e-12);
+        // At an end the fraction is exact: the snapping tells a position on
+        // a node by a fraction of 0 or 1.
+        if (c.fraction == 0.0 || c.fraction == 1.0)
+            EXPECT_EQ(fraction, c.fraction) << c.q.lat << " " << c.q.lon;
+        else
+            EXPECT_NEAR(fraction, c.fraction, 1e-12);
     }
 }
 
@@ -153,6 +162,21 @@ TEST_F(RoutingTownEnds, RandomPositionsSnapToTheFootPointOnTheNearestRoad)
 TEST_F(RoutingTownEnds, APositionOnANodeGivesAZeroLengthStubAndOnePoint)
 {
     const PathProfileCar car(false, false, false);
+    // Every end of every way is a routing node: a source or destination
+    // right on it starts or ends there, whichever road it snaps to.
+    for (const Topology::Way& way : topology.ways) {
+        for (const long end : {way.nodes.front(), way.nodes.back()}) {
+            const GarminPosition p = At(end);
+            RouteEndpoint source, destination;
+            ASSERT_TRUE(router.SnapToRoad(source, car, p.lat, p.lon, true)) << end;
+            EXPECT_TRUE(source.flags & (RouteEndpoint::StartAtBack | RouteEndpoint::StartAtForward))
+                << "source on node " << end << ": flags " << int(source.flags);
+            if (router.SnapToRoad(destination, car, p.lat, p.lon, false)) {
+                EXPECT_TRUE(destination.flags & (RouteEndpoint::EndAtBack | RouteEndpoint::EndAtForward))
+                    << "destination on node " << end << ": flags " << int(destination.flags);
+            }
+        }
+    }
     const Topology::Way& plain = Way("plain");
     const GarminPosition node = At(plain.nodes.front());
     RouteEndpoint source, destination;
