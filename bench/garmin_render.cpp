@@ -1,6 +1,6 @@
 // Draws a Garmin map the way the map view does: through GarminMapServer and
 // its render thread, 1920 x 1080 pixels at 1:10,000 on the most detailed
-// level, centred on the first tile.
+// level, centred on the first tile that has a TRE subfile.
 //
 //   garmin_render MAP [OUT.png] [--typ TYP]
 //
@@ -138,7 +138,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const Resident opened = ResidentMegabytes();
-    const TreFile* tre = server.GetMap().GetTiles().front()->GetTre();
+    const TreFile* tre = nullptr;
+    for (const auto& tile : server.GetMap().GetTiles())
+        if ((tre = tile->GetTre()) != nullptr)
+            break;
+    if (!tre) {
+        std::fprintf(stderr, "%s: no tile has a TRE subfile\n", map);
+        return 1;
+    }
     server.SetClientRect({0, 0, 1920, 1080});
     server.SetScale(10000, 1.0);
     server.SetCenter((tre->GetEast() + tre->GetWest()) / 2, (tre->GetNorth() + tre->GetSouth()) / 2);
