@@ -85,7 +85,10 @@ std::size_t WalkStream(const std::uint8_t* stream, std::size_t length, bool extr
     sink(std::size_t(0), std::int64_t(0), std::int64_t(0), false);
     std::size_t count = 1;
     std::int64_t sumLat = 0, sumLon = 0;
-    while (reader.GetBitsLeft() >= static_cast<std::uint64_t>(lon.bits) + lat.bits) {
+    // A point takes its node bit as well: fewer bits left are the padding
+    // of the last byte, even when they would hold the two deltas.
+    const std::uint64_t pointBits = static_cast<std::uint64_t>(lon.bits) + lat.bits + (extraBit ? 1 : 0);
+    while (reader.GetBitsLeft() >= pointBits) {
         std::int64_t dLon = 0, dLat = 0;
         if (!lon.Read(reader, dLon) || !lat.Read(reader, dLat))
             break;

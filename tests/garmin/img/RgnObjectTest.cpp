@@ -150,6 +150,21 @@ TEST(RgnObjectTest, BitStreams)
     EXPECT_EQ(DecodeRgnBitstream(out, 4, w, 3, false, false), 1u);  // 14 bits: none
     // The extended form skips one bit more: 39 bits still hold a point.
     EXPECT_EQ(DecodeRgnBitstream(out, 4, w, 6, false, true), 2u);
+
+    // Base 0x00 with free signs: 3 + 3 bits a point, and a node bit after
+    // each when the road has them. Two bytes after the base leave 16 bits:
+    // the padding after the last point is no point of its own.
+    const std::uint8_t small[3] = {0x00, 0x00, 0x00};
+    struct Padding {
+        bool extraBit;
+        std::size_t points;
+    };
+    for (const Padding& c : {Padding{false, 3}, Padding{true, 2}}) {
+        // 2 sign bits, then 6-bit points: 14 bits hold two.
+        // 2 sign bits and the first point's node bit, then 7-bit points:
+        // 13 bits hold one; the 6 left are padding.
+        EXPECT_EQ(DecodeRgnBitstream(out, 4, small, 3, c.extraBit, false), c.points) << c.extraBit;
+    }
 }
 
 TEST(RgnObjectTest, NodeMarkersOnExactlyTheMarkedPoints)
