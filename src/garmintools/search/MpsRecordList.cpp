@@ -13,7 +13,8 @@ MpsRecordList::MpsRecordList(const GarminSubImage& tile)
     const std::uint8_t* end = mps->data + mps->size;
     while (end - p > 3) {
         const std::size_t length = ReadU16(p + 1);
-        if (static_cast<std::size_t>(end - p) <= length)
+        // The record's three leading bytes and its length must be there.
+        if (static_cast<std::size_t>(end - p) < 3 + length)
             break;
         // A record too short for its map number is not taken.
         if (p[0] == 'L' && length + 3 >= 11)

@@ -98,6 +98,19 @@ TEST(MpsRecordListTest, MapRecordsUntilALengthReachesTheEnd)
 
     GarminSubImage none(Name("00000001"));
     EXPECT_FALSE(MpsRecordList(none).GetMapNumbers(numbers));
+
+    // A last record one or two bytes short of its length, its map number
+    // cut: not taken, and nothing is read past the subfile.
+    for (std::size_t cut : {1, 2}) {
+        Bytes shortLast = tail;
+        Record(shortLast, 'L', 99);
+        shortLast.resize(shortLast.size() - cut);
+        const std::vector<std::uint8_t> exact(shortLast.begin(), shortLast.end());  // no spare capacity
+        GarminSubImage cutTile(Name("00000001"));
+        ASSERT_TRUE(cutTile.Attach(GarminMps, exact.data(), exact.size()));
+        ASSERT_TRUE(MpsRecordList(cutTile).GetMapNumbers(numbers));
+        EXPECT_EQ(numbers, (std::vector<std::uint32_t>{10000001, 2})) << cut;
+    }
 }
 
 TEST(GarminIndexTest, ProductsNeedAnIndexMapNumbersAndTiles)
