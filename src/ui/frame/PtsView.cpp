@@ -479,12 +479,13 @@ bool CPtsView::ListedLiesIn(const MetaItem& item) const
 void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
 {
     const bool segmentsHidden = m_document.GetSettings().ConcatTrkSeg;
+    bool projectChanged = true;
     switch (code) {
     case HintCode::SelectItem:
     case HintCode::ShowPoint:
     case HintCode::VisibilityChanged:
     case HintCode::BeginBulkUpdate:
-    case HintCode::EndBulkUpdate: break;
+    case HintCode::EndBulkUpdate: projectChanged = false; break;
     default:
         // The table kept of the way listed before may refer to changed points.
         m_cells.ForgetKept();
@@ -558,6 +559,11 @@ void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint
     case HintCode::EndBulkUpdate: setEnabled(true); break;
     default: break;
     }
+    // A rebuild for the change has set the table listed until then aside,
+    // and its points may be gone. A new project takes over the old one's
+    // lists: listing the waypoints again would take those rows back.
+    if (projectChanged)
+        m_cells.ForgetKept();
 }
 
 void CPtsView::OnChildrenRemoving(const CUpdateHint& hint)

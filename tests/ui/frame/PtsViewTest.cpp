@@ -537,6 +537,36 @@ TEST_F(PtsViewTest, DamagedLayoutFallsBackToTheDefaultColumns)
 
 } // namespace
 
+// A file read again while its waypoints are listed: the list shows the points
+// read now, never the kept rows of the points that went with the old project
+// (whose list object the new one takes over).
+TEST_F(PtsViewTest, ReloadedFileListsTheWaypointsReadNow)
+{
+    OpenGpx();
+    Select(MetaItem::WaypointList(&Project().waypoints));
+    ASSERT_EQ(View().GetRowCount(), 2);
+    ASSERT_EQ(Row(1)[1], L"Peak");
+
+    // The file changes on disk and is read again, as File/Reload does it.
+    ASSERT_FALSE(WriteFile(QStringLiteral("tour.gpx"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="46.1" lon="7.1"><name>Lake</name></wpt>
+<wpt lat="46.2" lon="7.2"><name>Pass</name></wpt>
+<wpt lat="46.3" lon="7.3"><name>Ridge</name></wpt>
+</gpx>
+)").isEmpty());
+    doc->OnFileReload();
+    ASSERT_EQ(Project().waypoints.size(), 3u);
+    ASSERT_TRUE(View().GetListedItem().IsEqual(MetaItem::WaypointList(&Project().waypoints)));
+    ASSERT_EQ(View().GetRowCount(), 3);
+    const WayStatistics& rows = View().GetCells().GetStatistics();
+    ASSERT_EQ(rows.GetRowCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(rows.GetRows()[i].point, Project().waypoints[i]) << i;
+    EXPECT_EQ(Row(0)[1], L"Lake");
+    EXPECT_EQ(Row(2)[1], L"Ridge");
+}
+
 // Going back to a way lists the values computed before, unless the way was
 // edited meanwhile.
 TEST_F(PtsViewTest, AWayListedAgainKeepsItsValuesUntilItIsEdited)
