@@ -178,6 +178,8 @@ bool CMainFrame::Create()
     CreateMenus();
     if (!CreateClient() || !CreateToolbars())
         return false;
+    // Help has neither a menu entry nor a button; its keys (F1) need an action all the same.
+    MakeAction(CmdId::Help, L"");
     CreateStatusBars();
     CreatePanes();
     RestoreBarState();

@@ -533,6 +533,28 @@ TEST_F(MainFrameTest, StatusPaneClickAndTheCopyCoordinatesShortcut)
     EXPECT_TRUE(f.GetAction(CmdId::EditCopyCoordinates)->shortcuts().isEmpty());
 }
 
+// F1 has no menu entry: typed in the main window, it asks the application
+// for help on the window all the same.
+TEST_F(MainFrameTest, F1AsksForHelpOnTheMainWindow)
+{
+    TestFrame& f = MakeFrame();
+    std::vector<unsigned> asked;
+    f.appCommand = [&asked](unsigned id) {
+        asked.push_back(id);
+        return id == CmdId::Help;
+    };
+    f.appUpdateCommand = [](unsigned id, DocCommandState& state) {
+        state.enabled = true;
+        return id == CmdId::Help;
+    };
+    f.UpdateCommandUi();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(asked, (std::vector<unsigned>{CmdId::Help}));
+}
+
 TEST_F(MainFrameTest, FitToPaperNeedsAPrinterAndANormalWindow)
 {
     TestFrame& f = MakeFrame();
