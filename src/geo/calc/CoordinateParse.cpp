@@ -172,13 +172,17 @@ struct Half {
     double numbers[3] = {0.0, 0.0, 0.0};
     int count = 0;
 
-    // Degrees from the numbers; false when a value is out of range.
+    // Degrees from the numbers; false when a value is out of range. Decimal
+    // minutes that end the half may be 60: the formatter rounds minutes a
+    // hair short of a whole degree up to 60.0000 without carrying them, as it
+    // does with seconds.
     bool Value(double limit, double& value) const
     {
         const double d = numbers[0];
         const double m = numbers[1];
         const double s = numbers[2];
-        if (!(sign >= -1.0 && sign <= 1.0 && d >= 0.0 && d <= 180.0 && m >= 0.0 && m < 60.0 && s >= 0.0 &&
+        const bool minutesInRange = m < 60.0 || (count == 2 && m == 60.0);
+        if (!(sign >= -1.0 && sign <= 1.0 && d >= 0.0 && d <= 180.0 && m >= 0.0 && minutesInRange && s >= 0.0 &&
               s <= 60.0))
             return false;
         value = d + m / 60.0 + s / 3600.0;

@@ -87,9 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The sign is a token of its own and holds for the whole latitude.
         ParseCase{L"-0 30 8 15", true, -0.5, 8.25, 6}, ParseCase{L"- 0 30 8 15", true, -0.5, 8.25, 6},
         ParseCase{L"N 10 20 30 E 1 2 3", true, 10.3416666667, 1.0341666667, 13},
-        // Sixty seconds are accepted, sixty minutes are not.
+        // Sixty seconds are accepted, sixty minutes are not, but for decimal
+        // minutes as the formatter rounds them a hair short of a whole degree.
         ParseCase{L"N 10 20 60 E 1 2 3", true, 10.35, 1.0341666667, 13},
         ParseCase{L"N 10 60 0 E 1 2 3", false, 0, 0, 0},
+        ParseCase{L"N 47 60.0000 E 008 60.0000", true, 48.0, 9.0, 7},
+        ParseCase{L"-00 60.0000 +179 60.0000", true, -1.0, 180.0, 6},
+        ParseCase{L"N 47 60.0001 E 008 30", false, 0, 0, 0}, ParseCase{L"N 89 60.0000 E 8 0", true, 90.0, 8.0, 7},
+        ParseCase{L"N 90 60.0000 E 8 0", false, 0, 0, 0},
         // Out of range, malformed, empty.
         ParseCase{L"91 10", false, 0, 0, 0}, ParseCase{L"10 181", false, 0, 0, 0},
         ParseCase{L"-90.0000001 0", false, 0, 0, 0}, ParseCase{L"47.5.1 8", false, 0, 0, 0},
@@ -154,6 +159,26 @@ TEST(ParsePosition, EveryBuiltInFormatReadsBack)
                                        format.longitudeFormat),
                           text);
             }
+        }
+    }
+}
+
+// A hair short of a whole degree the decimal minutes print as 60.0000; the
+// text still reads back to the position.
+TEST(ParsePosition, BuiltInFormatsReadBackJustShortOfAWholeDegree)
+{
+    const double positions[][2] = {{47.9999999, 8.9999999}, {-47.9999999, -8.9999999}, {-0.9999999, 179.9999999}};
+    for (int row = 1; row < GetLatLonFormatCount(); ++row) {
+        const LatLonFormat& format = GetLatLonFormat(row);
+        for (const auto& p : positions) {
+            const std::wstring text = FormatLatLon(p[0], p[1], false, format.latitudeFormat, format.longitudeFormat);
+            SCOPED_TRACE("row " + std::to_string(row) + ": " + std::string(text.begin(), text.end()));
+            ParsedPosition parsed;
+            ASSERT_TRUE(ParsePosition(text, parsed));
+            // GEOREF gives its cell's corner, UTM whole metres.
+            const double tolerance = row == 13 ? 0.01 / 60 : (row == 14 ? 2e-5 : 1e-6);
+            EXPECT_NEAR(parsed.latitude, p[0], tolerance);
+            EXPECT_NEAR(std::remainder(parsed.longitude - p[1], 360.0), 0.0, row == 14 ? 1e-4 : tolerance);
         }
     }
 }
