@@ -289,11 +289,13 @@ int BandIndex(wchar_t letter)
 constexpr double BandSlack = 0.001;
 constexpr double ZoneSlack = 1.0;
 
-// The latitudes of a band: 8 degrees each from 80 S, the last (X) 12.
+// The latitudes of a band: 8 degrees each from 80 S, the last (X) 12. The
+// outer bands reach half a degree further, to 80.5 S and 84.5 N, as far as
+// references are written (LatLonToUtm).
 bool InBand(double latitude, int band)
 {
-    const double south = -80.0 + 8.0 * band;
-    const double north = band == 19 ? 84.0 : south + 8.0;
+    const double south = band == 0 ? -80.5 : -80.0 + 8.0 * band;
+    const double north = band == 19 ? 84.5 : -80.0 + 8.0 * band + 8.0;
     return latitude >= south - BandSlack && latitude <= north + BandSlack;
 }
 
@@ -509,8 +511,9 @@ bool ParseUtm(const std::wstring& text, ParsedPosition& position)
         if (!UtmToLatLon(northing, easting, band, static_cast<int>(zone), Wgs84A, Wgs84Rf, latitude, longitude))
             return false;
         // The band letter and the zone must hold the position the numbers
-        // give: a northing outside its band (or beyond UTM's end at 84 N and
-        // 80 S) or an easting outside its zone is a typing error.
+        // give: a northing outside its band (or beyond the end of written
+        // references at 84.5 N and 80.5 S) or an easting outside its zone is
+        // a typing error.
         if (!InBand(latitude, band) || !InZone(longitude, static_cast<int>(zone), band))
             return false;
         NormalizeLatLon(latitude, longitude);

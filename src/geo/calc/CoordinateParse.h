@@ -34,7 +34,7 @@ bool ParseGeoref(const std::wstring& text, double& latitude, double& longitude);
 // lie in the band its letter names and in its zone (the wide zones of
 // Norway and Svalbard included, and up to a degree beside it, where maps
 // at a zone border are drawn): a reference off its band or zone, or beyond
-// UTM's end at 84 N and 80 S, is refused.
+// 84.5 N and 80.5 S where FormatUtm stops writing them, is refused.
 bool ParseUtm(const std::wstring& text, ParsedPosition& position);
 
 // Transverse Mercator inverse of the UTM grid; false for zones outside 1..60,

@@ -2,6 +2,7 @@
 // positions read back to its positions, and references whose band letter or
 // easting does not fit their position are refused.
 #include "geo/calc/CoordinateParse.h"
+#include "geo/calc/CoordinateText.h"
 
 #include <GeographicLib/TransverseMercator.hpp>
 #include <GeographicLib/UTMUPS.hpp>
@@ -106,8 +107,9 @@ TEST(UtmBandAndZone, BandLettersMustHoldTheirPosition)
         }
         if (band == 17 || band == 19 || made.band == 17 || made.band == 19)
             continue; // the wide zones of Norway and Svalbard
-        const double south = -80.0 + 8.0 * band;
-        const double north = south + 8.0;
+        // Band C reaches down to 80.5 S, where references end.
+        const double south = band == 0 ? -80.5 : -80.0 + 8.0 * band;
+        const double north = -80.0 + 8.0 * band + 8.0;
         if (std::fabs(refLat - south) < 0.01 || std::fabs(refLat - north) < 0.01)
             continue; // too near the band's edge to say
         // In another hemisphere the easting may leave the zone too.
@@ -124,13 +126,13 @@ TEST(UtmBandAndZone, BandLettersMustHoldTheirPosition)
     EXPECT_GT(taken, 1000);
 }
 
-// Positions beyond UTM's end at 84 N and 80 S, put into a zone by the plain
-// transverse Mercator projection and given the nearest band letter, are no
-// UTM references.
+// Positions beyond the end of written references at 84.5 N and 80.5 S, put
+// into a zone by the plain transverse Mercator projection and given the
+// nearest band letter, are no UTM references.
 TEST(UtmBandAndZone, PolarPositionsAreNoReferences)
 {
     std::mt19937_64 random(84);
-    std::uniform_real_distribution<double> offsets(0.01, 5.9);
+    std::uniform_real_distribution<double> offsets(0.51, 5.9);
     std::uniform_real_distribution<double> longitudes(-3.0, 3.0);
     const GeographicLib::TransverseMercator& utm = GeographicLib::TransverseMercator::UTM();
     for (int i = 0; i < 2000; ++i) {
@@ -144,6 +146,28 @@ TEST(UtmBandAndZone, PolarPositionsAreNoReferences)
         const std::wstring text = Reference(zone, north ? 19 : 0, x + 500000.0, north ? y : y + 10000000.0);
         ParsedPosition parsed;
         EXPECT_FALSE(ParsePosition(text, parsed)) << Narrow(text) << " at " << lat;
+    }
+}
+
+// References are written up to 84.5 N and 80.5 S, half a degree beyond the
+// bands' 84 N and 80 S; what is written there reads back.
+TEST(UtmBandAndZone, ReferencesWrittenNearThePolesReadBack)
+{
+    std::mt19937_64 random(845);
+    std::uniform_real_distribution<double> offsets(0.0, 0.5);
+    std::uniform_real_distribution<double> longitudes(-180.0, 180.0);
+    for (int i = 0; i < 2000; ++i) {
+        const bool north = i % 2 == 0;
+        const double lat = north ? 84.0 + offsets(random) : -80.0 - offsets(random);
+        const double lon = longitudes(random);
+        const std::wstring text = FormatUtm(lat, lon);
+        ASSERT_NE(text, L"---") << lat << ", " << lon;
+        ParsedPosition parsed;
+        ASSERT_TRUE(ParsePosition(text, parsed)) << Narrow(text) << " at " << lat << ", " << lon;
+        EXPECT_NEAR(parsed.latitude, lat, 1.5e-5) << Narrow(text);
+        EXPECT_NEAR(std::remainder(parsed.longitude - lon, 360.0) * std::cos(lat * 3.14159265358979 / 180.0), 0.0,
+                    1.5e-5)
+            << Narrow(text);
     }
 }
 
