@@ -339,6 +339,7 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
     const wchar_t hemisphere = isLatitude ? (v < 0.0 ? L'S' : L'N') : (v < 0.0 ? L'W' : L'E');
     const double absolute = std::fabs(v);
     const double wholeDegrees = std::floor(absolute + 1e-8);
+    const double signedWholeDegrees = std::copysign(wholeDegrees, v);
     const double minutes = (absolute + 1e-8 - wholeDegrees) * 60.0;
     const double wholeMinutes = std::floor(minutes);
     const double scaledMinutes = absolute * 60.0 + 1e-8;
@@ -383,11 +384,13 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
         case L'H':
         case L'h': out += hemisphere; break;
         case L'C':
-            // Whole degrees with their sign, also for -0 (just south or west of 0).
+            // Whole degrees with their sign, also for -0 (just south or west
+            // of 0). They are the degrees the minutes and seconds count from:
+            // a hair short of a whole degree the minutes start again at 0.
             if (between.find(L'.') == std::wstring::npos && (ok = MakeSpec(between + L".0", 'f', spec)))
-                out += PrintC(spec.c_str(), std::trunc(v));
+                out += PrintC(spec.c_str(), signedWholeDegrees);
             else if (ok && (ok = MakeSpec(between, 'd', spec)))
-                out += PrintWhole(spec, std::trunc(v));
+                out += PrintWhole(spec, signedWholeDegrees);
             break;
         case L'D':
             if ((ok = MakeSpec(between, 'd', spec)))

@@ -35,7 +35,7 @@ double MeridianArc(const MeridianArcSeries& series, double a, double phi);
 // %-codes (printf flags, width and precision may stand between the "%" and
 // the code letter):
 //   H h  hemisphere letter (N/S, E/W; N and E for 0)
-//   C    signed whole degrees (truncated toward zero; "-0" just south or west of 0)
+//   C    signed whole degrees (D with the sign; "-0" just south or west of 0)
 //   D    whole degrees of the absolute value
 //   M    whole minutes          S  whole seconds, rounded (can be 60)
 //   c    signed decimal degrees (as %f)   p  the same as %g

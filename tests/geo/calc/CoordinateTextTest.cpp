@@ -41,6 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Just south of the equator the sign of the degrees survives.
         CoordinateCase{-0.5, 0.0, true, L"%+03C %07.4m", L"-00 30.0000"},
         CoordinateCase{-0.5, 0.0, true, L"%C", L"-0"},
+        // A hair short of a whole degree the signed degrees are the ones the
+        // minutes count from, not a degree less.
+        CoordinateCase{46.99999999, 0.0, true, L"%+03C %07.4m", L"+47 00.0000"},
+        CoordinateCase{0.0, -0.999999999, false, L"%+04C %07.4m", L"-001 00.0000"},
+        CoordinateCase{-89.999999995, 0.0, true, L"%C %07.4m", L"-90 00.0000"},
+        CoordinateCase{46.99999999, 0.0, true, L"%C", L"47"},
+        CoordinateCase{46.9999999, 0.0, true, L"%C %07.4m", L"46 60.0000"},
         CoordinateCase{47.5, 8.25, false, L"%012.8d %H", L"008.25000000 E"},
         CoordinateCase{0.0, 0.0, true, L"%G", L"NGAA00000000"},
         CoordinateCase{47.5, 8.25, true, L"%G", L"NKJC15003000"},
