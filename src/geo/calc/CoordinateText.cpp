@@ -343,7 +343,13 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
     const double minutes = (absolute + 1e-8 - wholeDegrees) * 60.0;
     const double wholeMinutes = std::floor(minutes);
     const double scaledMinutes = absolute * 60.0 + 1e-8;
-    const double seconds = (scaledMinutes - std::floor(scaledMinutes)) * 60.0;
+    double seconds = (scaledMinutes - std::floor(scaledMinutes)) * 60.0;
+    // The minutes are cut after 1e-8 degrees are added, the seconds after
+    // 1e-8 minutes: a hair short of a whole minute the minutes have moved on
+    // already, and the seconds start again from 0 instead of standing at 60
+    // of the minute before.
+    if (wholeDegrees * 60.0 + wholeMinutes > std::floor(scaledMinutes))
+        seconds = std::fmax(0.0, seconds - 60.0);
     const double wholeSeconds = std::floor(seconds + 0.5);
 
     std::wstring out;

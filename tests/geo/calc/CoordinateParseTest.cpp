@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,22 +166,44 @@ TEST(ParsePosition, EveryBuiltInFormatReadsBack)
     }
 }
 
-// A hair short of a whole degree the decimal minutes print as 60.0000; the
-// text still reads back to the position.
+// A hair short of a whole degree or minute each built-in format still writes
+// a text that reads back to the position (the decimal minutes may print as
+// 60.0000). Seeded positions within 1e-12 to 1e-6 degrees of whole minutes.
 TEST(ParsePosition, BuiltInFormatsReadBackJustShortOfAWholeDegree)
 {
-    const double positions[][2] = {{47.9999999, 8.9999999}, {-47.9999999, -8.9999999}, {-0.9999999, 179.9999999}};
+    std::vector<std::array<double, 2>> positions = {
+        {47.9999999, 8.9999999}, {-47.9999999, -8.9999999}, {-0.9999999, 179.9999999}, {89.99999999, -179.999999999}};
+    std::mt19937_64 random(1214);
+    std::uniform_int_distribution<int> minutesOfLatitude(-89 * 60, 89 * 60);
+    std::uniform_int_distribution<int> minutesOfLongitude(-179 * 60, 179 * 60);
+    std::uniform_int_distribution<int> exponents(6, 12);
+    for (int i = 0; i < 400; ++i) {
+        const double below = std::pow(10.0, -exponents(random));
+        const double lat = minutesOfLatitude(random) / 60.0;
+        const double lon = minutesOfLongitude(random) / 60.0;
+        positions.push_back({lat - std::copysign(below, lat), lon - std::copysign(below, lon)});
+    }
     for (int row = 1; row < GetLatLonFormatCount(); ++row) {
         const LatLonFormat& format = GetLatLonFormat(row);
         for (const auto& p : positions) {
             const std::wstring text = FormatLatLon(p[0], p[1], false, format.latitudeFormat, format.longitudeFormat);
             SCOPED_TRACE("row " + std::to_string(row) + ": " + std::string(text.begin(), text.end()));
             ParsedPosition parsed;
+            if (text == L"---")
+                continue; // no UTM so near the pole
             ASSERT_TRUE(ParsePosition(text, parsed));
-            // GEOREF gives its cell's corner, UTM whole metres.
-            const double tolerance = row == 13 ? 0.01 / 60 : (row == 14 ? 2e-5 : 1e-6);
+            // GEOREF gives its cell's corner, UTM whole metres, whole seconds
+            // half a second, the rest the step they print.
+            double tolerance = 3e-6;
+            if (row == 13)
+                tolerance = 0.01 / 60;
+            else if (row == 14)
+                tolerance = 2e-5;
+            else if (row == 10 || row == 12)
+                tolerance = 0.5 / 3600;
+            const double across = row == 14 ? std::cos(p[0] * 3.14159265358979 / 180.0) : 1.0;
             EXPECT_NEAR(parsed.latitude, p[0], tolerance);
-            EXPECT_NEAR(std::remainder(parsed.longitude - p[1], 360.0), 0.0, row == 14 ? 1e-4 : tolerance);
+            EXPECT_NEAR(std::remainder(parsed.longitude - p[1], 360.0) * across, 0.0, tolerance);
         }
     }
 }

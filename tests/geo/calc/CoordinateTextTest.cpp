@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         CoordinateCase{-33.8568, 151.2153, false, L"%03D %02M %05.2s %H", L"151 12 55.08 E"},
         // Whole seconds are rounded without carrying into the minutes.
         CoordinateCase{10.999999, 0.0, true, L"%02D %02M %02S %H", L"10 59 60 N"},
+        // A hair short of a whole minute (or degree) the minutes have moved
+        // on; the seconds start from 0, not at 60 of the minute before.
+        CoordinateCase{47.499999998, 0.0, true, L"%02D %02M %05.2s %H", L"47 30 00.00 N"},
+        CoordinateCase{47.499999998, 0.0, true, L"%02D %02M %02S %H", L"47 30 00 N"},
+        CoordinateCase{89.99999999, 0.0, true, L"%02D %02M %05.2s %H", L"90 00 00.00 N"},
+        CoordinateCase{0.0, -179.999999999, false, L"%+04C %02M %05.2s", L"-180 00 00.00"},
         CoordinateCase{47.5, 8.25, true, L"%+03C %07.4m", L"+47 30.0000"},
         // Just south of the equator the sign of the degrees survives.
         CoordinateCase{-0.5, 0.0, true, L"%+03C %07.4m", L"-00 30.0000"},
