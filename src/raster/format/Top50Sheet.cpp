@@ -3,6 +3,7 @@
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,25 @@ bool EndsWithSheetExtension(const std::wstring& path)
     for (wchar_t& c : ext)
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return ext == L".mph" || ext == L".mpr";
+}
+
+// The other file of the pair: the path with its last character replaced by
+// the lower-case letter. File names are case-sensitive here: where no such
+// file exists but one with the upper-case letter does and the path itself
+// ends in an upper-case letter ("MAP.MPH" beside "MAP.MPR"), that one.
+std::wstring PairedPath(const std::wstring& path, wchar_t lower)
+{
+    std::wstring paired = path;
+    paired.back() = lower;
+    const wchar_t last = path.back();
+    if (last != L'H' && last != L'R')
+        return paired;
+    struct stat info {};
+    if (::stat(WideToPath(paired).c_str(), &info) == 0)
+        return paired;
+    std::wstring upper = path;
+    upper.back() = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(lower)));
+    return ::stat(WideToPath(upper).c_str(), &info) == 0 ? upper : paired;
 }
 
 std::uint32_t Swap32(std::uint32_t v)
@@ -58,8 +78,7 @@ bool Top50Sheet::Open(const std::wstring& path)
     Close();
     if (!EndsWithSheetExtension(path))
         return false;
-    std::wstring headerPath = path;
-    headerPath.back() = L'h';
+    const std::wstring headerPath = PairedPath(path, L'h');
     if (!header_.Load(headerPath))
         return false;
     const Top50HeaderRecord& rec = header_.record;
@@ -70,8 +89,7 @@ bool Top50Sheet::Open(const std::wstring& path)
     }
     identity_ = Top50RecordCrc(rec);
 
-    std::wstring tilePath = path;
-    tilePath.back() = L'r';
+    const std::wstring tilePath = PairedPath(path, L'r');
     int error = 0;
     fd_ = OpenRegularFile(WideToPath(tilePath), AnyFileSize, fileSize_, error);
     if (fd_ < 0) {

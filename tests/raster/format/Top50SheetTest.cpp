@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -110,6 +111,37 @@ TEST(Top50SheetTest, OpenTakesTheLastCharacterOfEitherExtension)
     EXPECT_FALSE(sheet.Open(L".mph"));
     EXPECT_FALSE(sheet.IsOpen());
     EXPECT_EQ(sheet.GetIdentity(), 0u);
+}
+
+// A pair named all in upper case, as copied from some media, opens from
+// either name and is found by the folder scan; the lower-case letter is
+// still taken first where both files exist.
+TEST(Top50SheetTest, UpperCasePairOpens)
+{
+    kvtest::TempFolder folder("kv-raster");
+    ASSERT_EQ(::mkdir(folder.Path("up").c_str(), 0700), 0);
+    CopySheet(folder, "map8", "up/MAP", ".MPH", ".MPR");
+    Top50Sheet sheet;
+    EXPECT_TRUE(sheet.Open(Wide(folder.Path("up/MAP.MPH"))));
+    EXPECT_NE(sheet.GetIdentity(), 0u);
+    std::vector<std::uint8_t> tile(sheet.GetRecord().tileBytes);
+    EXPECT_EQ(sheet.ReadTile(tile.data(), tile.size(), 0, 0), tile.size());
+    EXPECT_TRUE(sheet.Open(Wide(folder.Path("up/MAP.MPR"))));
+    EXPECT_EQ(ScanTop50Folder(Wide(folder.Path("up")), 0, 64,
+                              [](std::unique_ptr<Top50Sheet>& found, std::size_t) { return found && found->IsOpen(); }),
+              1u);
+
+    // Beside both a lower- and an upper-case tile file, the lower-case one.
+    CopySheet(folder, "map8", "both", ".MPH", ".MPR");
+    CopySheet(folder, "map8", "both", ".MPh", ".MPr");
+    const std::string upperTiles = folder.Path("both.MPR");
+    const int fd = ::open(upperTiles.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(sheet.Open(Wide(folder.Path("both.MPH"))));
+    // A lower-case name finds no upper-case file.
+    CopySheet(folder, "map8", "low", ".MPH", ".MPR");
+    EXPECT_FALSE(sheet.Open(Wide(folder.Path("low.MPr"))));
 }
 
 TEST(Top50SheetTest, HostileGeometryAndIndexFailTheOpen)
