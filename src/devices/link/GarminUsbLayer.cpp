@@ -160,8 +160,10 @@ bool GarminUsbLayer::ReceivePacket(GarminPacket& packet, bool& application)
             if (!CutPacket(next))
                 return false;  // shorter than its header announces
             queue_.push_back(std::move(next));
-            // One read may have brought more than one packet.
-            while (queue_.size() < 2 && accumulated_.size() >= HeaderSize && CutPacket(next))
+            // One read may have brought more than one packet. Once the pipe
+            // has fallen silent, every whole packet left joins the queue:
+            // nothing would read it from the accumulator later.
+            while ((queue_.size() < 2 || got == 0) && accumulated_.size() >= HeaderSize && CutPacket(next))
                 queue_.push_back(std::move(next));
         }
         if (got == 0) {

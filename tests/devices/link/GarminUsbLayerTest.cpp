@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,45 @@ TEST(GarminUsbLayer, ReadsAheadOnTheBulkPipeAfterDataAvailable)
     ASSERT_TRUE(open.layer->ReadPacket(read));
     EXPECT_EQ(std::string(read.data.begin(), read.data.end()), "two");
     EXPECT_FALSE(open.layer->HasPendingData());
+}
+
+TEST(GarminUsbLayer, EveryPacketOfOneBulkReadIsDelivered)
+{
+    // However many packets the device packs into its bulk reads, each is read in order and said
+    // to be pending until it is; none is left behind once the pipe falls silent.
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads;  // bulk reads before the empty one that ends the phase
+        std::vector<std::string> names;
+    };
+    auto packets = [](std::initializer_list<const char*> names) {
+        std::string bytes;
+        for (const char* name : names)
+            bytes += UsbPacket(Application, 35, name);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"three in one read", {packets({"a", "b", "c"})}, {"a", "b", "c"}},
+        {"four in one read", {packets({"a", "b", "c", "d"})}, {"a", "b", "c", "d"}},
+        {"five over two reads", {packets({"a", "b", "c"}), packets({"d", "e"})}, {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenLayer open;
+        ASSERT_TRUE(open.opened);
+        open.device->interrupt.push_back(UsbPacket(Transport, 2, ""));
+        for (const std::string& read : c.reads)
+            open.device->bulk.push_back(read);
+        open.device->bulk.push_back("");
+        // Read as identification does: one packet, then as long as more are said to be pending.
+        std::vector<std::string> got;
+        GarminPacket read;
+        ASSERT_TRUE(open.layer->ReadPacket(read));
+        got.emplace_back(read.data.begin(), read.data.end());
+        while (got.size() <= c.names.size() && open.layer->HasPendingData() && open.layer->ReadPacket(read))
+            got.emplace_back(read.data.begin(), read.data.end());
+        EXPECT_EQ(got, c.names);
+    }
 }
 
 TEST(GarminUsbLayer, AnEmptyFirstBulkReadIsSkippedUnlessStrict)
