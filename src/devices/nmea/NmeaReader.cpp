@@ -292,7 +292,10 @@ bool NmeaReader::ParseSentence()
         *p = '\0';
         fields_[fieldCount_++] = p + 1;
     }
-    if (fieldCount_ < 2 || std::strlen(fields_[0]) < 5)
+    // The address is a two-letter talker and the type; a maker's own
+    // sentences start with 'P' and are neither RMC nor GGA, whatever
+    // their name ends with.
+    if (fieldCount_ < 2 || std::strlen(fields_[0]) != 5 || fields_[0][0] == 'P')
         return false;
     const std::string_view type(fields_[0] + 2, 3);
     if (type == "RMC" && fieldCount_ >= 12) {

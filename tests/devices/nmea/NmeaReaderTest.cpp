@@ -119,6 +119,12 @@ TEST(NmeaReader, SentenceTypesAndFieldCounts)
         {rmc12, true},
         {rmc12.substr(0, rmc12.rfind(',')), false},  // 11 fields
         {"GNRMC" + rmc12.substr(5), true},           // any talker
+        {"BDGGA" + gga15.substr(5), true},
+        // A maker's own sentences are neither, whatever their name ends with: the
+        // configuration sentence of one maker has 15 fields.
+        {"PGRMC,A,218.8,100,6378137.000,298.257223563,0.0,0.0,0.0,A,3,1,1,4,30", false},
+        {"PXGGA" + gga15.substr(5), false},
+        {"GPRMCX" + rmc12.substr(5), false},  // another sentence's address
         {"GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00", false},
         {"GPRM", false},
         {"GPRMC", false},
