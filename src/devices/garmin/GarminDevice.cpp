@@ -117,16 +117,22 @@ bool GarminDevice::Identify()
     if (packet.data.size() > 4)
         description_.assign(packet.data.begin() + 4, packet.data.end());
     // The serial link cannot tell whether more is coming: there the loop
-    // ends with the first read that times out.
+    // ends with the first read that times out. A device still sending a
+    // stream asked for earlier (positions) never falls silent, so the loop
+    // also ends after a few packets that are no part of the identification.
+    int stray = 0;
     while (link_->HasPendingData()) {
         if (!ReadPacket(packet))
             break;
-        if (packet.id == ExtProductData)
+        if (packet.id == ExtProductData) {
             extended_.assign(packet.data.begin(), packet.data.end());
-        else if (packet.id == GarminProtocolTable::ProtocolArrayId)
+        } else if (packet.id == GarminProtocolTable::ProtocolArrayId) {
             protocols_.Parse(packet);
-        else
+        } else {
             AbortTransfer();
+            if (++stray == MaxStrayPackets)
+                break;
+        }
     }
     return true;
 }

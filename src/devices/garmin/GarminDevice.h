@@ -47,6 +47,9 @@ public:
     static constexpr std::uint16_t TransferComplete = 12;
     static constexpr std::uint16_t PvtData = 51;
     static constexpr std::uint16_t SatelliteData = 114;
+    // Identification gives up waiting for more after this many packets
+    // that are neither extended product data nor the protocol array.
+    static constexpr int MaxStrayPackets = 8;
 
     GarminDevice() = default;
     GarminDevice(const GarminDevice&) = delete;

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <poll.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,6 +92,62 @@ TEST(GarminDevice, IdentifiesTheDevice)
     device.Close();
     EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(device.GetProductId(), 0);
+}
+
+TEST(GarminDevice, IdentificationEndsThoughTheDeviceKeepsStreaming)
+{
+    // A device still sending the positions it was once asked for (a live check ends without
+    // stopping them) sends a packet well within every read's wait. Identification must come to
+    // an end while the stream goes on, instead of answering packet after packet for as long as
+    // the stream lasts; the far end gives up streaming only after 20 s, to tell a hang.
+    using Clock = std::chrono::steady_clock;
+    kvtest::PseudoTerminal line;
+    std::atomic<bool> openDone{false};
+    std::atomic<bool> streamRanOut{false};
+    std::thread far([&] {
+        kvtest::WireFrameReader reader;
+        std::vector<WirePacket> frames;
+        const std::vector<std::uint8_t> array = {'P', 0, 0, 'L', 1, 0, 'A', 10, 0, 'A', 0x20, 3, 'D', 0x20, 3};
+        const std::string product("\x9b\x01\xfa\0Streaming GPS\0", 18);
+        bool streaming = false;
+        const auto start = Clock::now();
+        auto lastPosition = start;
+        while (!openDone && Clock::now() - start < std::chrono::seconds(20)) {
+            pollfd p{line.FarEnd(), POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                char bytes[512];
+                const ssize_t got = ::read(line.FarEnd(), bytes, sizeof bytes);
+                if (got > 0)
+                    reader.Feed(bytes, static_cast<std::size_t>(got), frames);
+            }
+            for (const WirePacket& f : frames) {
+                if (f.id == 6) {
+                    if (!f.data.empty() && f.data[0] == 255)
+                        line.Send(kvtest::WireFrame(253, array));
+                    else if (!f.data.empty() && f.data[0] == 253)
+                        streaming = true;
+                    continue;
+                }
+                line.Send(kvtest::WireFrame(6, Le16(f.id)));
+                if (f.id == 254)
+                    line.Send(kvtest::WireFrame(255, Text(product)));
+            }
+            frames.clear();
+            if (streaming && Clock::now() - lastPosition > std::chrono::milliseconds(100)) {
+                line.Send(kvtest::WireFrame(51, std::vector<std::uint8_t>(64, 0)));
+                lastPosition = Clock::now();
+            }
+        }
+        streamRanOut = !openDone;
+    });
+    GarminDevice device;
+    const bool opened = device.OpenPath(line.Path());
+    openDone = true;
+    far.join();
+    EXPECT_FALSE(streamRanOut);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(device.GetProductId(), 411);
+    EXPECT_TRUE(device.GetProtocols().Has(800));
 }
 
 TEST(GarminDevice, AnswersNotSupportedForMissingProtocols)
