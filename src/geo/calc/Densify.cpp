@@ -240,8 +240,10 @@ std::uint64_t DensifyWithinLimit(const Wpts& source, Wpts& target, double maxLeg
         list.insert(leg.end, std::move(point));
         ++count;
         const double rest = leg.length - d;
+        // The azimuth turns along a geodesic or a great circle: the rest of
+        // the leg sets out from the new point with its own.
         if (rest > maxLeg)
-            heap.push({rest, leg.azimuth, leg.end});
+            heap.push({rest, Measure(**std::prev(leg.end), b, method).azimuth, leg.end});
     }
     target.DeleteAll();
     target.InsertFromList(list);

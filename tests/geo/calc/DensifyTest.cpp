@@ -188,6 +188,41 @@ TEST(DensifyWithinLimit, LongestLegsFirstWithInterpolatedValues)
     EXPECT_NEAR(GeoDistance(same[2]->lon, same[2]->lat, same[1]->lon, same[1]->lat, Ellipsoid), 2250.0 / 23.0, 1e-3);
 }
 
+// Every piece of a long leg lies on the leg's line, not only the first: the
+// azimuth turns along a geodesic and a great circle, so the later pieces
+// cannot go on with the azimuth from the leg's start. 60 N 0 E to 60 N 30 E
+// in three pieces; ellipsoid from geod +ellps=WGS84, great circle by slerp
+// of the unit vectors, rhumb line along the parallel.
+TEST(DensifyWithinLimit, LaterPiecesOfALongLegStayOnIt)
+{
+    struct Case {
+        GeodesyMethod method;
+        double lat[2], lon[2];
+    };
+    const Case cases[] = {
+        {GeodesyMethod::Ellipsoid, {60.757846869458, 60.757846869352}, {9.921471270202, 20.078528732608}},
+        {GeodesyMethod::GreatCircle, {60.756607245928, 60.756607245928}, {9.921472974500, 20.078527025500}},
+        {GeodesyMethod::RhumbLine, {60.0, 60.0}, {10.0, 20.0}},
+    };
+    for (const Case& c : cases) {
+        Wpts points;
+        points.Append(std::make_unique<Waypoint>());
+        points.Append(std::make_unique<Waypoint>());
+        points[0]->lat = 60.0;
+        points[0]->lon = 0.0;
+        points[1]->lat = 60.0;
+        points[1]->lon = 30.0;
+        Wpts target;
+        ASSERT_EQ(DensifyWithinLimit(points, target, 600000.0, c.method, AllPoints), 4u);
+        ASSERT_EQ(target.GetCount(), 4u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const Waypoint& p = *target[1 + k];
+            EXPECT_LT(GeoDistance(p.lon, p.lat, c.lon[k], c.lat[k], GeodesyMethod::Ellipsoid), 1e-3)
+                << "method " << static_cast<int>(c.method) << ", piece " << k + 1 << ": " << p.lat << ", " << p.lon;
+        }
+    }
+}
+
 // Times are rounded to whole seconds, halves upward.
 TEST(DensifyWithinLimit, TimesRoundHalvesUp)
 {
