@@ -362,6 +362,10 @@ double Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 // Angle between two unit vectors.
 double Angle(const Vec3& a, const Vec3& b) { return std::acos(std::clamp(Dot(a, b), -1.0, 1.0)); }
 
+// The same from the sine as well: it keeps its digits at small angles, where
+// the arc cosine rounds everything below about 1e-8 to 0.
+double SmallAngle(const Vec3& a, const Vec3& b) { return std::atan2(Norm(Cross(a, b)), Dot(a, b)); }
+
 Vec3 UnitVector(double latDeg, double lonDeg)
 {
     const double lat = latDeg * GeoDegToRad, lon = lonDeg * GeoDegToRad;
@@ -411,8 +415,12 @@ double CrossTrackAngle(double latA, double lonA, double latB, double lonB, doubl
             } else {
                 const Vec3 f = {t.x / w, t.y / w, t.z / w}; // foot of P on the circle
                 if (Dot(Cross(a, f), n) >= 0.0 && Dot(Cross(f, b), n) >= 0.0) {
-                    if (fraction) // two arc cosines that the distance alone does not need
+                    if (fraction) { // two arc cosines that the distance alone does not need
                         where = Angle(a, f) / Angle(a, b);
+                        // On a segment of a few centimetres they round to 0.
+                        if (!(where >= 0.0 && where <= 1.0))
+                            where = std::clamp(SmallAngle(a, f) / SmallAngle(a, b), 0.0, 1.0);
+                    }
                     angle = std::atan(std::fabs(Dot(n, p)) * l / w);
                 } else if (ArcProxy(b, f, n) <= ArcProxy(a, f, n)) {
                     where = 1.0;

@@ -381,3 +381,35 @@ TEST(Geodesy, CrossTrackAngle)
         EXPECT_EQ(CrossTrackAngle(c.latA, c.lonA, c.latB, c.lonB, c.latP, c.lonP), angle);
     }
 }
+
+// Segments of a few centimetres, as a track logged while standing has them:
+// the fraction is a number from 0 to 1, not the quotient of two arc cosines
+// that have both rounded to 0. Angle and foot are good to about 1e-8 rad this
+// close to zero, so the foot's place along the segment is checked to that.
+// References with 50 digits (mpmath): the foot of P on the circle through A
+// and B.
+TEST(Geodesy, CrossTrackFractionOfShortSegments)
+{
+    struct Case {
+        const char* what;
+        double latA, lonA, latB, lonB, latP, lonP;
+        double angle, fraction;
+    };
+    const Case cases[] = {
+        {"2 cm along a meridian", 47, 8, 47.0000002, 8, 47.0000001, 8.000001, 1.1903116854014091523e-8,
+         0.50000002176347146539},
+        {"2 mm along a meridian", 47, 8, 47.00000002, 8, 47.00000001, 8.00001, 1.1903116874064536519e-7,
+         0.50002176347147017403},
+        {"1 cm along the equator", 10, 20, 10, 20.0000001, 10.00001, 20.00000005, 1.7453292519936784188e-7, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double fraction = -1.0;
+        const double angle = CrossTrackAngle(c.latA, c.lonA, c.latB, c.lonB, c.latP, c.lonP, &fraction);
+        EXPECT_NEAR(angle, c.angle, 2e-8);
+        ASSERT_GE(fraction, 0.0);
+        ASSERT_LE(fraction, 1.0);
+        const double segment = GreatCircleDistance(c.lonA, c.latA, c.lonB, c.latB) / GeoSphereRadius;
+        EXPECT_NEAR(fraction * segment, c.fraction * segment, 2e-8);
+    }
+}
