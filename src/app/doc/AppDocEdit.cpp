@@ -259,10 +259,19 @@ bool CAppDoc::LinkPoints(const MetaItem& item, const IndexSet& children, const M
     // no place to link at.
     if (children.empty() || !InProject(m_project, item))
         return false;
+    // The new points come in before the chosen ones go: a segment that lost
+    // all its points first would leave its track with them, and the new points
+    // would land in a segment that is no longer there. Every chosen child
+    // stands n places further on after the insertion.
     auto macro = std::make_unique<CmdMacro>(Name(L"Link", item, children.size()));
-    macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, item, children));
-    macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, source,
-                                                static_cast<std::int64_t>(*children.begin())));
+    auto insert = std::make_unique<CmdInsertItems>(EmptyCmdName(), this, item, source,
+                                                   static_cast<std::int64_t>(*children.begin()));
+    const auto n = static_cast<IndexSet::Index>(source.GetChildCount());
+    IndexSet shifted;
+    for (IndexSet::Index i : children)
+        shifted.insert(i + n);
+    macro->Add(std::move(insert));
+    macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, item, shifted));
     return Run(std::move(macro));
 }
 
@@ -311,11 +320,14 @@ bool CAppDoc::BranchPoints(const MetaItem& target, const IndexSet& targetChildre
     if (!NamesChildren(target, targetChildren) || !NamesChildren(source, sourceChildren))
         return false;
     auto macro = std::make_unique<CmdMacro>(Name(L"Branch", target, targetChildren.size()));
+    // Each pair's new point comes in before the old one goes, which then
+    // stands one place further on: a one-point segment that lost its point
+    // first would leave its track, and the new point with it.
     auto s = sourceChildren.begin();
     for (IndexSet::Index t : targetChildren) {
-        macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, target, IndexSet{t}));
         macro->Add(std::make_unique<CmdInsertItems>(EmptyCmdName(), this, target, source, IndexSet{*s},
                                                     static_cast<std::int64_t>(t)));
+        macro->Add(std::make_unique<CmdDeleteItems>(EmptyCmdName(), this, target, IndexSet{t + 1}));
         ++s;
     }
     return Run(std::move(macro));

@@ -249,6 +249,14 @@ TEST_F(EditTest, CompositeEditsUndoToTheSameObjects)
              return doc->BranchPoints(MetaItem::OfRoute(R(0)), {0, 2}, MetaItem::OfRoute(R(1)), {0, 1});
          },
          "W0 W1 W2 | R0(d b e) R1(d e) | T0(p q r)(s) T1(t)"},
+        // The chosen points go before the new ones come: a segment that
+        // loses all of them must stay to take the new ones in.
+        {"link every point of a segment",
+         [this] { return doc->LinkPoints(Seg(0, 1), {0}, Seg(1, 0)); },
+         "W0 W1 W2 | R0(a b c) R1(d e) | T0(p q r)(t) T1(t)"},
+        {"branch the only point of a segment",
+         [this] { return doc->BranchPoints(Seg(0, 1), {0}, Seg(1, 0), {0}); },
+         "W0 W1 W2 | R0(a b c) R1(d e) | T0(p q r)(t) T1(t)"},
         {"deleting the last point of a segment removes the segment",
          [this] { return doc->DeleteItem(Seg(0, 1), {0}, false); },
          "W0 W1 W2 | R0(a b c) R1(d e) | T0(p q r) T1(t)"},
