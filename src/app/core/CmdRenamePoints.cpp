@@ -8,6 +8,9 @@
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::int64_t SystemClock()
@@ -139,40 +142,63 @@ void CmdRenamePoints::MakePreview(Wpts& preview) const
     }
 }
 
-void CmdRenamePoints::Exchange()
+void CmdRenamePoints::Exchange(bool backwards)
 {
     const bool names = (m_scheme.switches & RenamingScheme::ChangeName) != 0;
     const bool comments = (m_scheme.switches & RenamingScheme::ChangeComment) != 0;
     const bool symbols = (m_scheme.switches & RenamingScheme::ChangeSymbol) != 0;
-    const std::unique_ptr<IMetaIterator> walk = Walk();
-    bool changed = false;
-    for (std::size_t i = 0; i < m_values.size() && walk->Next(); ++i) {
-        Waypoint* point = walk->GetWaypoint();
-        const MetaItem& container = walk->GetContainer();
-        if (point != nullptr) {
-            Values& values = m_values[i];
-            if (names && values.name != point->name) {
-                values.name.swap(point->name);
-                changed = true;
+
+    // The points in walk order, and whether each is a track point.
+    std::vector<Waypoint*> points;
+    std::vector<char> trackPoint;
+    points.reserve(m_values.size());
+    trackPoint.reserve(m_values.size());
+    {
+        const std::unique_ptr<IMetaIterator> walk = Walk();
+        for (std::size_t i = 0; i < m_values.size() && walk->Next(); ++i) {
+            points.push_back(walk->GetWaypoint());
+            trackPoint.push_back(IsTrackPoint(walk->GetContainer()) ? 1 : 0);
+        }
+    }
+
+    std::vector<char> changed(points.size(), 0);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const std::size_t i = backwards ? points.size() - 1 - k : k;
+        Waypoint* point = points[i];
+        if (point == nullptr)
+            continue;
+        Values& values = m_values[i];
+        if (names && values.name != point->name) {
+            values.name.swap(point->name);
+            changed[i] = 1;
+        }
+        if (trackPoint[i] == 0) {
+            if (comments && values.comment != point->comment) {
+                values.comment.swap(point->comment);
+                changed[i] = 1;
             }
-            if (!IsTrackPoint(container)) {
-                if (comments && values.comment != point->comment) {
-                    values.comment.swap(point->comment);
-                    changed = true;
-                }
-                if (symbols && values.symbol != point->symbol) {
-                    std::swap(values.symbol, point->symbol);
-                    changed = true;
-                }
+            if (symbols && values.symbol != point->symbol) {
+                std::swap(values.symbol, point->symbol);
+                changed[i] = 1;
             }
         }
+    }
+
+    // One hint for every container with a changed point, in walk order.
+    if (m_view == nullptr)
+        return;
+    const std::unique_ptr<IMetaIterator> walk = Walk();
+    bool any = false;
+    for (std::size_t i = 0; i < points.size() && walk->Next(); ++i) {
+        any = any || changed[i] != 0;
         if (walk->IsLastInContainer()) {
-            if (changed && m_view != nullptr) {
+            const MetaItem& container = walk->GetContainer();
+            if (any) {
                 CUpdateHint hint(container, IndexSet::FromRange(0, container.GetChildCount()));
                 m_view->UpdateAllViews(HintCode::PointsChanged, &hint);
                 m_view->SetModified();
             }
-            changed = false;
+            any = false;
         }
     }
 }
@@ -181,14 +207,14 @@ bool CmdRenamePoints::Do()
 {
     if (GetState() == New)
         ComputeNewValues(m_values);
-    Exchange();
+    Exchange(false);
     SetState(Done);
     return true;
 }
 
 bool CmdRenamePoints::Undo()
 {
-    Exchange();
+    Exchange(true);
     SetState(Undone);
     return true;
 }

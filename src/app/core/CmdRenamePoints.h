@@ -49,7 +49,10 @@ public:
 
 private:
     std::unique_ptr<IMetaIterator> Walk() const;
-    void Exchange();
+    // Swaps the stored values with the points' own. Undo runs backwards: a
+    // selection may reach a point twice, and only the reverse order of Do's
+    // swaps gives back what the point held before.
+    void Exchange(bool backwards);
 
     IDocView* m_view;
     bool m_selectionTarget;

@@ -266,3 +266,41 @@ TEST_F(RenameTest, PreviewCopiesThePointsWithTheNewValues)
 }
 
 } // namespace
+
+// A selection may reach a point twice: through its route and on its own.
+// Undo must give back what the point held before, whatever the second visit
+// wrote.
+TEST_F(RenameTest, UndoRestoresAPointTheSelectionReachesTwice)
+{
+    Route* route = AddRoute(project, L"R", {L"a", L"b"});
+    (*route)[0]->symbol = 3;
+    (*route)[0]->comment = L"keep";
+    ItemPointSelections selection;
+    selection.push_back({Routes(), IndexSet{0}});
+    selection.push_back({MetaItem::OfRoute(route), IndexSet{0}});
+    const struct {
+        const char* what;
+        std::wstring names;
+        unsigned switches;
+    } cases[] = {
+        {"the two visits write the same symbol", L"%n", RenamingScheme::ChangeSymbol},
+        {"the two visits write different names", L"%i", RenamingScheme::ChangeName},
+        {"names, comments and symbols", L"x%i",
+         RenamingScheme::ChangeName | RenamingScheme::ChangeComment | RenamingScheme::ChangeSymbol},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenamingScheme scheme = Scheme(c.names, c.switches);
+        scheme.commentPattern = L"c%i";
+        scheme.symbol = 7;
+        ASSERT_TRUE(Run(std::make_unique<CmdRenamePoints>(L"Rename points", &view, selection, scheme)));
+        const Waypoint renamed = *(*route)[0];
+        ASSERT_TRUE(processor.Undo());
+        EXPECT_EQ(Names(*route), "a b");
+        EXPECT_EQ((*route)[0]->symbol, 3);
+        EXPECT_EQ(std::wstring((*route)[0]->comment), L"keep");
+        ASSERT_TRUE(processor.Redo());
+        EXPECT_TRUE(*(*route)[0] == renamed);
+        ASSERT_TRUE(processor.Undo());
+    }
+}
