@@ -201,6 +201,11 @@ bool CAppDoc::ObtainElevations(Wpts& points, const IndexSet& selection, bool off
 
 bool CAppDoc::SmoothElevation(const ItemPointSelections& selection)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!std::all_of(selection.begin(), selection.end(),
+                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+        return false;
     const double recommended = m_settings.ElevSmoothRadius;
     const std::wstring prompt =
         L"Please insert the smoothing radius in meter (recommended: " + FormatWhole(recommended) + L")";

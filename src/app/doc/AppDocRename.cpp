@@ -5,6 +5,7 @@
 #include "app/core/CmdRenamePoints.h"
 #include "app/docapi/DocUi.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -15,6 +16,10 @@ const wchar_t* const RenameCommandName = L"Rename points";
 
 bool CAppDoc::RenamePoints(const MetaItem& item)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!item.IsInProject(m_project))
+        return false;
     RenamingScheme scheme;
     if (!m_ui.PromptPointRenaming(&item, nullptr, scheme))
         return false;
@@ -23,6 +28,11 @@ bool CAppDoc::RenamePoints(const MetaItem& item)
 
 bool CAppDoc::RenameSelectedPoints(const ItemPointSelections& selection)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!std::all_of(selection.begin(), selection.end(),
+                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+        return false;
     RenamingScheme scheme;
     if (!m_ui.PromptPointRenaming(nullptr, &selection, scheme))
         return false;

@@ -12,6 +12,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +50,11 @@ bool ParseTimeOffsetText(const std::wstring& text, std::int64_t& seconds)
 
 bool CAppDoc::CorrectTimestamps(const ItemPointSelections& selection)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!std::all_of(selection.begin(), selection.end(),
+                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+        return false;
     const std::wstring name = CommandName(CmdId::ProjectTimestampCorrection);
     const IDocUi::InputCheck check = [](const std::wstring& text) {
         std::int64_t seconds = 0;

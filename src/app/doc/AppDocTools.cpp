@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -78,6 +79,11 @@ MetaItem ElementOf(const MetaItem& list, std::size_t index)
 
 bool CAppDoc::SimplifyByMaxPoints(const ItemPointSelections& selection)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!std::all_of(selection.begin(), selection.end(),
+                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+        return false;
     WayTexts texts{};
     if (!ChooseTexts(selection, {RoutePointsPrompt, L"Simplify route"}, {TrackPointsPrompt, L"Simplify track"},
                      {PointsPrompt, L"Simplify track/route"}, texts))
@@ -102,6 +108,11 @@ bool CAppDoc::SimplifyByMaxPoints(const ItemPointSelections& selection)
 
 bool CAppDoc::SplitByMaxPoints(const ItemPointSelections& selection)
 {
+    // A view may still name an element that has left the project; a step on
+    // it would change what the history holds.
+    if (!std::all_of(selection.begin(), selection.end(),
+                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+        return false;
     WayTexts texts{};
     if (!ChooseTexts(selection, {RoutePointsPrompt, L"Split route"}, {TrackPointsPrompt, L"Split track"},
                      {PointsPrompt, L"Split track/route"}, texts))

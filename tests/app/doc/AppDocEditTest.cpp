@@ -3,6 +3,7 @@
 #include "support/app/core/StructureFixtures.h"
 
 #include "app/doc/Clipboard.h"
+#include "app/docapi/RenamingScheme.h"
 #include "filters/core/DeviceTraits.h"
 #include "filters/gpx/FilterGPX.h"
 #include "geo/model/Waypoint.h"
@@ -59,6 +60,13 @@ protected:
     MetaItem Waypoints() { return MetaItem::WaypointList(&Project().waypoints); }
     MetaItem Routes() { return MetaItem::RouteList(&Project().routes); }
     MetaItem Tracks() { return MetaItem::TrackList(&Project().tracks); }
+    static RenamingScheme RenameScheme()
+    {
+        RenamingScheme scheme;
+        scheme.namePattern = L"N%i";
+        scheme.switches = RenamingScheme::ChangeName;
+        return scheme;
+    }
     MetaItem Seg(std::size_t track, std::size_t segment)
     {
         return MetaItem::TrackSegment((*T(track))[segment], T(track));
@@ -535,6 +543,37 @@ TEST_F(EditTest, ElementsThatLeftTheProjectAreRefused)
         {"ShowExclusively", [this](const MetaItem& m) { return doc->ShowExclusively({{m, {}}}); }},
         {"ConvertToRoutes", [this](const MetaItem& m) { return doc->ConvertToRoutes(m, {0}, true); }},
         {"ConvertToTracks", [this](const MetaItem& m) { return doc->ConvertToTracks(m, {0}, true); }},
+        // The tools that ask first: the answers are there, the element is not.
+        {"RenamePoints",
+         [this](const MetaItem& m) {
+             ui.renamingAnswers = {RenameScheme()};
+             return doc->RenamePoints(m);
+         }},
+        {"RenameSelectedPoints",
+         [this](const MetaItem& m) {
+             ui.renamingAnswers = {RenameScheme()};
+             return doc->RenameSelectedPoints({{m, {0}}});
+         }},
+        {"CorrectTimestamps",
+         [this](const MetaItem& m) {
+             ui.inputAnswers = {L"+0 01:00:00"};
+             return doc->CorrectTimestamps({{m, {0}}});
+         }},
+        {"SimplifyByMaxPoints",
+         [this](const MetaItem& m) {
+             ui.inputAnswers = {L"2"};
+             return doc->SimplifyByMaxPoints({{m, {0}}});
+         }},
+        {"SplitByMaxPoints",
+         [this](const MetaItem& m) {
+             ui.inputAnswers = {L"2"};
+             return doc->SplitByMaxPoints({{m, {0}}});
+         }},
+        {"SmoothElevation",
+         [this](const MetaItem& m) {
+             ui.inputAnswers = {L"100"};
+             return doc->SmoothElevation({{m, {}}});
+         }},
     };
     for (const Stale& stale : stales) {
         for (const auto& [name, op] : ops) {
