@@ -509,7 +509,7 @@ TEST_F(EditTest, ElementsThatLeftTheProjectAreRefused)
              return point;
          }},
         {"a list of another project",
-         [this] {
+         [] {
              static ProjectContent other;
              return MetaItem::RouteList(&other.routes);
          }},
