@@ -52,11 +52,7 @@ bool InProject(const ProjectContent& project, const MetaItem& item) { return ite
 
 bool InProject(const ProjectContent& project, const ItemPointSelections& selection)
 {
-    for (const ItemPointSelection& entry : selection) {
-        if (!entry.item.IsInProject(project))
-            return false;
-    }
-    return true;
+    return AllInProject(selection, project);
 }
 
 // Every index of the set names a child of the item (an empty set does).

@@ -203,8 +203,7 @@ bool CAppDoc::SmoothElevation(const ItemPointSelections& selection)
 {
     // A view may still name an element that has left the project; a step on
     // it would change what the history holds.
-    if (!std::all_of(selection.begin(), selection.end(),
-                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+    if (!AllInProject(selection, m_project))
         return false;
     const double recommended = m_settings.ElevSmoothRadius;
     const std::wstring prompt =

@@ -5,7 +5,6 @@
 #include "app/core/CmdRenamePoints.h"
 #include "app/docapi/DocUi.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,8 +29,7 @@ bool CAppDoc::RenameSelectedPoints(const ItemPointSelections& selection)
 {
     // A view may still name an element that has left the project; a step on
     // it would change what the history holds.
-    if (!std::all_of(selection.begin(), selection.end(),
-                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+    if (!AllInProject(selection, m_project))
         return false;
     RenamingScheme scheme;
     if (!m_ui.PromptPointRenaming(nullptr, &selection, scheme))

@@ -12,7 +12,6 @@
 
 #include <boost/regex.hpp>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,8 +51,7 @@ bool CAppDoc::CorrectTimestamps(const ItemPointSelections& selection)
 {
     // A view may still name an element that has left the project; a step on
     // it would change what the history holds.
-    if (!std::all_of(selection.begin(), selection.end(),
-                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+    if (!AllInProject(selection, m_project))
         return false;
     const std::wstring name = CommandName(CmdId::ProjectTimestampCorrection);
     const IDocUi::InputCheck check = [](const std::wstring& text) {

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -81,8 +80,7 @@ bool CAppDoc::SimplifyByMaxPoints(const ItemPointSelections& selection)
 {
     // A view may still name an element that has left the project; a step on
     // it would change what the history holds.
-    if (!std::all_of(selection.begin(), selection.end(),
-                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+    if (!AllInProject(selection, m_project))
         return false;
     WayTexts texts{};
     if (!ChooseTexts(selection, {RoutePointsPrompt, L"Simplify route"}, {TrackPointsPrompt, L"Simplify track"},
@@ -110,8 +108,7 @@ bool CAppDoc::SplitByMaxPoints(const ItemPointSelections& selection)
 {
     // A view may still name an element that has left the project; a step on
     // it would change what the history holds.
-    if (!std::all_of(selection.begin(), selection.end(),
-                     [this](const ItemPointSelection& entry) { return entry.item.IsInProject(m_project); }))
+    if (!AllInProject(selection, m_project))
         return false;
     WayTexts texts{};
     if (!ChooseTexts(selection, {RoutePointsPrompt, L"Split route"}, {TrackPointsPrompt, L"Split track"},

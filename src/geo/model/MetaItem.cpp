@@ -342,6 +342,15 @@ IndexSet& FindOrAddSelection(ItemPointSelections& selections, const MetaItem& it
     return selections.back().indices;
 }
 
+bool AllInProject(const ItemPointSelections& selections, const ProjectContent& project)
+{
+    for (const ItemPointSelection& entry : selections) {
+        if (!entry.item.IsInProject(project))
+            return false;
+    }
+    return true;
+}
+
 std::size_t CountSelectedPoints(const ItemPointSelections& selections)
 {
     std::size_t n = 0;

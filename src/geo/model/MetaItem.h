@@ -137,3 +137,6 @@ IndexSet& FindOrAddSelection(ItemPointSelections& selections, const MetaItem& it
 
 // The number of points below every selected child of every entry.
 std::size_t CountSelectedPoints(const ItemPointSelections& selections);
+
+// Whether every entry's element is part of the project (MetaItem::IsInProject).
+bool AllInProject(const ItemPointSelections& selections, const ProjectContent& project);
