@@ -8,6 +8,8 @@
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -148,9 +150,11 @@ void CmdRenamePoints::Exchange(bool backwards)
     const bool comments = (m_scheme.switches & RenamingScheme::ChangeComment) != 0;
     const bool symbols = (m_scheme.switches & RenamingScheme::ChangeSymbol) != 0;
 
-    // The points in walk order, and whether each is a track point.
+    // The points in walk order, whether each is a track point, and where
+    // each container's points end (the index past its last, and the container).
     std::vector<Waypoint*> points;
     std::vector<char> trackPoint;
+    std::vector<std::pair<std::size_t, MetaItem>> containerEnds;
     points.reserve(m_values.size());
     trackPoint.reserve(m_values.size());
     {
@@ -158,6 +162,8 @@ void CmdRenamePoints::Exchange(bool backwards)
         for (std::size_t i = 0; i < m_values.size() && walk->Next(); ++i) {
             points.push_back(walk->GetWaypoint());
             trackPoint.push_back(IsTrackPoint(walk->GetContainer()) ? 1 : 0);
+            if (walk->IsLastInContainer())
+                containerEnds.emplace_back(i + 1, walk->GetContainer());
         }
     }
 
@@ -187,19 +193,15 @@ void CmdRenamePoints::Exchange(bool backwards)
     // One hint for every container with a changed point, in walk order.
     if (m_view == nullptr)
         return;
-    const std::unique_ptr<IMetaIterator> walk = Walk();
-    bool any = false;
-    for (std::size_t i = 0; i < points.size() && walk->Next(); ++i) {
-        any = any || changed[i] != 0;
-        if (walk->IsLastInContainer()) {
-            const MetaItem& container = walk->GetContainer();
-            if (any) {
-                CUpdateHint hint(container, IndexSet::FromRange(0, container.GetChildCount()));
-                m_view->UpdateAllViews(HintCode::PointsChanged, &hint);
-                m_view->SetModified();
-            }
-            any = false;
+    std::size_t from = 0;
+    for (const auto& [end, container] : containerEnds) {
+        if (std::any_of(changed.begin() + static_cast<std::ptrdiff_t>(from),
+                        changed.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c != 0; })) {
+            CUpdateHint hint(container, IndexSet::FromRange(0, container.GetChildCount()));
+            m_view->UpdateAllViews(HintCode::PointsChanged, &hint);
+            m_view->SetModified();
         }
+        from = end;
     }
 }
 
