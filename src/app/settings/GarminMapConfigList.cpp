@@ -85,9 +85,11 @@ std::vector<TitledGarminMapConfig> ParseGarminMapConfigs(const std::wstring& tex
                 return configs;
             break;
         case 1:
-            if (value.empty())
-                return configs;
+            // A title of blanks is as empty as the stored list shows it.
             title = value;
+            TrimRightInPlace(title);
+            if (title.empty())
+                return configs;
             break;
         case 2: scratch.mapPath = value; break;
         case 3: scratch.typPath = value; break;
@@ -112,7 +114,6 @@ std::vector<TitledGarminMapConfig> ParseGarminMapConfigs(const std::wstring& tex
         case 8: scratch.typMode = ReadInt(value); break;
         default:
             scratch.flags = ReadInt(value);
-            TrimRightInPlace(title);
             scratch.TrimRight();
             configs.emplace_back(title, scratch);
             field = 0; // the next field is a title
@@ -128,7 +129,9 @@ std::wstring FormatGarminMapConfigs(const std::vector<TitledGarminMapConfig>& co
     std::wstring out;
     AppendField(out, L"4");
     for (const auto& [title, config] : configs) {
+        // The title as it reads back: one of blanks would end the list.
         std::wstring name = title;
+        TrimRightInPlace(name);
         if (name.empty())
             name = FirstMapName(config.mapPath);
         if (name.empty())

@@ -13,7 +13,8 @@ using TitledGarminMapConfig = std::pair<std::wstring, GarminMapConfig>;
 // fields each ended by a NUL character, then one more NUL. The first field is
 // the version ("4"); then per configuration the title, map path, TYP path,
 // TYP filter, tile filter (from version 3), details, font scale (from
-// version 4), TYP mode and flags. An empty title ends the list.
+// version 4), TYP mode and flags. A title that is empty or only white space
+// ends the list.
 
 // The configurations of the text, titles and texts without trailing white
 // space. A text that is empty or older than version 2 holds none; one that
@@ -21,8 +22,8 @@ using TitledGarminMapConfig = std::pair<std::wstring, GarminMapConfig>;
 // are not decimal read as 0.
 std::vector<TitledGarminMapConfig> ParseGarminMapConfigs(const std::wstring& text);
 
-// The text of the configurations, as version 4. An untitled configuration is
-// written under the file name of its first map item, so that it does not end
+// The text of the configurations, as version 4. An untitled configuration (or
+// one titled with white space only) is written under the file name of its first map item, so that it does not end
 // the list for the ones after it; without a map path it is left out.
 std::wstring FormatGarminMapConfigs(const std::vector<TitledGarminMapConfig>& configs);
 

@@ -119,6 +119,36 @@ TEST(GarminMapConfigListTest, AnUntitledConfigurationNoLongerEndsTheList)
     EXPECT_EQ(read[3], configs[4]);
 }
 
+TEST(GarminMapConfigListTest, ATitleOfBlanksIsAsEmptyAsAnUntitledOne)
+{
+    const GarminMapConfig noMap = Config(L"", 75, 100, 1, 255);
+    const std::vector<std::wstring> first = {L"4", L"A", L"a.img", L"", L"", L"", L"75", L"100", L"1", L"255"};
+    for (const std::wstring& blanks : {L" "s, L"\t"s, L"  \t "s}) {
+        // Stored by hand: the blank title ends the list, as an empty one does.
+        std::vector<std::wstring> stored = first;
+        for (const std::wstring& field : {blanks, L"b.img"s, L""s, L""s, L""s, L"50"s, L"100"s, L"1"s, L"255"s})
+            stored.push_back(field);
+        const std::vector<TitledGarminMapConfig> read = ParseGarminMapConfigs(Fields(stored));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].first, L"A");
+
+        // Written by us: named after its map, or left out without one, and the
+        // ones after it survive; what was written reads back and writes the same.
+        const std::vector<TitledGarminMapConfig> configs = {
+            {blanks, Config(L"/maps/two.img", 75, 100, 1, 255)},
+            {blanks, noMap},
+            {L"Last", Config(L"/maps/four.img", 75, 100, 1, 255)},
+        };
+        const std::wstring text = FormatGarminMapConfigs(configs);
+        const std::vector<TitledGarminMapConfig> back = ParseGarminMapConfigs(text);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].first, L"two.img");
+        EXPECT_EQ(back[0].second, configs[0].second);
+        EXPECT_EQ(back[1], configs[2]);
+        EXPECT_EQ(FormatGarminMapConfigs(back), text);
+    }
+}
+
 TEST(GarminMapConfigListTest, TheFirstEqualConfigurationIsFoundAndCaseMatters)
 {
     const std::vector<TitledGarminMapConfig> configs = {
