@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -265,23 +266,14 @@ std::string Numbered(const char* format, int i)
 
 class ByteSink {
 public:
-    explicit ByteSink(std::string& out) : out_(out) {}
-    void U16(std::uint32_t v)
-    {
-        out_.push_back(static_cast<char>(v & 0xFF));
-        out_.push_back(static_cast<char>(v >> 8 & 0xFF));
-    }
-    void U32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            out_.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
-    }
+    ByteSink(std::string& out, bool bigEndian) : out_(out), bigEndian_(bigEndian) {}
+    void U16(std::uint32_t v) { Put(v, 2); }
+    void U32(std::uint32_t v) { Put(v, 4); }
     void F64(double d)
     {
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            out_.push_back(static_cast<char>(bits >> (8 * i) & 0xFF));
+        Put(bits, 8);
     }
     void Zeros(std::size_t n) { out_.append(n, '\0'); }
     void Head(std::uint16_t tag, std::uint16_t type, std::uint32_t count)
@@ -292,21 +284,28 @@ public:
     }
     std::size_t Size() const { return out_.size(); }
     // Overwrites at an absolute position (the projection block's fields).
-    void PutU16At(std::size_t at, std::uint32_t v)
-    {
-        out_[at] = static_cast<char>(v & 0xFF);
-        out_[at + 1] = static_cast<char>(v >> 8 & 0xFF);
-    }
+    void PutU16At(std::size_t at, std::uint32_t v) { PutAt(at, v, 2); }
     void PutF64At(std::size_t at, double d)
     {
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            out_[at + i] = static_cast<char>(bits >> (8 * i) & 0xFF);
+        PutAt(at, bits, 8);
     }
 
 private:
+    void Put(std::uint64_t v, std::size_t bytes)
+    {
+        out_.append(bytes, '\0');
+        PutAt(out_.size() - bytes, v, bytes);
+    }
+    void PutAt(std::size_t at, std::uint64_t v, std::size_t bytes)
+    {
+        for (std::size_t i = 0; i < bytes; ++i)
+            out_[at + (bigEndian_ ? bytes - 1 - i : i)] = static_cast<char>(v >> (8 * i) & 0xFF);
+    }
+
     std::string& out_;
+    bool bigEndian_;
 };
 
 } // namespace
@@ -329,6 +328,9 @@ bool ParseTop50BinaryHeader(Top50HeaderRecord& record, const std::uint8_t* data,
         return false;
     const bool big = data[0] == 'M';
     record.bigEndian = big ? 1 : 0;
+    // The binary form has no record for the text form's sheet-information
+    // flag; the writer keeps it in the third byte, which readers pass over.
+    record.sheetInfo = data[2] == 1 && data[3] == 0 ? 1 : 0;
     const std::uint8_t* p = data + 4;
     bool ended = false;
     while (p != end) {
@@ -520,9 +522,12 @@ bool ReadTop50HeaderFile(Top50HeaderRecord& record, const std::wstring& path)
 
 void WriteTop50Header(const Top50HeaderRecord& record, std::string& out)
 {
-    ByteSink sink(out);
-    out.append("II", 2);
-    sink.Zeros(2);
+    // A sheet keeps its byte order: the tile index is read in the header's.
+    const bool big = record.bigEndian != 0;
+    ByteSink sink(out, big);
+    out.append(big ? "MM" : "II", 2);
+    out.push_back(record.sheetInfo ? '\1' : '\0');
+    sink.Zeros(1);
 
     sink.Head(100, 300, 1);
     sink.U32(static_cast<std::uint32_t>(record.tileWidth));
@@ -580,7 +585,8 @@ void WriteTop50Header(const Top50HeaderRecord& record, std::string& out)
         sink.Head(130, 4, 1);
         sink.U32(static_cast<std::uint32_t>(record.scale));
     }
-    if (record.pixelsPerMm != 0) {
+    // A negative zero is written too, so that it reads back bit for bit.
+    if (record.pixelsPerMm != 0 || std::signbit(record.pixelsPerMm)) {
         sink.Head(131, 5, 1);
         sink.F64(record.pixelsPerMm);
     }

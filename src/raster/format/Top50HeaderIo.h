@@ -9,7 +9,7 @@
 // Readers and the writer of sheet header files ("*.mph"). Two forms are read:
 // the tagged binary form ("II" little-endian, "MM" big-endian) and the text
 // form (an INI-like text beginning with "["). Only the binary form is written,
-// always little-endian.
+// in the byte order the record names (that of its tile file).
 
 // Zeroes the record and parses the bytes by their first characters; false
 // for fewer than 4 bytes or an unknown form.
@@ -25,8 +25,9 @@ bool ParseTop50IniHeader(Top50HeaderRecord& record, const std::uint8_t* data, co
 // ReadTop50Header over the whole file at the path.
 bool ReadTop50HeaderFile(Top50HeaderRecord& record, const std::wstring& path);
 
-// Appends the binary form of the record: "II", two zero bytes and the tagged
-// records in a fixed order.
+// Appends the binary form of the record: "II" (or "MM" for a big-endian
+// sheet), the sheet-information flag as a byte, a zero byte and the tagged
+// records in a fixed order. Every field of a parsed record reads back as it was.
 void WriteTop50Header(const Top50HeaderRecord& record, std::string& out);
 
 // Writes the binary form to the path; the old file stays as it was

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace kvtest::raster;
 
@@ -83,6 +85,101 @@ TEST(Top50HeaderTest, WrittenFileReadsBackAndSurvivesTheGermanLocale)
     ASSERT_TRUE(ReadTop50HeaderFile(back, path));
     EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
     EXPECT_FALSE(ReadTop50HeaderFile(back, PathToWide(folder.Path("missing.mph"))));
+}
+
+TEST(Top50HeaderTest, EveryFieldOfAParsedHeaderReadsBackAfterWriting)
+{
+    // Records as the readers give them, each field set to a value of its own.
+    auto text = [](const std::string& from, const std::string& to) {
+        std::string bytes = SheetFixtureBytes("text.mph");
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    auto filled = [](std::uint32_t projection, bool big, bool sheetInfo) {
+        Top50HeaderRecord r;
+        std::memset(&r, 0, sizeof r);
+        std::memset(r.name, 'n', Top50HeaderRecord::MaxNameLength);
+        r.bigEndian = big ? 1 : 0;
+        r.mapKind = Top50KindOverview;
+        r.compression = 3;
+        r.geoReferenced = 1;
+        r.sheetInfo = sheetInfo ? 1 : 0;
+        r.tileWidth = 300;
+        r.tileHeight = 200;
+        r.tilesAcross = 7;
+        r.tilesDown = 5;
+        r.bitsPerPixel = 24;
+        DeriveTop50Sizes(r);
+        r.datum = Top50DatumMgi;
+        r.projectionWord2 = 0xA5A5A5A5u;
+        r.projection = projection;
+        if (projection == Top50ProjLambert) {
+            r.lambertParallel1 = 46;
+            r.lambertParallel2 = 49;
+            r.lambertMeridian = 13.333333;
+        } else if (projection == Top50ProjPolynomial) {
+            r.coefficientsPerRow = 10;
+            r.coefficientRows = 4;
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 10; ++c)
+                    r.coefficients[row][c] = (row + 1) * 1e-3 + c;
+        } else {
+            r.metresPerPixelEast = 2.5;
+            r.metresPerPixelNorth = -1.25;
+            r.meridian = -33;
+        }
+        r.scale = -50000;
+        r.pixelsPerMm = -0.0;
+        r.gridEast = 25;
+        r.gridNorth = -30;
+        r.refPointCount = Top50HeaderRecord::MaxRefPoints;
+        for (int i = 0; i < Top50HeaderRecord::MaxRefPoints; ++i)
+            r.refPoints[i] = {i - 5, 7 * i, i % 9, -i, 1e6 + i / 3.0, -4.5e6 - i};
+        r.colourCount = Top50HeaderRecord::MaxColours;
+        for (int i = 0; i < Top50HeaderRecord::MaxColours; ++i)
+            r.palette[i][0] = static_cast<std::uint8_t>(i), r.palette[i][1] = static_cast<std::uint8_t>(255 - i),
+            r.palette[i][2] = static_cast<std::uint8_t>(i * 7);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        Top50HeaderRecord record;
+    };
+    std::vector<Case> cases;
+    for (const auto& [what, bytes] : {std::pair<const char*, std::string>{"binary", SheetFixtureBytes("map8.mph")},
+                                      {"big-endian binary", SheetFixtureBytes("map8mm.mph")},
+                                      {"text", SheetFixtureBytes("text.mph")},
+                                      {"text with sheet information", text("BlattInfo=FALSE", "BlattInfo=TRUE")},
+                                      {"big-endian text", text("Endian = II", "Endian = MM")}}) {
+        Case c{what, {}};
+        ASSERT_TRUE(ParseHeader(c.record, bytes)) << what;
+        cases.push_back(c);
+    }
+    for (const std::uint32_t projection : {Top50ProjUtm, Top50ProjLambert, Top50ProjPolynomial, Top50ProjWebMercator})
+        for (const bool big : {false, true})
+            for (const bool sheetInfo : {false, true})
+                cases.push_back({"filled", filled(projection, big, sheetInfo)});
+    cases.push_back({"not geo-referenced", filled(Top50ProjBmn, false, false)});
+    cases.back().record.geoReferenced = 0;
+
+    ASSERT_EQ(cases[3].record.sheetInfo, 1);
+    ASSERT_EQ(cases[4].record.bigEndian, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", projection " + std::to_string(c.record.projection) + ", big "
+                     + std::to_string(c.record.bigEndian) + ", sheet info " + std::to_string(c.record.sheetInfo));
+        std::string written;
+        WriteTop50Header(c.record, written);
+        EXPECT_EQ(written.substr(0, 2), c.record.bigEndian ? "MM" : "II");
+        Top50HeaderRecord back;
+        ASSERT_TRUE(ParseHeader(back, written));
+        EXPECT_EQ(back.sheetInfo, c.record.sheetInfo);
+        EXPECT_EQ(back.bigEndian, c.record.bigEndian);
+        EXPECT_EQ(std::memcmp(&back, &c.record, sizeof back), 0);
+        EXPECT_EQ(Top50RecordCrc(back), Top50RecordCrc(c.record));
+        std::string again;
+        WriteTop50Header(back, again);
+        EXPECT_EQ(again, written);
+    }
 }
 
 TEST(Top50HeaderTest, BinaryRecordRules)

@@ -48,11 +48,20 @@ void WriteAt(const std::string& path, std::uint64_t offset, const void* data, st
 
 TEST(Top50SheetTest, TilesOfBothByteOrdersMatchThePictures)
 {
+    // Also with the header read and written back by us: the tile index keeps
+    // being read in the sheet's byte order, and the sheet keeps its identity.
+    for (const bool rewritten : {false, true})
     for (const char* name : {"map8", "map8mm"}) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string(name) + (rewritten ? ", header rewritten" : ""));
         kvtest::TempFolder folder("kv-raster");
+        const std::string header = CopySheet(folder, name, "s");
+        if (rewritten) {
+            Top50HeaderRecord record;
+            ASSERT_TRUE(ReadTop50HeaderFile(record, Wide(header)));
+            ASSERT_TRUE(WriteTop50HeaderFile(record, Wide(header)));
+        }
         Top50Sheet sheet;
-        ASSERT_TRUE(sheet.Open(Wide(CopySheet(folder, name, "s"))));
+        ASSERT_TRUE(sheet.Open(Wide(header)));
         EXPECT_EQ(sheet.GetIdentity(), FixtureRecordCrc(name));
         EXPECT_EQ(sheet.ReadTile(nullptr, 0, 0, 0), 128u);
         for (int i = 0; i < 6; ++i) {
