@@ -189,39 +189,67 @@ bool Top50Header::SetupPixelOrigin()
     const double py = nearest->pixelY;
     const double c1 = nearest->first;
     const double c2 = nearest->second;
+    // The reference point in the sheet's projected coordinates.
+    double X = c1;
+    double Y = c2;
     switch (nearest->kind) {
     case Top50CoordUtm:
     case Top50CoordBmn:
-        x0_ = c1 - px * mx_;
-        y0_ = py * my_ + c2;
-        return true;
-    case Top50CoordLatLon: {
-        double X, Y;
-        if (!ProjectForward(projection_.get(), c2, c1, X, Y))
+        break;
+    case Top50CoordLatLon:
+        if (!(std::fabs(c1) <= 90 && std::fabs(c2) <= 180) || !ProjectForward(projection_.get(), c2, c1, X, Y))
             return false;
-        x0_ = X - px * mx_;
-        y0_ = py * my_ + Y;
-        return true;
-    }
+        break;
     case Top50CoordGk: {
-        x0_ = c1 - px * mx_;
-        y0_ = py * my_ + c2;
         if (record.projection != Top50ProjGaussKrueger || !std::isfinite(c1) || std::fabs(c1) > 2e9)
-            return true;
+            break;
         const int strip = static_cast<int>(c1) / 1000000;
         if (strip == record.meridian / 3)
-            return true;
+            break;
         const ProjPtr neighbour = CreateProjection("+proj=tmerc" + EllipsoidParameter() + " +lon_0="
                                                   + std::to_string(strip * 3) + " +x_0=" + std::to_string(strip) + "500000");
-        double lon, lat, X, Y;
-        if (ProjectInverse(neighbour.get(), c1, c2, lon, lat) && ProjectForward(projection_.get(), lon, lat, X, Y)) {
-            x0_ = X - px * mx_;
-            y0_ = py * my_ + Y;
+        double lon, lat, nx, ny;
+        if (ProjectInverse(neighbour.get(), c1, c2, lon, lat) && ProjectForward(projection_.get(), lon, lat, nx, ny)) {
+            X = nx;
+            Y = ny;
         }
-        return true;
+        break;
     }
     default:
         return false;
+    }
+    // A reference point outside the projection's range places the sheet
+    // nowhere on the earth (PROJ's inverse still answers, with any position).
+    if (!InProjectedRange(X, Y))
+        return false;
+    x0_ = X - px * mx_;
+    y0_ = py * my_ + Y;
+    return std::isfinite(x0_) && std::isfinite(y0_);
+}
+
+bool Top50Header::InProjectedRange(double X, double Y) const
+{
+    constexpr double Km = 1000;
+    constexpr double HalfTurn = M_PI * Wgs84A;
+    // Transverse Mercator grids: eastings within 500 km of the false easting
+    // (a zone or strip and the overlap into its neighbours that sheets of a
+    // whole country use), northings up to a pole; the header names no
+    // hemisphere, so southern sheets carry negative northings.
+    const auto grid = [&](double falseEasting, double falseNorthing) {
+        return std::fabs(X - falseEasting) <= 500 * Km && std::fabs(Y - falseNorthing) <= 10000 * Km;
+    };
+    const int m = record.meridian;
+    switch (record.projection) {
+    case Top50ProjUtm: return grid(500 * Km, 0);
+    case Top50ProjGaussKrueger: return grid((m / 3) * 1000 * Km + 500 * Km, 0);
+    case Top50ProjBmn: return grid(m == 28 ? 150 * Km : m == 31 ? 450 * Km : 750 * Km, -5000 * Km);
+    case Top50ProjLambert:
+        return std::fabs(X) <= 2 * HalfTurn && std::fabs(Y) <= 2 * HalfTurn;
+    case Top50ProjWebMercator:
+        // A turn either way from the sheet's central meridian; up to about
+        // 89.4 degrees of latitude.
+        return std::fabs(X) <= 2 * HalfTurn && std::fabs(Y) <= 2 * HalfTurn;
+    default: return false;
     }
 }
 
@@ -231,7 +259,9 @@ bool Top50Header::PixelToGeo(double x, double y, double& longitude, double& lati
         return false;
     double lon, lat;
     if (IsGridProjection(record.projection)) {
-        if (!ProjectInverse(projection_.get(), x * mx_ + x0_, y0_ - y * my_, lon, lat))
+        const double X = x * mx_ + x0_;
+        const double Y = y0_ - y * my_;
+        if (!InProjectedRange(X, Y) || !ProjectInverse(projection_.get(), X, Y, lon, lat))
             return false;
     } else if (record.projection == Top50ProjPolynomial && record.coefficientRows == 4 && record.coefficientsPerRow > 0) {
         lat = Polynomial(record.coefficients[0], record.coefficientsPerRow, x, y);

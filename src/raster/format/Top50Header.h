@@ -28,11 +28,13 @@ public:
     // and polynomial sheets. BMN sheets need meridian code 28, 31 or 34.
     bool SetupProjection();
     // Metres per pixel and the projected coordinates of pixel (0, 0) from the
-    // reference point nearest the centre.
+    // reference point nearest the centre; false when that point lies outside
+    // the projection's range.
     bool SetupPixelOrigin();
 
     // WGS 84 position of a pixel; unless unbounded the pixel must lie on the
-    // sheet.
+    // sheet. False where the pixel's projected coordinates leave the
+    // projection's range.
     bool PixelToGeo(double x, double y, double& longitude, double& latitude, bool unbounded) const;
     // Sheet pixel of a WGS 84 position; unless unbounded it must lie on the
     // sheet.
@@ -50,6 +52,9 @@ public:
 
 private:
     std::string EllipsoidParameter() const;
+    // Whether projected coordinates lie where the sheet's projection places
+    // positions on the earth.
+    bool InProjectedRange(double X, double Y) const;
 
     double mx_ = 0;
     double my_ = 0;

@@ -226,6 +226,69 @@ TEST(Top50GeoTest, LambertBmnAndWebMercatorSheets)
     }
 }
 
+TEST(Top50GeoTest, AReferencePointOutsideItsProjectionsRangeDoesNotPlaceTheSheet)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t projection;
+        int meridian;
+        int kind;
+        double first, second;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"UTM", Top50ProjUtm, 32, Top50CoordUtm, 500000, 5500000, true},
+        {"UTM, zone 32 at 15 E 51 N", Top50ProjUtm, 32, Top50CoordUtm, 920857, 5666978, true},
+        {"UTM northing 3.99e252", Top50ProjUtm, 32, Top50CoordUtm, 500000, 3.99e252, false},
+        {"UTM northing beyond the pole", Top50ProjUtm, 32, Top50CoordUtm, 500000, 10000001, false},
+        {"UTM northing south of the equator", Top50ProjUtm, 32, Top50CoordUtm, 500000, -3760000, true},
+        {"UTM northing beyond the south pole", Top50ProjUtm, 32, Top50CoordUtm, 500000, -10000001, false},
+        {"UTM easting 1 100 km", Top50ProjUtm, 32, Top50CoordUtm, 1100000, 5500000, false},
+        {"UTM easting -200 km", Top50ProjUtm, 32, Top50CoordUtm, -200000, 5500000, false},
+        {"UTM easting not a number", Top50ProjUtm, 32, Top50CoordUtm, std::nan(""), 5500000, false},
+        {"UTM from 50 N 10 E", Top50ProjUtm, 32, Top50CoordLatLon, 50, 10, true},
+        {"UTM from 50 N 40 E, far out of the zone", Top50ProjUtm, 32, Top50CoordLatLon, 50, 40, false},
+        {"latitude 95", Top50ProjUtm, 32, Top50CoordLatLon, 95, 10, false},
+        {"longitude 190", Top50ProjUtm, 32, Top50CoordLatLon, 50, 190, false},
+        {"Gauss-Krueger", Top50ProjGaussKrueger, 9, Top50CoordGk, 3400000, 5400000, true},
+        {"Gauss-Krueger northing 1e300", Top50ProjGaussKrueger, 9, Top50CoordGk, 3400000, 1e300, false},
+        {"Gauss-Krueger easting of strip 9 on a strip-3 sheet", Top50ProjGaussKrueger, 9, Top50CoordGk, 9400000,
+         5400000, false},
+        {"Gauss-Krueger easting 3e9", Top50ProjGaussKrueger, 9, Top50CoordGk, 3e9, 5400000, false},
+        {"BMN", Top50ProjBmn, 28, Top50CoordBmn, 150000, 300000, true},
+        {"BMN northing 6 000 km", Top50ProjBmn, 28, Top50CoordBmn, 150000, 6000000, false},
+        {"Web Mercator", Top50ProjWebMercator, 0, Top50CoordLatLon, 48, 11, true},
+        {"Web Mercator easting 1e8", Top50ProjWebMercator, 0, Top50CoordUtm, 1e8, 0, false},
+    };
+    for (const Case& c : cases) {
+        Top50HeaderRecord r = BaseRecord(c.projection, Top50DatumWgs84, c.meridian, 2.5);
+        AddPoint(r, 512, 512, c.kind, c.first, c.second);
+        Top50Header header;
+        EXPECT_EQ(Load(header, r), c.opens) << c.what;
+    }
+}
+
+TEST(Top50GeoTest, APixelBeyondTheProjectionsRangeHasNoPosition)
+{
+    kvtest::TempFolder folder("kv-raster");
+    Top50Header header;
+    ASSERT_TRUE(header.Load(PathToWide(CopySheet(folder, "map8", "s"))));
+    // 10 m a pixel from (500 km, 5 500 km) of zone 32.
+    struct Case {
+        double x, y;
+        bool answers;
+    };
+    const Case cases[] = {
+        {-49999, 0, true}, {49999, 0, true}, {0, 1549999, true}, {0, -449999, true},
+        {-50001, 0, false}, {50001, 0, false}, {0, 1550001, false}, {0, -450001, false},
+        {0, -3.99e251, false}, {1e300, 0, false},
+    };
+    for (const Case& c : cases) {
+        double lon = 0, lat = 0;
+        EXPECT_EQ(header.PixelToGeo(c.x, c.y, lon, lat, true), c.answers) << c.x << ", " << c.y;
+    }
+}
+
 TEST(Top50GeoTest, PotsdamSheetIsItsWgs84TwinShiftedAt300Metres)
 {
     // Both sheets put the point (50 N, 10 E) of their own datum at pixel
