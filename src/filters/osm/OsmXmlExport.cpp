@@ -135,12 +135,28 @@ void AppendNameTag(std::string& out, const std::wstring& name)
     out += "\"/>\n";
 }
 
-void AppendProblem(std::wstring& problems, const wchar_t* kind, const std::wstring& name)
+void AppendProblem(std::wstring& problems, const wchar_t* kind, const std::wstring& name, const std::wstring& fault)
 {
     problems += kind;
     problems += L" '";
     problems += name;
-    problems += L"': Invalid tags\n";
+    problems += L"': Invalid tags: ";
+    problems += fault;
+    problems += L'\n';
+}
+
+// Why a comment's tags could not be read, with the text from where reading
+// stopped (on one line, cut after some characters).
+std::wstring TagFault(const wchar_t* why, const std::wstring& comment, std::size_t at)
+{
+    constexpr std::size_t Shown = 30;
+    std::wstring text = comment.substr(at, Shown);
+    for (wchar_t& c : text)
+        if (c == L'\r' || c == L'\n' || c == L'\t')
+            c = L' ';
+    if (comment.size() - at > Shown)
+        text += L"...";
+    return std::wstring(why) + L" at '" + text + L"'";
 }
 
 } // namespace
@@ -150,11 +166,16 @@ std::string OsmXmlExport::EncodeText(const std::wstring& text)
     return XmlTextCodec().Encode(WideToUtf8(WithoutNonXmlChars(text)));
 }
 
-bool OsmXmlExport::AppendCommentTags(const std::wstring& comment, std::string& out)
+bool OsmXmlExport::AppendCommentTags(const std::wstring& comment, std::string& out, std::wstring* fault)
 {
     enum class Expect { Key, Colon, Value, Comma };
     Expect state = Expect::Key;
     std::wstring key;
+    const auto fail = [&](const wchar_t* why, std::size_t at) {
+        if (fault)
+            *fault = TagFault(why, comment, at);
+        return false;
+    };
     for (std::size_t i = 0; i < comment.size(); ++i) {
         const wchar_t c = comment[i];
         if (c == L'\r' || c == L'\n' || c == L' ' || c == L'\t')
@@ -162,14 +183,15 @@ bool OsmXmlExport::AppendCommentTags(const std::wstring& comment, std::string& o
         switch (state) {
         case Expect::Key:
         case Expect::Value: {
+            const bool isKey = state == Expect::Key;
             if (c != L'"')
-                return false;
+                return fail(isKey ? L"a key must begin with a double quote" : L"a value must begin with a double quote", i);
             const std::size_t close = comment.find(L'"', i + 1);
             if (close == std::wstring::npos)
-                return false;
+                return fail(isKey ? L"the key has no closing double quote" : L"the value has no closing double quote", i);
             const std::wstring text = comment.substr(i + 1, close - i - 1);
             i = close;
-            if (state == Expect::Key) {
+            if (isKey) {
                 key = text;
                 state = Expect::Colon;
             } else {
@@ -184,12 +206,12 @@ bool OsmXmlExport::AppendCommentTags(const std::wstring& comment, std::string& o
         }
         case Expect::Colon:
             if (c != L':')
-                return false;
+                return fail(L"a colon must follow the key", i);
             state = Expect::Value;
             break;
         case Expect::Comma:
             if (c != L',')
-                return false;
+                return fail(L"a comma must follow the value", i);
             state = Expect::Key;
             break;
         }
@@ -226,8 +248,9 @@ bool OsmXmlExport::Convert(const MetaItem& item, Result& result)
         AppendDegrees(nodes, point->lon);
         nodes += "\">\n";
         AppendNameTag(nodes, point->name);
-        if (!AppendCommentTags(point->comment, nodes))
-            AppendProblem(result.problems, L"Waypoint", point->name);
+        std::wstring fault;
+        if (!AppendCommentTags(point->comment, nodes, &fault))
+            AppendProblem(result.problems, L"Waypoint", point->name, fault);
         nodes += "  </node>\n";
     }
 
@@ -236,8 +259,13 @@ bool OsmXmlExport::Convert(const MetaItem& item, Result& result)
         AppendNumber(ways, nextWay++);
         ways += "\" visible=\"true\">\n";
         AppendNameTag(ways, track->name);
-        if (!AppendCommentTags(track->comment, ways))
-            AppendProblem(result.problems, L"Track", track->name);
+        std::wstring fault;
+        if (!AppendCommentTags(track->comment, ways, &fault))
+            AppendProblem(result.problems, L"Track", track->name, fault);
+        // A point that shares the node of the point before it (a waypoint's
+        // or its own) adds no reference: a way never holds a node twice in a
+        // row, while one closed on its first node stays closed.
+        long previous = 0;
         for (const TrkSeg* segment : *track) {
             for (const Waypoint* point : *segment) {
                 long id = grid.Find(point->lat, point->lon);
@@ -252,6 +280,9 @@ bool OsmXmlExport::Convert(const MetaItem& item, Result& result)
                     AppendDegrees(nodes, point->lon);
                     nodes += "\"/>\n";
                 }
+                if (id == previous)
+                    continue;
+                previous = id;
                 ways += "   <nd ref=\"";
                 AppendNumber(ways, id);
                 ways += "\"/>\n";

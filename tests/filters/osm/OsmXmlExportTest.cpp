@@ -147,40 +147,87 @@ TEST(OsmXmlExportTest, CommentTagsAndProblemLines)
         const wchar_t* comment;
         const char* tags;
         bool ok;
+        const wchar_t* fault; // why, and the text where reading stopped
     };
     const std::vector<Case> cases = {
-        {L"", "", true},
+        {L"", "", true, L""},
         {L"\"highway\":\"bus_stop\", \"shelter\":\"yes\"",
-         "   <tag k=\"highway\" v=\"bus_stop\"/>\n   <tag k=\"shelter\" v=\"yes\"/>\n", true},
-        {L"\r\n\t \"a\" \t:\r\n \"b\" ,\n", "   <tag k=\"a\" v=\"b\"/>\n", true},
-        {L"plain words", "", false},
-        {L"\"a\":\"b\", \"c\":\"d", "   <tag k=\"a\" v=\"b\"/>\n", false},
-        {L"\"a\":\"b\", \"c\"", "   <tag k=\"a\" v=\"b\"/>\n", true}, // a key without value is dropped
-        {L"\"a\":\"b\" \"c\":\"d\"", "   <tag k=\"a\" v=\"b\"/>\n", false},
-        {L"\"a\"=\"b\"", "", false},
-        {L"\"a<&>\":\"x\"\"\"", "   <tag k=\"a&lt;&#38;&gt;\" v=\"x\"/>\n", false},
-        {L"\"\":\"\"", "   <tag k=\"\" v=\"\"/>\n", true},
+         "   <tag k=\"highway\" v=\"bus_stop\"/>\n   <tag k=\"shelter\" v=\"yes\"/>\n", true, L""},
+        {L"\r\n\t \"a\" \t:\r\n \"b\" ,\n", "   <tag k=\"a\" v=\"b\"/>\n", true, L""},
+        {L"plain words", "", false, L"a key must begin with a double quote at 'plain words'"},
+        {L"\"a\":\"b\", \"c\":\"d", "   <tag k=\"a\" v=\"b\"/>\n", false,
+         L"the value has no closing double quote at '\"d'"},
+        {L"\"a\":\"b\", \"c", "   <tag k=\"a\" v=\"b\"/>\n", false, L"the key has no closing double quote at '\"c'"},
+        {L"\"a\":\"b\", \"c\"", "   <tag k=\"a\" v=\"b\"/>\n", true, L""}, // a key without value is dropped
+        {L"\"a\":\"b\" \"c\":\"d\"", "   <tag k=\"a\" v=\"b\"/>\n", false,
+         L"a comma must follow the value at '\"c\":\"d\"'"},
+        {L"\"a\"=\"b\"", "", false, L"a colon must follow the key at '=\"b\"'"},
+        {L"\"a\": b", "", false, L"a value must begin with a double quote at 'b'"},
+        {L"\"a<&>\":\"x\"\"\"", "   <tag k=\"a&lt;&#38;&gt;\" v=\"x\"/>\n", false,
+         L"a comma must follow the value at '\"\"'"},
+        {L"\"\":\"\"", "   <tag k=\"\" v=\"\"/>\n", true, L""},
+        // The text shown stays on one line and short.
+        {L"amenity:\r\nparking,\tfee:no, access:customers", "", false,
+         L"a key must begin with a double quote at 'amenity:  parking, fee:no, acc...'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.comment)));
         std::string out;
-        EXPECT_EQ(OsmXmlExport::AppendCommentTags(c.comment, out), c.ok);
+        std::wstring fault;
+        EXPECT_EQ(OsmXmlExport::AppendCommentTags(c.comment, out, &fault), c.ok);
         EXPECT_EQ(out, c.tags);
+        EXPECT_EQ(fault, c.fault);
     }
 
     ProjectContent project;
-    AddWaypoint(project, {1, 1}, L"Stop", L"plain words");
+    AddWaypoint(project, {1, 1}, L"Car park", L"amenity=parking");
     AddWaypoint(project, {2, 2}, L"Good", L"\"amenity\":\"bench\"");
     AddTrack(project, {{{3, 3}}}, L"Line")->comment = L"\"a\":";
     AddTrack(project, {}, L"Empty")->comment = L"{\"a\":\"b\"}";
     const OsmXmlExport::Result result = Convert(project);
-    EXPECT_EQ(result.problems, L"Waypoint 'Stop': Invalid tags\nTrack 'Empty': Invalid tags\n");
+    const std::wstring problems =
+        L"Waypoint 'Car park': Invalid tags: a key must begin with a double quote at 'amenity=parking'\n"
+        L"Track 'Empty': Invalid tags: a key must begin with a double quote at '{\"a\":\"b\"}'\n";
+    EXPECT_EQ(result.problems, problems);
     EXPECT_EQ(result.ways, 2);
     EXPECT_NE(result.document.find("  <way id=\"1000001\" visible=\"true\">\n   <tag k=\"name\" v=\"Empty\"/>\n  </way>\n"),
               std::string::npos);
     EXPECT_NE(OsmXmlExport::Report(MetaItem::Project(&project), result, true)
-                  .find(L"Problem report:\nWaypoint 'Stop': Invalid tags\nTrack 'Empty': Invalid tags\n\n\n"),
+                  .find(L"Problem report:\n" + problems + L"\n\n"),
               std::wstring::npos);
+}
+
+// A track point on the node of the point before it adds no reference, within
+// a segment and across the joint of two; a way back at its start stays closed.
+TEST(OsmXmlExportTest, AWayNeverHoldsANodeTwiceInARow)
+{
+    struct Case {
+        const char* what;
+        std::vector<Pos> waypoints;
+        std::vector<std::vector<Pos>> segments;
+        std::vector<long> refs;
+    };
+    // A routed track whose last two points lie 1.1 m and 1.4 m from the
+    // waypoint it ends at: both take the waypoint's node.
+    const Pos carPark = {47.5, 8.5};
+    const std::vector<Case> cases = {
+        {"a routed track ending near a waypoint", {carPark},
+         {{{47.49, 8.49}, {47.4999901, 8.5}, {47.4999874, 8.5}}}, {2, 1}},
+        {"a point repeated", {}, {{{1, 1}, {1, 1}, {1, 1}, {1.01, 1}}}, {1, 2}},
+        {"a point within the tolerance of the one before", {}, {{{1, 1}, {1.00001, 1.00001}, {1.01, 1}}}, {1, 2}},
+        {"a segment starting where the one before ended", {}, {{{1, 1}, {1.01, 1}}, {{1.01, 1}, {1.02, 1}}}, {1, 2, 3}},
+        {"an empty segment between", {}, {{{1, 1}}, {}, {{1, 1}, {1.01, 1}}}, {1, 2}},
+        {"a closed way", {}, {{{1, 1}, {1.01, 1}, {1.01, 1.01}, {1, 1}}}, {1, 2, 3, 1}},
+        {"a track on one spot", {}, {{{1, 1}, {1, 1}}}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectContent project;
+        for (const Pos& p : c.waypoints)
+            AddWaypoint(project, p, L"Car park");
+        AddTrack(project, c.segments);
+        EXPECT_EQ(WayRefs(Convert(project).document), c.refs);
+    }
 }
 
 TEST(OsmXmlExportTest, TextIsEscapedAndInvalidCharactersLeftOut)
@@ -220,8 +267,12 @@ TEST(OsmXmlExportTest, ForeignParsersReadTheDocument)
     AddWaypoint(project, {48.5, 9.25}, L"Caf\u00E9 & \"Bar\" <\x01\x0B>\r\n\t\u65E5", L"\"k&<\":\"v\x1F>\"");
     AddWaypoint(project, {48.5, 9.25}, L"Same spot");
     AddTrack(project, {{{48.5, 9.25}, {48.6, 9.3}}}, L"\x7F\U0001F600");
+    // A routed track ending 1.4 m from a waypoint, and one closed on its start.
+    AddWaypoint(project, {47.5, 8.5}, L"Car park", L"amenity=parking");
+    AddTrack(project, {{{47.49, 8.49}, {47.4999901, 8.5}}, {{47.4999874, 8.5}}}, L"Route");
+    AddTrack(project, {{{46, 7}, {46.01, 7}, {46.01, 7.01}, {46, 7}}}, L"Loop");
     const OsmXmlExport::Result result = Convert(project);
-    ASSERT_EQ(result.nodes, 3);
+    ASSERT_EQ(result.nodes, 8);
 
     kvtest::TempFolder folder("kv-osm");
     const std::string path = folder.Path("out.osm");
@@ -236,18 +287,27 @@ TEST(OsmXmlExportTest, ForeignParsersReadTheDocument)
         file << "import sys, xml.etree.ElementTree as ET\n"
                 "root = ET.parse(sys.argv[1]).getroot()\n"
                 "nodes = root.findall('node')\n"
-                "assert [n.get('id') for n in nodes] == ['1', '2', '3'], nodes\n"
+                "assert [n.get('id') for n in nodes] == [str(i) for i in range(1, 9)], nodes\n"
                 "assert nodes[0].find(\"tag[@k='name']\").get('v') == 'Caf\\u00e9 & \"Bar\" <>\\r\\n\\t\\u65e5'\n"
                 "assert nodes[0].findall('tag')[1].get('k') == 'k&<'\n"
                 "assert nodes[0].findall('tag')[1].get('v') == 'v>'\n"
                 "assert nodes[1].find('tag').get('v') == 'Same spot'\n"
                 "way = root.find('way')\n"
                 "assert way.find('tag').get('v') == '\\x7f\\U0001F600'\n"
-                "assert [n.get('ref') for n in way.findall('nd')] == ['1', '3']\n"
-                "assert float(nodes[2].get('lat')) == 48.6\n";
+                "assert [n.get('ref') for n in way.findall('nd')] == ['1', '4']\n"
+                "assert float(nodes[3].get('lat')) == 48.6\n"
+                "for w in root.findall('way'):\n"
+                "    refs = [n.get('ref') for n in w.findall('nd')]\n"
+                "    assert all(a != b for a, b in zip(refs, refs[1:])), refs\n"
+                "assert [n.get('ref') for n in root.findall('way')[1].findall('nd')] == ['5', '3']\n"
+                "assert [n.get('ref') for n in root.findall('way')[2].findall('nd')] == ['6', '7', '8', '6']\n";
     }
     for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
         const std::string command = std::string("LC_ALL=") + locale + " python3 '" + script + "' '" + path + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // Every node a way refers to is in the document.
+    if (std::system("osmium --version >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("osmium check-refs --no-progress '" + path + "' 2>/dev/null").c_str()), 0);
     }
 }
