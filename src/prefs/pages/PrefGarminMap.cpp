@@ -4,6 +4,7 @@
 #include "app/settings/GarminMapConfigList.h"
 #include "controls/core/FilePromptRules.h"
 #include "controls/core/HelpRequest.h"
+#include "controls/qt/ControlLabel.h"
 #include "controls/qt/FilePrompt.h"
 #include "controls/qt/UpDownListBox.h"
 #include "garmin/img/TileFilterParser.h"
@@ -204,6 +205,8 @@ void CPrefGarminMap::OnInitDialog()
         }
     }
     ShowConfig(settings.GarminMap);
+    m_keptMapPath = settings.GarminMap.mapPath;
+    TrimRightInPlace(m_keptMapPath);
     m_projectionGroup->Show(m_projection);
     m_preview->ZoomToOutlines();
     TestProjection();
@@ -372,6 +375,8 @@ bool CPrefGarminMap::OnKillActive()
     GarminMapSpec spec;
     if (!spec.Parse(mapPath, &position))
         return Refuse(m_mapPath, SyntaxError(L"map file", mapPath, position, false));
+    if (!AcceptMissingMaps(spec, mapPath))
+        return false;
     const std::wstring typFilter = W(m_typFilter->text());
     std::vector<TypFilterEntry> entries;
     TypFilterParser typParser;
@@ -382,6 +387,37 @@ bool CPrefGarminMap::OnKillActive()
     if (!tileParser.Parse(tileFilter, &position))
         return Refuse(m_tileFilter, SyntaxError(L"tile filter", tileFilter, position, true));
     return true;
+}
+
+bool CPrefGarminMap::AcceptMissingMaps(const GarminMapSpec& spec, const std::wstring& mapPath)
+{
+    // A path the page was opened with, or one the user chose to keep, is not
+    // asked about again: a map on a disk that is not mounted stays set.
+    std::wstring typed = mapPath;
+    TrimRightInPlace(typed);
+    if (typed == m_keptMapPath)
+        return true;
+    std::wstring missing;
+    int count = 0;
+    for (const GarminMapSpec::Item& item : spec.Items()) {
+        if (item.kind == GarminMapSpec::Missing) {
+            missing += L"\n" + item.path;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return true;
+    const std::wstring label = GetControlLabel(this, m_mapPath);
+    const std::wstring text = (count == 1 ? L"This map file or folder in '" + label + L"' does not exist:"
+                                          : L"These map files or folders in '" + label + L"' do not exist:")
+        + missing + (count == 1 ? L"\n\nKeep the path anyway?" : L"\n\nKeep the paths anyway?");
+    if (ShowMessageBox(this, text, {}, MessageIcon::Warning, MessageButtons::YesNo) == MessageResult::Yes) {
+        m_keptMapPath = typed;
+        return true;
+    }
+    m_mapPath->setFocus(Qt::OtherFocusReason);
+    m_mapPath->selectAll();
+    return false;
 }
 
 void CPrefGarminMap::OnOK()

@@ -8,6 +8,7 @@
 #include <string>
 
 class CProjectionGroup;
+class GarminMapSpec;
 class CUpDownListBox;
 class CWorldMapCtrl;
 class Profile;
@@ -58,6 +59,10 @@ private:
     bool ReadProjection();
     void AddConfigRow(const std::wstring& title, const GarminMapConfig& config);
     GarminMapConfig ConfigOfControls() const;
+    // True when every map file and folder of the specification exists, or
+    // the user keeps the path after being told which do not; otherwise the
+    // focus goes to the map field.
+    bool AcceptMissingMaps(const GarminMapSpec& spec, const std::wstring& mapPath);
     void ShowConfig(const GarminMapConfig& config);
     void ChoosePreset(int index);
     void BrowseMap();
@@ -77,6 +82,7 @@ private:
     QLineEdit* m_title = nullptr;
     CUpDownListBox* m_list = nullptr;
     std::map<int, GarminMapConfig> m_configs; // by the id kept in each row
+    std::wstring m_keptMapPath; // the map path not to ask about again
     int m_nextId = 0;
 
     CProjectionGroup* m_projectionGroup = nullptr;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,8 +81,25 @@ public:
     }
     void PressOk() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Return); }
     void PressCancel() { QTest::keyClick(sheet->focusWidget(), Qt::Key_Escape); }
+    void GoTo(int index)
+    {
+        sheet->GetTree()->setFocus();
+        sheet->GetTree()->setCurrentItem(sheet->FindTreeItemOfPage(index));
+    }
 
     std::vector<TitledGarminMapConfig> Saved() const { return ParseGarminMapConfigs(copy.GarminRecentMaps); }
+
+    // A map file that exists (the page asks about one that does not).
+    QString MapFile(const char* name)
+    {
+        const QString path = maps.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+        return path;
+    }
+    std::wstring MapPath(const char* name) { return MapFile(name).toStdWString(); }
+
+    QTemporaryDir maps;
 
     AppSettings copy;
     PrefSheetContext context;
@@ -113,7 +131,7 @@ TEST_F(PrefGarminMapTest, StoredValuesOutsideTheChoicesAreShownAndStoredAsTheNea
 TEST_F(PrefGarminMapTest, WhatIsTypedIsStoredWithoutTrailingBlanks)
 {
     ASSERT_TRUE(Run([&] {
-        Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/town.img  "));
+        Type(Find<QLineEdit>("Map file"), MapFile("town.img") + "  ");
         Type(Find<QLineEdit>("Tile filter"), QStringLiteral("BOX: 47,8,48,9\t"));
         QSlider* details = Find<QSlider>("Details");
         details->setFocus();
@@ -125,7 +143,7 @@ TEST_F(PrefGarminMapTest, WhatIsTypedIsStoredWithoutTrailingBlanks)
         PressOk();
     }));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(copy.GarminMap.mapPath, L"/maps/town.img");
+    EXPECT_EQ(copy.GarminMap.mapPath, MapPath("town.img"));
     EXPECT_EQ(copy.GarminMap.tileFilter, L"BOX: 47,8,48,9");
     EXPECT_EQ(copy.GarminMap.details, 100);
     EXPECT_EQ(copy.GarminMap.fontScale, 125);
@@ -137,10 +155,10 @@ TEST_F(PrefGarminMapTest, SavingUnderATitleAndOverwriting)
     // "Town " is saved as "Town"; saving "Town" again asks first.
     ASSERT_TRUE(Run(
         [&] {
-            Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/town.img"));
+            Type(Find<QLineEdit>("Map file"), MapFile("town.img"));
             Type(Find<QLineEdit>("Title"), QStringLiteral("Town "));
             Click(Find<QAbstractButton>("Save"));
-            Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/hills.img"));
+            Type(Find<QLineEdit>("Map file"), MapFile("hills.img"));
             Type(Find<QLineEdit>("Title"), QStringLiteral("Hills"));
             Click(Find<QAbstractButton>("Save"));
             Type(Find<QLineEdit>("Title"), QStringLiteral("Town"));
@@ -153,14 +171,14 @@ TEST_F(PrefGarminMapTest, SavingUnderATitleAndOverwriting)
     std::vector<TitledGarminMapConfig> saved = Saved();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].first, L"Town");
-    EXPECT_EQ(saved[0].second.mapPath, L"/maps/town.img");
+    EXPECT_EQ(saved[0].second.mapPath, MapPath("town.img"));
     EXPECT_EQ(saved[1].first, L"Hills");
 
     // OK overwrites in place; the title of the current configuration opens
     // in the title field.
     ASSERT_TRUE(Run([&] {
         EXPECT_EQ(Find<QLineEdit>("Title")->text(), QStringLiteral("Hills"));
-        Type(Find<QLineEdit>("Map file"), QStringLiteral("/maps/new town.img"));
+        Type(Find<QLineEdit>("Map file"), MapFile("new town.img"));
         Type(Find<QLineEdit>("Title"), QStringLiteral("Town"));
         Click(Find<QAbstractButton>("Save"));
         PressOk();
@@ -168,7 +186,7 @@ TEST_F(PrefGarminMapTest, SavingUnderATitleAndOverwriting)
     saved = Saved();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].first, L"Town");
-    EXPECT_EQ(saved[0].second.mapPath, L"/maps/new town.img");
+    EXPECT_EQ(saved[0].second.mapPath, MapPath("new town.img"));
     EXPECT_EQ(saved[1].first, L"Hills");
 
     // An empty title is refused with the focus in the title field.
@@ -185,13 +203,13 @@ TEST_F(PrefGarminMapTest, SavingUnderATitleAndOverwriting)
 TEST_F(PrefGarminMapTest, LoadAndRemoveWorkOnTheSelectedRow)
 {
     GarminMapConfig town;
-    town.mapPath = L"/maps/town.img";
+    town.mapPath = MapPath("town.img");
     town.details = 40;
     town.fontScale = 150;
     town.typMode = 0;
     town.flags = 2 + 8;
     GarminMapConfig hills;
-    hills.mapPath = L"/maps/hills.img";
+    hills.mapPath = MapPath("hills.img");
     copy.GarminRecentMaps = FormatGarminMapConfigs({{L"Town", town}, {L"Hills", hills}, {L"Sea", hills}});
     ASSERT_TRUE(Run([&] {
         SelectRow(0);
@@ -237,6 +255,87 @@ TEST_F(PrefGarminMapTest, BadInputKeepsTheUserOnThePageAndStoresNothing)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].substr(0, c.message.size()), c.message);
         EXPECT_EQ(copy, before);
+    }
+}
+
+// A map file or folder that does not exist is named when the page is left,
+// by OK or for another page; "No" keeps the user on the page with nothing
+// stored, "Yes" keeps the path. A path the page opened with is not asked about.
+TEST_F(PrefGarminMapTest, AMissingMapFileIsNamedWhenThePageIsLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString there = dir.filePath(QStringLiteral("town.img"));
+    QFile file(there);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("gone.img"));
+    const QString missingFolder = dir.filePath(QStringLiteral("gone"));
+    const std::wstring one = L"This map file or folder in 'Map file' does not exist:\n" + missing.toStdWString()
+        + L"\n\nKeep the path anyway?";
+    const std::wstring two = L"These map files or folders in 'Map file' do not exist:\n" + missing.toStdWString() + L"\n"
+        + missingFolder.toStdWString() + L"\n\nKeep the paths anyway?";
+    struct Case {
+        const char* what;
+        QString typed;
+        std::wstring stored; // the map path the page opened with
+        bool otherPage;      // leaves for another page instead of OK
+        MessageResult answer;
+        std::wstring box;    // empty: none
+        bool leaves;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file, OK, no", missing, L"", false, MessageResult::No, one, false},
+        {"a missing file, OK, yes", missing, L"", false, MessageResult::Yes, one, true},
+        {"a missing file, another page, no", missing, L"", true, MessageResult::No, one, false},
+        {"a missing file, another page, yes", missing, L"", true, MessageResult::Yes, one, true},
+        {"a list naming two missing ones", there + "|" + missing + "|\"" + missingFolder + "\"", L"", false,
+         MessageResult::No, two, false},
+        {"a file that exists", there, L"", false, MessageResult::No, L"", true},
+        {"a folder that exists", dir.path(), L"", false, MessageResult::No, L"", true},
+        {"no map", QString(), L"/maps/gone.img", false, MessageResult::No, L"", true},
+        {"the path the page opened with", missing + "  ", missing.toStdWString(), false, MessageResult::No, L"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copy = AppSettings();
+        copy.GarminMap.mapPath = c.stored;
+        const AppSettings before = copy;
+        int activeAfter = -1;
+        const bool accepted = Run(
+            [&] {
+                QLineEdit* field = Find<QLineEdit>("Map file");
+                Type(field, c.typed);
+                if (c.otherPage) {
+                    GoTo(0);
+                    activeAfter = sheet->GetActiveIndex();
+                } else {
+                    PressOk();
+                }
+                if (!c.leaves) {
+                    EXPECT_TRUE(sheet->isVisible());
+                    EXPECT_EQ(sheet->focusWidget(), field);
+                    PressCancel();
+                } else if (c.otherPage) {
+                    PressOk();
+                }
+            },
+            {c.answer});
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.box);
+        }
+        if (c.otherPage) {
+            EXPECT_EQ(activeAfter, c.leaves ? 0 : GarminPage);
+        }
+        EXPECT_EQ(accepted, c.leaves);
+        if (c.leaves) {
+            EXPECT_EQ(copy.GarminMap.mapPath, c.typed.trimmed().toStdWString());
+        } else {
+            EXPECT_EQ(copy, before);
+        }
     }
 }
 
