@@ -340,8 +340,7 @@ int GarminDevice::ReceiveTracks(SmartArray<Track>& tracks, ProgressCallback call
                 continue;
             point->lat = lat;
             point->lon = lon;
-            const std::uint32_t time = Get32(d.data() + 8);
-            point->time = time == 0 || time == 0xFFFFFFFFu ? 0 : static_cast<std::int64_t>(time) + TimeOffset;
+            point->time = TimeFromWire(Get32(d.data() + 8));
             if (pointFormat != 300) {
                 const float altitude = GetFloat(d.data() + 12);
                 if (IsWireValue(altitude))
@@ -540,6 +539,7 @@ int GarminDevice::SendTracks(const SmartArray<Track>& tracks, ProgressCallback c
                 record.assign(pointSize, 0);
                 Put32(record, 0, static_cast<std::uint32_t>(DegreesToSemicircles(point.lat)));
                 Put32(record, 4, static_cast<std::uint32_t>(DegreesToSemicircles(point.lon)));
+                Put32(record, 8, TimeToWire(point.time));
                 if (pointFormat != 300) {
                     PutFloat(record, 12, AltitudeToWire(point.elevation));
                     PutFloat(record, 16, NoFloat);

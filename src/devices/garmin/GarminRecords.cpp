@@ -231,6 +231,18 @@ bool IsWireValue(float value)
     return std::isfinite(value) && std::fabs(value) < 1.0e24f;
 }
 
+std::uint32_t TimeToWire(std::int64_t time)
+{
+    if (time <= TimeOffset || time - TimeOffset >= 0xFFFFFFFF)
+        return 0;
+    return static_cast<std::uint32_t>(time - TimeOffset);
+}
+
+std::int64_t TimeFromWire(std::uint32_t time)
+{
+    return time == 0 || time == 0xFFFFFFFFu ? 0 : static_cast<std::int64_t>(time) + TimeOffset;
+}
+
 bool EncodeWaypoint(int format, const Waypoint& point, std::uint32_t maxData, std::vector<std::uint8_t>& record)
 {
     const std::size_t size = FormatSize(format);

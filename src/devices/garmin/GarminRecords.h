@@ -55,5 +55,10 @@ void AppendString(std::vector<std::uint8_t>& out, const std::wstring& text);
 float AltitudeToWire(double elevation);
 // True for a float that holds a value (not NoFloat, finite).
 bool IsWireValue(float value);
+// A time for the wire: seconds since TimeOffset; 0 (no time) for a point
+// without time or with one 32 bits after TimeOffset cannot hold.
+std::uint32_t TimeToWire(std::int64_t time);
+// Seconds since 1970 of a wire time; 0 (no time) for 0 and 0xFFFFFFFF.
+std::int64_t TimeFromWire(std::uint32_t time);
 
 } // namespace GarminRecords

@@ -435,6 +435,55 @@ TEST(GarminDevice, SendsTracksWithTheirLook)
     EXPECT_EQ(got[8].data, Le16(6));
 }
 
+// Every point format carries the point's time at byte 8, in seconds since
+// 1989-12-31 00:00:00 UTC; a point without time, or with one the field
+// cannot hold, goes as 0, which the device reads as no time.
+TEST(GarminDevice, SentTrackPointsKeepTheirTimes)
+{
+    struct Case {
+        Entries protocols;
+        std::size_t pointSize;
+    };
+    const Entries head = {{'P', 0}, {'L', 1}, {'A', 10}};
+    const Case cases[] = {
+        {{{'A', 300}, {'D', 300}}, 13},
+        {{{'A', 301}, {'D', 310}, {'D', 301}}, 21},
+        {{{'A', 302}, {'D', 312}, {'D', 302}}, 25},
+    };
+    // 2023-06-01 08:00:00, 08:00:07, none, 1985 (before the device epoch).
+    const std::int64_t times[] = {1685606400, 1685606407, 0, 473385600};
+    const std::uint32_t wire[] = {1685606400u - 631065600u, 1685606407u - 631065600u, 0, 0};
+    for (const Case& c : cases) {
+        Entries protocols = head;
+        protocols.insert(protocols.end(), c.protocols.begin(), c.protocols.end());
+        ScriptedGarmin gps(protocols);
+        gps.Start();
+        GarminDevice device;
+        ASSERT_TRUE(device.OpenPath(gps.Path()));
+        SmartArray<Track> tracks;
+        auto track = std::make_unique<Track>();
+        track->Append(std::make_unique<TrkSeg>());
+        for (const std::int64_t time : times) {
+            auto p = std::make_unique<Waypoint>();
+            p->lat = 47.5;
+            p->lon = 9.25;
+            p->time = time;
+            (*track)[0]->Append(std::move(p));
+        }
+        tracks.Append(std::move(track));
+        ASSERT_EQ(device.SendTracks(tracks, nullptr, nullptr), GarminDevice::Done);
+        std::vector<std::uint32_t> got;
+        for (const WirePacket& packet : gps.Received()) {
+            if (packet.id == 34) {
+                ASSERT_EQ(packet.data.size(), c.pointSize);
+                got.push_back(GarminRecords::Get32(packet.data.data() + 8));
+            }
+        }
+        const std::vector<std::uint32_t> want(std::begin(wire), std::end(wire));
+        EXPECT_EQ(got, want) << "D" << c.protocols.back().number;
+    }
+}
+
 TEST(GarminDevice, SilentUsbDeviceFailsTheTransferInEitherMode)
 {
     using kvtest::FakeUsbTransport;
