@@ -348,10 +348,12 @@ void NmeaReader::ParseRmc()
         values_.dateTime.Clear();
     }
     ParsePosition(&fields_[3], values_.latitude, values_.longitude);
+    // A speed below 0 or a course outside 0-360 degrees is no reading,
+    // whatever the checksum says.
     double number = 0.0;
-    if (ParseNumber(fields_[7], number))
+    if (ParseNumber(fields_[7], number) && number >= 0.0)
         values_.speed.Set(number * 1.852);
-    if (ParseNumber(fields_[8], number))
+    if (ParseNumber(fields_[8], number) && number >= 0.0 && number <= 360.0)
         values_.course.Set(number);
     unsigned hours = 0;
     unsigned minutes = 0;
@@ -394,12 +396,14 @@ void NmeaReader::ParseGga()
     if (ParseTimeOfDay(fields_[1], hours, minutes, seconds, fraction))
         values_.timeOfDay.Set(hours * 3600.0 + minutes * 60.0 + seconds + fraction);
     ParsePosition(&fields_[2], values_.latitude, values_.longitude);
+    // The field has two digits; a larger count is no reading.
     const char* count = fields_[7];
     if (IsDigit(*count)) {
         unsigned satellites = 0;
-        for (; IsDigit(*count) && satellites < 100000; ++count)
+        for (; IsDigit(*count) && satellites <= MaxSatellites; ++count)
             satellites = satellites * 10 + static_cast<unsigned>(*count - '0');
-        values_.satellites.Set(satellites);
+        if (satellites <= MaxSatellites)
+            values_.satellites.Set(satellites);
     }
     double altitude = 0.0;
     if (fields_[10][0] == 'M' && ParseNumber(fields_[9], altitude))

@@ -28,9 +28,9 @@ struct NmeaFixValues {
     NmeaValue timeOfDay;   // seconds since 00:00 UTC, fraction included (RMC, GGA)
     NmeaValue latitude;    // degrees, north positive (RMC, GGA)
     NmeaValue longitude;   // degrees, east positive (RMC, GGA)
-    NmeaValue course;      // degrees as given (RMC)
-    NmeaValue speed;       // km/h (RMC, given in knots)
-    NmeaValue satellites;  // satellites in use (GGA)
+    NmeaValue course;      // degrees as given, 0-360 (RMC)
+    NmeaValue speed;       // km/h, not negative (RMC, given in knots)
+    NmeaValue satellites;  // satellites in use, 0-99 (GGA)
     NmeaValue altitude;    // metres above mean sea level (GGA)
     NmeaValue dateTime;    // whole seconds since 1970-01-01 UTC (RMC)
 
@@ -49,6 +49,8 @@ class NmeaReader {
 public:
     static constexpr std::size_t MaxBody = 511;
     static constexpr std::size_t MaxFields = 127;
+    // The most satellites a GGA sentence can name.
+    static constexpr unsigned MaxSatellites = 99;
 
     enum class ReadResult {
         Sentence,     // a well-framed sentence is in the buffer

@@ -228,6 +228,42 @@ TEST(NmeaReader, MinutesOf60OrMoreAreNoPosition)
     }
 }
 
+TEST(NmeaReader, CourseSpeedAndSatellitesOutsideTheirRangeAreNone)
+{
+    // Sentences with right checksums; a value outside its range is no
+    // reading, the position beside it still is.
+    const NmeaValue none;
+    struct Case {
+        std::string body;
+        NmeaValue course, speed, satellites;
+    } cases[] = {
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,4248.3,230394,003.1,W", none, {22.4 * 1.852, true}, none},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,-0.5,084.4,230394,003.1,W", {84.4, true}, none, none},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,-1.0,230394,003.1,W", none, {22.4 * 1.852, true}, none},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,0.0,360.0,230394,003.1,W", {360, true}, {0, true}, none},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,999.9,0.0,230394,003.1,W", {0, true}, {999.9 * 1.852, true}, none},
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,99999,0.9,545.4,M,46.9,M,,", none, none, none},
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,100,0.9,545.4,M,46.9,M,,", none, none, none},
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,99,0.9,545.4,M,46.9,M,,", none, none, {99, true}},
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,00,0.9,545.4,M,46.9,M,,", none, none, {0, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        NmeaFixValues values;
+        ASSERT_TRUE(ParseOne(c.body, values));
+        EXPECT_TRUE(values.latitude.valid && values.longitude.valid);
+        auto expect = [](const NmeaValue& got, const NmeaValue& want, const char* name) {
+            EXPECT_EQ(got.valid, want.valid) << name << " " << got.value;
+            if (got.valid && want.valid) {
+                EXPECT_NEAR(got.value, want.value, 1e-9) << name;
+            }
+        };
+        expect(values.course, c.course, "course");
+        expect(values.speed, c.speed, "speed");
+        expect(values.satellites, c.satellites, "satellites");
+    }
+}
+
 TEST(NmeaReader, ParsesFromAFileStartFromClearedValues)
 {
     kvtest::TempFolder dir;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -40,16 +41,23 @@ const std::string kRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,2303
 const std::string kGga = "GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
 const std::string kGgaNoPosition = "GPGGA,123521,,,,,0,00,,,M,,M,,";
 
-TEST(NmeaTracker, EverySentenceRebuildsTheFix)
+// A tracker on the line, opened while the check sentence waits in it.
+std::unique_ptr<NmeaTracker> OpenTracker(kvtest::PseudoTerminal& line, unsigned baud)
 {
-    kvtest::PseudoTerminal line;
-    // The check sentence waits in the line when the tracker opens it.
     std::thread check([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         line.Send(Sentence(kRmc));
     });
-    NmeaTracker tracker(line.Path(), 4800);
+    auto tracker = std::make_unique<NmeaTracker>(line.Path(), baud);
     check.join();
+    return tracker;
+}
+
+TEST(NmeaTracker, EverySentenceRebuildsTheFix)
+{
+    kvtest::PseudoTerminal line;
+    const std::unique_ptr<NmeaTracker> opened = OpenTracker(line, 4800);
+    NmeaTracker& tracker = *opened;
     ASSERT_TRUE(tracker.IsConnected());
     kvtest::TempFolder dir;
     const std::string base = dir.Path("nmea");
@@ -75,15 +83,31 @@ TEST(NmeaTracker, EverySentenceRebuildsTheFix)
     EXPECT_EQ(text.str(), Sentence(kRmc) + Sentence(kGga) + Sentence(kGgaNoPosition));
 }
 
+TEST(NmeaTracker, ValuesOutsideTheirRangeLeaveTheFixUnknown)
+{
+    kvtest::PseudoTerminal line;
+    const std::unique_ptr<NmeaTracker> opened = OpenTracker(line, 4800);
+    NmeaTracker& tracker = *opened;
+    ASSERT_TRUE(tracker.IsConnected());
+
+    // An RMC with a course past 360° and a negative speed, then a GGA with
+    // an impossible count; both with right checksums. The fix keeps the
+    // RMC's course and speed when the GGA comes, so its altitude shows that
+    // both were taken.
+    ASSERT_TRUE(line.Send(Sentence("GPRMC,123520,A,4807.038,N,01131.000,E,-3.5,4248.3,230394,003.1,W") +
+                          Sentence("GPGGA,123521,4807.038,N,01131.000,E,1,99999,0.9,545.4,M,46.9,M,,")));
+    GpsFix fix;
+    ASSERT_TRUE(WaitFor([&] { return tracker.GetFix(fix) && fix.altitude == 545.4 && fix.HasPosition(); }));
+    EXPECT_NEAR(fix.latitude, 48.1173, 1e-9);
+    EXPECT_EQ(fix.course, GpsFix::NoPosition);
+    EXPECT_EQ(fix.speed, GpsFix::NoValue);
+    EXPECT_EQ(fix.satellites, -1);
+}
+
 TEST(NmeaTracker, StopsWithinAReadTimeOfASilentReceiver)
 {
     kvtest::PseudoTerminal line;
-    std::thread check([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        line.Send(Sentence(kRmc));
-    });
-    auto tracker = std::make_unique<NmeaTracker>(line.Path(), 9600);
-    check.join();
+    std::unique_ptr<NmeaTracker> tracker = OpenTracker(line, 9600);
     ASSERT_TRUE(tracker->IsConnected());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the worker block in its read
     const auto start = Clock::now();
