@@ -1,6 +1,7 @@
 #include "prefs/sheet/PrefPage.h"
 
 #include "controls/core/HelpRequest.h"
+#include "controls/qt/ControlLabel.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
@@ -45,13 +46,29 @@ QString CPrefPage::StripMnemonic(const QString& text)
     return out;
 }
 
-bool CPrefPage::Refuse(QWidget* field, const std::wstring& text) const
+namespace {
+
+void FocusField(QWidget* field)
 {
-    ShowMessageBox(const_cast<CPrefPage*>(this), text, {}, MessageIcon::Warning, MessageButtons::Ok);
     if (field != nullptr)
         field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
+}
+
+} // namespace
+
+bool CPrefPage::Refuse(QWidget* field, const std::wstring& text) const
+{
+    ShowMessageBox(const_cast<CPrefPage*>(this), text, {}, MessageIcon::Warning, MessageButtons::Ok);
+    FocusField(field);
+    return false;
+}
+
+bool CPrefPage::RefuseField(QWidget* field, const wchar_t* format) const
+{
+    ReportInvalidField(const_cast<CPrefPage*>(this), format, field);
+    FocusField(field);
     return false;
 }
 
@@ -60,7 +77,7 @@ bool CPrefPage::ReadDouble(QLineEdit* field, double& value) const
     bool ok = false;
     const double parsed = field->text().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(parsed))
-        return Refuse(field, L"Please enter a number.");
+        return RefuseField(field, L"Please enter a number in '%s'.");
     value = parsed;
     return true;
 }
@@ -70,7 +87,7 @@ bool CPrefPage::ReadInt(QLineEdit* field, int low, int high, int& value) const
     bool ok = false;
     const qlonglong parsed = field->text().trimmed().toLongLong(&ok);
     if (!ok)
-        return Refuse(field, L"Please enter an integer.");
+        return RefuseField(field, L"Please enter an integer in '%s'.");
     if (parsed < low || parsed > high) {
         const QString message = QStringLiteral("Enter an integer between %1 and %2.").arg(low).arg(high);
         return Refuse(field, FromQString(message));

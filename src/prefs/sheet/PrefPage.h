@@ -50,6 +50,9 @@ protected:
     // exclamation icon; the focus then goes to the field (when given).
     // Always false.
     bool Refuse(QWidget* field, const std::wstring& text) const;
+    // The same for a message that names the field: the format's "%s" is the
+    // field's label (ReportInvalidField).
+    bool RefuseField(QWidget* field, const wchar_t* format) const;
     // A double from a field: false, after the number message, when the text
     // is not a finite number.
     bool ReadDouble(QLineEdit* field, double& value) const;

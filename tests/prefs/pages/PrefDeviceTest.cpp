@@ -202,13 +202,14 @@ TEST_F(PrefDeviceTest, BadValuesKeepTheUserOnThePageWithTheFieldFocused)
         {"NMEA baud rate", 0, "-4800", L"Invalid NMEA baud rate."},
         {"NMEA baud rate", 0, "99999999999", L"Invalid NMEA baud rate."},
         {"Interval [msec]", 0, "150", L"The sample interval must be at least 200ms."},
-        {"Interval [msec]", 0, "2e3", L"Please enter an integer."},
+        {"Interval [msec]", 0, "2e3", L"Please enter an integer in 'Interval [msec]:'."},
         {"TMG threshold [m/s]", 0, "-0.5", L"Invalid TMG threshold value."},
         {"TMG threshold [m/s]", 0, "abc", L"Invalid TMG threshold value."},
         {"TMG threshold [m/s]", 0, "nan", L"Invalid TMG threshold value."},
         {"TMG threshold [m/s]", 0, "inf", L"Invalid TMG threshold value."},
         {"TMG threshold [m/s]", 0, "1e999", L"Invalid TMG threshold value."},
-        {"COM port", 0, "abc", L"Please enter an integer."},
+        {"COM port", 0, "abc", L"Please enter an integer in 'COM port:'."},
+        {"COM port", 1, "", L"Please enter an integer in 'COM port:'."},
         {"COM port", 1, "0", L"Enter an integer between 1 and 255."},
     };
     for (const Case& c : cases) {

@@ -238,8 +238,8 @@ TEST_F(PrefGarminMapTest, BadInputKeepsTheUserOnThePageAndStoresNothing)
         {"Tile filter", "BOX: 47,8,48,9 junk", L"Syntax error in tile filter string:\n>>>junk"},
         {"Typ filter", "POINT 0x2a00-", L"Syntax error in typ filter string:\n>>>"},
         {"Map file", "\"/maps/town.img", L"Syntax error in map file string:\n>>>"},
-        {"Longitude min", "nan", L"Please enter a number."},
-        {"Latitude max", "inf", L"Please enter a number."},
+        {"Longitude min", "nan", L"Please enter a number in 'Longitude min'."},
+        {"Latitude max", "inf", L"Please enter a number in 'Latitude max'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -313,7 +313,7 @@ TEST_F(PrefWorldMapTest, ARangeThatIsNoNumberKeepsTheUserOnThePage)
             PressCancel();
         }));
         ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[0], L"Please enter a number.");
+        EXPECT_EQ(boxes[0], L"Please enter a number in 'Latitude max'.");
         EXPECT_EQ(copy, before);
     }
 }

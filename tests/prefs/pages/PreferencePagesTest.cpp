@@ -250,7 +250,7 @@ TEST_F(PreferencePagesTest, NumberFieldsThatAreNoFiniteNumberKeepTheUserOnThePag
             EXPECT_EQ(sheet->GetActiveIndex(), 14);
             PressCancel();
         }));
-        EXPECT_EQ(boxes, std::vector<std::wstring>(2, L"Please enter a number."));
+        EXPECT_EQ(boxes, std::vector<std::wstring>(2, L"Please enter a number in 'Proximity clearance limit [m]'."));
         EXPECT_EQ(copy, before);
     }
 }
