@@ -10,6 +10,7 @@
 #include "platform/core/PathBytes.h"
 #include "platform/core/SerialDevices.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -24,11 +25,14 @@ bool OpenDevice(DeviceTransferJob& job, GarminDevice& device)
     const AppSettings& s = *job.settings;
     bool opened = false;
     if (s.DeviceInterface == 0)
-        opened = s.DeviceComGps > 0 && device.OpenCom(static_cast<unsigned>(s.DeviceComGps));
+        opened = device.OpenCom(static_cast<unsigned>(std::max(s.DeviceComGps, 0)));
     else if (s.DeviceInterface == 1)
         opened = device.OpenUsb(s.DeviceUsbStrict);
     if (!opened) {
+        // The port tried and why it failed, where a port was tried.
         job.errorText = L"Unable to open device.";
+        if (!device.GetOpenError().empty())
+            job.errorText += L"\n" + device.GetOpenError();
         return false;
     }
     job.deviceText = device.GetDescriptionText();

@@ -10,6 +10,8 @@
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
 #include "geo/model/Wpts.h"
+#include "platform/core/PathBytes.h"
+#include "platform/core/SerialDevices.h"
 
 #include <cstring>
 #include <string>
@@ -46,29 +48,44 @@ GarminDevice::~GarminDevice()
 
 bool GarminDevice::OpenCom(unsigned port)
 {
-    Close();
-    auto layer = std::make_unique<GarminComLayer>();
-    if (!layer->Open(port))
+    const std::string path = ResolveSerialPort(port);
+    if (path.empty()) {
+        Close();
+        openError_ = L"COM port " + std::to_wstring(port) + L": there is no serial device of that number.";
         return false;
-    return OpenLayer(std::move(layer));
+    }
+    return OpenPath(path);
 }
 
 bool GarminDevice::OpenPath(const std::string& path)
 {
     Close();
+    const std::wstring where = PathToWide(path) + L": ";
     auto layer = std::make_unique<GarminComLayer>();
-    if (!layer->OpenPath(path))
+    if (!layer->OpenPath(path)) {
+        openError_ = where + Utf8ToWide(std::strerror(layer->GetLastErrno())) + L".";
         return false;
-    return OpenLayer(std::move(layer));
+    }
+    if (!OpenLayer(std::move(layer))) {
+        openError_ = where + GarminPhysicalLayer::NoAnswerText;
+        return false;
+    }
+    return true;
 }
 
 bool GarminDevice::OpenUsb(bool strict, std::unique_ptr<UsbTransport> transport)
 {
     Close();
     auto layer = std::make_unique<GarminUsbLayer>(std::move(transport));
-    if (!layer->Open(strict))
+    if (!layer->Open(strict)) {
+        openError_ = L"USB: " + layer->GetOpenError();
         return false;
-    return OpenLayer(std::move(layer));
+    }
+    if (!OpenLayer(std::move(layer))) {
+        openError_ = std::wstring(L"USB: ") + GarminPhysicalLayer::NoAnswerText;
+        return false;
+    }
+    return true;
 }
 
 bool GarminDevice::OpenLayer(std::unique_ptr<GarminPhysicalLayer> layer)
@@ -86,6 +103,7 @@ bool GarminDevice::OpenLayer(std::unique_ptr<GarminPhysicalLayer> layer)
 
 void GarminDevice::Close()
 {
+    openError_.clear();
     link_.reset();
     protocols_.Clear();
     productId_ = 0;

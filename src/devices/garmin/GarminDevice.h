@@ -58,10 +58,15 @@ public:
 
     // Serial port n (ResolveSerialPort); a device path; the first Garmin on
     // USB (through the transport given, or libusb). Each closes first and
-    // then identifies the device; false, closed, on any failure.
+    // then identifies the device; false, closed, on any failure, and
+    // GetOpenError tells which port failed and why.
     bool OpenCom(unsigned port);
     bool OpenPath(const std::string& path);
     bool OpenUsb(bool strict, std::unique_ptr<UsbTransport> transport = nullptr);
+    // The port of the last failed open and the reason, for the user, such
+    // as "/dev/ttyUSB0: Permission denied." or "USB: no Garmin device
+    // found."; empty after a successful open and after Close.
+    const std::wstring& GetOpenError() const { return openError_; }
     // Takes a link opened by the caller.
     bool OpenLayer(std::unique_ptr<GarminPhysicalLayer> layer);
     void Close();
@@ -115,4 +120,5 @@ private:
     std::uint16_t productId_ = 0;
     std::string description_;
     std::string extended_;
+    std::wstring openError_;
 };

@@ -34,6 +34,8 @@ public:
     bool Open(unsigned port);
     // A device path (UTF-8).
     bool OpenPath(const std::string& path);
+    // The errno of the last failed open.
+    int GetLastErrno() const { return port_.GetLastErrno(); }
 
     bool IsOpen() const override { return port_.IsOpen(); }
     void Close() override;

@@ -13,6 +13,9 @@
 // used by one thread at a time.
 class GarminPhysicalLayer {
 public:
+    // Why an open link is of no use: nothing came back from the device.
+    static constexpr const wchar_t* NoAnswerText = L"the device does not answer.";
+
     virtual ~GarminPhysicalLayer() = default;
 
     virtual bool IsOpen() const = 0;

@@ -1,9 +1,13 @@
 #include "devices/link/GarminUsbLayer.h"
 
+#include "geo/base/TextConvert.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+constexpr const wchar_t* NoDeviceText = L"no Garmin device found.";
 
 std::uint32_t Get32(const std::uint8_t* p)
 {
@@ -35,13 +39,17 @@ void GarminUsbLayer::Close()
 bool GarminUsbLayer::Open(bool strict)
 {
     Close();
+    openError_.clear();
     if (!transport_->Open()) {
+        const std::string error = transport_->GetOpenError();
+        openError_ = error.empty() ? std::wstring(NoDeviceText) : Utf8ToWide(error) + L".";
         Close();
         return false;
     }
     strict_ = strict;
     packetSize_ = transport_->GetPacketSize();
     if (packetSize_ == 0 || !SendPacket(GarminPacket(StartSession), false)) {
+        openError_ = NoAnswerText;
         Close();
         return false;
     }
@@ -49,6 +57,7 @@ bool GarminUsbLayer::Open(bool strict)
         GarminPacket packet;
         bool application = false;
         if (!ReceivePacket(packet, application)) {
+            openError_ = NoAnswerText;
             Close();
             return false;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The Garmin protocol on USB: packets with a 12-byte header (type, id, data
@@ -34,6 +35,8 @@ public:
 
     // Opens the first Garmin device and starts its session.
     bool Open(bool strict);
+    // Why the last Open failed, for the user; empty after a success.
+    const std::wstring& GetOpenError() const { return openError_; }
 
     bool IsOpen() const override { return transport_->IsOpen(); }
     void Close() override;
@@ -63,4 +66,5 @@ private:
     std::deque<QueuedPacket> queue_;
     bool bulkDrained_ = false;
     bool strict_ = false;
+    std::wstring openError_;
 };

@@ -13,6 +13,7 @@ public:
     ~LibusbTransport() override { Close(); }
 
     bool Open() override;
+    std::string GetOpenError() const override { return openError_; }
     void Close() override;
     bool IsOpen() const override { return handle_ != nullptr; }
     std::uint32_t GetPacketSize() const override { return packetSize_; }
@@ -37,6 +38,7 @@ private:
     unsigned char bulkIn_ = 0;
     unsigned char bulkOut_ = 0;
     std::uint32_t packetSize_ = 0;
+    std::string openError_;
 };
 
 bool LibusbTransport::FindEndpoints(libusb_device* device)
@@ -69,31 +71,40 @@ bool LibusbTransport::FindEndpoints(libusb_device* device)
 bool LibusbTransport::Open()
 {
     Close();
-    if (libusb_init(&context_) != 0) {
+    openError_.clear();
+    if (const int result = libusb_init(&context_); result != 0) {
         context_ = nullptr;
+        openError_ = libusb_strerror(result);
         return false;
     }
+    std::string error;
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(context_, &list);
+    if (count < 0)
+        error = libusb_strerror(static_cast<int>(count));
     for (ssize_t i = 0; i < count && handle_ == nullptr; ++i) {
         libusb_device_descriptor descriptor{};
         if (libusb_get_device_descriptor(list[i], &descriptor) != 0 || descriptor.idVendor != GarminVendor)
             continue;
         if (!FindEndpoints(list[i]))
             continue;
-        if (libusb_open(list[i], &handle_) != 0)
+        if (const int result = libusb_open(list[i], &handle_); result != 0) {
             handle_ = nullptr;
+            error = libusb_strerror(result);
+        }
     }
     if (list != nullptr)
         libusb_free_device_list(list, 1);
     if (handle_ == nullptr) {
         Close();
+        openError_ = error;
         return false;
     }
     if (libusb_kernel_driver_active(handle_, 0) == 1)
         libusb_detach_kernel_driver(handle_, 0);
-    if (libusb_claim_interface(handle_, 0) != 0) {
+    if (const int result = libusb_claim_interface(handle_, 0); result != 0) {
         Close();
+        openError_ = libusb_strerror(result);
         return false;
     }
     claimed_ = true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The pipes of a Garmin USB device as GarminUsbLayer uses them: an
 // interrupt pipe and a bulk pipe in, a bulk pipe out. LibusbTransport is
@@ -13,6 +14,9 @@ public:
 
     // Opens the first Garmin device and claims its interface.
     virtual bool Open() = 0;
+    // Why the last Open failed, in the USB library's words (UTF-8); empty
+    // when there was no Garmin device to open.
+    virtual std::string GetOpenError() const { return {}; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // The packet size of the bulk pipe out; 0 while closed.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,15 +119,21 @@ TEST_F(DeviceDocTest, FailuresShowTheirCauseAndInsertNothing)
     struct Case {
         const char* what;
         int deviceInterface;
+        const char* portPath;  // where port 1 leads; null: the scripted device
         int silentAfter;   // -1: answers everything
         int cancelAfter;   // texts shown before the user cancels; -1 never
-        const wchar_t* message;
+        std::wstring message;  // "<device>" stands for the scripted device's path
         int hostPackets;   // what reached the device
     };
+    const std::wstring missing = Utf8ToWide(std::strerror(ENOENT));
     const Case cases[] = {
-        {"unknown link", 7, -1, -1, L"Unable to open device.", 0},
-        {"device goes silent", 0, 5, -1, L"Communication failure.", 2},
-        {"cancelled", 0, -1, 2, L"Process canceled.", 2},
+        {"unknown link", 7, nullptr, -1, -1, L"Unable to open device.", 0},
+        {"no device at the port's path", 0, "/nonexistent/ttyGPS", -1, -1,
+         L"Unable to open device.\n/nonexistent/ttyGPS: " + missing + L".", 0},
+        {"device does not answer", 0, nullptr, 0, -1,
+         L"Unable to open device.\n<device>: the device does not answer.", 0},
+        {"device goes silent", 0, nullptr, 5, -1, L"Communication failure.", 2},
+        {"cancelled", 0, nullptr, -1, 2, L"Process canceled.", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,11 +145,16 @@ TEST_F(DeviceDocTest, FailuresShowTheirCauseAndInsertNothing)
             gps.GoSilentAfter(c.silentAfter);
         gps.Start();
         Attach(gps);
+        if (c.portPath != nullptr)
+            profile.WriteProfileString(L"SerialPorts", L"Port1", Utf8ToWide(c.portPath));
+        std::wstring message = c.message;
+        if (const std::size_t at = message.find(L"<device>"); at != std::wstring::npos)
+            message.replace(at, 8, Utf8ToWide(gps.Path()));
         doc->GetSettingsForUpdate().DeviceInterface = c.deviceInterface;
         ui.cancelWorkAfterTexts = c.cancelAfter;
         ASSERT_TRUE(doc->OnCommand(CmdId::DeviceReceiveAllWaypoints));
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(ui.messages[0].text, message);
         EXPECT_EQ(Items(), 0u);
         EXPECT_EQ(UndoCount(), 0u);
         EXPECT_EQ(gps.HostPackets(), c.hostPackets);

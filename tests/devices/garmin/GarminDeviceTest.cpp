@@ -7,11 +7,16 @@
 #include "devices/link/GarminUsbLayer.h"
 #include "support/devices/link/FakeUsbTransport.h"
 #include "support/devices/link/ScriptedGarmin.h"
+#include "geo/base/TextConvert.h"
+#include "platform/core/SerialDevices.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -482,6 +487,61 @@ TEST(GarminDevice, SentTrackPointsKeepTheirTimes)
         const std::vector<std::uint32_t> want(std::begin(wire), std::end(wire));
         EXPECT_EQ(got, want) << "D" << c.protocols.back().number;
     }
+}
+
+// A failed open names the port it tried and why it failed, in the
+// system's words where the system gave a reason.
+TEST(GarminDevice, FailedOpenNamesThePortAndTheReason)
+{
+    using kvtest::FakeUsbTransport;
+    const std::wstring missing = L"/nonexistent/ttyGarmin: " + Utf8ToWide(std::strerror(ENOENT)) + L".";
+    GarminDevice device;
+    EXPECT_FALSE(device.OpenPath("/nonexistent/ttyGarmin"));
+    EXPECT_EQ(device.GetOpenError(), missing);
+
+    kvtest::TempFolder folder;
+    const std::string file = folder.Write("plain", "not a terminal");
+    EXPECT_FALSE(device.OpenPath(file));
+    EXPECT_EQ(device.GetOpenError(), Utf8ToWide(file) + L": " + Utf8ToWide(std::strerror(ENOTTY)) + L".");
+
+    SetSerialPortPath(255, "/nonexistent/ttyGarmin");
+    EXPECT_FALSE(device.OpenCom(255));
+    EXPECT_EQ(device.GetOpenError(), missing);
+    SetSerialPortPath(255, "");
+    EXPECT_FALSE(device.OpenCom(0));
+    EXPECT_EQ(device.GetOpenError(), L"COM port 0: there is no serial device of that number.");
+
+    {
+        ScriptedGarmin gps(FullDevice());
+        gps.GoSilentAfter(0);
+        gps.Start();
+        EXPECT_FALSE(device.OpenPath(gps.Path()));
+        EXPECT_EQ(device.GetOpenError(), Utf8ToWide(gps.Path()) + L": the device does not answer.");
+    }
+
+    struct UsbCase {
+        bool failOpen;
+        const char* library;
+        const wchar_t* message;
+    };
+    const UsbCase usbCases[] = {
+        {true, "", L"USB: no Garmin device found."},
+        {true, "Access denied (insufficient permissions)", L"USB: Access denied (insufficient permissions)."},
+        {false, "", L"USB: the device does not answer."},  // no session started
+    };
+    for (const UsbCase& c : usbCases) {
+        FakeUsbTransport::Log log;
+        auto transport = std::make_unique<FakeUsbTransport>(64, &log);
+        transport->failOpen = c.failOpen;
+        transport->openError = c.library;
+        EXPECT_FALSE(device.OpenUsb(false, std::move(transport)));
+        EXPECT_EQ(device.GetOpenError(), c.message);
+    }
+
+    ScriptedGarmin gps(FullDevice());
+    gps.Start();
+    ASSERT_TRUE(device.OpenPath(gps.Path()));
+    EXPECT_EQ(device.GetOpenError(), L"");
 }
 
 TEST(GarminDevice, SilentUsbDeviceFailsTheTransferInEitherMode)

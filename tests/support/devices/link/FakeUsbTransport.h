@@ -29,8 +29,10 @@ public:
     std::deque<std::string> interrupt;
     std::deque<std::string> bulk;
     bool failOpen = false;
+    std::string openError;  // what the library says when the open fails
 
     bool Open() override { return open_ = !failOpen; }
+    std::string GetOpenError() const override { return failOpen ? openError : std::string(); }
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
     std::uint32_t GetPacketSize() const override { return open_ ? packetSize_ : 0; }
