@@ -173,9 +173,9 @@ struct Half {
     int count = 0;
 
     // Degrees from the numbers; false when a value is out of range. Decimal
-    // minutes that end the half may be 60: the formatter rounds minutes a
-    // hair short of a whole degree up to 60.0000 without carrying them, as it
-    // does with seconds.
+    // minutes that end the half may be 60, as whole seconds may: texts of
+    // earlier versions round minutes a hair short of a whole degree up to
+    // 60.0000 without carrying them.
     bool Value(double limit, double& value) const
     {
         const double d = numbers[0];

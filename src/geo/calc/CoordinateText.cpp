@@ -1,5 +1,6 @@
 #include "geo/calc/CoordinateText.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <limits>
 #include <locale.h>
 #include <string>
 
@@ -330,6 +332,122 @@ std::wstring FormatUtm(double latitude, double longitude, double semiMajorAxis, 
     return PrintC("%02i%c %.0lfE %.0lfN", zone, bands[band], easting, northing);
 }
 
+namespace {
+
+// Walks a template: literal text goes to text(from, count), each code to
+// code(letter, between) with what stands between the "%" and the letter; a
+// code that answers false (its spec cannot be used) is copied as it stands.
+template <typename Text, typename Code>
+void WalkTemplate(const std::wstring& templ, Text&& text, Code&& code)
+{
+    std::size_t pos = 0;
+    while (pos < templ.size()) {
+        const std::size_t percent = templ.find(L'%', pos);
+        if (percent == std::wstring::npos) {
+            text(pos, templ.size() - pos);
+            break;
+        }
+        text(pos, percent - pos);
+        if (percent + 1 >= templ.size()) {
+            text(percent, 1);
+            break;
+        }
+        const std::size_t letterPos = templ.find_first_of(CodeLetters, percent + 1);
+        if (letterPos == std::wstring::npos) {
+            text(percent, templ.size() - percent);
+            break;
+        }
+        pos = letterPos + 1;
+        const wchar_t letter = templ[letterPos];
+        const std::wstring between = templ.substr(percent + 1, letterPos - percent - 1);
+        if (between.find_first_of(PrintfLetters) != std::wstring::npos || !code(letter, between))
+            text(percent, letterPos + 1 - percent);
+    }
+}
+
+// The digits an 'f' conversion with these flags, width and precision prints
+// after the point (6 without a precision).
+int SpecPrecision(const std::wstring& between)
+{
+    const std::size_t point = between.find(L'.');
+    if (point == std::wstring::npos)
+        return 6;
+    int precision = 0;
+    for (std::size_t i = point + 1; i < between.size() && between[i] >= L'0' && between[i] <= L'9'; ++i)
+        precision = precision * 10 + (between[i] - L'0');
+    return precision;
+}
+
+// A value printed through an 'f' spec made by MakeSpec, as a long double.
+std::wstring PrintLong(std::string spec, long double value)
+{
+    spec.insert(spec.size() - 1, 1, 'L');
+    return PrintC(spec.c_str(), value);
+}
+
+// The whole and decimal parts of one coordinate's absolute value.
+struct CoordinateParts {
+    double wholeDegrees = 0.0;
+    double wholeMinutes = 0.0;
+    double wholeSeconds = 0.0;
+    long double minutes = 0.0L; // past the whole degrees
+    long double seconds = 0.0L; // past the whole minute
+};
+
+// Degrees times 60 or 3600 are exact in a long double of 64 bits (53 bits
+// times 15 or 225), and so are their differences from whole numbers: the
+// decimal parts are the value's own, and printf rounds them correctly.
+static_assert(std::numeric_limits<long double>::digits >= 64, "decimal parts need a 64-bit long double");
+
+// The parts of a value whose template prints decimal minutes or seconds: the
+// whole parts are those of the value rounded to the finest decimal it
+// prints, so that 47.9999999 prints as 48 00.0000, not 47 60.0000, and the
+// last digit is the correctly rounded one. unitsPerDegree is 60 for minutes,
+// 3600 for seconds.
+CoordinateParts RoundedParts(double absolute, long double unitsPerDegree, int precision)
+{
+    CoordinateParts parts;
+    const long double degrees = absolute;
+    // Beyond 2^52 a double has no fraction (and 2^52 * 3600 seconds still
+    // fit 64 bits below).
+    if (absolute >= 4503599627370496.0) {
+        parts.wholeDegrees = absolute;
+        return parts;
+    }
+    const long double total = degrees * unitsPerDegree;
+    const std::wstring rounded = PrintC("%.*Lf", precision, total);
+    const unsigned long long units = std::wcstoull(rounded.c_str(), nullptr, 10);
+    const unsigned long long minutesTotal = unitsPerDegree == 60.0L ? units : units / 60;
+    parts.wholeDegrees = static_cast<double>(minutesTotal / 60);
+    parts.wholeMinutes = static_cast<double>(minutesTotal % 60);
+    // Past a carry the exact rest is a hair below 0; it prints as 0.
+    const long double minuteStart = static_cast<long double>(minutesTotal);
+    parts.minutes = std::fmax(0.0L, degrees * 60.0L - static_cast<long double>(parts.wholeDegrees) * 60.0L);
+    parts.seconds = std::fmax(0.0L, (degrees * 60.0L - minuteStart) * 60.0L);
+    return parts;
+}
+
+// The parts of a value whose template prints no decimal minutes or seconds:
+// whole degrees floor(|v| + 1e-8), whole minutes counted from them with the
+// same 1e-8 degrees, and whole seconds rounded without carrying into the
+// minutes (so 59.5 seconds and more print as 60). A hair short of a whole
+// minute the minutes have moved on already, and the seconds start from 0.
+CoordinateParts WholeParts(double absolute)
+{
+    CoordinateParts parts;
+    parts.wholeDegrees = std::floor(absolute + 1e-8);
+    parts.wholeMinutes = std::floor((absolute + 1e-8 - parts.wholeDegrees) * 60.0);
+    double minuteStart = std::floor(absolute * 60.0 + 1e-8);
+    if (parts.wholeDegrees * 60.0 + parts.wholeMinutes > minuteStart)
+        minuteStart += 1.0;
+    const long double degrees = absolute;
+    parts.minutes = std::fmax(0.0L, degrees * 60.0L - static_cast<long double>(parts.wholeDegrees) * 60.0L);
+    parts.seconds = std::fmax(0.0L, (degrees * 60.0L - static_cast<long double>(minuteStart)) * 60.0L);
+    return parts;
+}
+
+} // namespace
+
 std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude, const std::wstring& format)
 {
     const std::wstring& templ = format.empty() ? std::wstring(L"%H%D %m") : format;
@@ -338,115 +456,98 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
         return L"---";
     const wchar_t hemisphere = isLatitude ? (v < 0.0 ? L'S' : L'N') : (v < 0.0 ? L'W' : L'E');
     const double absolute = std::fabs(v);
-    const double wholeDegrees = std::floor(absolute + 1e-8);
-    const double signedWholeDegrees = std::copysign(wholeDegrees, v);
-    const double minutes = (absolute + 1e-8 - wholeDegrees) * 60.0;
-    const double wholeMinutes = std::floor(minutes);
-    const double scaledMinutes = absolute * 60.0 + 1e-8;
-    double seconds = (scaledMinutes - std::floor(scaledMinutes)) * 60.0;
-    // The minutes are cut after 1e-8 degrees are added, the seconds after
-    // 1e-8 minutes: a hair short of a whole minute the minutes have moved on
-    // already, and the seconds start again from 0 instead of standing at 60
-    // of the minute before.
-    if (wholeDegrees * 60.0 + wholeMinutes > std::floor(scaledMinutes))
-        seconds = std::fmax(0.0, seconds - 60.0);
-    const double wholeSeconds = std::floor(seconds + 0.5);
+
+    // The finest decimal minutes or seconds the template prints decide where
+    // the value is rounded.
+    int minutesPrecision = -1;
+    int secondsPrecision = -1;
+    WalkTemplate(
+        templ, [](std::size_t, std::size_t) {},
+        [&](wchar_t letter, const std::wstring& between) {
+            std::string spec;
+            if ((letter == L'm' || letter == L's') && MakeSpec(between, 'f', spec)) {
+                int& precision = letter == L'm' ? minutesPrecision : secondsPrecision;
+                precision = std::max(precision, SpecPrecision(between));
+            }
+            return true;
+        });
+    CoordinateParts parts;
+    if (secondsPrecision >= 0)
+        parts = RoundedParts(absolute, 3600.0L, secondsPrecision);
+    else if (minutesPrecision >= 0)
+        parts = RoundedParts(absolute, 60.0L, minutesPrecision);
+    else
+        parts = WholeParts(absolute);
+    parts.wholeSeconds = std::floor(static_cast<double>(parts.seconds));
+    if (parts.seconds - static_cast<long double>(parts.wholeSeconds) >= 0.5L)
+        parts.wholeSeconds += 1.0;
+    const double signedWholeDegrees = std::copysign(parts.wholeDegrees, v);
 
     std::wstring out;
-    std::size_t pos = 0;
-    while (pos < templ.size()) {
-        const std::size_t percent = templ.find(L'%', pos);
-        if (percent == std::wstring::npos) {
-            out.append(templ, pos, std::wstring::npos);
-            break;
-        }
-        out.append(templ, pos, percent - pos);
-        if (percent + 1 >= templ.size()) {
-            out += L'%';
-            break;
-        }
-        const std::size_t letterPos = templ.find_first_of(CodeLetters, percent + 1);
-        if (letterPos == std::wstring::npos) {
-            out.append(templ, percent, std::wstring::npos);
-            break;
-        }
-        pos = letterPos + 1;
-        const wchar_t letter = templ[letterPos];
-        const std::wstring between = templ.substr(percent + 1, letterPos - percent - 1);
-        if (between.find_first_of(PrintfLetters) != std::wstring::npos) {
-            out.append(templ, percent, letterPos + 1 - percent);
-            continue;
-        }
-        if (letter == L'%') {
-            if (between.empty())
+    WalkTemplate(
+        templ, [&](std::size_t from, std::size_t count) { out.append(templ, from, count); },
+        [&](wchar_t letter, const std::wstring& between) {
+            std::string spec;
+            switch (letter) {
+            case L'%':
+                if (!between.empty())
+                    return false;
                 out += L'%';
-            else
-                out.append(templ, percent, letterPos + 1 - percent);
-            continue;
-        }
-        std::string spec;
-        bool ok = true;
-        switch (letter) {
-        case L'H':
-        case L'h': out += hemisphere; break;
-        case L'C':
-            // Whole degrees with their sign, also for -0 (just south or west
-            // of 0). They are the degrees the minutes and seconds count from:
-            // a hair short of a whole degree the minutes start again at 0.
-            if (between.find(L'.') == std::wstring::npos && (ok = MakeSpec(between + L".0", 'f', spec)))
-                out += PrintC(spec.c_str(), signedWholeDegrees);
-            else if (ok && (ok = MakeSpec(between, 'd', spec)))
+                return true;
+            case L'H':
+            case L'h': out += hemisphere; return true;
+            case L'C':
+                // Whole degrees with their sign, also for -0 (just south or
+                // west of 0). They are the degrees the minutes and seconds
+                // count from.
+                if (between.find(L'.') == std::wstring::npos) {
+                    if (!MakeSpec(between + L".0", 'f', spec))
+                        return false;
+                    out += PrintC(spec.c_str(), signedWholeDegrees);
+                    return true;
+                }
+                if (!MakeSpec(between, 'd', spec))
+                    return false;
                 out += PrintWhole(spec, signedWholeDegrees);
-            break;
-        case L'D':
-            if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintWhole(spec, wholeDegrees);
-            break;
-        case L'M':
-            if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintWhole(spec, wholeMinutes);
-            break;
-        case L'S':
-            if ((ok = MakeSpec(between, 'd', spec)))
-                out += PrintWhole(spec, wholeSeconds);
-            break;
-        case L'c':
-            if ((ok = MakeSpec(between, 'f', spec)))
+                return true;
+            case L'D':
+            case L'M':
+            case L'S':
+                if (!MakeSpec(between, 'd', spec))
+                    return false;
+                out += PrintWhole(spec, letter == L'D'   ? parts.wholeDegrees
+                                        : letter == L'M' ? parts.wholeMinutes
+                                                         : parts.wholeSeconds);
+                return true;
+            case L'c':
+            case L'd':
+                if (!MakeSpec(between, 'f', spec))
+                    return false;
+                out += PrintC(spec.c_str(), letter == L'c' ? v : absolute);
+                return true;
+            case L'p':
+                if (!MakeSpec(between, 'g', spec))
+                    return false;
                 out += PrintC(spec.c_str(), v);
-            break;
-        case L'p':
-            if ((ok = MakeSpec(between, 'g', spec)))
-                out += PrintC(spec.c_str(), v);
-            break;
-        case L'd':
-            if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec.c_str(), absolute);
-            break;
-        case L'm':
-            if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec.c_str(), minutes);
-            break;
-        case L's':
-            if ((ok = MakeSpec(between, 'f', spec)))
-                out += PrintC(spec.c_str(), seconds);
-            break;
-        case L'G':
-            if ((ok = MakeSpec(between, 's', spec))) {
-                const std::wstring georef = FormatGeoref(latitude, longitude, 4);
-                out += PrintC(spec.c_str(), std::string(georef.begin(), georef.end()).c_str());
+                return true;
+            case L'm':
+            case L's':
+                if (!MakeSpec(between, 'f', spec))
+                    return false;
+                out += PrintLong(spec, letter == L'm' ? parts.minutes : parts.seconds);
+                return true;
+            case L'G':
+            case L'U': {
+                if (!MakeSpec(between, 's', spec))
+                    return false;
+                const std::wstring grid =
+                    letter == L'G' ? FormatGeoref(latitude, longitude, 4) : FormatUtm(latitude, longitude);
+                out += PrintC(spec.c_str(), std::string(grid.begin(), grid.end()).c_str());
+                return true;
             }
-            break;
-        case L'U':
-            if ((ok = MakeSpec(between, 's', spec))) {
-                const std::wstring utm = FormatUtm(latitude, longitude);
-                out += PrintC(spec.c_str(), std::string(utm.begin(), utm.end()).c_str());
+            default: return true; // Z: nothing
             }
-            break;
-        default: break; // Z: nothing
-        }
-        if (!ok)
-            out.append(templ, percent, letterPos + 1 - percent);
-    }
+        });
     return out;
 }
 

@@ -43,6 +43,11 @@ double MeridianArc(const MeridianArcSeries& series, double a, double phi);
 //   G    GEOREF of the whole position     U  UTM of the whole position (WGS 84)
 //   Z    nothing (the other coordinate carries the grid reference)
 //   %%   a percent sign
+// A template with decimal minutes or seconds rounds the value once, to the
+// last digit of the finest of them (ties to even, as printf): the whole
+// degrees and minutes are those of the rounded value, so 47.9999999 prints
+// as "48 00.0000". Without them the whole degrees and minutes are taken
+// 1e-8 degrees up, and whole seconds are rounded without carrying.
 // An empty template means "%H%D %m". Numbers never depend on the C locale.
 std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude, const std::wstring& format);
 inline std::wstring FormatLatitude(double latitude, double longitude, const std::wstring& format)

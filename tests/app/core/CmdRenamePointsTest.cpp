@@ -49,7 +49,7 @@ TEST(RenamePattern, Placeholders)
         {L"%5", L"%5"},
         {L"a%zb%n", L"a%zbOld"},
         {L"%x(%.2c)/%y(%.2c)", L"8.25/47.50"},
-        {L"%y(%H%D %m)", L"N47 30.000001"},
+        {L"%y(%H%D %m)", L"N47 30.000000"},
         {L"%e m", L"100 m"},
         {L"%E", L"328.084"},
         {L"%7e", L"0000100"},

@@ -156,8 +156,7 @@ TEST(ParsePosition, EveryBuiltInFormatReadsBack)
             EXPECT_NEAR(parsed.longitude, p[1], step);
             // Written again in the same format, the same text (UTM near a zone
             // border may land in the neighbour zone).
-            // The default template (row 0) adds its 1e-8 degrees once more.
-            if (row != 14 && row != 0) {
+            if (row != 14) {
                 EXPECT_EQ(FormatLatLon(parsed.latitude, parsed.longitude, false, format.latitudeFormat,
                                        format.longitudeFormat),
                           text);
@@ -167,8 +166,8 @@ TEST(ParsePosition, EveryBuiltInFormatReadsBack)
 }
 
 // A hair short of a whole degree or minute each built-in format still writes
-// a text that reads back to the position (the decimal minutes may print as
-// 60.0000). Seeded positions within 1e-12 to 1e-6 degrees of whole minutes.
+// a text that reads back to the position (minutes that round to 60 carry
+// into the degrees). Seeded positions within 1e-12 to 1e-6 degrees of whole minutes.
 TEST(ParsePosition, BuiltInFormatsReadBackJustShortOfAWholeDegree)
 {
     std::vector<std::array<double, 2>> positions = {

@@ -1,11 +1,17 @@
 // Coordinates as text through the templates of the settings.
 #include "geo/calc/CoordinateText.h"
 
+#include "geo/base/TextConvert.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace {
@@ -29,8 +35,12 @@ TEST_P(CoordinateTextTest, RendersTemplate)
 INSTANTIATE_TEST_SUITE_P(
     Templates, CoordinateTextTest,
     ::testing::Values(
-        // The default template; the 1e-8 offset shows in the minutes.
-        CoordinateCase{47.5, 8.25, true, L"", L"N47 30.000001"},
+        // The default template prints the minutes' last digit rounded from
+        // the value itself, at whole degrees and at the poles too.
+        CoordinateCase{47.5, 8.25, true, L"", L"N47 30.000000"},
+        CoordinateCase{47.82, 8.25, true, L"", L"N47 49.200000"},
+        CoordinateCase{0.0, 0.0, false, L"", L"E0 0.000000"},
+        CoordinateCase{-90.0, 0.0, true, L"", L"S90 0.000000"},
         CoordinateCase{47.5, 8.25, true, L"%+.6c", L"+47.500000"},
         CoordinateCase{47.5, -8.25, false, L"%+.6c", L"-8.250000"},
         CoordinateCase{-33.8568, 151.2153, true, L"%02D %02M %05.2s %H", L"33 51 24.48 S"},
@@ -53,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         CoordinateCase{0.0, -0.999999999, false, L"%+04C %07.4m", L"-001 00.0000"},
         CoordinateCase{-89.999999995, 0.0, true, L"%C %07.4m", L"-90 00.0000"},
         CoordinateCase{46.99999999, 0.0, true, L"%C", L"47"},
-        CoordinateCase{46.9999999, 0.0, true, L"%C %07.4m", L"46 60.0000"},
+        // Minutes that round up to a whole degree carry into the degrees.
+        CoordinateCase{46.9999999, 0.0, true, L"%C %07.4m", L"47 00.0000"},
+        CoordinateCase{46.9999999, 0.0, true, L"%C %.8m", L"46 59.99999400"},
         CoordinateCase{47.5, 8.25, false, L"%012.8d %H", L"008.25000000 E"},
         CoordinateCase{0.0, 0.0, true, L"%G", L"NGAA00000000"},
         CoordinateCase{47.5, 8.25, true, L"%G", L"NKJC15003000"},
@@ -71,6 +83,41 @@ INSTANTIATE_TEST_SUITE_P(
         CoordinateCase{47.5, 8.25, true, L"%999c", L"%999c"},
         // A position that is not a number never prints "nan".
         CoordinateCase{std::numeric_limits<double>::quiet_NaN(), 8.25, true, L"%+.6c", L"---"}));
+
+// The texts of the built-in formats against a table made with exact decimal
+// arithmetic by data/make_coordinate_texts.py: named positions, exact ties,
+// values a hair short of whole minutes and degrees, and seeded random ones.
+TEST(CoordinateText, BuiltInFormatsMatchTheExactDecimalTable)
+{
+    std::ifstream in(kvtest::TestDataPath("geo/calc/data/coordinate_texts.csv"));
+    ASSERT_TRUE(in.is_open());
+    std::map<std::string, int> groups;
+    std::string group;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# group ", 0) == 0)
+            group = line.substr(8);
+        if (line.empty() || line[0] == '#')
+            continue;
+        // lat|lon,row,value,text (the text may hold commas).
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        const std::size_t third = line.find(',', second + 1);
+        ASSERT_NE(third, std::string::npos) << line;
+        const bool isLatitude = line.compare(0, first, "lat") == 0;
+        const int row = std::stoi(line.substr(first + 1, second - first - 1));
+        double value = NAN;
+        std::from_chars(line.data() + second + 1, line.data() + third, value);
+        const std::string expected = line.substr(third + 1);
+        const LatLonFormat& format = GetLatLonFormat(row);
+        const std::wstring text = isLatitude ? FormatLatitude(value, 0.0, format.latitudeFormat)
+                                             : FormatLongitude(0.0, value, format.longitudeFormat);
+        EXPECT_EQ(WideToUtf8(text), expected) << group << ": row " << row << " of " << line.substr(0, third);
+        ++groups[group];
+    }
+    for (const char* name : {"named", "ties", "short", "random"})
+        EXPECT_GT(groups[name], 100) << name;
+}
 
 TEST(CoordinateText, LatLonJoinsBothOrTheGridReferenceAlone)
 {
