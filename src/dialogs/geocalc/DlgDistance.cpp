@@ -80,9 +80,12 @@ CDlgDistance::CDlgDistance(Profile& profile) : CGeodesyPageBase(profile, QString
 
 void CDlgDistance::Calculate()
 {
+    // A failure shows in the distance field; the azimuth of an earlier pair
+    // goes, so that no result stands beside it that belongs to other input.
     const int method = GetMethod();
     if (method < 0) {
         m_distance->setText(QStringLiteral("Error in alg"));
+        m_azimuth->clear();
         return;
     }
     m_point1Text = FromQString(m_point1->text());
@@ -91,10 +94,12 @@ void CDlgDistance::Calculate()
     ParsedPosition p2;
     if (!ParsePosition(m_point1Text, p1)) {
         m_distance->setText(ToQString(std::wstring(L"Point 1: ") + kInvalidPosition));
+        m_azimuth->clear();
     } else {
         m_point1Text = FormatLatLon(p1.latitude, p1.longitude, false, p1.latitudeFormat, p1.longitudeFormat);
         if (!ParsePosition(m_point2Text, p2)) {
             m_distance->setText(ToQString(std::wstring(L"Point 2: ") + kInvalidPosition));
+            m_azimuth->clear();
         } else {
             m_point2Text = FormatLatLon(p2.latitude, p2.longitude, false, p2.latitudeFormat, p2.longitudeFormat);
             GeodesicSolution solution;

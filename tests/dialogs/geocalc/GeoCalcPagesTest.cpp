@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using namespace geocalctest;
@@ -255,13 +258,14 @@ TEST(DlgDistanceTest, DistanceInTheChosenUnitAndPointsInTheirNotation)
     EXPECT_EQ(Text(page, 1005), L"1.000 nmi");
     EXPECT_EQ(Control<QComboBox>(page, 1007)->itemText(4), QStringLiteral("internat. statue miles (mi)"));
 
-    // The failing point is named; the azimuth keeps its text.
+    // The failing point is named; the azimuth of the earlier pair goes.
     Type(page, 1001, QStringLiteral("x"));
     Click(page, 1012);
     EXPECT_EQ(Text(page, 1005), L"Point 2: Invalid position value.");
-    EXPECT_EQ(Text(page, 1006), L"0.000 \u00B0 (0.000000)");
+    EXPECT_EQ(Text(page, 1006), L"");
     Click(page, 1008);
     EXPECT_EQ(Text(page, 1005), L"Point 1: Invalid position value.");
+    EXPECT_EQ(Text(page, 1006), L"");
     EXPECT_EQ(Text(page, 1001), L"N 00 00.0000, E 000 00.0000");
 
     page.SaveState();
@@ -331,6 +335,75 @@ TEST(DlgProjectionTest, DestinationAlongTheAzimuth)
     Click(page, 1008);
     EXPECT_EQ(Text(page, 1000), L"Point 1: Invalid position value.");
     EXPECT_EQ(Text(page, 1001), L"Point 1: Invalid position value.");
+}
+
+// --- Every page --------------------------------------------------------------
+
+// After a calculation that succeeded, input that cannot be read leaves no
+// result of the earlier input on any page: each result field shows the error
+// or is empty.
+TEST(GeoCalcPagesTest, NoResultOfEarlierInputStaysBesideAnError)
+{
+    struct Entry {
+        int field;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>(Profile&)> make;
+        std::vector<Entry> valid;
+        std::vector<Entry> invalid;
+        std::vector<std::pair<int, const wchar_t*>> results;
+    };
+    auto page = [](auto* made) { return std::unique_ptr<QWidget>(made); };
+    const std::vector<Case> cases = {
+        {"distance, point 2",
+         [&](Profile& p) { return page(new CDlgDistance(p)); },
+         {{1000, "47, 8"}, {1001, "48, 9"}},
+         {{1001, "48, x"}},
+         {{1005, L"Point 2: Invalid position value."}, {1006, L""}}},
+        {"distance, point 1",
+         [&](Profile& p) { return page(new CDlgDistance(p)); },
+         {{1000, "47, 8"}, {1001, "48, 9"}},
+         {{1000, "x"}},
+         {{1005, L"Point 1: Invalid position value."}, {1006, L""}}},
+        {"destination, point 1",
+         [&](Profile& p) { return page(new CDlgProjection(p)); },
+         {{1000, "47, 8"}, {1006, "45"}, {1005, "1000"}},
+         {{1000, "48, x"}},
+         {{1001, L"Point 1: Invalid position value."}}},
+        {"format",
+         [&](Profile& p) { return page(new CDlgConversion(p)); },
+         {{1064, "47, 8"}},
+         {{1064, "48, x"}},
+         {{1066, L"Invalid position value."}, {1068, L"Invalid position value."}, {1070, L"Invalid position value."}}},
+        {"datum, position",
+         [&](Profile& p) { return page(new CDlgDatumConv(p)); },
+         {{1000, "47, 8"}},
+         {{1000, "48, x"}},
+         {{1001, L"From (latitude,longitude): Invalid value"}, {1002, L""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProfile temp;
+        ASSERT_TRUE(temp.ok);
+        temp.profile.WriteProfileInt(kDistance, L"Method", 0);
+        temp.profile.WriteProfileInt(kProjection, L"Method", 0);
+        const std::unique_ptr<QWidget> shown = c.make(temp.profile);
+        shown->show();
+        for (const Entry& e : c.valid)
+            Type(*shown, e.field, QString::fromUtf8(e.text));
+        Click(*shown, 1012);
+        for (const auto& [field, error] : c.results) {
+            EXPECT_NE(Text(*shown, field), L"") << field;
+            EXPECT_NE(Text(*shown, field), error) << field;
+        }
+        for (const Entry& e : c.invalid)
+            Type(*shown, e.field, QString::fromUtf8(e.text));
+        Click(*shown, 1012);
+        for (const auto& [field, error] : c.results)
+            EXPECT_EQ(Text(*shown, field), error) << field;
+    }
 }
 
 // --- The sheet ---------------------------------------------------------------
