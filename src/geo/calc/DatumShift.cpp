@@ -1,5 +1,7 @@
 #include "geo/calc/DatumShift.h"
 
+#include "geo/base/Geodesy.h"
+
 #include <cmath>
 
 namespace {
@@ -30,6 +32,17 @@ void Shift(double a, double f, double e2, double da, double df, double dx, doubl
     lambda += dLambda;
     phi += dPhi;
     h += dH;
+    // A shift across a pole goes on down the opposite meridian; from the pole
+    // itself, where the longitude means nothing, it stays at the pole.
+    if (std::fabs(phi) > GeoPi / 2.0) {
+        const double pole = std::copysign(GeoPi / 2.0, phi);
+        if (std::fabs(cosPhi) < 1e-15) {
+            phi = pole;
+        } else {
+            phi = 2.0 * pole - phi;
+            lambda = std::remainder(lambda + GeoPi, 2.0 * GeoPi);
+        }
+    }
 }
 
 } // namespace

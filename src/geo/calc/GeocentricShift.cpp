@@ -37,7 +37,11 @@ void ToGeographic(double a, double f, const Cartesian& c, double& longitude, dou
     for (int i = 0; i < 5; ++i) {
         const double sinBeta = std::sin(beta);
         const double cosBeta = std::cos(beta);
-        phi = std::atan2(c.z + ep2 * b * sinBeta * sinBeta * sinBeta, p - e2 * a * cosBeta * cosBeta * cosBeta);
+        // Near the centre (within e2 * a of the axis, where the normals of
+        // the surface cross) the second term can outweigh p; the latitude of
+        // a point stays within the poles, so it is taken there as a pole's.
+        phi = std::atan2(c.z + ep2 * b * sinBeta * sinBeta * sinBeta,
+                         std::fmax(0.0, p - e2 * a * cosBeta * cosBeta * cosBeta));
         const double next = std::atan2((1.0 - f) * std::sin(phi), std::cos(phi));
         if (next == beta)
             break;

@@ -120,3 +120,50 @@ TEST(DatumTableTest, ShiftToWgs84AgreesWithProj)
     RecordProperty("worst_height_metres", G(worstHeight));
     RecordProperty("worst_round_trip_metres", G(worstBack));
 }
+
+// A shift that carries a point near the centre, within e2 * a of the axis
+// where the normals of the surface cross, or one onto a disc-like target,
+// still gives a latitude within the poles, both ways.
+TEST(DatumTableTest, ShiftedLatitudeStaysWithinThePoles)
+{
+    const double a = 6378137.0;
+    const double f = 1.0 / 298.257223563;
+    const double disc = (a - 298.257) / a; // a flattening typed as the semi-minor axis
+    struct Case {
+        double targetF;
+        double lat;
+        double lon;
+        double dx;
+        double dy;
+        double dz;
+    };
+    const Case cases[] = {
+        {f, 0.0, 0.0, -a + 1000.0, 0.0, 0.0},
+        {f, 0.0, 0.0, -a + 1000.0, 0.0, 300.0},
+        {f, 0.0, 0.0, -a + 30000.0, 0.0, -2000.0},
+        {f, 0.0, 90.0, 0.0, -a + 5.0, 1.0},
+        {f, 0.0, 180.0, a - 1000.0, 0.0, 0.0},
+        {f, 89.0, 0.0, 0.0, 0.0, -6356752.0},
+        {disc, 7.5, 9.5, 0.0, 1.0, 0.0},
+        {disc, 7.5, 9.5, 0.0, -1.0, 0.0},
+        {disc, -60.0, -120.0, -a + 1000.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.lat) + ", " + testing::PrintToString(c.lon) + " moved by " +
+                     testing::PrintToString(c.dx) + ", " + testing::PrintToString(c.dy) + ", " +
+                     testing::PrintToString(c.dz));
+        const GeocentricShift shift(a, f, a, c.targetF, c.dx, c.dy, c.dz);
+        double lon = c.lon * GeoDegToRad;
+        double lat = c.lat * GeoDegToRad;
+        double h = 0.0;
+        if (shift.Forward(lon, lat, h)) {
+            EXPECT_LE(std::fabs(lat), GeoPi / 2);
+        }
+        lon = c.lon * GeoDegToRad;
+        lat = c.lat * GeoDegToRad;
+        h = 0.0;
+        if (shift.Inverse(lon, lat, h)) {
+            EXPECT_LE(std::fabs(lat), GeoPi / 2);
+        }
+    }
+}

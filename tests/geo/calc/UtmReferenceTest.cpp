@@ -229,4 +229,25 @@ TEST(DatumShift, PoleKeepsItsLongitude)
     }
 }
 
+// A shift across a pole goes on down the opposite meridian: the latitude
+// stays within the poles, a shift's length from where it was.
+TEST(DatumShift, ShiftAcrossAPoleGoesDownTheOtherSide)
+{
+    const Molodensky shift(6378388.0, 1.0 / 297.0, Wgs84A, 1.0 / Wgs84Rf, -87.0, -98.0, -121.0);
+    for (const double start : {89.9999, 89.99999, -89.9999, -89.99999}) {
+        for (const double startLon : {0.0, 41.6, 180.0, -138.4}) {
+            SCOPED_TRACE(std::to_string(start) + ", " + std::to_string(startLon));
+            for (const bool forward : {true, false}) {
+                double lon = startLon * Pi / 180.0;
+                double lat = start * Pi / 180.0;
+                double h = 0.0;
+                ASSERT_TRUE(forward ? shift.Forward(lon, lat, h) : shift.Inverse(lon, lat, h));
+                EXPECT_LE(std::fabs(lat), Pi / 2.0);
+                // The shift moves the point by some 180 m at most.
+                EXPECT_LT(std::fabs(lat * 180.0 / Pi - start), 0.01);
+            }
+        }
+    }
+}
+
 } // namespace
