@@ -236,6 +236,19 @@ bool CDlgDatumConv::ReadSide(const Side& side, Ellipsoid& out)
             return false;
         }
     }
+    // Only an earth-like ellipsoid: a positive semi-major axis, the
+    // semi-minor one from a/2 to a, 1/f from 2 to 10,000. A flattening typed
+    // into the semi-minor field would make a disc a few hundred metres thick,
+    // which moves a position thousands of kilometres.
+    if (out.a < 0.0) {
+        ShowError(side.a, fields[3].label);
+        return false;
+    }
+    const bool earthLike = side.storedMode ? last >= 2.0 && last <= 10000.0 : last >= out.a / 2.0 && last <= out.a;
+    if (!earthLike) {
+        ShowError(side.last, fields[4].label);
+        return false;
+    }
     out.f = side.storedMode ? 1.0 / last : (out.a - last) / out.a;
     return true;
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,62 @@ TEST(DlgDatumConvTest, UserDatumFieldsAreCheckedInOrder)
     Type(page, 1116, QStringLiteral("0"));
     Click(page, 1012);
     EXPECT_EQ(Text(page, 1001), L"N 47 30.5000, E 008 15.2500");
+}
+
+// A user ellipsoid must be earth-like: the semi-minor axis from a/2 to a,
+// 1/f from 2 to 10,000. A flattening typed into the semi-minor field is
+// refused with that field's message, on either side, and no result stays.
+TEST(DlgDatumConvTest, UserEllipsoidThatIsNotEarthLikeIsRefused)
+{
+    struct Case {
+        int side; // 1 From, 2 To
+        bool inverseFlattening;
+        const wchar_t* a;
+        const wchar_t* last;
+        const wchar_t* message; // nullptr: converted
+    };
+    const Case cases[] = {
+        {2, false, L"6378137", L"298.257", L"semi-minor (b): Invalid value"},
+        {1, false, L"6378137", L"298.257", L"semi-minor (b): Invalid value"},
+        {2, false, L"6378137", L"3189068.4", L"semi-minor (b): Invalid value"},
+        {2, false, L"6378137", L"6378137.001", L"semi-minor (b): Invalid value"},
+        {2, false, L"6378137", L"-6356752.3142", L"semi-minor (b): Invalid value"},
+        {2, false, L"-6378137", L"-6356752.3142", L"semi-major (a): Invalid value"},
+        {2, true, L"6378137", L"1.5", L"flattening (1/f): Invalid value"},
+        {2, true, L"6378137", L"0.0033528", L"flattening (1/f): Invalid value"},
+        {2, true, L"6378137", L"10000.5", L"flattening (1/f): Invalid value"},
+        {2, true, L"6378137", L"-298.257", L"flattening (1/f): Invalid value"},
+        // The ends of the range and a sphere are taken.
+        {2, false, L"6378137", L"3189068.5", nullptr},
+        {2, false, L"6378137", L"6378137", nullptr},
+        {2, true, L"6378137", L"2", nullptr},
+        {2, true, L"6378137", L"10000", nullptr},
+        {2, false, L"6378137", L"6356752.3142", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.last)) + " on side " + std::to_string(c.side));
+        TempProfile temp;
+        ASSERT_TRUE(temp.ok);
+        const std::wstring n = std::to_wstring(c.side);
+        temp.profile.WriteProfileInt(kDatum, L"IdxDatum" + n, 129);
+        temp.profile.WriteProfileInt(kDatum, L"IsFlattening" + n, c.inverseFlattening ? 1 : 0);
+        temp.profile.WriteProfileString(kDatum, L"dX" + n, L"0");
+        temp.profile.WriteProfileString(kDatum, L"dY" + n, L"1");
+        temp.profile.WriteProfileString(kDatum, L"dZ" + n, L"0");
+        temp.profile.WriteProfileString(kDatum, L"dA" + n, c.a);
+        temp.profile.WriteProfileString(kDatum, L"dB" + n, c.last);
+        temp.profile.WriteProfileString(kDatum, L"Point1", L"7.5 9.5");
+        CDlgDatumConv page(temp.profile);
+        page.show();
+        if (c.message != nullptr) {
+            EXPECT_EQ(Text(page, 1001), c.message);
+            EXPECT_EQ(Text(page, 1002), L"");
+            continue;
+        }
+        const ParsedPosition moved = Parse(Text(page, 1001));
+        EXPECT_LE(std::fabs(moved.latitude), 90.0);
+        EXPECT_EQ(Text(page, 1002).substr(0, 25), L"point to point distance: ");
+    }
 }
 
 TEST(DlgDatumConvTest, StoredIndexOutsideTheListIsWgs84AndEveryKeyIsWritten)
