@@ -378,9 +378,25 @@ int SpecPrecision(const std::wstring& between)
     return precision;
 }
 
-// A value printed through an 'f' spec made by MakeSpec, as a long double.
-std::wstring PrintLong(std::string spec, long double value)
+// Powers of ten down to the finest digit a long double still resolves in a
+// value below 2^64.
+constexpr long double TenthPowers[] = {1e0L,  1e-1L,  1e-2L,  1e-3L,  1e-4L,  1e-5L,  1e-6L,  1e-7L,  1e-8L,
+                                       1e-9L, 1e-10L, 1e-11L, 1e-12L, 1e-13L, 1e-14L, 1e-15L, 1e-16L, 1e-17L};
+
+// A decimal part below 60 printed through an 'f' spec made by MakeSpec,
+// correctly rounded to the precision. printf of a long double is several
+// times slower than of a double, and the double nearest the value (within
+// 4e-15) prints the same digits unless the value lies within 1e-4 of the
+// last digit's rounding boundary; there, and for more than ten digits, the
+// long double is printed.
+std::wstring PrintDecimal(std::string spec, int precision, long double value)
 {
+    if (precision <= 10 && value < 64.0L) {
+        const long double scaled = value / TenthPowers[precision];
+        const long double rest = scaled - std::floor(scaled);
+        if (std::fabs(rest - 0.5L) > 1e-4L)
+            return PrintC(spec.c_str(), static_cast<double>(value));
+    }
     spec.insert(spec.size() - 1, 1, 'L');
     return PrintC(spec.c_str(), value);
 }
@@ -415,8 +431,15 @@ CoordinateParts RoundedParts(double absolute, long double unitsPerDegree, int pr
         return parts;
     }
     const long double total = degrees * unitsPerDegree;
-    const std::wstring rounded = PrintC("%.*Lf", precision, total);
-    const unsigned long long units = std::wcstoull(rounded.c_str(), nullptr, 10);
+    // The whole units of the rounded value: those of the value unless its
+    // fraction comes within a unit of the last digit of 1, where printf,
+    // which rounds correctly, decides.
+    const long double whole = std::floor(total);
+    unsigned long long units = static_cast<unsigned long long>(whole);
+    if (precision >= static_cast<int>(std::size(TenthPowers)) || total - whole >= 1.0L - TenthPowers[precision]) {
+        const std::wstring rounded = PrintC("%.*Lf", precision, total);
+        units = std::wcstoull(rounded.c_str(), nullptr, 10);
+    }
     const unsigned long long minutesTotal = unitsPerDegree == 60.0L ? units : units / 60;
     parts.wholeDegrees = static_cast<double>(minutesTotal / 60);
     parts.wholeMinutes = static_cast<double>(minutesTotal % 60);
@@ -461,16 +484,18 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
     // the value is rounded.
     int minutesPrecision = -1;
     int secondsPrecision = -1;
-    WalkTemplate(
-        templ, [](std::size_t, std::size_t) {},
-        [&](wchar_t letter, const std::wstring& between) {
-            std::string spec;
-            if ((letter == L'm' || letter == L's') && MakeSpec(between, 'f', spec)) {
-                int& precision = letter == L'm' ? minutesPrecision : secondsPrecision;
-                precision = std::max(precision, SpecPrecision(between));
-            }
-            return true;
-        });
+    if (templ.find_first_of(L"ms") != std::wstring::npos) {
+        WalkTemplate(
+            templ, [](std::size_t, std::size_t) {},
+            [&](wchar_t letter, const std::wstring& between) {
+                std::string spec;
+                if ((letter == L'm' || letter == L's') && MakeSpec(between, 'f', spec)) {
+                    int& precision = letter == L'm' ? minutesPrecision : secondsPrecision;
+                    precision = std::max(precision, SpecPrecision(between));
+                }
+                return true;
+            });
+    }
     CoordinateParts parts;
     if (secondsPrecision >= 0)
         parts = RoundedParts(absolute, 3600.0L, secondsPrecision);
@@ -534,7 +559,7 @@ std::wstring FormatCoordinate(double latitude, double longitude, bool isLatitude
             case L's':
                 if (!MakeSpec(between, 'f', spec))
                     return false;
-                out += PrintLong(spec, letter == L'm' ? parts.minutes : parts.seconds);
+                out += PrintDecimal(spec, SpecPrecision(between), letter == L'm' ? parts.minutes : parts.seconds);
                 return true;
             case L'G':
             case L'U': {
