@@ -17,7 +17,7 @@ PACKAGES=(
     gpsbabel
     imagemagick libimage-exiftool-perl
     mkgmap mkgmap-splitter
-    libxml2-utils
+    libxml2-utils osmium-tool
     python3
     poppler-utils
 )
