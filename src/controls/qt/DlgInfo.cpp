@@ -3,6 +3,7 @@
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
 #include "geo/base/TextConvert.h"
+#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QFile>
@@ -73,9 +74,10 @@ bool CDlgInfo::OnInitDialog()
         font.setPointSize(m_fontSize);
     } else {
         font.setFamily(QStringLiteral("Courier"));
-        font.setStyleHint(QFont::TypeWriter);
     }
-    m_textControl->setFont(font);
+    // The texts shown here are laid out in columns: a face that is not
+    // fixed-pitch on this machine gets a fixed-pitch one behind it.
+    m_textControl->setFont(FixedPitchFont(font));
     m_textControl->setLineWrapMode(m_wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     m_textControl->setPlainText(ToQString(m_text));
     m_textControl->setReadOnly(true);

@@ -29,7 +29,9 @@ public:
     ~CDlgInfo() override;
 
     // Before the dialog runs. A face with a size above 0 points sets both;
-    // otherwise the text shows in "Courier" at the control's size.
+    // otherwise the text shows in "Courier" at the control's size. Either
+    // face is made fixed-pitch where this machine answers it with a
+    // proportional one (FixedPitchFont).
     void SetTextFont(const std::wstring& face, int points);
     // With word wrap the lines break at the window's width; without, a
     // horizontal scroll bar serves.

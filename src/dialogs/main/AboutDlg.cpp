@@ -5,10 +5,10 @@
 #include "controls/qt/HistoryText.h"
 #include "controls/qt/WindowServices.h"
 #include "geo/base/ProgramInfo.h"
+#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -82,9 +82,7 @@ bool CAboutDlg::OnInitDialog()
 
     std::wstring history;
     LoadHistoryText(history);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    m_history->setFont(font);
+    m_history->setFont(FixedPitchSystemFont());
     m_history->setLineWrapMode(QTextEdit::NoWrap);
     m_history->setPlainText(ToQString(history));
     m_history->setReadOnly(true);

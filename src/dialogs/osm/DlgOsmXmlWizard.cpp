@@ -6,6 +6,7 @@
 #include "geo/base/StringTable.h"
 #include "geo/base/TextConvert.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
@@ -32,9 +33,7 @@ CDlgOsmXmlWizard::CDlgOsmXmlWizard(QWidget* parent, const MetaItem& item, Profil
     m_document->setObjectName(QStringLiteral("1086"));
     m_document->setReadOnly(true);
     m_document->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::Monospace);
-    m_document->setFont(courier);
+    m_document->setFont(FixedPitchFont(QFont(QStringLiteral("Courier"))));
     m_report = new QPlainTextEdit(this);
     m_report->setObjectName(QStringLiteral("1157"));
     m_report->setReadOnly(true);

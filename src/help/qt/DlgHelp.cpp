@@ -7,13 +7,13 @@
 #include "help/core/HelpAddress.h"
 #include "help/core/IHelpContentProvider.h"
 #include "help/qt/BrowserCtrl.h"
+#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -68,7 +68,7 @@ CDlgHelp::CDlgHelp(IHelpContentProvider* provider, Profile* profile, QWidget* ow
     m_browser->setObjectName(QStringLiteral("browser"));
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("editor"));
-    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editor->setFont(FixedPitchSystemFont());
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setTabChangesFocus(false);
     m_editor->hide();

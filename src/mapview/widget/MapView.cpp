@@ -9,10 +9,10 @@
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/TabbedTextTable.h"
+#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -65,7 +65,7 @@ CMapView::CMapView(QWidget* parent)
     : QWidget(parent)
 {
     m_server = &m_defaultServer;
-    m_infoFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_infoFont = FixedPitchSystemFont();
     m_incompleteTimer.setSingleShot(true);
     m_incompleteTimer.setInterval(kIncompleteRepaintMs);
     connect(&m_incompleteTimer, &QTimer::timeout, this, [this]() { update(); });

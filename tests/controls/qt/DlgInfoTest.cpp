@@ -2,6 +2,7 @@
 
 #include "controls/qt/DlgInfo.h"
 
+#include <QFontInfo>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +63,9 @@ TEST(DlgInfo, FontFallsBackToCourierWithoutASize)
         const QFont font = dlg.GetTextControl()->font();
         EXPECT_EQ(font.family(), c.family) << c.face;
         EXPECT_EQ(font.pointSize(), c.sized ? c.points : defaultSize) << c.face;
+        // The texts are tables: whichever face this machine answers the
+        // name with, the text is fixed-pitch.
+        EXPECT_TRUE(QFontInfo(font).fixedPitch()) << c.face << " shows as " << QFontInfo(font).family().toStdString();
     }
 }
 

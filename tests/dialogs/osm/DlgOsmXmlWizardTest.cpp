@@ -6,6 +6,7 @@
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ TEST(DlgOsmXmlWizardTest, ShowsTheDocumentAndSavesItAsShownAndEdited)
             ran = true;
             QPlainTextEdit* view = dialog.GetDocumentView();
             EXPECT_FALSE(view->isReadOnly());
+            EXPECT_TRUE(QFontInfo(view->font()).fixedPitch()) << "the XML is read in columns";
             EXPECT_EQ(view->textCursor().position(), 0);
             EXPECT_TRUE(view->toPlainText().contains(
                 QString::fromStdWString(L"<tag k=\"name\" v=\"K\u00F6ln &#38; Caf\u00E9 \u65E5\"/>")));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,6 +218,7 @@ TEST(HelpWindow, CtrlSpaceTwiceTogglesTheEditor)
     f.Key(focus, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_TRUE(f.window->IsEditorShown());
     EXPECT_TRUE(f.window->GetEditor()->isVisible());
+    EXPECT_TRUE(QFontInfo(f.window->GetEditor()->font()).fixedPitch());
     EXPECT_TRUE(f.Button("convert")->isVisible());
     EXPECT_LT(f.window->GetEditor()->geometry().right(), f.Browser().geometry().left());
     f.Key(focus, Qt::Key_Space, Qt::ControlModifier);
