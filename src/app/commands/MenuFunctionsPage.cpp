@@ -53,7 +53,7 @@ void MakeMenuFunctionsPage(const Menu& menu, const ShortcutTable& shortcuts,
             const size_t lineFeed = description.rfind(L'\n');
             if (lineFeed != std::wstring::npos)
                 description.erase(lineFeed);
-            shortcuts.GetCommandText(command, shortcut);
+            shortcuts.GetFirstCommandText(command, shortcut);
             std::wstring base64;
             if (images && images(command, base64)) {
                 const std::wstring name = ImageName(command);

@@ -15,7 +15,8 @@ using ToolbarImageSource = std::function<bool(unsigned command, std::wstring& ba
 
 // The Markdown page of all commands of a menu: one table with a bold header
 // row per menu of the menu bar, and per item its text, toolbar image,
-// shortcuts and description (the status-bar half of the command's prompt).
+// shortcut (the one the menu shows) and description (the status-bar half of
+// the command's prompt).
 // The images are Markdown reference images defined after the table. Without
 // an image source no images are shown.
 void MakeMenuFunctionsPage(const Menu& menu, const ShortcutTable& shortcuts,

@@ -283,6 +283,17 @@ bool ShortcutTable::GetCommandText(unsigned command, std::wstring& text) const
     return found;
 }
 
+bool ShortcutTable::GetFirstCommandText(unsigned command, std::wstring& text) const
+{
+    for (const auto& entry : m_entries) {
+        if (entry->command == command && !entry->text.empty()) {
+            text = entry->text;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ShortcutTable::FormatEntry(const Shortcut& entry, std::wstring& text)
 {
     FormatShortcut(entry.key, entry.flags, text);
@@ -404,7 +415,7 @@ bool ShortcutTable::ApplyToMenu(Menu& menu) const
         if (!it.IsCommandItem())
             continue;
         std::wstring shortcut;
-        GetCommandText(it.GetItemId(), shortcut);
+        GetFirstCommandText(it.GetItemId(), shortcut);
         it.SetItemShortcutText(shortcut);
     }
     return true;

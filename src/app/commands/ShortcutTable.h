@@ -60,6 +60,10 @@ public:
     // The non-empty display texts of the command's entries in table order,
     // joined by ";". False, and the text unchanged, when there is none.
     bool GetCommandText(unsigned command, std::wstring& text) const;
+    // The display text of the command's first entry (in table order) that
+    // has one: the shortcut a menu shows beside the command, as a menu shows
+    // only one. False, and the text unchanged, when there is none.
+    bool GetFirstCommandText(unsigned command, std::wstring& text) const;
     static void FormatEntry(const Shortcut& entry, std::wstring& text);
 
     // Writes the blob. Always succeeds.
@@ -72,7 +76,8 @@ public:
     bool LoadFromResource(unsigned resourceId);
 
     // Writes the shortcut texts behind the command items of a menu and its
-    // submenus: "text<TAB>shortcuts". Items whose command has no shortcut lose
+    // submenus: "text<TAB>shortcut", the first one (GetFirstCommandText), as
+    // the main menu shows it. Items whose command has no shortcut lose
     // any shortcut text they carried, so a removed shortcut does not linger.
     bool ApplyToMenu(Menu& menu) const;
 

@@ -58,7 +58,7 @@ TEST(MenuFunctionsPage, ListsEveryItemWithButtonShortcutsAndDescription)
         L"|" + kIndent + L"Deeper|||Submenu|\n"
         L"|No" + kNbsp + L"Prompt||||\n"  // depth 4 has no indent again
         L"|<br> __Menu" + kNbsp + L"Edit__|<br> __Button__|<br> __Shortcut__||\n"
-        L"|Copy|![img_e122]|Ctrl+C;Ctrl+Ins|Copy the selection to the clipboard|\n"
+        L"|Copy|![img_e122]|Ctrl+C|Copy the selection to the clipboard|\n"
         L"\n"
         L"[img_e100]: data:image/png;base64,IMG57600\n"
         L"[img_e110]: data:image/png;base64,IMG57616\n"

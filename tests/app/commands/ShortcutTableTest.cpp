@@ -136,6 +136,15 @@ TEST(ShortcutTable, GetCommandTextJoinsTextsInTableOrder)
     text = L"unchanged";
     EXPECT_FALSE(table.GetCommandText(CmdId::EditCut, text));
     EXPECT_EQ(text, L"unchanged");
+
+    // What a menu shows: the first text, skipping the entry without one
+    // (which sorts first).
+    ASSERT_EQ(table.FindByCommand(CmdId::EditCopy)->text, L"");
+    EXPECT_TRUE(table.GetFirstCommandText(CmdId::EditCopy, text));
+    EXPECT_EQ(text, L"Ctrl+C");
+    text = L"unchanged";
+    EXPECT_FALSE(table.GetFirstCommandText(CmdId::EditCut, text));
+    EXPECT_EQ(text, L"unchanged");
 }
 
 TEST(ShortcutTable, FindByKeyComparesKeyAndModifiersButNotTheVirtualKeyFlag)
@@ -378,7 +387,8 @@ TEST(ShortcutTable, ApplyToMenuWritesAndClearsShortcutTexts)
     table.Add(V | C, VKey::F(12), CmdId::FileOpen);
     table.Add(V | C | S, VKey::Delete, CmdId::FileClearRecent);
     EXPECT_TRUE(table.ApplyToMenu(menu));
-    EXPECT_EQ(file.GetItem(0).text, L"&Open...\tCtrl+F12;Ctrl+O");
+    // One shortcut, the first in table order, as the main menu shows it.
+    EXPECT_EQ(file.GetItem(0).text, L"&Open...\tCtrl+F12");
     EXPECT_EQ(file.GetItem(1).text, L"");
     EXPECT_EQ(file.GetItem(2).text, L"Recent &Documents");
     EXPECT_EQ(recent.GetItem(0).text, L"Clear\tShift+Ctrl+Del");
@@ -389,7 +399,7 @@ TEST(ShortcutTable, ApplyToMenuWritesAndClearsShortcutTexts)
     table.Remove(table.FindByCommand(CmdId::FileClearRecent));
     table.ApplyToMenu(menu);
     EXPECT_EQ(recent.GetItem(0).text, L"Clear");
-    EXPECT_EQ(file.GetItem(0).text, L"&Open...\tCtrl+F12;Ctrl+O");
+    EXPECT_EQ(file.GetItem(0).text, L"&Open...\tCtrl+F12");
 
     ShortcutTable().ApplyToMenu(menu);
     EXPECT_EQ(file.GetItem(0).text, L"&Open...");

@@ -1,9 +1,16 @@
 #include "app/qt/AcceleratorTable.h"
 #include "app/commands/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
+#include "app/qt/QtKeyMap.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/commands/VirtualKeys.h"
 
+#include "geo/base/TextConvert.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -23,6 +30,55 @@ TEST(AcceleratorTable, BuiltInShortcutsBecomeKeySequences)
     EXPECT_EQ(table->FindCommand(QKeySequence(Qt::Key_F1)), CmdId::Help);
     EXPECT_EQ(table->FindCommand(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)), 0);
     EXPECT_TRUE(table->GetKeySequences(CmdId::FileSaveAs).isEmpty());
+}
+
+// The main menu's actions show their first key sequence; the context menus
+// and the help's menu table are written from the shortcut table: every item
+// shows the one shortcut its action shows, never a list ("Alt+Backspace;Ctrl+Z").
+TEST(AcceleratorTable, AMenuItemShowsTheShortcutItsActionShows)
+{
+    ShortcutTable shortcuts;
+    ASSERT_TRUE(shortcuts.LoadFromResource(ShortcutTable::kDefaultAcceleratorResource));
+    const auto table = CreateAcceleratorTable(shortcuts);
+    ASSERT_NE(table, nullptr);
+    Menu menu;
+    ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
+    shortcuts.ApplyToMenu(menu);
+
+    int checked = 0;
+    int withSeveral = 0;
+    const std::function<void(const Menu&)> walk = [&](const Menu& level) {
+        for (int i = 0; i < level.GetItemCount(); ++i) {
+            const MenuItem& item = level.GetItem(i);
+            if (item.submenu) {
+                walk(*item.submenu);
+                continue;
+            }
+            const QList<QKeySequence> keys = table->GetKeySequences(item.id);
+            const size_t tab = item.text.find(L'\t');
+            if (keys.isEmpty()) {
+                EXPECT_EQ(tab, std::wstring::npos) << WideToUtf8(item.text);
+                continue;
+            }
+            withSeveral += keys.size() > 1 ? 1 : 0;
+            std::wstring shown;
+            for (size_t e = 0; e < shortcuts.GetCount(); ++e) {
+                const Shortcut& entry = shortcuts.GetAt(e);
+                QKeySequence sequence;
+                if (entry.command == item.id && ShortcutToKeySequence(entry.flags, entry.key, sequence) &&
+                    sequence == keys.first()) {
+                    shown = entry.text;
+                    break;
+                }
+            }
+            ASSERT_NE(tab, std::wstring::npos) << WideToUtf8(item.text);
+            EXPECT_EQ(item.text.substr(tab + 1), shown) << WideToUtf8(item.text);
+            ++checked;
+        }
+    };
+    walk(menu);
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(withSeveral, 3) << "Undo, Redo, Copy, Paste have more than one shortcut";
 }
 
 TEST(AcceleratorTable, NoTableWithoutUsableEntries)

@@ -73,7 +73,7 @@ TEST(ToolbarImages, MenuFunctionsPageCarriesTheToolbarImages)
 
     EXPECT_EQ(page.rfind(L"# Menu Functions\n\n", 0), 0u);
     EXPECT_NE(page.find(L"|Open...|![img_e101]|Ctrl+O|Open a project file|\n"), std::wstring::npos);
-    EXPECT_NE(page.find(L"|Copy|![img_e122]|Ctrl+C;Ctrl+Ins|"), std::wstring::npos);
+    EXPECT_NE(page.find(L"|Copy|![img_e122]|Ctrl+C|"), std::wstring::npos);
     EXPECT_NE(page.find(L"|Save\u00A0As...||"), std::wstring::npos);
 
     const std::wstring definition = L"\n[img_e101]: data:image/png;base64,";

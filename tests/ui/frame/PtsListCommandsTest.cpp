@@ -329,7 +329,8 @@ TEST_F(PtsListCommandsTest, ContextMenuAndArrangeFields)
     EXPECT_EQ(menu.GetItem(0).id, CmdId::ViewArrangeFields);
     EXPECT_EQ(menu.GetItem(1).id, kMenuSeparatorId);
     EXPECT_EQ(menu.GetItem(2).id, CmdId::EditUndo);
-    EXPECT_EQ(menu.GetItem(2).text, L"&Undo\tAlt+Backspace;Ctrl+Z");
+    // The one shortcut the main menu shows, not the list.
+    EXPECT_EQ(menu.GetItem(2).text, L"&Undo\tAlt+Backspace");
 
     LoadProject();
     List(Waypoints());
