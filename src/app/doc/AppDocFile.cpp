@@ -312,7 +312,10 @@ bool CAppDoc::OnFileSave()
 {
     // Where the file cannot be replaced (read-only file or folder), Save
     // says why and then works as Save As; a document without a file (or
-    // whose file is gone) goes to Save As at once.
+    // whose file is gone) goes to Save As at once. Where something else
+    // than a file has taken the file's place (a folder, a pipe), the save
+    // fails as writing there fails: one message with the cause, and the
+    // document stays modified.
     int error = 0;
     if (CanSaveInPlace(m_path, error)) {
         const std::wstring path = m_path;
@@ -320,6 +323,9 @@ bool CAppDoc::OnFileSave()
     }
     if (error != ENOENT)
         ReportFileError(m_ui, IDS_SAVE_FILE, FilterError::OpenFailed, m_path, SystemErrorReason(error));
+    struct stat info {};
+    if (StatPath(m_path, info) && !S_ISREG(info.st_mode))
+        return false;
     return DoSave(nullptr, true);
 }
 

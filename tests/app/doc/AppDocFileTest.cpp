@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
@@ -590,6 +591,55 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
     EXPECT_TRUE(saved);
     EXPECT_EQ(doc->GetPathName(), WFile("copy.gpx"));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// The document's file replaced by a folder or a pipe of the same name:
+// Save fails as writing there fails, with one message naming the cause and
+// no Save As prompt after it; the document stays modified and what took the
+// file's place is left alone. So does the save that closing asks for.
+TEST_F(DocFileTest, SaveWhereAFolderOrPipeTookTheFilesPlaceSaysWhyOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        int reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& at) { std::filesystem::create_directory(at); }, EISDIR},
+        {"pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, EINVAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".gpx";
+        const std::wstring path = Put(name, GpxText("a", 1, 0, 0));
+        ASSERT_TRUE(doc->OnNewDocument());
+        ASSERT_TRUE(doc->OpenDocumentFile(path));
+        ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 1, 0, 0)), nullptr));
+        std::filesystem::remove(File(name));
+        c.make(File(name));
+        ui.messages.clear();
+        ui.prompts.clear();
+
+        EXPECT_FALSE(doc->OnFileSave());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on open file.\n" + SystemErrorReason(c.reason));
+        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
+        EXPECT_TRUE(ui.prompts.empty()) << "a second box after the message";
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_FALSE(std::filesystem::is_regular_file(File(name)));
+
+        // Closing the window: Yes to "Save changes?", the same one message,
+        // and the window stays.
+        ui.messages.clear();
+        ui.answers.push_back(MessageResult::Yes);
+        EXPECT_FALSE(doc->CanCloseFrame());
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[0].text, L"Save changes to " + path + L"?");
+        EXPECT_EQ(ui.messages[1].text, path + L"\n\nError on open file.\n" + SystemErrorReason(c.reason));
+        EXPECT_TRUE(ui.prompts.empty());
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 // Only regular files are read. A pipe would block the reader (and the
