@@ -273,7 +273,6 @@ void CApp::CreateDocumentAndFrame()
     m_ui->onRunOsmXmlWizard = [this](const MetaItem& item) {
         CDlgOsmXmlWizard dialog(m_frame.get(), item, m_profile);
         dialog.copyText = [](const std::wstring& text) { return CopyTextToClipboard(text); };
-        dialog.showHelp = []() { RequestHelp(kHelpContextBase + CDlgOsmXmlWizard::DialogId); };
         return dialog.exec() == QDialog::Accepted;
     };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);

@@ -1,5 +1,6 @@
 #include "controls/qt/DlgHdrSetup.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/UpDownListBox.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
@@ -23,6 +24,7 @@ CDlgHdrSetup::CDlgHdrSetup(QWidget* parent, std::vector<std::int32_t> fieldIds,
     : QDialog(parent), m_ids(std::move(fieldIds)), m_names(std::move(fieldNames)),
       m_defaultOrder(std::move(defaultOrder)), m_result(std::move(currentOrder))
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     m_names.resize(m_ids.size());
     setObjectName(QStringLiteral("DlgHdrSetup"));
     setWindowTitle(QStringLiteral("Arrange Fields"));

@@ -23,6 +23,9 @@ class CDlgHdrSetup : public QDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 259;
+
     CDlgHdrSetup(QWidget* parent, std::vector<std::int32_t> fieldIds, std::vector<std::wstring> fieldNames,
                  std::vector<std::int32_t> defaultOrder, std::vector<std::int32_t> currentOrder);
     ~CDlgHdrSetup() override;

@@ -1,5 +1,6 @@
 #include "controls/qt/DlgInfo.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
 #include "geo/base/TextConvert.h"
@@ -39,6 +40,7 @@ CDlgInfo::~CDlgInfo() = default;
 
 void CDlgInfo::CreateControls()
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     setWindowTitle(QStringLiteral("Info"));
     setWindowModality(Qt::WindowModal);
     m_textControl = new QTextEdit(this);

@@ -19,6 +19,9 @@ class CDlgInfo : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 211;
+
     // An empty caption keeps the title "Info". With a profile and a section
     // the window's size is kept there; the profile must outlive the dialog.
     CDlgInfo(QWidget* parent, const std::wstring& caption, const std::wstring& text, Profile* profile,

@@ -1,5 +1,6 @@
 #include "controls/qt/DlgProjectItemSelect.h"
 
+#include "controls/core/HelpRequest.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
@@ -27,6 +28,7 @@ CDlgProjectItemSelect::CDlgProjectItemSelect(QWidget* parent, const std::wstring
                                              const std::wstring& prompt, ProjectContent& project, bool segments)
     : QDialog(parent), m_project(project), m_segments(segments)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     setObjectName(QStringLiteral("DlgProjectItemSelect"));
     setWindowTitle(QStringLiteral("Item Selection"));
     if (!caption.empty())

@@ -24,6 +24,9 @@ class CDlgProjectItemSelect : public QDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 278;
+
     // An empty caption keeps the dialog's own title.
     CDlgProjectItemSelect(QWidget* parent, const std::wstring& caption, const std::wstring& prompt,
                           ProjectContent& project, bool segments);

@@ -1,6 +1,7 @@
 #include "dialogs/geocalc/DlgConversion.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "geo/calc/CoordinateParse.h"
 #include "platform/qt/QtBridge.h"
 
@@ -23,6 +24,7 @@ int ListSize() { return GetLatLonFormatCount() - 1; }
 
 CDlgConversion::CDlgConversion(Profile& profile) : CGeoCalcPage(profile, QStringLiteral("Format"))
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Coordinate string (latitude, longitude)"), this), 0, 0, 1, 2);
     m_input = new QLineEdit(this);

@@ -13,6 +13,9 @@ class CDlgConversion : public CGeoCalcPage {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 175;
+
     static constexpr int kOutputs = 3;
     // The list entries that the three lists show by default.
     static constexpr int kDefaultFormat[kOutputs] = {1, 4, 7};

@@ -1,6 +1,7 @@
 #include "dialogs/geocalc/DlgDatumConv.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "geo/base/Geodesy.h"
 #include "geo/base/NumberText.h"
 #include "geo/calc/CalcNumberText.h"
@@ -41,6 +42,7 @@ QString Fixed(double value, int decimals) { return ToQString(FormatFixed(value, 
 
 CDlgDatumConv::CDlgDatumConv(Profile& profile) : CGeoCalcPage(profile, QStringLiteral("Datum"))
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     auto* grid = new QGridLayout(this);
     auto* title = new QLabel(QStringLiteral("Molodensky transform"), this);
     QFont bold = title->font();

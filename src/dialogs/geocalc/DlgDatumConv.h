@@ -17,6 +17,9 @@ class CDlgDatumConv : public CGeoCalcPage {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 186;
+
     explicit CDlgDatumConv(Profile& profile);
 
     void Calculate() override;

@@ -1,6 +1,7 @@
 #include "dialogs/geocalc/DlgDistance.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "geo/base/Geodesy.h"
 #include "geo/base/NumberText.h"
 #include "geo/calc/CoordinateParse.h"
@@ -25,6 +26,7 @@ constexpr const wchar_t* kInvalidPosition = L"Invalid position value.";
 
 CDlgDistance::CDlgDistance(Profile& profile) : CGeodesyPageBase(profile, QStringLiteral("Distance"), kSection)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     m_point1 = MakeEdit(1000, false);
     m_point2 = MakeEdit(1001, false);
     m_distance = MakeEdit(1005, true);

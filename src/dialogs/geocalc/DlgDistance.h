@@ -7,6 +7,9 @@ class CDlgDistance : public CGeodesyPageBase {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 130;
+
     explicit CDlgDistance(Profile& profile);
 
     void Calculate() override;

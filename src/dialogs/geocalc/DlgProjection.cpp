@@ -1,6 +1,7 @@
 #include "dialogs/geocalc/DlgProjection.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "geo/base/Geodesy.h"
 #include "geo/base/NumberText.h"
 #include "geo/calc/CalcNumberText.h"
@@ -31,6 +32,7 @@ const CDlgProjection::Unit CDlgProjection::kUnits[6] = {
 CDlgProjection::CDlgProjection(Profile& profile)
     : CGeodesyPageBase(profile, QStringLiteral("Projection"), kSection)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     m_point1 = MakeEdit(1000, false);
     m_point2 = MakeEdit(1001, true);
     m_distance = MakeEdit(1005, false);

@@ -8,6 +8,9 @@ class CDlgProjection : public CGeodesyPageBase {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 135;
+
     // The page's own unit list: name and metres per unit.
     struct Unit {
         const wchar_t* name;

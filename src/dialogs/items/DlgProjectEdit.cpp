@@ -1,5 +1,6 @@
 #include "dialogs/items/DlgProjectEdit.h"
 
+#include "controls/core/HelpRequest.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/qt/QtBridge.h"
 
@@ -11,6 +12,7 @@ CDlgProjectEdit::CDlgProjectEdit(QWidget* parent, const std::wstring& title, Pro
     : CDlgItemEdit(parent, title, L"Project", NameAndComment, profile, L"Appearance\\DlgProjectEdit"),
       m_project(project)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
 }
 
 void CDlgProjectEdit::Fill()

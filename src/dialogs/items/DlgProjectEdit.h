@@ -10,6 +10,9 @@ class CDlgProjectEdit : public CDlgItemEdit {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 195;
+
     CDlgProjectEdit(QWidget* parent, const std::wstring& title, ProjectContent& project, Profile* profile);
 
 protected:

@@ -1,5 +1,6 @@
 #include "dialogs/items/DlgRouteEdit.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/ColorPickerCB.h"
 #include "geo/model/Route.h"
 #include "platform/qt/QtBridge.h"
@@ -12,6 +13,7 @@ CDlgRouteEdit::CDlgRouteEdit(QWidget* parent, const std::wstring& title, Route& 
     : CDlgItemEdit(parent, title, L"Edit Route", WithVisibleAndColour, profile, L"Appearance\\DlgRouteEdit"),
       m_route(route)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
 }
 
 void CDlgRouteEdit::Fill()

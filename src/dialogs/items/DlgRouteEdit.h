@@ -10,6 +10,9 @@ class CDlgRouteEdit : public CDlgItemEdit {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 102;
+
     CDlgRouteEdit(QWidget* parent, const std::wstring& title, Route& route, Profile* profile);
 
 protected:

@@ -1,5 +1,6 @@
 #include "dialogs/items/DlgTrackEdit.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/ColorPickerCB.h"
 #include "geo/model/Track.h"
 #include "platform/qt/QtBridge.h"
@@ -14,6 +15,7 @@ CDlgTrackEdit::CDlgTrackEdit(QWidget* parent, const std::wstring& title, Track& 
                    L"Appearance\\DlgTrackEdit"),
       m_track(track)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
 }
 
 void CDlgTrackEdit::Fill()

@@ -1,5 +1,6 @@
 #include "dialogs/items/DlgWptEdit.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/core/TimeText.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
@@ -124,6 +125,7 @@ CDlgWptEdit::CDlgWptEdit(QWidget* parent, const std::wstring& title, Waypoint& r
       m_units(system),
       m_profile(profile)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     CreateControls();
 }
 

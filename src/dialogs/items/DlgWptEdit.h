@@ -28,6 +28,9 @@ class CDlgWptEdit : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 140;
+
     static constexpr unsigned MultiEdit = 0x8000;
     // What OK reports for an edit of one point that changed anything.
     static constexpr unsigned AllFields = 0xFFF;

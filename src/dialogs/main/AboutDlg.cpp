@@ -1,6 +1,7 @@
 #include "dialogs/main/AboutDlg.h"
 
 #include "app/commands/CommandIds.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/HistoryText.h"
 #include "controls/qt/WindowServices.h"
@@ -18,6 +19,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, Profile* profile, std::function<void(unsign
                      const std::function<bool(unsigned id)>& commandEnabled)
     : CResizableDialog(owner), m_profile(profile), m_sendCommand(std::move(sendCommand))
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     setObjectName(QStringLiteral("AboutDlg"));
     setWindowTitle(QStringLiteral("About Korvalinde GPS Tour Planner"));
     setWindowModality(Qt::WindowModal);

@@ -17,6 +17,9 @@ class CAboutDlg : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 100;
+
     // sendCommand runs a command of the main window; may be empty (the two
     // buttons are then off). commandEnabled, when given, tells whether the
     // main window offers a command; a button whose command it does not offer

@@ -1,6 +1,7 @@
 #include "dialogs/osm/DlgOsmXmlWizard.h"
 
 #include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/FilePrompt.h"
 #include "filters/osm/OsmXmlExport.h"
 #include "geo/base/StringTable.h"
@@ -27,6 +28,7 @@ constexpr const wchar_t* kFilter = L"OpenStreetMap (*.osm)|*.osm|all files(*.*)|
 CDlgOsmXmlWizard::CDlgOsmXmlWizard(QWidget* parent, const MetaItem& item, Profile& profile)
     : CResizableDialog(parent), m_item(item), m_profile(profile)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     setObjectName(QStringLiteral("OsmXmlWizard"));
     setWindowTitle(QStringLiteral("Osm XML Wizard"));
     m_document = new QPlainTextEdit(this);
@@ -77,6 +79,8 @@ CDlgOsmXmlWizard::CDlgOsmXmlWizard(QWidget* parent, const MetaItem& item, Profil
                                  L"MapOsmExportDir", 0);
     };
 
+    // "?" opens the topic F1 opens.
+    showHelp = []() { RequestHelp(kHelpContextBase + DialogId); };
     connect(help, &QPushButton::clicked, this, [this]() {
         if (showHelp)
             showHelp();

@@ -2,6 +2,7 @@
 
 #include "app/profile/Profile.h"
 #include "app/settings/AppSettings.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/core/ListText.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
@@ -157,6 +158,7 @@ std::wstring CsvSeparator(const std::wstring& setting)
 CDlgMapExplorer::CDlgMapExplorer(QWidget* parent, const AppSettings& settings, Profile& profile)
     : CResizableDialog(parent), m_settings(settings), m_profile(profile)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     m_sortKeys.fill(NoColumn);
     m_descending.fill(false);
     CreateControls();

@@ -33,6 +33,9 @@ class CDlgMapExplorer : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 190;
+
     static constexpr int ColumnCount = 9;
     static constexpr int NoColumn = ColumnCount;
     static constexpr std::size_t SortContextSize = 48;

@@ -2,6 +2,7 @@
 
 #include "app/profile/Profile.h"
 #include "app/settings/WorldProjection.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
 #include "mapview/widget/WorldMapCtrl.h"
@@ -22,6 +23,7 @@ constexpr const wchar_t* MapContextKey = L"MapContext";
 
 CDlgWorldMap::CDlgWorldMap(QWidget* owner, Profile& profile) : CResizableDialog(owner), m_profile(profile)
 {
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     setObjectName(QStringLiteral("DlgWorldMap"));
     setWindowTitle(QStringLiteral("Overview"));
     setModal(false);

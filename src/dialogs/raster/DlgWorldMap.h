@@ -28,6 +28,9 @@ class CDlgWorldMap : public CResizableDialog {
     Q_OBJECT
 
 public:
+    // Its help context id (F1) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 191;
+
     static constexpr const wchar_t* Section = L"Appearance\\DlgWorldMap";
 
     // A child window of the owner, not shown yet; the profile must outlive it.

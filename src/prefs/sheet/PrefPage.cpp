@@ -14,6 +14,8 @@ CPrefPage::CPrefPage(unsigned dialogId, const std::wstring& title, AppSettings& 
     : QWidget(parent), m_dialogId(dialogId), m_title(title), m_settings(copy)
 {
     setObjectName(ToQString(title));
+    // F1 in the page asks for the page's topic, as the sheet's Help does.
+    setProperty(kHelpContextIdProperty, GetHelpContextId());
     hide();
 }
 
