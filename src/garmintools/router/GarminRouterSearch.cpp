@@ -265,10 +265,9 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     const std::size_t n = GetArcs(SourceNode, r.arcs.data(), MaxArcs, &r.source, &r.destination);
     RouteSearchFrame& first = r.frames.front();
     for (std::size_t i = 0; i < n; ++i) {
-        RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)});
+        RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)}, r.arcs[i].length);
         entry->node = SourceNode;
         entry->flags = static_cast<std::uint32_t>(i) | RouteSearchEntry::Anchor | RouteSearchEntry::Start;
-        entry->g = r.arcs[i].length;
         entry->f = SaturatingAdd(entry->g, EstimateRest(r.arcs[i].to));
         r.Push(entry);
     }
@@ -323,20 +322,23 @@ RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearch
                     !CheckedAdd(g, static_cast<std::uint64_t>(c), g))
                     continue;
                 const RouteSearchFrame::Key k{a.to, static_cast<std::uint8_t>(j)};
-                RouteSearchEntry* entry = frame.Find(k);
-                if (entry && !(g < entry->g))
+                RouteSearchFrame::Slot* slot = frame.Find(k);
+                if (slot && !(g < slot->g))
                     continue;
                 const std::uint64_t h = EstimateRest(b.to);
-                if (!entry) {
-                    entry = frame.Insert(k);
+                RouteSearchEntry* entry;
+                if (!slot) {
+                    entry = frame.Insert(k, g);
                     entry->node = a.to;
                     entry->flags = static_cast<std::uint32_t>(j) |
                         (b.to == DestinationNode ? RouteSearchEntry::ToDestination : 0u);
                 } else {
+                    entry = slot->entry;
+                    slot->g = g;
+                    entry->g = g;
                     entry->flags &= ~RouteSearchEntry::Anchor;
                 }
                 entry->predecessor = e;
-                entry->g = g;
                 entry->f = std::max(SaturatingAdd(g, h), e->f);
                 r.Push(entry);
             }

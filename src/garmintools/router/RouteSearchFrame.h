@@ -22,23 +22,34 @@ public:
     RouteSearchFrame& operator=(const RouteSearchFrame&) = delete;
     ~RouteSearchFrame() { Clear(); }
 
-    RouteSearchEntry* Find(const Key& key) const
+    // The slot of the entry under the key, or null. The slot keeps a copy
+    // of the entry's cost g, so that a cost that is no better can be turned
+    // down without reading the entry; whoever changes the entry's g sets
+    // the slot's too.
+    struct Slot {
+        NodNode node;
+        RouteSearchEntry* entry; // null: empty; Removed(): removed
+        std::uint64_t g;
+        std::uint8_t index;
+    };
+    Slot* Find(const Key& key)
     {
         if (slots_.empty())
             return nullptr;
-        for (std::size_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
+        for (std::size_t i = Start(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
             if (!s.entry)
                 return nullptr;
-            if (s.entry != Removed() && s.node == key.first && s.index == key.second)
-                return s.entry;
+            if (s.node == key.first && s.index == key.second && s.entry != Removed())
+                return &s;
         }
     }
     // A new entry under a key the frame does not hold; throws std::bad_alloc
     // when the pool refuses.
-    RouteSearchEntry* Insert(const Key& key)
+    RouteSearchEntry* Insert(const Key& key, std::uint64_t g)
     {
         RouteSearchEntry* entry = pool_->Take();
+        entry->g = g;
         try {
             Place(key, entry);
         } catch (...) {
@@ -88,43 +99,42 @@ public:
     std::size_t GetCount() const { return count_; }
 
 private:
-    struct Slot {
-        NodNode node;
-        RouteSearchEntry* entry; // null: empty; Removed(): removed
-        std::uint8_t index;
-    };
-
     static RouteSearchEntry* Removed()
     {
         static RouteSearchEntry removed;
         return &removed;
     }
-    static std::size_t Hash(const Key& key)
+    // The keys of one node start at consecutive slots: the search asks for
+    // all arcs of a node at once, and finds them in one or two cache lines.
+    std::size_t Start(const Key& key) const
     {
-        const std::uint64_t v = (static_cast<std::uint64_t>(key.first) << 8) ^ key.second;
-        return static_cast<std::size_t>((v * 0x9E3779B97F4A7C15ull) >> 20);
+        const std::uint64_t h = static_cast<std::uint64_t>(key.first) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>((h >> shift_) + key.second) & mask_;
     }
     void Place(const Key& key, RouteSearchEntry* entry)
     {
-        // At most half the slots used, removed ones included.
-        if (2 * (used_ + 1) > slots_.size())
-            Rehash(std::max<std::size_t>(64, slots_.size() * (4 * count_ >= slots_.size() ? 2 : 1)));
-        std::size_t i = Hash(key) & mask_;
+        // At most three quarters of the slots used, removed ones included.
+        if (4 * (used_ + 1) > 3 * slots_.size())
+            Rehash(std::max<std::size_t>(64, slots_.size() * (2 * count_ >= slots_.size() ? 2 : 1)));
+        std::size_t i = Start(key);
         while (slots_[i].entry)
             i = (i + 1) & mask_;
-        slots_[i] = Slot{key.first, entry, key.second};
+        slots_[i] = Slot{key.first, entry, entry->g, key.second};
         ++count_;
         ++used_;
     }
     void Rehash(std::size_t size)
     {
-        std::vector<Slot> old(size, Slot{0, nullptr, 0});
+        std::vector<Slot> old(size, Slot{0, nullptr, 0, 0});
         old.swap(slots_);
         mask_ = size - 1;
+        shift_ = 64;
+        for (std::size_t n = size; n > 1; n >>= 1)
+            --shift_;
         count_ = used_ = 0;
         for (const Slot& s : old)
             if (s.entry && s.entry != Removed()) {
-                std::size_t i = Hash(Key{s.node, s.index}) & mask_;
+                std::size_t i = Start(Key{s.node, s.index});
                 while (slots_[i].entry)
                     i = (i + 1) & mask_;
                 slots_[i] = s;
@@ -136,6 +146,7 @@ private:
     RouteEntryPool* pool_;
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    unsigned shift_ = 64;
     std::size_t count_ = 0; // entries held
     std::size_t used_ = 0;  // slots not empty: entries and removed ones
 };
