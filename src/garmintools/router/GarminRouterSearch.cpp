@@ -267,6 +267,7 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     for (std::size_t i = 0; i < n; ++i) {
         RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)}, r.arcs[i].length);
         entry->node = SourceNode;
+        entry->SetArc(r.arcs[i]);
         entry->flags = static_cast<std::uint32_t>(i) | RouteSearchEntry::Anchor | RouteSearchEntry::Start;
         entry->f = SaturatingAdd(entry->g, EstimateRest(r.arcs[i].to));
         r.Push(entry);
@@ -298,11 +299,9 @@ RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearch
             last = e;
             if (key > e->f)
                 continue;
-            const std::size_t count = GetArcs(e->node, r.arcs.data(), MaxArcs, &r.source, &r.destination);
-            const unsigned i = e->GetArcIndex();
-            if (i >= count)
-                return e;
-            const NodArc a = r.arcs[i];
+            // The entry holds its arc: every entry is made from the arc list
+            // of its node, at an index below its length.
+            const NodArc a = e->GetArc();
             if (a.to == target.node) {
                 target.predecessor = e;
                 return &target;
@@ -330,6 +329,7 @@ RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearch
                 if (!slot) {
                     entry = frame.Insert(k, g);
                     entry->node = a.to;
+                    entry->SetArc(b);
                     entry->flags = static_cast<std::uint32_t>(j) |
                         (b.to == DestinationNode ? RouteSearchEntry::ToDestination : 0u);
                 } else {
