@@ -116,6 +116,8 @@ struct GarminRouter::Request {
     std::vector<OpenPair> open;
     RouteEndpoint source;
     RouteEndpoint destination;
+    // Distances to the snapped destination, once it is known.
+    GreatCircleTarget rest{0.0, 0.0};
     const IPathProfile* profile = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     std::wstring dumpBase;
@@ -164,15 +166,15 @@ std::uint64_t GarminRouter::EstimateRest(NodNode node)
 {
     if (node == DestinationNode)
         return 0;
-    double lat, lon;
+    const GreatCircleTarget& rest = request_->rest;
     if (node == SourceNode) {
-        lat = request_->source.snapped.lat;
-        lon = request_->source.snapped.lon;
-    } else if (!GetNodePosition(node, lat, lon)) {
-        return RouteSearchEntry::Infinite;
+        const GarminPosition& s = request_->source.snapped;
+        return static_cast<std::uint64_t>(rest.DistanceFrom(s.lon, s.lat) / 4.8 + 0.5);
     }
-    const GarminPosition& d = request_->destination.snapped;
-    return static_cast<std::uint64_t>(GreatCircleDistance(lon, lat, d.lon, d.lat) / 4.8 + 0.5);
+    double lat, lon;
+    if (!GetNodePosition(node, lat, lon))
+        return RouteSearchEntry::Infinite;
+    return static_cast<std::uint64_t>(rest.DistanceFrom(lon, lat) / 4.8 + 0.5);
 }
 
 int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& source,
@@ -255,6 +257,7 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     if (!SnapToRoad(r.destination, profile, destination.lat, destination.lon, false, cancel))
         return failed();
     BuildStubArcs(r.source, r.destination);
+    r.rest = GreatCircleTarget(r.destination.snapped.lon, r.destination.snapped.lat);
     result.clear();
     if (FindDirectRoute(r.source, r.destination, result))
         return Found;

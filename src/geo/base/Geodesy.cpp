@@ -29,15 +29,28 @@ double Sq(double x) { return x * x; }
 
 // ---- Sphere, great circle ---------------------------------------------------
 
-void GreatCircleInverse(GeodesicSolution& s)
+// The central angle between two positions (radians) and the terms the
+// azimuth is made of; the second position's latitude comes as its cosine
+// and sine.
+struct CentralAngle {
+    double sigma, x, y, cosLat1;
+};
+
+CentralAngle GreatCircleAngle(double lon1, double lat1, double lon2, double cosLat2, double sinLat2)
 {
-    const double dLon = s.lon2 - s.lon1;
-    const double cosLat1 = std::cos(s.lat1), sinLat1 = std::sin(s.lat1);
-    const double cosLat2 = std::cos(s.lat2), sinLat2 = std::sin(s.lat2);
+    const double dLon = lon2 - lon1;
+    const double cosLat1 = std::cos(lat1), sinLat1 = std::sin(lat1);
     const double cosDLon = std::cos(dLon);
     const double y = cosLat1 * sinLat2 - sinLat1 * cosLat2 * cosDLon;
     const double x = std::sin(dLon) * cosLat2;
     const double sigma = std::atan2(std::sqrt(x * x + y * y), cosLat2 * cosLat1 * cosDLon + sinLat1 * sinLat2);
+    return {sigma, x, y, cosLat1};
+}
+
+void GreatCircleInverse(GeodesicSolution& s)
+{
+    const CentralAngle angle = GreatCircleAngle(s.lon1, s.lat1, s.lon2, std::cos(s.lat2), std::sin(s.lat2));
+    const double sigma = angle.sigma, x = angle.x, y = angle.y, cosLat1 = angle.cosLat1;
     if (sigma < Eps) {
         s.distance = s.azimuth = s.azimuthDeg = 0.0;
         return;
@@ -327,6 +340,17 @@ void GeoDistanceAzimuth(double lon1, double lat1, double lon2, double lat2, doub
 double GreatCircleDistance(double lon1, double lat1, double lon2, double lat2)
 {
     return GeoDistance(lon1, lat1, lon2, lat2, GeodesyMethod::GreatCircle);
+}
+
+GreatCircleTarget::GreatCircleTarget(double lon, double lat)
+    : lon_(lon * GeoDegToRad), cosLat_(std::cos(lat * GeoDegToRad)), sinLat_(std::sin(lat * GeoDegToRad))
+{
+}
+
+double GreatCircleTarget::DistanceFrom(double lon, double lat) const
+{
+    const double sigma = GreatCircleAngle(lon * GeoDegToRad, lat * GeoDegToRad, lon_, cosLat_, sinLat_).sigma;
+    return sigma < Eps ? 0.0 : sigma * R;
 }
 
 double GeoDestination(double lon1, double lat1, double distance, double azimuth, double& lon2,

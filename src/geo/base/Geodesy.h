@@ -61,6 +61,21 @@ void GeoDistanceAzimuth(double lon1, double lat1, double lon2, double lat2, doub
 // Great-circle distance in metres, whatever method the user has chosen.
 double GreatCircleDistance(double lon1, double lat1, double lon2, double lat2);
 
+// Great-circle distances from many positions to one fixed position, in
+// degrees: each the very value GreatCircleDistance gives, without working
+// out the fixed end's terms again (a route search asks for hundreds of
+// thousands).
+class GreatCircleTarget {
+public:
+    GreatCircleTarget(double lon, double lat);
+    double DistanceFrom(double lon, double lat) const;
+
+private:
+    double lon_;  // radians
+    double cosLat_;
+    double sinLat_;
+};
+
 // Destination in degrees, the longitude in [−180, 180); returns that longitude
 // too. An unknown method gives latitude 0, longitude 0.
 double GeoDestination(double lon1, double lat1, double distance, double azimuth, double& lon2,

@@ -225,6 +225,23 @@ TEST(Geodesy, UnsettledEllipsoidGivesTheGreatCircleExactly)
     }
 }
 
+// The distances to a fixed position are GreatCircleDistance's to the last
+// bit (a route search orders its states by them), both ways round, over the
+// reference lines and on the positions themselves.
+TEST(Geodesy, DistancesToAFixedPositionAreTheGreatCircleDistances)
+{
+    const std::vector<ReferenceLine> lines = LoadReferenceLines();
+    ASSERT_GT(lines.size(), 1000u);
+    for (const ReferenceLine& l : lines) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << l.group << ": " << l.lat1 << " " << l.lon1
+                                          << " -> " << l.lat2 << " " << l.lon2);
+        const GreatCircleTarget second(l.lon2, l.lat2), first(l.lon1, l.lat1);
+        EXPECT_EQ(second.DistanceFrom(l.lon1, l.lat1), GreatCircleDistance(l.lon1, l.lat1, l.lon2, l.lat2));
+        EXPECT_EQ(first.DistanceFrom(l.lon2, l.lat2), GreatCircleDistance(l.lon2, l.lat2, l.lon1, l.lat1));
+        EXPECT_EQ(second.DistanceFrom(l.lon2, l.lat2), 0.0);
+    }
+}
+
 TEST(Geodesy, IdenticalPositionsGiveZero)
 {
     for (GeodesyMethod method : Methods)
