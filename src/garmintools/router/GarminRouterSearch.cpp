@@ -264,11 +264,15 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     result.clear();
     ClearHeaderCache();
 
-    // Start entries: the source stubs.
+    // Start entries: the source stubs, priced by the profile like every
+    // other arc (a stub along a road the profile refuses, which the snapping
+    // let the route leave by, costs its length).
     const std::size_t n = GetArcs(SourceNode, r.arcs.data(), MaxArcs, &r.source, &r.destination);
     RouteSearchFrame& first = r.frames.front();
     for (std::size_t i = 0; i < n; ++i) {
-        RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)}, r.arcs[i].length);
+        const std::int64_t cost = profile.GetCost(r.arcs[i]);
+        const std::uint64_t g = cost < 0 ? r.arcs[i].length : static_cast<std::uint64_t>(cost);
+        RouteSearchEntry* entry = first.Insert({SourceNode, static_cast<std::uint8_t>(i)}, g);
         entry->node = SourceNode;
         entry->SetArc(r.arcs[i]);
         entry->flags = static_cast<std::uint32_t>(i) | RouteSearchEntry::Anchor | RouteSearchEntry::Start;

@@ -21,6 +21,11 @@
 #                 routing_grid.txt is its junctions and the shortest routes
 #                 between 50 pairs of them (make_routing_grid.py)
 #   routing_grid_tiles.img  the same grid in three tiles (53100001-3)
+#   routing_restricted.img  map 53200001, an 8 x 8 grid of the same kind with
+#                 no-left-turn restrictions at six junctions (style "grid");
+#                 routing_restricted.txt is its junctions and the shortest
+#                 legal car routes between 80 pairs of positions near
+#                 junctions (make_restricted_grid.py)
 #   routing_parallel.img  map 52000003, two parallel residential roads
 #                 0.001 degrees apart, not joined
 set -euo pipefail
@@ -89,6 +94,13 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=grid --route --net --gmapsupp --family-id=5310 \
     --description="ROUTING GRID TILES" "$work/split"/5310000?.osm.gz)
 cp "$work/out/gmapsupp.img" "$here/routing_grid_tiles.img"
+
+# The grid with turn restrictions.
+python3 "$here/make_restricted_grid.py" "$work/restricted.osm" "$here/routing_restricted.txt"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=grid --route --net \
+    --mapname=53200001 --description="RESTRICTED GRID" "$work/restricted.osm")
+cp "$work/out/53200001.img" "$here/routing_restricted.img"
 
 # Two parallel roads, for positions equally far from both.
 cat >"$work/parallel.osm" <<'OSM'

@@ -63,9 +63,10 @@ def geodesic(lat1, lon1, lat2, lon2):
     return b * big_a * (sigma - ds)
 
 
-def build():
-    """The grid: nodes {id: (lat, lon)}, ways [(id, [node ids])], junction ids."""
-    rnd = random.Random(5340)
+def build(rows=ROWS, cols=COLS, lat0=LAT0, lon0=LON0, seed=5340):
+    """The grid: nodes {id: (lat, lon)}, ways [(id, [node ids])], junction ids
+    row by row."""
+    rnd = random.Random(seed)
     nodes = {}
 
     def node(lat, lon):
@@ -74,10 +75,10 @@ def build():
         return nid
 
     junction = {}
-    for r in range(ROWS):
-        for c in range(COLS):
-            junction[r, c] = node(LAT0 + (r + rnd.uniform(-0.2, 0.2)) * SPACING_LAT,
-                                  LON0 + (c + rnd.uniform(-0.2, 0.2)) * SPACING_LON)
+    for r in range(rows):
+        for c in range(cols):
+            junction[r, c] = node(lat0 + (r + rnd.uniform(-0.2, 0.2)) * SPACING_LAT,
+                                  lon0 + (c + rnd.uniform(-0.2, 0.2)) * SPACING_LON)
     ways = []
 
     def street(a, b):
@@ -90,13 +91,13 @@ def build():
         mid = node((la + lb) / 2 + pu * SPACING_LAT, (oa + ob) / 2 + pv * SPACING_LON)
         ways.append((100000 + len(ways), [a, mid, b]))
 
-    for r in range(ROWS):
-        for c in range(COLS - 1):
+    for r in range(rows):
+        for c in range(cols - 1):
             street(junction[r, c], junction[r, c + 1])
-    for c in range(COLS):
-        for r in range(ROWS - 1):
+    for c in range(cols):
+        for r in range(rows - 1):
             street(junction[r, c], junction[r + 1, c])
-    return nodes, ways, [junction[r, c] for r in range(ROWS) for c in range(COLS)]
+    return nodes, ways, [junction[r, c] for r in range(rows) for c in range(cols)]
 
 
 def shortest(adjacency, source, target, banned=None):
@@ -151,10 +152,11 @@ def text(nodes, junctions, kept):
     return "\n".join(lines) + "\n"
 
 
-def osm(nodes, ways):
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<osm version="0.6" generator="make_routing_grid">',
+def osm(nodes, ways, restrictions=(), generator="make_routing_grid", rows=ROWS, cols=COLS, lat0=LAT0, lon0=LON0):
+    """OSM XML of the grid; restrictions are (kind, from way, via node, to way)."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<osm version="0.6" generator="%s">' % generator,
              '  <bounds minlat="%.7f" minlon="%.7f" maxlat="%.7f" maxlon="%.7f"/>'
-             % (LAT0 - SPACING_LAT, LON0 - SPACING_LON, LAT0 + ROWS * SPACING_LAT, LON0 + COLS * SPACING_LON)]
+             % (lat0 - SPACING_LAT, lon0 - SPACING_LON, lat0 + rows * SPACING_LAT, lon0 + cols * SPACING_LON)]
     for nid, (lat, lon) in nodes.items():
         lines.append('  <node id="%d" version="1" lat="%.7f" lon="%.7f"/>' % (nid, lat, lon))
     for wid, ids in ways:
@@ -162,22 +164,35 @@ def osm(nodes, ways):
         lines += ['    <nd ref="%d"/>' % i for i in ids]
         lines.append('    <tag k="highway" v="residential"/>')
         lines.append("  </way>")
+    for rid, (kind, w_from, via, w_to) in enumerate(restrictions, 1):
+        lines.append('  <relation id="%d" version="1">' % rid)
+        lines.append('    <member type="way" ref="%d" role="from"/>' % w_from)
+        lines.append('    <member type="node" ref="%d" role="via"/>' % via)
+        lines.append('    <member type="way" ref="%d" role="to"/>' % w_to)
+        lines.append('    <tag k="type" v="restriction"/>')
+        lines.append('    <tag k="restriction" v="%s"/>' % kind)
+        lines.append("  </relation>")
     lines.append("</osm>")
     return "\n".join(lines) + "\n"
 
 
+def check_or_write(args, expected, osm_text):
+    """With --check ROUTES.txt, exits with a message unless the file holds
+    expected; with OUT.osm ROUTES.txt, writes osm_text() and expected."""
+    if args[0] == "--check":
+        with open(args[1], encoding="utf-8") as f:
+            if f.read() != expected:
+                sys.exit("%s differs from the routes of the grid" % args[1])
+        return
+    with open(args[0], "w", encoding="utf-8") as f:
+        f.write(osm_text())
+    with open(args[1], "w", encoding="utf-8") as f:
+        f.write(expected)
+
+
 def main():
     nodes, ways, junctions = build()
-    expected = text(nodes, junctions, routes(nodes, ways, junctions))
-    if sys.argv[1] == "--check":
-        with open(sys.argv[2], encoding="utf-8") as f:
-            if f.read() != expected:
-                sys.exit("%s differs from the routes of the grid" % sys.argv[2])
-        return
-    with open(sys.argv[1], "w", encoding="utf-8") as f:
-        f.write(osm(nodes, ways))
-    with open(sys.argv[2], "w", encoding="utf-8") as f:
-        f.write(expected)
+    check_or_write(sys.argv[1:], text(nodes, junctions, routes(nodes, ways, junctions)), lambda: osm(nodes, ways))
 
 
 if __name__ == "__main__":

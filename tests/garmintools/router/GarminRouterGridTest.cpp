@@ -1,11 +1,14 @@
-// Pedestrian routes over the jittered street grid against the shortest routes
-// a Dijkstra over the grid's OSM source found (make_routing_grid.py writes
-// them to routing_grid.txt): every road has speed class 0, so a pedestrian
-// pays the length and the router must pass the same junctions. The grid is
-// built as one tile and as three.
+// Routes over jittered street grids against the shortest routes a Dijkstra
+// over the grid's OSM source found: pedestrian routes on the grid of
+// make_routing_grid.py (routing_grid.txt), built as one tile and as three,
+// and car routes round the no-left-turn restrictions of the grid of
+// make_restricted_grid.py (routing_restricted.txt). Every road has speed
+// class 0, so a pedestrian pays the length, a car a fixed multiple of it (and
+// small turn costs), and the router must pass the same junctions.
 #include "garmintools/router/GarminRouteRequest.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
+#include "garmintools/router/PathProfileCar.h"
 #include "garmintools/router/PathProfileFoot.h"
 
 #include "garmin/set/GarminMapSet.h"
@@ -36,8 +39,15 @@ struct GridRoute {
 
 struct Grid {
     std::map<long, GarminPosition> junctions; // on the map's grid of units
-    std::map<std::pair<std::int64_t, std::int64_t>, long> byUnits;
+    std::map<long, GarminPosition> points;    // other ends of routes, likewise
+    std::map<std::pair<std::int64_t, std::int64_t>, long> byUnits; // junctions
     std::vector<GridRoute> routes;
+
+    const GarminPosition& At(long id) const
+    {
+        const auto it = points.find(id);
+        return it != points.end() ? it->second : junctions.at(id);
+    }
 };
 
 std::pair<std::int64_t, std::int64_t> Units(const GarminPosition& p)
@@ -45,20 +55,24 @@ std::pair<std::int64_t, std::int64_t> Units(const GarminPosition& p)
     return {std::llround(p.lat / Unit), std::llround(p.lon / Unit)};
 }
 
-Grid ReadGrid()
+Grid ReadGrid(const char* file)
 {
     Grid grid;
-    std::ifstream in(kvtest::TestDataPath("data/garmin/routing_grid.txt"));
+    std::ifstream in(kvtest::TestDataPath(std::string("data/garmin/") + file));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream s(line);
         std::string kind;
         s >> kind;
-        if (kind == "node") {
+        if (kind == "node" || kind == "point") {
             long id;
             double lat, lon;
             s >> id >> lat >> lon;
             const GarminPosition p{std::round(lat / Unit) * Unit, std::round(lon / Unit) * Unit};
+            if (kind == "point") {
+                grid.points[id] = p;
+                continue;
+            }
             grid.junctions[id] = p;
             grid.byUnits[Units(p)] = id;
         } else if (kind == "route") {
@@ -100,8 +114,10 @@ std::string Text(const std::vector<long>& ids)
     return s;
 }
 
-// Routes every pair of the grid on the map; answers the lengths.
-std::vector<double> RouteGrid(const char* file, const Grid& grid, std::size_t tiles)
+// Routes every pair of the grid on the map; answers the lengths. With
+// costIsLength (a pedestrian's), the cost is the length in 4.8 m units too.
+std::vector<double> RouteGrid(
+    const char* file, const Grid& grid, std::size_t tiles, const IPathProfile& profile, bool costIsLength)
 {
     GarminRouter router;
     GarminRouterListener listener(router);
@@ -109,35 +125,49 @@ std::vector<double> RouteGrid(const char* file, const Grid& grid, std::size_t ti
     map.AddListener(&listener);
     EXPECT_TRUE(map.Open(kvtest::TestDataPath(std::string("data/garmin/") + file).wstring(), L"", false));
     EXPECT_EQ(router.GetTileCount(), tiles);
-    const PathProfileFoot foot(false, false, false);
     std::vector<double> lengths;
     for (const GridRoute& expected : grid.routes) {
         SCOPED_TRACE(testing::Message() << file << ": " << expected.from << " -> " << expected.to);
         std::vector<GarminPosition> route;
-        const GarminPosition& s = grid.junctions.at(expected.from);
-        const GarminPosition& d = grid.junctions.at(expected.to);
-        EXPECT_EQ(router.FindRoute(foot, s, d, route), GarminRouter::Found);
+        const GarminPosition& s = grid.At(expected.from);
+        const GarminPosition& d = grid.At(expected.to);
+        EXPECT_EQ(router.FindRoute(profile, s, d, route), GarminRouter::Found);
         lengths.push_back(Length(route));
         if (route.empty())
             continue;
         EXPECT_EQ(Text(Junctions(grid, route)), Text(expected.junctions));
         EXPECT_NEAR(lengths.back(), expected.length, expected.length * 0.005 + 10.0);
-        // The cost is the length in 4.8 m units.
-        EXPECT_NEAR(router.GetLastStats().cost * 4.8, expected.length, expected.length * 0.005 + 10.0);
+        if (costIsLength) {
+            EXPECT_NEAR(router.GetLastStats().cost * 4.8, expected.length, expected.length * 0.005 + 10.0);
+        }
     }
     return lengths;
 }
 
 TEST(GarminRouterGridTest, PedestrianRoutesPassTheJunctionsOfTheShortestRoutes)
 {
-    const Grid grid = ReadGrid();
+    const Grid grid = ReadGrid("routing_grid.txt");
     ASSERT_EQ(grid.junctions.size(), 1600u);
     ASSERT_EQ(grid.routes.size(), 50u);
-    const std::vector<double> one = RouteGrid("routing_grid.img", grid, 1);
-    const std::vector<double> three = RouteGrid("routing_grid_tiles.img", grid, 3);
+    const PathProfileFoot foot(false, false, false);
+    const std::vector<double> one = RouteGrid("routing_grid.img", grid, 1, foot, true);
+    const std::vector<double> three = RouteGrid("routing_grid_tiles.img", grid, 3, foot, true);
     ASSERT_EQ(one.size(), three.size());
     for (std::size_t i = 0; i < one.size(); ++i)
         EXPECT_NEAR(three[i], one[i], one[i] * 0.01) << i;
+}
+
+// Each pair starts and ends near a junction, so that one way out of the
+// start is much shorter than the other, and the shortest route that ignored
+// the restrictions would make a forbidden left turn: the car takes the
+// shortest legal way, whichever way it leaves.
+TEST(GarminRouterGridTest, CarRoutesRoundTurnRestrictionsTakeTheShortestLegalWay)
+{
+    const Grid grid = ReadGrid("routing_restricted.txt");
+    ASSERT_EQ(grid.junctions.size(), 64u);
+    ASSERT_EQ(grid.routes.size(), 80u);
+    const PathProfileCar car(false, false, false);
+    RouteGrid("routing_restricted.img", grid, 1, car, false);
 }
 
 bool GoOn(void*, std::size_t, void* user)
@@ -150,7 +180,7 @@ bool GoOn(void*, std::size_t, void* user)
 // the document do: each gets what it gets alone.
 TEST(GarminRouterGridTest, TwoThreadsRoutingAtOnceGetTheSequentialResults)
 {
-    const Grid grid = ReadGrid();
+    const Grid grid = ReadGrid("routing_grid.txt");
     GarminRouter router;
     GarminRouterListener listener(router);
     GarminMapSet map;

@@ -59,7 +59,9 @@ double PathLength(const std::vector<GarminPosition>& points)
 }
 
 // A plain Dijkstra over the arcs as the router answers them: states are
-// (node, arc index), the cost of a state the cost to the end of its arc.
+// (node, arc index), the cost of a state the cost to the end of its arc. The
+// source stubs cost what the profile asks for them (their length where it
+// refuses their road), like every other arc.
 // None when no route; `direct` when the two ends need no search.
 std::uint64_t DijkstraCost(GarminRouter& router, const IPathProfile& profile, const GarminPosition& s,
     const GarminPosition& d, bool& direct)
@@ -80,8 +82,10 @@ std::uint64_t DijkstraCost(GarminRouter& router, const IPathProfile& profile, co
     std::map<std::pair<NodNode, std::size_t>, bool> settled;
     std::vector<NodArc> arcs(GarminRouter::MaxArcs), next(GarminRouter::MaxArcs);
     const std::size_t starts = router.GetArcs(SourceNode, arcs.data(), arcs.size(), &source, &destination);
-    for (std::size_t i = 0; i < starts; ++i)
-        queue.emplace(arcs[i].length, SourceNode, i);
+    for (std::size_t i = 0; i < starts; ++i) {
+        const std::int64_t c = profile.GetCost(arcs[i]);
+        queue.emplace(c < 0 ? arcs[i].length : static_cast<std::uint64_t>(c), SourceNode, i);
+    }
     while (!queue.empty()) {
         const auto [cost, node, index] = queue.top();
         queue.pop();
@@ -356,8 +360,8 @@ TEST_F(TownRoutes, BicyclesOnARoadClosedToThem)
                                         << d.lon);
         std::vector<GarminPosition> route;
         ASSERT_EQ(router.FindRoute(city, s, d, route), GarminRouter::Found);
-        // Past the source stub, which costs its length whatever the road,
-        // every other road costs the city bike at least its length.
+        // Every road, the source stub's included, costs the city bike at
+        // least its length.
         std::size_t first = 0;
         while (first < route.size() && !IsJunction(route[first]))
             ++first;
