@@ -86,6 +86,11 @@ bool CmdClearElevation::ApplyElevations(const MetaItem& target, const MetaItemCo
 bool CmdClearElevation::Do()
 {
     if (GetState() == New) {
+        // A set that runs past the target's end is refused, not cut short.
+        if (!NamesChildren(m_target, m_children)) {
+            SetState(Failed);
+            return false;
+        }
         m_undo.Assign(m_target);
         m_working.Assign(m_target);
         if (!Compute()) {

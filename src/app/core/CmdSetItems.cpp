@@ -15,12 +15,6 @@ bool HasPoints(MetaItemKind kind)
     return kind == MetaItemKind::WaypointList || kind == MetaItemKind::Route || kind == MetaItemKind::TrackSegment;
 }
 
-// Every index of the set names a child of the item.
-bool Fits(const IndexSet& children, const MetaItem& item)
-{
-    return children.empty() || children.back() < item.GetChildCount();
-}
-
 } // namespace
 
 CmdSetItems::CmdSetItems(const std::wstring& name, IDocView* view, const MetaItem& item, const MetaItem& source,
@@ -41,7 +35,7 @@ CmdSetItems::CmdSetItems(const std::wstring& name, IDocView* view, const MetaIte
     m_newValues.Assign(item);
     // Only a set that fits is applied; Do refuses one that does not.
     const MetaItem& copy = m_newValues.Get();
-    if (!HasPoints(copy.kind) || !Fits(children, copy))
+    if (!HasPoints(copy.kind) || !NamesChildren(copy, children))
         return;
     Wpts* points = copy.GetPoints();
     for (IndexSet::Index i : children)
@@ -61,7 +55,7 @@ bool CmdSetItems::Apply(const MetaItemCopy& values, int state)
         return false;
     }
     std::size_t count = 0;
-    if (Fits(m_children, m_item) && Fits(m_children, values.Get())) {
+    if (NamesChildren(m_item, m_children) && NamesChildren(values.Get(), m_children)) {
         MetaItem value;
         for (IndexSet::Index i : m_children) {
             value.SetToChild(values.Get(), static_cast<std::size_t>(i));

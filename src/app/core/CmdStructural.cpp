@@ -46,12 +46,6 @@ bool HasChildArray(const MetaItem& item)
     return WithChildArray(item, [](auto&) {});
 }
 
-// Every index of the set names a child of the element (an empty set does).
-bool NamesChildren(const MetaItem& item, const IndexSet& children)
-{
-    return children.empty() || children.back() < item.GetChildCount();
-}
-
 IndexSet Range(std::int64_t first, std::int64_t count)
 {
     return IndexSet::FromRange(static_cast<IndexSet::Index>(first), static_cast<IndexSet::Index>(first + count));
@@ -225,6 +219,7 @@ CmdInsertItems::CmdInsertItems(const std::wstring& name, IDocView* view, const M
                                const MetaItem& source, const IndexSet& sourceChildren, std::int64_t index)
     : CmdInsertItems(name, view, target, source, index)
 {
+    m_refused = !NamesChildren(source, sourceChildren);
     IndexSet dropped;
     for (std::size_t i = 0; i < m_source.Get().GetChildCount(); ++i) {
         if (!sourceChildren.contains(i))
@@ -249,7 +244,7 @@ bool CmdInsertItems::Do()
     const auto n = static_cast<std::int64_t>(m_target.GetChildCount());
     if (m_index > n)
         m_index = n;
-    if (!m_target.MoveChildren(m_source.Get(), Range(0, m_count), m_index)) {
+    if (m_refused || !m_target.MoveChildren(m_source.Get(), Range(0, m_count), m_index)) {
         SetState(Failed);
         return false;
     }
@@ -290,7 +285,9 @@ CmdMergeItems::CmdMergeItems(const std::wstring& name, IDocView* view, const Met
                              const IndexSet& children)
     : Cmd(name), m_view(view), m_container(container), m_children(children)
 {
-    if (m_children.size() < 2)
+    // One child merges into itself; a set that runs past the end is refused
+    // by Do, however few it names.
+    if (m_children.size() < 2 && NamesChildren(m_container, m_children))
         SetUndoMode(NothingToDo);
     if (IsMergeContainer(m_container)) {
         m_holding.CreateEmpty(m_container);
@@ -336,7 +333,7 @@ bool CmdMergeItems::BuildMerged()
 
 bool CmdMergeItems::Do()
 {
-    if (m_children.size() < 2)
+    if (m_children.size() < 2 && NamesChildren(m_container, m_children))
         return true;
     // Checked first: with a set that does not fit nothing would be held and
     // there would be no first element to build the merged one from.

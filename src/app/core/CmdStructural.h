@@ -72,7 +72,7 @@ public:
     CmdInsertItems(const std::wstring& name, IDocView* view, const MetaItem& target, const MetaItem& source,
                    std::int64_t index);
     // The same with the chosen children of the source only (in index order);
-    // indices that name no child are ignored.
+    // a set that names a child the source does not have makes Do fail.
     CmdInsertItems(const std::wstring& name, IDocView* view, const MetaItem& target, const MetaItem& source,
                    const IndexSet& sourceChildren, std::int64_t index);
     ~CmdInsertItems() override;
@@ -89,6 +89,7 @@ private:
     MetaItemCopy m_source; // the copy; holds the children while the command is undone
     std::int64_t m_index;
     std::int64_t m_count;
+    bool m_refused = false; // the chosen children did not lie inside the source
 };
 
 // Joins chosen routes, tracks or track segments into one element that takes the

@@ -17,7 +17,9 @@ bool Shift(Waypoint& point, std::int64_t offset)
 
 CmdTimeStampOffset::CmdTimeStampOffset(const std::wstring& name, IDocView* view, const MetaItem& target,
                                        const IndexSet& children, std::int64_t offset)
-    : Cmd(name, offset == 0 ? NothingToDo : Undoable)
+    // No offset changes nothing, unless the set runs past the target's end:
+    // Do refuses that.
+    : Cmd(name, offset == 0 && NamesChildren(target, children) ? NothingToDo : Undoable)
     , m_view(view)
     , m_target(target)
     , m_children(children)
@@ -62,6 +64,10 @@ bool CmdTimeStampOffset::ShiftWorkingCopy()
 bool CmdTimeStampOffset::Do()
 {
     if (GetState() == New) {
+        if (!NamesChildren(m_target, m_children)) {
+            SetState(Failed);
+            return false;
+        }
         m_undo.Assign(m_target);
         m_working.Assign(m_target);
         if (!ShiftWorkingCopy()) {

@@ -55,12 +55,6 @@ bool InProject(const ProjectContent& project, const ItemPointSelections& selecti
     return AllInProject(selection, project);
 }
 
-// Every index of the set names a child of the item (an empty set does).
-bool NamesChildren(const MetaItem& item, const IndexSet& children)
-{
-    return children.empty() || children.back() < item.GetChildCount();
-}
-
 // The plural suffix for a count.
 const wchar_t* Plural(std::uint64_t count) { return count >= 2 ? L"s" : L""; }
 
@@ -252,8 +246,10 @@ bool CAppDoc::SetItem(const MetaItem& container, std::int64_t index, const MetaI
 bool CAppDoc::LinkPoints(const MetaItem& item, const IndexSet& children, const MetaItem& source)
 {
     // The insertion starts at the first chosen child: without one there is
-    // no place to link at.
-    if (children.empty() || !InProject(m_project, item))
+    // no place to link at. Every chosen child must be there: a set that runs
+    // past the end would have the new points inserted at the end and then
+    // removed nothing or the wrong ones.
+    if (children.empty() || !InProject(m_project, item) || !NamesChildren(item, children))
         return false;
     // The new points come in before the chosen ones go: a segment that lost
     // all its points first would leave its track with them, and the new points

@@ -351,6 +351,11 @@ bool AllInProject(const ItemPointSelections& selections, const ProjectContent& p
     return true;
 }
 
+bool NamesChildren(const MetaItem& item, const IndexSet& children)
+{
+    return children.empty() || children.back() < item.GetChildCount();
+}
+
 std::size_t CountSelectedPoints(const ItemPointSelections& selections)
 {
     std::size_t n = 0;

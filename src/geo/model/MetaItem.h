@@ -140,3 +140,7 @@ std::size_t CountSelectedPoints(const ItemPointSelections& selections);
 
 // Whether every entry's element is part of the project (MetaItem::IsInProject).
 bool AllInProject(const ItemPointSelections& selections, const ProjectContent& project);
+
+// Whether every index of the set names a child of the element (an empty set
+// does): a selection that runs past the end does not lie inside its element.
+bool NamesChildren(const MetaItem& item, const IndexSet& children);

@@ -26,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kvtest;
@@ -146,14 +147,24 @@ public:
     IndexSet RandomSet(std::size_t count)
     {
         IndexSet set;
-        // Now and then an index past the end: a selection a command removed.
-        const int limit = static_cast<int>(count) + (Chance(10) ? 2 : 0);
-        for (int i = 0; i < limit; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (Chance(40))
                 set.insert(static_cast<IndexSet::Index>(i));
         }
+        // Now and then indices past the end: a selection a command removed,
+        // one just past the last child or one far beyond it. Such a set does
+        // not lie inside its container, and the command must refuse it.
+        if (Chance(12)) {
+            const auto past = static_cast<IndexSet::Index>(count);
+            set.insert(Chance(50) ? past + static_cast<IndexSet::Index>(Uniform(0, 2))
+                                  : past + static_cast<IndexSet::Index>(Uniform(100, 100000)));
+            m_outside = true;
+        }
         return set;
     }
+
+    // Whether a set made since the last call ran past its container's end.
+    bool TakeOutside() { return std::exchange(m_outside, false); }
 
     // A point container of the project: the waypoint list, a route or a segment.
     MetaItem RandomPoints(ProjectContent& project)
@@ -360,6 +371,7 @@ public:
 private:
     std::mt19937 m_rng;
     int m_number = 0;
+    bool m_outside = false;
 };
 
 } // namespace
@@ -382,9 +394,13 @@ TEST(CmdSequenceTest, UndoAndRedoOfRandomSequencesRestoreEveryField)
             const std::string before = Dump(project);
             const std::uint64_t points = CountAll(project);
             auto cmd = sequence.RandomCommand(project, conserves, what);
-            log += what + "; ";
+            const bool outside = sequence.TakeOutside();
+            log += what + (outside ? " (outside)" : "") + "; ";
             const bool ok = processor.Execute(std::move(cmd));
-            if (!ok) {
+            if (outside) {
+                ASSERT_FALSE(ok) << "a selection past its container's end was taken: " << log;
+                ASSERT_EQ(Dump(project), before) << "a refused command changed the project: " << log;
+            } else if (!ok) {
                 ASSERT_EQ(Dump(project), before) << "a failed command changed the project: " << log;
             } else if (conserves) {
                 ASSERT_EQ(CountAll(project), points) << log;

@@ -335,12 +335,17 @@ TEST_F(StructuralTest, InsertCopiesTheSourceWhenBuilt)
     ASSERT_TRUE(Run(std::move(cmd)));
     EXPECT_EQ(Names(project.waypoints), "A X Y Z");
 
-    // The selective form keeps the chosen children; an index that names none is ignored.
+    // The selective form keeps the chosen children; a set with an index that
+    // names none is refused, and nothing changes.
     AddPoints(source, {L"P", L"Q", L"R"});
+    EXPECT_FALSE(Run(std::make_unique<CmdInsertItems>(L"Insert", &view, Waypoints(), MetaItem::WaypointList(&source),
+                                                      IndexSet{0, 2, 7}, 1)));
+    EXPECT_EQ(Names(project.waypoints), "A X Y Z");
+    EXPECT_EQ(view.Take(), "31{1,2,3} M"); // the first insertion's alone
     ASSERT_TRUE(Run(std::make_unique<CmdInsertItems>(L"Insert", &view, Waypoints(), MetaItem::WaypointList(&source),
-                                                     IndexSet{0, 2, 7}, 1)));
+                                                     IndexSet{0, 2}, 1)));
     EXPECT_EQ(Names(project.waypoints), "A P R X Y Z");
-    EXPECT_EQ(view.Take(), "31{1,2,3} M 31{1,2} M");
+    EXPECT_EQ(view.Take(), "31{1,2} M");
     ASSERT_TRUE(processor.Undo());
     EXPECT_EQ(Names(project.waypoints), "A X Y Z");
 }

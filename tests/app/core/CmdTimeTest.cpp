@@ -64,8 +64,16 @@ TEST(CmdTimeStampOffset, ShiftsTheChosenPointsAndKeepsMissingTimes)
         (*route)[i]->time = before[i];
     HintRecorder view;
     CmdProcessor processor;
+    // A set that runs past the route's end is refused; nothing changes.
+    for (const std::int64_t offset : {std::int64_t{-87000}, std::int64_t{0}}) {
+        EXPECT_FALSE(processor.Execute(std::make_unique<CmdTimeStampOffset>(
+            L"Shift", &view, MetaItem::OfRoute(route), IndexSet{0, 1, 2, 9}, offset)));
+        EXPECT_EQ(Times(*route), (std::vector<std::int64_t>{T, 0, T + 10, T + 20}));
+        EXPECT_EQ(view.Take(), "");
+        EXPECT_FALSE(processor.CanUndo());
+    }
     ASSERT_TRUE(processor.Execute(std::make_unique<CmdTimeStampOffset>(L"Shift", &view, MetaItem::OfRoute(route),
-                                                                       IndexSet{0, 1, 2, 9}, -87000)));
+                                                                       IndexSet{0, 1, 2}, -87000)));
     EXPECT_EQ(Times(*route), (std::vector<std::int64_t>{T - 87000, 0, T + 10 - 87000, T + 20}));
     EXPECT_EQ(view.Take(), "32 M");
     ASSERT_TRUE(processor.Undo());

@@ -339,6 +339,17 @@ TEST_F(EditTest, RefusedOperationsBuildNoCommandAndSayNothing)
          [this, values] { return doc->SetItemsMulti({{Waypoints(), {0}}}, values, 0x1000); }},
         {"link with an empty set",
          [this] { return doc->LinkPoints(MetaItem::OfRoute(R(0)), {}, MetaItem::OfRoute(R(1))); }},
+        // A link set that does not lie inside the way: the new points would
+        // go in, and the chosen points that are there would go or stay by
+        // chance.
+        {"link a set that runs past the route's end",
+         [this] { return doc->LinkPoints(MetaItem::OfRoute(R(0)), {1, 2, 3, 9}, MetaItem::OfRoute(R(1))); }},
+        {"link from a point of a segment to far past its end",
+         [this] { return doc->LinkPoints(Seg(0, 0), IndexSet::FromRange(1, 100000), Seg(0, 1)); }},
+        {"link a set that starts past the route's end",
+         [this] { return doc->LinkPoints(MetaItem::OfRoute(R(1)), {2, 3}, MetaItem::OfRoute(R(0))); }},
+        {"link two routes of a list that has one of them",
+         [this] { return doc->LinkPoints(Routes(), {1, 2}, MetaItem::RouteList(&Project().routes)); }},
         {"convert routes to routes", [this] { return doc->ConvertToRoutes(Routes(), {0}, true); }},
         {"convert tracks to tracks", [this] { return doc->ConvertToTracks(Tracks(), {0}, true); }},
         {"convert nothing", [this] { return doc->ConvertToTracks(Routes(), {}, true); }},
