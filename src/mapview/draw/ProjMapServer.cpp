@@ -72,7 +72,9 @@ bool ForwardInRange(PJ* projection, const ProjPlaneRange& range, double longitud
 }
 
 // Folds a latitude beyond a pole back (as the range allows it) and wraps the
-// longitude into -180..180.
+// longitude into -180..180. Both ends stay as they are: the map draws +180 at
+// its east edge and -180 at its west edge, and a position found at one edge
+// must be drawn there, not at the other.
 void FoldAndWrap(double* longitude, double* latitude)
 {
     double lon = *longitude;
@@ -85,7 +87,7 @@ void FoldAndWrap(double* longitude, double* latitude)
     const double h = lon + 180.0;
     if (lon < -180.0)
         lon = h - std::trunc(h / 360.0) * 360.0 + 180.0;
-    else if (lon >= 180.0)
+    else if (lon > 180.0)
         lon = h - std::trunc(h / 360.0) * 360.0 - 180.0;
     *longitude = lon;
     *latitude = lat;

@@ -1,11 +1,14 @@
 #include "mapview/draw/ProjMapServer.h"
 
+#include "app/settings/ProjectionPreset.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cwchar>
 #include <string>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -571,6 +574,75 @@ TEST_F(WorldView, AProjectionWithoutAShownCentreIsRefused)
     std::wstring after;
     ASSERT_TRUE(server.GetName(after));
     EXPECT_EQ(after, name);
+}
+
+// The answer of a click is the position drawn under it: in every world
+// projection of the settings, in the default view, each pixel that turns into
+// a position is where that position is drawn (within the pixel the solver
+// allows beside the map's edge). Rows and columns are walked in steps of 4
+// pixels; where the answer starts or stops, or jumps across the date line,
+// the step is walked again in quarter pixels, so that the pixels at and just
+// beyond each edge are met.
+TEST_F(WorldView, EveryPixelThatTurnsIntoAPositionShowsItInEveryProjection)
+{
+    struct Pixel {
+        double x, y;
+    };
+    int checked = 0;
+    int edges = 0;
+    for (const ProjectionPreset& preset : ProjectionPresets) {
+        if (preset.parameters.empty())
+            continue;
+        const std::wstring parameters(preset.parameters);
+        SCOPED_TRACE(std::string(parameters.begin(), parameters.end()));
+        ProjMapServer view;
+        view.SetClientRect({0, 0, 1000, 500});
+        ASSERT_TRUE(view.SetProjection(parameters.c_str(), preset.lonMin, preset.lonMax, preset.latMin,
+                                       preset.latMax));
+        // Converts the pixel and checks the way back; false where the map has no position.
+        const auto check = [&](const Pixel& p, double* lon) {
+            double lat = 0.0;
+            if (!view.PixelToGeo(p.x, p.y, lon, &lat, false))
+                return false;
+            double x = 0.0, y = 0.0;
+            EXPECT_TRUE(view.GeoToPixel(*lon, lat, &x, &y, false)) << p.x << "," << p.y;
+            EXPECT_LE(std::hypot(x - p.x, y - p.y), 1.5)
+                << "pixel " << p.x << "," << p.y << " gives " << *lon << "," << lat << ", drawn at " << x << ","
+                << y;
+            ++checked;
+            return true;
+        };
+        const auto walk = [&](Pixel from, double dx, double dy, int steps) {
+            double lon = 0.0;
+            bool shown = check(from, &lon);
+            for (int i = 1; i <= steps && !HasFailure(); ++i) {
+                const Pixel to{from.x + 4 * dx, from.y + 4 * dy};
+                double nextLon = 0.0;
+                const bool nextShown = check(to, &nextLon);
+                if (nextShown != shown || (shown && std::fabs(nextLon - lon) > 90.0)) {
+                    ++edges;
+                    for (int q = 1; q < 16; ++q) {
+                        double fineLon = 0.0;
+                        check({from.x + q * 0.25 * dx, from.y + q * 0.25 * dy}, &fineLon);
+                    }
+                }
+                from = to;
+                shown = nextShown;
+                lon = nextLon;
+            }
+        };
+        // The click of the report: just right of the polyconic map's date-line edge.
+        double lon = 0.0;
+        check({896.37, 192.21}, &lon);
+        for (double y = 0.5; y < 500.0; y += 25.0)
+            walk({0.125, y}, 1.0, 0.0, 249);
+        for (double x = 0.5; x < 1000.0; x += 25.0)
+            walk({x, 0.125}, 0.0, 1.0, 124);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(edges, 600);
+    EXPECT_GT(checked, 25000);
 }
 
 } // namespace
