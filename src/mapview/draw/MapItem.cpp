@@ -122,6 +122,7 @@ void MapEllipse(QPainter* painter, int left, int top, int right, int bottom)
 // ---------------------------------------------------------------------------
 // CMapItem
 
+bool CMapItem::HitTestMarker(IMapServer*, Point) { return false; }
 bool CMapItem::CanDragAt(IMapServer*, Point, bool*) { return false; }
 bool CMapItem::BeginDrag(IMapServer*, Point, std::unique_ptr<RoutingContext>&) { return false; }
 void CMapItem::DragTo(IMapServer*, Point, bool) {}

@@ -91,6 +91,10 @@ public:
                       LabelRectList* labels) = 0;
     // pt lies on the item's label or on its drawing.
     virtual bool HitTest(IMapServer* server, Point pt) = 0;
+    // pt lies on what the item draws for itself at a place: a waypoint's
+    // marker or label, a way's name label; not on a way's line. A click picks
+    // such an item before one whose line merely passes there. Default: false.
+    virtual bool HitTestMarker(IMapServer* server, Point pt);
     // Every point's pixel lies in the rectangle.
     virtual bool IsInsideRect(IMapServer* server, const Rect* rect) = 0;
     // The object's link text; false when it has none. link may be null.

@@ -137,7 +137,7 @@ bool CMapRouteItem::Draw(QPainter* painter, IMapServer* server, MapSymbolServer*
 
 bool CMapRouteItem::HitTest(IMapServer* server, Point pt)
 {
-    if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
+    if (HitTestMarker(server, pt))
         return true;
     if (m_route == nullptr)
         return false;

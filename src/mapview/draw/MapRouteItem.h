@@ -40,6 +40,8 @@ public:
     bool Draw(QPainter* painter, IMapServer* server, MapSymbolServer* symbols, bool* incomplete,
               LabelRectList* labels) override;
     bool HitTest(IMapServer* server, Point pt) override;
+    // The name label.
+    bool HitTestMarker(IMapServer*, Point pt) override { return !m_labelRect.IsEmpty() && m_labelRect.Contains(pt); }
     bool IsInsideRect(IMapServer* server, const Rect* rect) override;
     bool GetLink(std::wstring* link) const override;
     void OnClickSelected(IMapServer* server, Point pt) override;

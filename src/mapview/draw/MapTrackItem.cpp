@@ -290,7 +290,7 @@ bool CMapTrackItem::DrawPath(QPainter* painter, IMapServer* server, const Point*
 
 bool CMapTrackItem::HitTest(IMapServer* server, Point pt)
 {
-    if (!m_labelRect.IsEmpty() && m_labelRect.Contains(pt))
+    if (HitTestMarker(server, pt))
         return true;
     if (m_track == nullptr)
         return false;

@@ -25,6 +25,8 @@ public:
               LabelRectList* labels) override;
     // The label or marker of the last paint, else the waypoint's own position.
     bool HitTest(IMapServer* server, Point pt) override;
+    // All a waypoint draws is its marker and label.
+    bool HitTestMarker(IMapServer* server, Point pt) override { return HitTest(server, pt); }
     bool IsInsideRect(IMapServer* server, const Rect* rect) override;
     bool GetLink(std::wstring* link) const override;
     void OnClickSelected(IMapServer* server, Point pt) override;

@@ -200,19 +200,30 @@ bool CMapView::ToggleItemSelection(CMapItem* item)
     return false;
 }
 
+std::vector<CMapItem*> CMapView::ItemsAt(const Point& point) const
+{
+    std::vector<CMapItem*> markers;
+    std::vector<CMapItem*> lines;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if ((*it)->HitTestMarker(m_server, point))
+            markers.push_back(*it);
+        else if ((*it)->HitTest(m_server, point))
+            lines.push_back(*it);
+    }
+    markers.insert(markers.end(), lines.begin(), lines.end());
+    return markers;
+}
+
 bool CMapView::SelectItemAt(const Point& point)
 {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        if ((*it)->HitTest(m_server, point)) {
-            CMapItem* hit = *it;
-            if (!m_selection.empty())
-                ClearSelection();
-            ToggleItemSelection(hit);
-            update();
-            return true;
-        }
-    }
-    return false;
+    const std::vector<CMapItem*> hits = ItemsAt(point);
+    if (hits.empty())
+        return false;
+    if (!m_selection.empty())
+        ClearSelection();
+    ToggleItemSelection(hits.front());
+    update();
+    return true;
 }
 
 CMapItem* CMapView::ChooseNextItem(const std::vector<CMapItem*>& items)

@@ -94,6 +94,12 @@ public:
     // True when the item was selected and is now unselected.
     virtual bool ToggleItemSelection(CMapItem* item);
     virtual bool SelectItemAt(const Point& point);
+    // The items under the point in the order a click picks them: first those
+    // hit on what they draw for themselves there (CMapItem::HitTestMarker),
+    // then those hit on their lines, each group topmost first. So a
+    // waypoint's flag wins over a route's line across it, whichever way the
+    // projection turns the line.
+    std::vector<CMapItem*> ItemsAt(const Point& point) const;
     virtual bool SelectPreviousItem();
     virtual bool SelectNextItem();
     virtual int GetHitRadius() const;

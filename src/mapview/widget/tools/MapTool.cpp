@@ -29,10 +29,8 @@ void CMapTool::DeleteKey(CMapView& view)
 
 void CMapTool::PickItemsAt(CMapView& view, const Point& point)
 {
-    for (auto it = view.m_items.rbegin(); it != view.m_items.rend(); ++it) {
-        if ((*it)->HitTest(view.m_server, point))
-            view.m_pickList.push_back(*it);
-    }
+    const std::vector<CMapItem*> hits = view.ItemsAt(point);
+    view.m_pickList.insert(view.m_pickList.end(), hits.begin(), hits.end());
 }
 
 CMapItem* CMapTool::SelectedPick(CMapView& view)
