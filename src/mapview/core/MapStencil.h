@@ -3,6 +3,7 @@
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     virtual void Stop() = 0;
     // The status-bar text while drawing; false when there is none.
     virtual bool GetStatusText(std::wstring* text) const = 0;
+    // Called, on whatever thread computed it, when the stencil has a new
+    // status text that no input brought (a routed leg came in or failed).
+    // The default stencil never has one.
+    virtual void SetStatusNotifier(std::function<void()> /*notifier*/) {}
     virtual int GetCursor() const = 0;
     // The menu command that made the stencil.
     virtual int GetCommandId() const = 0;

@@ -130,7 +130,7 @@ void CMapWayStencil::RunLegWorker()
     const double target[2] = {to.latitude, to.longitude};
     RouteResult result = m_workerServer->Route(from, target, m_profile.get(), &ContinueWhileNotCancelled, &m_cancel);
 
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
     if (result.status == RouteStatus::Found && result.offer) {
         if (m_legState == LegRouting && !m_cancel) {
             DistanceAccumulator length(static_cast<GeodesyMethod>(DistanceMethod()));
@@ -142,6 +142,7 @@ void CMapWayStencil::RunLegWorker()
             m_pending = std::move(result);
             m_hasPending = true;
             m_legState = LegRouted;
+            m_noRoadRoute = false;
         } else if (m_legState == LegRouting) {
             m_legState = LegDrawing;
         }
@@ -150,6 +151,11 @@ void CMapWayStencil::RunLegWorker()
         m_hasPending = true;
         m_legState = LegFailed;
     }
+    const bool news = m_legState == LegRouted || m_legState == LegFailed;
+    guard.unlock();
+    // The status text changed without any input: whoever shows it is told.
+    if (news && m_notifyStatus)
+        m_notifyStatus();
 }
 
 void CMapWayStencil::StopLegWorker()
@@ -179,6 +185,9 @@ void CMapWayStencil::CollectLegResult() const
             return;
         m_legState = m_drawing ? LegDrawing : LegIdle;
         status = m_pending.status;
+        // The leg stays straight; a cancelled search found nothing to say.
+        if (status != RouteStatus::Cancelled)
+            m_noRoadRoute = true;
     }
     const wchar_t* text = nullptr;
     if (status == RouteStatus::NoRouting)
@@ -204,6 +213,7 @@ bool CMapWayStencil::Begin(IMapServer* server, const Point& point)
         return false;
     m_drawnLength = 0.0;
     m_positions.clear();
+    m_noRoadRoute = false;
     if (!ToPosition(server, point, &m_start))
         return false;
     m_drawing = true;
@@ -225,6 +235,9 @@ void CMapWayStencil::OnMouseMove(IMapServer* server, const Point& point)
         StopLegWorker();
     {
         std::lock_guard guard(m_lock);
+        // Without Ctrl the piece is meant straight.
+        if (!append)
+            m_noRoadRoute = false;
         switch (m_legState) {
         case LegDrawing:
             m_cursorPos = p;
@@ -291,6 +304,7 @@ bool CMapWayStencil::RemoveLastPoint()
     {
         std::lock_guard guard(m_lock);
         m_legState = LegDrawing;
+        m_noRoadRoute = false;
     }
     UpdateStateCursor();
     if (m_positions.size() < 2)
@@ -308,6 +322,7 @@ void CMapWayStencil::Stop()
     {
         std::lock_guard guard(m_lock);
         m_legState = LegIdle;
+        m_noRoadRoute = false;
     }
     m_drawing = false;
     UpdateStateCursor();
@@ -356,6 +371,8 @@ bool CMapWayStencil::GetStatusText(std::wstring* text) const
     }
     const UnitSystem units(m_document != nullptr ? m_document->GetSystemOfMeasurement() : 0);
     *text = units.FormatDistance(total, 3) + L" (" + std::to_wstring(count) + L")";
+    if (m_noRoadRoute)
+        *text += std::wstring(L" - ") + NoRoadRouteText;
     return true;
 }
 

@@ -28,6 +28,11 @@ class QPainter;
 // 3 routed (a computed leg is pending), 4 failed (the worker ended with a
 // status not yet reported).
 //
+// A leg that found no road route stays a straight line, as without Ctrl; the
+// status text says so (NoRoadRouteText) until a leg is routed again, Ctrl is
+// let go or the drawing starts anew, so that a click that takes the straight
+// piece is not mistaken for a routed one.
+//
 // The lock guards the leg state, the pending leg, the routed-leg length and
 // the cursor position against the worker; the worker is stopped by a cancel
 // flag and waited for before anything it reads changes.
@@ -49,6 +54,10 @@ public:
         L"Routing failed.\nThere is not enough memory available to calculate the path. To solve the problem "
         L"please use a smaller map or reduce the routing distance.";
 
+    // What the status text adds while the leg to the cursor, or the piece the
+    // last click took, has no road route and is straight.
+    static constexpr const wchar_t* NoRoadRouteText = L"no road route found, the piece is straight";
+
     CMapWayStencil(IDocCtrl* document, int cursor, int commandId);
     ~CMapWayStencil() override;
     CMapWayStencil(const CMapWayStencil&) = delete;
@@ -67,6 +76,7 @@ public:
     void OnMouseMove(IMapServer* server, const Point& point) override;
     void Stop() override;
     bool GetStatusText(std::wstring* text) const override;
+    void SetStatusNotifier(std::function<void()> notifier) override { m_notifyStatus = std::move(notifier); }
     int GetCursor() const override;
     int GetCommandId() const override { return m_commandId; }
 
@@ -143,6 +153,9 @@ private:
     std::atomic<bool> m_cancel{false};
     ModifierSource m_modifiers;
     FailureReporter m_reportFailure;
+    std::function<void()> m_notifyStatus; // called by the worker when it ends with a leg or a status
+    // The last leg routed ended without a road route (see the class comment).
+    mutable bool m_noRoadRoute = false;
 
     // What PositionPixels keeps: the positions converted, their plane
     // coordinates (x, y; NaN x when refused) on plane m_planeId, and pixels.

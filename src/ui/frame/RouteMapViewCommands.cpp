@@ -62,6 +62,14 @@ bool CRouteMapCanvas::BeginDrawing(const Point& point)
 {
     if (GetStencil() != nullptr && m_owner.m_document.GetSettings().RoutingProfileType < 6)
         GetStencil()->SetRoutingContext(m_owner.CreatePathProfile(), CursorRouted, CursorRouting);
+    // A leg routed (or not) while the mouse rests changes the way-length
+    // pane: the stencil's worker says so, and the pane is asked again on this
+    // thread.
+    if (GetStencil() != nullptr) {
+        GetStencil()->SetStatusNotifier([this] {
+            QMetaObject::invokeMethod(this, [this] { emit m_owner.paneTextChanged(); }, Qt::QueuedConnection);
+        });
+    }
     return CMapView::BeginDrawing(point);
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -190,6 +191,71 @@ TEST_F(WayStencil, FailedLegsAreReportedOnceByStatus)
         EXPECT_EQ(stencil.GetPositions().back(), (CMapWayStencil::Position{21.0, 40.0}));
         stencil.Stop();
     }
+}
+
+// A leg that finds no road route (no road near, or none that connects) stays
+// straight, and the status text says so: while it is the preview, after the
+// click that takes it, and until a leg is routed again or Ctrl is let go. The
+// worker tells when it has a result, so that the text is shown while the
+// mouse rests.
+TEST_F(WayStencil, ALegWithoutARoadRouteIsStraightAndTheStatusSaysSo)
+{
+    const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
+    std::atomic<int> notices{0};
+    stencil.SetStatusNotifier([&] { ++notices; });
+    bool roads = false;
+    server.routeScript = [&](const double from[2], const double[2], RouteContinueCallback, void*) {
+        if (!roads)
+            return RouteResult(RouteStatus::NoPath);
+        return RouteResult(std::make_unique<VectorOffer>(
+            std::vector<std::pair<double, double>>{{from[0], from[1]}, {45.0, 15.0}, {40.0, 20.0}}));
+    };
+    stencil.SetRoutingContext(std::make_unique<Profile>(), 201, 202);
+    ASSERT_TRUE(stencil.Begin(&server, At(10, 50)));
+    stencil.OnButtonUp(&server, At(10, 50));
+    EXPECT_EQ(Status(), L"0 m (1)");
+
+    ctrl = true;
+    stencil.OnMouseMove(&server, At(20, 40));
+    stencil.WaitForWorker();
+    EXPECT_EQ(notices.load(), 1);
+    const std::wstring preview = Status();
+    EXPECT_EQ(preview.substr(preview.size() - std::min(preview.size(), note.size())), note) << preview;
+    EXPECT_EQ(stencil.GetLegState(), CMapWayStencil::LegDrawing);
+    EXPECT_TRUE(reports.empty()) << "no box for a leg without a road route";
+
+    // The click takes the straight piece and still says why.
+    stencil.OnButtonUp(&server, At(20, 40));
+    ASSERT_EQ(stencil.GetPositions().size(), 2u);
+    EXPECT_EQ(stencil.GetPositions().back(), (CMapWayStencil::Position{20.0, 40.0}));
+    std::wstring taken = Status();
+    EXPECT_NE(taken.find(note), std::wstring::npos) << taken;
+
+    // Without Ctrl the piece is meant straight: no word.
+    ctrl = false;
+    stencil.OnMouseMove(&server, At(21, 40));
+    EXPECT_EQ(Status().find(note), std::wstring::npos);
+
+    // A leg that is routed says nothing either.
+    ctrl = true;
+    stencil.OnMouseMove(&server, At(22, 40));
+    stencil.WaitForWorker();
+    ASSERT_NE(Status().find(note), std::wstring::npos);
+    roads = true;
+    stencil.OnMouseMove(&server, At(20, 40));
+    stencil.WaitForWorker();
+    EXPECT_EQ(stencil.GetLegState(), CMapWayStencil::LegRouted);
+    EXPECT_EQ(Status().find(note), std::wstring::npos);
+    EXPECT_EQ(notices.load(), 3);
+
+    // A new drawing starts without it.
+    roads = false;
+    stencil.OnMouseMove(&server, At(25, 40));
+    stencil.WaitForWorker();
+    ASSERT_NE(Status().find(note), std::wstring::npos);
+    stencil.Stop();
+    ASSERT_TRUE(stencil.Begin(&server, At(10, 50)));
+    EXPECT_EQ(Status(), L"0 m (0)");
 }
 
 TEST_F(WayStencil, SlowSearchIsCancelledByTheNextMove)
