@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -57,10 +59,14 @@ unsigned PointFieldsOf(WayQuantity quantity)
 
 } // namespace
 
-bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
-                       const std::atomic<bool>* stop)
+namespace {
+
+// The leg columns of n positions, position(i) giving the i-th as a
+// (longitude, latitude) pair.
+template <class Position>
+bool ComputeLegColumnsOf(std::size_t n, Position position, GeodesyMethod method, WayLegColumns& out,
+                         const std::atomic<bool>* stop)
 {
-    const std::size_t n = lonLat.size() / 2;
     out.legs.assign(n, 0.0);
     out.distances.assign(n, 0.0);
     out.courses.assign(n, 0.0);
@@ -70,14 +76,25 @@ bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, 
             return false;
         double leg = 0.0;
         double course = 0.0;
-        GeoDistanceAzimuth(lonLat[2 * i - 2], lonLat[2 * i - 1], lonLat[2 * i], lonLat[2 * i + 1], leg, course,
-                           method);
+        const auto [lon0, lat0] = position(i - 1);
+        const auto [lon1, lat1] = position(i);
+        GeoDistanceAzimuth(lon0, lat0, lon1, lat1, leg, course, method);
         total += leg;
         out.legs[i] = leg;
         out.distances[i] = total;
         out.courses[i] = course;
     }
     return true;
+}
+
+} // namespace
+
+bool ComputeLegColumns(const std::vector<double>& lonLat, GeodesyMethod method, WayLegColumns& out,
+                       const std::atomic<bool>* stop)
+{
+    return ComputeLegColumnsOf(
+        lonLat.size() / 2, [&lonLat](std::size_t i) { return std::pair{lonLat[2 * i], lonLat[2 * i + 1]}; },
+        method, out, stop);
 }
 
 WayStatistics::WayStatistics() { Reset(); }
@@ -224,6 +241,35 @@ bool WayStatistics::IsStepRoomReady(std::size_t from, std::size_t count,
            (!(fields & PointField::Cadence) || room(values.cadences, 1)) &&
            (!(fields & PointField::Power) || room(values.powers, 1)) &&
            (!(fields & PointField::Temperature) || room(values.temperatures, 1));
+}
+
+void WayStatistics::ReleaseValuesNotNeededFor(const std::vector<WayQuantity>& quantities)
+{
+    if (!m_detached)
+        return;
+    unsigned needed = 0;
+    for (WayQuantity quantity : quantities) {
+        if (static_cast<std::size_t>(quantity) < WayQuantityCount && !IsComputed(quantity))
+            needed |= PointFieldsOf(quantity);
+    }
+    // The legs are the only quantities made of the positions themselves;
+    // the others that name them are made of the legs.
+    if (IsComputed(Q::Distance))
+        needed &= ~PointField::Position;
+    PointValues& values = m_values;
+    auto release = [&values, needed](unsigned field, auto& list) {
+        if ((values.fields & field) != 0 && (needed & field) == 0) {
+            std::decay_t<decltype(list)>().swap(list);
+            values.fields &= ~field;
+        }
+    };
+    release(PointField::Position, values.lonLat);
+    release(PointField::Elevation, values.elevations);
+    release(PointField::Time, values.times);
+    release(PointField::HeartRate, values.heartRates);
+    release(PointField::Cadence, values.cadences);
+    release(PointField::Power, values.powers);
+    release(PointField::Temperature, values.temperatures);
 }
 
 bool WayStatistics::AdoptComputed(WayStatistics&& detached)
@@ -414,8 +460,20 @@ double WayStatistics::LegTime(std::size_t row) const
 void WayStatistics::ComputeDistanceAndCourse()
 {
     WayLegColumns columns;
-    // A stopped detached table keeps what it has: its values are dropped.
-    ComputeLegColumns(m_detached ? m_values.lonLat : CopyPositions(), m_method, columns, m_stop);
+    // Read in place: a copy of the positions would be a second column of
+    // 16 bytes a row for as long as the legs take. A stopped detached table
+    // keeps what it has: its values are dropped.
+    if (m_detached) {
+        ComputeLegColumns(m_values.lonLat, m_method, columns, m_stop);
+    } else {
+        ComputeLegColumnsOf(
+            m_points.size(),
+            [this](std::size_t i) {
+                const Waypoint& p = *m_points[i].point;
+                return std::pair{p.lon, p.lat};
+            },
+            m_method, columns, m_stop);
+    }
     AdoptLegColumns(m_serial, std::move(columns));
 }
 

@@ -170,6 +170,11 @@ public:
     // the first list it does not hold for (true beyond the room made).
     bool IsStepRoomReady(std::size_t from, std::size_t count,
                          const std::function<bool(const void* at, std::size_t bytes)>& ready) const;
+    // A detached copy gives back the values of its points that no quantity
+    // of the list still to compute is made of: the positions once the legs
+    // are computed (nothing else reads them), the other values when no
+    // quantity left needs them. Only those quantities may be computed after.
+    void ReleaseValuesNotNeededFor(const std::vector<WayQuantity>& quantities);
     // Takes what a detached copy of this table computed beyond this table.
     // False (and nothing changed) when the table has changed since it was
     // detached (another serial or size).

@@ -316,10 +316,14 @@ void PtsCells::StartLegThread()
     m_legThread = std::thread([this, copy = std::move(m_copy)]() mutable {
         LowerThreadPriority();
         copy.SetStopFlag(&m_legStop);
-        for (const WayQuantity quantity : BackgroundQuantities()) {
+        const std::vector<WayQuantity>& quantities = BackgroundQuantities();
+        for (auto quantity = quantities.begin(); quantity != quantities.end(); ++quantity) {
             if (m_legStop.load(std::memory_order_relaxed))
                 return;
-            copy.Compute(quantity);
+            copy.Compute(*quantity);
+            // A million points' positions are 16 MB: each value copied goes
+            // as soon as what is left to compute no longer needs it.
+            copy.ReleaseValuesNotNeededFor({quantity + 1, quantities.end()});
         }
         if (m_legStop.load(std::memory_order_relaxed))
             return; // what the copy holds now is not to be used

@@ -484,6 +484,47 @@ TEST(WayStatistics, ADetachedCopyComputesWhatTheTableWouldWithoutReadingThePoint
     }
 }
 
+// A detached copy that gives back each copied value once the quantities
+// left no longer need it computes the same, bit for bit, in any order.
+TEST(WayStatistics, ADetachedCopyGivingBackItsValuesComputesTheSame)
+{
+    std::vector<WayQuantity> all;
+    for (std::size_t q = 0; q < WayQuantityCount; ++q)
+        all.push_back(static_cast<WayQuantity>(q));
+    const std::vector<std::vector<WayQuantity>> orders{
+        // the points list's background order
+        {Q::LegDistance, Q::Distance, Q::Course, Q::ElapsedTime, Q::Elevation, Q::Ascent, Q::Descent},
+        all,
+        {all.rbegin(), all.rend()},
+        {Q::Elevation, Q::Speed, Q::Gradient, Q::AverageHeartRate, Q::ElapsedTime}};
+    for (const bool join : {false, true}) {
+        Track track = MixedTrack();
+        WayStatistics reference;
+        reference.Build(MetaItem::OfTrack(&track), GeodesyMethod::Ellipsoid, join, 5.0, 150.0);
+        ComputeAll(reference);
+        for (std::size_t o = 0; o < orders.size(); ++o) {
+            const std::vector<WayQuantity>& order = orders[o];
+            Track copy = MixedTrack();
+            WayStatistics table;
+            table.Build(MetaItem::OfTrack(&copy), GeodesyMethod::Ellipsoid, join, 5.0, 150.0);
+            WayStatistics detached = table.Detach(order);
+            for (auto quantity = order.begin(); quantity != order.end(); ++quantity) {
+                detached.Compute(*quantity);
+                detached.ReleaseValuesNotNeededFor({quantity + 1, order.end()});
+            }
+            ASSERT_TRUE(table.AdoptComputed(std::move(detached))) << o;
+            for (WayQuantity quantity : order) {
+                ASSERT_TRUE(table.IsComputed(quantity)) << "order " << o;
+                for (std::size_t row = 0; row < table.GetRowCount(); ++row) {
+                    EXPECT_EQ(table.GetValue(row, quantity), reference.GetValue(row, quantity))
+                        << "order " << o << " quantity " << static_cast<int>(quantity) << " row " << row
+                        << " join " << join;
+                }
+            }
+        }
+    }
+}
+
 // The room a copy step writes into, asked for list by list: successive
 // steps tile each list's room without gap or overlap, the last step's ends
 // with the rows, a step beyond them asks for nothing, and the first list
