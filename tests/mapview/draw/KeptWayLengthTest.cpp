@@ -67,6 +67,8 @@ TEST(KeptWayLength, SumsAsTheModelDoesToTheLastBit)
         {"long, one segment", {KeptWayLength::LongWay + 10}},
         {"long, segments", {9000, 0, 7000, 6000, 1}},
         {"copied over several asks, a step ending inside a segment", {100'000, 0, 50'000, 1}},
+        // Asks copy 32,768 points each: the first and second end where a segment ends.
+        {"steps ending where segments end", {32'768, 100, 0, 32'668, 1, 40'000}},
     };
     for (const auto& c : cases) {
         Track track;
