@@ -43,8 +43,8 @@ namespace points_summary {
 
 // Adds the heart-rate, cadence and power sums of the leg p → q, using the
 // values of the later point.
-template <class P>
-void AddLegSums(WaySummary& s, const P& p, const P& q)
+template <class P, class Q>
+void AddLegSums(WaySummary& s, const P& p, const Q& q)
 {
     if (!p.HasTime() || !q.HasTime() || q.time <= p.time)
         return;
@@ -63,28 +63,18 @@ void AddLegSums(WaySummary& s, const P& p, const P& q)
     }
 }
 
-// The summary of n points, at(i) giving the i-th. Legs slower than the
-// limit count as stopped. False when the cancel flag stopped it.
-template <class At>
-bool Summarise(std::size_t n, At at, WaySummary& s, double movingSpeedLimit, GeodesyMethod method,
-               const std::atomic<bool>* cancel)
-{
-    s = WaySummary();
-    if (n == 1 && at(0).HasTime()) {
-        s.totalTime = s.segmentTime = s.movingTime = 0.0;
-        return true;
-    }
-    if (n < 2)
-        return true;
-
-    bool usable = at(0).HasTime();
+// What a summary of two points or more gathers leg by leg besides the sums
+// it holds itself: whether every time is known and rising, and the legs
+// slower than the limit.
+struct Legs {
+    bool usable = false; // the times so far are known and never fall
     double stoppedTime = 0.0;
     double stoppedDistance = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (cancel != nullptr && (i & 0xFFFF) == 0 && cancel->load(std::memory_order_relaxed))
-            return false;
-        const auto& p = at(i - 1);
-        const auto& q = at(i);
+
+    // Adds the leg p → q to the summary.
+    template <class P, class Q>
+    void Add(WaySummary& s, const P& p, const Q& q, double movingSpeedLimit, GeodesyMethod method)
+    {
         const double leg = GeoDistance(p.lon, p.lat, q.lon, q.lat, method);
         s.totalDistance += leg;
         if (usable) {
@@ -100,13 +90,42 @@ bool Summarise(std::size_t n, At at, WaySummary& s, double movingSpeedLimit, Geo
         }
         AddLegSums(s, p, q);
     }
-    if (usable) {
-        const double dt = static_cast<double>(at(n - 1).time - at(0).time);
+
+    // The times and distances of a way from the first point's time to the last's.
+    void Finish(WaySummary& s, std::int64_t firstTime, std::int64_t lastTime) const
+    {
+        if (!usable)
+            return;
+        const double dt = static_cast<double>(lastTime - firstTime);
         s.totalTime = s.segmentTime = dt;
         s.movingTime = dt - stoppedTime;
         s.segmentDistance = s.totalDistance;
         s.movingDistance = s.totalDistance - stoppedDistance;
     }
+};
+
+// The summary of n points, at(i) giving the i-th. Legs slower than the
+// limit count as stopped. False when the cancel flag stopped it.
+template <class At>
+bool Summarise(std::size_t n, At at, WaySummary& s, double movingSpeedLimit, GeodesyMethod method,
+               const std::atomic<bool>* cancel)
+{
+    s = WaySummary();
+    if (n == 1 && at(0).HasTime()) {
+        s.totalTime = s.segmentTime = s.movingTime = 0.0;
+        return true;
+    }
+    if (n < 2)
+        return true;
+
+    Legs legs;
+    legs.usable = at(0).HasTime();
+    for (std::size_t i = 1; i < n; ++i) {
+        if (cancel != nullptr && (i & 0xFFFF) == 0 && cancel->load(std::memory_order_relaxed))
+            return false;
+        legs.Add(s, at(i - 1), at(i), movingSpeedLimit, method);
+    }
+    legs.Finish(s, at(0).time, at(n - 1).time);
     return true;
 }
 

@@ -490,23 +490,27 @@ void CProjectView::CopySummaryStep()
     // Copying a million points at once held the window thread for 60-290 ms
     // on a busy machine (the points lie far apart in memory, and the copy is
     // fresh memory, whose page faults cost some 7 ms a megabyte there); a
-    // step of this size writes 1 MB. A way below it is copied at once.
+    // step of this size writes 1 MB. Each step goes to the worker at once,
+    // which sums it and lets it go: the steps' memory is used again, and no
+    // whole copy of a long way (32 MB a million points) is held beside it.
     constexpr std::size_t CopyStep = std::size_t{1} << 15;
     std::size_t budget = CopyStep;
     while (!m_summaryCopies.empty() && budget > 0) {
         SummaryCopy& copy = m_summaryCopies.front();
         // The way is the one requested: a hint that may change it drops the copy first.
         const Wpts& way = *copy.request.way;
-        const std::size_t begin = copy.points.size();
-        if (begin == 0)
-            copy.points.reserve(way.size());
+        const std::size_t begin = copy.copied;
         const std::size_t end = begin + std::min(budget, way.size() - begin);
-        AppendSummaryPoints(way, begin, end, copy.points);
+        std::vector<SummaryPoint> points;
+        points.reserve(end - begin);
+        AppendSummaryPoints(way, begin, end, points);
         budget -= end - begin;
-        if (end < way.size())
+        copy.copied = end;
+        const bool last = end == way.size();
+        m_worker->PostStep(copy.request.ticket, std::move(points), begin == 0, last, copy.request.movingSpeedLimit,
+                           copy.request.method);
+        if (!last)
             break;
-        m_worker->Post(copy.request.ticket, std::move(copy.points), copy.request.movingSpeedLimit,
-                       copy.request.method);
         m_summaryCopies.pop_front();
     }
     if (m_summaryCopies.empty() || m_copyPosted)

@@ -187,10 +187,11 @@ private:
     std::map<MetaItem, QTreeWidgetItem*> m_cache;
     // Summaries of routes and segments, kept until a hint says they changed.
     WaySummaryCache m_summaries;
-    // The worker gets its own copy of a way, made a step per event-loop turn.
+    // The worker gets its own copy of a way, made and handed over a step per
+    // event-loop turn.
     struct SummaryCopy {
         WaySummaryCache::Request request;
-        std::vector<SummaryPoint> points;
+        std::size_t copied = 0; // the points handed over
     };
     std::deque<SummaryCopy> m_summaryCopies;
     bool m_copyPosted = false;

@@ -3,11 +3,14 @@
 // someone else and refuses summaries that came too late.
 #include "support/geo/model/WayFixtures.h"
 #include "geo/model/PointsSummary.h"
+#include "geo/model/PointsSummarySteps.h"
 #include "geo/model/WaySummaryCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -57,6 +60,19 @@ TEST(PointsSummary, CopiesSumToTheSameBitsAsTheList)
             WaySummary copied;
             ASSERT_TRUE(ComputePointsSummary(points, copied, Walking, method));
             ExpectSameBits(copied, direct);
+            // Handed over in steps, empty ones among them: the same bits.
+            for (std::size_t stepSize : {1, 2, 3}) {
+                SCOPED_TRACE(stepSize);
+                PointsSummarySteps steps(Walking, method);
+                ASSERT_TRUE(steps.Add({}));
+                for (std::size_t from = 0; from < points.size(); from += stepSize) {
+                    const std::size_t to = std::min(points.size(), from + stepSize);
+                    ASSERT_TRUE(steps.Add({points.begin() + static_cast<std::ptrdiff_t>(from),
+                                           points.begin() + static_cast<std::ptrdiff_t>(to)}));
+                    ASSERT_TRUE(steps.Add({}));
+                }
+                ExpectSameBits(steps.Finish(), direct);
+            }
         }
     }
 }
