@@ -584,3 +584,37 @@ TEST_F(ProjectViewTest, LongWaysShowTheirStatisticsWhenTheWorkerHasSummedThem)
     EXPECT_EQ(Cells(MetaItem::RouteList(&p.routes)),
               (std::vector<std::wstring>{L"Routes (2)", L"5", L"15.000", L"50", L""}));
 }
+
+TEST_F(ProjectViewTest, AWayOfManyCopyStepsShowsTheFiguresOfTheWholeWay)
+{
+    // 70,001 points: the worker gets them in three steps of the copy. Times
+    // with a stop in the middle, and sensor values, so that every sum counts.
+    auto track = std::make_unique<Track>();
+    auto segment = std::make_unique<TrkSeg>();
+    for (int i = 0; i <= 70'000; ++i) {
+        const double metres = i < 35'000 ? 3.0 * i : 105'000.0 + 3.0 * (i - 35'000) * (i % 7 == 0 ? 0.0 : 1.0);
+        segment->Append(MakeWayPoint({metres, T0 + i, 200.0 + i % 50, static_cast<std::int16_t>(100 + i % 40),
+                                      static_cast<std::int16_t>(i % 90), static_cast<std::int16_t>(i % 300)}));
+    }
+    track->Append(std::move(segment));
+    track->name = L"Long";
+    Project().tracks.Append(std::move(track));
+    const MetaItem item = MetaItem::OfTrack(T(0));
+    view->SetHeaderColumns({0, 1, 2, 3, 4, 5, 9, 10, 23, 24, 25}, {});
+
+    // Summed at once on this thread: the figures to be shown.
+    view->SetBackgroundSummaryFrom(0);
+    doc->UpdateAllViews(nullptr, HintCode::All, nullptr);
+    view->ProcessPendingUpdates();
+    ASSERT_FALSE(view->IsAwaitingStatistics());
+    const std::vector<std::wstring> whole = Cells(item);
+
+    view->SetBackgroundSummaryFrom(3);
+    QSignalSpy arrived(view.get(), &CProjectView::StatisticsArrived);
+    doc->UpdateAllViews(nullptr, HintCode::All, nullptr);
+    view->ProcessPendingUpdates();
+    EXPECT_TRUE(view->IsAwaitingStatistics());
+    while (view->IsAwaitingStatistics())
+        ASSERT_TRUE(arrived.wait());
+    EXPECT_EQ(Cells(item), whole);
+}
