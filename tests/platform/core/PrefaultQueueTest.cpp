@@ -28,10 +28,14 @@ struct Mapping {
               ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
     {
     }
+    // A test that stops early still takes its blocks out of the queue
+    // before they go, as the program's operator delete does.
     ~Mapping()
     {
-        if (data != MAP_FAILED)
+        if (data != MAP_FAILED) {
+            PrefaultQueue::Forget(data);
             ::munmap(data, size);
+        }
     }
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
@@ -132,13 +136,17 @@ TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
     const std::size_t before = PrefaultQueue::GetFaultedBytes();
     PrefaultQueue::Queue(a.data, Bytes);
     PrefaultQueue::Queue(b.data, Bytes);
+    // Until b is queued the thread has only a to work on: what it did of a
+    // alone is at most what a holds now, however long this thread waited
+    // between the two calls.
+    const std::size_t headStart = a.Resident();
     // The second look comes later and finds at least as much as there was
     // at the first, so each order of looking bounds one side.
     bool firstA = true;
     while (PrefaultQueue::GetFaultedBytes() - before < 2 * Bytes) {
         const std::size_t first = (firstA ? a : b).Resident();
         const std::size_t second = (firstA ? b : a).Resident();
-        ASSERT_LE(first, second + Slack) << (firstA ? "a" : "b") << " ran ahead";
+        ASSERT_LE(first, second + Slack + (firstA ? headStart : 0)) << (firstA ? "a" : "b") << " ran ahead";
         firstA = !firstA;
     }
     PrefaultQueue::WaitIdle();
