@@ -10,6 +10,14 @@
 
 namespace kvtest {
 
+std::size_t CountOf(std::string_view text, std::string_view what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 std::string_view RequestedTestLocale()
 {
     const char* name = std::getenv("KV_TEST_LOCALE");

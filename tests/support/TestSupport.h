@@ -18,6 +18,9 @@ bool ApplyTestLocale();
 // The locale a locale run asked for, or empty.
 std::string_view RequestedTestLocale();
 
+// How often the text holds what, counting occurrences that do not overlap.
+std::size_t CountOf(std::string_view text, std::string_view what);
+
 // A file committed under tests/, e.g. TestDataPath("geo/base/data/geodesics.csv").
 std::filesystem::path TestDataPath(std::string_view relative);
 

@@ -1,5 +1,7 @@
 #include "help/core/MarkdownConverter.h"
 
+#include "help/core/MarkdownLimiter.h"
+
 #include <cstdlib>
 #include <cstdio>
 
@@ -26,6 +28,29 @@ bool StartsWithNoCase(const std::string& text, std::size_t at, const char* word)
             return false;
     }
     return true;
+}
+
+std::size_t FindNoCase(const std::string& text, std::size_t from, const char* word)
+{
+    for (std::size_t at = text.find('<', from); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (StartsWithNoCase(text, at, word))
+            return at;
+    }
+    return std::string::npos;
+}
+
+std::string EscapeHtml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 // Each CR LF becomes LF, then each LF becomes CR LF.
@@ -102,7 +127,7 @@ bool MarkdownConverter::InsertTableOfContents(std::string& block) const
     return true;
 }
 
-bool MarkdownConverter::StripStyleTags(std::string& rules) const
+bool MarkdownConverter::StripStyleTags(std::string& rules, std::string& stray) const
 {
     char* css = nullptr;
     const int size = mkd_css(static_cast<MMIOT*>(m_document), &css);
@@ -110,30 +135,47 @@ bool MarkdownConverter::StripStyleTags(std::string& rules) const
         std::free(css);
         return false;
     }
-    std::string text(css, static_cast<std::size_t>(size));
+    const std::string text(css, static_cast<std::size_t>(size));
     std::free(css);
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    if (StartsWithNoCase(text, begin, "<style>"))
-        begin += 7;
-    if (end - begin >= 8 && StartsWithNoCase(text, end - 8, "</style>"))
-        end -= 8;
-    rules = text.substr(begin, end - begin);
+    // Discount hands over each style block with its tags. Only the rules of
+    // whole blocks go to the head; anything else stays in the body as text.
+    rules.clear();
+    stray.clear();
+    std::size_t at = 0;
+    for (;;) {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at == text.size())
+            break;
+        const std::size_t open = StartsWithNoCase(text, at, "<style") ? text.find('>', at) : std::string::npos;
+        const std::size_t close = open == std::string::npos ? std::string::npos : FindNoCase(text, open, "</style");
+        std::size_t after = close == std::string::npos ? std::string::npos : close + 7;
+        while (after < text.size() && IsBlank(text[after]))
+            ++after;
+        if (after >= text.size() || text[after] != '>') {
+            stray = EscapeHtml(text.substr(at));
+            break;
+        }
+        rules.append(text, open + 1, close - open - 1);
+        at = after + 1;
+    }
     return true;
 }
 
 bool MarkdownConverter::ConvertToHtml(std::string& page, const std::string& markdown)
 {
     std::string html = m_template.empty() ? std::string(kSkeleton) : m_template;
-    if (!Compile(markdown))
+    if (!Compile(MarkdownLimiter::Apply(markdown)))
         return false;
 
     std::string body;
     Body(body);
+    body = MarkdownLimiter::DisarmUnclosedStyleTags(body);
+    std::string rules;
+    std::string stray;
+    const bool haveRules = StripStyleTags(rules, stray);
+    if (!stray.empty())
+        body += "<p>" + stray + "</p>\n";
     std::size_t toc = body.find("[toc]");
     if (toc != std::string::npos) {
         std::string block;
@@ -156,8 +198,7 @@ bool MarkdownConverter::ConvertToHtml(std::string& page, const std::string& mark
 
     const std::size_t styleEnd = html.find("</style>");
     if (styleEnd != std::string::npos) {
-        std::string rules;
-        if (StripStyleTags(rules))
+        if (haveRules)
             html.insert(styleEnd, rules);
         if (!m_styleSheet.empty())
             html.insert(styleEnd, m_styleSheet);

@@ -6,7 +6,9 @@
 // the generated body goes before the template's first "</body>", the style
 // sheet and then the text's own style rules before its first "</style>", and
 // the table of contents replaces the body's first "[toc]". Every line of the
-// page ends with CR LF.
+// page ends with CR LF. The text passes MarkdownLimiter first, so that no
+// text makes the conversion slow, and only the rules of whole style blocks
+// reach the page's head; anything else of the text stays in the body.
 //
 //   MarkdownConverter converter;
 //   converter.SetStyleSheet(css);
@@ -37,7 +39,9 @@ private:
     bool Compile(const std::string& markdown);
     bool Body(std::string& body) const;
     bool InsertTableOfContents(std::string& block) const;
-    bool StripStyleTags(std::string& rules) const;
+    // The rules of the text's whole style blocks; what is left of broken ones
+    // comes back as HTML text for the body.
+    bool StripStyleTags(std::string& rules, std::string& stray) const;
     void FreeDocument();
 
     void* m_document = nullptr;  // Discount's MMIOT of the last conversion

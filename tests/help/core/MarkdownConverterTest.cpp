@@ -1,5 +1,7 @@
 #include "help/core/MarkdownConverter.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,13 +15,7 @@ extern "C" {
 
 namespace {
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
+using kvtest::CountOf;
 
 std::string Convert(const std::string& markdown, const std::string& pageTemplate = {},
                     const std::string& styleSheet = {})
@@ -93,7 +89,7 @@ TEST(MarkdownConverter, SkeletonIsTheBuiltInPage)
 TEST(MarkdownConverter, TableOfContentsAtTheFirstMarkerOnly)
 {
     const std::string page = Convert("[toc]\n\n# One\n\n## Two\n\ntext\n\n[toc]\n");
-    EXPECT_EQ(Count(page, "class=\"toc_frame\""), 1u);
+    EXPECT_EQ(CountOf(page, "class=\"toc_frame\""), 1u);
     const std::size_t block = page.find(kTocBlockStart);
     ASSERT_NE(block, std::string::npos);
     // The block stands where the first marker stood, before the headings,
@@ -102,7 +98,7 @@ TEST(MarkdownConverter, TableOfContentsAtTheFirstMarkerOnly)
     EXPECT_EQ(page.find("<p><div"), std::string::npos);
     EXPECT_NE(page.find("<a href=\"#Two\">Two</a>"), std::string::npos);
     // The second marker stays as text.
-    EXPECT_EQ(Count(page, "[toc]"), 1u);
+    EXPECT_EQ(CountOf(page, "[toc]"), 1u);
     EXPECT_GT(page.find("[toc]"), page.find("<h2"));
 }
 
@@ -165,8 +161,8 @@ TEST(MarkdownConverter, PageStyleRulesComeAfterTheStyleSheet)
         ASSERT_NE(sheet, std::string::npos);
         ASSERT_NE(own, std::string::npos);
         EXPECT_LT(sheet, own);
-        EXPECT_EQ(Count(page, "<style>") + Count(page, "<STYLE>") + Count(page, "<Style>"), 1u);
-        EXPECT_EQ(Count(page, "</style>") + Count(page, "</STYLE>") + Count(page, "</sTyLe>"), 1u);
+        EXPECT_EQ(CountOf(page, "<style>") + CountOf(page, "<STYLE>") + CountOf(page, "<Style>"), 1u);
+        EXPECT_EQ(CountOf(page, "</style>") + CountOf(page, "</STYLE>") + CountOf(page, "</sTyLe>"), 1u);
     }
 }
 
@@ -186,4 +182,57 @@ TEST(MarkdownConverter, TemplateWithoutBodyOrStyleGetsNeither)
 {
     const std::string page = Convert("# Heading\n\n<style>p{}</style>\n", "<html>\r\n</html>\r\n", "a {}");
     EXPECT_EQ(page, "<html>\r\n</html>\r\n");
+}
+
+namespace {
+
+// The page up to "</head>" and the body, of a page made from the skeleton.
+std::string HeadOf(const std::string& page)
+{
+    return page.substr(0, page.find("</head>"));
+}
+
+} // namespace
+
+TEST(MarkdownConverter, OnlyWholeStyleBlocksReachTheHead)
+{
+    struct Case {
+        const char* markdown;
+        const char* rulesInHead;   // null: none
+        const char* textInBody;    // what stays in the body as text
+        const char* markupInBody;  // what stays in the body as markup
+    };
+    const Case cases[] = {
+        // The end tag lacks its ">": Discount would take everything up to the
+        // next ">" into the style text.
+        {"Text\n\n<style>\np { color: red; }\n</style\n\n# Head\n\n<b>bold</b>\n", nullptr,
+         "&lt;style>", "<h1 id=\"Head\">Head</h1>"},
+        {"Text\n\n<style>\np { color: red; }\n\n# Head\n", nullptr, "&lt;style>", "<h1 id=\"Head\">Head</h1>"},
+        // A whole block before a broken one keeps its rules.
+        {"<style>\n.a { color: red; }\n</style>\n\nMid\n\n<STYLE>\n.b { color: blue; }\n</style\n\n## End\n",
+         ".a { color: red; }", "&lt;STYLE>", "<h2 id=\"End\">End</h2>"},
+        // Attributes of the start tag are no rules.
+        {"<style type=\"text/css\">\n.c { margin: 0; }\n</style >\n\nText\n", ".c { margin: 0; }", "Text", "<p>"},
+        // A start tag inside a paragraph without its end.
+        {"Some <style>p{} text\n\nMore\n", nullptr, "&lt;style>p{} text", "<p>More</p>"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.markdown);
+        const std::string page = Convert(test.markdown, {}, "body { margin: 1em; }");
+        const std::string head = HeadOf(page);
+        const std::size_t open = head.find("<style>\r\n");
+        ASSERT_NE(open, std::string::npos);
+        const std::string inside = head.substr(open + 9, head.find("</style>") - open - 9);
+        EXPECT_EQ(CountOf(head, "</style"), 1u);
+        EXPECT_EQ(CountOf(head, "<"), 8u) << head;  // the skeleton's own tags only
+        if (test.rulesInHead != nullptr)
+            EXPECT_EQ(inside, std::string("body { margin: 1em; }") + "\r\n" + test.rulesInHead + "\r\n");
+        else
+            EXPECT_EQ(inside, "body { margin: 1em; }");
+        const std::string body = BodyOf(page);
+        EXPECT_NE(body.find(test.textInBody), std::string::npos) << body;
+        EXPECT_NE(body.find(test.markupInBody), std::string::npos) << body;
+        EXPECT_EQ(body.find("<style"), std::string::npos);
+        EXPECT_EQ(body.find("<STYLE"), std::string::npos);
+    }
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Prepares a Markdown text for Discount so that no text, however hostile,
+// makes the conversion slow or lets the page's head be broken into:
+//
+// - A "<style" block at a line start that no "</style>" closes (a "</style"
+//   without its ">" does not) loses its "<": it stays in the body as text
+//   instead of taking what follows into the page's style element.
+// - Quotes and list markers that open more than kMaxNesting levels on one line
+//   stay as text.
+// - Discount looks ahead from each "<", "[", "`", "*" and similar character to
+//   the end of the paragraph for its partner, and from each HTML block start to
+//   the end of the text for its end tag. The looking ahead a text asks for is
+//   counted; a paragraph that would take the count beyond kWorkBudget shows
+//   those characters as text (character references), so that the time of a
+//   conversion stays in proportion to the text.
+//
+// Code in fences is left as it stands. Every step is linear in the text.
+class MarkdownLimiter {
+public:
+    static constexpr int kMaxNesting = 100;
+    // Characters looked at ahead, summed over the text; about 40 ms of Discount.
+    static constexpr std::size_t kWorkBudget = 4'000'000;
+
+    static std::string Apply(const std::string& markdown);
+
+    static std::string DisarmBrokenStyleBlocks(const std::string& markdown);
+    // Any "<style" start tag of an HTML text that no whole "</style>" follows
+    // loses its "<".
+    static std::string DisarmUnclosedStyleTags(const std::string& html);
+    static std::string LimitNesting(const std::string& markdown);
+    static std::string FlattenCostlyParagraphs(const std::string& markdown);
+};

@@ -1,0 +1,111 @@
+#include "help/core/MarkdownConverter.h"
+#include "help/core/MarkdownLimiter.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::CountOf;
+
+std::string Repeat(const std::string& unit, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+std::string BodyOf(const std::string& markdown)
+{
+    MarkdownConverter converter;
+    std::string page;
+    EXPECT_TRUE(converter.ConvertToHtml(page, markdown));
+    const std::size_t begin = page.find("<body>\r\n");
+    const std::size_t end = page.find("</body>");
+    if (begin == std::string::npos || end == std::string::npos)
+        return "(no body)";
+    return page.substr(begin + 8, end - begin - 8);
+}
+
+} // namespace
+
+TEST(MarkdownLimiter, NestingStopsAtTheLimitAndTheRestIsText)
+{
+    struct Case {
+        std::string markdown;
+        std::vector<std::string> containers;  // start tags that count as levels
+        std::string rest;                       // how the first marker beyond the limit shows
+    };
+    const std::vector<Case> cases = {
+        {Repeat(">", 1000) + " deep\n", {"<blockquote>"}, "&gt;"},
+        {Repeat("> ", 1000) + "deep\n", {"<blockquote>"}, "&gt;"},
+        {Repeat("* ", 1000) + "deep\n", {"<ul>"}, "&#42;"},
+        {Repeat("1. ", 1000) + "deep\n", {"<ol>"}, "1&#46;"},
+        {Repeat("> - ", 500) + "deep\n", {"<blockquote>", "<ul>"}, "&gt;"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.markdown.substr(0, 12));
+        const std::string body = BodyOf(test.markdown);
+        std::size_t levels = 0;
+        for (const std::string& tag : test.containers)
+            levels += CountOf(body, tag);
+        EXPECT_EQ(levels, static_cast<std::size_t>(MarkdownLimiter::kMaxNesting));
+        EXPECT_NE(body.find(test.rest), std::string::npos);
+        EXPECT_NE(body.find("deep"), std::string::npos);
+    }
+}
+
+TEST(MarkdownLimiter, ParagraphsThatMakeDiscountLookFarAheadShowTheirCharactersAsText)
+{
+    // 16 KB of each: enough to pass the budget many times over. A line of
+    // backticks or tildes that no other closes is no fence.
+    const std::vector<std::string> units = {"*_", "<", "<a", "<a ", "[", "[a](", "![a", "[^", "`", "~",
+                                            "<http://", "<a@", "<\n", "<div>\n\n", "<!--\n\n", "<pre>\n\n"};
+    for (const std::string& unit : units) {
+        SCOPED_TRACE(unit);
+        const std::string markdown = Repeat(unit, 16 * 1024 / unit.size());
+        // Paragraphs of text, but for the few HTML blocks the budget allows.
+        const std::string body = BodyOf(markdown);
+        const std::size_t units = markdown.size() / unit.size();
+        const std::size_t markup = CountOf(body, "<") - CountOf(body, "<p>") - CountOf(body, "</p>");
+        EXPECT_LT(markup, units / 4) << body.substr(0, 200);
+        EXPECT_GT(CountOf(body, "&"), units / 2);
+    }
+}
+
+TEST(MarkdownLimiter, OrdinaryTextsAndCodeInFencesPassUnchanged)
+{
+    const std::vector<std::string> texts = {
+        "# Title\n\nSome *text* with `code`, a [link](help_tutorial#tips) and <b>bold</b>.\n",
+        "> quote\n> > nested\n\n* one\n    * two\n\n1. first\n2. second\n",
+        "<style>\n.a { color: red; }\n</style>\n\n<div class=\"x\">\n\ntext\n\n</div>\n",
+        // Code keeps what would be disarmed elsewhere.
+        "```\n<style>\n" + Repeat("<", 20000) + "\n```\n\n~~~~\n" + Repeat("> ", 200) + "\n~~~~\n",
+        "    <style>\n    indented code\n",
+        Repeat("A paragraph with _one_ emphasis and a [link](x).\n\n", 400),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_EQ(MarkdownLimiter::Apply(text), text);
+    }
+}
+
+TEST(MarkdownLimiter, TheBudgetIsSharedByTheWholeText)
+{
+    // Each paragraph alone is cheap; together they are not, and the later ones
+    // show their characters as text while the first keep their markup.
+    const std::string paragraph = Repeat("*a* ", 500) + "\n\n";
+    const std::string markdown = Repeat(paragraph, 60);
+    const std::string limited = MarkdownLimiter::Apply(markdown);
+    EXPECT_EQ(limited.compare(0, paragraph.size(), paragraph), 0);
+    EXPECT_NE(limited.find("&#42;a&#42;"), std::string::npos);
+    const std::string body = BodyOf(markdown);
+    EXPECT_GT(CountOf(body, "<em>"), 0u);
+    EXPECT_LT(CountOf(body, "<em>"), 500u * 60u);
+}
