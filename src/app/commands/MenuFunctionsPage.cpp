@@ -4,6 +4,7 @@
 #include "app/commands/Menu.h"
 #include "app/commands/MenuIterator.h"
 #include "app/commands/ShortcutTable.h"
+#include "geo/base/MarkdownText.h"
 
 #include <cwchar>
 
@@ -39,10 +40,13 @@ void MakeMenuFunctionsPage(const Menu& menu, const ShortcutTable& shortcuts,
         it.GetItemText(itemText);
         if (itemText.empty())
             continue;
+        // Item texts name files (the recent documents) and shortcuts name keys
+        // such as "Num *": all of it is shown as it stands.
         for (wchar_t& c : itemText) {
             if (c == L' ')
                 c = kNoBreakSpace;
         }
+        itemText = MarkdownLiteral(itemText);
 
         std::wstring button;
         std::wstring shortcut;
@@ -53,7 +57,9 @@ void MakeMenuFunctionsPage(const Menu& menu, const ShortcutTable& shortcuts,
             const size_t lineFeed = description.rfind(L'\n');
             if (lineFeed != std::wstring::npos)
                 description.erase(lineFeed);
+            description = MarkdownLiteral(description);
             shortcuts.GetFirstCommandText(command, shortcut);
+            shortcut = MarkdownLiteral(shortcut);
             std::wstring base64;
             if (images && images(command, base64)) {
                 const std::wstring name = ImageName(command);

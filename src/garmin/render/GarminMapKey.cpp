@@ -4,6 +4,7 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/typ/GarminTyp.h"
 #include "geo/base/TextConvert.h"
+#include "geo/base/MarkdownText.h"
 #include "platform/core/FreeImageLibrary.h"
 
 #include <QPainter>
@@ -35,7 +36,7 @@ void AddRow(std::wstring& body, std::wstring& references, const wchar_t* prefix,
             const GarminTypStyle& style, const QImage& sample, const FreeImageLibrary* images)
 {
     const std::wstring name = std::wstring(prefix) + L"_" + Hex(code, width);
-    body += L"|![" + name + L"]|" + style.name + L"|`0x" + Hex(code, width) + L"`|\n";
+    body += L"|![" + name + L"]|" + MarkdownLiteral(style.name) + L"|`0x" + Hex(code, width) + L"`|\n";
     std::wstring png;
     if (!EncodeBitmapPngBase64(png, sample, false, images))
         EncodeBitmapPngBase64(png, BlankSample(), false, images);

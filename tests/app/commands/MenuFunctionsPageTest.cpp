@@ -35,7 +35,7 @@ TEST(MenuFunctionsPage, ListsEveryItemWithButtonShortcutsAndDescription)
     file.AppendCommand(CmdId::FileOpen, L"&Open...\tCtrl+Old");  // shortcut text in the live menu
     file.AppendSeparator();
     Menu& recent = file.AppendPopup(L"Recent &Documents");
-    recent.AppendCommand(CmdId::FileMruFile1, L"1 C:/tours/alps.gpx");
+    recent.AppendCommand(CmdId::FileMruFile1, L"1 C:/my_*tours*/[alps]|<b>.gpx");
     Menu& deeper = recent.AppendPopup(L"Deeper");
     deeper.AppendCommand(4711, L"No Prompt");
     menu.AppendPopup(L"&Edit").AppendCommand(CmdId::EditCopy, L"&Copy");
@@ -54,7 +54,8 @@ TEST(MenuFunctionsPage, ListsEveryItemWithButtonShortcutsAndDescription)
         L"|New|![img_e100]||Start a new, empty project|\n"
         L"|Open...||Ctrl+O|Open a project file|\n"
         L"|Recent" + kNbsp + L"Documents|||Submenu|\n"
-        L"|" + kIndent + L"1" + kNbsp + L"C:/tours/alps.gpx|![img_e110]||Open this document|\n"
+        // A file name shows as it stands, markup characters and all.
+        L"|" + kIndent + L"1" + kNbsp + L"C:/my&#95;&#42;tours&#42;/&#91;alps&#93;&#124;&#60;b&#62;.gpx|![img_e110]||Open this document|\n"
         L"|" + kIndent + L"Deeper|||Submenu|\n"
         L"|No" + kNbsp + L"Prompt||||\n"  // depth 4 has no indent again
         L"|<br> __Menu" + kNbsp + L"Edit__|<br> __Button__|<br> __Shortcut__||\n"

@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -137,6 +138,21 @@ TEST(GarminMapKeyTest, StylesOfATypFile)
     ASSERT_TRUE(typ.Load(file));
     BuildGarminMapKey(typ, key);
     EXPECT_NE(key.find(L"\n|![pgn_3c]||`0x3c`|\n"), std::wstring::npos);
+}
+
+TEST(GarminMapKeyTest, StyleNamesShowAsTheyStand)
+{
+    // A TYP file names its styles as it likes; a name must not become
+    // markup, end its table cell or its row, nor nest quotes without end.
+    GarminTyp typ;
+    auto style = std::make_unique<GarminTypStyle>(*typ.FindPolygonStyle(0x3c));
+    style->name = L"Lake | *deep* _water_ [x](y) <b>\n> > >";
+    typ.SetPolygonStyle(0x3c, std::move(style));
+    std::wstring key;
+    BuildGarminMapKey(typ, key);
+    EXPECT_NE(key.find(L"\n|![pgn_3c]|Lake &#124; &#42;deep&#42; &#95;water&#95; &#91;x&#93;(y) "
+                       L"&#60;b&#62; &#62; &#62; &#62;|`0x3c`|\n"),
+              std::wstring::npos);
 }
 
 TEST(GarminMapKeyTest, WithoutTheImageLibraryThePageSaysSo)
