@@ -1,6 +1,9 @@
+#include "app/commands/CommandTable.h"
+#include "app/commands/Menu.h"
 #include "help/core/HelpAddress.h"
 #include "help/core/HelpContextMap.h"
 #include "help/core/MarkdownConverter.h"
+#include "help/core/MarkdownLimiter.h"
 #include "help/qt/HelpSystem.h"
 #include "platform/qt/QtBridge.h"
 
@@ -25,6 +28,44 @@ const std::vector<std::wstring> kTopics = {
 };
 // Made by the program while it runs.
 const std::set<std::wstring> kRunTimeTopics = {L"help_menu_functions", L"help_garmin_map_key"};
+
+// A menu item's text as the help names it: without the access key's "&",
+// the shortcut after a TAB, a trailing "..." and the numbering "&0 " that
+// items of the long popups carry ("&0 Waypoint" is "Waypoint").
+std::wstring HelpName(const std::wstring& menuText)
+{
+    std::wstring text = menuText.substr(0, menuText.find(L'\t'));
+    if (text.size() > 3 && text[0] == L'&' && text[2] == L' ')
+        text.erase(0, 3);
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c != L'&')
+            out += c;
+    }
+    while (!out.empty() && (out.back() == L'.' || out.back() == L' '))
+        out.pop_back();
+    return out;
+}
+
+// The items named by a path "Map – Draw – Waypoint", one level each.
+bool MenuHasPath(const Menu& menu, const QStringList& names)
+{
+    const Menu* level = &menu;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        const MenuItem* found = nullptr;
+        for (int item = 0; item < level->GetItemCount() && found == nullptr; ++item) {
+            const MenuItem& entry = level->GetItem(item);
+            if (HelpName(entry.text) == FromQString(names[i].trimmed()) && (last || entry.submenu != nullptr))
+                found = &entry;
+        }
+        if (found == nullptr)
+            return false;
+        if (!last)
+            level = found->submenu.get();
+    }
+    return true;
+}
 
 } // namespace
 
@@ -80,4 +121,40 @@ TEST(HelpTopics, EveryTopicExistsConvertsAndLinksOnlyToTopicsThatExist)
         }
     }
     EXPECT_GT(links, 50);
+}
+
+TEST(HelpTopics, EveryMenuPathATopicNamesIsInTheMenus)
+{
+    // A topic names a command by its menu path in emphasis, the levels joined
+    // by " – ": *File – Import*, *Map – Draw – Waypoint*.
+    Menu menu;
+    ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
+    const QRegularExpression emphasis(QStringLiteral("(?<![*\\w])\\*([^*\\n]+)\\*(?![*])"));
+    const QString dash = QStringLiteral(" \u2013 ");
+    int paths = 0;
+    for (const std::wstring& topic : kTopics) {
+        std::string markdown;
+        ASSERT_TRUE(CHelpSystem::LoadResource(markdown, topic, 0));
+        const QString text = QString::fromUtf8(markdown.c_str());
+        for (auto it = emphasis.globalMatch(text); it.hasNext();) {
+            const QString path = it.next().captured(1);
+            if (!path.contains(dash))
+                continue;
+            ++paths;
+            EXPECT_TRUE(MenuHasPath(menu, path.split(dash))) << ToQString(topic).toStdString() << ": " << path.toStdString();
+        }
+        // Paths are written one way only, so that none escapes this check.
+        EXPECT_FALSE(text.contains(QStringLiteral(" - ")) && text.contains(QRegularExpression(QStringLiteral("\\*[A-Z][a-z]+ - "))))
+            << ToQString(topic).toStdString();
+    }
+    EXPECT_GT(paths, 30);
+}
+
+TEST(HelpTopics, TopicsPassTheConverterLimitsUnchanged)
+{
+    for (const std::wstring& topic : kTopics) {
+        std::string markdown;
+        ASSERT_TRUE(CHelpSystem::LoadResource(markdown, topic, 0));
+        EXPECT_EQ(MarkdownLimiter::Apply(markdown), markdown) << ToQString(topic).toStdString();
+    }
 }
