@@ -23,11 +23,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-bool IsAlnum(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool StartsWithNoCase(const std::string& text, std::size_t at, const char* word)
 {
     for (std::size_t i = 0; word[i] != '\0'; ++i) {
@@ -49,56 +44,89 @@ std::size_t ContentStart(const std::string& text, const Line& line)
     return at;
 }
 
-// The run of backticks or tildes that begins the line's text; 0 when the line
-// does not begin with at least three of them.
-std::size_t FenceRun(const std::string& text, const Line& line)
+// A line that certainly opens a fence in Discount: at least three backticks
+// or tildes from its first column on, and maybe a word without the fence's
+// character after them.
+struct Fence {
+    char kind = 0;        // '`' or '~'; 0 for no fence
+    std::size_t run = 0;  // how many of them
+    bool opens = false;
+};
+
+Fence FenceOf(const std::string& text, const Line& line)
 {
-    const std::size_t start = ContentStart(text, line);
-    if (start == std::string::npos || (text[start] != '`' && text[start] != '~'))
-        return 0;
+    Fence fence;
+    const char c = line.begin < line.end ? text[line.begin] : '\0';
+    if (c != '`' && c != '~')
+        return fence;
     std::size_t run = 0;
-    while (start + run < line.end && text[start + run] == text[start])
+    while (line.begin + run < line.end && text[line.begin + run] == c)
         ++run;
-    return run >= 3 ? run : 0;
+    if (run < 3)
+        return fence;
+    const std::size_t restBegin = line.begin + run;
+    const auto rest = text.begin() + static_cast<std::ptrdiff_t>(restBegin);
+    const auto end = text.begin() + static_cast<std::ptrdiff_t>(line.end);
+    fence.kind = c;
+    fence.run = run;
+    fence.opens = std::find(rest, end, c) == end;
+    return fence;
 }
 
-// The lines of the text, those of fenced code marked. A fence is a line that
-// begins with at least three backticks or tildes and is closed by a later line
-// that begins with as many of the same at least; without its closing line it
-// is none.
+// The run of the fence character that begins the line's text after at most
+// three blanks, whatever follows: every line that Discount might take for the
+// end of a fence.
+std::size_t ClosingRun(const std::string& text, const Line& line, char kind)
+{
+    const std::size_t start = ContentStart(text, line);
+    if (start == std::string::npos)
+        return 0;
+    std::size_t run = 0;
+    while (start + run < line.end && text[start + run] == kind)
+        ++run;
+    return run;
+}
+
+// The lines of the text, those of fenced code marked. Code is marked only
+// where Discount certainly sees it: from an opening fence that starts a block
+// (after a blank line or at the start) to the first later line that begins
+// with as many of its character at least. Without such a line a fence is none.
 std::vector<Line> SplitLines(const std::string& text)
 {
     std::vector<Line> lines;
-    std::vector<std::size_t> runs;
-    std::vector<char> kinds;
+    std::vector<Fence> fences;
     for (std::size_t begin = 0; begin < text.size();) {
         Line line;
         line.begin = begin;
         const std::size_t feed = text.find('\n', begin);
         line.end = feed == std::string::npos ? text.size() : feed;
         line.next = feed == std::string::npos ? text.size() : feed + 1;
-        const std::size_t run = FenceRun(text, line);
-        runs.push_back(run);
-        kinds.push_back(run == 0 ? '\0' : text[ContentStart(text, line)]);
+        fences.push_back(FenceOf(text, line));
         lines.push_back(line);
         begin = line.next;
     }
-    // The longest fence run of each kind from a line to the end, so that an
-    // opening fence knows at once whether it is closed.
-    std::vector<std::size_t> longestTicks(lines.size() + 1, 0);
-    std::vector<std::size_t> longestTildes(lines.size() + 1, 0);
+    // The longest run of each fence character that begins a line, from each
+    // line to the end, so that an opening fence knows at once whether it is
+    // closed; it ends at the first line that may close it.
+    std::vector<std::size_t> closingTicks(lines.size() + 1, 0);
+    std::vector<std::size_t> closingTildes(lines.size() + 1, 0);
     for (std::size_t i = lines.size(); i-- > 0;) {
-        longestTicks[i] = std::max(longestTicks[i + 1], kinds[i] == '`' ? runs[i] : 0);
-        longestTildes[i] = std::max(longestTildes[i + 1], kinds[i] == '~' ? runs[i] : 0);
+        closingTicks[i] = std::max(closingTicks[i + 1], ClosingRun(text, lines[i], '`'));
+        closingTildes[i] = std::max(closingTildes[i + 1], ClosingRun(text, lines[i], '~'));
     }
+    const auto blank = [&](std::size_t i) {
+        return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(lines[i].begin),
+                           text.begin() + static_cast<std::ptrdiff_t>(lines[i].end), IsBlank);
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (runs[i] == 0)
+        const Fence& open = fences[i];
+        if (!open.opens || (i > 0 && !blank(i - 1)))
             continue;
-        const std::vector<std::size_t>& longest = kinds[i] == '`' ? longestTicks : longestTildes;
-        if (longest[i + 1] < runs[i])
+        const std::vector<std::size_t>& closing = open.kind == '`' ? closingTicks : closingTildes;
+        if (closing[i + 1] < open.run)
             continue;
         std::size_t close = i + 1;
-        while (kinds[close] != kinds[i] || runs[close] < runs[i])
+        while (ClosingRun(text, lines[close], open.kind) < open.run)
             ++close;
         for (std::size_t j = i; j <= close; ++j)
             lines[j].code = true;
@@ -167,56 +195,18 @@ bool LooksAhead(char c)
     }
 }
 
-// The lower-case tag name of a start tag "<name" or "<!--" at the position;
-// empty when there is none.
-std::string StartTagName(const std::string& text, std::size_t at)
-{
-    if (text.compare(at, 4, "<!--") == 0)
-        return "!--";
-    std::string name;
-    for (std::size_t i = at + 1; i < text.size() && IsAlnum(text[i]); ++i)
-        name += LowerAscii(text[i]);
-    return name;
-}
-
-// The lower-case name of the end tag "</name" at the position.
-std::string EndTagName(const std::string& text, std::size_t at)
-{
-    std::string name;
-    for (std::size_t i = at + 2; i < text.size() && IsAlnum(text[i]); ++i)
-        name += LowerAscii(text[i]);
-    return name;
-}
-
-// For each HTML block start (a "<" that begins a line), how far Discount may
-// look for its end: to the next end tag of its name ("-->" for a comment), or
-// to the end of the text.
+// How far Discount may look from each HTML block start (a "<" that begins a
+// line) for its end: to the end of the text. Its end is not simply the next
+// end tag (block starts nest, and a comment ends only where "-->" ends a
+// line), and a block without its end is looked through again from its next
+// line on, so nothing shorter is certain.
 std::map<std::size_t, std::size_t> BlockStartReach(const std::string& text, const std::vector<Line>& lines)
 {
-    std::map<std::string, std::vector<std::size_t>> ends;
-    for (std::size_t at = text.find("</"); at != std::string::npos; at = text.find("</", at + 2))
-        ends[EndTagName(text, at)].push_back(at);
-    for (std::size_t at = text.find("-->"); at != std::string::npos; at = text.find("-->", at + 1))
-        ends["!--"].push_back(at);
-
     std::map<std::size_t, std::size_t> reach;
-    std::map<std::string, std::size_t> nextEnd;  // per name, the first end not yet passed
     for (const Line& line : lines) {
-        const std::size_t at = line.code ? std::string::npos : ContentStart(text, line);
-        if (at == std::string::npos || text[at] != '<')
-            continue;
-        const std::string name = StartTagName(text, at);
-        std::size_t found = text.size();
-        const auto list = ends.find(name);
-        if (!name.empty() && list != ends.end()) {
-            // The starts come in text order, so each name's ends are passed once.
-            std::size_t& index = nextEnd[name];
-            while (index < list->second.size() && list->second[index] <= at)
-                ++index;
-            if (index < list->second.size())
-                found = list->second[index];
-        }
-        reach[at] = found - at;
+        const std::size_t at = ContentStart(text, line);
+        if (at != std::string::npos && text[at] == '<')
+            reach[at] = text.size() - at;
     }
     return reach;
 }
@@ -273,11 +263,9 @@ std::string MarkdownLimiter::LimitNesting(const std::string& markdown)
 {
     std::string out;
     out.reserve(markdown.size());
+    // Code in fences is limited as well: the limit is far beyond any code's
+    // needs, and what Discount takes for code is not certain.
     for (const Line& line : SplitLines(markdown)) {
-        if (line.code) {
-            out.append(markdown, line.begin, line.next - line.begin);
-            continue;
-        }
         int depth = 0;
         std::size_t at = line.begin;
         std::size_t copied = line.begin;
@@ -333,23 +321,23 @@ std::string MarkdownLimiter::FlattenCostlyParagraphs(const std::string& markdown
     std::size_t spent = 0;
     std::size_t i = 0;
     while (i < lines.size()) {
-        // A paragraph: lines up to a blank one or to code in fences.
+        // A paragraph: lines up to a blank one. Code in fences counts as
+        // text: a fence that Discount does not take for one must not hide
+        // what it holds from the count.
         std::size_t last = i;
-        if (!lines[i].code && !blank(lines[i])) {
-            while (last + 1 < lines.size() && !lines[last + 1].code && !blank(lines[last + 1]))
+        if (!blank(lines[i])) {
+            while (last + 1 < lines.size() && !blank(lines[last + 1]))
                 ++last;
         }
         const std::size_t begin = lines[i].begin;
         const std::size_t end = lines[last].next;
         std::size_t cost = 0;
-        if (!lines[i].code) {
-            for (std::size_t at = begin; at < end; ++at) {
-                if (LooksAhead(markdown[at]))
-                    cost += end - at;
-            }
-            for (auto it = reach.lower_bound(begin); it != reach.end() && it->first < end; ++it)
-                cost += it->second;
+        for (std::size_t at = begin; at < end; ++at) {
+            if (LooksAhead(markdown[at]))
+                cost += end - at;
         }
+        for (auto it = reach.lower_bound(begin); it != reach.end() && it->first < end; ++it)
+            cost += it->second;
         if (cost <= kWorkBudget - spent) {
             spent += cost;
             out.append(markdown, begin, end - begin);

@@ -18,7 +18,9 @@
 //   those characters as text (character references), so that the time of a
 //   conversion stays in proportion to the text.
 //
-// Code in fences is left as it stands. Every step is linear in the text.
+// A "<style" in fenced code is left as it stands; the other limits hold for
+// code too, as a fence that Discount does not take for one must not hide what
+// it holds. Every step is linear in the text.
 class MarkdownLimiter {
 public:
     static constexpr int kMaxNesting = 100;

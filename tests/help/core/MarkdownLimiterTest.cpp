@@ -85,14 +85,35 @@ TEST(MarkdownLimiter, OrdinaryTextsAndCodeInFencesPassUnchanged)
         "# Title\n\nSome *text* with `code`, a [link](help_tutorial#tips) and <b>bold</b>.\n",
         "> quote\n> > nested\n\n* one\n    * two\n\n1. first\n2. second\n",
         "<style>\n.a { color: red; }\n</style>\n\n<div class=\"x\">\n\ntext\n\n</div>\n",
-        // Code keeps what would be disarmed elsewhere.
-        "```\n<style>\n" + Repeat("<", 20000) + "\n```\n\n~~~~\n" + Repeat("> ", 200) + "\n~~~~\n",
+        // Code keeps a style start tag that would be disarmed elsewhere.
+        "```\n<style>\n" + Repeat("<", 200) + "\n```\n\n~~~~ text\n" + Repeat("> ", 50) + "\n~~~~\n",
         "    <style>\n    indented code\n",
         Repeat("A paragraph with _one_ emphasis and a [link](x).\n\n", 400),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         EXPECT_EQ(MarkdownLimiter::Apply(text), text);
+    }
+}
+
+TEST(MarkdownLimiter, WhatDiscountMayNotTakeForAFenceIsLimited)
+{
+    // Lines that look like fences, around text that would be slow; Discount
+    // takes none of them for a fence (a backtick after the run, no blank line
+    // before, an early end with a word after it).
+    const std::string slow = Repeat("<!--\n\n", 3000);
+    const std::vector<std::string> texts = {
+        "`````d`````\n" + slow + "`````d`````\n",
+        "text\n```\n" + Repeat("<a", 8000) + "\n```\n",
+        "```\ncode\n``` x\n" + slow + "```\n",
+        "```\n" + Repeat(">", 5000) + "\n```\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const std::string body = BodyOf(text);
+        EXPECT_LT(CountOf(body, "<!--"), 300u);
+        EXPECT_LT(CountOf(body, "<a"), 300u);
+        EXPECT_LE(CountOf(body, "<blockquote>"), static_cast<std::size_t>(MarkdownLimiter::kMaxNesting));
     }
 }
 
