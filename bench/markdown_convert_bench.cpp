@@ -56,9 +56,11 @@ const std::vector<Text>& Texts()
             {"pre_blocks", Repeat("<pre>\n\n")},
             {"table_lines", Repeat("|\n")},
             {"heading_lines", Repeat("# \n")},
+            {"list_items", Repeat("* x\n")},
         };
         std::string nested(kSize / 4, '*');
         list.push_back({"nested_emphasis", nested + "a" + nested});
+        list.push_back({"long_list_item", "* a\n" + Repeat("x\n").substr(4)});
         list.push_back({"ordinary", Repeat("## Heading\n\nSome *text* with `code`, a [link](help_tutorial) and "
                                            "<b>bold</b> words.\n\n* one\n* two\n\n> a quote\n\n")});
         return list;
@@ -78,7 +80,7 @@ void BM_ConvertHostileText(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.markdown.size()));
 }
-BENCHMARK(BM_ConvertHostileText)->DenseRange(0, 26)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertHostileText)->DenseRange(0, 28)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -176,6 +176,7 @@ const char* Reference(char c)
     case '-': return "&#45;";
     case '.': return "&#46;";
     case ')': return "&#41;";
+    case ':': return "&#58;";
     default: return nullptr;
     }
 }
@@ -192,6 +193,73 @@ bool LooksAhead(char c)
     case '_':
     case '^': return true;
     default: return false;
+    }
+}
+
+// Appends the line to out with the quote and list markers that begin it,
+// beyond the first keep of them, written as text; returns how many begin it.
+int AppendLimitedLine(std::string& out, const std::string& text, const Line& line, int keep)
+{
+    int depth = 0;
+    std::size_t at = line.begin;
+    std::size_t copied = line.begin;
+    for (;;) {
+        while (at < line.end && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at == line.end)
+            break;
+        std::size_t marker = std::string::npos;  // the character that makes it a marker
+        std::size_t after = at;
+        const char c = text[at];
+        if (c == '>') {
+            marker = at;
+            after = at + 1;
+        } else if ((c == '*' || c == '+' || c == '-') && at + 1 < line.end &&
+                   (text[at + 1] == ' ' || text[at + 1] == '\t')) {
+            marker = at;
+            after = at + 1;
+        } else if (c >= '0' && c <= '9') {
+            std::size_t digits = at;
+            while (digits < line.end && digits - at < 9 && text[digits] >= '0' && text[digits] <= '9')
+                ++digits;
+            if (digits + 1 < line.end && (text[digits] == '.' || text[digits] == ')') &&
+                (text[digits + 1] == ' ' || text[digits + 1] == '\t')) {
+                marker = digits;
+                after = digits + 1;
+            }
+        }
+        if (marker == std::string::npos)
+            break;
+        if (++depth > keep) {
+            out.append(text, copied, marker - copied);
+            out += Reference(text[marker]);
+            copied = marker + 1;
+        }
+        at = after;
+    }
+    out.append(text, copied, line.next - copied);
+    return depth;
+}
+
+// Appends the line as plain text of a paragraph: without its indent, its
+// quote and list markers, a definition's ":" and the characters from which
+// Discount looks ahead written as text.
+void AppendFlatLine(std::string& out, const std::string& text, Line line)
+{
+    while (line.begin < line.end && (text[line.begin] == ' ' || text[line.begin] == '\t'))
+        ++line.begin;
+    std::string piece;
+    AppendLimitedLine(piece, text, line, 0);
+    std::size_t i = 0;
+    if (!piece.empty() && piece[0] == ':') {
+        out += "&#58;";
+        i = 1;
+    }
+    for (; i < piece.size(); ++i) {
+        if (LooksAhead(piece[i]))
+            out += Reference(piece[i]);
+        else
+            out += piece[i];
     }
 }
 
@@ -265,46 +333,8 @@ std::string MarkdownLimiter::LimitNesting(const std::string& markdown)
     out.reserve(markdown.size());
     // Code in fences is limited as well: the limit is far beyond any code's
     // needs, and what Discount takes for code is not certain.
-    for (const Line& line : SplitLines(markdown)) {
-        int depth = 0;
-        std::size_t at = line.begin;
-        std::size_t copied = line.begin;
-        for (;;) {
-            while (at < line.end && (markdown[at] == ' ' || markdown[at] == '\t'))
-                ++at;
-            if (at == line.end)
-                break;
-            std::size_t marker = std::string::npos;  // the character that makes it a marker
-            std::size_t after = at;
-            const char c = markdown[at];
-            if (c == '>') {
-                marker = at;
-                after = at + 1;
-            } else if ((c == '*' || c == '+' || c == '-') && at + 1 < line.end &&
-                       (markdown[at + 1] == ' ' || markdown[at + 1] == '\t')) {
-                marker = at;
-                after = at + 1;
-            } else if (c >= '0' && c <= '9') {
-                std::size_t digits = at;
-                while (digits < line.end && digits - at < 9 && markdown[digits] >= '0' && markdown[digits] <= '9')
-                    ++digits;
-                if (digits + 1 < line.end && (markdown[digits] == '.' || markdown[digits] == ')') &&
-                    (markdown[digits + 1] == ' ' || markdown[digits + 1] == '\t')) {
-                    marker = digits;
-                    after = digits + 1;
-                }
-            }
-            if (marker == std::string::npos)
-                break;
-            if (++depth > kMaxNesting) {
-                out.append(markdown, copied, marker - copied);
-                out += Reference(markdown[marker]);
-                copied = marker + 1;
-            }
-            at = after;
-        }
-        out.append(markdown, copied, line.next - copied);
-    }
+    for (const Line& line : SplitLines(markdown))
+        AppendLimitedLine(out, markdown, line, kMaxNesting);
     return out;
 }
 
@@ -338,17 +368,21 @@ std::string MarkdownLimiter::FlattenCostlyParagraphs(const std::string& markdown
         }
         for (auto it = reach.lower_bound(begin); it != reach.end() && it->first < end; ++it)
             cost += it->second;
+        // Discount walks the lines of a list item or definition again for
+        // each of its lines, once more for each level the item is nested in.
+        std::size_t depth = 0;
+        for (std::size_t j = i; j <= last; ++j) {
+            std::string ignored;
+            depth = std::max(depth, static_cast<std::size_t>(AppendLimitedLine(ignored, markdown, lines[j], 0)));
+        }
+        const std::size_t count = last - i + 1;
+        cost += (depth + 1) * count * count;
         if (cost <= kWorkBudget - spent) {
             spent += cost;
             out.append(markdown, begin, end - begin);
         } else {
-            for (std::size_t at = begin; at < end; ++at) {
-                const char c = markdown[at];
-                if (LooksAhead(c))
-                    out += Reference(c);
-                else
-                    out += c;
-            }
+            for (std::size_t j = i; j <= last; ++j)
+                AppendFlatLine(out, markdown, lines[j]);
         }
         i = last + 1;
     }

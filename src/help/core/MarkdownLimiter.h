@@ -13,10 +13,12 @@
 //   stay as text.
 // - Discount looks ahead from each "<", "[", "`", "*" and similar character to
 //   the end of the paragraph for its partner, and from each HTML block start to
-//   the end of the text for its end tag. The looking ahead a text asks for is
-//   counted; a paragraph that would take the count beyond kWorkBudget shows
-//   those characters as text (character references), so that the time of a
-//   conversion stays in proportion to the text.
+//   the end of the text for its end tag; it walks the lines of a list item
+//   again for each of its lines and each level of nesting. That work is
+//   counted; a paragraph that would take the count beyond kWorkBudget becomes
+//   a plain paragraph (no indent, no quote or list markers, those characters
+//   as character references), so that the time of a conversion stays in
+//   proportion to the text.
 //
 // A "<style" in fenced code is left as it stands; the other limits hold for
 // code too, as a fence that Discount does not take for one must not hide what
@@ -24,7 +26,8 @@
 class MarkdownLimiter {
 public:
     static constexpr int kMaxNesting = 100;
-    // Characters looked at ahead, summed over the text; about 40 ms of Discount.
+    // Characters looked at ahead and list lines walked, summed over the text;
+    // about 40 ms of Discount.
     static constexpr std::size_t kWorkBudget = 4'000'000;
 
     static std::string Apply(const std::string& markdown);

@@ -117,6 +117,27 @@ TEST(MarkdownLimiter, WhatDiscountMayNotTakeForAFenceIsLimited)
     }
 }
 
+TEST(MarkdownLimiter, ListsOfThousandsOfLinesBecomeParagraphs)
+{
+    // Discount walks the lines of a list item again for each of its lines:
+    // 16,000 lines took seconds, and more with every level of nesting.
+    const std::vector<std::string> texts = {
+        "* a\n" + Repeat("x\n", 8000),
+        Repeat("* x\n", 4000),
+        Repeat("1. ", 16) + "a\n" + Repeat("x\n", 8000),
+        "term\n: definition\n" + Repeat("x\n", 8000),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const std::string body = BodyOf(text);
+        EXPECT_EQ(CountOf(body, "<li>"), 0u);
+        EXPECT_EQ(CountOf(body, "<dd>"), 0u);
+        EXPECT_EQ(CountOf(body, "<p>"), 1u);
+    }
+    // A list of ordinary length keeps its items.
+    EXPECT_EQ(CountOf(BodyOf(Repeat("* item\n", 200)), "<li>"), 200u);
+}
+
 TEST(MarkdownLimiter, TheBudgetIsSharedByTheWholeText)
 {
     // Each paragraph alone is cheap; together they are not, and the later ones
