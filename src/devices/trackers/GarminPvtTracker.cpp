@@ -121,21 +121,27 @@ void GarminPvtTracker::TakePvt(const std::vector<std::uint8_t>& pvt)
     const double north = GetFloat(d + 46);
     const double up = GetFloat(d + 50);
     const double mslHeight = GetFloat(d + 54);
+    // A velocity or height that is no finite number (a float field of NaN
+    // or infinity) is no reading: the fix shows it as unknown.
+    const bool velocity = std::isfinite(east) && std::isfinite(north) && std::isfinite(up);
+    const double altitude = GetFloat(d) + mslHeight;
     fix_.time = now;
     fix_.latitude = lat;
     fix_.longitude = lon;
-    fix_.speed = std::sqrt(east * east + north * north + up * up);
-    fix_.altitude = GetFloat(d) + mslHeight;
-    fix_.course = std::atan2(-east, -north) * kDegreesPerRadian + 180.0;
+    fix_.speed = velocity ? std::sqrt(east * east + north * north + up * up) : GpsFix::NoValue;
+    fix_.altitude = std::isfinite(altitude) ? altitude : GpsFix::NoValue;
+    fix_.course = velocity ? std::atan2(-east, -north) * kDegreesPerRadian + 180.0 : GpsFix::NoPosition;
     if (log_.IsOpen()) {
         const double error = GetFloat(d + 8);
         const double separation = -mslHeight;
         const unsigned satellites = fix_.satellites < 0 ? 0u : static_cast<unsigned>(fix_.satellites);
         const std::size_t r = FormatGprmcSentence(rmc, sizeof rmc, &fix_.latitude, &fix_.longitude, &fix_.time,
-                                                  &fix_.course, &fix_.speed);
+                                                  velocity ? &fix_.course : nullptr,
+                                                  velocity ? &fix_.speed : nullptr);
         const std::size_t g = FormatGpggaSentence(gga, sizeof gga, &fix_.latitude, &fix_.longitude, &fix_.time,
                                                   fix_.satellites < 0 ? nullptr : &satellites, &error,
-                                                  &fix_.altitude, &separation);
+                                                  std::isfinite(altitude) ? &fix_.altitude : nullptr,
+                                                  &separation);
         log_.Write(std::string_view(rmc, std::min(r, sizeof rmc - 1)));
         log_.Write(std::string_view(gga, std::min(g, sizeof gga - 1)));
     }

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -91,6 +93,61 @@ TEST(GarminPvtTracker, TurnsVelocitiesIntoSpeedAndCourse)
         EXPECT_NEAR(fix.longitude, -8.25, 1e-9);
         EXPECT_NEAR(fix.altitude, 448, 1e-4);
         EXPECT_GT(fix.time, 0);
+    }
+}
+
+// A float field of NaN or infinity is no reading: the position is taken,
+// the values it spoils are unknown rather than numbers the box would show.
+TEST(GarminPvtTracker, VelocitiesAndHeightsThatAreNoNumberAreUnknown)
+{
+    kvtest::TempFolder dir;
+    const std::string base = dir.Path("live");
+    QuietTracker t;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float east, north, up, altitude, mslHeight;
+        bool velocity, height;
+    };
+    const Case cases[] = {
+        {nan, 4, 0, 100, -50, false, true},
+        {3, inf, 0, 100, -50, false, true},
+        {3, 4, -inf, 100, -50, false, true},
+        {3, 4, 0, nan, -50, true, false},
+        {3, 4, 0, 100, inf, true, false},
+        {3, 4, 0, 100, -50, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.east) + "," + std::to_string(c.north) + "," + std::to_string(c.up) + "," +
+                     std::to_string(c.altitude) + "," + std::to_string(c.mslHeight));
+        const std::vector<std::uint8_t> pvt = Pvt(3, 47.5, -8.25, c.east, c.north, c.up, c.altitude, c.mslHeight);
+        t.Feed(&pvt, nullptr);
+        GpsFix fix;
+        ASSERT_TRUE(t.tracker->GetFix(fix));
+        EXPECT_NEAR(fix.latitude, 47.5, 1e-9);
+        EXPECT_EQ(fix.speed == GpsFix::NoValue, !c.velocity);
+        EXPECT_EQ(fix.course == GpsFix::NoPosition, !c.velocity);
+        EXPECT_EQ(fix.altitude == GpsFix::NoValue, !c.height);
+        EXPECT_TRUE(std::isfinite(fix.speed) && std::isfinite(fix.course) && std::isfinite(fix.altitude));
+
+        // The log leaves an unknown value's field empty, as the box shows it.
+        ASSERT_TRUE(t.tracker->SetLogFile(std::wstring(base.begin(), base.end())));
+        t.Feed(&pvt, nullptr);
+        ASSERT_TRUE(t.tracker->SetLogFile(L""));
+        std::ifstream in(base + ".nmea.txt", std::ios::binary);
+        std::string rmc, gga;
+        ASSERT_TRUE(std::getline(in, rmc) && std::getline(in, gga));
+        in.close();
+        std::remove((base + ".nmea.txt").c_str());
+        auto field = [](const std::string& sentence, int index) {
+            std::size_t at = 0;
+            for (int i = 0; i < index; ++i)
+                at = sentence.find(',', at) + 1;
+            return sentence.substr(at, sentence.find_first_of(",*", at) - at);
+        };
+        EXPECT_EQ(field(rmc, 7).empty(), !c.velocity) << rmc;  // speed
+        EXPECT_EQ(field(rmc, 8).empty(), !c.velocity) << rmc;  // course
+        EXPECT_EQ(field(gga, 9).empty(), !c.height) << gga;    // altitude
     }
 }
 
