@@ -30,6 +30,9 @@ struct RouteSearchEntry {
     RouteSearchEntry* predecessor = nullptr;
     std::uint64_t g = 0;
     std::uint64_t f = 0;
+    // The arc's start: the node itself, or for an arc of a tile boundary
+    // node its twin in the neighbouring tile, which restrictions name.
+    NodNode arcFrom = 0;
     NodNode arcTo = 0;
     std::uint32_t arcRoad = NoRoad;  // the arc's NET road offset, NoRoad for none
 
@@ -40,6 +43,7 @@ struct RouteSearchEntry {
         arcAccess = arc.access;
         arcHeadingOut = arc.headingOut;
         arcFlags = arc.flags;
+        arcFrom = arc.from;
         arcTo = arc.to;
         arcRoad = arc.road == NodArc::NoRoad ? NoRoad : static_cast<std::uint32_t>(arc.road);
     }
@@ -48,7 +52,7 @@ struct RouteSearchEntry {
     NodArc GetArc() const
     {
         NodArc arc;
-        arc.from = node;
+        arc.from = arcFrom;
         arc.to = arcTo;
         arc.classByte = arcClass;
         arc.access = arcAccess;

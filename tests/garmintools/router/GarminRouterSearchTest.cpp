@@ -10,6 +10,7 @@
 #include "garmintools/router/PathProfileRacebike.h"
 #include "garmintools/router/RouteEndpoint.h"
 #include "garmintools/router/RouteEntryPool.h"
+#include "garmintools/router/RouteSearchEntry.h"
 
 #include "garmin/set/GarminMapSet.h"
 #include "geo/base/Geodesy.h"
@@ -770,3 +771,32 @@ TEST_F(RoutingSearch, ACallbackThatSaysStopCancelsTheRequest)
 }
 
 } // namespace
+
+// An entry gives back the arc it was made from, as the turn costs read it.
+// Its start is not always the entry's node: the arcs of a tile boundary node
+// include those of its twin in the next tile, and a restriction there names
+// the twin, so a start taken from the node would never match it.
+TEST(RouteSearchEntry, GivesBackTheArcItWasMadeFrom)
+{
+    NodArc arc;
+    arc.from = 0x5000;
+    arc.to = 0x7000;
+    arc.classByte = 0x35;
+    arc.access = NodArc::NoPedestrians;
+    arc.headingOut = 0x80;
+    arc.flags = NodArc::Forward | NodArc::Group1;
+    for (const std::uint64_t road : {std::uint64_t{0x123456}, NodArc::NoRoad}) {
+        arc.road = road;
+        RouteSearchEntry entry;
+        entry.node = 0x4000; // the boundary node whose twin the arc leaves
+        entry.SetArc(arc);
+        const NodArc back = entry.GetArc();
+        EXPECT_EQ(back.from, arc.from);
+        EXPECT_EQ(back.to, arc.to);
+        EXPECT_EQ(back.classByte, arc.classByte);
+        EXPECT_EQ(back.access, arc.access);
+        EXPECT_EQ(back.headingOut, arc.headingOut);
+        EXPECT_EQ(back.flags, arc.flags);
+        EXPECT_EQ(back.road, arc.road);
+    }
+}
