@@ -44,6 +44,47 @@ std::size_t ContentStart(const std::string& text, const Line& line)
     return at;
 }
 
+// A line that Discount takes out of the text before it reads any block: a
+// link or footnote definition, "[label]:" after at most three blanks. Nothing
+// in it is looked at for inline markup.
+bool IsReferenceDefinition(const std::string& text, const Line& line)
+{
+    const std::size_t at = ContentStart(text, line);
+    if (at == std::string::npos || text[at] != '[')
+        return false;
+    for (std::size_t i = at + 1; i < line.end; ++i) {
+        if (text[i] == '[')
+            return false;
+        if (text[i] == ']')
+            return i + 1 < line.end && text[i + 1] == ':';
+    }
+    return false;
+}
+
+// Lines from first to last that Discount certainly reads as a table: each
+// begins with "|", and the second is a rule of "-", ":", "|" and blanks. A
+// table's cells are read one at a time, so nothing in a row looks ahead
+// beyond the row's end.
+bool IsTable(const std::string& text, const std::vector<Line>& lines, std::size_t first, std::size_t last)
+{
+    if (last == first)
+        return false;
+    for (std::size_t j = first; j <= last; ++j) {
+        if (lines[j].begin == lines[j].end || text[lines[j].begin] != '|')
+            return false;
+    }
+    const Line& rule = lines[first + 1];
+    bool dash = false;
+    for (std::size_t at = rule.begin; at < rule.end; ++at) {
+        const char c = text[at];
+        if (c == '-')
+            dash = true;
+        else if (c != '|' && c != ':' && !IsBlank(c))
+            return false;
+    }
+    return dash;
+}
+
 // A line that certainly opens a fence in Discount: at least three backticks
 // or tildes from its first column on, and maybe a word without the fence's
 // character after them.
@@ -361,22 +402,33 @@ std::string MarkdownLimiter::FlattenCostlyParagraphs(const std::string& markdown
         }
         const std::size_t begin = lines[i].begin;
         const std::size_t end = lines[last].next;
+        // A character looks ahead to the end of its paragraph, or of its row
+        // in a table; definitions are out of the text before that.
+        const bool table = IsTable(markdown, lines, i, last);
         std::size_t cost = 0;
-        for (std::size_t at = begin; at < end; ++at) {
-            if (LooksAhead(markdown[at]))
-                cost += end - at;
+        std::size_t count = 0;
+        for (std::size_t j = i; j <= last; ++j) {
+            if (IsReferenceDefinition(markdown, lines[j]))
+                continue;
+            ++count;
+            const std::size_t reachEnd = table ? lines[j].next : end;
+            for (std::size_t at = lines[j].begin; at < lines[j].next; ++at) {
+                if (LooksAhead(markdown[at]))
+                    cost += reachEnd - at;
+            }
         }
         for (auto it = reach.lower_bound(begin); it != reach.end() && it->first < end; ++it)
             cost += it->second;
         // Discount walks the lines of a list item or definition again for
-        // each of its lines, once more for each level the item is nested in.
+        // each of its lines, once more for each level the item is nested in;
+        // a table's rows are read once each.
         std::size_t depth = 0;
         for (std::size_t j = i; j <= last; ++j) {
             std::string ignored;
             depth = std::max(depth, static_cast<std::size_t>(AppendLimitedLine(ignored, markdown, lines[j], 0)));
         }
-        const std::size_t count = last - i + 1;
-        cost += (depth + 1) * count * count;
+        if (!table)
+            cost += (depth + 1) * count * count;
         if (cost <= kWorkBudget - spent) {
             spent += cost;
             out.append(markdown, begin, end - begin);

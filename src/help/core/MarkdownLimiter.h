@@ -12,7 +12,8 @@
 // - Quotes and list markers that open more than kMaxNesting levels on one line
 //   stay as text.
 // - Discount looks ahead from each "<", "[", "`", "*" and similar character to
-//   the end of the paragraph for its partner, and from each HTML block start to
+//   the end of the paragraph (of its row in a table; link definition lines are
+//   taken out before) for its partner, and from each HTML block start to
 //   the end of the text for its end tag; it walks the lines of a list item
 //   again for each of its lines and each level of nesting. That work is
 //   counted; a paragraph that would take the count beyond kWorkBudget becomes

@@ -96,6 +96,34 @@ TEST(MarkdownLimiter, OrdinaryTextsAndCodeInFencesPassUnchanged)
     }
 }
 
+// The pages the program makes: a map key of many styles, each row with its
+// picture by reference and the pictures as definitions, and the menu table.
+// Rows and definitions cost what they hold, not what follows them, so such a
+// page passes whole, while a row that is hostile in itself is still flattened.
+TEST(MarkdownLimiter, GeneratedTablesAndDefinitionsPassWholeAndHostileRowsDoNot)
+{
+    const std::string picture = Repeat("iVBORw0KGgoAAAANSUhEUgAAADIAAAAU", 14);
+    std::string key = "|Sample|Name|Type|\n|:--:|:--|:--|\n";
+    std::string references;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "poi_0x" + std::to_string(10000 + i);
+        key += "|![" + name + "]|Style \\_" + std::to_string(i) + "|`0x" + std::to_string(i) + "`|\n";
+        references += "[" + name + "]: data:image/png;base64," + picture + "\n";
+    }
+    std::string menu = "| | | | |\n|:--|:--:|:--|:--|\n";
+    for (int i = 0; i < 400; ++i)
+        menu += "|&nbsp;&nbsp;*Item " + std::to_string(i) + "*|![b" + std::to_string(i) + "]|Ctrl+" +
+                std::to_string(i) + "|Does `this` and _that_|\n";
+    for (const std::string& page : {key + "\n" + references, menu}) {
+        SCOPED_TRACE(page.substr(0, 40));
+        EXPECT_EQ(MarkdownLimiter::Apply(page), page);
+    }
+
+    const std::string hostile = "|a|b|\n|-|-|\n|" + Repeat("[", 16 * 1024) + "|x|\n";
+    const std::string body = BodyOf(hostile);
+    EXPECT_GT(CountOf(body, "&"), 8u * 1024) << body.substr(0, 200);
+}
+
 TEST(MarkdownLimiter, WhatDiscountMayNotTakeForAFenceIsLimited)
 {
     // Lines that look like fences, around text that would be slow; Discount
