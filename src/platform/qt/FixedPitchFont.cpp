@@ -36,7 +36,8 @@ QFont FixedPitchFont(const QFont& wanted)
     font.setStyleHint(QFont::TypeWriter);
     if (IsFixedPitch(font))
         return font;
-    const QStringList fallbacks = FallbackFamilies();
+    // Listing the families loads every one of them: once a run is enough.
+    static const QStringList fallbacks = FallbackFamilies();
     // Behind the wanted families, a missing face falls to the fallback and
     // the font keeps the name it was asked by.
     for (const QString& family : fallbacks) {
