@@ -151,7 +151,8 @@ void CMapWayStencil::RunLegWorker()
         m_hasPending = true;
         m_legState = LegFailed;
     }
-    const bool news = m_legState == LegRouted || m_legState == LegFailed;
+    // A search that was stopped found nothing to tell.
+    const bool news = (m_legState == LegRouted || m_legState == LegFailed) && !m_cancel;
     guard.unlock();
     // The status text changed without any input: whoever shows it is told.
     if (news && m_notifyStatus)
