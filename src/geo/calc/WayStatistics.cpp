@@ -143,6 +143,16 @@ WayStatistics WayStatistics::Detach(const std::vector<WayQuantity>& quantities) 
     return copy;
 }
 
+unsigned WayStatistics::FieldsToCompute(const std::vector<WayQuantity>& quantities) const
+{
+    unsigned fields = 0;
+    for (WayQuantity quantity : quantities) {
+        if (static_cast<std::size_t>(quantity) < WayQuantityCount && !IsComputed(quantity))
+            fields |= PointFieldsOf(quantity);
+    }
+    return fields;
+}
+
 WayStatistics WayStatistics::DetachRows(const std::vector<WayQuantity>& quantities) const
 {
     WayStatistics copy;
@@ -163,11 +173,7 @@ WayStatistics WayStatistics::DetachRows(const std::vector<WayQuantity>& quantiti
         return copy;
     }
 
-    unsigned fields = 0;
-    for (WayQuantity quantity : quantities) {
-        if (static_cast<std::size_t>(quantity) < WayQuantityCount && !IsComputed(quantity))
-            fields |= PointFieldsOf(quantity);
-    }
+    const unsigned fields = FieldsToCompute(quantities);
     PointValues& values = copy.m_values;
     values.fields = fields;
     // Room only: the rows and values are written as they are copied, so the
@@ -247,11 +253,7 @@ void WayStatistics::ReleaseValuesNotNeededFor(const std::vector<WayQuantity>& qu
 {
     if (!m_detached)
         return;
-    unsigned needed = 0;
-    for (WayQuantity quantity : quantities) {
-        if (static_cast<std::size_t>(quantity) < WayQuantityCount && !IsComputed(quantity))
-            needed |= PointFieldsOf(quantity);
-    }
+    unsigned needed = FieldsToCompute(quantities);
     // The legs are the only quantities made of the positions themselves;
     // the others that name them are made of the legs.
     if (IsComputed(Q::Distance))

@@ -220,6 +220,8 @@ public:
     double GetSmoothingRadius() const { return m_smoothingRadius; }
 
 private:
+    // The point values the quantities not yet computed are made of.
+    unsigned FieldsToCompute(const std::vector<WayQuantity>& quantities) const;
     friend class WayStatisticsRow;
 
     struct RowPoint {
