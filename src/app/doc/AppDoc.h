@@ -37,6 +37,7 @@
 #include "app/docapi/MapUpdate.h"
 #include "app/commands/MenuCommandCatalog.h"
 #include "app/docapi/ProgramUpdater.h"
+#include "app/commands/CommandHandlers.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/core/UpdateBroadcaster.h"
 #include "geo/model/MetaItem.h"
@@ -53,13 +54,6 @@ class Filter;
 class IDocProgress;
 class IDocUi;
 class Profile;
-
-// The state of a menu command as the document sees it.
-struct DocCommandState {
-    bool enabled = true;
-    bool checked = false; // a tick, or the chosen entry of a radio group
-    bool radio = false;   // checked shows as a radio entry
-};
 
 class IPathProfile;
 

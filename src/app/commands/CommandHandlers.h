@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+// The state of a menu command as its receiver sees it.
+struct DocCommandState {
+    bool enabled = true;
+    bool checked = false; // a tick, or the chosen entry of a radio group
+    bool radio = false;   // checked shows as a radio entry
+};
+
+// The commands one receiver (the document, the main window, a view) answers,
+// as a table: one row per command id or id range, with the rule that gives
+// its menu state and the handler that runs it. A receiver keeps its rows in
+// one file of their own, in menu order, so that what a command does and when
+// it is enabled read side by side.
+//
+// The rows are plain functions; a captureless lambda written inside a member
+// function of the receiver (usually the static function that returns its
+// table) reaches the receiver's private members:
+//
+//     const CommandHandlers<CPtsView>& CPtsView::Commands()
+//     {
+//         static constexpr CommandRow<CPtsView> rows[] = {
+//             {CmdId::EditCopy, CmdId::EditCopy,
+//              [](const CPtsView& v, unsigned, DocCommandState& s) { s.enabled = v.HasSelection(); },
+//              [](CPtsView& v, unsigned) { v.CopySelection(); }},
+//         };
+//         static constexpr CommandHandlers<CPtsView> table(rows);
+//         return table;
+//     }
+template <class Owner>
+struct CommandRow {
+    // The ids the row answers, first to last (one id: first == last).
+    unsigned first = 0;
+    unsigned last = 0;
+    // Sets the menu state; null leaves it enabled and unchecked.
+    void (*update)(const Owner& owner, unsigned id, DocCommandState& state) = nullptr;
+    // Runs the command; null for a row that only gives a state.
+    void (*run)(Owner& owner, unsigned id) = nullptr;
+    // The help context of the command where it has one of its own; 0 for none.
+    unsigned helpContext = 0;
+
+    constexpr bool Answers(unsigned id) const { return id >= first && id <= last; }
+};
+
+template <class Owner>
+class CommandHandlers {
+public:
+    template <std::size_t N>
+    constexpr explicit CommandHandlers(const CommandRow<Owner> (&rows)[N]) : m_rows(rows, N)
+    {
+    }
+
+    std::span<const CommandRow<Owner>> Rows() const { return m_rows; }
+
+    // The first row that answers the id; null when none does.
+    const CommandRow<Owner>* Find(unsigned id) const
+    {
+        for (const CommandRow<Owner>& row : m_rows) {
+            if (row.Answers(id))
+                return &row;
+        }
+        return nullptr;
+    }
+
+    // The menu state of the command; false when the table has no row for it.
+    bool Update(const Owner& owner, unsigned id, DocCommandState& state) const
+    {
+        const CommandRow<Owner>* row = Find(id);
+        if (row == nullptr)
+            return false;
+        if (row->update != nullptr)
+            row->update(owner, id, state);
+        return true;
+    }
+
+    // Runs the command if its rule enables it; false when the table has no
+    // row for it (a disabled command is still answered: true).
+    bool Run(Owner& owner, unsigned id) const
+    {
+        const CommandRow<Owner>* row = Find(id);
+        if (row == nullptr)
+            return false;
+        DocCommandState state;
+        if (row->update != nullptr)
+            row->update(owner, id, state);
+        if (state.enabled && row->run != nullptr)
+            row->run(owner, id);
+        return true;
+    }
+
+    // Runs the command whatever its rule says; false when the table has no
+    // row for it or the row has no handler.
+    bool RunUnchecked(Owner& owner, unsigned id) const
+    {
+        const CommandRow<Owner>* row = Find(id);
+        if (row == nullptr || row->run == nullptr)
+            return false;
+        row->run(owner, id);
+        return true;
+    }
+
+private:
+    std::span<const CommandRow<Owner>> m_rows;
+};
