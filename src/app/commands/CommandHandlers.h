@@ -43,6 +43,30 @@ struct CommandRow {
     unsigned helpContext = 0;
 
     constexpr bool Answers(unsigned id) const { return id >= first && id <= last; }
+
+    // Rules and handlers made of the receiver's member functions, so that a
+    // row names what it tests and what it calls:
+    //
+    //     using Row = CommandRow<CPtsView>;
+    //     {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&CPtsView::HasSelectedRows>,
+    //      Row::Calls<&CPtsView::CopySelection>},
+    //
+    // (written inside a member function of the receiver, the row may name
+    // its private members).
+    template <bool (Owner::*Rule)() const>
+    static void EnabledWhen(const Owner& owner, unsigned, DocCommandState& state)
+    {
+        state.enabled = (owner.*Rule)();
+    }
+    template <void (Owner::*Handler)()>
+    static void Calls(Owner& owner, unsigned)
+    {
+        (owner.*Handler)();
+    }
+    // A command the receiver answers in every state, and one it answers but
+    // keeps disabled (its handler is still to come).
+    static void AlwaysEnabled(const Owner&, unsigned, DocCommandState& state) { state.enabled = true; }
+    static void Disabled(const Owner&, unsigned, DocCommandState& state) { state.enabled = false; }
 };
 
 template <class Owner>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/CommandHandlers.h"
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
@@ -67,6 +68,8 @@ public:
     // exclusively through the document, each one undo step.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // The table of those commands: per command its enabling rule and handler.
+    static const CommandHandlers<CProjectView>& Commands();
 
     // The context menu: "Arrange Fields", a separator, the Edit popup, a
     // separator, then the items of the Project menu, with the shortcut texts.
@@ -141,13 +144,58 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // --- the rules and handlers of the command table ---------------------------
     // Whether the document's clipboard holds the format.
     bool ClipboardOffers(ClipboardFormat format) const;
+    bool CanInsert() const;
+    bool IsWaySelected() const;
+    bool IsRouteOrTrackSelected() const;
+    bool IsRowSelected() const;
     bool CanPaste() const;
+    bool CanEditProperties() const;
+    bool CanConvertToRoute() const;
+    bool CanConvertToTrack() const;
+    // A route or track with a sibling before it, or after it.
+    bool HasPreviousSibling() const;
+    bool HasNextSibling() const;
+    bool CanMergeAll() const;
+    bool CanMergeTrackSegments() const;
+    bool CanRoute() const;
+    bool CanClearElevation() const;
+    bool CanObtainElevation() const;
+    bool CanCorrectTimestamps() const;
+    void InsertItem();
+    void DeleteItem();
+    void CutItem();
+    void CopyItem();
     void Paste();
+    void EditProperties();
+    void ConvertToRoute();
+    void ConvertToTrack();
+    void CopyToRoute();
+    void CopyToTrack();
+    void Convert(bool toRoute, bool remove);
+    void MoveUp();
+    void MoveDown();
     void Move(bool up);
-    void Convert(unsigned id);
-    bool IsConvertEnabled(unsigned id) const;
+    // Merges the children of the selected list or track.
+    void MergeAll();
+    void MergeWithPrevious();
+    void RouteSegments();
+    void Invert();
+    void Straighten();
+    void ShowExclusively();
+    void ClearElevation();
+    void ObtainElevation();
+    void SmoothElevation();
+    void CorrectTimestamps();
+    void Simplify();
+    void Split();
+    // The selected element with all its points (a track: all its segments).
+    ItemPointSelections WholeSelectedElement() const;
+    // The selected element as a child of its list.
+    ItemPointSelections SelectedElementInItsList() const;
+
     void Rebuild();
     QTreeWidgetItem* NewRow(QTreeWidgetItem* parent, int position, const MetaItem& meta, int state);
     // The elements shown as child rows of an element.

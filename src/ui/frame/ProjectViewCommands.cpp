@@ -1,0 +1,460 @@
+// The project tree's commands: the table of what each command does and
+// when it is enabled, then the rules and the handlers the rows name. Every
+// change goes through the document as one undo step; the tree follows the
+// hints that come back.
+#include "ui/frame/ProjectView.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/doc/Clipboard.h"
+#include "app/docapi/DocUi.h"
+#include "controls/qt/ColumnTreeView.h"
+
+namespace {
+
+bool IsWay(MetaItemKind kind)
+{
+    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
+}
+
+bool IsRouteOrTrack(MetaItemKind kind)
+{
+    return kind == MetaItemKind::Route || kind == MetaItemKind::Track;
+}
+
+// The number of children of a list or a track; 0 for anything else.
+std::size_t ChildCount(const MetaItem& item)
+{
+    if (item.item == nullptr)
+        return 0;
+    switch (item.kind) {
+    case MetaItemKind::WaypointList: return item.GetWaypointList()->size();
+    case MetaItemKind::RouteList: return item.GetRouteList()->size();
+    case MetaItemKind::TrackList: return item.GetTrackList()->size();
+    case MetaItemKind::Track: return item.GetTrack()->size();
+    default: return 0;
+    }
+}
+
+IndexSet AllChildren(const MetaItem& item) { return IndexSet::FromRange(0, ChildCount(item)); }
+
+// Every point of a waypoint list, route or segment, every segment of a track.
+IndexSet EveryChild(const MetaItem& item) { return IndexSet::FromRange(0, item.GetChildCount()); }
+
+// The rows whose elevations the elevation commands change.
+bool HasElevationsToChange(const MetaItem& item)
+{
+    return (item.kind == MetaItemKind::WaypointList && item.CountPoints() > 0) || IsWay(item.kind);
+}
+
+MetaItem ChildOf(const MetaItem& parent, std::size_t index)
+{
+    MetaItem child;
+    child.SetToChild(parent, index);
+    return child;
+}
+
+// The selected row with its element, its parent's element and its place
+// among its siblings.
+struct SelectedRow {
+    QTreeWidgetItem* row;
+    MetaItem selected;
+    MetaItem parent;
+    int index;
+
+    // The row as the one child of its parent it names.
+    IndexSet Own() const { return IndexSet::FromIndex(static_cast<IndexSet::Index>(index < 0 ? 0 : index)); }
+};
+
+SelectedRow Selected(const CProjectView& view)
+{
+    QTreeWidgetItem* row = view.GetTreeCtrl().currentItem();
+    return {row, CProjectView::GetMetaItem(row), CProjectView::GetMetaItem(row != nullptr ? row->parent() : nullptr),
+            CProjectView::GetChildIndex(row)};
+}
+
+} // namespace
+
+const CommandHandlers<CProjectView>& CProjectView::Commands()
+{
+    using Row = CommandRow<CProjectView>;
+    using V = CProjectView;
+    // clang-format off
+    static constexpr Row rows[] = {
+        // Edit/Insert: the waypoint list, a list or a way.
+        {CmdId::EditInsert, CmdId::EditInsert, Row::EnabledWhen<&V::CanInsert>, Row::Calls<&V::InsertItem>},
+        // Edit/Delete, Cut and Copy: a route, track or track segment.
+        {CmdId::EditDelete, CmdId::EditDelete, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::DeleteItem>},
+        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::CutItem>},
+        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::CopyItem>},
+        // Edit/Paste: the clipboard offers what goes into or beside the row.
+        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, Row::Calls<&V::Paste>},
+        // Edit/Properties: the project, a route or a track.
+        {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::CanEditProperties>,
+         Row::Calls<&V::EditProperties>},
+        // Edit/Copy Special/Copy CSV: always.
+        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, Row::Calls<&V::CopyCsv>},
+        // Project/Convert: the waypoint list, a track or the track list with
+        // tracks to a route; the waypoint list, a route or the route list
+        // with routes to a track. Convert removes the source, Copy keeps it.
+        {CmdId::ProjectConvertToRoute, CmdId::ProjectConvertToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
+         Row::Calls<&V::ConvertToRoute>},
+        {CmdId::ProjectConvertToTrack, CmdId::ProjectConvertToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
+         Row::Calls<&V::ConvertToTrack>},
+        {CmdId::ProjectCopyToRoute, CmdId::ProjectCopyToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
+         Row::Calls<&V::CopyToRoute>},
+        {CmdId::ProjectCopyToTrack, CmdId::ProjectCopyToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
+         Row::Calls<&V::CopyToTrack>},
+        // Project/Move Up and Move Down: a route or track with a sibling there.
+        {CmdId::ProjectMoveUp, CmdId::ProjectMoveUp, Row::EnabledWhen<&V::HasPreviousSibling>,
+         Row::Calls<&V::MoveUp>},
+        {CmdId::ProjectMoveDown, CmdId::ProjectMoveDown, Row::EnabledWhen<&V::HasNextSibling>,
+         Row::Calls<&V::MoveDown>},
+        // Project/Merge all Subitems: a list with more than one element, or a
+        // track with more than one segment while the segments are shown.
+        {CmdId::ProjectMergeAll, CmdId::ProjectMergeAll, Row::EnabledWhen<&V::CanMergeAll>,
+         Row::Calls<&V::MergeAll>},
+        // Project/Merge Track Segments: a track with more than one segment.
+        {CmdId::ProjectMergeTrackSegments, CmdId::ProjectMergeTrackSegments,
+         Row::EnabledWhen<&V::CanMergeTrackSegments>, Row::Calls<&V::MergeAll>},
+        // Project/Merge with Previous: a route or track with a previous sibling.
+        {CmdId::ProjectMergeWithPrevious, CmdId::ProjectMergeWithPrevious, Row::EnabledWhen<&V::HasPreviousSibling>,
+         Row::Calls<&V::MergeWithPrevious>},
+        // Project/Routing: the waypoint list, a route or a track with more than one point.
+        {CmdId::ProjectRouting, CmdId::ProjectRouting, Row::EnabledWhen<&V::CanRoute>,
+         Row::Calls<&V::RouteSegments>},
+        // Project/Invert: a route, track or track segment.
+        {CmdId::ProjectInvert, CmdId::ProjectInvert, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::Invert>},
+        // Project/Straighten: a route or track.
+        {CmdId::ProjectStraighten, CmdId::ProjectStraighten, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
+         Row::Calls<&V::Straighten>},
+        // Project/Show Exclusively: any row.
+        {CmdId::ProjectShowExclusively, CmdId::ProjectShowExclusively, Row::EnabledWhen<&V::IsRowSelected>,
+         Row::Calls<&V::ShowExclusively>},
+        // Project/Clear Elevation Data: the waypoint list with waypoints, or a way.
+        {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::CanClearElevation>,
+         Row::Calls<&V::ClearElevation>},
+        // Project/Obtain Elevation Data: as Clear, with an elevation source.
+        {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
+         Row::Calls<&V::ObtainElevation>},
+        // Project/Smooth Elevation Data: a route, track or track segment.
+        {CmdId::ProjectSmoothElevation, CmdId::ProjectSmoothElevation, Row::EnabledWhen<&V::IsWaySelected>,
+         Row::Calls<&V::SmoothElevation>},
+        // Project/Time Stamp Correction: the waypoint list or a way, with points.
+        {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection,
+         Row::EnabledWhen<&V::CanCorrectTimestamps>, Row::Calls<&V::CorrectTimestamps>},
+        // Project/Point Renaming and Create Milestones: their dialogs are still to come.
+        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::Disabled, nullptr},
+        {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::Disabled, nullptr},
+        // Project/Simplify and Split: a route or track.
+        {CmdId::ProjectSimplify, CmdId::ProjectSimplify, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
+         Row::Calls<&V::Simplify>},
+        {CmdId::ProjectSplit, CmdId::ProjectSplit, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
+         Row::Calls<&V::Split>},
+        // Project/Course Wizard and Time Planner: their dialogs are still to come.
+        {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::Disabled, nullptr},
+        {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::Disabled, nullptr},
+        // Project/Osm XML Wizard is the document's: the tree has no row for it.
+        // Device/Send Route and Send Track: the device's operations are still to come.
+        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
+        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::Disabled, nullptr},
+        // View/Arrange Fields: always.
+        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, Row::Calls<&V::ArrangeFields>},
+    };
+    // clang-format on
+    static constexpr CommandHandlers<CProjectView> table(rows);
+    return table;
+}
+
+bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
+{
+    return Commands().Update(*this, id, state);
+}
+
+bool CProjectView::OnCmdMsg(unsigned id)
+{
+    // A command whose rule does not hold (a shortcut typed anyway) does nothing.
+    return Commands().Run(*this, id);
+}
+
+// --- rules ---------------------------------------------------------------------------------------
+
+bool CProjectView::ClipboardOffers(ClipboardFormat format) const
+{
+    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
+    return clipboard != nullptr && clipboard->HasFormat(format);
+}
+
+bool CProjectView::CanInsert() const
+{
+    const MetaItemKind kind = GetSelectedMetaItem().kind;
+    return kind == MetaItemKind::WaypointList || kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList ||
+           IsWay(kind);
+}
+
+bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().kind); }
+
+bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSelectedMetaItem().kind); }
+
+bool CProjectView::IsRowSelected() const { return !GetSelectedMetaItem().IsNone(); }
+
+bool CProjectView::CanPaste() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    if (selected.IsNone())
+        return false;
+    const MetaItemKind kind = selected.kind;
+    return (ClipboardOffers(ClipboardFormat::Routes) &&
+            (kind == MetaItemKind::Route || kind == MetaItemKind::RouteList)) ||
+           (ClipboardOffers(ClipboardFormat::Tracks) &&
+            (kind == MetaItemKind::Track || kind == MetaItemKind::TrackList)) ||
+           (ClipboardOffers(ClipboardFormat::TrackSegments) &&
+            (kind == MetaItemKind::TrackSegment || kind == MetaItemKind::Track));
+}
+
+bool CProjectView::CanEditProperties() const
+{
+    const MetaItemKind kind = GetSelectedMetaItem().kind;
+    return kind == MetaItemKind::Project || IsRouteOrTrack(kind);
+}
+
+bool CProjectView::CanConvertToRoute() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    switch (selected.kind) {
+    case MetaItemKind::WaypointList:
+    case MetaItemKind::Track: return true;
+    case MetaItemKind::TrackList: return ChildCount(selected) > 0;
+    default: return false;
+    }
+}
+
+bool CProjectView::CanConvertToTrack() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    switch (selected.kind) {
+    case MetaItemKind::WaypointList:
+    case MetaItemKind::Route: return true;
+    case MetaItemKind::RouteList: return ChildCount(selected) > 0;
+    default: return false;
+    }
+}
+
+bool CProjectView::HasPreviousSibling() const
+{
+    const SelectedRow s = Selected(*this);
+    return IsRouteOrTrack(s.selected.kind) && s.row != nullptr && s.row->parent() != nullptr && s.index > 0;
+}
+
+bool CProjectView::HasNextSibling() const
+{
+    const SelectedRow s = Selected(*this);
+    return IsRouteOrTrack(s.selected.kind) && s.row != nullptr && s.row->parent() != nullptr &&
+           s.index + 1 < s.row->parent()->childCount();
+}
+
+bool CProjectView::CanMergeAll() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    const MetaItemKind kind = selected.kind;
+    return ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) && ChildCount(selected) > 1) ||
+           (kind == MetaItemKind::Track && ChildCount(selected) > 1 && !m_segmentsHidden);
+}
+
+bool CProjectView::CanMergeTrackSegments() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return selected.kind == MetaItemKind::Track && ChildCount(selected) > 1;
+}
+
+bool CProjectView::CanRoute() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return (selected.kind == MetaItemKind::WaypointList || IsRouteOrTrack(selected.kind)) &&
+           selected.CountPoints() > 1;
+}
+
+bool CProjectView::CanClearElevation() const { return HasElevationsToChange(GetSelectedMetaItem()); }
+
+bool CProjectView::CanObtainElevation() const
+{
+    return m_document.HasElevationSource(false) && HasElevationsToChange(GetSelectedMetaItem());
+}
+
+bool CProjectView::CanCorrectTimestamps() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return (selected.kind == MetaItemKind::WaypointList || IsWay(selected.kind)) && selected.CountPoints() > 0;
+}
+
+// --- handlers ------------------------------------------------------------------------------------
+
+void CProjectView::InsertItem()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.InsertNewItem(selected, -1);
+}
+
+void CProjectView::DeleteItem()
+{
+    const SelectedRow s = Selected(*this);
+    m_document.DeleteItem(s.parent, s.Own(), false);
+}
+
+void CProjectView::CutItem()
+{
+    const SelectedRow s = Selected(*this);
+    m_document.DeleteItem(s.parent, s.Own(), true);
+}
+
+void CProjectView::CopyItem()
+{
+    const SelectedRow s = Selected(*this);
+    m_document.CopyItem(s.parent, s.Own());
+}
+
+void CProjectView::Paste()
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    const MetaItem selected = GetMetaItem(row);
+    if (selected.IsNone())
+        return;
+    // The first format offered decides whether the items go beside the row.
+    MetaItemKind sibling = MetaItemKind::None;
+    if (ClipboardOffers(ClipboardFormat::Routes))
+        sibling = MetaItemKind::Route;
+    else if (ClipboardOffers(ClipboardFormat::Tracks))
+        sibling = MetaItemKind::Track;
+    else if (ClipboardOffers(ClipboardFormat::TrackSegments))
+        sibling = MetaItemKind::TrackSegment;
+    if (sibling != MetaItemKind::None && selected.kind == sibling)
+        m_document.Paste(GetMetaItem(row->parent()), GetChildIndex(row));
+    else
+        m_document.Paste(selected, -1);
+}
+
+void CProjectView::EditProperties()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.EditItemProperties(selected);
+}
+
+void CProjectView::ConvertToRoute() { Convert(true, true); }
+
+void CProjectView::ConvertToTrack() { Convert(false, true); }
+
+void CProjectView::CopyToRoute() { Convert(true, false); }
+
+void CProjectView::CopyToTrack() { Convert(false, false); }
+
+void CProjectView::Convert(bool toRoute, bool remove)
+{
+    const SelectedRow s = Selected(*this);
+    const bool whole = s.selected.kind == MetaItemKind::WaypointList ||
+                       (toRoute && s.selected.kind == MetaItemKind::TrackList) ||
+                       (!toRoute && s.selected.kind == MetaItemKind::RouteList);
+    MetaItem source = s.selected;
+    IndexSet children = AllChildren(s.selected);
+    if (!whole) {
+        source = s.parent;
+        children = IndexSet::FromIndex(static_cast<IndexSet::Index>(s.index));
+    }
+    if (toRoute)
+        m_document.ConvertToRoutes(source, children, remove);
+    else
+        m_document.ConvertToTracks(source, children, remove);
+}
+
+void CProjectView::MoveUp() { Move(true); }
+
+void CProjectView::MoveDown() { Move(false); }
+
+void CProjectView::Move(bool up)
+{
+    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
+    if (row == nullptr || row->parent() == nullptr)
+        return;
+    const MetaItem parent = GetMetaItem(row->parent());
+    const int i = GetChildIndex(row);
+    const int j = up ? i - 1 : i + 1;
+    if (j < 0 || j >= row->parent()->childCount())
+        return;
+    if (m_document.ShiftItems(parent, IndexSet::FromIndex(static_cast<IndexSet::Index>(i)), j))
+        m_document.SelectItem(ChildOf(parent, static_cast<std::size_t>(j)), nullptr);
+}
+
+void CProjectView::MergeAll()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.MergeItems(selected, AllChildren(selected));
+}
+
+void CProjectView::MergeWithPrevious()
+{
+    const SelectedRow s = Selected(*this);
+    if (m_document.MergeItems(s.parent, IndexSet{static_cast<IndexSet::Index>(s.index - 1),
+                                                 static_cast<IndexSet::Index>(s.index)}))
+        m_document.SelectItem(ChildOf(s.parent, static_cast<std::size_t>(s.index - 1)), nullptr);
+}
+
+void CProjectView::RouteSegments()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.RouteSegments(selected);
+}
+
+void CProjectView::Invert()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    if (m_document.InvertOrder(selected))
+        m_document.SelectItem(selected, nullptr);
+}
+
+void CProjectView::Straighten()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.Straighten(selected);
+}
+
+void CProjectView::ShowExclusively()
+{
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, GetSelectedMetaItem()).insert(0);
+    m_document.ShowExclusively(selection);
+}
+
+void CProjectView::ClearElevation()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.ClearElevation(selected, EveryChild(selected));
+}
+
+void CProjectView::ObtainElevation()
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    m_document.ObtainElevation(selected, EveryChild(selected));
+}
+
+ItemPointSelections CProjectView::WholeSelectedElement() const
+{
+    // Every point, or every segment of a track.
+    const MetaItem& selected = GetSelectedMetaItem();
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, selected) = EveryChild(selected);
+    return selection;
+}
+
+void CProjectView::SmoothElevation() { m_document.SmoothElevation(WholeSelectedElement()); }
+
+void CProjectView::CorrectTimestamps() { m_document.CorrectTimestamps(WholeSelectedElement()); }
+
+ItemPointSelections CProjectView::SelectedElementInItsList() const
+{
+    const SelectedRow s = Selected(*this);
+    ItemPointSelections selection;
+    FindOrAddSelection(selection, s.parent) = s.Own();
+    return selection;
+}
+
+void CProjectView::Simplify() { m_document.SimplifyByMaxPoints(SelectedElementInItsList()); }
+
+void CProjectView::Split() { m_document.SplitByMaxPoints(SelectedElementInItsList()); }
