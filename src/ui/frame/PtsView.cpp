@@ -697,13 +697,9 @@ bool CPtsView::ShowToolTip(QObject* watched, QEvent* event)
     return true;
 }
 
-// --- commands --------------------------------------------------------------------------------
-
 namespace {
 
 constexpr const wchar_t* SortOnlyWaypointsText = L"Sort can only be applied to waypoints.";
-constexpr const wchar_t* AppendItemText =
-    L"Append item?\nPress Yes to append item at end of list or No to insert item at current position.";
 
 // Whether a field's text is a number (or holds one) in the "C" format.
 bool IsNumberText(PtsFieldFormatter formatter)
@@ -726,6 +722,8 @@ wchar_t UserDecimalPoint()
 }
 
 } // namespace
+
+// --- selection -------------------------------------------------------------------------------
 
 std::vector<int> CPtsView::GetSelectedRows() const
 {
@@ -757,164 +755,6 @@ ItemPointSelections CPtsView::CollectSelection() const
             FindOrAddSelection(selection, item).insert(index);
     }
     return selection;
-}
-
-bool CPtsView::ClipboardOffers(ClipboardFormat format) const
-{
-    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
-    return clipboard != nullptr && clipboard->HasFormat(format);
-}
-
-bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
-{
-    const bool selected = m_list->selectionModel()->hasSelection() && GetRowCount() > 0;
-    switch (id) {
-    case CmdId::EditCut:
-    case CmdId::EditCopy:
-    case CmdId::EditDelete:
-    case CmdId::EditCopyCsv: state.enabled = selected; return true;
-    case CmdId::EditPaste: state.enabled = !m_listed.IsNone() && ClipboardOffers(ClipboardFormat::Waypoints); return true;
-    case CmdId::EditSelectAll:
-    case CmdId::EditToggleSelection: state.enabled = GetRowCount() > 0; return true;
-    case CmdId::ViewArrangeFields: state.enabled = true; return true;
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectTimestampCorrection: state.enabled = selected; return true;
-    case CmdId::ProjectObtainElevation: state.enabled = selected && m_document.HasElevationSource(false); return true;
-    case CmdId::EditInsert: state.enabled = !m_listed.IsNone(); return true;
-    case CmdId::EditProperties: state.enabled = selected; return true;
-    // Their dialogs (the renaming dialog) or their operations (the device)
-    // are still to come.
-    case CmdId::EditOpenLink:
-    case CmdId::ProjectPointRenaming:
-    case CmdId::DeviceSendWaypoint:
-    case CmdId::DeviceSendRoute:
-    case CmdId::DeviceSendTrack: state.enabled = false; return true;
-    default: return false;
-    }
-}
-
-bool CPtsView::OnCmdMsg(unsigned id)
-{
-    DocCommandState state;
-    if (!OnUpdateCmdUI(id, state))
-        return false;
-    if (!state.enabled)
-        return true;
-    switch (id) {
-    case CmdId::EditCut:
-    case CmdId::EditDelete: {
-        ItemPointSelections selection;
-        {
-            DocWaitCursor wait(m_document.GetUi());
-            selection = CollectSelection();
-        }
-        if (m_document.DeleteItems(selection, id == CmdId::EditCut))
-            m_list->selectionModel()->clearSelection();
-        break;
-    }
-    case CmdId::EditCopy: {
-        DocWaitCursor wait(m_document.GetUi());
-        m_document.CopyItems(CollectSelection());
-        break;
-    }
-    case CmdId::EditPaste: PasteAtCurrentRow(); break;
-    case CmdId::EditInsert: InsertAtCurrentRow(); break;
-    case CmdId::EditProperties: {
-        ItemPointSelections selection;
-        {
-            DocWaitCursor wait(m_document.GetUi());
-            selection = CollectSelection();
-        }
-        m_document.EditPointsProperties(selection);
-        break;
-    }
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectObtainElevation:
-    case CmdId::ProjectTimestampCorrection: {
-        ItemPointSelections selection;
-        {
-            DocWaitCursor wait(m_document.GetUi());
-            selection = CollectSelection();
-        }
-        if (id == CmdId::ProjectClearElevation)
-            m_document.ClearElevationMulti(selection);
-        else if (id == CmdId::ProjectObtainElevation)
-            m_document.ObtainElevationMulti(selection);
-        else
-            m_document.CorrectTimestamps(selection);
-        break;
-    }
-    case CmdId::EditCopyCsv: CopyCsv(); break;
-    case CmdId::EditSelectAll: m_list->selectAll(); break;
-    case CmdId::EditToggleSelection: {
-        const std::vector<int> selected = GetSelectedRows();
-        std::vector<int> rows;
-        std::size_t s = 0;
-        for (int row = 0; row < GetRowCount(); ++row) {
-            if (s < selected.size() && selected[s] == row)
-                ++s;
-            else
-                rows.push_back(row);
-        }
-        SelectRows(rows);
-        break;
-    }
-    case CmdId::ViewArrangeFields: ArrangeFields(); break;
-    default: break;
-    }
-    return true;
-}
-
-// --- insert and paste ------------------------------------------------------------------------------
-
-MessageResult CPtsView::AskAppendAtEnd()
-{
-    return ShowMessageBox(this, AppendItemText, {}, MessageIcon::Question, MessageButtons::YesNoCancel);
-}
-
-bool CPtsView::InsertPosition(MetaItem& container, std::int64_t& index, bool& cancelled)
-{
-    cancelled = false;
-    const int row = m_currentRow;
-    if (row < 0 || row >= GetRowCount())
-        return false;
-    if (row == GetRowCount() - 1) {
-        const MessageResult answer = AskAppendAtEnd();
-        if (answer == MessageResult::Cancel) {
-            cancelled = true;
-            return false;
-        }
-        if (answer == MessageResult::Yes)
-            return false;
-    }
-    std::size_t at = 0;
-    if (!m_cells.GetStatistics().GetPointItem(static_cast<std::size_t>(row), container, at))
-        return false;
-    index = static_cast<std::int64_t>(at);
-    return true;
-}
-
-void CPtsView::PasteAtCurrentRow()
-{
-    DocWaitCursor wait(m_document.GetUi());
-    MetaItem container;
-    std::int64_t index = -1;
-    bool cancelled = false;
-    if (InsertPosition(container, index, cancelled))
-        m_document.Paste(container, index);
-    else if (!cancelled)
-        m_document.Paste(m_listed, -1);
-}
-
-void CPtsView::InsertAtCurrentRow()
-{
-    MetaItem container;
-    std::int64_t index = -1;
-    bool cancelled = false;
-    if (InsertPosition(container, index, cancelled))
-        m_document.InsertNewItem(container, index);
-    else if (!cancelled)
-        m_document.InsertNewItem(m_listed, -1);
 }
 
 // --- CSV copy ---------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/CommandHandlers.h"
 #include "app/doc/AppDoc.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
@@ -47,6 +48,8 @@ public:
     // each one undo step through the document.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // The table of those commands: per command its enabling rule and handler.
+    static const CommandHandlers<CPtsView>& Commands();
 
     // The selected rows in ascending order as entries of their containers
     // (the waypoint list, the route, or per segment of a track).
@@ -143,7 +146,29 @@ private:
     void OnPointsChanged(const CUpdateHint& hint);
     bool ListedLiesIn(const MetaItem& item) const;
     bool ShowToolTip(QObject* watched, QEvent* event);
+
+    // --- the rules and handlers of the command table ---------------------------
     bool ClipboardOffers(ClipboardFormat format) const;
+    bool HasSelectedRows() const;
+    bool HasRows() const;
+    bool IsItemListed() const;
+    bool CanPaste() const;
+    bool CanObtainElevation() const;
+    // CollectSelection under the wait cursor.
+    ItemPointSelections CollectSelectionWaiting() const;
+    void CutSelection();
+    void CopySelection();
+    void DeleteSelection();
+    // Deletes the selected points (onto the clipboard when cut); the rows go
+    // unselected when the document did so.
+    void RemoveSelection(bool cut);
+    void SelectAllRows();
+    void ToggleSelection();
+    // The properties of the selected points.
+    void EditPoints();
+    void ClearElevation();
+    void ObtainElevation();
+    void CorrectTimestamps();
     // The container and index of the current row for an insertion there;
     // false (append) without a current row or after the user chose to append.
     // Cancelled: false with cancelled set.
