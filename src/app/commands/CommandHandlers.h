@@ -41,6 +41,14 @@ struct CommandRow {
     void (*run)(Owner& owner, unsigned id) = nullptr;
     // The help context of the command where it has one of its own; 0 for none.
     unsigned helpContext = 0;
+    // Run runs the handler whatever the rule says: the rule only marks the
+    // menu entry, and the handler itself copes with any state (a status pane
+    // or a gesture may ask for a command the menu shows disabled).
+    bool runsAlways = false;
+    // Whether the receiver answers the command at all in its present state;
+    // null: it always does. While it does not, the row counts as missing, so
+    // that the next receiver of the routing is asked.
+    bool (*answersNow)(const Owner& owner, unsigned id) = nullptr;
 
     constexpr bool Answers(unsigned id) const { return id >= first && id <= last; }
 
@@ -89,10 +97,21 @@ public:
         return nullptr;
     }
 
+    // The first row that answers the id in the owner's present state (see
+    // CommandRow::answersNow); null when none does.
+    const CommandRow<Owner>* FindAnswering(const Owner& owner, unsigned id) const
+    {
+        for (const CommandRow<Owner>& row : m_rows) {
+            if (row.Answers(id) && (row.answersNow == nullptr || row.answersNow(owner, id)))
+                return &row;
+        }
+        return nullptr;
+    }
+
     // The menu state of the command; false when the table has no row for it.
     bool Update(const Owner& owner, unsigned id, DocCommandState& state) const
     {
-        const CommandRow<Owner>* row = Find(id);
+        const CommandRow<Owner>* row = FindAnswering(owner, id);
         if (row == nullptr)
             return false;
         if (row->update != nullptr)
@@ -100,15 +119,16 @@ public:
         return true;
     }
 
-    // Runs the command if its rule enables it; false when the table has no
-    // row for it (a disabled command is still answered: true).
+    // Runs the command if its rule enables it (or the row runs always);
+    // false when the table has no row for it (a disabled command is still
+    // answered: true).
     bool Run(Owner& owner, unsigned id) const
     {
-        const CommandRow<Owner>* row = Find(id);
+        const CommandRow<Owner>* row = FindAnswering(owner, id);
         if (row == nullptr)
             return false;
         DocCommandState state;
-        if (row->update != nullptr)
+        if (row->update != nullptr && !row->runsAlways)
             row->update(owner, id, state);
         if (state.enabled && row->run != nullptr)
             row->run(owner, id);
@@ -119,7 +139,7 @@ public:
     // row for it or the row has no handler.
     bool RunUnchecked(Owner& owner, unsigned id) const
     {
-        const CommandRow<Owner>* row = Find(id);
+        const CommandRow<Owner>* row = FindAnswering(owner, id);
         if (row == nullptr || row->run == nullptr)
             return false;
         row->run(owner, id);

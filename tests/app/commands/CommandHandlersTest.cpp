@@ -60,4 +60,62 @@ TEST(CommandHandlersTest, RowsAnswerTheirIdsAndRunOnlyWhenEnabled)
     EXPECT_EQ(receiver.ran, (std::vector<unsigned>{10, 24, 23}));
 }
 
+// A receiver whose first row answers only while it is engaged (the next
+// receiver of the routing decides otherwise) and whose second row runs even
+// while its rule disables it.
+class Engaged {
+public:
+    bool engaged = false;
+    std::vector<unsigned> ran;
+
+    static const CommandHandlers<Engaged>& Commands()
+    {
+        static constexpr CommandRow<Engaged> rows[] = {
+            {.first = 40,
+             .last = 41,
+             .update = [](const Engaged&, unsigned, DocCommandState& s) { s.enabled = false; },
+             .answersNow = [](const Engaged& e, unsigned) { return e.engaged; }},
+            {.first = 50,
+             .last = 50,
+             .update = [](const Engaged&, unsigned, DocCommandState& s) { s.enabled = false; },
+             .run = [](Engaged& e, unsigned id) { e.ran.push_back(id); },
+             .runsAlways = true},
+            {.first = 51,
+             .last = 51,
+             .update = [](const Engaged&, unsigned, DocCommandState& s) { s.enabled = false; },
+             .run = [](Engaged& e, unsigned id) { e.ran.push_back(id); }},
+        };
+        static constexpr CommandHandlers<Engaged> table(rows);
+        return table;
+    }
+};
+
+TEST(CommandHandlersTest, ARowMayPassTheCommandOnOrRunWhateverItsRuleSays)
+{
+    const CommandHandlers<Engaged>& table = Engaged::Commands();
+    Engaged receiver;
+
+    // Not engaged: as if there were no row, for the state and for running.
+    DocCommandState state;
+    EXPECT_FALSE(table.Update(receiver, 41, state));
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(table.Run(receiver, 40));
+    EXPECT_FALSE(table.RunUnchecked(receiver, 40));
+    EXPECT_NE(table.Find(40), nullptr); // the id itself is still in the table
+    EXPECT_EQ(table.FindAnswering(receiver, 40), nullptr);
+
+    receiver.engaged = true;
+    ASSERT_TRUE(table.Update(receiver, 41, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(table.Run(receiver, 40)); // answered, disabled, nothing to run
+
+    // Disabled both, but only the row that runs always runs.
+    state = {};
+    ASSERT_TRUE(table.Update(receiver, 50, state));
+    EXPECT_FALSE(state.enabled);
+    EXPECT_TRUE(table.Run(receiver, 50));
+    EXPECT_TRUE(table.Run(receiver, 51));
+    EXPECT_EQ(receiver.ran, (std::vector<unsigned>{50}));
+}
+
 } // namespace
