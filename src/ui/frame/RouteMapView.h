@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/CommandHandlers.h"
 #include "app/commands/Menu.h"
 #include "app/doc/AppDoc.h"
 #include "mapview/core/AddressSpace.h"
@@ -158,9 +159,13 @@ public:
 
     // The view's commands: tool modes, zoom and scale steps, the map shown
     // (World Map, Garmin Map), home, refresh, map information, scale bar, box
-    // tools, bookmarks, copying coordinates.
+    // tools, bookmarks, copying coordinates, and the editing, project and
+    // device commands on the map's selection.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
+    // Those commands, a row each with its rule and handler
+    // (RouteMapViewCommandTable.cpp).
+    static const CommandHandlers<CRouteMapView>& Commands();
     // The route/track length pane: the drawing's length while one runs,
     // otherwise the caption of the one selected map item (else empty).
     bool GetPaneText(unsigned id, std::wstring* text) const override;
@@ -182,6 +187,8 @@ public:
     // or after the active one at the client point (the middle of the view
     // without one) and repaints; with queryOnly only whether there is a step.
     bool SwitchMapSheet(const Point* point, bool previousInList, bool queryOnly);
+    // Whether there is such a step from the middle of the view.
+    bool CanSwitchMapSheet(bool previousInList) const;
     // Shows the sheet of the outline on the map it belongs to, which becomes
     // current; false (nothing changed) for none or a sheet no map shows.
     bool ActivateSheetline(Sheetline* outline);
@@ -299,11 +306,76 @@ public:
 private:
     friend class CRouteMapCanvas;
 
-    // The editing, project and device commands on the map's selection.
-    bool OnEditingCmdMsg(unsigned id);
-    bool OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) const;
+    // --- Handlers of the map commands (RouteMapViewCommands.cpp) ------------------
+    // Whether a running drawing agrees to end (not from the Escape key);
+    // the drawing and tool mode commands ask first.
+    bool AskFirst();
+    // Draw/Waypoint, Route and Track: a new drawing of that kind.
+    void DrawWaypoint();
+    void DrawRoute();
+    void DrawTrack();
+    // A radio choice while that drawing's stencil is the tool.
+    void UpdateDrawCommand(unsigned id, DocCommandState& state) const;
+    // The tool mode commands (Select, Move, Zoom, ... Map Select): enter the
+    // command's mode; a radio choice while the view is in it.
+    void OnMapModeCommand(unsigned id);
+    void UpdateMapModeCommand(unsigned id, DocCommandState& state) const;
+    // Zoom by steps of the zoom factor (negative: in), or back to 100 %.
+    void ZoomMap(int steps);
+    void ResetMapZoom();
+    // The next scale of the map's table, larger or smaller; whether there is one.
+    void StepScale(bool larger);
+    bool HasScaleStep(bool larger) const;
+    // The Map menu's entry of a map family: whether a family of the view
+    // has that command, which it then shows (keeping the position while Ctrl
+    // is held); a radio choice while its server is current.
+    bool HasMapFamilyCommand(unsigned id) const;
+    void ShowMapFamily(unsigned id);
+    void UpdateMapFamilyCommand(unsigned id, DocCommandState& state) const;
+    void GotoHome();
+    void GotoPosition();
+    // Shows the highlighted outline's sheet (in the map select mode only).
+    void GotoSelectedMap();
+    // Set Home at the context menu's point, else at the middle of the view.
+    void SetHomeAt(const Point* point);
+    // Lock Map: the current map's level (or sheet) lock, and its state.
+    void ToggleMapLock();
+    void UpdateMapLock(DocCommandState& state) const;
+    void RefreshMap();
+    void ShowMapInfo();
+    bool HasMapInfo() const;
+    // Whether one of the view's maps has sheets the raster map explorer lists.
+    bool CanExploreRasterMaps() const;
+    // Map Item Info at the context menu's point, or from the menu under the
+    // mouse, and whether the current map has such information there.
+    void ShowMapItemInfo();
+    bool CanShowMapItemInfo() const;
+    void ToggleSubdivisions();
+    void ToggleScaleBar();
+    // Copy Coordinates typed through its shortcut: under the mouse.
+    void CopyCoordinatesAtCursor();
+
+    // --- Handlers of the editing commands (RouteMapViewEditing.cpp) ------------------
     // Neither a drawing nor a tool action runs.
     bool IsFree() const;
+    // Whether a route or track (withSegments: or a track segment) is selected.
+    bool IsWaySelected(bool withSegments) const;
+    // One selected item of a kind a project tool takes (anything but a waypoint).
+    bool IsOneWaySelected() const;
+    // The clipboard offers something the project takes (segments alone it does not).
+    bool CanPaste() const;
+    // Every map item not yet selected becomes selected; the document is not
+    // told, so the other views keep their selection.
+    void SelectAllItems();
+    // Hands the selection, as a selection list of the rule, to the document's
+    // operation; an empty list calls nothing.
+    void ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&));
+    // Project/Routing on the one selected item.
+    void RouteSelectedItem();
+    // The Convert submenu: the selection's points, routes or tracks become
+    // routes (toRoute) or tracks; remove drops what was converted.
+    void ConvertSelection(bool toRoute, bool remove);
+    void MergeSelectedTrack();
     // What Convert to Route (toRoute) or Convert to Track takes from the
     // selection: the one list all selected items come from and their indices
     // there. False when an item cannot be converted that way or the items

@@ -367,6 +367,12 @@ bool CRouteMapView::SwitchMapSheet(const Point* point, bool previousInList, bool
     return true;
 }
 
+bool CRouteMapView::CanSwitchMapSheet(bool previousInList) const
+{
+    auto* step = CurrentCapability<IMapSheetStep>();
+    return step != nullptr && step->StepSheet(nullptr, previousInList, true);
+}
+
 bool CRouteMapView::ActivateSheetline(Sheetline* outline)
 {
     if (outline == nullptr || outline->GetSheet() == nullptr)
@@ -458,6 +464,11 @@ void CRouteMapView::ShowGarminItemInfo(const Point* point)
     dialog.exec();
 }
 
+bool CRouteMapView::CanExploreRasterMaps() const
+{
+    return SheetCatalogue(m_servers) != nullptr;
+}
+
 bool CRouteMapView::ExploreRasterMaps()
 {
     IMapServer* sheets = SheetCatalogue(m_servers);
@@ -476,257 +487,238 @@ bool CRouteMapView::ExploreRasterMaps()
     return true;
 }
 
-bool CRouteMapView::OnCmdMsg(unsigned id)
+// --- Handlers of the map commands (their rows: RouteMapViewCommandTable.cpp) -------
+
+bool CRouteMapView::AskFirst()
+{
+    return m_map->QueryEndDrawing(false);
+}
+
+void CRouteMapView::DrawWaypoint()
+{
+    if (AskFirst())
+        m_map->SetStencil(std::make_unique<CMapWptStencil>(&m_document, CRouteMapCanvas::CursorDrawWaypoint,
+                                                           CmdId::MapDrawWaypoint));
+}
+
+void CRouteMapView::DrawRoute()
+{
+    if (AskFirst())
+        m_map->SetStencil(
+            std::make_unique<CMapRouteStencil>(&m_document, CRouteMapCanvas::CursorDrawRoute, CmdId::MapDrawRoute));
+}
+
+void CRouteMapView::DrawTrack()
+{
+    if (AskFirst())
+        m_map->SetStencil(
+            std::make_unique<CMapTrackStencil>(&m_document, CRouteMapCanvas::CursorDrawTrack, CmdId::MapDrawTrack));
+}
+
+void CRouteMapView::UpdateDrawCommand(unsigned id, DocCommandState& state) const
+{
+    state.enabled = true;
+    state.radio = true;
+    state.checked = m_map->GetToolMode() == CMapView::ModeStencil && m_map->GetStencil() != nullptr &&
+                    m_map->GetStencil()->GetCommandId() == static_cast<int>(id);
+}
+
+namespace {
+
+// A tool mode command: the view's setter of the mode, and the modes in which
+// it shows as chosen (the mode itself and the one of its running action).
+struct ModeCommand {
+    unsigned id;
+    void (CMapView::*enter)();
+    int mode;
+    int modeInAction;
+};
+
+constexpr ModeCommand kModeCommands[] = {
+    {CmdId::MapModeSelect, &CMapView::SetModeSelect, CMapView::ModeSelect, CMapView::ModeRectSelect},
+    {CmdId::MapModeMove, &CMapView::SetModeMove, CMapView::ModeMove, CMapView::ModeMove},
+    {CmdId::MapModeZoom, &CMapView::SetModeZoom, CMapView::ModeZoom, CMapView::ModeZoom},
+    {CmdId::MapModeErase, &CMapView::SetModeErase, CMapView::ModeErase, CMapView::ModeErase},
+    {CmdId::MapModeSplit, &CMapView::SetModeSplit, CMapView::ModeSplit, CMapView::ModeSplit},
+    {CmdId::MapModeLink, &CMapView::SetModeLink, CMapView::ModeLink, CMapView::ModeLinkDrag},
+    {CmdId::MapModeInsert, &CMapView::SetModeInsert, CMapView::ModeInsert, CMapView::ModeInsertDrag},
+    {CmdId::MapModeSync, &CMapView::SetModeSync, CMapView::ModeSync, CMapView::ModeSync},
+    {CmdId::MapModeBranch, &CMapView::SetModeBranch, CMapView::ModeBranch, CMapView::ModeBranchDrag},
+    {CmdId::MapModeMapSelect, &CMapView::SetModeMapSelect, CMapView::ModeMapSelect, CMapView::ModeMapSelect},
+};
+
+const ModeCommand* FindModeCommand(unsigned id)
+{
+    const auto found = std::find_if(std::begin(kModeCommands), std::end(kModeCommands),
+                                    [id](const ModeCommand& command) { return command.id == id; });
+    return found == std::end(kModeCommands) ? nullptr : found;
+}
+
+} // namespace
+
+void CRouteMapView::OnMapModeCommand(unsigned id)
+{
+    const ModeCommand* command = FindModeCommand(id);
+    if (command != nullptr && AskFirst())
+        (m_map->*command->enter)();
+}
+
+void CRouteMapView::UpdateMapModeCommand(unsigned id, DocCommandState& state) const
+{
+    const ModeCommand* command = FindModeCommand(id);
+    const int mode = m_map->GetToolMode();
+    state.enabled = true;
+    state.radio = true;
+    state.checked = command != nullptr && (mode == command->mode || mode == command->modeInAction);
+}
+
+void CRouteMapView::ZoomMap(int steps)
+{
+    if (m_map->ZoomBySteps(steps, nullptr))
+        m_map->update();
+}
+
+void CRouteMapView::ResetMapZoom()
+{
+    if (m_map->ResetZoom())
+        m_map->update();
+}
+
+void CRouteMapView::StepScale(bool larger)
 {
     IMapServer* server = m_map->GetMapServer();
-    auto askFirst = [this]() { return m_map->QueryEndDrawing(false); };
-    // The Map menu's entry of a map family shows its map.
+    int next = 0;
+    if (server->GetNextScale(server->GetScale(), larger, &next) && server->SetScale(next, 1.0))
+        m_map->update();
+}
+
+bool CRouteMapView::HasScaleStep(bool larger) const
+{
+    const IMapServer* server = m_map->GetMapServer();
+    int next = 0;
+    return server->GetNextScale(server->GetScale(), larger, &next);
+}
+
+bool CRouteMapView::HasMapFamilyCommand(unsigned id) const
+{
+    return m_families.FindByCommand(id) != nullptr;
+}
+
+void CRouteMapView::ShowMapFamily(unsigned id)
+{
     if (const MapServerFamily* family = m_families.FindByCommand(id)) {
         if (IMapServer* chosen = FindServer(family->typeId))
             ChooseMapServer(chosen, CtrlHeld());
-        return true;
-    }
-    switch (id) {
-    case CmdId::MapDrawWaypoint:
-        if (askFirst())
-            m_map->SetStencil(std::make_unique<CMapWptStencil>(&m_document, CRouteMapCanvas::CursorDrawWaypoint, id));
-        return true;
-    case CmdId::MapDrawRoute:
-        if (askFirst())
-            m_map->SetStencil(std::make_unique<CMapRouteStencil>(&m_document, CRouteMapCanvas::CursorDrawRoute, id));
-        return true;
-    case CmdId::MapDrawTrack:
-        if (askFirst())
-            m_map->SetStencil(std::make_unique<CMapTrackStencil>(&m_document, CRouteMapCanvas::CursorDrawTrack, id));
-        return true;
-    case CmdId::MapModeSelect:
-        if (askFirst())
-            m_map->SetModeSelect();
-        return true;
-    case CmdId::MapModeMove:
-        if (askFirst())
-            m_map->SetModeMove();
-        return true;
-    case CmdId::MapModeZoom:
-        if (askFirst())
-            m_map->SetModeZoom();
-        return true;
-    case CmdId::MapModeMapSelect:
-        if (askFirst())
-            m_map->SetModeMapSelect();
-        return true;
-    case CmdId::MapModeErase:
-        if (askFirst())
-            m_map->SetModeErase();
-        return true;
-    case CmdId::MapModeInsert:
-        if (askFirst())
-            m_map->SetModeInsert();
-        return true;
-    case CmdId::MapModeSplit:
-        if (askFirst())
-            m_map->SetModeSplit();
-        return true;
-    case CmdId::MapModeLink:
-        if (askFirst())
-            m_map->SetModeLink();
-        return true;
-    case CmdId::MapModeSync:
-        if (askFirst())
-            m_map->SetModeSync();
-        return true;
-    case CmdId::MapModeBranch:
-        if (askFirst())
-            m_map->SetModeBranch();
-        return true;
-    case CmdId::MapZoomIn:
-    case CmdId::MapZoomOut:
-        if (m_map->ZoomBySteps(id == CmdId::MapZoomIn ? -1 : 1, nullptr))
-            m_map->update();
-        return true;
-    case CmdId::MapZoom100:
-        if (m_map->ResetZoom())
-            m_map->update();
-        return true;
-    case CmdId::MapScaleIn:
-    case CmdId::MapScaleOut: {
-        int next = 0;
-        if (server->GetNextScale(server->GetScale(), id == CmdId::MapScaleOut, &next) && server->SetScale(next, 1.0))
-            m_map->update();
-        return true;
-    }
-    case CmdId::MapGotoHome:
-        if (!m_map->GoHome())
-            ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
-        return true;
-    case CmdId::MapGotoPosition:
-        if (GotoPosition(this, *m_map, m_profile) == GotoPositionResult::NotCovered)
-            ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
-        return true;
-    case CmdId::MapSetHome: SetHomeAt(this, *m_map, m_document, ContextMenuPoint()); return true;
-    case CmdId::MapRefresh:
-        server->Refresh();
-        m_map->update();
-        return true;
-    case CmdId::MapInfo: {
-        CDlgInfo dialog(this, L"MapInfo", FormatMapInfo(), &m_profile, L"Appearance\\DlgGarminMapInfo");
-        dialog.SetTextFont(L"Courier New", 10);
-        dialog.exec();
-        return true;
-    }
-    case CmdId::MapRasterExplorer: ExploreRasterMaps(); return true;
-    case CmdId::MapNextMap:
-    case CmdId::MapPrevMap:
-        // Next Map steps back in the list: for the Garmin map that is the
-        // next more detailed level.
-        SwitchMapSheet(nullptr, id == CmdId::MapNextMap, false);
-        return true;
-    case CmdId::MapGotoSelectedMap:
-        if (m_map->GetToolMode() == CMapView::ModeMapSelect)
-            ActivateSheetline(m_map->GetHighlightedSheetline());
-        return true;
-    case CmdId::MapLock:
-        if (auto* lock = CurrentCapability<IMapLockToggle>()) {
-            // Written into the settings record in place: saved with it at exit.
-            lock->ToggleLock(m_document.GetSettingsForUpdate());
-            m_map->update();
-            emit paneTextChanged();
-        }
-        return true;
-    case CmdId::ToolsShowSubdivisions:
-        if (auto* subdivisions = CurrentCapability<IMapSubdivisions>()) {
-            subdivisions->ShowSubdivisions(!subdivisions->GetShowSubdivisions(),
-                                           L"Subdivision hot area.\nDrag top-left corner of subdivision inside to "
-                                           L"show content.");
-            m_map->update();
-        }
-        return true;
-    case CmdId::ViewMapScale: {
-        AppSettings settings = m_document.GetSettings();
-        settings.ScaleBarEnable = !settings.ScaleBarEnable;
-        m_document.ApplySettings(settings);
-        return true;
-    }
-    case CmdId::EditCopyCoordinatesBox: m_map->SetModeBox(CRouteMapCanvas::BoxCoordinates); return true;
-    case CmdId::EditCopyMapSnapshot: m_map->SetModeBox(CRouteMapCanvas::BoxSnapshot); return true;
-    case CmdId::EditCopyCoordinates: CopyCoordinatesAt(ContextMenuPoint()); return true;
-    case CmdId::EditCopyCoordinatesAtCursor: {
-        Point p;
-        CopyCoordinatesAt(m_map->GetCursorClientPos(&p) ? &p : nullptr);
-        return true;
-    }
-    case CmdId::BookmarkToggle: ToggleBookmark(ContextMenuPoint()); return true;
-    case CmdId::ToolsMapItemInfo: {
-        // From the context menu at its point only; from the menu under the mouse.
-        Point p;
-        if (m_contextMenuOpen) {
-            if (const Point* at = ContextMenuPoint())
-                ShowGarminItemInfo(at);
-        } else if (m_map->GetCursorClientPos(&p)) {
-            ShowGarminItemInfo(&p);
-        }
-        return true;
-    }
-    case CmdId::BookmarkPrevious: GotoNextBookmark(false, false); return true;
-    case CmdId::BookmarkNext: GotoNextBookmark(true, false); return true;
-    case CmdId::BookmarkClear: ClearBookmarks(); return true;
-    case CmdId::BookmarkPreviousInMap: GotoNextBookmark(false, true); return true;
-    case CmdId::BookmarkNextInMap: GotoNextBookmark(true, true); return true;
-    default: return OnEditingCmdMsg(id) || CFrameView::OnCmdMsg(id);
     }
 }
 
-bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
+void CRouteMapView::UpdateMapFamilyCommand(unsigned id, DocCommandState& state) const
 {
     const IMapServer* server = m_map->GetMapServer();
-    const double zoom = server->GetZoomFactor();
-    const int mode = m_map->GetToolMode();
-    auto radio = [&state](bool checked) {
-        state.enabled = true;
-        state.radio = true;
-        state.checked = checked;
-    };
-    int next = 0;
-    if (const MapServerFamily* family = m_families.FindByCommand(id)) {
-        radio(server != nullptr && server == FindServer(family->typeId));
-        return true;
+    const MapServerFamily* family = m_families.FindByCommand(id);
+    state.enabled = true;
+    state.radio = true;
+    state.checked = server != nullptr && family != nullptr && server == FindServer(family->typeId);
+}
+
+void CRouteMapView::GotoHome()
+{
+    if (!m_map->GoHome())
+        ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
+}
+
+void CRouteMapView::GotoPosition()
+{
+    if (::GotoPosition(this, *m_map, m_profile) == GotoPositionResult::NotCovered)
+        ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
+}
+
+void CRouteMapView::GotoSelectedMap()
+{
+    if (m_map->GetToolMode() == CMapView::ModeMapSelect)
+        ActivateSheetline(m_map->GetHighlightedSheetline());
+}
+
+void CRouteMapView::SetHomeAt(const Point* point)
+{
+    ::SetHomeAt(this, *m_map, m_document, point);
+}
+
+void CRouteMapView::ToggleMapLock()
+{
+    if (auto* lock = CurrentCapability<IMapLockToggle>()) {
+        // Written into the settings record in place: saved with it at exit.
+        lock->ToggleLock(m_document.GetSettingsForUpdate());
+        m_map->update();
+        emit paneTextChanged();
     }
-    switch (id) {
-    case CmdId::MapDrawWaypoint:
-    case CmdId::MapDrawRoute:
-    case CmdId::MapDrawTrack:
-        radio(mode == CMapView::ModeStencil && m_map->GetStencil() != nullptr &&
-              m_map->GetStencil()->GetCommandId() == static_cast<int>(id));
-        return true;
-    case CmdId::MapModeSelect: radio(mode == CMapView::ModeSelect || mode == CMapView::ModeRectSelect); return true;
-    case CmdId::MapModeMove: radio(mode == CMapView::ModeMove); return true;
-    case CmdId::MapModeZoom: radio(mode == CMapView::ModeZoom); return true;
-    case CmdId::MapModeMapSelect: radio(mode == CMapView::ModeMapSelect); return true;
-    case CmdId::MapModeErase: radio(mode == CMapView::ModeErase); return true;
-    case CmdId::MapModeInsert: radio(mode == CMapView::ModeInsert || mode == CMapView::ModeInsertDrag); return true;
-    case CmdId::MapModeSplit: radio(mode == CMapView::ModeSplit); return true;
-    case CmdId::MapModeLink: radio(mode == CMapView::ModeLink || mode == CMapView::ModeLinkDrag); return true;
-    case CmdId::MapModeSync: radio(mode == CMapView::ModeSync); return true;
-    case CmdId::MapModeBranch: radio(mode == CMapView::ModeBranch || mode == CMapView::ModeBranchDrag); return true;
-    case CmdId::MapZoomIn: state.enabled = zoom != 0.0 && zoom > server->GetMinZoomFactor(); return true;
-    case CmdId::MapZoomOut: state.enabled = zoom != 0.0 && zoom < server->GetMaxZoomFactor(); return true;
-    case CmdId::MapZoom100: state.enabled = zoom != 0.0 && zoom != 1.0; return true;
-    case CmdId::MapScaleIn: state.enabled = server->GetNextScale(server->GetScale(), false, &next); return true;
-    case CmdId::MapScaleOut: state.enabled = server->GetNextScale(server->GetScale(), true, &next); return true;
-    case CmdId::MapGotoHome: state.enabled = m_map->IsHomePositionValid(); return true;
-    case CmdId::MapGotoPosition:
-    case CmdId::MapSetHome:
-    case CmdId::MapRefresh: state.enabled = true; return true;
-    case CmdId::MapInfo: {
-        const MapServerFamily* family = CurrentFamily();
-        state.enabled = family != nullptr && family->mapInfo;
-        return true;
+}
+
+void CRouteMapView::UpdateMapLock(DocCommandState& state) const
+{
+    const auto* lock = CurrentCapability<IMapLevelLock>();
+    state.enabled = lock != nullptr && CurrentCapability<IMapLockToggle>() != nullptr;
+    state.checked = state.enabled && lock->IsLevelLocked();
+}
+
+void CRouteMapView::RefreshMap()
+{
+    m_map->GetMapServer()->Refresh();
+    m_map->update();
+}
+
+void CRouteMapView::ShowMapInfo()
+{
+    CDlgInfo dialog(this, L"MapInfo", FormatMapInfo(), &m_profile, L"Appearance\\DlgGarminMapInfo");
+    dialog.SetTextFont(L"Courier New", 10);
+    dialog.exec();
+}
+
+bool CRouteMapView::HasMapInfo() const
+{
+    const MapServerFamily* family = CurrentFamily();
+    return family != nullptr && family->mapInfo;
+}
+
+void CRouteMapView::ShowMapItemInfo()
+{
+    // From the context menu at its point only; from the menu under the mouse.
+    Point p;
+    if (m_contextMenuOpen) {
+        if (const Point* at = ContextMenuPoint())
+            ShowGarminItemInfo(at);
+    } else if (m_map->GetCursorClientPos(&p)) {
+        ShowGarminItemInfo(&p);
     }
-    case CmdId::ToolsMapItemInfo: {
-        Point p;
-        const auto* info = CurrentCapability<IMapItemInfo>();
-        state.enabled = info != nullptr && info->HasItemInfo() &&
-                        (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
-        return true;
+}
+
+bool CRouteMapView::CanShowMapItemInfo() const
+{
+    Point p;
+    const auto* info = CurrentCapability<IMapItemInfo>();
+    return info != nullptr && info->HasItemInfo() &&
+           (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
+}
+
+void CRouteMapView::ToggleSubdivisions()
+{
+    if (auto* subdivisions = CurrentCapability<IMapSubdivisions>()) {
+        subdivisions->ShowSubdivisions(!subdivisions->GetShowSubdivisions(),
+                                       L"Subdivision hot area.\nDrag top-left corner of subdivision inside to "
+                                       L"show content.");
+        m_map->update();
     }
-    case CmdId::MapRasterExplorer: state.enabled = SheetCatalogue(m_servers) != nullptr; return true;
-    case CmdId::MapNextMap:
-    case CmdId::MapPrevMap:
-    {
-        auto* step = CurrentCapability<IMapSheetStep>();
-        state.enabled = step != nullptr && step->StepSheet(nullptr, id == CmdId::MapNextMap, true);
-        return true;
-    }
-    case CmdId::MapGotoSelectedMap:
-        state.enabled = mode == CMapView::ModeMapSelect && m_map->GetHighlightedSheetline() != nullptr;
-        return true;
-    case CmdId::MapLock: {
-        const auto* lock = CurrentCapability<IMapLevelLock>();
-        state.enabled = lock != nullptr && CurrentCapability<IMapLockToggle>() != nullptr;
-        state.checked = state.enabled && lock->IsLevelLocked();
-        return true;
-    }
-    case CmdId::ToolsShowSubdivisions: {
-        const auto* subdivisions = CurrentCapability<IMapSubdivisions>();
-        state.enabled = subdivisions != nullptr;
-        state.checked = state.enabled && subdivisions->GetShowSubdivisions();
-        return true;
-    }
-    case CmdId::ViewMapScale:
-        state.enabled = true;
-        state.checked = m_document.GetSettings().ScaleBarEnable;
-        return true;
-    case CmdId::EditCopyCoordinatesBox:
-    case CmdId::EditCopyMapSnapshot:
-    // Always there while the map is: the centre is copied when the point is not a position.
-    case CmdId::EditCopyCoordinates:
-    case CmdId::EditCopyCoordinatesAtCursor:
-    case CmdId::BookmarkToggle: state.enabled = true; return true;
-    case CmdId::BookmarkPrevious:
-    case CmdId::BookmarkNext:
-    case CmdId::BookmarkClear: state.enabled = !m_bookmarks.empty(); return true;
-    case CmdId::BookmarkPreviousInMap:
-    case CmdId::BookmarkNextInMap: state.enabled = HasBookmarkInCurrentMap(); return true;
-    default: return OnEditingUpdateCmdUI(id, state) || CFrameView::OnUpdateCmdUI(id, state);
-    }
+}
+
+void CRouteMapView::ToggleScaleBar()
+{
+    AppSettings settings = m_document.GetSettings();
+    settings.ScaleBarEnable = !settings.ScaleBarEnable;
+    m_document.ApplySettings(settings);
+}
+
+void CRouteMapView::CopyCoordinatesAtCursor()
+{
+    Point p;
+    CopyCoordinatesAt(m_map->GetCursorClientPos(&p) ? &p : nullptr);
 }

@@ -157,183 +157,73 @@ bool CRouteMapView::GetTrackToMerge(MetaItem& track) const
     return track.kind == MetaItemKind::Track && track.GetChildCount() > 1;
 }
 
-bool CRouteMapView::OnEditingUpdateCmdUI(unsigned id, DocCommandState& state) const
+bool CRouteMapView::IsWaySelected(bool withSegments) const
 {
     const std::vector<CMapItem*> selected = SelectedItems();
-    const bool drawing = m_map->IsDrawingRunning();
-    const bool anyWay = std::any_of(selected.begin(), selected.end(),
-                                    [](const CMapItem* item) { return IsWay(item->GetMetaItem().kind); });
-    const bool anyWayOrSegment = std::any_of(selected.begin(), selected.end(), [](const CMapItem* item) {
+    return std::any_of(selected.begin(), selected.end(), [withSegments](const CMapItem* item) {
         const MetaItemKind kind = item->GetMetaItem().kind;
-        return IsWay(kind) || kind == MetaItemKind::TrackSegment;
+        return IsWay(kind) || (withSegments && kind == MetaItemKind::TrackSegment);
     });
-    MetaItem list;
-    IndexSet children;
-    switch (id) {
-    case CmdId::EditCopy:
-    case CmdId::EditCut:
-    case CmdId::EditDelete: state.enabled = IsFree() && !selected.empty(); return true;
-    case CmdId::EditPaste:
-        // Segments alone have no place in the project.
-        state.enabled = IsFree() && (ClipboardOffers(m_document, ClipboardFormat::Project) ||
-                                     ClipboardOffers(m_document, ClipboardFormat::Waypoints) ||
-                                     ClipboardOffers(m_document, ClipboardFormat::Tracks) ||
-                                     ClipboardOffers(m_document, ClipboardFormat::Routes));
-        return true;
-    case CmdId::EditSelectAll: state.enabled = IsFree() && !m_map->GetItems().empty(); return true;
-    case CmdId::EditOpenLink:
-        state.enabled = selected.size() == 1 && selected.front()->GetLink(nullptr);
-        return true;
-    case CmdId::EditUndo:
-    case CmdId::EditRedo:
-        if (!drawing)
-            return false; // the document decides
-        state.enabled = false;
-        return true;
-    case CmdId::ProjectInvert: state.enabled = !drawing && anyWay; return true;
-    case CmdId::ProjectStraighten:
-    case CmdId::ProjectSimplify:
-    case CmdId::ProjectSplit: state.enabled = !drawing && anyWay; return true;
-    case CmdId::ProjectShowExclusively:
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectTimestampCorrection: state.enabled = !drawing && !selected.empty(); return true;
-    case CmdId::ProjectObtainElevation:
-        state.enabled = !drawing && m_document.HasElevationSource(false) && !selected.empty();
-        return true;
-    case CmdId::ProjectSmoothElevation: state.enabled = !drawing && anyWayOrSegment; return true;
-    case CmdId::ProjectConvertToRoute:
-    case CmdId::ProjectCopyToRoute:
-        state.enabled = !drawing && GetConvertSource(true, list, children);
-        return true;
-    case CmdId::ProjectConvertToTrack:
-    case CmdId::ProjectCopyToTrack:
-        state.enabled = !drawing && GetConvertSource(false, list, children);
-        return true;
-    case CmdId::ProjectMergeTrackSegments: state.enabled = !drawing && GetTrackToMerge(list); return true;
-    case CmdId::ProjectRouting:
-        state.enabled = !drawing && selected.size() == 1 && selected.front()->GetMetaItem().kind != MetaItemKind::Point;
-        return true;
-    // Their dialogs (the property and tool dialogs, the wizards) or their
-    // operations (routing, the device) are still to come.
-    case CmdId::EditProperties:
-    case CmdId::ProjectPointRenaming:
-    case CmdId::ProjectCreateMilestones:
-    case CmdId::ProjectCourseWizard:
-    case CmdId::ProjectTimePlanner:
-    case CmdId::DeviceSendWaypoint:
-    case CmdId::DeviceSendRoute:
-    case CmdId::DeviceSendTrack: state.enabled = false; return true;
-    default: return false;
-    }
 }
 
-bool CRouteMapView::OnEditingCmdMsg(unsigned id)
+bool CRouteMapView::IsOneWaySelected() const
 {
-    DocCommandState state;
-    if (!OnEditingUpdateCmdUI(id, state))
-        return false;
-    // A command whose rule does not hold (a shortcut typed anyway) does nothing.
-    if (!state.enabled)
-        return true;
-    switch (id) {
-    case CmdId::EditCopy: m_map->CopySelectedItems(); break;
-    case CmdId::EditCut: m_map->DeleteSelectedItems(true); break;
-    case CmdId::EditDelete: m_map->DeleteSelectedItems(false); break;
-    case CmdId::EditPaste: m_document.Paste(MetaItem::Project(&m_document.GetProject()), -1); break;
-    case CmdId::EditOpenLink: m_map->OpenSelectedItemLink(); break;
-    case CmdId::EditSelectAll: {
-        // The document is not told: the other views keep their selection.
-        bool added = false;
-        for (CMapItem* item : std::vector<CMapItem*>(m_map->GetItems())) {
-            if (!item->IsSelected()) {
-                m_map->ToggleItemSelectionQuiet(item);
-                added = true;
-            }
+    const std::vector<CMapItem*> selected = SelectedItems();
+    return selected.size() == 1 && selected.front()->GetMetaItem().kind != MetaItemKind::Point;
+}
+
+bool CRouteMapView::CanPaste() const
+{
+    // Segments alone have no place in the project.
+    return ClipboardOffers(m_document, ClipboardFormat::Project) ||
+           ClipboardOffers(m_document, ClipboardFormat::Waypoints) ||
+           ClipboardOffers(m_document, ClipboardFormat::Tracks) || ClipboardOffers(m_document, ClipboardFormat::Routes);
+}
+
+void CRouteMapView::SelectAllItems()
+{
+    bool added = false;
+    for (CMapItem* item : std::vector<CMapItem*>(m_map->GetItems())) {
+        if (!item->IsSelected()) {
+            m_map->ToggleItemSelectionQuiet(item);
+            added = true;
         }
-        if (added)
-            m_map->update();
-        break;
     }
-    case CmdId::ProjectRouting: {
-        const std::vector<CMapItem*> selected = SelectedItems();
-        if (selected.size() == 1)
-            m_document.RouteSegments(selected.front()->GetMetaItem());
-        break;
-    }
-    case CmdId::ProjectInvert: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysIndexZero);
-        if (!list.empty())
-            m_document.InvertOrderMulti(list);
-        break;
-    }
-    case CmdId::ProjectShowExclusively: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::AllIndexZero);
-        if (!list.empty())
-            m_document.ShowExclusively(list);
-        break;
-    }
-    case CmdId::ProjectStraighten: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysWhole);
-        if (!list.empty())
-            m_document.StraightenMulti(list);
-        break;
-    }
-    case CmdId::ProjectClearElevation:
-    case CmdId::ProjectObtainElevation:
-    case CmdId::ProjectTimestampCorrection: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::PointsByParentWaysWhole);
-        if (list.empty())
-            break;
-        if (id == CmdId::ProjectClearElevation)
-            m_document.ClearElevationMulti(list);
-        else if (id == CmdId::ProjectObtainElevation)
-            m_document.ObtainElevationMulti(list);
-        else
-            m_document.CorrectTimestamps(list);
-        break;
-    }
-    case CmdId::ProjectSmoothElevation: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysAndSegmentsWhole);
-        if (!list.empty())
-            m_document.SmoothElevation(list);
-        break;
-    }
-    case CmdId::ProjectSimplify:
-    case CmdId::ProjectSplit: {
-        const ItemPointSelections list = MakeSelectionList(SelectedItems(), SelectionRule::WaysByParent);
-        if (list.empty())
-            break;
-        if (id == CmdId::ProjectSimplify)
-            m_document.SimplifyByMaxPoints(list);
-        else
-            m_document.SplitByMaxPoints(list);
-        break;
-    }
-    case CmdId::ProjectConvertToRoute:
-    case CmdId::ProjectCopyToRoute:
-    case CmdId::ProjectConvertToTrack:
-    case CmdId::ProjectCopyToTrack: {
-        const bool toRoute = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectCopyToRoute;
-        const bool remove = id == CmdId::ProjectConvertToRoute || id == CmdId::ProjectConvertToTrack;
-        MetaItem list;
-        IndexSet children;
-        if (!GetConvertSource(toRoute, list, children))
-            break;
-        if (toRoute)
-            m_document.ConvertToRoutes(list, children, remove);
-        else
-            m_document.ConvertToTracks(list, children, remove);
-        break;
-    }
-    case CmdId::ProjectMergeTrackSegments: {
-        MetaItem track;
-        if (GetTrackToMerge(track))
-            m_document.MergeItems(track, IndexSet::FromRange(0, track.GetChildCount()));
-        break;
-    }
-    default: break;
-    }
-    return true;
+    if (added)
+        m_map->update();
+}
+
+void CRouteMapView::ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&))
+{
+    const ItemPointSelections list = MakeSelectionList(SelectedItems(), rule);
+    if (!list.empty())
+        (m_document.*operation)(list);
+}
+
+void CRouteMapView::RouteSelectedItem()
+{
+    const std::vector<CMapItem*> selected = SelectedItems();
+    if (selected.size() == 1)
+        m_document.RouteSegments(selected.front()->GetMetaItem());
+}
+
+void CRouteMapView::ConvertSelection(bool toRoute, bool remove)
+{
+    MetaItem list;
+    IndexSet children;
+    if (!GetConvertSource(toRoute, list, children))
+        return;
+    if (toRoute)
+        m_document.ConvertToRoutes(list, children, remove);
+    else
+        m_document.ConvertToTracks(list, children, remove);
+}
+
+void CRouteMapView::MergeSelectedTrack()
+{
+    MetaItem track;
+    if (GetTrackToMerge(track))
+        m_document.MergeItems(track, IndexSet::FromRange(0, track.GetChildCount()));
 }
 
 // --- Context menu -----------------------------------------------------------------------

@@ -215,6 +215,56 @@ TEST_F(MapCommands, GotoHomeNeedsAHomeTheMapCovers)
               L"Current map doesn't cover the wanted position.\nUnlock map to include all available maps.");
 }
 
+// A map command runs whatever its menu entry shows (the status pane asks for
+// Map Info so); a command on the selection does nothing while its entry is
+// disabled; Undo and Redo, and the entry of a map family the program lacks,
+// are left to the next receiver.
+TEST_F(MapCommands, DisabledCommandsRunOrPassOnAsTheyAlwaysDid)
+{
+    Map().SetHomePosition(1e25, 1e25); // unset
+    ASSERT_FALSE(State(CmdId::MapGotoHome).enabled);
+    EXPECT_TRUE(view->OnCmdMsg(CmdId::MapGotoHome));
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0], L"Available maps don't cover the wanted position.");
+
+    // Only the world and the Garmin families are registered in these tests.
+    for (const unsigned id : {CmdId::MapRasterMaps, CmdId::EditUndo, CmdId::EditRedo}) {
+        DocCommandState state;
+        EXPECT_FALSE(view->OnUpdateCmdUI(id, state)) << id;
+        EXPECT_FALSE(view->OnCmdMsg(id)) << id;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenGpx(R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<trk><name>T</name><trkseg><trkpt lat="-10" lon="-10"/><trkpt lat="-12" lon="-12"/></trkseg></trk>
+</gpx>
+)"));
+    CMapItem* trackItem = view->FindMapItem(MetaItem::OfTrack(doc->GetProject().tracks[0]));
+    ASSERT_NE(trackItem, nullptr);
+    Map().ToggleItemSelection(trackItem);
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+    QTest::mouseClick(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 200));
+    ASSERT_TRUE(Map().IsDrawingRunning());
+    ASSERT_EQ(view->SelectedItems().size(), 1u);
+    const std::vector<std::wstring> undoNames = UndoNames();
+
+    // While the drawing runs the view answers them, disabled, and runs nothing.
+    for (const unsigned id : {CmdId::EditUndo, CmdId::EditRedo, CmdId::ProjectInvert, CmdId::EditDelete}) {
+        DocCommandState state;
+        ASSERT_TRUE(view->OnUpdateCmdUI(id, state)) << id;
+        EXPECT_FALSE(state.enabled) << id;
+        EXPECT_TRUE(view->OnCmdMsg(id)) << id;
+    }
+    EXPECT_EQ(UndoNames(), undoNames);
+    EXPECT_EQ(doc->GetProject().tracks.size(), 1u);
+
+    Map().StopDrawing();
+    EXPECT_TRUE(State(CmdId::ProjectInvert).enabled);
+    EXPECT_TRUE(view->OnCmdMsg(CmdId::ProjectInvert));
+    EXPECT_EQ(UndoNames().size(), undoNames.size() + 1);
+}
+
 TEST_F(MapCommands, BookmarkAndScaleBarCommands)
 {
     EXPECT_TRUE(State(CmdId::BookmarkToggle).enabled);
