@@ -47,7 +47,8 @@ FOLDERS = {
     "app/settings": "the settings record and what it names (world projections, map configurations)",
     "app/core": "undo commands and their processor, update hints and their broadcast, edit commands",
     "app/commands": "command ids, command table, menus, shortcuts, menu catalogue",
-    "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates): headers",
+    "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates) and "
+                  "the dialog interfaces of its features: headers",
     "filters/*": "the filter interface, device traits and time texts (filters/core); one folder per format "
                  "family: gpx, tcx, nmea, overlay, photo",
     "fit/*": "FIT profile (generated tables), codec, messages, decoder, encoder, filter",
@@ -197,9 +198,11 @@ EDGE_TABLE = [
         ("help/*", "controls/qt"),
         ("app/qt", "controls/qt"),
     ]),
-    ("The document's user interface opens the property dialogs and tour tools for the document, which "
-     "asks for them through IDocUi hooks and knows no window.", [
+    ("The document's user interface opens the dialogs of the document's features, which asks for them "
+     "through the dialog interfaces of app/docapi and knows no window: one class per feature, each "
+     "including only its own dialogs.", [
         ("app/qt", "dialogs/*"),
+        ("app/qt", "prefs/pages"),
     ]),
     ("The preference pages are pages of the tree sheet and share its page base; the sheet knows pages "
      "only through that base.", [
