@@ -58,7 +58,13 @@ PLACES = """\
   `mapview/widget/tools/MapToolTable.cpp`; what it draws while it works is a stencil
   (`mapview/core/MapStencil.h`).
 - A dialog or window: `dialogs/`, `prefs/` or `help/`, built on `controls/qt` and the document
-  interfaces of `app/docapi`.
+  interfaces of `app/docapi`. When the document opens it, it is one function of its feature's
+  dialog interface in `app/docapi` (`ItemDialogs.h`, `ToolDialogs.h`, `MapDialogs.h`, ...; the
+  interface's own body answers as if there were no dialog) and one function of that feature's
+  class in `app/qt` (`QtItemDialogs`, ...), which includes only its feature's dialogs. A new
+  feature's dialogs are a new interface, a new class in `app/qt` and one `DocDialogs::Provide` in
+  `app/shell`; `IDocUi` keeps the general services (messages, prompts, progress) and gets no
+  dialog.
 - Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
   of the folder they serve.
 

@@ -76,8 +76,6 @@ public:
     void AddToRecentFileList(const std::wstring&) override {}
     void ApplyShortcuts(const ShortcutTable&) override {}
     void SwitchVisualStyles(bool) override {}
-    bool HasMapImportWindow() override { return false; }
-    void ShowMapImportWindow() override {}
     IDocClipboard* GetClipboard() override { return &clipboard; }
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/MapDialogs.h"
+#include "app/docapi/UndoDialogs.h"
 #include "app/core/ExView.h"
 #include "app/profile/Profile.h"
 #include "geo/base/ProgramInfo.h"
@@ -100,10 +102,10 @@ bool CAppDoc::SaveModified()
 
 bool CAppDoc::CanCloseFrame()
 {
-    if (m_mapUpdateRunning && m_ui.HasMapImportWindow()) {
+    if (m_mapUpdateRunning && m_dialogs.Get<IMapDialogs>().HasMapImportWindow()) {
         m_ui.ShowMessage(L"Map update is in progress.", GetApplicationName(), MessageIcon::Warning,
                          MessageButtons::Ok);
-        m_ui.ShowMapImportWindow();
+        m_dialogs.Get<IMapDialogs>().ShowMapImportWindow();
         return false;
     }
     return SaveModified();
@@ -228,7 +230,7 @@ void CAppDoc::OnEditRedo() { m_cmdProcessor.Redo(); }
 
 bool CAppDoc::ShowCmdListDropDown(unsigned id, int x, int y)
 {
-    return m_ui.ShowCmdList(m_cmdProcessor, id == CmdId::EditUndo, x, y);
+    return m_dialogs.Get<IUndoDialogs>().ShowCmdList(m_cmdProcessor, id == CmdId::EditUndo, x, y);
 }
 
 bool CAppDoc::OnCommand(unsigned id)

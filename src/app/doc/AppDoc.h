@@ -12,6 +12,7 @@
 //   Profile profile; SetupProfile(...);
 //   QtDocUi ui(profile);                       // or a test fake
 //   CAppDoc doc(profile, ui);                  // reads the settings, registers the filters
+//   doc.GetDialogs().Provide<IItemDialogs>(&itemDialogs);   // each feature's dialogs
 //   ui.SetDocument(&doc); ui.SetMainWindow(&frame);
 //   doc.OnNewDocument();                       // shell command "new", or:
 //   doc.OpenDocumentFile(path);                // shell command "open": the file named on the command line
@@ -32,6 +33,7 @@
 #include "app/settings/MapListController.h"
 #include "app/core/CmdProcessor.h"
 #include "app/docapi/DocCtrl.h"
+#include "app/docapi/DocDialogs.h"
 #include "app/docapi/DocView.h"
 #include "app/docapi/ElevationSource.h"
 #include "app/docapi/MapUpdate.h"
@@ -178,7 +180,7 @@ public:
 
     // --- preferences and Garmin map configurations ----------------------------
 
-    // Runs the "Preferences" sheet (IDocUi::EditPreferences) on a copy of the
+    // Runs the "Preferences" sheet (IPrefsDialogs::EditPreferences) on a copy of the
     // settings, opening at startPage (negative: the page remembered in
     // "ActivePropPageIndex"). On OK the main window is repainted and the copy,
     // with the index of the page active at closing, is applied as a whole;
@@ -332,7 +334,7 @@ public:
 
     // --- point renaming --------------------------------------------------------------
 
-    // Asks for a renaming scheme (IDocUi::PromptPointRenaming) and renames the
+    // Asks for a renaming scheme (IToolDialogs::PromptPointRenaming) and renames the
     // points below the item, or the selected points, as one step "Rename
     // points". False when cancelled or when the command fails.
     virtual bool RenamePoints(const MetaItem& item);
@@ -429,6 +431,10 @@ public:
     bool IsFilterPicked() const { return m_filterPicked; }
     Profile& GetProfile() const { return m_profile; }
     IDocUi& GetUi() const { return m_ui; }
+    // The dialogs of the features, by their interfaces: the shell provides
+    // them once, the document and its views ask for them
+    // (GetDialogs().Get<IMapDialogs>()).
+    DocDialogs& GetDialogs() { return m_dialogs; }
 
 private:
     // Empties the project and forgets the current module.
@@ -451,6 +457,7 @@ private:
     // Members in the order of their construction.
     Profile& m_profile;
     IDocUi& m_ui;
+    DocDialogs m_dialogs;
     UpdateBroadcaster m_broadcaster;
     CmdProcessor m_cmdProcessor;
     ProjectContent m_project;

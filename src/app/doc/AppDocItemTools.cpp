@@ -7,6 +7,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/core/CmdStructural.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/ItemDialogs.h"
+#include "app/docapi/ToolDialogs.h"
 #include "app/doc/PointLink.h"
 #include "geo/model/Route.h"
 #include "geo/model/Track.h"
@@ -27,12 +29,13 @@ bool CAppDoc::EditItemProperties(const MetaItem& item)
 {
     if (!item.IsInProject(m_project))
         return false;
+    IItemDialogs& dialogs = m_dialogs.Get<IItemDialogs>();
     bool changed = false;
     switch (item.kind) {
     case MetaItemKind::Project: {
         auto copy = std::make_unique<ProjectContent>();
         copy->CopyHeader(m_project);
-        if (!m_ui.EditProjectProperties(ItemCaption::EditProject, *copy, changed) || !changed)
+        if (!dialogs.EditProjectProperties(ItemCaption::EditProject, *copy, changed) || !changed)
             return false;
         return SetProjectProperties(&m_project, std::move(copy), 1);
     }
@@ -42,7 +45,7 @@ bool CAppDoc::EditItemProperties(const MetaItem& item)
         if (!item.GetParent(m_project, parent, index))
             return false;
         auto copy = std::make_unique<Route>(*item.GetRoute());
-        if (!m_ui.EditRouteProperties(ItemCaption::EditRoute, *copy, changed) || !changed)
+        if (!dialogs.EditRouteProperties(ItemCaption::EditRoute, *copy, changed) || !changed)
             return false;
         SmartArray<Route> edited;
         edited.Append(std::move(copy));
@@ -54,7 +57,7 @@ bool CAppDoc::EditItemProperties(const MetaItem& item)
         if (!item.GetParent(m_project, parent, index))
             return false;
         auto copy = std::make_unique<Track>(*item.GetTrack());
-        if (!m_ui.EditTrackProperties(ItemCaption::EditTrack, *copy, changed) || !changed)
+        if (!dialogs.EditTrackProperties(ItemCaption::EditTrack, *copy, changed) || !changed)
             return false;
         SmartArray<Track> edited;
         edited.Append(std::move(copy));
@@ -74,7 +77,7 @@ bool CAppDoc::EditItemProperties(const MetaItem& item)
         options.latFormat = m_settings.UnitsLatFormat;
         options.lonFormat = m_settings.UnitsLonFormat;
         unsigned changedFields = 0;
-        if (!m_ui.EditPointProperties(ItemCaption::EditWaypoint, *copy, options, changedFields) ||
+        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, *copy, options, changedFields) ||
             (changedFields & 0xFFF) == 0)
             return false;
         Wpts edited;
@@ -90,6 +93,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
 {
     if (!target.IsInProject(m_project))
         return false;
+    IItemDialogs& dialogs = m_dialogs.Get<IItemDialogs>();
     PointDialogOptions options;
     options.systemOfMeasurement = m_settings.SystemOfMeasurement;
     options.latFormat = m_settings.UnitsLatFormat;
@@ -104,7 +108,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
         MakeUniqueWaypointName(name);
         point->name = std::move(name);
         options.fieldSet = PointDialogOptions::WaypointFields;
-        if (!m_ui.EditPointProperties(ItemCaption::NewWaypoint, *point, options, changedFields))
+        if (!dialogs.EditPointProperties(ItemCaption::NewWaypoint, *point, options, changedFields))
             return false;
         source.Append(std::move(point));
         return InsertItems(target, MetaItem::WaypointList(&source), index);
@@ -113,7 +117,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
         SmartArray<Route> source;
         auto route = std::make_unique<Route>();
         MakeUniqueRouteName(route->name);
-        if (!m_ui.EditRouteProperties(ItemCaption::NewRoute, *route, changed))
+        if (!dialogs.EditRouteProperties(ItemCaption::NewRoute, *route, changed))
             return false;
         source.Append(std::move(route));
         return InsertItems(target, MetaItem::RouteList(&source), index);
@@ -125,7 +129,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
         MakeUniquePointName(*target.GetRoute(), name);
         point->name = std::move(name);
         options.fieldSet = PointDialogOptions::RoutePointFields;
-        if (!m_ui.EditPointProperties(ItemCaption::NewRoutePoint, *point, options, changedFields))
+        if (!dialogs.EditPointProperties(ItemCaption::NewRoutePoint, *point, options, changedFields))
             return false;
         source.Append(std::move(point));
         return InsertItems(target, MetaItem::OfRoute(&source), index);
@@ -135,7 +139,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
         auto track = std::make_unique<Track>();
         track->Append(std::make_unique<TrkSeg>());
         MakeUniqueTrackName(track->name);
-        if (!m_ui.EditTrackProperties(ItemCaption::NewTrack, *track, changed))
+        if (!dialogs.EditTrackProperties(ItemCaption::NewTrack, *track, changed))
             return false;
         source.Append(std::move(track));
         return InsertItems(target, MetaItem::TrackList(&source), index);
@@ -150,7 +154,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
             auto segment = std::make_unique<TrkSeg>();
             auto point = std::make_unique<Waypoint>();
             options.fieldSet = PointDialogOptions::TrackPointFields;
-            if (!m_ui.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
+            if (!dialogs.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
                 return false;
             segment->Append(std::move(point));
             source.Append(std::move(segment));
@@ -164,7 +168,7 @@ bool CAppDoc::InsertNewItem(const MetaItem& target, std::int64_t index)
         TrkSeg source;
         auto point = std::make_unique<Waypoint>();
         options.fieldSet = PointDialogOptions::TrackPointFields;
-        if (!m_ui.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
+        if (!dialogs.EditPointProperties(ItemCaption::NewTrackPoint, *point, options, changedFields))
             return false;
         source.Append(std::move(point));
         return InsertItems(target, MetaItem::TrackSegment(&source, target.parent), index);
@@ -236,7 +240,8 @@ bool CAppDoc::EditPointsProperties(const ItemPointSelections& selection)
     options.fieldSet = multi ? (fields | PointDialogOptions::MultiEdit) : PointListFields(first->item);
     const unsigned caption = multi ? ItemCaption::EditMultiplePoints : PointListCaption(first->item);
     unsigned changed = 0;
-    if (!m_ui.EditPointProperties(caption, merged, options, changed) || (changed & 0xFFF) == 0)
+    if (!m_dialogs.Get<IItemDialogs>().EditPointProperties(caption, merged, options, changed) ||
+        (changed & 0xFFF) == 0)
         return false;
     // One point takes every field the dialog offered; several only the
     // ticked ones.
@@ -249,7 +254,7 @@ std::size_t CAppDoc::CreateMilestones(const MetaItem& item)
     if (!IsWay(item) || !item.IsInProject(m_project))
         return 0;
     Wpts created;
-    if (!m_ui.PromptMilestones(item, created) || created.GetCount() == 0)
+    if (!m_dialogs.Get<IToolDialogs>().PromptMilestones(item, created) || created.GetCount() == 0)
         return 0;
     Run(std::make_unique<CmdInsertItems>(CommandName(CmdId::ProjectCreateMilestones), this,
                                          MetaItem::WaypointList(&m_project.waypoints), MetaItem::WaypointList(&created),
@@ -270,12 +275,12 @@ bool CAppDoc::RunCourseWizard(const MetaItem& item)
 {
     if (!IsWay(item) || !item.IsInProject(m_project))
         return false;
-    return m_ui.RunCourseWizard(item);
+    return m_dialogs.Get<IToolDialogs>().RunCourseWizard(item);
 }
 
 bool CAppDoc::RunOsmXmlWizard(const MetaItem& item)
 {
     if (!item.IsInProject(m_project))
         return false;
-    return m_ui.RunOsmXmlWizard(item);
+    return m_dialogs.Get<IToolDialogs>().RunOsmXmlWizard(item);
 }

@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/ToolDialogs.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/base/NumberText.h"
 #include "geo/base/ProgramInfo.h"
@@ -34,7 +35,7 @@ std::wstring FirstLines(const std::wstring& text, unsigned count)
 
 } // namespace
 
-void CAppDoc::OnToolsGeoCalculator() { m_ui.ShowGeoCalculator(); }
+void CAppDoc::OnToolsGeoCalculator() { m_dialogs.Get<IToolDialogs>().ShowGeoCalculator(); }
 
 void CAppDoc::OnMapReload() { UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr); }
 

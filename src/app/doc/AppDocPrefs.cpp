@@ -4,6 +4,8 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/MapDialogs.h"
+#include "app/docapi/PrefsDialogs.h"
 #include "garmin/img/GarminImgFile.h"
 #include "platform/core/PathBytes.h"
 
@@ -51,7 +53,8 @@ void CAppDoc::ShowPreferences(int startPage)
     AppSettings copy;
     copy = m_settings;
     int activePage = copy.ActivePropPageIndex;
-    const bool ok = m_ui.EditPreferences(copy, startPage >= 0 ? startPage : copy.ActivePropPageIndex, activePage);
+    const bool ok = m_dialogs.Get<IPrefsDialogs>().EditPreferences(
+        copy, startPage >= 0 ? startPage : copy.ActivePropPageIndex, activePage);
     copy.ActivePropPageIndex = activePage;
     if (!ok)
         return;
@@ -70,7 +73,8 @@ void CAppDoc::ShowMapListDropDown(unsigned id, int x, int y)
     if (m_mapListOpen)
         return;
     m_mapListOpen = true;
-    m_mapListOpen = m_ui.ShowMapListDropDown(id, x, y, *this, [this] { m_mapListOpen = false; });
+    m_mapListOpen =
+        m_dialogs.Get<IMapDialogs>().ShowMapListDropDown(id, x, y, *this, [this] { m_mapListOpen = false; });
 }
 
 bool CAppDoc::ApplyMapConfig(const GarminMapConfig* config)

@@ -4,6 +4,7 @@
 
 #include "app/core/CmdRenamePoints.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/ToolDialogs.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ bool CAppDoc::RenamePoints(const MetaItem& item)
     if (!item.IsInProject(m_project))
         return false;
     RenamingScheme scheme;
-    if (!m_ui.PromptPointRenaming(&item, nullptr, scheme))
+    if (!m_dialogs.Get<IToolDialogs>().PromptPointRenaming(&item, nullptr, scheme))
         return false;
     return ExecuteCmd(std::make_unique<CmdRenamePoints>(RenameCommandName, this, item, scheme));
 }
@@ -32,7 +33,7 @@ bool CAppDoc::RenameSelectedPoints(const ItemPointSelections& selection)
     if (!AllInProject(selection, m_project))
         return false;
     RenamingScheme scheme;
-    if (!m_ui.PromptPointRenaming(nullptr, &selection, scheme))
+    if (!m_dialogs.Get<IToolDialogs>().PromptPointRenaming(nullptr, &selection, scheme))
         return false;
     return ExecuteCmd(std::make_unique<CmdRenamePoints>(RenameCommandName, this, selection, scheme));
 }

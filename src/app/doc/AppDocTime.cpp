@@ -9,6 +9,7 @@
 #include "app/core/CmdTimePlanner.h"
 #include "app/core/CmdTimeStampOffset.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/ToolDialogs.h"
 
 #include <boost/regex.hpp>
 
@@ -75,7 +76,7 @@ bool CAppDoc::RunTimePlanner(const MetaItem& target)
     if ((target.kind != MetaItemKind::Route && target.kind != MetaItemKind::Track) || !target.IsInProject(m_project))
         return false;
     TimePlannerAnswer answer;
-    if (!m_ui.PromptTimePlanner(target, answer))
+    if (!m_dialogs.Get<IToolDialogs>().PromptTimePlanner(target, answer))
         return false;
     auto macro = std::make_unique<CmdMacro>(CommandName(CmdId::ProjectTimePlanner));
     if (answer.obtainElevations) {

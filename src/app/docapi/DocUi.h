@@ -1,8 +1,5 @@
 #pragma once
 
-#include "app/docapi/RenamingScheme.h"
-#include "app/docapi/ToolDialogs.h"
-#include "geo/model/MetaItem.h"
 #include "platform/core/MessageKinds.h"
 
 #include <cstdint>
@@ -10,17 +7,8 @@
 #include <memory>
 #include <string>
 
-class CmdProcessor;
-class IMapServer;
-struct AppSettings;
 class IDocClipboard;
-class IMapListController;
-class ProjectContent;
-class Route;
 class ShortcutTable;
-class Track;
-class Waypoint;
-class Wpts;
 
 // The pumping progress window of long work on the user-interface thread.
 // Closing it (or destroying the object) removes the window.
@@ -48,9 +36,12 @@ public:
     virtual bool IsCancelled() const = 0;
 };
 
-// Everything the document needs from the user interface. The document holds
-// no toolkit object: the Qt shell implements this (QtDocUi), tests use a fake.
-// Every call happens on the user-interface thread.
+// The general services the document needs from the user interface: messages,
+// prompts, progress, the wait cursor, the frame title, the recent files and
+// the clipboard. The dialogs of its features come through their own
+// interfaces (DocDialogs.h). The document holds no toolkit object: the Qt
+// shell implements this (QtDocUi), tests use a fake. Every call happens on
+// the user-interface thread.
 class IDocUi {
 public:
     virtual ~IDocUi() = default;
@@ -116,11 +107,6 @@ public:
     // The "VisualStyles" setting changed.
     virtual void SwitchVisualStyles(bool on) = 0;
 
-    // Whether the raster-map import window is open.
-    virtual bool HasMapImportWindow() = 0;
-    // Brings the raster-map import window to the front.
-    virtual void ShowMapImportWindow() = 0;
-
     // The system clipboard; null when there is none (copy and paste then fail).
     virtual IDocClipboard* GetClipboard() { return nullptr; }
 
@@ -138,82 +124,9 @@ public:
         return false;
     }
 
-    // The point renaming dialog for the points below an item (selection
-    // null) or for the selected points (item null); it may preview through
-    // the renaming command. Fills the scheme and answers true on OK; false
-    // when cancelled. Without a dialog: false.
-    virtual bool PromptPointRenaming(const MetaItem* /*item*/, const ItemPointSelections* /*selection*/,
-                                     RenamingScheme& /*scheme*/)
-    {
-        return false;
-    }
-
-    // --- the property dialogs and tour tools ---------------------------------
-    // Each is modal and edits the caller's copy; true when the user pressed
-    // OK. Without a dialog: false (Cancel).
-
-    // Project, route and track properties: caption string id, the copy;
-    // changed tells whether a value differs.
-    virtual bool EditProjectProperties(unsigned /*captionId*/, ProjectContent& /*copy*/, bool& /*changed*/)
-    {
-        return false;
-    }
-    virtual bool EditRouteProperties(unsigned /*captionId*/, Route& /*copy*/, bool& /*changed*/) { return false; }
-    virtual bool EditTrackProperties(unsigned /*captionId*/, Track& /*copy*/, bool& /*changed*/) { return false; }
-    // A point: caption string id, the copy, the fields offered; changedFields
-    // gets one bit per changed field (0: nothing changed).
-    virtual bool EditPointProperties(unsigned /*captionId*/, Waypoint& /*copy*/,
-                                     const PointDialogOptions& /*options*/, unsigned& /*changedFields*/)
-    {
-        return false;
-    }
-    // The time planner for a route or track.
-    virtual bool PromptTimePlanner(const MetaItem& /*item*/, TimePlannerAnswer& /*answer*/) { return false; }
-    // The milestone dialog for a route or track: fills created with the new
-    // waypoints (possibly none).
-    virtual bool PromptMilestones(const MetaItem& /*item*/, Wpts& /*created*/) { return false; }
-    // The course wizard (a route or track) and the OpenStreetMap XML wizard
-    // (an item or the project); they write their own files.
-    virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
-    virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
-    // The Geo Calculator, modal, without owner window; it works on typed
-    // text only. False when there is none.
-    virtual bool ShowGeoCalculator() { return false; }
-
-    // The undo (or redo) history list under the arrow of its toolbar button,
-    // at a screen point; choosing a command undoes (redoes) down to it. One
-    // list at a time: false while one is open, or without a list.
-    virtual bool ShowCmdList(CmdProcessor& /*processor*/, bool /*undo*/, int /*x*/, int /*y*/) { return false; }
-
-    // The modal "Preferences" sheet on the document's copy of the settings,
-    // opening at the page of that index; activePage gets the index of the
-    // page that was active when it closed, whatever the answer. True on OK
-    // (the pages have written into the copy). Without a sheet: false.
-    virtual bool EditPreferences(AppSettings& /*copy*/, int /*startPage*/, int& /*activePage*/) { return false; }
-
     // Runs the menu command from the main window once the current message is
     // done. Without a main window: nothing.
     virtual void PostCommand(unsigned /*id*/) {}
-
-    // The Garmin map configuration list, opened at (x, y) in screen
-    // coordinates for the toolbar button id; onClosed runs when it has gone.
-    // True when it opened. Without one: false.
-    virtual bool ShowMapListDropDown(unsigned /*id*/, int /*x*/, int /*y*/, IMapListController& /*controller*/,
-                                     std::function<void()> /*onClosed*/)
-    {
-        return false;
-    }
-
-    // The modal "Raster Map Explorer" over the sheets of the server (a raster
-    // map server; current: the view shows it). What the user confirmed is
-    // done at once: sheets are deleted and hidden, "MapBlackList" of the
-    // settings follows, the chosen sheet is activated. False when it was
-    // cancelled or the server is not a raster map server.
-    virtual bool ExploreRasterMaps(IMapServer& /*server*/, bool /*current*/, AppSettings& /*settings*/,
-                                   RasterExplorerOutcome& /*outcome*/)
-    {
-        return false;
-    }
 
     // The shell's open action for a URL (the caller checked it is safe);
     // true when the shell took it. Without a shell: false.

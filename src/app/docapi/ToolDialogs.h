@@ -1,29 +1,15 @@
 #pragma once
 
-// What the document's tool dialogs hand back: the answers of the property
-// dialogs, the time planner, the milestone dialog and the wizards. The
-// dialogs themselves are IDocUi calls; each works on the caller's copy.
+// The dialogs of the tour tools: the time planner, the milestones, the
+// point renaming, the course and OpenStreetMap XML wizards and the Geo
+// Calculator. Each is modal and works on the caller's copy; true when the
+// user pressed OK. Without a dialog: false (Cancel).
 
+#include "app/docapi/RenamingScheme.h"
 #include "geo/calc/TimePlannerSettings.h"
+#include "geo/model/MetaItem.h"
 
-#include <cstdint>
-#include <string>
-
-// The fields the point dialog offers (its field set) and how it shows them.
-struct PointDialogOptions {
-    // Field sets of the three kinds of point.
-    static constexpr unsigned WaypointFields = 2175;
-    static constexpr unsigned RoutePointFields = 2143;
-    static constexpr unsigned TrackPointFields = 4045;
-    // Added to a field set: several points at once, each field written only
-    // when its box is ticked.
-    static constexpr unsigned MultiEdit = 0x8000;
-
-    unsigned fieldSet = WaypointFields;
-    int systemOfMeasurement = 0; // as the settings value
-    std::wstring latFormat;      // coordinate templates of the settings
-    std::wstring lonFormat;
-};
+class Wpts;
 
 // The time planner's answer on OK.
 struct TimePlannerAnswer {
@@ -35,25 +21,28 @@ struct TimePlannerAnswer {
     bool exportAsCourse = false;
 };
 
-// What the raster map explorer did to the sheets after OK.
-struct RasterExplorerOutcome {
-    bool changed = false;          // sheets were deleted or hidden: their outlines are stale
-    bool shown = false;            // the chosen sheet became the active one
-    std::wstring calibratePath;    // the sheet chosen for re-calibration, or empty
-};
+class IToolDialogs {
+public:
+    virtual ~IToolDialogs() = default;
 
-// String ids of the captions of the property dialogs.
-namespace ItemCaption {
-inline constexpr unsigned EditWaypoint = 132;
-inline constexpr unsigned EditRoutePoint = 133;
-inline constexpr unsigned EditTrackPoint = 134;
-inline constexpr unsigned NewWaypoint = 146;
-inline constexpr unsigned NewRoute = 147;
-inline constexpr unsigned NewTrack = 148;
-inline constexpr unsigned NewRoutePoint = 149;
-inline constexpr unsigned NewTrackPoint = 150;
-inline constexpr unsigned EditRoute = 151;
-inline constexpr unsigned EditTrack = 152;
-inline constexpr unsigned EditMultiplePoints = 153;
-inline constexpr unsigned EditProject = 154;
-} // namespace ItemCaption
+    // The time planner for a route or track.
+    virtual bool PromptTimePlanner(const MetaItem& /*item*/, TimePlannerAnswer& /*answer*/) { return false; }
+    // The milestone dialog for a route or track: fills created with the new
+    // waypoints (possibly none).
+    virtual bool PromptMilestones(const MetaItem& /*item*/, Wpts& /*created*/) { return false; }
+    // The point renaming dialog for the points below an item (selection
+    // null) or for the selected points (item null); it may preview through
+    // the renaming command. Fills the scheme.
+    virtual bool PromptPointRenaming(const MetaItem* /*item*/, const ItemPointSelections* /*selection*/,
+                                     RenamingScheme& /*scheme*/)
+    {
+        return false;
+    }
+    // The course wizard (a route or track) and the OpenStreetMap XML wizard
+    // (an item or the project); they write their own files.
+    virtual bool RunCourseWizard(const MetaItem& /*item*/) { return false; }
+    virtual bool RunOsmXmlWizard(const MetaItem& /*item*/) { return false; }
+    // The Geo Calculator, modal, without owner window; it works on typed
+    // text only. False when there is none.
+    virtual bool ShowGeoCalculator() { return false; }
+};

@@ -5,16 +5,8 @@
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
 #include "controls/qt/UPDialog.h"
-#include "dialogs/items/DlgProjectEdit.h"
-#include "dialogs/items/DlgRouteEdit.h"
-#include "dialogs/items/DlgTrackEdit.h"
-#include "dialogs/items/DlgWptEdit.h"
-#include "dialogs/main/DlgCmdList.h"
-#include "dialogs/raster/RasterMapExplorer.h"
-#include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
-#include "raster/server/Top50MapServer.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -177,86 +169,6 @@ void QtDocUi::SwitchVisualStyles(bool on)
         onSwitchVisualStyles(on);
 }
 
-bool QtDocUi::HasMapImportWindow() { return onHasMapImportWindow ? onHasMapImportWindow() : false; }
-
-void QtDocUi::ShowMapImportWindow()
-{
-    if (onShowMapImportWindow)
-        onShowMapImportWindow();
-}
-
-bool QtDocUi::ShowGeoCalculator() { return onShowGeoCalculator && onShowGeoCalculator(); }
-
-bool QtDocUi::RunOsmXmlWizard(const MetaItem& item) { return onRunOsmXmlWizard && onRunOsmXmlWizard(item); }
-
-bool QtDocUi::EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed)
-{
-    CDlgProjectEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    changed = dialog.IsChanged();
-    return true;
-}
-
-bool QtDocUi::EditRouteProperties(unsigned captionId, Route& copy, bool& changed)
-{
-    CDlgRouteEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    changed = dialog.IsChanged();
-    return true;
-}
-
-bool QtDocUi::EditTrackProperties(unsigned captionId, Track& copy, bool& changed)
-{
-    CDlgTrackEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, &m_profile);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    changed = dialog.IsChanged();
-    return true;
-}
-
-bool QtDocUi::EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
-                                  unsigned& changedFields)
-{
-    CDlgWptEdit dialog(m_mainWindow.data(), LoadStringResource(captionId), copy, options.latFormat, options.lonFormat,
-                       options.systemOfMeasurement, options.fieldSet, &m_profile);
-    // The same calculator as Tools/Geo Calculator: modal, without owner.
-    if (onShowGeoCalculator)
-        dialog.SetGeoCalculator([this]() { ShowGeoCalculator(); });
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    changedFields = dialog.GetChangedFields();
-    return true;
-}
-
-bool QtDocUi::ShowCmdList(CmdProcessor& processor, bool undo, int x, int y)
-{
-    if (!m_cmdList.isNull())
-        return false;
-    auto* list = new CDlgCmdList(m_mainWindow.data(), processor, undo);
-    m_cmdList = list;
-    if (!list->ShowAt(x, y)) {
-        delete list;
-        return false;
-    }
-    return true;
-}
-
-bool QtDocUi::EditPreferences(AppSettings& copy, int startPage, int& activePage)
-{
-    activePage = startPage;
-    return onEditPreferences ? onEditPreferences(copy, startPage, activePage) : false;
-}
-
-bool QtDocUi::ExploreRasterMaps(IMapServer& server, bool current, AppSettings& settings,
-                                RasterExplorerOutcome& outcome)
-{
-    auto* sheets = dynamic_cast<Top50MapServer*>(&server);
-    return sheets != nullptr &&
-           RunRasterMapExplorer(m_mainWindow.data(), *sheets, current, settings, m_profile, outcome);
-}
-
 void QtDocUi::PostCommand(unsigned id)
 {
     if (m_mainWindow == nullptr)
@@ -268,10 +180,4 @@ void QtDocUi::PostCommand(unsigned id)
                 onRunCommand(id);
         },
         Qt::QueuedConnection);
-}
-
-bool QtDocUi::ShowMapListDropDown(unsigned id, int x, int y, IMapListController& controller,
-                                  std::function<void()> onClosed)
-{
-    return onShowMapListDropDown ? onShowMapListDropDown(id, x, y, controller, std::move(onClosed)) : false;
 }

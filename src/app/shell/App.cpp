@@ -1,13 +1,15 @@
 #include "app/shell/App.h"
-#include "dialogs/maplist/DlgMapList.h"
 #include "app/doc/AppDoc.h"
 #include "app/doc/ImportRunner.h"
-#include "app/doc/DeviceTransfer.h"
 #include "app/commands/CommandIds.h"
 #include "app/qt/QtDocUi.h"
+#include "app/qt/QtItemDialogs.h"
+#include "app/qt/QtMapDialogs.h"
+#include "app/qt/QtPrefsDialogs.h"
+#include "app/qt/QtToolDialogs.h"
+#include "app/qt/QtUndoDialogs.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
-#include "dialogs/maplist/DlgMapList.h"
 #include "controls/core/HelpRequest.h"
 #include "dialogs/main/AboutDlg.h"
 #include "controls/core/PathHelpers.h"
@@ -24,11 +26,7 @@
 #include "controls/qt/SplashScreen.h"
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
-#include "app/qt/QtClipboard.h"
-#include "dialogs/geocalc/GeoCalcPropSheet.h"
-#include "dialogs/osm/DlgOsmXmlWizard.h"
 #include "platform/core/PathBytes.h"
-#include "prefs/pages/PreferencesSheet.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QCoreApplication>
@@ -184,6 +182,11 @@ int CApp::ExitInstance(int exitCode)
     m_helpSystem.reset();
     m_frame.reset();
     m_document.reset();
+    m_itemDialogs.reset();
+    m_toolDialogs.reset();
+    m_mapDialogs.reset();
+    m_prefsDialogs.reset();
+    m_undoDialogs.reset();
     m_ui.reset();
     DestroySplash();
     delete m_closingSplash.data();
@@ -264,18 +267,8 @@ void CApp::CreateDocumentAndFrame()
         m_recentFiles.Add(path);
         m_recentFiles.WriteList(m_profile);
     };
-    m_ui->onShowGeoCalculator = [this]() {
-        // Without owner: the calculator reads nothing from the project.
-        CGeoCalcPropSheet sheet(nullptr, m_profile);
-        sheet.exec();
-        return true;
-    };
-    m_ui->onRunOsmXmlWizard = [this](const MetaItem& item) {
-        CDlgOsmXmlWizard dialog(m_frame.get(), item, m_profile);
-        dialog.copyText = [](const std::wstring& text) { return CopyTextToClipboard(text); };
-        return dialog.exec() == QDialog::Accepted;
-    };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
+    ProvideDialogs();
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
     m_frame->onClosed = [this]() {
         WinHelp(0, HELP_QUIT);
@@ -339,24 +332,25 @@ void CApp::CreateDocumentAndFrame()
         }
     };
     m_ui->onRunCommand = [this](unsigned id) { m_frame->OnCmdMsg(id); };
-    m_ui->onEditPreferences = [this](AppSettings& copy, int startPage, int& activePage) {
-        PrefSheetContext context;
-        context.profile = &m_profile;
-        if (m_profile.IsIniFile())
-            context.profileLocation = PathToWide(m_profile.GetIniPath());
-        else if (m_profile.IsRegistry())
-            context.profileLocation = L"HKEY_CURRENT_USER\\" + std::wstring(Profile::RegistryAppKey);
-        // The device page searches and tests the ports the transfers use.
-        LoadSerialPortPaths(m_profile);
-        return RunPreferencesSheet(m_frame.get(), copy, startPage, activePage, context);
-    };
-    m_ui->onShowMapListDropDown = [this](unsigned, int x, int y, IMapListController& controller,
-                                         std::function<void()> onClosed) {
-        auto* list = new CDlgMapList(m_frame.get(), controller, std::move(onClosed));
-        return list->ShowAt(x, y);
-    };
     m_ui->SetMainWindow(m_frame.get());
     m_ui->SetDocument(m_document.get());
+}
+
+void CApp::ProvideDialogs()
+{
+    m_itemDialogs = std::make_unique<QtItemDialogs>(*m_ui);
+    m_toolDialogs = std::make_unique<QtToolDialogs>(*m_ui);
+    m_mapDialogs = std::make_unique<QtMapDialogs>(*m_ui);
+    m_prefsDialogs = std::make_unique<QtPrefsDialogs>(*m_ui);
+    m_undoDialogs = std::make_unique<QtUndoDialogs>(*m_ui);
+    // The point dialog's calculator is the one of Tools/Geo Calculator.
+    m_itemDialogs->onShowGeoCalculator = [this]() { return m_toolDialogs->ShowGeoCalculator(); };
+    DocDialogs& dialogs = m_document->GetDialogs();
+    dialogs.Provide<IItemDialogs>(m_itemDialogs.get());
+    dialogs.Provide<IToolDialogs>(m_toolDialogs.get());
+    dialogs.Provide<IMapDialogs>(m_mapDialogs.get());
+    dialogs.Provide<IPrefsDialogs>(m_prefsDialogs.get());
+    dialogs.Provide<IUndoDialogs>(m_undoDialogs.get());
 }
 
 bool CApp::ProcessShellCommand()

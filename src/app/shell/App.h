@@ -20,6 +20,11 @@ class CHelpSystem;
 class CMainFrame;
 class QMainWindow;
 class QtDocUi;
+class QtItemDialogs;
+class QtMapDialogs;
+class QtPrefsDialogs;
+class QtToolDialogs;
+class QtUndoDialogs;
 
 // The application: prepares the process, reads the command line, chooses the
 // profile, asks for the end-user agreement on first start, shows the splash,
@@ -107,6 +112,8 @@ private:
     void DestroySplash();
     // Creates the document and the (hidden) main window.
     void CreateDocumentAndFrame();
+    // Makes the dialogs of the document's features and hands them to it.
+    void ProvideDialogs();
     // A new project, or the file named on the command line (a new project
     // when it cannot be read).
     bool ProcessShellCommand();
@@ -117,6 +124,13 @@ private:
     Profile m_profile;
     RecentFileList m_recentFiles;
     std::unique_ptr<QtDocUi> m_ui;
+    // The dialogs of the document's features, handed to the document; they
+    // outlive it.
+    std::unique_ptr<QtItemDialogs> m_itemDialogs;
+    std::unique_ptr<QtToolDialogs> m_toolDialogs;
+    std::unique_ptr<QtMapDialogs> m_mapDialogs;
+    std::unique_ptr<QtPrefsDialogs> m_prefsDialogs;
+    std::unique_ptr<QtUndoDialogs> m_undoDialogs;
     std::unique_ptr<CAppDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CHelpSystem> m_helpSystem;

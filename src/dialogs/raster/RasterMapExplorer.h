@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/docapi/ToolDialogs.h"
+#include "app/docapi/MapDialogs.h"
 
 class Profile;
 class QWidget;

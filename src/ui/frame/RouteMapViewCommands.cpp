@@ -4,6 +4,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/MapDialogs.h"
 #include "app/qt/QtClipboard.h"
 #include "controls/qt/DlgInfo.h"
 #include "garmintools/router/CreatePathProfile.h"
@@ -476,7 +477,8 @@ bool CRouteMapView::ExploreRasterMaps()
         return false;
     const bool current = sheets == m_map->GetMapServer();
     RasterExplorerOutcome outcome;
-    if (!m_document.GetUi().ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
+    IMapDialogs& dialogs = m_document.GetDialogs().Get<IMapDialogs>();
+    if (!dialogs.ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
         return false;
     if (outcome.changed)
         LoadSheetlines();

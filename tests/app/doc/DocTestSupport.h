@@ -75,6 +75,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         doc = std::make_unique<CAppDoc>(profile, ui);
+        ui.ProvideDialogs(doc->GetDialogs());
         doc->AddView(&view);
         doc->OnNewDocument();
         view.received.clear();

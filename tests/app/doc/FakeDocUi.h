@@ -1,11 +1,18 @@
 #pragma once
 
-// A stand-in for the document's user interface: it records what the document
-// shows and answers boxes, prompts and progress windows from a script.
+// A stand-in for the document's user interface and the dialogs of its
+// features: it records what the document shows and answers boxes, prompts,
+// progress windows and dialogs from a script. ProvideDialogs hands its
+// dialogs to a document.
 
 #include "app/doc/AppDoc.h"
 #include "app/doc/Clipboard.h"
+#include "app/docapi/DocDialogs.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/ItemDialogs.h"
+#include "app/docapi/MapDialogs.h"
+#include "app/docapi/PrefsDialogs.h"
+#include "app/docapi/ToolDialogs.h"
 #include "app/docapi/UpdateHint.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +49,17 @@ struct PromptAnswer {
     int filterIndex = -1;
 };
 
-class FakeDocUi : public IDocUi {
+class FakeDocUi : public IDocUi, public IItemDialogs, public IToolDialogs, public IMapDialogs, public IPrefsDialogs {
 public:
+    // The document asks this stand-in for its dialogs.
+    void ProvideDialogs(DocDialogs& dialogs)
+    {
+        dialogs.Provide<IItemDialogs>(this);
+        dialogs.Provide<IToolDialogs>(this);
+        dialogs.Provide<IMapDialogs>(this);
+        dialogs.Provide<IPrefsDialogs>(this);
+    }
+
     // Progress texts shown, and after how many pumps the user cancels (-1 never).
     std::vector<std::wstring> progressTexts;
     int cancelAfterPumps = -1;

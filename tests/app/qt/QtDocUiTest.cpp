@@ -3,6 +3,8 @@
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
+#include "app/qt/QtItemDialogs.h"
+#include "app/qt/QtUndoDialogs.h"
 #include "geo/base/TextConvert.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
@@ -12,7 +14,7 @@
 #include "support/devices/link/ScriptedGarmin.h"
 #include "dialogs/items/DlgWptEdit.h"
 #include "geo/model/Waypoint.h"
-#include "app/docapi/ToolDialogs.h"
+#include "app/docapi/ItemDialogs.h"
 #include "app/commands/CommandIds.h"
 #include "support/app/core/ScriptedCmd.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -52,11 +54,17 @@ protected:
         ui->onAddToRecentFileList = [this](const std::wstring& path) { recent.push_back(path); };
         doc = std::make_unique<CAppDoc>(profile, *ui);
         ui->SetDocument(doc.get());
+        itemDialogs = std::make_unique<QtItemDialogs>(*ui);
+        undoDialogs = std::make_unique<QtUndoDialogs>(*ui);
+        doc->GetDialogs().Provide<IItemDialogs>(itemDialogs.get());
+        doc->GetDialogs().Provide<IUndoDialogs>(undoDialogs.get());
         doc->OnNewDocument();
     }
     void TearDown() override
     {
         doc.reset();
+        itemDialogs.reset();
+        undoDialogs.reset();
         ui.reset();
         m_boxes.reset();
         // A test may have given the profile a file here: its last write
@@ -85,6 +93,8 @@ protected:
     Profile profile;
     QMainWindow window;
     std::unique_ptr<QtDocUi> ui;
+    std::unique_ptr<QtItemDialogs> itemDialogs;
+    std::unique_ptr<QtUndoDialogs> undoDialogs;
     std::unique_ptr<CAppDoc> doc;
     const std::vector<MessageBoxRequest>& Boxes() const { return m_boxes->shown; }
     std::vector<std::wstring> recent;
@@ -303,9 +313,9 @@ TEST_F(QtDocUiTest, PointDialogOpensTheGeoCalculator)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int calculators = 0;
     for (const bool available : {false, true}) {
-        ui->onShowGeoCalculator = nullptr;
+        itemDialogs->onShowGeoCalculator = nullptr;
         if (available) {
-            ui->onShowGeoCalculator = [&calculators]() {
+            itemDialogs->onShowGeoCalculator = [&calculators]() {
                 ++calculators;
                 return true;
             };
@@ -324,7 +334,7 @@ TEST_F(QtDocUiTest, PointDialogOpensTheGeoCalculator)
             qttest::WhenModalShown::Then::Reject);
         Waypoint point;
         unsigned changed = 0;
-        EXPECT_FALSE(ui->EditPointProperties(0, point, PointDialogOptions(), changed));
+        EXPECT_FALSE(itemDialogs->EditPointProperties(0, point, PointDialogOptions(), changed));
         EXPECT_EQ(enabled, available);
         EXPECT_TRUE(stayedOpen);
     }

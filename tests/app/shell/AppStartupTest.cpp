@@ -5,6 +5,7 @@
 
 #include "app/doc/AppDoc.h"
 #include "app/shell/AppCmdLineInfo.h"
+#include "dialogs/items/DlgWptEdit.h"
 #include "support/app/profile/ProfileFixtures.h"
 #include "geo/base/TextConvert.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -489,6 +491,63 @@ TEST_F(AppStartupTest, OsmXmlWizardHelpButtonOpensItsTopic)
     ASSERT_TRUE(clicked);
     ASSERT_NE(help->GetWindow(), nullptr);
     EXPECT_EQ(help->GetWindow()->GetHistory().Current(), L"about:HELP_OSM_XML_WIZARD");
+    app.ExitInstance(0);
+}
+
+// The dialogs the start-up hands to the document: each feature's dialog
+// comes up from the user's way to it, owned as the user sees it.
+TEST_F(AppStartupTest, EachFeaturesDialogComesUpFromItsEntry)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    CAppDoc& doc = *app.GetDocument();
+
+    struct Entry {
+        const char* what;
+        std::function<void()> open;
+        const char* dialogClass;
+        bool ownedByMainWindow;
+    };
+    const Entry entries[] = {
+        {"Tools/Geo Calculator", [&] { frame->OnCmdMsg(CmdId::ToolsGeoCalculator); }, "CGeoCalcPropSheet", false},
+        {"Project/OSM XML wizard", [&] { frame->OnCmdMsg(CmdId::ProjectOsmXmlWizard); }, "CDlgOsmXmlWizard",
+         true},
+        {"project properties", [&] { doc.EditItemProperties(MetaItem::Project(&doc.GetProject())); },
+         "CDlgProjectEdit", true},
+        {"new waypoint", [&] { doc.InsertNewItem(MetaItem::WaypointList(&doc.GetProject().waypoints), 0); },
+         "CDlgWptEdit", true},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        std::string shownClass;
+        QWidget* owner = nullptr;
+        bool calculatorOffered = false;
+        qttest::WhenModalShown shown(
+            [&](QDialog* dialog) {
+                shownClass = dialog->metaObject()->className();
+                owner = dialog->parentWidget();
+                if (auto* point = qobject_cast<CDlgWptEdit*>(dialog))
+                    calculatorOffered = point->GetGeoCalculatorButton()->isEnabled();
+            },
+            qttest::WhenModalShown::Then::Reject);
+        entry.open();
+        EXPECT_TRUE(shown.Done());
+        EXPECT_EQ(shownClass, entry.dialogClass);
+        EXPECT_EQ(owner, entry.ownedByMainWindow ? frame : nullptr);
+        // The point dialog offers the calculator of Tools/Geo Calculator.
+        EXPECT_EQ(calculatorOffered, shownClass == "CDlgWptEdit");
+    }
+    EXPECT_EQ(doc.GetProject().waypoints.size(), 0u) << "every dialog was cancelled";
+
+    // The history list under the Undo arrow.
+    EXPECT_TRUE(doc.ShowCmdListDropDown(CmdId::EditUndo, 40, 40));
+    int lists = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        lists += top->objectName() == QStringLiteral("DlgCmdList") && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(Boxes().empty());
     app.ExitInstance(0);
 }
 

@@ -1,6 +1,7 @@
 // The menu entries the document answers for every view: each is enabled and
 // reaches the document whichever pane is active.
 #include "app/commands/CommandIds.h"
+#include "app/docapi/ToolDialogs.h"
 #include "ui/frame/MainFrame.h"
 
 #include "ProgramRun.h"
@@ -19,19 +20,29 @@ public:
     std::vector<HintCode> codes;
 };
 
+// The tools' dialogs: what the wizard exported and how often the calculator opened.
+class ToolDialogLog : public IToolDialogs {
+public:
+    bool RunOsmXmlWizard(const MetaItem& item) override
+    {
+        exported.push_back(item);
+        return true;
+    }
+    bool ShowGeoCalculator() override
+    {
+        ++calculators;
+        return true;
+    }
+    std::vector<MetaItem> exported;
+    int calculators = 0;
+};
+
 class DocumentMenuTest : public uitest::ProgramRun<> {
 protected:
     void Start() override
     {
         ASSERT_NO_FATAL_FAILURE(StartDocument());
-        ui->onRunOsmXmlWizard = [this](const MetaItem& item) {
-            exported.push_back(item);
-            return true;
-        };
-        ui->onShowGeoCalculator = [this]() {
-            ++calculators;
-            return true;
-        };
+        doc->GetDialogs().Provide<IToolDialogs>(&tools);
         ASSERT_NO_FATAL_FAILURE(StartMainWindow(1100, 700));
         doc->AddView(&hints);
     }
@@ -53,8 +64,7 @@ protected:
     }
 
     HintLog hints;
-    std::vector<MetaItem> exported;
-    int calculators = 0;
+    ToolDialogLog tools;
 };
 
 } // namespace
@@ -68,16 +78,16 @@ TEST_F(DocumentMenuTest, EntriesReachTheDocumentFromEveryPane)
         QCoreApplication::processEvents();
         Choose(pane);
         hints.codes.clear();
-        exported.clear();
+        tools.exported.clear();
         Choose(CmdId::MapReload);
         Choose(CmdId::ViewHideTracker);
         EXPECT_EQ(hints.codes, (std::vector<HintCode>{HintCode::ReloadMap, HintCode::ShowPoint}));
         Choose(CmdId::ProjectOsmXmlWizard);
-        ASSERT_EQ(exported.size(), 1u);
-        EXPECT_EQ(exported[0].GetProject(), &doc->GetProject());
+        ASSERT_EQ(tools.exported.size(), 1u);
+        EXPECT_EQ(tools.exported[0].GetProject(), &doc->GetProject());
     }
     Choose(CmdId::ToolsGeoCalculator);
-    EXPECT_EQ(calculators, 1);
+    EXPECT_EQ(tools.calculators, 1);
 
     // Without an updater, Help/Updates stays disabled.
     frame->UpdateCommandUi();

@@ -1,8 +1,10 @@
 #pragma once
 
 // One run of the program for the window tests: a profile in an INI file of its
-// own, the document with its UI bridge and, where a test wants it, the main
-// window. Message boxes are answered by the fixture while a test runs.
+// own, the document with its UI bridge, the item, map and undo dialogs and,
+// where a test wants it, the main window. Message boxes are answered by the
+// fixture while a test runs; the tools and preferences have no dialog unless
+// a test provides its own.
 //
 // A fixture derives from ProgramRun<> (or ProgramRun<ItsFrame> to build the main
 // window from a frame class of its own) and overrides Start() to build what its
@@ -13,6 +15,9 @@
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
+#include "app/qt/QtItemDialogs.h"
+#include "app/qt/QtMapDialogs.h"
+#include "app/qt/QtUndoDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "ui/frame/MainFrame.h"
@@ -59,6 +64,9 @@ protected:
             frame.reset();
         }
         doc.reset();
+        itemDialogs.reset();
+        mapDialogs.reset();
+        undoDialogs.reset();
         ui.reset();
         if (profile)
             profile->Flush();
@@ -79,6 +87,12 @@ protected:
         ui = std::make_unique<QtDocUi>(*profile);
         doc = std::make_unique<CAppDoc>(*profile, *ui);
         ui->SetDocument(doc.get());
+        itemDialogs = std::make_unique<QtItemDialogs>(*ui);
+        mapDialogs = std::make_unique<QtMapDialogs>(*ui);
+        undoDialogs = std::make_unique<QtUndoDialogs>(*ui);
+        doc->GetDialogs().Provide<IItemDialogs>(itemDialogs.get());
+        doc->GetDialogs().Provide<IMapDialogs>(mapDialogs.get());
+        doc->GetDialogs().Provide<IUndoDialogs>(undoDialogs.get());
     }
 
     // The main window over the started document, created but not shown.
@@ -136,6 +150,9 @@ protected:
     std::optional<qttest::MessageBoxCapture> boxes;
     std::unique_ptr<Profile> profile;
     std::unique_ptr<QtDocUi> ui;
+    std::unique_ptr<QtItemDialogs> itemDialogs;
+    std::unique_ptr<QtMapDialogs> mapDialogs;
+    std::unique_ptr<QtUndoDialogs> undoDialogs;
     std::unique_ptr<CAppDoc> doc;
     std::unique_ptr<Frame> frame;
 };

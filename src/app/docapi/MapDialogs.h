@@ -1,0 +1,49 @@
+#pragma once
+
+// The windows of the maps the document opens: the Garmin map configuration
+// list, the raster map explorer and the raster-map import window. Without
+// them: nothing opens (false).
+
+#include <functional>
+#include <string>
+
+class IMapListController;
+class IMapServer;
+struct AppSettings;
+
+// What the raster map explorer did to the sheets after OK.
+struct RasterExplorerOutcome {
+    bool changed = false;          // sheets were deleted or hidden: their outlines are stale
+    bool shown = false;            // the chosen sheet became the active one
+    std::wstring calibratePath;    // the sheet chosen for re-calibration, or empty
+};
+
+class IMapDialogs {
+public:
+    virtual ~IMapDialogs() = default;
+
+    // The Garmin map configuration list, opened at (x, y) in screen
+    // coordinates for the toolbar button id; onClosed runs when it has gone.
+    // True when it opened.
+    virtual bool ShowMapListDropDown(unsigned /*id*/, int /*x*/, int /*y*/, IMapListController& /*controller*/,
+                                     std::function<void()> /*onClosed*/)
+    {
+        return false;
+    }
+
+    // The modal "Raster Map Explorer" over the sheets of the server (a raster
+    // map server; current: the view shows it). What the user confirmed is
+    // done at once: sheets are deleted and hidden, "MapBlackList" of the
+    // settings follows, the chosen sheet is activated. False when it was
+    // cancelled or the server is not a raster map server.
+    virtual bool ExploreRasterMaps(IMapServer& /*server*/, bool /*current*/, AppSettings& /*settings*/,
+                                   RasterExplorerOutcome& /*outcome*/)
+    {
+        return false;
+    }
+
+    // Whether the raster-map import window is open.
+    virtual bool HasMapImportWindow() { return false; }
+    // Brings the raster-map import window to the front.
+    virtual void ShowMapImportWindow() {}
+};
