@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <type_traits>
 
 // The state of a menu command as its receiver sees it.
 struct DocCommandState {
@@ -41,6 +43,13 @@ struct CommandRow {
     void (*run)(Owner& owner, unsigned id) = nullptr;
     // The help context of the command where it has one of its own; 0 for none.
     unsigned helpContext = 0;
+    // Instead of run, for a command whose receiver may leave it unanswered
+    // (help without a help window, a recent-file entry without a file): runs
+    // it and tells whether it was answered.
+    bool (*answer)(Owner& owner, unsigned id) = nullptr;
+    // False for ids the row runs but gives no menu state for (ids without a
+    // menu entry): Update leaves them unanswered.
+    bool hasState = true;
     // Run runs the handler whatever the rule says: the rule only marks the
     // menu entry, and the handler itself copes with any state (a status pane
     // or a gesture may ask for a command the menu shows disabled).
@@ -112,7 +121,7 @@ public:
     bool Update(const Owner& owner, unsigned id, DocCommandState& state) const
     {
         const CommandRow<Owner>* row = FindAnswering(owner, id);
-        if (row == nullptr)
+        if (row == nullptr || !row->hasState)
             return false;
         if (row->update != nullptr)
             row->update(owner, id, state);
@@ -120,8 +129,8 @@ public:
     }
 
     // Runs the command if its rule enables it (or the row runs always);
-    // false when the table has no row for it (a disabled command is still
-    // answered: true).
+    // false when the table has no row for it or its answer handler leaves it
+    // unanswered (a disabled command is still answered: true).
     bool Run(Owner& owner, unsigned id) const
     {
         const CommandRow<Owner>* row = FindAnswering(owner, id);
@@ -130,17 +139,26 @@ public:
         DocCommandState state;
         if (row->update != nullptr && !row->runsAlways)
             row->update(owner, id, state);
-        if (state.enabled && row->run != nullptr)
+        if (!state.enabled)
+            return true;
+        if (row->answer != nullptr)
+            return row->answer(owner, id);
+        if (row->run != nullptr)
             row->run(owner, id);
         return true;
     }
 
     // Runs the command whatever its rule says; false when the table has no
-    // row for it or the row has no handler.
+    // row for it, the row has no handler, or its answer handler leaves it
+    // unanswered.
     bool RunUnchecked(Owner& owner, unsigned id) const
     {
         const CommandRow<Owner>* row = FindAnswering(owner, id);
-        if (row == nullptr || row->run == nullptr)
+        if (row == nullptr)
+            return false;
+        if (row->answer != nullptr)
+            return row->answer(owner, id);
+        if (row->run == nullptr)
             return false;
         row->run(owner, id);
         return true;
@@ -149,3 +167,26 @@ public:
 private:
     std::span<const CommandRow<Owner>> m_rows;
 };
+
+// A run handler for a row that calls a member function of the receiver,
+// handing it the command id when it takes one; what it returns is dropped:
+//
+//     {CmdId::FileOpen, CmdId::FileOpen, nullptr, RunMember<&CAppDoc::OnFileOpen>},
+//
+// Named inside a member function of the receiver, it reaches private ones.
+template <class Member>
+struct CommandMemberOwner;
+
+template <class Result, class Owner, class... Args>
+struct CommandMemberOwner<Result (Owner::*)(Args...)> {
+    using type = Owner;
+};
+
+template <auto Member>
+void RunMember(typename CommandMemberOwner<decltype(Member)>::type& owner, unsigned id)
+{
+    if constexpr (std::is_invocable_v<decltype(Member), decltype(owner), unsigned>)
+        std::invoke(Member, owner, id);
+    else
+        std::invoke(Member, owner);
+}

@@ -118,4 +118,63 @@ TEST(CommandHandlersTest, ARowMayPassTheCommandOnOrRunWhateverItsRuleSays)
     EXPECT_EQ(receiver.ran, (std::vector<unsigned>{50}));
 }
 
+// A receiver with a row that may leave its command unanswered, a range row
+// that runs ids it keeps no menu state for, and a row calling a member.
+class Answering {
+public:
+    bool helpShown = false;
+    bool canHelp = true;
+    std::vector<unsigned> ran;
+
+    void Toggle(unsigned id) { ran.push_back(id); }
+    void Reset() { ran.clear(); }
+
+    static const CommandHandlers<Answering>& Commands()
+    {
+        static constexpr CommandRow<Answering> rows[] = {
+            {.first = 10,
+             .last = 10,
+             .update = [](const Answering&, unsigned, DocCommandState& s) { s.enabled = false; },
+             .answer = [](Answering& a, unsigned) { return a.helpShown = a.canHelp; }},
+            {20, 20, [](const Answering&, unsigned, DocCommandState& s) { s.checked = true; },
+             RunMember<&Answering::Toggle>},
+            {.first = 20, .last = 22, .run = RunMember<&Answering::Toggle>, .hasState = false},
+            {30, 30, nullptr, RunMember<&Answering::Reset>},
+        };
+        static constexpr CommandHandlers<Answering> table(rows);
+        return table;
+    }
+};
+
+TEST(CommandHandlersTest, AnswersAndIdsWithoutMenuState)
+{
+    const CommandHandlers<Answering>& table = Answering::Commands();
+    Answering receiver;
+
+    // An answer handler's result is the result; the rule still holds for Run.
+    EXPECT_TRUE(table.Run(receiver, 10)); // disabled: answered, not run
+    EXPECT_FALSE(receiver.helpShown);
+    EXPECT_TRUE(table.RunUnchecked(receiver, 10));
+    EXPECT_TRUE(receiver.helpShown);
+    receiver.canHelp = false;
+    EXPECT_FALSE(table.RunUnchecked(receiver, 10));
+
+    // 20 has its own row with a state; 21 and 22 run but have none.
+    DocCommandState state;
+    ASSERT_TRUE(table.Update(receiver, 20, state));
+    EXPECT_TRUE(state.checked);
+    state = {};
+    EXPECT_FALSE(table.Update(receiver, 21, state));
+    EXPECT_FALSE(table.Update(receiver, 22, state));
+    EXPECT_FALSE(state.checked);
+    EXPECT_TRUE(table.Run(receiver, 21));
+    EXPECT_TRUE(table.RunUnchecked(receiver, 22));
+    EXPECT_TRUE(table.RunUnchecked(receiver, 20));
+    EXPECT_EQ(receiver.ran, (std::vector<unsigned>{21, 22, 20}));
+
+    // A member that takes no id.
+    EXPECT_TRUE(table.RunUnchecked(receiver, 30));
+    EXPECT_TRUE(receiver.ran.empty());
+}
+
 } // namespace
