@@ -10,6 +10,7 @@
 #include "filters/core/DeviceTraits.h"
 #include "filters/core/Filter.h"
 
+#include <iterator>
 #include <utility>
 
 CAppDoc::CAppDoc(Profile& profile, IDocUi& ui)
@@ -233,81 +234,6 @@ bool CAppDoc::ShowCmdListDropDown(unsigned id, int x, int y)
     return m_dialogs.Get<IUndoDialogs>().ShowCmdList(m_cmdProcessor, id == CmdId::EditUndo, x, y);
 }
 
-bool CAppDoc::OnCommand(unsigned id)
-{
-    switch (id) {
-    case CmdId::FileNew:
-        OnFileNew();
-        return true;
-    case CmdId::FileOpen:
-        OnFileOpen();
-        return true;
-    case CmdId::FileReload:
-        OnFileReload();
-        return true;
-    case CmdId::FileSave:
-        OnFileSave();
-        return true;
-    case CmdId::FileSaveAs:
-        OnFileSaveAs();
-        return true;
-    case CmdId::FileImport:
-        OnFileImport();
-        return true;
-    case CmdId::FileExport:
-        OnFileExport();
-        return true;
-    case CmdId::EditUndo:
-        OnEditUndo();
-        return true;
-    case CmdId::EditRedo:
-        OnEditRedo();
-        return true;
-    case CmdId::OptionsHideTrackSegments:
-        OnOptionsHideTrackSegments();
-        return true;
-    case CmdId::OptionsPreferences:
-        OnOptionsPreferences();
-        return true;
-    case CmdId::OptionsAvoidTracks:
-    case CmdId::OptionsAvoidReserved1:
-    case CmdId::OptionsAvoidFerry:
-    case CmdId::OptionsAvoidTollRoads:
-    case CmdId::OptionsAvoidReserved2:
-        OnOptionsRoutingAvoid(id);
-        return true;
-    case CmdId::ToolsGeoCalculator:
-        OnToolsGeoCalculator();
-        return true;
-    case CmdId::ProjectOsmXmlWizard:
-        // The export is of the whole project, whatever a view has selected.
-        RunOsmXmlWizard(MetaItem::Project(&m_project));
-        return true;
-    case CmdId::MapReload:
-        OnMapReload();
-        return true;
-    case CmdId::ViewHideTracker:
-        OnViewHideTracker();
-        return true;
-    case CmdId::HelpUpdates:
-        OnHelpUpdates();
-        return true;
-    default:
-        break;
-    }
-    if (OnDeviceCommand(id))
-        return true;
-    if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
-        OnOptionsRoutingProfile(id);
-        return true;
-    }
-    if (id == CmdId::OptionsMetric || id == CmdId::OptionsImperial) {
-        OnOptionsSystemOfMeasurement(id);
-        return true;
-    }
-    return false;
-}
-
 // The Options toggles change the record directly; the profile receives the
 // values with the rest of the settings when the document goes.
 
@@ -323,14 +249,17 @@ void CAppDoc::OnOptionsRoutingProfile(unsigned id)
     UpdateAllViews(nullptr, HintCode::RoutingProfile, nullptr);
 }
 
+int CAppDoc::RoutingAvoidFlag(unsigned id)
+{
+    // The bits of No Tracks, (none), No Ferry, No Toll Roads, (none).
+    static constexpr int flags[] = {4, 0, 1, 2, 0};
+    const unsigned index = id - CmdId::OptionsAvoidTracks;
+    return index < std::size(flags) ? flags[index] : 0;
+}
+
 void CAppDoc::OnOptionsRoutingAvoid(unsigned id)
 {
-    switch (id) {
-    case CmdId::OptionsAvoidTracks: m_settings.RoutingProfileFlags ^= 4; break;
-    case CmdId::OptionsAvoidFerry: m_settings.RoutingProfileFlags ^= 1; break;
-    case CmdId::OptionsAvoidTollRoads: m_settings.RoutingProfileFlags ^= 2; break;
-    default: break;
-    }
+    m_settings.RoutingProfileFlags ^= RoutingAvoidFlag(id);
     UpdateAllViews(nullptr, HintCode::RoutingProfile, nullptr);
 }
 
@@ -341,63 +270,4 @@ void CAppDoc::OnOptionsSystemOfMeasurement(unsigned id)
         return;
     m_settings.SystemOfMeasurement = system;
     UpdateAllViews(nullptr, HintCode::Units, nullptr);
-}
-
-bool CAppDoc::UpdateCommandState(unsigned id, DocCommandState& state) const
-{
-    state = DocCommandState();
-    switch (id) {
-    case CmdId::FileNew:
-    case CmdId::FileOpen:
-    case CmdId::FileSave:
-    case CmdId::FileSaveAs:
-    case CmdId::FileImport:
-    case CmdId::FileExport:
-    case CmdId::OptionsPreferences:
-        return true;
-    case CmdId::FileReload:
-        state.enabled = !m_path.empty();
-        return true;
-    case CmdId::EditUndo:
-        state.enabled = m_cmdProcessor.CanUndo();
-        return true;
-    case CmdId::EditRedo:
-        state.enabled = m_cmdProcessor.CanRedo();
-        return true;
-    case CmdId::OptionsHideTrackSegments:
-        state.checked = m_settings.ConcatTrkSeg;
-        return true;
-    case CmdId::OptionsAvoidTracks:
-        state.checked = (m_settings.RoutingProfileFlags & 4) != 0;
-        return true;
-    case CmdId::OptionsAvoidFerry:
-        state.checked = (m_settings.RoutingProfileFlags & 1) != 0;
-        return true;
-    case CmdId::OptionsAvoidTollRoads:
-        state.checked = (m_settings.RoutingProfileFlags & 2) != 0;
-        return true;
-    case CmdId::ToolsGeoCalculator:
-    case CmdId::ProjectOsmXmlWizard:
-    case CmdId::MapReload:
-    case CmdId::ViewHideTracker:
-        return true;
-    case CmdId::HelpUpdates:
-        state.enabled = static_cast<bool>(m_updaterFactory);
-        return true;
-    default:
-        break;
-    }
-    if (UpdateDeviceCommandState(id, state))
-        return true;
-    if (id >= CmdId::OptionsRoutingNone && id <= CmdId::OptionsRoutingPedestrian) {
-        state.radio = true;
-        state.checked = id == CmdId::OptionsRoutingNone + static_cast<unsigned>(m_settings.RoutingProfileType);
-        return true;
-    }
-    if (id == CmdId::OptionsMetric || id == CmdId::OptionsImperial) {
-        state.radio = true;
-        state.checked = id == CmdId::OptionsMetric + static_cast<unsigned>(m_settings.SystemOfMeasurement);
-        return true;
-    }
-    return false;
 }

@@ -21,7 +21,8 @@
 //   ... ~CAppDoc writes the settings to the profile (the profile must outlive it).
 //
 // Menu commands reach the document through OnCommand and their menu state
-// through UpdateCommandState; the handlers are public as well.
+// through UpdateCommandState, both answered from the rows of Commands()
+// (AppDocCommands.cpp); the handlers are public as well.
 //
 // Views, panes and dialogs change the project only through IDocCtrl
 // (AppDocEdit.cpp); copy and paste go through the clipboard that
@@ -149,6 +150,8 @@ public:
     // Broadcasts SelectItem (item) to everybody but the sender.
     void SelectItem(const MetaItem& item, UpdateReceiver* sender) override;
 
+    // The menu commands of the document (AppDocCommands.cpp).
+    static const CommandHandlers<CAppDoc>& Commands();
     // Runs a menu command of the document; false when it is not one.
     bool OnCommand(unsigned id);
     // The menu state of a document command; false when it is not one.
@@ -159,9 +162,6 @@ public:
     // screen point; nothing while one is open. True when a list opened.
     bool ShowCmdListDropDown(unsigned id, int x, int y);
     void OnEditRedo();
-    // The Device menu (AppDocDevice.cpp): send all, receive all, the link.
-    bool OnDeviceCommand(unsigned id);
-    bool UpdateDeviceCommandState(unsigned id, DocCommandState& state) const;
 
     // Options: each changes its settings value and broadcasts its category.
     // Hide Track Segments toggles "ConcatTrkSeg" (TrackSegmentsHidden).
@@ -169,8 +169,11 @@ public:
     // A routing profile sets "RoutingProfileType" (RoutingProfile).
     void OnOptionsRoutingProfile(unsigned id);
     // No Tracks, No Ferry, No Toll Roads toggle their bit of
-    // "RoutingProfileFlags" (RoutingProfile).
+    // "RoutingProfileFlags" (RoutingProfile); the ids between and after
+    // them toggle nothing.
     void OnOptionsRoutingAvoid(unsigned id);
+    // The bit of "RoutingProfileFlags" an Avoid id toggles; 0 for none.
+    static int RoutingAvoidFlag(unsigned id);
     // Metric or Imperial sets "SystemOfMeasurement" (Units) when it differs.
     void OnOptionsSystemOfMeasurement(unsigned id);
     // Options/Preferences: the sheet at the page asked for by

@@ -1,8 +1,7 @@
-// The document's transfers to and from a GPS device and the Device menu.
+// The document's transfers to and from a GPS device.
 
 #include "app/doc/AppDoc.h"
 
-#include "app/commands/CommandIds.h"
 #include "app/core/CmdStructural.h"
 #include "app/doc/DeviceTransfer.h"
 #include "app/docapi/DocUi.h"
@@ -77,65 +76,4 @@ bool CAppDoc::ReceiveFromDevice(const MetaItem& list, bool asOtherKind)
     if (received.Get().GetChildCount() > 0)
         ExecuteCmd(std::make_unique<CmdInsertItems>(caption, this, list, received.Get(), -1));
     return true;
-}
-
-bool CAppDoc::OnDeviceCommand(unsigned id)
-{
-    ProjectContent& p = m_project;
-    switch (id) {
-    case CmdId::DeviceSendAllWaypoints:
-        SendToDevice(MetaItem::WaypointList(&p.waypoints), IndexSet::FromRange(0, p.waypoints.size()), false);
-        return true;
-    case CmdId::DeviceSendAllRoutes:
-        SendToDevice(MetaItem::RouteList(&p.routes), IndexSet::FromRange(0, p.routes.size()), false);
-        return true;
-    case CmdId::DeviceSendAllTracks:
-        SendToDevice(MetaItem::TrackList(&p.tracks), IndexSet::FromRange(0, p.tracks.size()), false);
-        return true;
-    case CmdId::DeviceReceiveAllWaypoints:
-        ReceiveFromDevice(MetaItem::WaypointList(&p.waypoints), false);
-        return true;
-    case CmdId::DeviceReceiveAllRoutes:
-        // Routes arrive as routes; the caption and the step say so.
-        ReceiveFromDevice(MetaItem::RouteList(&p.routes), false);
-        return true;
-    case CmdId::DeviceReceiveAllTracks:
-        ReceiveFromDevice(MetaItem::TrackList(&p.tracks), false);
-        return true;
-    case CmdId::DeviceUsb:
-        m_settings.DeviceInterface = 1;
-        return true;
-    case CmdId::DeviceCom:
-        m_settings.DeviceInterface = 0;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CAppDoc::UpdateDeviceCommandState(unsigned id, DocCommandState& state) const
-{
-    switch (id) {
-    case CmdId::DeviceSendAllWaypoints:
-        state.enabled = !m_project.waypoints.empty();
-        return true;
-    case CmdId::DeviceSendAllRoutes:
-        state.enabled = !m_project.routes.empty();
-        return true;
-    case CmdId::DeviceSendAllTracks:
-        state.enabled = !m_project.tracks.empty();
-        return true;
-    case CmdId::DeviceReceiveAllWaypoints:
-    case CmdId::DeviceReceiveAllRoutes:
-    case CmdId::DeviceReceiveAllTracks:
-        return true;
-    case CmdId::DeviceUsb:
-        state.checked = m_settings.DeviceInterface == 1;
-        return true;
-    case CmdId::DeviceCom:
-        state.checked = m_settings.DeviceInterface == 0;
-        return true;
-    default:
-        return false;
-    }
 }
