@@ -281,38 +281,9 @@ void CApp::CreateDocumentAndFrame()
             names.push_back(m_recentFiles[i]);
         return names;
     };
-    m_frame->appCommand = [this](unsigned id) {
-        if (id >= CmdId::FileMruFile1 && id <= CmdId::FileMruFileLast)
-            return OnOpenRecentFile(id);
-        switch (id) {
-        case CmdId::HelpEula: OnHelpEula(); return true;
-        case CmdId::HelpContents: return m_helpSystem != nullptr && m_helpSystem->ShowTopic({});
-        case CmdId::Help: return WinHelp(kHelpContextBase + kMainMenuResource, HELP_CONTEXT);
-        case CmdId::MapKey: return OnMapKey();
-        case CmdId::AppAbout: OnAppAbout(); return true;
-        case CmdId::FileClearRecent: OnClearRecentFiles(); return true;
-        default: return false;
-        }
-    };
+    m_frame->appCommand = [this](unsigned id) { return Commands().RunUnchecked(*this, id); };
     m_frame->appUpdateCommand = [this](unsigned id, DocCommandState& state) {
-        if (id >= CmdId::FileMruFile1 && id <= CmdId::FileMruFileLast) {
-            const int index = static_cast<int>(id - CmdId::FileMruFile1);
-            state.enabled = index < m_recentFiles.GetSize() && !m_recentFiles[index].empty();
-            return true;
-        }
-        switch (id) {
-        case CmdId::HelpContents:
-        case CmdId::Help: state.enabled = m_helpSystem != nullptr; return true;
-        case CmdId::MapKey:
-            // Only a map with a key (the Garmin map) on view has one to show.
-            state.enabled = m_helpSystem != nullptr && m_frame != nullptr && m_frame->GetMapView() != nullptr &&
-                            m_frame->GetMapView()->CurrentMapHasKey();
-            return true;
-        case CmdId::HelpEula:
-        case CmdId::AppAbout: return true;
-        case CmdId::FileClearRecent: state.enabled = OnUpdateClearRecentFiles(); return true;
-        default: return false;
-        }
+        return Commands().Update(*this, id, state);
     };
     m_frame->Create();
     m_ui->onUpdateFrameTitle = [this]() { m_frame->OnUpdateFrameTitle(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/CommandHandlers.h"
 #include "app/shell/AppCmdLineInfo.h"
 #include "app/profile/Profile.h"
 #include "app/profile/ProfileSetup.h"
@@ -86,6 +87,9 @@ public:
     void OnClearRecentFiles();
     // Whether Clear is enabled: the list's first entry is not empty.
     bool OnUpdateClearRecentFiles() const;
+    // The application's menu commands (AppCommands.cpp); the main window asks
+    // them last.
+    static const CommandHandlers<CApp>& Commands();
 
     Profile& GetProfile() { return m_profile; }
     const CAppCmdLineInfo& GetCmdLineInfo() const { return m_cmdInfo; }

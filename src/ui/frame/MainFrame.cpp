@@ -561,7 +561,7 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         return true;
     if (m_document.OnCommand(id))
         return true;
-    if (OnFrameCommand(id))
+    if (Commands().RunUnchecked(*this, id))
         return true;
     return appCommand && appCommand(id);
 }
@@ -580,7 +580,7 @@ bool CMainFrame::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
         return true;
     if (m_document.UpdateCommandState(id, state))
         return true;
-    if (OnFrameUpdate(id, state))
+    if (Commands().Update(*this, id, state))
         return true;
     return appUpdateCommand && appUpdateCommand(id, state);
 }
@@ -602,6 +602,8 @@ void CMainFrame::UpdateCommandUi()
     m_printerQueryDue = true;
     UpdateActions();
 }
+
+bool CMainFrame::CanFitToPaper() const { return !isMaximized() && !isMinimized() && HasPrinter(); }
 
 bool CMainFrame::HasPrinter() const
 {
@@ -771,82 +773,6 @@ void CMainFrame::ApplyShortcuts(const ShortcutTable& shortcuts)
         }
         action->setToolTip(ToQString(GetToolTipText(id)));
     }
-}
-
-// --- frame commands ---------------------------------------------------------------------
-
-bool CMainFrame::OnFrameCommand(unsigned id)
-{
-    switch (id) {
-    case CmdId::ToolsGeoSearch: ShowPane(GetGeoSearchBar()); return true;
-    case CmdId::ToolsDiagrams: ShowPane(GetDiagramsBar()); return true;
-    case CmdId::ToolsElevation: ShowPane(GetElevationBar()); return true;
-    case CmdId::ViewPaneProject: OnViewPaneProject(); return true;
-    case CmdId::ViewPaneWaypoints: SetActiveView(m_ptsView); return true;
-    case CmdId::ViewPaneMap: SetActiveView(m_mapView); return true;
-    case CmdId::ViewNextPane: OnNextPane(); return true;
-    case CmdId::ViewToggleLayout: OnToggleLayout(); return true;
-    case CmdId::ViewStatusBar: TogglePane(statusBar()); return true;
-    case CmdId::ViewMapStatusBar: TogglePane(m_mapStatusHost); return true;
-    case CmdId::ViewGeoSearchPane: TogglePane(GetGeoSearchBar()); return true;
-    case CmdId::ViewElevationPane: TogglePane(GetElevationBar()); return true;
-    case CmdId::ViewDiagramsPane: TogglePane(GetDiagramsBar()); return true;
-    case CmdId::ViewFullScreen: OnViewFullScreen(); return true;
-    case CmdId::ViewFitToPaperExpand: FitToPaper(true); return true;
-    case CmdId::ViewFitToPaperShrink: FitToPaper(false); return true;
-    case CmdId::AppExit: close(); return true;
-    default: break;
-    }
-    if (id >= CmdId::ViewToolbarFirst && id < CmdId::ViewToolbarFirst + ToolbarCount) {
-        if (!m_fullScreen)
-            TogglePane(m_toolbars[id - CmdId::ViewToolbarFirst]);
-        return true;
-    }
-    return false;
-}
-
-bool CMainFrame::OnFrameUpdate(unsigned id, DocCommandState& state) const
-{
-    auto shown = [](const QWidget* widget) { return widget != nullptr && !widget->isHidden(); };
-    switch (id) {
-    case CmdId::ToolsGeoSearch:
-    case CmdId::ToolsDiagrams:
-    case CmdId::ToolsElevation:
-    case CmdId::ViewToggleLayout:
-    case CmdId::AppExit: return true;
-    case CmdId::ViewPaneProject:
-        state.radio = true;
-        state.checked = m_activeView == m_projectView;
-        return true;
-    case CmdId::ViewPaneWaypoints:
-        state.enabled = !m_topRowCollapsed && m_ptsView->isEnabled();
-        state.radio = true;
-        state.checked = m_activeView == m_ptsView;
-        return true;
-    case CmdId::ViewPaneMap:
-        state.radio = true;
-        state.checked = m_activeView == m_mapView;
-        return true;
-    case CmdId::ViewNextPane: state.enabled = !m_topRowCollapsed; return true;
-    case CmdId::ViewStatusBar: state.checked = shown(statusBar()); return true;
-    case CmdId::ViewMapStatusBar: state.checked = shown(m_mapStatusHost); return true;
-    case CmdId::ViewGeoSearchPane: state.checked = shown(GetGeoSearchBar()); return true;
-    case CmdId::ViewElevationPane: state.checked = shown(GetElevationBar()); return true;
-    case CmdId::ViewDiagramsPane: state.checked = shown(GetDiagramsBar()); return true;
-    case CmdId::ViewFullScreen: state.checked = m_fullScreen; return true;
-    case CmdId::ViewFitToPaperExpand:
-    case CmdId::ViewFitToPaperShrink: {
-        state.enabled = !isMaximized() && !isMinimized() && HasPrinter();
-        return true;
-    }
-    default: break;
-    }
-    if (id >= CmdId::ViewToolbarFirst && id < CmdId::ViewToolbarFirst + ToolbarCount) {
-        state.checked = shown(m_toolbars[id - CmdId::ViewToolbarFirst]);
-        state.enabled = !m_fullScreen;
-        return true;
-    }
-    return false;
 }
 
 QToolBar* CMainFrame::GetToolbar(int index) const

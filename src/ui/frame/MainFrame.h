@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/CommandHandlers.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/doc/AppDoc.h"
@@ -111,6 +112,9 @@ public:
 
     // --- routing -----------------------------------------------------------------
 
+    // The frame's own commands (MainFrameCommands.cpp).
+    static const CommandHandlers<CMainFrame>& Commands();
+
     // Runs a command through the routing; false when nobody handled it.
     bool OnCmdMsg(unsigned id);
     // The state of a command through the routing; false (disabled) when
@@ -201,9 +205,6 @@ private:
     void RestoreBarState();
     void RestoreSplitters();
 
-    // The frame's own commands.
-    bool OnFrameCommand(unsigned id);
-    bool OnFrameUpdate(unsigned id, DocCommandState& state) const;
 
     void ShowPane(CSizingControlBarG* pane);
     void TogglePane(QWidget* bar);
@@ -245,6 +246,8 @@ private:
     void UpdateActions();
     // Whether a printer is installed, asked anew when due (see PrinterQueryTicks).
     bool HasPrinter() const;
+    // Fit to Paper needs a window neither maximised nor minimised, and a printer.
+    bool CanFitToPaper() const;
     QTimer* m_idleTimer = nullptr;
     // Idle ticks since the print system was last asked.
     mutable int m_idleTicks = 0;
