@@ -6,7 +6,8 @@ src/<folder>); an include must name a folder of a lower layer, the same
 folder, or a same-layer folder that EDGES allows, and never a folder of
 ONLY_FROM from outside its list, and, outside the tests, never a pair of
 NEVER. A folder whose files must
-build without Qt may not include a Qt header.
+build without Qt may not include a Qt header. No file of src/ answers a
+command id in a switch (CMD_SWITCH_REASON).
 
 Usage: check_layers.py [ROOT]     exit 0 when the tree follows the rule,
                                   1 with one line per fault, file:line first.
@@ -242,6 +243,24 @@ NEVER_TABLE = [
 ]
 NEVER = {(source, target) for source, target, _ in NEVER_TABLE}
 
+# Menu commands are answered from tables, not switches.
+CMD_SWITCH_REASON = (
+    "A receiver of menu commands (the document, the main window, a view, the application) answers them "
+    "from one table of rows in a file of its own (`app/commands/CommandHandlers.h`): a command id or id "
+    "range, its enabling or check rule and its handler side by side, so that when a command is enabled "
+    "and what it does read in one place. A `case CmdId::` label in `src/` is a switch growing back.")
+
+# Files of src/ whose command switches are still being turned into tables;
+# the rule above spares them until then.
+CMD_SWITCH_NOT_YET_TABLED = [
+    "ui/frame/ProjectView.cpp",
+    "ui/frame/PtsView.cpp",
+    "ui/frame/RouteMapViewCommands.cpp",
+    "ui/frame/RouteMapViewEditing.cpp",
+]
+
+CMD_CASE = re.compile(r'\bcase\s+CmdId::')
+
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.
 PLAIN_LAYERS = 5
 
@@ -333,14 +352,24 @@ def resolve(root, includer, name):
     return None
 
 
+def command_switch_faults(rel, lines):
+    """The case labels on command ids of a file of src/ that is not spared."""
+    parts = rel.replace(os.sep, "/").split("/")
+    if parts[0] != "src" or "/".join(parts[1:]) in CMD_SWITCH_NOT_YET_TABLED:
+        return []
+    return [f"{rel}:{number}: a command id as a case label; answer the command from the receiver's "
+            f"CommandHandlers table: {line.strip()}"
+            for number, line in enumerate(lines, 1) if CMD_CASE.search(line)]
+
+
 def check_file(root, path):
-    faults = []
-    source, in_tests = folder_of(root, path)
-    if source is None:
-        return faults
     rel = os.path.relpath(path, root)
     with open(path, encoding="utf-8", errors="replace") as handle:
         lines = handle.readlines()
+    faults = command_switch_faults(rel, lines)
+    source, in_tests = folder_of(root, path)
+    if source is None:
+        return faults
     for number, line in enumerate(lines, 1):
         if QT_INCLUDE.match(line) and is_plain(source):
             faults.append(f"{rel}:{number}: Qt header in the plain C++ folder {source}: {line.strip()}")
@@ -380,7 +409,7 @@ def main(argv):
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include(s) break the layers", file=sys.stderr)
+        print(f"{len(faults)} fault(s): includes that break the layers, or command switches", file=sys.stderr)
         return 1
     return 0
 

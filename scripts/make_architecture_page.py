@@ -12,6 +12,7 @@ Usage: make_architecture_page.py [--check] [ROOT]
 
 import os
 import sys
+import textwrap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
@@ -65,12 +66,17 @@ PLACES = """\
   feature's dialogs are a new interface, a new class in `app/qt` and one `DocDialogs::Provide` in
   `app/shell`; `IDocUi` keeps the general services (messages, prompts, progress) and gets no
   dialog.
+- A menu command: its id in `app/commands/CommandIds.h`, its entry in the command table
+  (`app/commands/CommandTable.cpp`), and one row (id, enabling or check rule, handler) in the table of
+  the receiver that answers it, `CAppDoc::Commands()`, `CMainFrame::Commands()`, a view's or
+  `CApp::Commands()`, each in a file of its own.
 - Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
   of the folder they serve.
 
 ## How the rule is kept
 `scripts/check_layers.py` reads every `#include "…"` of `src/` and `tests/`, maps both files to their
 folder's layer, and fails on an edge the tables do not allow and on a Qt include in a plain-C++ folder.
+{cmd_switch}
 `scripts/test.sh` runs it before anything is built, so a back-edge fails the run the day it is written.
 Changing a table is a design decision and gets a commit of its own that says why.
 """
@@ -119,10 +125,15 @@ def test_rows():
     return rows
 
 
+def cmd_switch_rule():
+    return textwrap.fill("It also fails on a command id as a `case` label in `src/`. " + check_layers.CMD_SWITCH_REASON,
+                         width=104, break_on_hyphens=False)
+
+
 def page():
     parts = [INTRO, "\n".join(layer_rows()) + "\n",
              RULE.format(plain=check_layers.PLAIN_LAYERS), "\n".join(edge_rows()) + "\n",
-             "\n".join(test_rows()) + "\n", PLACES]
+             "\n".join(test_rows()) + "\n", PLACES.format(cmd_switch=cmd_switch_rule())]
     return "\n".join(parts)
 
 

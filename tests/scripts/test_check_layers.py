@@ -93,6 +93,27 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(expected, result.stdout)
 
+    def test_command_ids_are_no_case_labels_in_the_program(self):
+        switch = "bool Run(unsigned id)\n{\n    switch (id) {\n    case CmdId::FileNew: return true;\n"
+        cases = [
+            ("src/ui/frame/MainFrame.cpp", switch,
+             "src/ui/frame/MainFrame.cpp:4: a command id as a case label"),
+            ("src/app/doc/AppDoc.cpp", "    switch (id) { case  CmdId::EditUndo:\n",
+             "src/app/doc/AppDoc.cpp:1: a command id as a case label"),
+            # Other switches, the tests, and files still being converted are not its business.
+            ("src/app/doc/AppDoc.cpp", "switch (kind) {\ncase MetaItemKind::Route: break;\n}\n", None),
+            ("tests/ui/frame/MainFrameTest.cpp", switch, None),
+            ("src/ui/frame/PtsView.cpp", switch, None),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, text=text):
+                result = run(self.make_tree({path: text}))
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(expected, result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
