@@ -250,15 +250,6 @@ CMD_SWITCH_REASON = (
     "range, its enabling or check rule and its handler side by side, so that when a command is enabled "
     "and what it does read in one place. A `case CmdId::` label in `src/` is a switch growing back.")
 
-# Files of src/ whose command switches are still being turned into tables;
-# the rule above spares them until then.
-CMD_SWITCH_NOT_YET_TABLED = [
-    "ui/frame/ProjectView.cpp",
-    "ui/frame/PtsView.cpp",
-    "ui/frame/RouteMapViewCommands.cpp",
-    "ui/frame/RouteMapViewEditing.cpp",
-]
-
 CMD_CASE = re.compile(r'\bcase\s+CmdId::')
 
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.
@@ -355,7 +346,7 @@ def resolve(root, includer, name):
 def command_switch_faults(rel, lines):
     """The case labels on command ids of a file of src/ that is not spared."""
     parts = rel.replace(os.sep, "/").split("/")
-    if parts[0] != "src" or "/".join(parts[1:]) in CMD_SWITCH_NOT_YET_TABLED:
+    if parts[0] != "src":
         return []
     return [f"{rel}:{number}: a command id as a case label; answer the command from the receiver's "
             f"CommandHandlers table: {line.strip()}"

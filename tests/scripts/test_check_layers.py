@@ -100,10 +100,10 @@ class CheckLayers(unittest.TestCase):
              "src/ui/frame/MainFrame.cpp:4: a command id as a case label"),
             ("src/app/doc/AppDoc.cpp", "    switch (id) { case  CmdId::EditUndo:\n",
              "src/app/doc/AppDoc.cpp:1: a command id as a case label"),
-            # Other switches, the tests, and files still being converted are not its business.
+            ("src/ui/frame/PtsView.cpp", switch, "src/ui/frame/PtsView.cpp:4: a command id as a case label"),
+            # Other switches and the tests are not its business.
             ("src/app/doc/AppDoc.cpp", "switch (kind) {\ncase MetaItemKind::Route: break;\n}\n", None),
             ("tests/ui/frame/MainFrameTest.cpp", switch, None),
-            ("src/ui/frame/PtsView.cpp", switch, None),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path, text=text):
