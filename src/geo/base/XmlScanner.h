@@ -47,11 +47,15 @@ inline bool SkipXmlNumberLead(std::string_view text, std::size_t& i)
     return i < text.size() && (text[i] == '+' || text[i] == '-') && text[i++] == '-';
 }
 
-// The part of a name after the first ':', or the whole name.
+// The part of a name after the first ':', or the whole name. Names are
+// short: a look at each character ends sooner than a library call.
 inline std::string_view XmlLocalName(std::string_view name)
 {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ':')
+            return name.substr(i + 1);
+    }
+    return name;
 }
 
 // Splits a start tag's attribute text into name and raw (not decoded) value
