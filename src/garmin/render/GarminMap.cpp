@@ -1,5 +1,4 @@
 #include "garmin/render/GarminMap.h"
-#include "garmintools/router/GarminRouteRequest.h"
 
 #include "garmin/img/RgnCursor.h"
 #include "garmin/render/TypQt.h"
@@ -77,14 +76,6 @@ GarminMap::GarminMap(std::size_t listBlockBytes)
 }
 
 GarminMap::~GarminMap() { Close(); }
-
-RouteResult GarminMap::FindRoute(const GarminPosition& source, const GarminPosition& destination,
-    const IPathProfile& profile, RouteContinueCallback callback, void* user)
-{
-    if (!router_)
-        return RouteResult(RouteStatus::NoRouting);
-    return GarminRouteRequest::FindRoute(*router_, source, destination, profile, callback, user);
-}
 
 bool GarminMap::Open(const std::wstring& specification, const std::wstring& tileFilter, bool styleFromMap)
 {

@@ -10,7 +10,6 @@
 #include "garmin/render/TypQt.h"
 #include "garmin/set/GarminMapSet.h"
 #include "garmin/typ/GarminTyp.h"
-#include "garmintools/router/IGarminRouteMap.h"
 #include "platform/core/Geometry.h"
 
 #include <QImage>
@@ -26,14 +25,13 @@
 #include <vector>
 
 class GarminFindHelper;
-class GarminRouter;
 class IMapServer;
 class QPainter;
 
 // A loaded set of Garmin maps drawn with QPainter: the map set, the Qt side
 // of its styles and the labels of the last render. What indexes the maps
 // listens to the set (see AddSetListener).
-class GarminMap : public IGarminRouteMap {
+class GarminMap {
 public:
     GarminMap();
     // With a block of that many bytes for the lists kept from render to
@@ -49,11 +47,7 @@ public:
     void Close();
     // Also true when every tile was left out by the tile filter, so that
     // their frames can still be drawn.
-    bool IsOpen() const override { return set_.IsOpen(); }
-    // The router that holds the map's routing data; null for no routing.
-    void SetRouter(GarminRouter* router) { router_ = router; }
-    RouteResult FindRoute(const GarminPosition& source, const GarminPosition& destination,
-        const IPathProfile& profile, RouteContinueCallback callback, void* user) override;
+    bool IsOpen() const { return set_.IsOpen(); }
 
     bool LoadImgFile(const std::wstring& path, const std::set<std::string>* skipTiles = nullptr)
     {
@@ -191,7 +185,6 @@ public:
     }
 
 private:
-    GarminRouter* router_ = nullptr;
     using Subdivision = GarminSubdivision;
     // One render's state, handed from pass to pass.
     struct Pass;

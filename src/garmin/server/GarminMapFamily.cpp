@@ -195,7 +195,7 @@ bool GarminMapViewServer::AnswerQuery(HintCode code, CUpdateHint& hint)
     if (code != HintCode::QueryGarminMap)
         return false;
     // The map as the document routes on it.
-    hint.data = static_cast<IGarminRouteMap*>(const_cast<GarminMap*>(&GetMap()));
+    hint.data = &GetRouteMap();
     hint.value = 1;
     return true;
 }

@@ -66,7 +66,7 @@ public:
     {
         GarminMapServer::ShowSubdivisions(on, hotAreaText);
     }
-    // IMapQueryAnswer: the map for searches and reports (they only read it).
+    // IMapQueryAnswer: the maps as the document routes on them (IGarminRouteMap).
     bool AnswerQuery(HintCode code, CUpdateHint& hint) override;
 
 private:

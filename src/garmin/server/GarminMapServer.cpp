@@ -74,7 +74,6 @@ GarminMapServer::GarminMapServer()
 {
     map_.AddSetListener(&routerListener_);
     map_.AddSetListener(&indexListener_);
-    map_.SetRouter(&router_);
     // A request that runs out of memory says so on the user-interface
     // thread; its worker goes on and ends the request.
     router_.SetMemoryNotice([this](const std::wstring& text) {
@@ -91,7 +90,8 @@ RouteResult GarminMapServer::Route(const double from[2], const double to[2], IPa
 {
     if (!profile)
         return RouteResult(RouteStatus::Failed);
-    return map_.FindRoute(GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]}, *profile, callback, user);
+    return routeMap_.FindRoute(GarminPosition{from[0], from[1]}, GarminPosition{to[0], to[1]}, *profile, callback,
+        user);
 }
 
 void GarminMapServer::SetRoutingDiagnostics(std::uint64_t frameBytes, const std::wstring& dumpBase)

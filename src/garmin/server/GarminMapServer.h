@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garmin/render/GarminMap.h"
+#include "garmin/server/GarminRouteMap.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "garmintools/search/GarminIndex.h"
@@ -109,6 +110,8 @@ public:
     // The search index and the road router of the open maps.
     const GarminIndex& GetIndex() const { return index_; }
     const GarminRouter& GetRouter() const { return router_; }
+    // The open maps as the document routes on them (through the router).
+    IGarminRouteMap& GetRouteMap() { return routeMap_; }
     // The router's diagnostics: the byte budget of a search (0: half the
     // available memory) and the base path of its queue dumps (empty: none).
     void SetRoutingDiagnostics(std::uint64_t frameBytes, const std::wstring& dumpBase);
@@ -167,6 +170,7 @@ private:
     GarminRouterListener routerListener_{router_};
     GarminIndexListener indexListener_{index_};
     GarminMap map_;
+    GarminRouteMap routeMap_{map_, router_};
     std::wstring title_;
     std::wstring initText_;
     double lonMin_ = -180.0, lonMax_ = 180.0, latMin_ = -90.0, latMax_ = 90.0;

@@ -959,12 +959,13 @@ TEST_F(RouteMapViewTest, GarminReloadsAndTheMapQuery)
     EXPECT_NE(name.find(L"Mercator"), std::wstring::npos) << testing::PrintToString(name);
     EXPECT_NE(View().GetGarminMapKeyPage().find(L"Principal highway"), std::wstring::npos);
 
-    // Hint 42 hands out the map; hint 25 reloads it when it is shown and
-    // keeps its place.
+    // Hint 42 hands out the map as the document routes on it, open on the
+    // town; hint 25 reloads it when it is shown and keeps its place.
     CUpdateHint query;
     doc->UpdateAllViews(nullptr, HintCode::QueryGarminMap, &query);
     EXPECT_EQ(query.value, 1);
-    EXPECT_EQ(query.data, static_cast<const void*>(&garmin.GetMap()));
+    ASSERT_EQ(query.data, static_cast<void*>(&garmin.GetRouteMap()));
+    EXPECT_TRUE(static_cast<IGarminRouteMap*>(query.data)->IsOpen());
     ASSERT_TRUE(View().OnCmdMsg(CmdId::MapGarminMap));
     ASSERT_TRUE(garmin.SetCenter(9.404, 47.604));
     doc->UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr);
