@@ -240,6 +240,9 @@ NEVER_TABLE = [
      "The map view finds its servers through the map-server registry of mapview/draw and asks them for "
      "what they offer beyond IMapServer; a new map family registers from its own library and changes "
      "nothing in the frame."),
+    ("garmin/render", "garmintools/*",
+     "Drawing a map needs nothing of the tools built on it. The map server owns the set, the router and "
+     "the search index, and answers the document's queries with their faces (IGarminRouteMap)."),
 ]
 NEVER = {(source, target) for source, target, _ in NEVER_TABLE}
 
@@ -305,6 +308,11 @@ def edge_allowed(source, target):
     if b[0] > a[0]:
         return False
     return any(matches(f, source) and matches(t, target) for f, t in EDGES)
+
+
+def never(source, target):
+    """Whether a NEVER row names the pair (a "family/*" side stands for the family)."""
+    return any(matches(s, source) and matches(t, target) for s, t in NEVER)
 
 
 def is_plain(folder):
@@ -378,7 +386,7 @@ def check_file(root, path):
             faults.append(f"{rel}:{number}: {source} is in no layer of scripts/check_layers.py")
         elif layer_of(target) is None:
             faults.append(f"{rel}:{number}: {target} is in no layer of scripts/check_layers.py")
-        elif not edge_allowed(source, target) or (not in_tests and (source, target) in NEVER):
+        elif not edge_allowed(source, target) or (not in_tests and never(source, target)):
             faults.append(f"{rel}:{number}: {source} may not include {target}: {match.group(1)}")
     return faults
 

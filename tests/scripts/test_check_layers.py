@@ -77,12 +77,23 @@ class CheckLayers(unittest.TestCase):
                     self.assertIn(expected, result.stdout)
 
     def test_never_pairs_hold_for_the_program_not_its_tests(self):
-        base = {"src/garmin/server/GarminMapServer.h": "#pragma once\n"}
+        base = {
+            "src/garmin/server/GarminMapServer.h": "#pragma once\n",
+            "src/garmintools/router/GarminRouter.h": "#pragma once\n",
+            "src/garmintools/search/GarminIndex.h": "#pragma once\n",
+        }
         cases = [
             ("src/ui/frame/RouteMapView.h", '#pragma once\n#include "garmin/server/GarminMapServer.h"\n',
              "src/ui/frame/RouteMapView.h:2: ui/frame may not include garmin/server"),
             ("tests/ui/frame/RouteMapViewTest.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
             ("src/app/shell/MapFamilies.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
+            # A row may name a family: the drawing of Garmin maps uses none of the Garmin map tools.
+            ("src/garmin/render/GarminMap.h", '#pragma once\n#include "garmintools/router/GarminRouter.h"\n',
+             "src/garmin/render/GarminMap.h:2: garmin/render may not include garmintools/router"),
+            ("src/garmin/render/GarminMap.cpp", '#include "garmintools/search/GarminIndex.h"\n',
+             "src/garmin/render/GarminMap.cpp:1: garmin/render may not include garmintools/search"),
+            ("tests/garmin/render/GarminMapTest.cpp", '#include "garmintools/router/GarminRouter.h"\n', None),
+            ("src/garmin/server/GarminMapServer.cpp", '#include "garmintools/router/GarminRouter.h"\n', None),
         ]
         for path, text, expected in cases:
             with self.subTest(path=path):
