@@ -24,7 +24,8 @@ LAYER_TABLE = [
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
-                 "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/search",
+                 "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/routedump",
+                 "garmintools/search",
                  "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
@@ -62,6 +63,7 @@ FOLDERS = {
     "raster/creator": "writing a picture and its geo-reference as a raster map sheet",
     "raster/dem": "elevation models",
     "garmintools/router": "road routing on Garmin maps",
+    "garmintools/routedump": "the route search's queue dumps as GPX files",
     "garmintools/search": "the map search index",
     "services/*": "web services: http (request base), elevation, places, tiles, update",
     "app/doc": "the project document, clipboard, document tools",
@@ -161,6 +163,11 @@ EDGE_TABLE = [
     ("The router writes the open list of its search as GPX files that any GPX viewer shows (the queue "
      "dumps of its diagnostics).", [
         ("garmintools/router", "filters/gpx"),
+    ]),
+    ("The queue dumps of the router's diagnostics are GPX files that any GPX viewer shows: the router hands "
+     "each frame's open list to their writer.", [
+        ("garmintools/routedump", "garmintools/router"),
+        ("garmintools/routedump", "filters/gpx"),
     ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),
