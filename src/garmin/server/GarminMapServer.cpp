@@ -1,6 +1,7 @@
 #include "garmin/server/GarminMapServer.h"
 
 #include "garmin/typ/TypFile.h"
+#include "garmintools/routedump/GpxQueueDump.h"
 #include "platform/core/AnonymousPages.h"
 #include "platform/core/PrefaultQueue.h"
 
@@ -74,6 +75,7 @@ GarminMapServer::GarminMapServer()
 {
     map_.AddSetListener(&routerListener_);
     map_.AddSetListener(&indexListener_);
+    router_.SetQueueDumpWriter(&WriteQueueDumpAsGpx);
     // A request that runs out of memory says so on the user-interface
     // thread; its worker goes on and ends the request.
     router_.SetMemoryNotice([this](const std::wstring& text) {

@@ -2,6 +2,7 @@
 
 #include "garmintools/router/NodHeader.h"
 #include "garmintools/router/RouteEndpoint.h"
+#include "garmintools/router/RouteQueueDump.h"
 
 #include "garmin/img/RgnObject.h"
 
@@ -19,7 +20,6 @@
 #include <vector>
 
 class GarminSubImage;
-class GpxDumpWriter;
 class IPathProfile;
 class RouteSearchFrame;
 class RouteEntryPool;
@@ -69,9 +69,12 @@ public:
     // the next request takes the new value.
     void SetFrameBudget(std::uint64_t bytes) { frameBudget_ = bytes; }
     std::uint64_t GetFrameBudget() const { return frameBudget_; }
-    // Where each frame's open list is written as GPX; empty for none.
+    // Where each frame's open list is written; empty for none.
     void SetDumpBase(std::wstring base);
     std::wstring GetDumpBase() const;
+    // What writes the frames' open lists (as GPX: WriteQueueDumpAsGpx);
+    // without one nothing is written. Set before any request runs.
+    void SetQueueDumpWriter(RouteQueueDumpWriter writer) { queueDumpWriter_ = std::move(writer); }
     // The dump of a frame: the base, a point, the frame number with at
     // least two digits and ".gpx".
     static std::wstring FormatDumpPath(const std::wstring& base, std::size_t frame);
@@ -182,7 +185,7 @@ private:
     // file that cannot be written is passed over.
     void DumpQueue(const std::vector<OpenPair>& open, const RouteEndpoint& source, const RouteEndpoint& destination,
         const std::wstring& path);
-    void TraceArc(GpxDumpWriter& writer, NodNode start, unsigned arcIndex, const NodArc& arc, std::uint64_t g,
+    void TraceArc(RouteQueueDump& dump, NodNode start, unsigned arcIndex, const NodArc& arc, std::uint64_t g,
         std::uint64_t f, const RouteEndpoint& source, const RouteEndpoint& destination);
     // "Src" and "Dst" at the asked-for positions, "tile:reference" at the
     // node's position, or the reference alone at (0, 0).
@@ -204,6 +207,7 @@ private:
     std::atomic<std::uint64_t> frameBudget_{0};
     mutable std::mutex dumpBaseLock_;
     std::wstring dumpBase_;
+    RouteQueueDumpWriter queueDumpWriter_;
     std::function<void(const std::wstring&)> memoryNotice_;
     Request* request_ = nullptr;  // the running request's state
     SearchStats stats_;

@@ -1,11 +1,9 @@
 // The queue dumps of the route search: at the start of every frame the open
-// list is written as a GPX file, one track per live entry, named with the
+// list is handed to the dump writer, one arc per live entry, named with the
 // entry's nodes and costs in metres.
 #include "garmintools/router/GarminRouter.h"
 
-#include "filters/gpx/SaveAsGpx.h"
 #include "garmin/img/GarminSubImage.h"
-#include "garmintools/router/GpxDumpWriter.h"
 #include "garmintools/router/RouteSearchEntry.h"
 
 #include <algorithm>
@@ -48,7 +46,7 @@ std::wstring GarminRouter::GetNodeName(NodNode node, GarminPosition& position, c
     return text;
 }
 
-void GarminRouter::TraceArc(GpxDumpWriter& writer, NodNode start, unsigned arcIndex, const NodArc& arc,
+void GarminRouter::TraceArc(RouteQueueDump& dump, NodNode start, unsigned arcIndex, const NodArc& arc,
     std::uint64_t g, std::uint64_t f, const RouteEndpoint& source, const RouteEndpoint& destination)
 {
     GarminPosition from, to;
@@ -59,16 +57,15 @@ void GarminRouter::TraceArc(GpxDumpWriter& writer, NodNode start, unsigned arcIn
     std::vector<wchar_t> name(fromName.size() + toName.size() + 256);
     std::swprintf(name.data(), name.size(), L"%ls.%02x-%ls %.0f+%.0f+%.0f(%.0f)=%.0f(g)+%.0f(h)=%.0f f=%.0f[m]",
         fromName.c_str(), arcIndex, toName.c_str(), gm, 0.0, 0.0, arc.length * MetresPerUnit, gm, 0.0, gm, fm);
-    writer.BeginTrack(name.data(), 0xFF000000u);
-    writer.AddPoint(from.lat, from.lon, nullptr);
-    writer.AddPoint(to.lat, to.lon, nullptr);
-    writer.EndTrack();
+    dump.arcs.push_back({name.data(), from, to});
 }
 
 void GarminRouter::DumpQueue(const std::vector<OpenPair>& open, const RouteEndpoint& source,
     const RouteEndpoint& destination, const std::wstring& path)
 {
-    GpxDumpWriter writer;
+    if (!queueDumpWriter_)
+        return;
+    RouteQueueDump dump;
     // Walk a copy in heap order: the search's own list stays as it is.
     std::vector<OpenPair> queue = open;
     std::vector<NodArc> arcs(MaxArcs);
@@ -80,7 +77,7 @@ void GarminRouter::DumpQueue(const std::vector<OpenPair>& open, const RouteEndpo
             continue;  // improved later: the entry is traced under its newer key
         const unsigned i = e->GetArcIndex();
         if (i < GetArcs(e->node, arcs.data(), MaxArcs, &source, &destination))
-            TraceArc(writer, e->node, i, arcs[i], e->g, e->f, source, destination);
+            TraceArc(dump, e->node, i, arcs[i], e->g, e->f, source, destination);
     }
-    SaveAsGpx(writer.GetContent(), path.c_str(), L"Links");
+    queueDumpWriter_(dump, path);
 }

@@ -4,7 +4,10 @@
 #include "garmin/server/GarminMapFamily.h"
 
 #include "app/settings/AppSettings.h"
+#include "filters/gpx/FilterGPX.h"
+#include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/PathProfileFoot.h"
+#include "geo/model/ProjectContent.h"
 #include "support/TestSupport.h"
 #include "support/garmintools/router/RoutingTownTopology.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -15,6 +18,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -102,6 +106,24 @@ TEST_F(RoutingOnTheMapView, MemoryStatusIsShownOnTheUserInterfaceThread)
     EXPECT_EQ(text.rfind(L"dwTotalPhys:", 0), 0u) << std::string(text.begin(), text.end());
     EXPECT_NE(text.find(L", dwAvailVirtual:"), std::wstring::npos);
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
+}
+
+// "RoutingDumpNextQueue" names where the search of a route writes each
+// frame's open list: a GPX file per frame that the GPX reader reads, one
+// track per start entry in the first.
+TEST_F(RoutingOnTheMapView, QueueDumpsOfTheSettingsAreWrittenAsGpx)
+{
+    const kvtest::TempFolder folder("kv-map-dumps");
+    const std::wstring base = std::filesystem::path(folder.Path("q")).wstring();
+    Reload(L"", base.c_str());
+    EXPECT_EQ(Route(), RouteStatus::Found);
+    const std::wstring first = GarminRouter::FormatDumpPath(base, 0);
+    ASSERT_TRUE(std::filesystem::exists(first));
+    ProjectContent content;
+    FilterGPX filter;
+    ASSERT_TRUE(filter.Import(first.c_str(), &content));
+    EXPECT_EQ(content.name, L"Links");
+    EXPECT_EQ(content.tracks.GetCount(), 2u);  // both ways along the source's street
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "garmintools/router/GpxDumpWriter.h"
+#include "garmintools/routedump/GpxDumpWriter.h"
 
 bool GpxDumpWriter::BeginTrack(const wchar_t* name, std::uint32_t colour)
 {

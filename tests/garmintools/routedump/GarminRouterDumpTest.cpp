@@ -3,8 +3,9 @@
 // in metres; the search itself is not changed by them.
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
-#include "garmintools/router/GpxDumpWriter.h"
 #include "garmintools/router/PathProfileFoot.h"
+#include "garmintools/routedump/GpxDumpWriter.h"
+#include "garmintools/routedump/GpxQueueDump.h"
 
 #include "filters/gpx/FilterGPX.h"
 #include "garmin/set/GarminMapSet.h"
@@ -89,6 +90,7 @@ class RouterDumps : public testing::Test {
 protected:
     void SetUp() override
     {
+        router.SetQueueDumpWriter(&WriteQueueDumpAsGpx);  // as the Garmin map server does
         map.AddListener(&listener);
         ASSERT_TRUE(map.Open(kvtest::TestDataPath("data/garmin/routing_tiles.img").wstring(), L"", false));
     }
