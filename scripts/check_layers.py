@@ -160,10 +160,6 @@ EDGE_TABLE = [
         ("garmintools/*", "garmin/img"),
         ("garmintools/*", "garmin/set"),
     ]),
-    ("The router writes the open list of its search as GPX files that any GPX viewer shows (the queue "
-     "dumps of its diagnostics).", [
-        ("garmintools/router", "filters/gpx"),
-    ]),
     ("The queue dumps of the router's diagnostics are GPX files that any GPX viewer shows: the router hands "
      "each frame's open list to their writer.", [
         ("garmintools/routedump", "garmintools/router"),
