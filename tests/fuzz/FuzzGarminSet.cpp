@@ -60,9 +60,9 @@ public:
     bool IsFarther(const GarminPosition& a, const GarminPosition& b) override { return a.lat > b.lat; }
     bool IsCancelled() override { return false; }
     bool IsAreaRelevant(double, double, double, double) override { return true; }
-    bool MatchObject(int, std::uint64_t, const GarminTypStyle*, const std::wstring&) override { return true; }
-    bool IsKindEnabled(int) override { return true; }
-    bool AddHit(unsigned number, int, std::uint64_t, const GarminPosition&, const std::wstring&, const void*) override
+    bool MatchObject(Kind, std::uint64_t, const GarminTypStyle*, const std::wstring&) override { return true; }
+    bool IsKindEnabled(Kind) override { return true; }
+    bool AddHit(unsigned number, Kind, std::uint64_t, const GarminPosition&, const std::wstring&, const void*) override
     {
         KV_FUZZ_CHECK(number == hits);
         ++hits;

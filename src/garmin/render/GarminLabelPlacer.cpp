@@ -212,7 +212,7 @@ std::span<const std::uint32_t> GarminLabelPlacer::SortedOrder(std::span<const Ma
     // Points first, then polygons, then lines; higher priorities first; as
     // given among equals. Each label's place in that order is one 64-bit
     // key: the rank, the inverted priority and the index.
-    auto rank = [](int kind) -> std::uint64_t {
+    auto rank = [](MapLabel::Kind kind) -> std::uint64_t {
         return kind == MapLabel::PointLabel ? 0 : kind == MapLabel::PolygonLabel ? 2 : 3;
     };
     constexpr int IndexBits = 30;

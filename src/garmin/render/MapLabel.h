@@ -8,7 +8,7 @@
 // One label candidate of a render.
 struct MapLabel {
     enum Kind { PointLabel = 0, PolylineLabel = 2, PolygonLabel = 3 };
-    int kind = PointLabel;
+    Kind kind = PointLabel;
     std::uint64_t type = 0;
     Point first;
     Point second;

@@ -23,10 +23,10 @@ public:
     virtual bool IsAreaRelevant(double centreLatitude, double centreLongitude, double longitudeExtent,
                                 double latitudeExtent) = 0;
     // Whether an object matches; style is the type's at any level, or none.
-    virtual bool MatchObject(int kind, std::uint64_t type, const GarminTypStyle* style, const std::wstring& label) = 0;
-    virtual bool IsKindEnabled(int kind) = 0;
+    virtual bool MatchObject(Kind kind, std::uint64_t type, const GarminTypStyle* style, const std::wstring& label) = 0;
+    virtual bool IsKindEnabled(Kind kind) = 0;
     // One hit, numbered from 0 in the order handed over; data is the tile
     // the object lies in. False ends the search.
-    virtual bool AddHit(unsigned number, int kind, std::uint64_t type, const GarminPosition& position,
+    virtual bool AddHit(unsigned number, Kind kind, std::uint64_t type, const GarminPosition& position,
                         const std::wstring& label, const void* data) = 0;
 };

@@ -41,7 +41,7 @@ bool GarminMapSet::FindObjects(GarminFindHelper& helper) const
                      [&](const Area& a, const Area& b) { return helper.IsFarther(b.centre, a.centre); });
 
     struct Hit {
-        int kind;
+        GarminFindHelper::Kind kind;
         std::uint64_t type;
         GarminPosition position;
         std::wstring label;

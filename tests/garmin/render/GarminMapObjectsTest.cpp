@@ -186,9 +186,9 @@ public:
     bool IsFarther(const GarminPosition& a, const GarminPosition& b) override { return Distance(a) > Distance(b); }
     bool IsCancelled() override { return cancelAfter >= 0 && cancelAfter-- == 0 ? (cancelled = true) : cancelled; }
     bool IsAreaRelevant(double, double, double, double) override { return true; }
-    bool MatchObject(int, std::uint64_t, const GarminTypStyle*, const std::wstring& label) override { return !label.empty(); }
-    bool IsKindEnabled(int) override { return true; }
-    bool AddHit(unsigned number, int kind, std::uint64_t, const GarminPosition&, const std::wstring& label,
+    bool MatchObject(Kind, std::uint64_t, const GarminTypStyle*, const std::wstring& label) override { return !label.empty(); }
+    bool IsKindEnabled(Kind) override { return true; }
+    bool AddHit(unsigned number, Kind kind, std::uint64_t, const GarminPosition&, const std::wstring& label,
                 const void* data) override
     {
         EXPECT_EQ(number, hits.size());

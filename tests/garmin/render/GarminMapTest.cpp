@@ -295,7 +295,7 @@ TEST(GarminMapTest, TipNamesTheObjectsUnderThePoint)
 namespace {
 
 MapLabel PointLabelAt(int x, int y, int w, int h, std::uint64_t key, std::uint32_t priority = 0,
-                      int kind = MapLabel::PointLabel)
+                      MapLabel::Kind kind = MapLabel::PointLabel)
 {
     MapLabel l;
     l.kind = kind;
@@ -374,7 +374,7 @@ TEST(GarminMapTest, LabelPlacementMatchesComparingEveryPair)
         std::vector<MapLabel> candidates;
         const int count = pick(0, 600);
         for (int i = 0; i < count; ++i) {
-            const int kinds[] = {MapLabel::PointLabel, MapLabel::PolylineLabel, MapLabel::PolygonLabel};
+            const MapLabel::Kind kinds[] = {MapLabel::PointLabel, MapLabel::PolylineLabel, MapLabel::PolygonLabel};
             MapLabel l = PointLabelAt(pick(-200, 800), pick(-200, 600), pick(0, 80), pick(0, 16),
                                       static_cast<std::uint64_t>(pick(0, count / 2 + 1)),
                                       static_cast<std::uint32_t>(pick(0, 5)) * 0x10001u, kinds[pick(0, 2)]);
