@@ -202,13 +202,9 @@ bool GarminMapViewServer::AnswerQuery(HintCode code, CUpdateHint& hint)
 
 void RegisterGarminMapFamily(MapServerRegistry& registry)
 {
-    MapServerFamily family;
-    family.typeId = GarminMapServer::TypeId;
-    family.section = family.typeId;
-    family.command = CmdId::MapGarminMap;
+    MapServerFamily family = MakeMapServerFamily<GarminMapViewServer>(GarminMapServer::TypeId, CmdId::MapGarminMap);
     family.sheetLines = false;
     family.routes = true;
-    family.create = [](const AppSettings&) { return std::make_unique<GarminMapViewServer>(); };
     family.canOpen = [](const std::wstring& path) { return IsGarminImgFile(path, true); };
     family.adoptPath = [](const std::wstring& path, AppSettings& settings) {
         if (settings.GarminMap.mapPath == path)

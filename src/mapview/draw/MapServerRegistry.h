@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IMapServer;
@@ -54,3 +55,18 @@ public:
 private:
     std::vector<MapServerFamily> m_families;
 };
+
+// The family of the servers of type Server (made with its default
+// constructor), with its view state in the section named by its type id,
+// shown by the command; the rest as MapServerFamily has it, for the family's
+// registration to set before it adds the family.
+template <class Server>
+MapServerFamily MakeMapServerFamily(std::wstring typeId, unsigned command)
+{
+    MapServerFamily family;
+    family.section = typeId;
+    family.typeId = std::move(typeId);
+    family.command = command;
+    family.create = [](const AppSettings&) { return std::make_unique<Server>(); };
+    return family;
+}

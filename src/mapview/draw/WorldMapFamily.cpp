@@ -23,12 +23,8 @@ bool WorldMapServer::ApplyMapSettings(const AppSettings& settings, HintCode code
 
 void RegisterWorldMapFamily(MapServerRegistry& registry)
 {
-    MapServerFamily family;
     // The constant, not a server's answer: a server opens PROJ's database.
-    family.typeId = ProjMapServer::TypeId;
-    family.section = family.typeId;
-    family.command = CmdId::MapWorldMap;
+    MapServerFamily family = MakeMapServerFamily<WorldMapServer>(ProjMapServer::TypeId, CmdId::MapWorldMap);
     family.mapInfo = true;
-    family.create = [](const AppSettings&) { return std::make_unique<WorldMapServer>(); };
     registry.Add(std::move(family));
 }

@@ -91,12 +91,8 @@ bool Top50MapViewServer::StepSheet(const Point* point, bool previousInList, bool
 
 void RegisterTop50MapFamily(MapServerRegistry& registry)
 {
-    MapServerFamily family;
-    family.typeId = Top50MapServer::TypeId;
-    family.section = family.typeId;
-    family.command = CmdId::MapRasterMaps;
+    MapServerFamily family = MakeMapServerFamily<Top50MapViewServer>(Top50MapServer::TypeId, CmdId::MapRasterMaps);
     family.mapInfo = true;
     family.startsOnlyWithMap = true;
-    family.create = [](const AppSettings&) { return std::make_unique<Top50MapViewServer>(); };
     registry.Add(std::move(family));
 }
