@@ -1,5 +1,4 @@
 #include "platform/core/PrefaultQueue.h"
-#include "platform/core/ThreadPriority.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +36,7 @@ struct Entry {
     std::uint8_t* block = nullptr; // null: forgotten while it waited
     std::size_t bytes = 0;
     std::size_t done = 0; // faulted in so far, from the start
+    std::size_t awaited = 0; // an owner waits for the bytes up to here
 };
 
 // Made once and never destroyed: the thread waits on it to the end.
@@ -71,10 +71,11 @@ void Finished(State& s)
 
 void Run(State& s)
 {
-    // Faulting ahead only saves its owners time when a core is spare: on a
-    // machine with two cores the thread must not take the window thread's
-    // core. A block it has not reached is faulted in by its owner as before.
-    LowerThreadPriority();
+    // The thread keeps the priority of the thread that started it (the
+    // window's): lowered, it got almost no time beside a compile, and the
+    // window thread, tired of waiting for its next step's room, faulted the
+    // pages in itself. The pages are cleared once either way; here the
+    // clearing goes on beside the window thread's work rather than in it.
     std::unique_lock lock(s.mutex);
     // One piece of each waiting block in turn: owners fill several blocks
     // side by side (the columns of a copy, the copies of one track), and a
@@ -97,11 +98,17 @@ void Run(State& s)
             Touch(entry.block + entry.done + at);
         lock.lock();
         entry.done += bytes;
+        entry.awaited = s.activeEntry.awaited; // an owner may have asked meanwhile
         s.faulted.fetch_add(bytes, std::memory_order_relaxed);
         s.active = nullptr;
         s.left.notify_all();
         if (s.forgotten || entry.done == entry.bytes) {
             Finished(s);
+        } else if (entry.done < entry.awaited) {
+            // An owner waits for more of it: it stays first.
+            s.head = (s.head + s.ring.size() - 1) % s.ring.size();
+            s.ring[s.head] = entry;
+            ++s.count;
         } else {
             // Its place was kept while it was out (see Queue).
             s.ring[(s.head + s.count) % s.ring.size()] = entry;
@@ -223,22 +230,36 @@ bool IsFaultedIn(const void* at, std::size_t bytes) noexcept
     const auto from = reinterpret_cast<std::uintptr_t>(at);
     const std::uintptr_t to = from + bytes;
     // The part of a block not faulted in yet: from where the thread has
-    // got to (a piece under way counts as not yet) to its end.
-    auto waits = [from, to](const Entry& entry) {
+    // got to (a piece under way counts as not yet) to its end. A block that
+    // waits is marked as awaited up to the end of the bytes asked for.
+    auto waits = [from, to](Entry& entry) {
         if (entry.block == nullptr || entry.done >= entry.bytes)
             return false;
         const auto start = reinterpret_cast<std::uintptr_t>(entry.block) + entry.done;
         const auto end = reinterpret_cast<std::uintptr_t>(entry.block) + entry.bytes;
-        return from < end && start < to;
+        if (!(from < end && start < to))
+            return false;
+        const std::size_t until = std::min(to, end) - reinterpret_cast<std::uintptr_t>(entry.block);
+        entry.awaited = std::max(entry.awaited, until);
+        return true;
     };
     std::lock_guard lock(s->mutex);
-    if (s->active != nullptr && !s->forgotten && waits(s->activeEntry))
-        return false;
+    bool ready = !(s->active != nullptr && !s->forgotten && waits(s->activeEntry));
+    // The blocks waited for go first, in the order asked, ahead of those
+    // faulted in side by side.
+    std::size_t first = 0;
     for (std::size_t i = 0; i < s->count; ++i) {
-        if (waits(s->ring[(s->head + i) % s->ring.size()]))
-            return false;
+        Entry& entry = s->ring[(s->head + i) % s->ring.size()];
+        if (!waits(entry))
+            continue;
+        ready = false;
+        const Entry awaited = entry;
+        for (std::size_t k = i; k > first; --k)
+            s->ring[(s->head + k) % s->ring.size()] = s->ring[(s->head + k - 1) % s->ring.size()];
+        s->ring[(s->head + first) % s->ring.size()] = awaited;
+        ++first;
     }
-    return true;
+    return ready;
 }
 
 std::size_t GetFaultedBytes() noexcept

@@ -37,7 +37,10 @@ void Forget(void* block) noexcept;
 // where the thread has got to. Bytes that were never queued, or whose
 // block was forgotten or refused, count as faulted in. An owner that fills
 // a block step by step can wait for its next step's room, rather than
-// fault it in itself. Cheap when nothing waits.
+// fault it in itself: asking is taken as waiting, and the blocks that hold
+// the bytes asked for are faulted in next, up to the end of those bytes,
+// before the thread goes on with the others side by side. Cheap when
+// nothing waits.
 bool IsFaultedIn(const void* at, std::size_t bytes) noexcept;
 
 // The room a step writes into a list made with reserve (a std::vector): the

@@ -154,6 +154,36 @@ TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
     EXPECT_EQ(b.Resident(), Bytes);
 }
 
+// An owner that asks whether its next step's room is faulted in waits for
+// it: the thread faults in that room next, before it goes on with the other
+// blocks a piece of each in turn.
+TEST(PrefaultQueueTest, TheRoomAnOwnerWaitsForIsFaultedInFirst)
+{
+    constexpr std::size_t Bytes = 32 * Mb;
+    constexpr std::size_t Piece = 2 * Mb; // the piece of a under way when asked
+    PrefaultQueue::WaitIdle();
+    Mapping a(Bytes);
+    Mapping b(Bytes);
+    ASSERT_NE(a.data, MAP_FAILED);
+    ASSERT_NE(b.data, MAP_FAILED);
+    PrefaultQueue::Queue(a.data, Bytes);
+    PrefaultQueue::Queue(b.data, Bytes);
+    bool ready = PrefaultQueue::IsFaultedIn(b.data, Bytes / 2);
+    // What the thread did of a before the ask is at most what a holds now.
+    const std::size_t before = a.Resident();
+    // Looked at before each ask that finds b's room still waiting.
+    while (!ready) {
+        const std::size_t now = a.Resident();
+        ready = PrefaultQueue::IsFaultedIn(b.data, Bytes / 2);
+        if (!ready) {
+            ASSERT_LE(now, before + Piece);
+        }
+    }
+    PrefaultQueue::WaitIdle();
+    EXPECT_EQ(a.Resident(), Bytes);
+    EXPECT_EQ(b.Resident(), Bytes);
+}
+
 // What the queue calls faulted in is resident, whenever it is asked while
 // the thread works through the blocks; all of it is once the queue is idle,
 // and bytes never queued or forgotten count as faulted in at once.
@@ -258,9 +288,11 @@ TEST(PrefaultQueueTest, ForkedChildQueuesWithoutTheThread)
     EXPECT_EQ(a.Resident(), 2 * Mb);
 }
 
-// Faulting ahead gives way to the window thread: the queue's thread runs at
-// the background threads' nice value, and only it is lowered.
-TEST(PrefaultQueueTest, TheThreadGivesWayToTheWindowThread)
+// Faulting ahead is done beside the window thread, not after it: the
+// queue's thread keeps the priority of the thread that started it, since a
+// lowered thread got no time on a busy machine and left its owners to fault
+// their blocks in themselves.
+TEST(PrefaultQueueTest, TheThreadKeepsTheWindowThreadsPriority)
 {
     Mapping a(2 * Mb);
     ASSERT_NE(a.data, MAP_FAILED);
@@ -269,7 +301,6 @@ TEST(PrefaultQueueTest, TheThreadGivesWayToTheWindowThread)
     const int mine = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     // Every thread of the process and its nice value (field 19 of its stat,
     // counted after the name in parentheses).
-    int lowered = 0;
     int others = 0;
     DIR* tasks = ::opendir("/proc/self/task");
     ASSERT_NE(tasks, nullptr);
@@ -286,15 +317,9 @@ TEST(PrefaultQueueTest, TheThreadGivesWayToTheWindowThread)
         std::string field;
         for (int i = 3; i <= 19; ++i)
             fields >> field;
-        if (std::stoi(field) == std::max(mine, 10) && std::stoi(field) != mine)
-            ++lowered;
-        else if (std::stoi(field) != mine)
+        if (std::stoi(field) != mine)
             ++others;
     }
     ::closedir(tasks);
-    // Nothing to tell apart when the tests already run at or below it.
-    if (mine < 10) {
-        EXPECT_EQ(lowered, 1);
-    }
     EXPECT_EQ(others, 0);
 }
