@@ -257,6 +257,7 @@ const CMapItem::PlanePoints* CMapItem::KeptPlanePixels(IMapServer* server, const
             return &plane;
         }
         plane.xy = plane.job->TakePlane();
+        plane.pixels = plane.job->TakePixelRoom();
         plane.job.reset();
     }
     if (!plane.pixelsValid || !(plane.pixelsFor == transform)) {

@@ -113,6 +113,9 @@ bool PlaneProjectionJob::Run(const std::atomic<bool>& stop, const std::shared_pt
         }
     }
     std::vector<double>().swap(m_lonLat);
+    // Written here, its fresh pages are cleared on this thread (a million
+    // points' pixels are 8 MB, tens of milliseconds on a busy virtual machine).
+    m_pixelRoom.resize(n);
     std::shared_ptr<ProjectionArrivalNotice> notice;
     {
         std::lock_guard lock(m_noticeMutex);

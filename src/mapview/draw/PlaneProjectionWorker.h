@@ -48,6 +48,11 @@ public:
     // The plane coordinates, x then y per point (a NaN x where the point
     // cannot be shown); only once IsDone, and only once.
     std::vector<double> TakePlane() { return std::move(m_xy); }
+    // Room for the points' pixels, its pages already written (its size is
+    // the points', what it holds is of no meaning): the window thread fills
+    // the pixels into it without clearing fresh pages itself. Only once
+    // IsDone, and only once.
+    std::vector<Point> TakePixelRoom() { return std::move(m_pixelRoom); }
 
     // The notice to tell when the job is done (at once when it is done already).
     void SetNotice(std::shared_ptr<ProjectionArrivalNotice> notice);
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<IPlaneProjector> m_projector;
     std::vector<double> m_lonLat;
     std::vector<double> m_xy;
+    std::vector<Point> m_pixelRoom;
     std::atomic<bool> m_done{false};
     std::mutex m_noticeMutex; // guards m_notice, and m_done's change against it
     std::shared_ptr<ProjectionArrivalNotice> m_notice;

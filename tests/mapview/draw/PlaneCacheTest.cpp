@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -642,6 +643,36 @@ TEST(PlaneCacheTest, TheWorkerGivesWayToTheWindowThread)
     // Left alone when the tests already run below it.
     EXPECT_EQ(nice.load(), std::max(mine, 10));
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), mine);
+}
+
+// The worker hands out the room for the pixels with its pages written: the
+// window thread fills a long list's pixels into it without clearing fresh
+// pages (8 MB for a million points) in one of its turns.
+TEST(PlaneCacheTest, TheWorkerWritesThePixelRoom)
+{
+    struct Projector : IPlaneProjector {
+        bool GeoToPlane(double longitude, double latitude, double* x, double* y) override
+        {
+            *x = longitude;
+            *y = latitude;
+            return true;
+        }
+    };
+    constexpr std::size_t Points = 300'000;
+    auto job = std::make_shared<PlaneProjectionJob>(std::make_unique<Projector>(),
+                                                    std::vector<double>(2 * Points, 1.0));
+    PlaneProjectionJob::Post(job);
+    PlaneProjectionJob::WaitUntilIdle();
+    ASSERT_TRUE(job->IsDone());
+    EXPECT_EQ(job->TakePlane().size(), 2 * Points);
+    const std::vector<Point> room = job->TakePixelRoom();
+    ASSERT_EQ(room.size(), Points);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(room.data()) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(room.data() + room.size());
+    std::vector<unsigned char> resident((to - from + page - 1) / page);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char p) { return (p & 1) != 0; }));
 }
 
 // A route draws its points where converting each gives, and while a point
