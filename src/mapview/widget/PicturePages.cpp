@@ -56,7 +56,8 @@ QImage CPicturePages::Make(const QSize& size, const QSize& reserve)
         const std::size_t from = (need + page - 1) / page * page;
         if (from < block->pages.Size()) {
             block->queued = block->pages.Data() + from;
-            PrefaultQueue::Queue(block->queued, block->pages.Size() - from);
+            // First: the next resize's picture wants them.
+            PrefaultQueue::Queue(block->queued, block->pages.Size() - from, PrefaultQueue::Turn::First);
         }
         m_blocks.push_back(block);
     }

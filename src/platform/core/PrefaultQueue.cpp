@@ -166,7 +166,7 @@ State* Start() noexcept
 
 namespace PrefaultQueue {
 
-void Queue(void* block, std::size_t bytes) noexcept
+void Queue(void* block, std::size_t bytes, Turn turn) noexcept
 {
     // Whole pages within the block only.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -181,7 +181,13 @@ void Queue(void* block, std::size_t bytes) noexcept
     // A place stays free for the block under way, which goes back in line.
     if (!s->running || s->count + (s->active != nullptr ? 1 : 0) >= s->ring.size())
         return;
-    s->ring[(s->head + s->count) % s->ring.size()] = {reinterpret_cast<std::uint8_t*>(from), to - from, 0};
+    const Entry entry{reinterpret_cast<std::uint8_t*>(from), to - from, 0, turn == Turn::First ? to - from : 0};
+    if (turn == Turn::First) {
+        s->head = (s->head + s->ring.size() - 1) % s->ring.size();
+        s->ring[s->head] = entry;
+    } else {
+        s->ring[(s->head + s->count) % s->ring.size()] = entry;
+    }
     ++s->count;
     s->busy.fetch_add(1, std::memory_order_acq_rel);
     s->wake.notify_one();

@@ -23,9 +23,15 @@ namespace PrefaultQueue {
 // is not faulted in ahead.
 inline constexpr std::size_t Capacity = 64;
 
+// How a queued block waits its turn.
+enum class Turn {
+    SideBySide, // a piece of it in turn with the other blocks
+    First,      // before the others, as a block an owner waits for (see IsFaultedIn)
+};
+
 // Queues the block (bytes from block, which starts on a page) to be faulted
 // in. Starts the thread on the first call.
-void Queue(void* block, std::size_t bytes) noexcept;
+void Queue(void* block, std::size_t bytes, Turn turn = Turn::SideBySide) noexcept;
 
 // The block is about to be given back: it leaves the queue, and when the
 // thread is faulting it in, waits until the thread has left it after the

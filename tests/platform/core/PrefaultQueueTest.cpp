@@ -154,34 +154,43 @@ TEST(PrefaultQueueTest, FaultsInWaitingBlocksSideBySide)
     EXPECT_EQ(b.Resident(), Bytes);
 }
 
-// An owner that asks whether its next step's room is faulted in waits for
-// it: the thread faults in that room next, before it goes on with the other
-// blocks a piece of each in turn.
-TEST(PrefaultQueueTest, TheRoomAnOwnerWaitsForIsFaultedInFirst)
+// A block an owner waits for is faulted in next, before the thread goes on
+// with the other blocks a piece of each in turn: one the owner asks about
+// (its next step's room), up to the end of the bytes asked for, and one
+// queued to go first, whole.
+TEST(PrefaultQueueTest, AnAwaitedBlockIsFaultedInFirst)
 {
     constexpr std::size_t Bytes = 32 * Mb;
-    constexpr std::size_t Piece = 2 * Mb; // the piece of a under way when asked
-    PrefaultQueue::WaitIdle();
-    Mapping a(Bytes);
-    Mapping b(Bytes);
-    ASSERT_NE(a.data, MAP_FAILED);
-    ASSERT_NE(b.data, MAP_FAILED);
-    PrefaultQueue::Queue(a.data, Bytes);
-    PrefaultQueue::Queue(b.data, Bytes);
-    bool ready = PrefaultQueue::IsFaultedIn(b.data, Bytes / 2);
-    // What the thread did of a before the ask is at most what a holds now.
-    const std::size_t before = a.Resident();
-    // Looked at before each ask that finds b's room still waiting.
-    while (!ready) {
-        const std::size_t now = a.Resident();
-        ready = PrefaultQueue::IsFaultedIn(b.data, Bytes / 2);
-        if (!ready) {
+    constexpr std::size_t Piece = 2 * Mb; // the piece of a under way when b came
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "queued first");
+        PrefaultQueue::WaitIdle();
+        Mapping a(Bytes);
+        Mapping b(Bytes);
+        ASSERT_NE(a.data, MAP_FAILED);
+        ASSERT_NE(b.data, MAP_FAILED);
+        PrefaultQueue::Queue(a.data, Bytes);
+        std::size_t awaited = Bytes;
+        if (asked) {
+            PrefaultQueue::Queue(b.data, Bytes);
+            awaited = Bytes / 2;
+            (void)PrefaultQueue::IsFaultedIn(b.data, awaited);
+        } else {
+            PrefaultQueue::Queue(b.data, Bytes, PrefaultQueue::Turn::First);
+        }
+        // What the thread did of a before is at most what a holds now; a is
+        // looked at before each look at b that finds b's awaited bytes not there.
+        const std::size_t before = a.Resident();
+        for (;;) {
+            const std::size_t now = a.Resident();
+            if (b.Resident() >= awaited)
+                break;
             ASSERT_LE(now, before + Piece);
         }
+        PrefaultQueue::WaitIdle();
+        EXPECT_EQ(a.Resident(), Bytes);
+        EXPECT_EQ(b.Resident(), Bytes);
     }
-    PrefaultQueue::WaitIdle();
-    EXPECT_EQ(a.Resident(), Bytes);
-    EXPECT_EQ(b.Resident(), Bytes);
 }
 
 // What the queue calls faulted in is resident, whenever it is asked while
