@@ -473,6 +473,12 @@ bool CMapView::PrepareImages()
     return true;
 }
 
+void CMapView::ReservePictures()
+{
+    if (screen() != nullptr)
+        m_picturePages.Reserve(screen()->size(), 3);
+}
+
 void CMapView::paintEvent(QPaintEvent* event)
 {
     const QRegion asked = std::exchange(m_overlayDirty, QRegion());

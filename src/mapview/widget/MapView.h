@@ -385,6 +385,11 @@ public:
     bool AreGesturesEnabled() const { return m_gesturesEnabled; }
 
     void SetShowFocusRect(bool show) { m_showFocusRect = show; }
+    // Makes the memory of the view's three pictures ahead, for a view up to
+    // the size of its screen: faulted in on another thread while the window
+    // is built, it spares the window thread the clearing of fresh pages at
+    // the first pictures (for the main window's map, some 25 MB).
+    void ReservePictures();
     void SetPaintingSuspended(bool suspended) { m_paintingSuspended = suspended; }
 
     // The repaint of an unfinished map.

@@ -25,6 +25,50 @@ CPicturePages::Block::~Block()
         PrefaultQueue::Forget(queued);
 }
 
+std::shared_ptr<CPicturePages::Block> CPicturePages::NewBlock(std::size_t bytes, std::size_t written)
+{
+    // Free blocks that are too small give way: the smallest first.
+    while (m_blocks.size() >= KeptBlocks) {
+        auto smallest = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (!(*it)->used.load(std::memory_order_acquire) &&
+                (smallest == m_blocks.end() || (*it)->pages.Size() < (*smallest)->pages.Size()))
+                smallest = it;
+        }
+        if (smallest == m_blocks.end())
+            break;
+        m_blocks.erase(smallest);
+    }
+    auto block = std::make_shared<Block>(bytes);
+    if (block->pages.Empty())
+        return nullptr;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t from = (written + page - 1) / page * page;
+    if (from < block->pages.Size()) {
+        block->queued = block->pages.Data() + from;
+        // First: the next picture wants them, a resize's or the first.
+        PrefaultQueue::Queue(block->queued, block->pages.Size() - from, PrefaultQueue::Turn::First);
+    }
+    m_blocks.push_back(block);
+    return block;
+}
+
+void CPicturePages::Reserve(const QSize& size, int pictures)
+{
+    const std::size_t bytes = Bytes(size);
+    if (bytes == 0 || size.width() > (1 << 28) / 4)
+        return;
+    int free = 0;
+    for (const std::shared_ptr<Block>& block : m_blocks) {
+        if (!block->used.load(std::memory_order_acquire) && block->pages.Size() >= bytes)
+            ++free;
+    }
+    for (; free < pictures && m_blocks.size() < KeptBlocks; ++free) {
+        if (!NewBlock(bytes, 0))
+            return;
+    }
+}
+
 QImage CPicturePages::Make(const QSize& size, const QSize& reserve)
 {
     const std::size_t need = Bytes(size);
@@ -37,29 +81,9 @@ QImage CPicturePages::Make(const QSize& size, const QSize& reserve)
             block = free;
     }
     if (!block) {
-        // Free blocks that are too small give way: the smallest first.
-        while (m_blocks.size() >= KeptBlocks) {
-            auto smallest = m_blocks.end();
-            for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
-                if (!(*it)->used.load(std::memory_order_acquire) &&
-                    (smallest == m_blocks.end() || (*it)->pages.Size() < (*smallest)->pages.Size()))
-                    smallest = it;
-            }
-            if (smallest == m_blocks.end())
-                break;
-            m_blocks.erase(smallest);
-        }
-        block = std::make_shared<Block>(std::max(need, Bytes(reserve)));
-        if (block->pages.Empty())
+        block = NewBlock(std::max(need, Bytes(reserve)), need);
+        if (!block)
             return QImage(size, QImage::Format_RGB32);
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t from = (need + page - 1) / page * page;
-        if (from < block->pages.Size()) {
-            block->queued = block->pages.Data() + from;
-            // First: the next resize's picture wants them.
-            PrefaultQueue::Queue(block->queued, block->pages.Size() - from, PrefaultQueue::Turn::First);
-        }
-        m_blocks.push_back(block);
     }
     block->used.store(true, std::memory_order_release);
     // The image holds the block while it or a copy of it lives.

@@ -30,10 +30,21 @@ public:
     // a null image for an empty size or when memory is short.
     QImage Make(const QSize& size, const QSize& reserve);
 
+    // Makes blocks for so many pictures of the size ahead, faulted in on
+    // PrefaultQueue's thread before anything else it has to do: a view's
+    // first pictures then find their pages there, rather than clear them on
+    // the window thread. Free blocks of that size count.
+    void Reserve(const QSize& size, int pictures);
+
     // Blocks held, free or not (for tests).
     std::size_t GetBlockCount() const { return m_blocks.size(); }
 
 private:
+    struct Block;
+    // A new block of bytes, kept; the bytes beyond the first written are
+    // faulted in ahead. Null when memory is short.
+    std::shared_ptr<Block> NewBlock(std::size_t bytes, std::size_t written);
+
     struct Block {
         explicit Block(std::size_t bytes) : pages(bytes) {}
         ~Block();

@@ -92,6 +92,9 @@ CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item)
 CRouteMapCanvas::CRouteMapCanvas(CRouteMapView& owner, QWidget* parent) : CMapView(parent), m_owner(owner)
 {
     setObjectName(QStringLiteral("RouteMapCanvas"));
+    // The main window's map: its pictures' memory is readied while the
+    // window is built and a file is read.
+    ReservePictures();
 }
 
 void CRouteMapCanvas::SetItemOrder(const std::vector<CMapItem*>& items)

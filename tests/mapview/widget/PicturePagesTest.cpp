@@ -4,12 +4,19 @@
 // block must behave as a picture of its own.
 
 #include "mapview/widget/PicturePages.h"
+#include "platform/core/PrefaultQueue.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 TEST(PicturePages, BlocksAreUsedAgainOnlyOnceNoImageRefersToThem)
 {
@@ -70,4 +77,42 @@ TEST(PicturePages, EmptySizesGiveNullImages)
     QImage image = pages.Make(QSize(10, 10), QSize());
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(pages.GetBlockCount(), 1U);
+}
+
+// Blocks made ahead are faulted in off the calling thread, and the pictures
+// made next, up to the reserved size, lie in them: their pages are there
+// before the pictures are first written.
+TEST(PicturePages, ReservedBlocksAreFaultedInAndTakenByTheNextPictures)
+{
+    CPicturePages pages;
+    const QSize screen(640, 480);
+    pages.Reserve(screen, 3);
+    EXPECT_EQ(pages.GetBlockCount(), 3U);
+    pages.Reserve(screen, 3); // free blocks of the size count
+    EXPECT_EQ(pages.GetBlockCount(), 3U);
+    PrefaultQueue::WaitIdle();
+
+    auto resident = [](const QImage& image) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto from = reinterpret_cast<std::uintptr_t>(image.constBits()) / page * page;
+        const auto to = reinterpret_cast<std::uintptr_t>(image.constBits()) + image.sizeInBytes();
+        std::vector<unsigned char> pages((to - from + page - 1) / page);
+        if (::mincore(reinterpret_cast<void*>(from), to - from, pages.data()) != 0)
+            return false;
+        for (const unsigned char p : pages) {
+            if ((p & 1) == 0)
+                return false;
+        }
+        return true;
+    };
+    std::vector<QImage> pictures;
+    std::set<const uchar*> blocks;
+    for (const QSize& size : {QSize(320, 200), QSize(640, 480), QSize(500, 300)}) {
+        pictures.push_back(pages.Make(size, screen));
+        ASSERT_FALSE(pictures.back().isNull());
+        EXPECT_TRUE(resident(pictures.back())) << size.width();
+        blocks.insert(pictures.back().constBits());
+    }
+    EXPECT_EQ(blocks.size(), 3U);
+    EXPECT_EQ(pages.GetBlockCount(), 3U);
 }
