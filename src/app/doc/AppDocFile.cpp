@@ -37,17 +37,22 @@
 
 namespace {
 
-// The fresh memory the window thread takes when it lists a way of so many
-// points: a row of the points list, a section of the list's row header (8
-// bytes in Qt), and room to lay the rows on a huge page. A short way's
-// blocks are small and come from memory the heap holds already.
+// The fresh memory the window thread takes when it lists and draws a way of
+// so many points: a row of the points list, a section of the list's row
+// header (8 bytes in Qt), the map's copy of a point for its projection on
+// the worker (its symbol, 2 bytes, and its position, 16), and room to lay
+// each on a huge page. A short way's blocks are small and come from memory
+// the heap holds already. Faulted in here, the heap's own writes at the
+// ends of those blocks find their pages too: each would clear a huge page
+// on the window thread.
 std::size_t ListingRoom(std::size_t points)
 {
     constexpr std::size_t HeaderSectionBytes = 8;
+    constexpr std::size_t MapCopyBytes = 2 + 16;
     constexpr std::size_t Least = std::size_t{4} << 20;
     constexpr std::size_t Alignment = std::size_t{2} << 20;
     const std::size_t rows = points * (WayStatistics::BytesPerRow() + HeaderSectionBytes);
-    return rows < Least ? 0 : rows + Alignment;
+    return rows < Least ? 0 : rows + points * MapCopyBytes + 3 * Alignment;
 }
 
 // Flags and help context ids of the file prompts.
