@@ -37,18 +37,12 @@ done
 
 work=$(mktemp -d)
 . "$root/bench/private_display.sh"
+. "$root/bench/window_start.sh"
 echo_log="$work/echo.log"
 slice_log="$work/slices.log"
 shift_key=16777248 # Qt's code of the Shift key, the probe
 
 now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
-thread_cpu_ms() {
-    local stat fields
-    stat=$(cat "/proc/$app_pid/task/$app_pid/stat" 2>/dev/null) || { echo 0; return; }
-    # shellcheck disable=SC2206
-    fields=(${stat##*) })
-    echo $(( (fields[11] + fields[12]) * 1000 / $(getconf CLK_TCK) ))
-}
 # Waits until the window took the probe key; prints when it did.
 probe_time() {
     local deadline=$(( $(date +%s) + 300 ))
@@ -62,23 +56,14 @@ probe_time() {
 
 # One start: label, title, command... ; prints its line.
 measure() {
-    local label=$1 title=$2 load t0 t1 cpu wid
+    local label=$1 title=$2 load t0 t1 cpu
     shift 2
-    rm -rf "$work/config"
-    mkdir -p "$work/config/Korvalinde"
-    printf '[Settings]\r\nEulaConfirmed=1\r\n' | iconv -f UTF-8 -t UTF-16LE |
-        { printf '\xff\xfe'; cat; } >"$work/config/Korvalinde/Korvalinde.ini"
+    fresh_profile
     : >"$echo_log"
     : >"$slice_log"
     load=$(cut -d' ' -f1 /proc/loadavg)
     t0=$(now_us)
-    env XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" "$@" >/dev/null 2>&1 &
-    app_pid=$!
-    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$title" | head -n1)
-    [ -n "$wid" ] || { echo "no window titled $title" >&2; exit 1; }
-    xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
-    xdotool windowfocus --sync "$wid"
-    xdotool mousemove --window "$wid" 800 500
+    show_window "$title" env XDG_CONFIG_HOME="$work/config" KV_INPUT_ECHO="$echo_log" KV_SLICE_LOG="$slice_log" "$@"
     t1=$(probe_time)
     sleep 3
     cpu=$(thread_cpu_ms)

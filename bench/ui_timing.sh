@@ -64,6 +64,7 @@ data=${KV_UI_TIMING_DIR:-$work}
 mkdir -p "$data"
 # A display of our own, full HD.
 . "$root/bench/private_display.sh"
+. "$root/bench/window_start.sh"
 
 # The clock in microseconds. The figures below hold whatever the script
 # itself spends between an action and its probe, so it starts no process for
@@ -82,14 +83,6 @@ now_us() {
 
 echo_log="$work/echo.log"
 slice_log="$work/slices.log"
-# The window thread's CPU time so far, in ms (the thread whose id is the process's).
-thread_cpu_ms() {
-    local stat fields
-    stat=$(cat "/proc/$app_pid/task/$app_pid/stat" 2>/dev/null) || { echo 0; return; }
-    # shellcheck disable=SC2206
-    fields=(${stat##*) })
-    echo $(( (fields[11] + fields[12]) * 1000 / $(getconf CLK_TCK) ))
-}
 # The longest wait in the slice log that ended between two times (us), as
 # "wall/cpu ms", and how many were over 100 ms.
 longest_slice() { # from to
@@ -170,21 +163,10 @@ click_at() { # fx fy
     xdotool mousemove --window "$wid" "$x" "$y" click 1
 }
 
-# Starts "$@" (app_pid), waits for its window titled TITLE (wid), gives it
-# the bench's size, the focus and the mouse, and waits until it takes a key:
+# Starts "$@" as show_window does and waits until its window takes a key:
 # START_T1 is when it did.
 show_and_probe() { # title command...
-    local title=$1
-    shift
-    "$@" >/dev/null 2>&1 &
-    app_pid=$!
-    wid=$(timeout 300 xdotool search --sync --onlyvisible --name "$title" | head -n1)
-    [ -n "$wid" ] || { echo "no window titled $title" >&2; exit 1; }
-    xdotool windowsize --sync "$wid" 1600 1000 >/dev/null 2>&1 || true
-    # No window manager gives the window the focus: without it Qt holds the
-    # window inactive and its menu shortcuts (Alt+O) do nothing.
-    xdotool windowfocus --sync "$wid"
-    xdotool mousemove --window "$wid" 800 500
+    show_window "$@"
     START_T1=$(probe)
 }
 
@@ -210,12 +192,8 @@ for points in "${sizes[@]}"; do
     [ -s "$file" ] || python3 "$root/bench/make_gpx_track.py" "$file" "$points" >/dev/null
     name=$(basename "$file" .gpx)
 
-    # A fresh profile for every run: the default layout, nothing remembered,
-    # the licence already confirmed.
-    rm -rf "$work/config"
-    mkdir -p "$work/config/Korvalinde"
-    printf '[Settings]\r\nEulaConfirmed=1\r\n' | iconv -f UTF-8 -t UTF-16LE |
-        { printf '\xff\xfe'; cat; } >"$work/config/Korvalinde/Korvalinde.ini"
+    # A fresh profile for every run.
+    fresh_profile
     : >"$echo_log"
     : >"$slice_log"
 
