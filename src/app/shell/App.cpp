@@ -145,6 +145,10 @@ bool CApp::InitInstance()
     }
 
     m_splash = ShowSplash();
+    // The window thread answers between the steps of the start: the splash
+    // is painted now, not once the window is built, and building the window
+    // is a turn of its own (each some 20 ms of the thread).
+    QCoreApplication::processEvents();
 
     // The help: its window is made on the first request.
     m_helpSystem = std::make_unique<CHelpSystem>(CHelpSystem::HomeTopic, &m_profile);
@@ -152,6 +156,7 @@ bool CApp::InitInstance()
 
     // The document and its main window, built while the window stays hidden.
     CreateDocumentAndFrame();
+    QCoreApplication::processEvents();
     if (!ProcessShellCommand()) {
         DestroySplash();
         return false;
