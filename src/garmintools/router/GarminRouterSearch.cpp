@@ -224,8 +224,11 @@ int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& s
     }
     if (request_) {
         // The open list and frames refer to the pool: release them first.
+        // The pool returns its memory as a whole.
         stats_.peakEntries = request_->pool.GetPeak();
         request_->open.clear();
+        for (RouteSearchFrame& frame : request_->frames)
+            frame.Abandon();
         request_->frames.clear();
         delete request_;
         request_ = nullptr;

@@ -2,14 +2,21 @@
 
 #include "garmintools/router/RouteSearchEntry.h"
 
-#include <boost/pool/pool.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // The store of the entries of one route search, shared by its frames. It
 // counts the live entries against a limit (0: none) and refuses one more
 // with std::bad_alloc, so that the search's memory stays bounded.
+//
+// Entries come from chunks of 256 entries at first, each further chunk
+// twice as large, up to 32768. A chunk is handed out front to back and a
+// released entry is taken again first, so that an entry costs no memory
+// traffic before it is used; each entry starts on a cache line of its own.
+// The chunks go back to the system with the pool, entries still taken or
+// not.
 class RouteEntryPool {
 public:
     // Bytes counted per entry when a byte budget becomes an entry limit.
@@ -18,6 +25,7 @@ public:
     explicit RouteEntryPool(std::uint64_t limit);
     RouteEntryPool(const RouteEntryPool&) = delete;
     RouteEntryPool& operator=(const RouteEntryPool&) = delete;
+    ~RouteEntryPool();
 
     // The entry limit of a byte budget: 0 for no budget, at least one entry
     // for any other.
@@ -32,8 +40,20 @@ public:
     std::uint64_t GetPeak() const { return peak_; }
 
 private:
+    // An entry's room; a free one holds the next free room.
+    union alignas(64) Room {
+        Room* next;
+        unsigned char bytes[sizeof(RouteSearchEntry)];
+    };
+    static constexpr std::size_t FirstChunk = 256;
+    static constexpr std::size_t LargestChunk = 32768;
+
     std::uint64_t limit_;
     std::uint64_t live_ = 0;
     std::uint64_t peak_ = 0;
-    boost::pool<> pool_;
+    std::vector<std::unique_ptr<Room[]>> chunks_;
+    Room* free_ = nullptr;    // released rooms
+    Room* unused_ = nullptr;  // rooms of the last chunk never handed out
+    Room* chunkEnd_ = nullptr;
+    std::size_t nextChunk_ = FirstChunk;
 };

@@ -69,6 +69,14 @@ public:
         }
         count_ = used_ = 0;
     }
+    // Lets go of every entry without handing it back: for a search whose
+    // pool goes away with its frames, which would otherwise read each
+    // entry once more.
+    void Abandon()
+    {
+        slots_ = std::vector<Slot>();
+        count_ = used_ = 0;
+    }
     // Calls f(key, entry) for every entry, in no particular order.
     template <class F> void ForEach(F f) const
     {

@@ -33,6 +33,7 @@
 #include <queue>
 #include <random>
 #include <string>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -493,6 +494,38 @@ TEST(RouteEntryPoolTest, BudgetsBecomeLimitsAndTheLimitIsKept)
     pool.Release(b);
     pool.Release(c);
     EXPECT_EQ(pool.GetLive(), 0u);
+}
+
+// Entries across several chunks are distinct, each on a cache line of its
+// own, and a released entry comes back value-initialised.
+TEST(RouteEntryPoolTest, EntriesAreDistinctAlignedAndFreshAcrossChunks)
+{
+    RouteEntryPool pool(0);
+    std::set<RouteSearchEntry*> taken;
+    std::vector<RouteSearchEntry*> order;
+    for (int i = 0; i < 70000; ++i) {
+        RouteSearchEntry* e = pool.Take();
+        ASSERT_TRUE(taken.insert(e).second) << i;
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u) << i;
+        e->g = e->f = static_cast<std::uint64_t>(i) + 1;
+        e->flags = RouteSearchEntry::Anchor;
+        e->predecessor = e;
+        order.push_back(e);
+    }
+    for (std::size_t i = 0; i < order.size(); i += 3)
+        pool.Release(order[i]);
+    EXPECT_EQ(pool.GetLive(), 70000u - 23334u);
+    for (int i = 0; i < 23334 + 10; ++i) {
+        RouteSearchEntry* e = pool.Take();
+        EXPECT_EQ(e->g, 0u);
+        EXPECT_EQ(e->f, 0u);
+        EXPECT_EQ(e->flags, 0u);
+        EXPECT_EQ(e->predecessor, nullptr);
+        if (i >= 23334) {
+            ASSERT_TRUE(taken.insert(e).second) << i;
+        }
+    }
+    EXPECT_EQ(pool.GetPeak(), 70010u);
 }
 
 // Small budgets: the search compacts into new frames and still finds the
