@@ -331,7 +331,7 @@ RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearch
                     !CheckedAdd(g, static_cast<std::uint64_t>(c), g))
                     continue;
                 const RouteSearchFrame::Key k{a.to, static_cast<std::uint8_t>(j)};
-                RouteSearchFrame::Slot* slot = frame.Find(k);
+                RouteSearchFrame::Cell* slot = frame.Find(k);
                 if (slot && !(g < slot->g))
                     continue;
                 const std::uint64_t h = EstimateRest(b.to);

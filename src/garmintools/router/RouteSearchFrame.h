@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
-// The entries of one stretch of a route search, one per (node, arc index),
-// in an open-addressing hash table (SortedEntries lists them in key order).
-// The entries come from the search's pool and go back to it when removed or
-// when the frame is destroyed.
+// The entries of one stretch of a route search, one per (node, arc index)
+// (SortedEntries lists them in key order). A node's entries lie side by
+// side, in blocks of one cache line: the search asks for all arcs of a node
+// at once and finds them with one look-up of the node in an open-addressing
+// hash table. The entries come from the search's pool and go back to it
+// when removed or when the frame is destroyed.
 class RouteSearchFrame {
 public:
     using Key = std::pair<NodNode, std::uint8_t>;
@@ -22,27 +24,22 @@ public:
     RouteSearchFrame& operator=(const RouteSearchFrame&) = delete;
     ~RouteSearchFrame() { Clear(); }
 
-    // The slot of the entry under the key, or null. The slot keeps a copy
-    // of the entry's cost g, so that a cost that is no better can be turned
-    // down without reading the entry; whoever changes the entry's g sets
-    // the slot's too.
-    struct Slot {
-        NodNode node;
-        RouteSearchEntry* entry; // null: empty; Removed(): removed
+    // The place of the entry under a key. It keeps a copy of the entry's
+    // cost g, so that a cost that is no better can be turned down without
+    // reading the entry; whoever changes the entry's g sets the cell's too.
+    struct Cell {
+        RouteSearchEntry* entry; // null: none
         std::uint64_t g;
-        std::uint8_t index;
     };
-    Slot* Find(const Key& key)
+    // The cell of the entry under the key, or null; valid until the next
+    // entry is inserted or adopted.
+    Cell* Find(const Key& key)
     {
-        if (slots_.empty())
+        const Node* node = FindNode(key.first);
+        if (!node || key.second >= node->room)
             return nullptr;
-        for (std::size_t i = Start(key);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (!s.entry)
-                return nullptr;
-            if (s.node == key.first && s.index == key.second && s.entry != Removed())
-                return &s;
-        }
+        Cell& cell = CellAt(*node, key.second);
+        return cell.entry ? &cell : nullptr;
     }
     // A new entry under a key the frame does not hold; throws std::bad_alloc
     // when the pool refuses.
@@ -62,36 +59,39 @@ public:
     void Adopt(const Key& key, RouteSearchEntry* entry) { Place(key, entry); }
     void Clear()
     {
-        for (Slot& s : slots_) {
-            if (s.entry && s.entry != Removed())
-                pool_->Release(s.entry);
-            s.entry = nullptr;
-        }
-        count_ = used_ = 0;
+        ForEach([this](const Key&, RouteSearchEntry* entry) { pool_->Release(entry); });
+        std::fill(nodes_.begin(), nodes_.end(), Node{});
+        blocks_.clear();
+        count_ = nodeCount_ = 0;
     }
     // Lets go of every entry without handing it back: for a search whose
     // pool goes away with its frames, which would otherwise read each
     // entry once more.
     void Abandon()
     {
-        slots_ = std::vector<Slot>();
-        count_ = used_ = 0;
+        nodes_ = std::vector<Node>();
+        blocks_ = std::vector<Block>();
+        count_ = nodeCount_ = 0;
     }
     // Calls f(key, entry) for every entry, in no particular order.
     template <class F> void ForEach(F f) const
     {
-        for (const Slot& s : slots_)
-            if (s.entry && s.entry != Removed())
-                f(Key{s.node, s.index}, s.entry);
+        for (const Node& node : nodes_)
+            for (unsigned i = 0; i < node.room; ++i)
+                if (RouteSearchEntry* entry = blocks_[node.first + i / CellsPerBlock].cells[i % CellsPerBlock].entry)
+                    f(Key{node.node, static_cast<std::uint8_t>(i)}, entry);
     }
     // Removes every entry for which remove(key, entry) is true; the caller
     // disposes of them.
     template <class F> void RemoveIf(F remove)
     {
-        for (Slot& s : slots_)
-            if (s.entry && s.entry != Removed() && remove(Key{s.node, s.index}, s.entry)) {
-                s.entry = Removed();
-                --count_;
+        for (const Node& node : nodes_)
+            for (unsigned i = 0; i < node.room; ++i) {
+                Cell& cell = CellAt(node, i);
+                if (cell.entry && remove(Key{node.node, static_cast<std::uint8_t>(i)}, cell.entry)) {
+                    cell.entry = nullptr;
+                    --count_;
+                }
             }
     }
     // The entries in key order.
@@ -107,54 +107,102 @@ public:
     std::size_t GetCount() const { return count_; }
 
 private:
-    static RouteSearchEntry* Removed()
+    static constexpr unsigned CellsPerBlock = 4;
+    struct alignas(64) Block {
+        Cell cells[CellsPerBlock];
+    };
+    // A node's cells: arc index i lies in block first + i / 4. room 0
+    // marks an empty slot of the table.
+    struct Node {
+        NodNode node = 0;
+        std::uint32_t first = 0;
+        std::uint16_t room = 0;
+    };
+
+    Cell& CellAt(const Node& node, unsigned index)
     {
-        static RouteSearchEntry removed;
-        return &removed;
+        return blocks_[node.first + index / CellsPerBlock].cells[index % CellsPerBlock];
     }
-    // The keys of one node start at consecutive slots: the search asks for
-    // all arcs of a node at once, and finds them in one or two cache lines.
-    std::size_t Start(const Key& key) const
+    std::size_t Start(NodNode node) const
     {
-        const std::uint64_t h = static_cast<std::uint64_t>(key.first) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>((h >> shift_) + key.second) & mask_;
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(node) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
+    const Node* FindNode(NodNode node) const
+    {
+        if (nodes_.empty())
+            return nullptr;
+        for (std::size_t i = Start(node);; i = (i + 1) & mask_) {
+            const Node& n = nodes_[i];
+            if (!n.room)
+                return nullptr;
+            if (n.node == node)
+                return &n;
+        }
+    }
+    // Room for index in the node's blocks: the blocks are made, or moved to
+    // the end when they are too few.
     void Place(const Key& key, RouteSearchEntry* entry)
     {
-        // At most three quarters of the slots used, removed ones included.
-        if (4 * (used_ + 1) > 3 * slots_.size())
-            Rehash(std::max<std::size_t>(64, slots_.size() * (2 * count_ >= slots_.size() ? 2 : 1)));
-        std::size_t i = Start(key);
-        while (slots_[i].entry)
-            i = (i + 1) & mask_;
-        slots_[i] = Slot{key.first, entry, entry->g, key.second};
+        Node* node = const_cast<Node*>(FindNode(key.first));
+        if (!node) {
+            // At most half of the table used: a missing node ends its probe soon.
+            if (2 * (nodeCount_ + 1) > nodes_.size())
+                Rehash(std::max<std::size_t>(64, 2 * nodes_.size()));
+            std::size_t i = Start(key.first);
+            while (nodes_[i].room)
+                i = (i + 1) & mask_;
+            node = &nodes_[i];
+            node->node = key.first;
+            node->first = static_cast<std::uint32_t>(blocks_.size());
+            node->room = 0;
+            ++nodeCount_;
+            Grow(*node, key.second);
+        } else if (key.second >= node->room) {
+            Grow(*node, key.second);
+        }
+        Cell& cell = CellAt(*node, key.second);
+        cell.entry = entry;
+        cell.g = entry->g;
         ++count_;
-        ++used_;
+    }
+    void Grow(Node& node, unsigned index)
+    {
+        const std::size_t old = (node.room + CellsPerBlock - 1) / CellsPerBlock;
+        const std::size_t want = index / CellsPerBlock + 1;
+        const std::size_t first = blocks_.size();
+        if (old && node.first + old == first) {
+            // The node's blocks are the last ones: add to them in place.
+            blocks_.resize(first + want - old, Block{});
+        } else {
+            blocks_.resize(first + want, Block{});
+            for (std::size_t b = 0; b < old; ++b)
+                blocks_[first + b] = blocks_[node.first + b];
+            node.first = static_cast<std::uint32_t>(first);
+        }
+        node.room = static_cast<std::uint16_t>(want * CellsPerBlock);
     }
     void Rehash(std::size_t size)
     {
-        std::vector<Slot> old(size, Slot{0, nullptr, 0, 0});
-        old.swap(slots_);
+        std::vector<Node> old(size);
+        old.swap(nodes_);
         mask_ = size - 1;
         shift_ = 64;
         for (std::size_t n = size; n > 1; n >>= 1)
             --shift_;
-        count_ = used_ = 0;
-        for (const Slot& s : old)
-            if (s.entry && s.entry != Removed()) {
-                std::size_t i = Start(Key{s.node, s.index});
-                while (slots_[i].entry)
+        for (const Node& n : old)
+            if (n.room) {
+                std::size_t i = Start(n.node);
+                while (nodes_[i].room)
                     i = (i + 1) & mask_;
-                slots_[i] = s;
-                ++count_;
-                ++used_;
+                nodes_[i] = n;
             }
     }
 
     RouteEntryPool* pool_;
-    std::vector<Slot> slots_;
+    std::vector<Node> nodes_;
+    std::vector<Block> blocks_;
     std::size_t mask_ = 0;
     unsigned shift_ = 64;
-    std::size_t count_ = 0; // entries held
-    std::size_t used_ = 0;  // slots not empty: entries and removed ones
+    std::size_t count_ = 0;     // entries held
+    std::size_t nodeCount_ = 0; // nodes in the table
 };
