@@ -1,12 +1,14 @@
 // Routes every pair of a CSV file on a Garmin map, one after the other on the
 // calling thread, and prints one line per pair:
 //
-//     NUMBER STATUS LENGTH POINTS MS
+//     NUMBER STATUS LENGTH POINTS MS CPU_MS
 //
 // NUMBER counts the pairs from 1, STATUS is the router's (0 found, 1 memory,
 // 2 no routing data, 3 no route, 4 cancelled), LENGTH the route's length in
 // metres (the sum of the WGS 84 geodesic distances between consecutive
-// points), POINTS its number of points and MS the time of the request.
+// points), POINTS its number of points, MS the time of the request and
+// CPU_MS the processor time the request's thread spent on it (what a busy
+// machine does not add to, unlike MS).
 //
 //     garmin_route MAP PAIRS.csv
 //
@@ -21,6 +23,7 @@
 #include "platform/core/PathBytes.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -46,6 +49,14 @@ std::string Trim(const std::string& s)
     if (first == std::string::npos)
         return {};
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The processor time of the calling thread in ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -95,13 +106,15 @@ int main(int argc, char** argv)
         const std::unique_ptr<IPathProfile> profile = CreatePathProfile(type, 0);
         std::vector<GarminPosition> route;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         const int status = router.FindRoute(*profile, GarminPosition{v[0], v[1]}, GarminPosition{v[2], v[3]}, route);
+        const double cpuMs = ThreadCpuMs() - cpuStart;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         double length = 0.0;
         for (std::size_t i = 1; i < route.size(); ++i)
             length += GeoDistance(route[i - 1].lon, route[i - 1].lat, route[i].lon, route[i].lat,
                 GeodesyMethod::Ellipsoid);
-        std::printf("%d %d %.1f %zu %.3f\n", ++number, status, length, route.size(), ms);
+        std::printf("%d %d %.1f %zu %.3f %.3f\n", ++number, status, length, route.size(), ms, cpuMs);
     }
     return 0;
 }
