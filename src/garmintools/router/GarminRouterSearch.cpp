@@ -334,7 +334,12 @@ RouteSearchEntry* GarminRouter::SearchFrame(RouteSearchFrame& frame, RouteSearch
                 RouteSearchFrame::Cell* slot = frame.Find(k);
                 if (slot && !(g < slot->g))
                     continue;
-                const std::uint64_t h = EstimateRest(b.to);
+                // The estimate of a node is the same for every arc arriving
+                // there: work it out once a frame.
+                std::uint64_t& known = frame.EstimateOf(b.to);
+                if (known == RouteSearchFrame::NoEstimate)
+                    known = EstimateRest(b.to);
+                const std::uint64_t h = known;
                 RouteSearchEntry* entry;
                 if (!slot) {
                     entry = frame.Insert(k, g);

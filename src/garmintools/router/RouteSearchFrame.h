@@ -14,10 +14,13 @@
 // side, in blocks of one cache line: the search asks for all arcs of a node
 // at once and finds them with one look-up of the node in an open-addressing
 // hash table. The entries come from the search's pool and go back to it
-// when removed or when the frame is destroyed.
+// when removed or when the frame is destroyed. The node's record also keeps
+// the search's estimate of the rest of the way from the node, which the
+// search needs for every arc that arrives there.
 class RouteSearchFrame {
 public:
     using Key = std::pair<NodNode, std::uint8_t>;
+    static constexpr std::uint64_t NoEstimate = ~std::uint64_t{0};
 
     explicit RouteSearchFrame(RouteEntryPool& pool) : pool_(&pool) {}
     RouteSearchFrame(const RouteSearchFrame&) = delete;
@@ -54,6 +57,14 @@ public:
             throw;
         }
         return entry;
+    }
+    // Where the node's estimate is kept, NoEstimate until it is set; valid
+    // until the next entry or estimate is placed. Throws std::bad_alloc
+    // when the table cannot grow.
+    std::uint64_t& EstimateOf(NodNode node)
+    {
+        const Node* found = FindNode(node);
+        return (found ? const_cast<Node*>(found) : &AddNode(node))->estimate;
     }
     // Takes over an entry of another frame under the same key.
     void Adopt(const Key& key, RouteSearchEntry* entry) { Place(key, entry); }
@@ -111,12 +122,13 @@ private:
     struct alignas(64) Block {
         Cell cells[CellsPerBlock];
     };
-    // A node's cells: arc index i lies in block first + i / 4. room 0
-    // marks an empty slot of the table.
+    // A node's cells: arc index i lies in block first + i / 4.
     struct Node {
         NodNode node = 0;
+        std::uint64_t estimate = NoEstimate;
         std::uint32_t first = 0;
         std::uint16_t room = 0;
+        bool used = false;  // false: an empty slot of the table
     };
 
     Cell& CellAt(const Node& node, unsigned index)
@@ -133,7 +145,7 @@ private:
             return nullptr;
         for (std::size_t i = Start(node);; i = (i + 1) & mask_) {
             const Node& n = nodes_[i];
-            if (!n.room)
+            if (!n.used)
                 return nullptr;
             if (n.node == node)
                 return &n;
@@ -143,27 +155,30 @@ private:
     // the end when they are too few.
     void Place(const Key& key, RouteSearchEntry* entry)
     {
-        Node* node = const_cast<Node*>(FindNode(key.first));
-        if (!node) {
-            // At most half of the table used: a missing node ends its probe soon.
-            if (2 * (nodeCount_ + 1) > nodes_.size())
-                Rehash(std::max<std::size_t>(64, 2 * nodes_.size()));
-            std::size_t i = Start(key.first);
-            while (nodes_[i].room)
-                i = (i + 1) & mask_;
-            node = &nodes_[i];
-            node->node = key.first;
-            node->first = static_cast<std::uint32_t>(blocks_.size());
-            node->room = 0;
-            ++nodeCount_;
+        const Node* found = FindNode(key.first);
+        Node* node = found ? const_cast<Node*>(found) : &AddNode(key.first);
+        if (key.second >= node->room)
             Grow(*node, key.second);
-        } else if (key.second >= node->room) {
-            Grow(*node, key.second);
-        }
         Cell& cell = CellAt(*node, key.second);
         cell.entry = entry;
         cell.g = entry->g;
         ++count_;
+    }
+    // A node the table does not hold yet, without cells.
+    Node& AddNode(NodNode node)
+    {
+        // At most half of the table used: a missing node ends its probe soon.
+        if (2 * (nodeCount_ + 1) > nodes_.size())
+            Rehash(std::max<std::size_t>(64, 2 * nodes_.size()));
+        std::size_t i = Start(node);
+        while (nodes_[i].used)
+            i = (i + 1) & mask_;
+        Node& n = nodes_[i];
+        n = Node{};
+        n.node = node;
+        n.used = true;
+        ++nodeCount_;
+        return n;
     }
     void Grow(Node& node, unsigned index)
     {
@@ -190,9 +205,9 @@ private:
         for (std::size_t n = size; n > 1; n >>= 1)
             --shift_;
         for (const Node& n : old)
-            if (n.room) {
+            if (n.used) {
                 std::size_t i = Start(n.node);
-                while (nodes_[i].room)
+                while (nodes_[i].used)
                     i = (i + 1) & mask_;
                 nodes_[i] = n;
             }

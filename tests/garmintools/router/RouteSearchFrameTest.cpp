@@ -87,3 +87,32 @@ TEST(RouteSearchFrameTest, KeysFindTheirEntriesThroughGrowthAndRemoval)
     // The frame hands its entries back when it goes.
     EXPECT_EQ(pool.GetLive(), 0u);
 }
+
+// A node's estimate stays with the node through the table's growth, next
+// to its entries or without any; a node known only by its estimate holds
+// no entry.
+TEST(RouteSearchFrameTest, EstimatesStayWithTheirNodes)
+{
+    RouteEntryPool pool(0);
+    RouteSearchFrame frame(pool);
+    const std::vector<Key> keys = ScrambledKeys();
+    for (NodNode node = 0; node < 3000; node += 7)
+        frame.EstimateOf(node * 40 + 3) = node;
+    std::size_t inserted = 0;
+    for (const Key& key : keys) {
+        if (!frame.Find(key)) {
+            frame.Insert(key, 1);
+            ++inserted;
+        }
+        frame.EstimateOf(key.first) = key.first + 1;
+    }
+    for (NodNode node = 0; node < 3000; node += 7) {
+        EXPECT_EQ(frame.EstimateOf(node * 40 + 3), node);
+        EXPECT_EQ(frame.Find(Key{node * 40 + 3, 0}), nullptr);
+    }
+    for (const Key& key : keys)
+        EXPECT_EQ(frame.EstimateOf(key.first), key.first + 1);
+    EXPECT_EQ(frame.EstimateOf(123457), RouteSearchFrame::NoEstimate);
+    EXPECT_EQ(frame.GetCount(), inserted);
+    EXPECT_EQ(frame.SortedEntries().size(), inserted);
+}
