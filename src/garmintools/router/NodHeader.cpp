@@ -242,8 +242,9 @@ NodTableInfo NodHeader::ReadTableInfo(NodNode node) const
 
 NodTableInfo NodHeader::ReadTableAt(const std::uint8_t* header) const
 {
-    if (header && header == table_.header)
-        return table_;
+    NodTableInfo& kept = tables_[header ? static_cast<std::size_t>(header - nodes_) / 64 % TablesKept : 0];
+    if (header && header == kept.header)
+        return kept;
     NodTableInfo info;
     if (!header)
         return info;
@@ -286,7 +287,7 @@ NodTableInfo NodHeader::ReadTableAt(const std::uint8_t* header) const
     }
     info.size = static_cast<std::size_t>(p - header);
     info.header = header;
-    table_ = info;
+    kept = info;
     return info;
 }
 

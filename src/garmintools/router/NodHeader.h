@@ -3,6 +3,7 @@
 #include "garmintools/router/NodArc.h"
 #include "garmintools/router/NodTableInfo.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -129,7 +130,10 @@ private:
     const std::uint8_t* boundary_ = nullptr;
     std::size_t boundarySize_ = 0;
     mutable std::int8_t bias_ = -1;  // -1 not read yet
-    // The table header decoded last: the nodes of a group share it. Like
-    // the bias, kept by a view that one thread at a time reads.
-    mutable NodTableInfo table_;
+    // The table headers decoded last, by their place in the section: the
+    // nodes of a group share one, and a route search reads the groups of
+    // a neighbourhood in turn. Like the bias, kept by a view that one
+    // thread at a time reads.
+    static constexpr std::size_t TablesKept = 32;
+    mutable std::array<NodTableInfo, TablesKept> tables_{};
 };
