@@ -11,9 +11,12 @@ Writes into WORK_DIR (about 200 MB; delete it afterwards):
   pairs.csv     PAIRS (default 100) random car pairs over the grid
   routino/      routino's database from planetsplitter over grid.osm
 and prints per router the median and 95th percentile of the time per route:
-garmin_route's request time, and routino-router's process time
-(--transport=motorcar --shortest, CPU time of the process) minus the median
-of five routes from a point to itself. Run it on an idle core, e.g.
+garmin_route's request time, wall clock and processor time of its thread,
+and routino-router's process time (--transport=motorcar --shortest, CPU
+time of the process) minus the median of five routes from a point to
+itself. The processor times compare like with like on a busy machine,
+where the wall clock also counts other processes on the same core. Run it
+on an idle core, e.g.
     taskset -c 5 bench/garmin_route_bench.py build/release/bench/garmin_route /tmp/route
 """
 
@@ -136,6 +139,7 @@ def main():
     print("garmin_route: %d routes in %.1f s, statuses %s" % (len(ours), time.monotonic() - started,
                                                              dict(sorted(statuses.items()))))
     times = [float(r[4]) for r in ours]
+    cpu = [float(r[5]) for r in ours]
 
     def routino(a, b):
         return cpu_time(["routino-router", "--dir=" + db, "--profiles=/usr/share/routino/profiles.xml",
@@ -149,8 +153,11 @@ def main():
     print("routino point to itself: %.1f ms" % base)
     print("per route, ms:      median    p95    max")
     print("garmin_route      %8.1f %6.1f %6.1f" % (statistics.median(times), percentile(times, 95), max(times)))
+    print("garmin_route CPU  %8.1f %6.1f %6.1f" % (statistics.median(cpu), percentile(cpu, 95), max(cpu)))
     print("routino-router    %8.1f %6.1f %6.1f" % (statistics.median(theirs), percentile(theirs, 95), max(theirs)))
-    print("median ratio garmin_route / routino: %.2f" % (statistics.median(times) / max(statistics.median(theirs), 1e-9)))
+    print("median ratio garmin_route / routino: %.2f (CPU %.2f)" % (
+        statistics.median(times) / max(statistics.median(theirs), 1e-9),
+        statistics.median(cpu) / max(statistics.median(theirs), 1e-9)))
 
 
 if __name__ == "__main__":
