@@ -2,6 +2,7 @@
 
 #include "garmintools/router/NodHeader.h"
 #include "garmintools/router/RouteEndpoint.h"
+#include "garmintools/router/RouteEntryPool.h"
 #include "garmintools/router/RouteQueueDump.h"
 
 #include "garmin/img/RgnObject.h"
@@ -22,7 +23,6 @@
 class GarminSubImage;
 class IPathProfile;
 class RouteSearchFrame;
-class RouteEntryPool;
 struct RouteSearchEntry;
 
 // The road router of a loaded map set: the registry of the tiles with
@@ -210,5 +210,9 @@ private:
     RouteQueueDumpWriter queueDumpWriter_;
     std::function<void(const std::wstring&)> memoryNotice_;
     Request* request_ = nullptr;  // the running request's state
+    // What a finished request leaves to the next one: the entry pool's
+    // first chunks and the open list's room, whose pages are mapped.
+    RouteEntryPool::Spare spareEntries_;
+    std::vector<OpenPair> spareOpen_;
     SearchStats stats_;
 };

@@ -109,7 +109,7 @@ std::uint64_t GarminRouter::ParseFrameBytes(const std::wstring& text)
 
 // The state of the running request.
 struct GarminRouter::Request {
-    explicit Request(std::uint64_t limit) : pool(limit) {}
+    Request(std::uint64_t limit, RouteEntryPool::Spare spare) : pool(limit, std::move(spare)) {}
 
     RouteEntryPool pool;
     std::list<RouteSearchFrame> frames;
@@ -230,6 +230,12 @@ int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& s
         for (RouteSearchFrame& frame : request_->frames)
             frame.Abandon();
         request_->frames.clear();
+        spareEntries_ = request_->pool.HandOver();
+        // Room for a million pairs at most is kept.
+        if (request_->open.capacity() <= (std::size_t{1} << 20)) {
+            spareOpen_ = std::move(request_->open);
+            spareOpen_.clear();
+        }
         delete request_;
         request_ = nullptr;
     }
@@ -246,8 +252,10 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
     const std::uint64_t limit = RouteEntryPool::LimitOf(GetMemoryBudget());
     stats_.entryLimit = limit;
 
-    request_ = new Request(limit);
+    request_ = new Request(limit, std::move(spareEntries_));
     Request& r = *request_;
+    r.open = std::move(spareOpen_);
+    r.open.clear();
     r.profile = &profile;
     r.cancel = cancel;
     r.dumpBase = GetDumpBase();

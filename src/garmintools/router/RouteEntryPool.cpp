@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 static_assert(alignof(RouteSearchEntry) <= 64, "an entry fits the alignment of its room");
 
-RouteEntryPool::RouteEntryPool(std::uint64_t limit) : limit_(limit) {}
+static_assert((std::size_t{256} << 7) == 32768, "chunks double eight times up to the largest");
+
+RouteEntryPool::RouteEntryPool(std::uint64_t limit, Spare spare) : limit_(limit), chunks_(std::move(spare.chunks_)) {}
 
 RouteEntryPool::~RouteEntryPool() = default;
 
@@ -26,11 +29,13 @@ RouteSearchEntry* RouteEntryPool::Take()
         free_ = room->next;
     } else {
         if (unused_ == chunkEnd_) {
-            chunks_.reserve(chunks_.size() + 1);
-            chunks_.emplace_back(new Room[nextChunk_]);
-            unused_ = chunks_.back().get();
-            chunkEnd_ = unused_ + nextChunk_;
-            nextChunk_ = std::min(2 * nextChunk_, LargestChunk);
+            if (inUse_ == chunks_.size()) {
+                chunks_.reserve(chunks_.size() + 1);
+                chunks_.emplace_back(new Room[ChunkSize(inUse_)]);
+            }
+            unused_ = chunks_[inUse_].get();
+            chunkEnd_ = unused_ + ChunkSize(inUse_);
+            ++inUse_;
         }
         room = unused_++;
     }
@@ -49,4 +54,19 @@ void RouteEntryPool::Release(RouteSearchEntry* entry)
     room->next = free_;
     free_ = room;
     --live_;
+}
+
+RouteEntryPool::Spare RouteEntryPool::HandOver()
+{
+    Spare spare;
+    std::size_t bytes = 0, keep = 0;
+    while (keep < chunks_.size() && bytes + ChunkSize(keep) * sizeof(Room) <= SpareBytes)
+        bytes += ChunkSize(keep++) * sizeof(Room);
+    chunks_.resize(keep);
+    spare.chunks_ = std::move(chunks_);
+    chunks_.clear();
+    inUse_ = 0;
+    free_ = unused_ = chunkEnd_ = nullptr;
+    live_ = 0;
+    return spare;
 }

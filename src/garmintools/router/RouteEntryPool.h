@@ -15,14 +15,24 @@
 // twice as large, up to 32768. A chunk is handed out front to back and a
 // released entry is taken again first, so that an entry costs no memory
 // traffic before it is used; each entry starts on a cache line of its own.
-// The chunks go back to the system with the pool, entries still taken or
-// not.
+// The chunks go with the pool, entries still taken or not: back to the
+// system, or to the next search's pool (Spare), whose entries then cost no
+// fresh pages.
 class RouteEntryPool {
+    union Room;
+
 public:
+    // Chunks a finished pool hands on, at most SpareBytes of them.
+    class Spare {
+        friend class RouteEntryPool;
+        std::vector<std::unique_ptr<Room[]>> chunks_;
+    };
+    static constexpr std::size_t SpareBytes = std::size_t{32} << 20;
+
     // Bytes counted per entry when a byte budget becomes an entry limit.
     static constexpr std::uint64_t BytesPerEntry = 72;
 
-    explicit RouteEntryPool(std::uint64_t limit);
+    explicit RouteEntryPool(std::uint64_t limit, Spare spare = Spare());
     RouteEntryPool(const RouteEntryPool&) = delete;
     RouteEntryPool& operator=(const RouteEntryPool&) = delete;
     ~RouteEntryPool();
@@ -38,6 +48,8 @@ public:
     std::uint64_t GetLimit() const { return limit_; }
     std::uint64_t GetLive() const { return live_; }
     std::uint64_t GetPeak() const { return peak_; }
+    // Ends the pool's entries, taken or not, and hands its first chunks on.
+    Spare HandOver();
 
 private:
     // An entry's room; a free one holds the next free room.
@@ -51,9 +63,14 @@ private:
     std::uint64_t limit_;
     std::uint64_t live_ = 0;
     std::uint64_t peak_ = 0;
-    std::vector<std::unique_ptr<Room[]>> chunks_;
+    static std::size_t ChunkSize(std::size_t index)
+    {
+        return index < 8 ? FirstChunk << index : LargestChunk;
+    }
+
+    std::vector<std::unique_ptr<Room[]>> chunks_;  // in order of ChunkSize
+    std::size_t inUse_ = 0;   // chunks handed out from
     Room* free_ = nullptr;    // released rooms
     Room* unused_ = nullptr;  // rooms of the last chunk never handed out
     Room* chunkEnd_ = nullptr;
-    std::size_t nextChunk_ = FirstChunk;
 };

@@ -528,6 +528,36 @@ TEST(RouteEntryPoolTest, EntriesAreDistinctAlignedAndFreshAcrossChunks)
     EXPECT_EQ(pool.GetPeak(), 70010u);
 }
 
+// A finished pool's chunks serve the next pool: its entries come from
+// them, fresh, under the next pool's own limit and counts.
+TEST(RouteEntryPoolTest, TheNextPoolTakesItsEntriesFromTheChunksHandedOver)
+{
+    std::set<RouteSearchEntry*> first;
+    RouteEntryPool::Spare spare;
+    {
+        RouteEntryPool pool(0);
+        for (int i = 0; i < 1000; ++i) {
+            RouteSearchEntry* e = pool.Take();
+            e->g = 99;
+            e->predecessor = e;
+            first.insert(e);
+        }
+        spare = pool.HandOver();
+        EXPECT_EQ(pool.GetLive(), 0u);
+    }
+    RouteEntryPool next(1000, std::move(spare));
+    std::set<RouteSearchEntry*> second;
+    for (int i = 0; i < 1000; ++i) {
+        RouteSearchEntry* e = next.Take();
+        EXPECT_TRUE(first.count(e)) << i;
+        EXPECT_TRUE(second.insert(e).second) << i;
+        EXPECT_EQ(e->g, 0u);
+        EXPECT_EQ(e->predecessor, nullptr);
+    }
+    EXPECT_THROW(next.Take(), std::bad_alloc);
+    EXPECT_EQ(next.GetPeak(), 1000u);
+}
+
 // Small budgets: the search compacts into new frames and still finds the
 // route, rebuilt through the anchors; when the frames starve it reports the
 // lack of memory, never "no route"; the smallest budget ends before the
