@@ -55,9 +55,12 @@ PLACES = """\
   start-up; what it offers beyond `IMapServer` (item information, map key, level lock, settings hints)
   it implements from `mapview/draw/MapServerCapabilities.h`. The windows name no family's server.
 - An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
-  press, move, release, keys, cancel, feedback drawing, cursor, status text) and one row in
-  `mapview/widget/tools/MapToolTable.cpp`; what it draws while it works is a stencil
-  (`mapview/core/MapStencil.h`).
+  press, move, release, keys, cancel, feedback drawing, cursor, status text; each view makes its own
+  tool of each mode, which keeps the state of its action) and one row in
+  `mapview/widget/tools/MapToolTable.cpp` (the mode, the tool, the command that enters the mode and
+  the drag in which that command stays checked; `CMapView::RunModeCommand` and
+  `CMapView::UpdateModeCommand` answer the command from the row); what it draws while it works is a
+  stencil (`mapview/core/MapStencil.h`).
 - A dialog or window: `dialogs/`, `prefs/` or `help/`, built on `controls/qt` and the document
   interfaces of `app/docapi`. When the document opens it, it is one function of its feature's
   dialog interface in `app/docapi` (`ItemDialogs.h`, `ToolDialogs.h`, `MapDialogs.h`, ...; the

@@ -1,6 +1,7 @@
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/MapFootprint.h"
 #include "mapview/widget/tools/MapTool.h"
-#include "mapview/widget/tools/MapToolTable.h"
+#include "mapview/widget/tools/MapToolSet.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapStencil.h"
@@ -61,8 +62,8 @@ QPoint Turn(const Point& centre, QPoint p, double degrees)
 
 } // namespace
 
-CMapView::CMapView(QWidget* parent)
-    : QWidget(parent)
+CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
+    : QWidget(parent), m_tools(std::make_unique<CMapToolSet>(*this, tools))
 {
     m_server = &m_defaultServer;
     m_infoFont = FixedPitchSystemFont();
@@ -80,9 +81,6 @@ CMapView::CMapView(QWidget* parent)
             },
             Qt::QueuedConnection);
     });
-    m_rightTimer.setSingleShot(true);
-    m_rightTimer.setInterval(kRightButtonRecallMs);
-    connect(&m_rightTimer, &QTimer::timeout, this, [this]() { OnRightButtonTimer(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -92,7 +90,6 @@ CMapView::CMapView(QWidget* parent)
 CMapView::~CMapView()
 {
     m_projectionNotice->Detach();
-    m_rightTimer.stop();
     CMapView::DeleteAllItems();
     m_stencil.reset();
     CMapView::ClearSheetlines();
@@ -105,14 +102,12 @@ void CMapView::DeleteAllItems()
     // A running action holds items (and points of their objects).
     CancelToolAction();
     m_selection.clear();
-    m_pickList.clear();
-    m_linkSource = nullptr;
-    m_linkTarget = nullptr;
-    m_linkEnd = nullptr;
     std::vector<CMapItem*> items;
     items.swap(m_items);
-    for (CMapItem* item : items)
+    for (CMapItem* item : items) {
+        m_tools->Forget(item);
         delete item;
+    }
     m_markerKind = 0;
     m_infoKind = 0;
     m_infoBox = MapInfoBox{};
@@ -136,29 +131,16 @@ bool CMapView::RemoveItem(CMapItem* item, bool del)
     // An action that works on the item (a drag or an insertion in it, a link
     // from or to it, holding a point of its object) cannot go on without it:
     // it is cancelled first. A pending click only forgets the item.
-    const bool picked = std::find(m_pickList.begin(), m_pickList.end(), item) != m_pickList.end();
-    const bool working = CurrentTool().EditsPickedItems();
-    if (m_actionRunning && (item == m_linkSource || item == m_linkTarget || (picked && working)))
+    if (m_tools->IsActionRunning() && m_tools->Current().WorksOn(item))
         CancelToolAction();
     m_items.erase(std::find(m_items.begin(), m_items.end(), item));
     item->SetProjectionNotice(nullptr);
-    ForgetItem(item);
+    // No tool may go on with an item that may be deleted now.
+    m_tools->Forget(item);
+    m_selection.erase(item);
     if (del)
         delete item;
     return true;
-}
-
-void CMapView::ForgetItem(CMapItem* item)
-{
-    // A running action must not go on with an item that may be deleted now.
-    std::erase(m_pickList, item);
-    m_selection.erase(item);
-    if (m_linkSource == item) {
-        m_linkSource = nullptr;
-        m_linkEnd = nullptr;
-    }
-    if (m_linkTarget == item)
-        m_linkTarget = nullptr;
 }
 
 const std::vector<CMapItem*>& CMapView::GetItems() const
@@ -306,28 +288,28 @@ std::vector<CMapItem*> CMapView::CollectSelectedTopmostFirst() const
 
 void CMapView::DeleteSelectedItems(bool cut)
 {
-    if (m_actionRunning || m_drawingRunning)
+    if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
     OnDeleteItems(CollectSelectedTopmostFirst(), cut);
 }
 
 void CMapView::OpenSelectedItemLink()
 {
-    if (m_actionRunning || m_drawingRunning)
+    if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
     OnOpenItemLink(CollectSelectedTopmostFirst());
 }
 
 void CMapView::ShowSelectedItemProperties()
 {
-    if (m_actionRunning || m_drawingRunning)
+    if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
     OnItemProperties(CollectSelectedTopmostFirst());
 }
 
 void CMapView::CopySelectedItems()
 {
-    if (m_actionRunning || m_drawingRunning)
+    if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
     OnCopyItems(CollectSelectedTopmostFirst());
 }
@@ -543,7 +525,7 @@ void CMapView::paintEvent(QPaintEvent* event)
         m_incompleteTimer.start();
     // Routed legs of a drag finish on their worker; the paint after that
     // (the unfinished picture asks for one) shows their state in the cursor.
-    if (CurrentTool().EditsPickedItems())
+    if (m_tools->Current().EditsPickedItems())
         UpdateCursor();
 }
 
@@ -559,71 +541,6 @@ void CMapView::InvalidateOverlays()
         return;
     m_overlayDirty |= dirty;
     update(dirty);
-}
-
-// Adds the segments of the path, widened by margin pixels, as boxes that
-// reach at most about 64 pixels each way: a long diagonal line does not
-// stand for the whole view, and a path of many short steps (a routed leg)
-// makes few boxes. A point alone adds its square.
-void CMapView::AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin)
-{
-    constexpr int Piece = 64;
-    QRegion boxes;
-    bool open = false;
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    auto flush = [&] {
-        if (open)
-            boxes |= QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin));
-        open = false;
-    };
-    auto start = [&](int x, int y) {
-        left = right = x;
-        top = bottom = y;
-        open = true;
-    };
-    auto extend = [&](int x, int y) {
-        if (!open) {
-            start(x, y);
-            return;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        if (right - left > Piece || bottom - top > Piece) {
-            // The box ends here; the next one starts at this point.
-            flush();
-            start(x, y);
-        }
-    };
-    const Point* previous = nullptr;
-    for (const Point& p : path) {
-        if (p == NoPixel) {
-            flush();
-            previous = nullptr;
-            continue;
-        }
-        if (previous == nullptr) {
-            flush();
-            extend(p.x, p.y);
-        } else {
-            // A long segment is walked in steps of at most a piece.
-            const double dx = static_cast<double>(p.x) - previous->x;
-            const double dy = static_cast<double>(p.y) - previous->y;
-            const int steps = static_cast<int>(
-                std::clamp(std::ceil(std::max(std::abs(dx), std::abs(dy)) / Piece), 1.0, 4096.0));
-            for (int i = 1; i <= steps; ++i) {
-                const double t = static_cast<double>(i) / steps;
-                extend(static_cast<int>(std::lround(previous->x + dx * t)), static_cast<int>(std::lround(previous->y + dy * t)));
-            }
-        }
-        previous = &p;
-    }
-    flush();
-    *region |= boxes;
 }
 
 bool CMapView::GetInfoSymbolPosition(Point* p) const
@@ -689,7 +606,7 @@ bool CMapView::OverlayFootprint(QRegion* region) const
             r |= QRect(p.x - 23, p.y - 23, 47, 47);
         }
     }
-    if (m_actionRunning && !CurrentTool().AddFeedbackFootprint(*this, &r))
+    if (m_tools->IsActionRunning() && !m_tools->Current().AddFeedbackFootprint(*this, &r))
         return false;
     if (m_stencil && m_drawingRunning) {
         std::vector<Point> path;

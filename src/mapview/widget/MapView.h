@@ -4,6 +4,7 @@
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/widget/PicturePages.h"
+#include "mapview/widget/tools/MapToolTable.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
 
@@ -18,16 +19,18 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 class CMapItem;
 class CMapStencil;
-class CMapTool;
+class CMapToolSet;
 class CScaleBar;
 class Sheetline;
 struct RoutingContext;
 class Waypoint;
+struct DocCommandState;
 class IMapServer;
 class MapSymbolServer;
 class QImage;
@@ -69,7 +72,9 @@ public:
     // The time source of the item drawing limit, in milliseconds.
     using TickSource = std::function<std::uint64_t()>;
 
-    explicit CMapView(QWidget* parent = nullptr);
+    // tools: the rows of the view's modes (see MapToolTable.h); each makes
+    // the view's own tool of its mode.
+    explicit CMapView(QWidget* parent = nullptr, std::span<const MapToolRow> tools = MapToolRows());
     ~CMapView() override;
     CMapView(const CMapView&) = delete;
     CMapView& operator=(const CMapView&) = delete;
@@ -119,6 +124,8 @@ public:
     void AddSheetline(std::unique_ptr<Sheetline> outline);
     const std::vector<std::unique_ptr<Sheetline>>& GetSheetlines() const { return m_sheetlines; }
     Sheetline* GetHighlightedSheetline() const { return m_highlightedSheet; }
+    // Highlights the outline (one of the view's, or null for none).
+    void HighlightSheetline(Sheetline* outline) { m_highlightedSheet = outline; }
     // Steps the highlight through the outlines (wrapping); false without any.
     bool HighlightNextSheetline();
     bool HighlightPreviousSheetline();
@@ -152,10 +159,11 @@ public:
     virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
-    // Each mode is a CMapTool (mapview/widget/tools, one file a mode, found
-    // through MapToolTable.cpp); the view keeps the ids below, the action's
-    // state and the common start and end of an action, and forwards the rest
-    // of the input to the tool of the current mode.
+    // Each mode is a CMapTool (mapview/widget/tools, one file a mode, one row
+    // of MapToolTable.cpp); the view owns one tool of each mode in its tool
+    // set, which also keeps the modes and the running action. The view runs
+    // the common start and end of an action and forwards the rest of the
+    // input to the tool of the current mode.
     enum ToolMode {
         ModeSelect = 0,
         ModeMove = 1,
@@ -182,11 +190,10 @@ public:
     // Stores the mode; the mode left becomes the remembered one unless it was
     // Select, Box or the right-button action.
     virtual void SetToolMode(int mode);
-    int GetToolMode() const { return m_toolMode; }
-    int GetRememberedMode() const { return m_rememberedMode; }
-    int GetModeBeforeAction() const { return m_modeBeforeAction; }
-    int GetRightButtonState() const { return m_rightState; }
-    int GetBoxPurpose() const { return m_boxPurpose; }
+    int GetToolMode() const;
+    int GetRememberedMode() const;
+    int GetRightButtonState() const;
+    int GetBoxPurpose() const;
     // Each cancels the action, stops a drawing and enters its mode.
     void SetModeSelect();
     void SetModeMove();
@@ -204,19 +211,25 @@ public:
     void SetStencil(std::unique_ptr<CMapStencil> stencil);
     CMapStencil* GetStencil() const { return m_stencil.get(); }
 
+    // The commands that enter the modes (CmdId::MapMode…), as the tool table
+    // gives them: each is enabled and shows as a radio entry, checked while
+    // the view is in its mode (or in the drag of its action). Running one
+    // first asks whether a running drawing may end. False when no row has
+    // the command.
+    bool RunModeCommand(unsigned id);
+    bool UpdateModeCommand(unsigned id, DocCommandState& state) const;
+
     virtual void BeginToolAction(const Point& point, int mode);
     virtual void TrackToolAction(const Point& point);
     virtual void EndToolAction(const Point& point);
     virtual void CancelToolAction();
-    bool IsActionRunning() const { return m_actionRunning; }
-    const Point& GetActionStart() const { return m_actionStart; }
-    // The position under the point where the action began.
-    const GeoPos& GetActionAnchor() const { return m_actionAnchor; }
-    const std::vector<CMapItem*>& GetPickList() const { return m_pickList; }
-    // The items the running link or branch action works on (null when none).
-    CMapItem* GetLinkSource() const { return m_linkSource; }
-    CMapItem* GetLinkTarget() const { return m_linkTarget; }
-    Waypoint* GetLinkEndPoint() const { return m_linkEnd; }
+    bool IsActionRunning() const;
+    // The items the tool of the current mode picked.
+    std::vector<CMapItem*> GetPickList() const;
+    // The item the running link or branch action starts from and the end
+    // point of its object (null when none).
+    CMapItem* GetLinkSource() const;
+    Waypoint* GetLinkEndPoint() const;
 
     // Converts the point into the action anchor; false refuses the action
     // (the right-button action starts anyway).
@@ -260,7 +273,7 @@ public:
     using AcceleratorHook = std::function<bool(const QKeyEvent& event)>;
     void SetAcceleratorHook(AcceleratorHook hook) { m_acceleratorHook = std::move(hook); }
     // Timer 1: recalls the remembered tool while the right button is held still.
-    const QTimer& GetRightButtonTimer() const { return m_rightTimer; }
+    const QTimer& GetRightButtonTimer() const;
     static constexpr int kRightButtonRecallMs = 1000;
 
     // --- Handing the selection to the derived view ---------------------------
@@ -270,9 +283,6 @@ public:
     virtual void CopySelectedItems();
 
     // --- Painting --------------------------------------------------------
-    // Adds the segments of the path (client pixels; NoPixel breaks it), widened
-    // by margin pixels, to the region as a few boxes.
-    static void AddPathFootprint(QRegion* region, const std::vector<Point>& path, int margin);
     // The whole layered paint into the painter (a back buffer or a printer).
     void OnDraw(QPainter* painter);
     // Repaints what the overlays whose state changed (the marker, the
@@ -454,11 +464,6 @@ protected:
     bool IsInsideClient(const Point& point) const;
 
 private:
-    // The tools reach the action state through their base.
-    friend class CMapTool;
-    // The tool of the current mode (a tool that does nothing for an unknown id).
-    CMapTool& CurrentTool() const;
-
     // The layers of OnDraw: the map with the items, and what lies over them.
     void DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
     void DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
@@ -481,14 +486,10 @@ private:
     static void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage);
     void DrawPositionSymbol(QPainter* painter, const Point& p);
     std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
-    void ForgetItem(CMapItem* item);
     std::uint64_t Ticks() const;
     IMapServer* InputServer() const;
     bool IsCtrlHeld() const;
     bool IsShiftHeld() const;
-    bool RestoreRememberedMode();
-    void OnRightButtonTimer();
-    void EndClick(const Point& point);
     void DrawSheetline(QPainter* painter, const Sheetline& outline);
     bool HandleButtonKeyDown(std::uint16_t vk);
     bool HandleButtonKeyUp(std::uint16_t vk);
@@ -500,31 +501,19 @@ private:
     SnappingMapServer* m_snappingServer = nullptr;
     Rect m_clientRect{};
 
-    int m_toolMode = 0;
-    int m_rememberedMode = 0;
-    int m_modeBeforeAction = 0;
-    int m_rightState = RightIdle;
-    int m_boxPurpose = 0;
-    bool m_actionRunning = false;
-    Point m_actionStart{};
-    GeoPos m_actionAnchor{};
+    // The tools of the modes, with the modes and the running action.
+    std::unique_ptr<CMapToolSet> m_tools;
     bool m_drawingRunning = false;
     Point m_drawStart{};
     GeoPos m_drawPos{};
     int m_keyHover = 0;
-    bool m_swallowRightRelease = false;
     int m_cursorId = -1;
     std::unique_ptr<CMapStencil> m_stencil;
 
     std::vector<CMapItem*> m_items;
     std::set<CMapItem*> m_selection;
-    std::vector<CMapItem*> m_pickList;
-    CMapItem* m_linkSource = nullptr;
-    CMapItem* m_linkTarget = nullptr;
-    Waypoint* m_linkEnd = nullptr;
 
     std::vector<std::unique_ptr<Sheetline>> m_sheetlines;
-    std::vector<Sheetline*> m_sheetPickList;
     Sheetline* m_highlightedSheet = nullptr;
 
     // What the view saw of the mouse and the keyboard.
@@ -536,7 +525,6 @@ private:
     AcceleratorHook m_acceleratorHook;
     WheelAccumulator m_wheel;
     WheelAccumulator m_hwheel;
-    QTimer m_rightTimer;
 
     std::uint8_t m_markerKind = 0;
     GeoPos m_markerPos{};

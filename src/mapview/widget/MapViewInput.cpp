@@ -4,9 +4,13 @@
 
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapCursors.h"
+#include "mapview/widget/tools/BoxTool.h"
+#include "mapview/widget/tools/MapSelectTool.h"
 #include "mapview/widget/tools/MapTool.h"
-#include "mapview/widget/tools/MapToolTable.h"
+#include "mapview/widget/tools/MapToolSet.h"
+#include "mapview/widget/tools/RightButtonTool.h"
 
+#include "app/commands/CommandHandlers.h"
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/core/MapStencil.h"
@@ -93,7 +97,7 @@ void CMapView::UpdateCursor()
     } else if (m_keyHover == 2) {
         id = CursorKeyHoverLink;
     } else {
-        id = CurrentTool().GetCursor(*this);
+        id = m_tools->Current().GetCursor(*this);
     }
     if (id == m_cursorId)
         return;
@@ -119,42 +123,74 @@ bool CMapView::GetCursorClientPos(Point* point) const
 
 void CMapView::SetToolMode(int mode)
 {
-    if (mode == m_toolMode)
+    const int old = m_tools->Mode();
+    if (mode == old)
         return;
-    const int old = m_toolMode;
-    if (CurrentTool().IsRemembered())
-        m_rememberedMode = old;
-    m_toolMode = mode;
+    if (m_tools->Current().IsRemembered())
+        m_tools->SetRememberedMode(old);
+    m_tools->SetMode(mode);
     OnToolModeChanged(old, mode);
     update();
 }
 
-#define KV_MODE_SETTER(name, mode)  \
-    void CMapView::name()           \
-    {                               \
-        CancelToolAction();         \
-        StopDrawing();              \
-        SetToolMode(mode);          \
-        UpdateCursor();             \
-    }
-KV_MODE_SETTER(SetModeSelect, ModeSelect)
-KV_MODE_SETTER(SetModeMove, ModeMove)
-KV_MODE_SETTER(SetModeZoom, ModeZoom)
-KV_MODE_SETTER(SetModeErase, ModeErase)
-KV_MODE_SETTER(SetModeSplit, ModeSplit)
-KV_MODE_SETTER(SetModeLink, ModeLink)
-KV_MODE_SETTER(SetModeBranch, ModeBranch)
-KV_MODE_SETTER(SetModeInsert, ModeInsert)
-KV_MODE_SETTER(SetModeSync, ModeSync)
-#undef KV_MODE_SETTER
+int CMapView::GetToolMode() const
+{
+    return m_tools->Mode();
+}
+
+int CMapView::GetRememberedMode() const
+{
+    return m_tools->RememberedMode();
+}
+
+void CMapView::SetModeSelect()
+{
+    m_tools->Enter(ModeSelect);
+}
+
+void CMapView::SetModeMove()
+{
+    m_tools->Enter(ModeMove);
+}
+
+void CMapView::SetModeZoom()
+{
+    m_tools->Enter(ModeZoom);
+}
+
+void CMapView::SetModeErase()
+{
+    m_tools->Enter(ModeErase);
+}
+
+void CMapView::SetModeSplit()
+{
+    m_tools->Enter(ModeSplit);
+}
+
+void CMapView::SetModeLink()
+{
+    m_tools->Enter(ModeLink);
+}
+
+void CMapView::SetModeBranch()
+{
+    m_tools->Enter(ModeBranch);
+}
+
+void CMapView::SetModeInsert()
+{
+    m_tools->Enter(ModeInsert);
+}
+
+void CMapView::SetModeSync()
+{
+    m_tools->Enter(ModeSync);
+}
 
 void CMapView::SetModeMapSelect()
 {
-    CancelToolAction();
-    StopDrawing();
-    SetToolMode(ModeMapSelect);
-    m_highlightedSheet = nullptr;
-    UpdateCursor();
+    m_tools->Enter(ModeMapSelect);
 }
 
 void CMapView::SetModeBox(int purpose)
@@ -162,8 +198,38 @@ void CMapView::SetModeBox(int purpose)
     CancelToolAction();
     StopDrawing();
     SetToolMode(ModeBox);
-    m_boxPurpose = purpose;
+    // The cursor shows the purpose.
+    if (auto* box = m_tools->Get<CBoxTool>(ModeBox))
+        box->SetPurpose(purpose);
     UpdateCursor();
+}
+
+int CMapView::GetBoxPurpose() const
+{
+    const auto* box = m_tools->Get<CBoxTool>(ModeBox);
+    return box != nullptr ? box->GetPurpose() : 0;
+}
+
+bool CMapView::RunModeCommand(unsigned id)
+{
+    const MapToolRow* row = m_tools->FindCommand(id);
+    if (row == nullptr)
+        return false;
+    if (QueryEndDrawing(false))
+        m_tools->Enter(row->mode);
+    return true;
+}
+
+bool CMapView::UpdateModeCommand(unsigned id, DocCommandState& state) const
+{
+    const MapToolRow* row = m_tools->FindCommand(id);
+    if (row == nullptr)
+        return false;
+    const int mode = m_tools->Mode();
+    state.enabled = true;
+    state.radio = true;
+    state.checked = mode == row->mode || (row->checkedAlsoIn >= 0 && mode == row->checkedAlsoIn);
+    return true;
 }
 
 void CMapView::SetStencil(std::unique_ptr<CMapStencil> stencil)
@@ -174,25 +240,17 @@ void CMapView::SetStencil(std::unique_ptr<CMapStencil> stencil)
     if (m_stencil && m_drawingRunning)
         StopDrawing();
     m_stencil = std::move(stencil);
-    if (m_stencil->IsIdle()) {
-        CancelToolAction();
-        StopDrawing();
-        SetToolMode(ModeStencil);
-        UpdateCursor();
-    }
+    if (m_stencil->IsIdle())
+        m_tools->Enter(ModeStencil);
 }
 
 bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
 {
-    const CMapTool& tool = FindMapTool(mode);
-    const bool converted =
-        m_server->PixelToGeoPt(point, &m_actionAnchor.longitude, &m_actionAnchor.latitude, tool.AnchorsUnbounded());
+    const CMapTool& tool = m_tools->Find(mode);
+    GeoPos anchor = m_tools->ActionAnchor();
+    const bool converted = m_server->PixelToGeoPt(point, &anchor.longitude, &anchor.latitude, tool.AnchorsUnbounded());
+    m_tools->SetActionAnchor(anchor);
     return converted || tool.StartsBesideMap(*this, point);
-}
-
-CMapTool& CMapView::CurrentTool() const
-{
-    return FindMapTool(m_toolMode);
 }
 
 IMapServer* CMapView::InputServer() const
@@ -216,77 +274,69 @@ void CMapView::BeginToolAction(const Point& point, int mode)
 {
     if (!UpdateMouseGeoPos(point, mode))
         return;
-    m_modeBeforeAction = m_toolMode;
-    m_actionStart = point;
-    m_toolMode = mode;
-    m_actionRunning = true;
-    m_pickList.clear();
-    m_sheetPickList.clear();
-    m_linkSource = nullptr;
-    m_linkEnd = nullptr;
-    m_linkTarget = nullptr;
-    CurrentTool().Press(*this, point);
+    m_tools->BeginAction(mode, point);
+    m_tools->Current().Press(*this, point);
     // OnBoxBegin may have restarted the box mode and so ended the action.
-    if (m_actionRunning)
+    if (m_tools->IsActionRunning())
         UpdateCursor();
 }
 
 void CMapView::TrackToolAction(const Point& point)
 {
-    if (!m_actionRunning)
+    if (!m_tools->IsActionRunning())
         return;
-    const bool moved = MovedBeyond(m_actionStart, point, GetHitRadius() / 2);
-    CurrentTool().Move(*this, point, moved);
-}
-
-void CMapView::EndClick(const Point& point)
-{
-    if (m_pickList.empty()) {
-        ClearSelection();
-    } else if (IsCtrlHeld()) {
-        ToggleItemSelection(m_pickList.front());
-    } else if (m_pickList.size() == 1 && m_pickList.front()->IsSelected()) {
-        m_pickList.front()->OnClickSelected(m_server, point);
-    } else {
-        CMapItem* chosen = ChooseNextItem(m_pickList);
-        ClearSelection();
-        ToggleItemSelection(chosen);
-    }
-    m_pickList.clear();
+    const bool moved = MovedBeyond(m_tools->ActionStart(), point, GetHitRadius() / 2);
+    m_tools->Current().Move(*this, point, moved);
 }
 
 void CMapView::EndToolAction(const Point& point)
 {
-    if (!m_actionRunning)
+    if (!m_tools->IsActionRunning())
         return;
-    if (CurrentTool().Release(*this, point))
+    if (m_tools->Current().Release(*this, point))
         CancelToolAction();
 }
 
 void CMapView::CancelToolAction()
 {
-    if (!m_actionRunning)
+    if (!m_tools->IsActionRunning())
         return;
-    CurrentTool().Cancel(*this);
-    m_rightState = RightIdle;
-    m_actionRunning = false;
+    m_tools->Current().Cancel(*this);
+    m_tools->EndAction();
     if (mouseGrabber() == this)
         releaseMouse();
-    m_toolMode = m_modeBeforeAction;
     UpdateCursor();
     update();
 }
 
-bool CMapView::RestoreRememberedMode()
+bool CMapView::IsActionRunning() const
 {
-    return FindMapTool(m_rememberedMode).Recall(*this);
+    return m_tools->IsActionRunning();
 }
 
-void CMapView::OnRightButtonTimer()
+std::vector<CMapItem*> CMapView::GetPickList() const
 {
-    if (RestoreRememberedMode())
-        m_swallowRightRelease = true;
-    CancelToolAction();
+    return m_tools->Current().GetPicks();
+}
+
+CMapItem* CMapView::GetLinkSource() const
+{
+    return m_tools->Current().GetLinkSource();
+}
+
+Waypoint* CMapView::GetLinkEndPoint() const
+{
+    return m_tools->Current().GetLinkEnd();
+}
+
+int CMapView::GetRightButtonState() const
+{
+    return m_tools->RightButton().GetState();
+}
+
+const QTimer& CMapView::GetRightButtonTimer() const
+{
+    return m_tools->RightButton().GetTimer();
 }
 
 // --- Drawing ------------------------------------------------------------------------
@@ -297,7 +347,7 @@ bool CMapView::BeginDrawing(const Point& point)
         return false;
     if (!InputServer()->PixelToGeoPt(point, &m_drawPos.longitude, &m_drawPos.latitude, false))
         return false;
-    m_modeBeforeAction = m_toolMode;
+    m_tools->BeginDrawing();
     m_drawStart = point;
     m_drawingRunning = true;
     OnBeginDrawing();
@@ -369,7 +419,7 @@ bool CMapView::QueryEndDrawing(bool /*fromEscape*/)
 
 void CMapView::UpdateKeyHover()
 {
-    if (!m_drawingRunning && !m_actionRunning && IsCtrlHeld() && IsShiftHeld()) {
+    if (!m_drawingRunning && !m_tools->IsActionRunning() && IsCtrlHeld() && IsShiftHeld()) {
         m_keyHover = 1;
         Point p;
         if (GetCursorClientPos(&p)) {
@@ -427,22 +477,22 @@ void CMapView::OnButtonDown(Qt::MouseButton button, const Point& point)
                 OnOpenItemLink({linked});
             return;
         }
-        if (m_actionRunning || m_drawingRunning)
+        if (m_tools->IsActionRunning() || m_drawingRunning)
             return;
-        CurrentTool().OnLeftButton(*this, point);
+        m_tools->Current().OnLeftButton(*this, point);
     } else if (button == Qt::MiddleButton) {
-        if (m_keyHover != 0 || m_actionRunning)
+        if (m_keyHover != 0 || m_tools->IsActionRunning())
             return;
-        BeginToolAction(point, CurrentTool().GetMiddleButtonMode());
+        BeginToolAction(point, m_tools->Current().GetMiddleButtonMode());
     } else if (button == Qt::RightButton) {
         if (m_keyHover != 0) {
-            m_swallowRightRelease = true;
+            m_tools->SwallowRightRelease(true);
             return;
         }
-        CurrentTool().OnRightButton(*this, point);
-        if (!m_actionRunning && !m_drawingRunning)
+        m_tools->Current().OnRightButton(*this, point);
+        if (!m_tools->IsActionRunning() && !m_drawingRunning)
             BeginToolAction(point, ModeRightButton);
-        m_swallowRightRelease = false;
+        m_tools->SwallowRightRelease(false);
     }
 }
 
@@ -451,19 +501,19 @@ void CMapView::OnButtonUp(Qt::MouseButton button, const Point& point)
     m_mousePos = point;
     m_mouseKnown = true;
     if (button == Qt::LeftButton) {
-        if (m_actionRunning)
+        if (m_tools->IsActionRunning())
             EndToolAction(point);
         else if (m_drawingRunning)
             DrawingButtonUp(point);
     } else if (button == Qt::MiddleButton) {
-        if (m_actionRunning && m_toolMode != m_modeBeforeAction)
+        if (m_tools->IsActionRunning() && m_tools->Mode() != m_tools->ModeBeforeAction())
             EndToolAction(point);
     } else if (button == Qt::RightButton) {
-        if (m_swallowRightRelease)
-            m_swallowRightRelease = false;
+        if (m_tools->IsRightReleaseSwallowed())
+            m_tools->SwallowRightRelease(false);
         else if (m_drawingRunning)
             FinishDrawing(point);
-        else if (m_actionRunning && m_toolMode == ModeRightButton)
+        else if (m_tools->IsActionRunning() && m_tools->Mode() == ModeRightButton)
             EndToolAction(point);
     }
 }
@@ -473,7 +523,7 @@ void CMapView::OnMouseMove(const Point& point)
     m_mousePos = point;
     m_mouseKnown = true;
     UpdateKeyHover();
-    if (m_actionRunning)
+    if (m_tools->IsActionRunning())
         TrackToolAction(point);
     else if (m_drawingRunning)
         DrawingMouseMove(point);
@@ -504,12 +554,12 @@ void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
     m_mousePos = point;
     m_mouseKnown = true;
     if (event->button() == Qt::RightButton) {
-        m_swallowRightRelease = true;
+        m_tools->SwallowRightRelease(true);
         return;
     }
     if (event->button() != Qt::LeftButton || m_keyHover != 0)
         return;
-    CurrentTool().Activate(*this);
+    m_tools->Current().Activate(*this);
 }
 
 void CMapView::contextMenuEvent(QContextMenuEvent* event)
@@ -576,7 +626,7 @@ void CMapView::OnWheel(int notches, int delta, const Point& point, Qt::KeyboardM
             return;
         } else if (buttons.testFlag(Qt::RightButton)) {
             CancelToolAction();
-            m_swallowRightRelease = true;
+            m_tools->SwallowRightRelease(true);
             changed = ZoomByScaleSteps(notches, at);
         } else {
             changed = ZoomBySteps(notches, at);
@@ -672,7 +722,7 @@ void CMapView::HandleTableKey(QKeyEvent* event)
     const Rect& r = m_server->GetClientRect();
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    const bool free = !m_actionRunning && !m_drawingRunning;
+    const bool free = !m_tools->IsActionRunning() && !m_drawingRunning;
     if (ctrl) {
         switch (key) {
         case Qt::Key_Left: ScrollBy(MulDiv(r.left - r.right, 8, 10), 0); return;
@@ -689,7 +739,7 @@ void CMapView::HandleTableKey(QKeyEvent* event)
     }
     if (shift) {
         if (key == Qt::Key_Backtab || key == Qt::Key_Tab) {
-            if (free && CurrentTool().Step(*this, true))
+            if (free && m_tools->Current().Step(*this, true))
                 update();
         } else if (IsPlusKey(key)) {
             SwitchMap(nullptr, true);
@@ -706,19 +756,19 @@ void CMapView::HandleTableKey(QKeyEvent* event)
             DrawingRemoveLastPoint();
         return;
     case Qt::Key_Tab:
-        if (free && CurrentTool().Step(*this, false))
+        if (free && m_tools->Current().Step(*this, false))
             update();
         return;
     case Qt::Key_Backtab:
-        if (free && CurrentTool().Step(*this, true))
+        if (free && m_tools->Current().Step(*this, true))
             update();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        CurrentTool().Activate(*this);
+        m_tools->Current().Activate(*this);
         return;
     case Qt::Key_Escape:
-        if (m_actionRunning)
+        if (m_tools->IsActionRunning())
             CancelToolAction();
         else if (!m_drawingRunning)
             SetModeSelect();
@@ -736,7 +786,7 @@ void CMapView::HandleTableKey(QKeyEvent* event)
         return;
     }
     case Qt::Key_Delete:
-        CurrentTool().DeleteKey(*this);
+        m_tools->Current().DeleteKey(*this);
         return;
     default:
         if (IsPlusKey(key) && ZoomBySteps(-1, nullptr))
@@ -775,10 +825,10 @@ bool CMapView::ScrollBy(int dx, int dy)
 {
     if (!m_server->ScrollBy(dx, dy))
         return false;
-    if ((m_actionRunning || m_drawingRunning) && CurrentTool().FollowsScroll()) {
+    if ((m_tools->IsActionRunning() || m_drawingRunning) && m_tools->Current().FollowsScroll()) {
         Point p;
         if (GetCursorClientPos(&p) && m_server->GetClientRect().Contains(p)) {
-            if (m_actionRunning)
+            if (m_tools->IsActionRunning())
                 TrackToolAction(p);
             if (m_drawingRunning)
                 DrawingMouseMove(p);
@@ -866,7 +916,8 @@ void CMapView::ClearSheetlines()
     m_highlightedSheet = nullptr;
     if (m_sheetlines.empty())
         return;
-    m_sheetPickList.clear();
+    if (auto* picking = m_tools->Get<CMapSelectTool>(ModeMapSelect))
+        picking->ForgetSheets();
     m_sheetlines.clear();
     update();
 }
@@ -911,7 +962,7 @@ bool CMapView::DrawSheetlines(QPainter* painter)
 void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
 {
     // Thick while picking a sheet, and while panning in the middle of it.
-    const bool thick = CurrentTool().HighlightsSheets(*this) && &outline == m_highlightedSheet;
+    const bool thick = m_tools->Current().HighlightsSheets() && &outline == m_highlightedSheet;
     const std::size_t count = outline.GetVertexCount();
     if (count == 0)
         return;
@@ -937,9 +988,9 @@ void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
 
 void CMapView::DrawToolFeedback(QPainter* painter)
 {
-    if (!m_actionRunning)
+    if (!m_tools->IsActionRunning())
         return;
-    CurrentTool().DrawFeedback(*this, painter);
+    m_tools->Current().DrawFeedback(*this, painter);
 }
 
 // --- Hooks of the derived view ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolSet.h"
 #include "mapview/widget/tools/MapToolTable.h"
 
 #include <QTest>
@@ -50,9 +51,10 @@ TEST(MapToolTable, EachModeHasItsToolWithItsCursorAndMemory)
         {CMapView::ModeRightButton, CMapView::CursorDefault, false},
     };
     CMapView view;
+    CMapToolSet tools(view, MapToolRows());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        CMapTool& tool = FindMapTool(c.mode);
+        CMapTool& tool = tools.Find(c.mode);
         EXPECT_EQ(tool.GetMode(), c.mode);
         EXPECT_EQ(tool.GetCursor(view), c.idleCursor);
         EXPECT_EQ(tool.IsRemembered(), c.remembered);
@@ -62,7 +64,7 @@ TEST(MapToolTable, EachModeHasItsToolWithItsCursorAndMemory)
         EXPECT_EQ(view.GetCursorId(), c.idleCursor);
     }
     // An id no row names starts nothing with a click.
-    EXPECT_EQ(FindMapTool(99).GetMode(), -1);
+    EXPECT_EQ(tools.Find(99).GetMode(), -1);
 }
 
 // Two tracks of six points 50 pixels apart from x = 100: the selected one on

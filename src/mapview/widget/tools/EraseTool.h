@@ -7,29 +7,25 @@
 // it selects that one); a drag erases the points inside the rectangle.
 class CEraseTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeErase; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& point, bool moved) override
     {
         if (!moved)
             return;
-        HandOver(view, CMapView::ModeErase, CMapView::ModeRectSelect);
+        Tools().SetMode(CMapView::ModeRectSelect);
         view.TrackToolAction(point);
     }
     bool Release(CMapView& view, const Point& point) override
     {
-        if (PickList(view).empty())
+        if (GetPicks().empty())
             view.ClearSelection();
-        else if (CMapItem* selected = SelectedPick(view); selected != nullptr)
+        else if (CMapItem* selected = SelectedPick(); selected != nullptr)
             selected->EraseAt(view.GetMapServer(), &point);
         else
             SelectFirstPick(view);
         return true;
     }
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorErase; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeErase();
-        return true;
-    }
 };

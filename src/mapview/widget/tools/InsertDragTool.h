@@ -3,31 +3,40 @@
 #include "mapview/draw/MapItem.h"
 #include "mapview/widget/tools/MapTool.h"
 
+#include <algorithm>
+
 // The drag of an insertion: the new point follows the mouse (Ctrl held:
-// without snapping) and stays on the release. Only inside an action.
+// without snapping) and stays on the release. Only inside an action, which
+// the insert tool hands on with the item that began the insertion.
 class CInsertDragTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeInsertDrag; }
+    void Start(CMapItem* item) { TakePicks({item}); }
     void Move(CMapView& view, const Point& point, bool /*moved*/) override
     {
-        for (CMapItem* item : PickList(view))
+        for (CMapItem* item : Picks())
             item->InsertDragTo(InputServer(view), point, IsCtrlHeld(view));
         view.UpdateCursor();
         view.update();
     }
     bool Release(CMapView& view, const Point& point) override
     {
-        for (CMapItem* item : std::vector<CMapItem*>(PickList(view)))
+        for (CMapItem* item : std::vector<CMapItem*>(Picks()))
             item->EndInsert(view.GetMapServer(), point);
-        PickList(view).clear();
+        Picks().clear();
         return true;
     }
-    void Cancel(CMapView& view) override
+    void Cancel(CMapView& /*view*/) override
     {
-        for (CMapItem* item : PickList(view))
+        for (CMapItem* item : Picks())
             item->CancelInsert();
-        PickList(view).clear();
+        Picks().clear();
     }
-    int GetCursor(const CMapView& view) const override { return PickedEditCursor(view); }
+    int GetCursor(const CMapView& /*view*/) const override { return PickedEditCursor(); }
     bool EditsPickedItems() const override { return true; }
+    bool WorksOn(const CMapItem* item) const override
+    {
+        return std::find(GetPicks().begin(), GetPicks().end(), item) != GetPicks().end();
+    }
 };

@@ -2,43 +2,44 @@
 
 #include "geo/model/Waypoint.h"
 #include "mapview/draw/MapItem.h"
+#include "mapview/widget/tools/LinkDragTool.h"
 #include "mapview/widget/tools/MapTool.h"
 
 // Link: a drag from an item's end links that end to the item it is dropped
 // on (see CLinkDragTool); a click selects as a select click does.
 class CLinkTool : public CMapTool {
 public:
-    int GetMode() const override { return CMapView::ModeLink; }
+    explicit CLinkTool(CMapToolSet& tools, bool link = true) : CMapTool(tools), m_link(link) {}
+
+    int GetMode() const override { return m_link ? CMapView::ModeLink : CMapView::ModeBranch; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& point, bool moved) override
     {
-        for (CMapItem* item : PickList(view)) {
+        const int dragMode = m_link ? CMapView::ModeLinkDrag : CMapView::ModeBranchDrag;
+        auto* drag = Tools().Get<CLinkDragTool>(dragMode);
+        for (CMapItem* item : Picks()) {
             Waypoint* end = nullptr;
-            if (!item->HitTestEnd(view.GetMapServer(), ActionStart(view), &end))
+            const bool hit = m_link ? item->HitTestEnd(view.GetMapServer(), Tools().ActionStart(), &end)
+                                    : item->HitTestBranchStart(view.GetMapServer(), Tools().ActionStart(), &end);
+            if (!hit || drag == nullptr)
                 continue;
-            LinkEnd(view) = end;
             if (end != nullptr)
-                ActionAnchor(view) = GeoPos{end->lon, end->lat};
-            PickList(view).clear();
-            LinkSource(view) = item;
-            LinkTarget(view) = nullptr;
-            HandOver(view, CMapView::ModeLink, CMapView::ModeLinkDrag);
+                Tools().SetActionAnchor(GeoPos{end->lon, end->lat});
+            Picks().clear();
+            drag->Start(item, end);
+            Tools().SetMode(dragMode);
             view.TrackToolAction(point);
             return;
         }
         if (moved)
             view.CancelToolAction();
     }
-    bool Release(CMapView& view, const Point& point) override
+    bool Release(CMapView& view, const Point& point) override { return ReleaseAsSelectClick(view, point); }
+    int GetCursor(const CMapView& /*view*/) const override
     {
-        SetMode(view, CMapView::ModeSelect);
-        EndClick(view, point);
-        return true;
+        return m_link ? CMapView::CursorLink : CMapView::CursorBranch;
     }
-    int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorLink; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeLink();
-        return true;
-    }
+
+private:
+    bool m_link;
 };

@@ -4,15 +4,18 @@
 #include "mapview/widget/tools/MapTool.h"
 
 #include <algorithm>
+#include <vector>
 
 // Map select: a click highlights the next sheet outline under it (none beside
 // them), Tab steps through the outlines, Enter or a double click opens the
 // highlighted one; Delete deletes nothing.
 class CMapSelectTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeMapSelect; }
     bool AnchorsUnbounded() const override { return true; }
-    bool HighlightsSheets(const CMapView& /*view*/) const override { return true; }
+    bool HighlightsSheets() const override { return true; }
+    bool PicksSheets() const override { return true; }
     void Press(CMapView& view, const Point& point) override
     {
         if (!view.AreSheetlinesShown())
@@ -20,24 +23,24 @@ public:
         const auto& sheets = view.GetSheetlines();
         for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
             if ((*it)->HitTest(view.GetMapServer(), point, view.GetHitRadius()))
-                SheetPickList(view).push_back(it->get());
+                m_sheetPicks.push_back(it->get());
         }
     }
-    void Move(CMapView& view, const Point& /*point*/, bool moved) override
+    void Move(CMapView& /*view*/, const Point& /*point*/, bool moved) override
     {
         if (moved)
-            SheetPickList(view).clear();
+            m_sheetPicks.clear();
     }
     bool Release(CMapView& view, const Point& /*point*/) override
     {
-        const std::vector<Sheetline*>& picks = SheetPickList(view);
-        Sheetline*& highlighted = HighlightedSheet(view);
-        if (picks.empty()) {
+        Sheetline* highlighted = view.GetHighlightedSheetline();
+        if (m_sheetPicks.empty()) {
             highlighted = nullptr;
         } else {
-            auto it = std::find(picks.begin(), picks.end(), highlighted);
-            highlighted = (it == picks.end() || it + 1 == picks.end()) ? picks.front() : *(it + 1);
+            auto it = std::find(m_sheetPicks.begin(), m_sheetPicks.end(), highlighted);
+            highlighted = (it == m_sheetPicks.end() || it + 1 == m_sheetPicks.end()) ? m_sheetPicks.front() : *(it + 1);
         }
+        view.HighlightSheetline(highlighted);
         view.update();
         return true;
     }
@@ -48,9 +51,14 @@ public:
     void Activate(CMapView& view) override { view.ActivateSheetline(view.GetHighlightedSheetline()); }
     void DeleteKey(CMapView& /*view*/) override {}
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorMapSelect; }
-    bool Recall(CMapView& view) override
+    void Reset() override
     {
-        view.SetModeMapSelect();
-        return true;
+        CMapTool::Reset();
+        m_sheetPicks.clear();
     }
+    // The outlines go (cleared or loaded anew): none may stay picked.
+    void ForgetSheets() { m_sheetPicks.clear(); }
+
+private:
+    std::vector<Sheetline*> m_sheetPicks;
 };

@@ -1,16 +1,11 @@
 #include "mapview/widget/tools/MapTool.h"
 
-#include "mapview/core/IMapServer.h"
+#include "mapview/core/MapServerDecorators.h"
 #include "mapview/draw/MapItem.h"
-#include "geo/model/Waypoint.h"
-#include "platform/qt/QtBridge.h"
 
 #include <QPainter>
-#include <QPolygon>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 bool CMapTool::Step(CMapView& view, bool previous)
 {
@@ -27,15 +22,39 @@ void CMapTool::DeleteKey(CMapView& view)
     view.DeleteSelectedItems(false);
 }
 
+bool CMapTool::Recall(CMapView& /*view*/)
+{
+    const MapToolRow* row = m_tools.FindRow(GetMode());
+    if (row == nullptr || row->commandId == 0)
+        return false;
+    m_tools.Enter(GetMode());
+    return true;
+}
+
+bool CMapTool::WorksOn(const CMapItem* /*item*/) const
+{
+    return false;
+}
+
+void CMapTool::Forget(const CMapItem* item)
+{
+    std::erase(m_picks, item);
+}
+
+void CMapTool::Reset()
+{
+    m_picks.clear();
+}
+
 void CMapTool::PickItemsAt(CMapView& view, const Point& point)
 {
     const std::vector<CMapItem*> hits = view.ItemsAt(point);
-    view.m_pickList.insert(view.m_pickList.end(), hits.begin(), hits.end());
+    m_picks.insert(m_picks.end(), hits.begin(), hits.end());
 }
 
-CMapItem* CMapTool::SelectedPick(CMapView& view)
+CMapItem* CMapTool::SelectedPick() const
 {
-    for (CMapItem* item : view.m_pickList) {
+    for (CMapItem* item : m_picks) {
         if (item->IsSelected())
             return item;
     }
@@ -44,22 +63,68 @@ CMapItem* CMapTool::SelectedPick(CMapView& view)
 
 void CMapTool::SelectFirstPick(CMapView& view)
 {
-    CMapItem* first = view.m_pickList.front();
+    CMapItem* first = m_picks.front();
     view.ClearSelection();
     view.ToggleItemSelection(first);
 }
 
-int CMapTool::PickedEditCursor(const CMapView& view)
+void CMapTool::SelectClick(CMapView& view, const Point& point)
 {
-    for (const CMapItem* item : view.m_pickList) {
+    if (m_picks.empty()) {
+        view.ClearSelection();
+    } else if (IsCtrlHeld(view)) {
+        view.ToggleItemSelection(m_picks.front());
+    } else if (m_picks.size() == 1 && m_picks.front()->IsSelected()) {
+        m_picks.front()->OnClickSelected(view.GetMapServer(), point);
+    } else {
+        CMapItem* chosen = CMapView::ChooseNextItem(m_picks);
+        view.ClearSelection();
+        view.ToggleItemSelection(chosen);
+    }
+    m_picks.clear();
+}
+
+bool CMapTool::ReleaseAsSelectClick(CMapView& view, const Point& point)
+{
+    m_tools.SetMode(CMapView::ModeSelect);
+    SelectClick(view, point);
+    return true;
+}
+
+int CMapTool::PickedEditCursor() const
+{
+    for (const CMapItem* item : m_picks) {
         if (const int edit = item->GetEditCursor(); edit != 0)
             return edit;
     }
     return CMapView::CursorDefault;
 }
 
-void CMapTool::DrawDragRect(QPainter* painter, const Point& a, const Point& b)
+bool CMapTool::IsCtrlHeld(const CMapView& view)
 {
+    constexpr std::uint16_t VkControl = 0x11;
+    return view.IsKeyHeld(VkControl);
+}
+
+IMapServer* CMapTool::InputServer(const CMapView& view)
+{
+    SnappingMapServer* snapping = view.GetSnappingServer();
+    return snapping != nullptr ? static_cast<IMapServer*>(snapping) : view.GetMapServer();
+}
+
+Point CMapTool::MousePos(const CMapView& view)
+{
+    Point p{};
+    view.GetCursorClientPos(&p);
+    return p;
+}
+
+void CMapTool::DrawDragRect(const CMapView& view, QPainter* painter) const
+{
+    const Point a = m_tools.ActionStart();
+    const Point b = MousePos(view);
+    if (a == b)
+        return;
     const QRect r(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
     painter->save();
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -76,10 +141,10 @@ void CMapTool::DrawDragRect(QPainter* painter, const Point& a, const Point& b)
     painter->restore();
 }
 
-void CMapTool::AddDragRectFootprint(const CMapView& view, QRegion* region)
+void CMapTool::AddDragRectFootprint(const CMapView& view, QRegion* region) const
 {
-    const Point& start = view.m_actionStart;
-    const Point& mouse = view.m_mousePos;
+    const Point start = m_tools.ActionStart();
+    const Point mouse = MousePos(view);
     if (mouse == start)
         return;
     // The four edges of the drag rectangle.
@@ -89,59 +154,4 @@ void CMapTool::AddDragRectFootprint(const CMapView& view, QRegion* region)
     *region |= QRect(box.left() - 1, box.bottom() - 3, box.width() + 2, 4);
     *region |= QRect(box.left() - 1, box.top() - 1, 4, box.height() + 2);
     *region |= QRect(box.right() - 3, box.top() - 1, 4, box.height() + 2);
-}
-
-namespace {
-
-// Where the link line starts: the anchor, or the action start beside the map.
-Point LinkStart(IMapServer* server, const GeoPos& anchor, const Point& start)
-{
-    Point a;
-    if (!server->GeoToPixelPt(anchor.longitude, anchor.latitude, &a, true))
-        a = start;
-    return a;
-}
-
-} // namespace
-
-void CMapTool::AddLinkFootprint(const CMapView& view, QRegion* region)
-{
-    const Point a = LinkStart(view.m_server, view.m_actionAnchor, view.m_actionStart);
-    CMapView::AddPathFootprint(region, {a, view.m_mousePos}, 14);
-}
-
-void CMapTool::DrawLinkFeedback(CMapView& view, QPainter* painter)
-{
-    const Point a = LinkStart(view.m_server, view.m_actionAnchor, view.m_actionStart);
-    const Point b = view.m_mousePos;
-    if (a == b)
-        return;
-    painter->save();
-    QPen pen(ToQColor(0x0000FF));
-    pen.setWidth(3);
-    painter->setPen(pen);
-    painter->setBrush(ToQColor(0x0000FF));
-    painter->drawLine(ToQPoint(a), ToQPoint(b));
-    if (view.m_linkSource && view.m_linkEnd) {
-        // The head points at the end that is linked: A when the source's
-        // first point is that end, else B.
-        const bool headAtA = view.m_linkSource->GetFirstPoint() == view.m_linkEnd;
-        const Point tip = headAtA ? a : b;
-        const Point tail = headAtA ? b : a;
-        const double angle = std::atan2(tip.y - tail.y, tip.x - tail.x);
-        const double half = std::numbers::pi / 8.0; // 45 degrees opening
-        const double length = 4.5 / std::tan(half);
-        QPolygon head;
-        head << ToQPoint(tip)
-             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle - half))),
-                       static_cast<int>(std::lround(tip.y - length * std::sin(angle - half))))
-             << QPoint(static_cast<int>(std::lround(tip.x - length * std::cos(angle + half))),
-                       static_cast<int>(std::lround(tip.y - length * std::sin(angle + half))));
-        painter->drawPolygon(head);
-    }
-    if (view.m_linkTarget) {
-        painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(ToQPoint(b), 10, 10);
-    }
-    painter->restore();
 }

@@ -1,29 +1,33 @@
 #pragma once
 
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapToolSet.h"
 
 #include <QRegion>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 class QPainter;
 
 // One tool mode of the map view, in the shape of CMapStencil: the view keeps
-// the current and the remembered tool and forwards the input of a mouse action
-// to the tool of the action's mode. Press follows the common start of an
-// action (the anchor, the start point and empty pick lists are set), Move
-// comes with every move while the action runs, Release with the button's
-// release (true: the view cancels the action afterwards, which brings back
-// the mode the action began in), Cancel when the action is dropped. A tool
-// keeps no state of its own: the action's state is the view's, reached
-// through the protected helpers, so one instance serves every view.
+// the current and the remembered mode in its tool set and forwards the input
+// of a mouse action to the tool of the action's mode. Press follows the
+// common start of an action (the anchor and the start point are set, the
+// tool's picks are empty), Move comes with every move while the action runs,
+// Release with the button's release (true: the view cancels the action
+// afterwards, which brings back the mode the action began in), Cancel when
+// the action is dropped. Each view has a tool of its own for each mode, which
+// keeps the state of its action; it reaches the other tools through the
+// view's tool set.
 //
 // A new mode is one new file with its tool and one row in MapToolTable.cpp.
 class CMapTool {
 public:
+    explicit CMapTool(CMapToolSet& tools) : m_tools(tools) {}
     virtual ~CMapTool() = default;
+    CMapTool(const CMapTool&) = delete;
+    CMapTool& operator=(const CMapTool&) = delete;
 
     // The mode id the tool stands for (CMapView::ToolMode).
     virtual int GetMode() const = 0;
@@ -50,7 +54,9 @@ public:
     // scrolls under it.
     virtual bool FollowsScroll() const { return true; }
     // Whether the highlighted sheet outline is drawn thick.
-    virtual bool HighlightsSheets(const CMapView& /*view*/) const { return false; }
+    virtual bool HighlightsSheets() const { return false; }
+    // Whether the mode picks sheet outlines: it starts with none highlighted.
+    virtual bool PicksSheets() const { return false; }
 
     // Tab, Shift+Tab, Enter and Delete (and a double click, which activates).
     virtual bool Step(CMapView& view, bool previous);
@@ -68,53 +74,62 @@ public:
     virtual std::wstring GetStatusText(const CMapView& /*view*/) const { return {}; }
 
     // Whether the action edits the picked items (a drag, an insertion): the
-    // cursor follows their routing state, and removing one of them cancels it.
+    // cursor follows their routing state, also after a paint.
     virtual bool EditsPickedItems() const { return false; }
 
     // Whether leaving the mode makes it the remembered one.
     virtual bool IsRemembered() const { return true; }
     // Enters the mode again for the right-button recall; false when the mode
-    // cannot be recalled.
-    virtual bool Recall(CMapView& /*view*/) { return false; }
+    // cannot be recalled. A mode with a command of its own is entered as its
+    // command does.
+    virtual bool Recall(CMapView& view);
+
+    // The items the action picked (see PickItemsAt).
+    const std::vector<CMapItem*>& GetPicks() const { return m_picks; }
+    // Whether the running action works on the item (drags it, links from or
+    // to it): removing the item cancels the action first.
+    virtual bool WorksOn(const CMapItem* item) const;
+    // Drops every reference to the item, which leaves the view.
+    virtual void Forget(const CMapItem* item);
+    // A new action begins: what the last one picked is dropped.
+    virtual void Reset();
+    // The link the running action draws (a link or a branch drag).
+    virtual CMapItem* GetLinkSource() const { return nullptr; }
+    virtual Waypoint* GetLinkEnd() const { return nullptr; }
 
 protected:
-    // The view's action state.
-    static std::vector<CMapItem*>& PickList(CMapView& view) { return view.m_pickList; }
-    static std::vector<Sheetline*>& SheetPickList(CMapView& view) { return view.m_sheetPickList; }
-    static Point& ActionStart(CMapView& view) { return view.m_actionStart; }
-    static GeoPos& ActionAnchor(CMapView& view) { return view.m_actionAnchor; }
-    static CMapItem*& LinkSource(CMapView& view) { return view.m_linkSource; }
-    static CMapItem*& LinkTarget(CMapView& view) { return view.m_linkTarget; }
-    static Waypoint*& LinkEnd(CMapView& view) { return view.m_linkEnd; }
-    static int& RightState(CMapView& view) { return view.m_rightState; }
-    static QTimer& RightTimer(CMapView& view) { return view.m_rightTimer; }
-    static Sheetline*& HighlightedSheet(CMapView& view) { return view.m_highlightedSheet; }
-    static const Point& MousePos(const CMapView& view) { return view.m_mousePos; }
-    static std::unique_ptr<CMapStencil>& Stencil(CMapView& view) { return view.m_stencil; }
-    static IMapServer* InputServer(const CMapView& view) { return view.InputServer(); }
-    static bool IsCtrlHeld(const CMapView& view) { return view.IsCtrlHeld(); }
-    static void EndClick(CMapView& view, const Point& point) { view.EndClick(point); }
-    // Hands the running action to the tool of another mode, the action
-    // having begun in the mode before (both ids).
-    static void HandOver(CMapView& view, int before, int mode)
-    {
-        view.m_modeBeforeAction = before;
-        view.m_toolMode = mode;
-    }
-    static void SetMode(CMapView& view, int mode) { view.m_toolMode = mode; }
+    CMapToolSet& Tools() const { return m_tools; }
 
-    // Collects the items under the point, topmost first, into the pick list.
-    static void PickItemsAt(CMapView& view, const Point& point);
+    // Collects the items under the point, topmost first, into the picks.
+    void PickItemsAt(CMapView& view, const Point& point);
+    // Takes the picks of the tool the action comes from.
+    void TakePicks(std::vector<CMapItem*> picks) { m_picks = std::move(picks); }
+    std::vector<CMapItem*>& Picks() { return m_picks; }
     // The first picked item that is selected; null when none is.
-    static CMapItem* SelectedPick(CMapView& view);
+    CMapItem* SelectedPick() const;
     // Selects the first picked item alone.
-    static void SelectFirstPick(CMapView& view);
+    void SelectFirstPick(CMapView& view);
+    // A click of the select mode on the picks (Ctrl toggles; the one selected
+    // item gets the click; otherwise the next picked item is selected alone).
+    void SelectClick(CMapView& view, const Point& point);
+    // The release of an action that never became a drag: a click of the
+    // select mode, in that mode.
+    bool ReleaseAsSelectClick(CMapView& view, const Point& point);
     // The first routing-state cursor of the picked items; CursorDefault without.
-    static int PickedEditCursor(const CMapView& view);
+    int PickedEditCursor() const;
+    // Whether Ctrl is held, as far as the view saw it.
+    static bool IsCtrlHeld(const CMapView& view);
+    // The server the mouse positions go through (the snapping one if any).
+    static IMapServer* InputServer(const CMapView& view);
+    // Where the mouse is now, in client pixels.
+    static Point MousePos(const CMapView& view);
 
-    // Feedback helpers: the inverted drag rectangle and the link arrow.
-    static void DrawDragRect(QPainter* painter, const Point& a, const Point& b);
-    static void AddDragRectFootprint(const CMapView& view, QRegion* region);
-    static void DrawLinkFeedback(CMapView& view, QPainter* painter);
-    static void AddLinkFootprint(const CMapView& view, QRegion* region);
+    // Feedback helpers: the inverted drag rectangle from the action start to
+    // the mouse.
+    void DrawDragRect(const CMapView& view, QPainter* painter) const;
+    void AddDragRectFootprint(const CMapView& view, QRegion* region) const;
+
+private:
+    CMapToolSet& m_tools;
+    std::vector<CMapItem*> m_picks;
 };

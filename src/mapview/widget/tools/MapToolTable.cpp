@@ -1,8 +1,10 @@
-// The command table of the map view's tool modes: one row a mode.
+// The map view's tool modes: one row a mode.
 
 #include "mapview/widget/tools/MapToolTable.h"
 
+#include "app/commands/CommandIds.h"
 #include "mapview/widget/tools/BoxTool.h"
+#include "mapview/widget/tools/BranchDragTool.h"
 #include "mapview/widget/tools/BranchTool.h"
 #include "mapview/widget/tools/DragTool.h"
 #include "mapview/widget/tools/EraseTool.h"
@@ -20,54 +22,29 @@
 #include "mapview/widget/tools/SyncTool.h"
 #include "mapview/widget/tools/ZoomTool.h"
 
-#include <map>
-#include <memory>
-
-namespace {
-
-// Stands for a mode id no row names: the left button starts nothing.
-class CNoTool : public CMapTool {
-public:
-    int GetMode() const override { return -1; }
-    void OnLeftButton(CMapView& /*view*/, const Point& /*point*/) override {}
-};
-
-std::map<int, std::unique_ptr<CMapTool>> MakeTools()
+std::span<const MapToolRow> MapToolRows()
 {
-    std::unique_ptr<CMapTool> rows[] = {
-        std::make_unique<CSelectTool>(),
-        std::make_unique<CMoveTool>(),
-        std::make_unique<CZoomTool>(),
-        std::make_unique<CRectSelectTool>(),
-        std::make_unique<CBoxTool>(),
-        std::make_unique<CDragTool>(),
-        std::make_unique<CStencilTool>(),
-        std::make_unique<CEraseTool>(),
-        std::make_unique<CSplitTool>(),
-        std::make_unique<CLinkTool>(),
-        std::make_unique<CLinkDragTool>(true),
-        std::make_unique<CBranchTool>(),
-        std::make_unique<CLinkDragTool>(false),
-        std::make_unique<CInsertTool>(),
-        std::make_unique<CInsertDragTool>(),
-        std::make_unique<CSyncTool>(),
-        std::make_unique<CMapSelectTool>(),
-        std::make_unique<CRightButtonTool>(),
+    using V = CMapView;
+    static const MapToolRow rows[] = {
+        // mode, its tool, the command that enters it, the drag in which that stays checked
+        {V::ModeSelect, &MakeMapTool<CSelectTool>, CmdId::MapModeSelect, V::ModeRectSelect},
+        {V::ModeMove, &MakeMapTool<CMoveTool>, CmdId::MapModeMove},
+        {V::ModeZoom, &MakeMapTool<CZoomTool>, CmdId::MapModeZoom},
+        {V::ModeRectSelect, &MakeMapTool<CRectSelectTool>},
+        {V::ModeBox, &MakeMapTool<CBoxTool>},
+        {V::ModeDrag, &MakeMapTool<CDragTool>},
+        {V::ModeStencil, &MakeMapTool<CStencilTool>},
+        {V::ModeErase, &MakeMapTool<CEraseTool>, CmdId::MapModeErase},
+        {V::ModeSplit, &MakeMapTool<CSplitTool>, CmdId::MapModeSplit},
+        {V::ModeLink, &MakeMapTool<CLinkTool>, CmdId::MapModeLink, V::ModeLinkDrag},
+        {V::ModeLinkDrag, &MakeMapTool<CLinkDragTool>},
+        {V::ModeBranch, &MakeMapTool<CBranchTool>, CmdId::MapModeBranch, V::ModeBranchDrag},
+        {V::ModeBranchDrag, &MakeMapTool<CBranchDragTool>},
+        {V::ModeInsert, &MakeMapTool<CInsertTool>, CmdId::MapModeInsert, V::ModeInsertDrag},
+        {V::ModeInsertDrag, &MakeMapTool<CInsertDragTool>},
+        {V::ModeSync, &MakeMapTool<CSyncTool>, CmdId::MapModeSync},
+        {V::ModeMapSelect, &MakeMapTool<CMapSelectTool>, CmdId::MapModeMapSelect},
+        {V::ModeRightButton, &MakeMapTool<CRightButtonTool>},
     };
-    std::map<int, std::unique_ptr<CMapTool>> tools;
-    for (auto& row : rows) {
-        const int mode = row->GetMode();
-        tools.emplace(mode, std::move(row));
-    }
-    return tools;
-}
-
-} // namespace
-
-CMapTool& FindMapTool(int mode)
-{
-    static const std::map<int, std::unique_ptr<CMapTool>> tools = MakeTools();
-    static CNoTool none;
-    const auto it = tools.find(mode);
-    return it != tools.end() ? *it->second : none;
+    return rows;
 }

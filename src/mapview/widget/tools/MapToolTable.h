@@ -1,7 +1,33 @@
 #pragma once
 
-class CMapTool;
+#include <memory>
+#include <span>
 
-// The tool of a mode id (CMapView::ToolMode); for an id no row names, a tool
-// that does nothing. The tools are made once and shared by every view.
-CMapTool& FindMapTool(int mode);
+class CMapTool;
+class CMapToolSet;
+
+// One mode of the map view: the tool that answers its input, the command that
+// enters it and the rule of that command's radio entry. A new mode is one
+// new file with its tool and one row.
+struct MapToolRow {
+    // The mode id (CMapView::ToolMode).
+    int mode = -1;
+    // Makes the tool of the mode for one view.
+    std::unique_ptr<CMapTool> (*make)(CMapToolSet& tools) = nullptr;
+    // The command that enters the mode (CmdId::MapMode…); 0 for a mode that
+    // only an action enters.
+    unsigned commandId = 0;
+    // A mode inside an action in which the command stays checked (the drag
+    // of the mode's own action); -1 for none.
+    int checkedAlsoIn = -1;
+};
+
+// Makes a tool whose constructor takes the view's tool set alone.
+template <class Tool>
+std::unique_ptr<CMapTool> MakeMapTool(CMapToolSet& tools)
+{
+    return std::make_unique<Tool>(tools);
+}
+
+// The rows of the map view's modes, in the order of the mode ids.
+std::span<const MapToolRow> MapToolRows();

@@ -10,15 +10,16 @@
 // erases its points inside). Only inside an action.
 class CRectSelectTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeRectSelect; }
     void Move(CMapView& view, const Point& /*point*/, bool /*moved*/) override { view.InvalidateOverlays(); }
     bool Release(CMapView& view, const Point& point) override
     {
-        const Point& start = ActionStart(view);
+        const Point start = Tools().ActionStart();
         const Rect rect{std::min(point.x, start.x), std::min(point.y, start.y), std::max(point.x, start.x),
                         std::max(point.y, start.y)};
         const std::vector<CMapItem*>& items = view.GetItems();
-        if (view.GetModeBeforeAction() == CMapView::ModeErase) {
+        if (Tools().ModeBeforeAction() == CMapView::ModeErase) {
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
                 if ((*it)->IsSelected()) {
                     (*it)->EraseInRect(view.GetMapServer(), &rect);
@@ -37,11 +38,7 @@ public:
         view.ToggleSelection(inside);
         return true;
     }
-    void DrawFeedback(CMapView& view, QPainter* painter) override
-    {
-        if (MousePos(view) != ActionStart(view))
-            DrawDragRect(painter, ActionStart(view), MousePos(view));
-    }
+    void DrawFeedback(CMapView& view, QPainter* painter) override { DrawDragRect(view, painter); }
     bool AddFeedbackFootprint(const CMapView& view, QRegion* region) const override
     {
         AddDragRectFootprint(view, region);

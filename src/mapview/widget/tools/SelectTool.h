@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/draw/MapItem.h"
+#include "mapview/widget/tools/DragTool.h"
 #include "mapview/widget/tools/MapTool.h"
 
 #include <algorithm>
@@ -10,14 +11,15 @@
 // start, or else draws a selection rectangle.
 class CSelectTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeSelect; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& point, bool moved) override
     {
         if (!moved)
             return;
-        std::vector<CMapItem*>& picks = PickList(view);
-        const Point start = ActionStart(view);
+        std::vector<CMapItem*>& picks = Picks();
+        const Point start = Tools().ActionStart();
         bool dragFound = false;
         for (std::size_t i = 0; i < picks.size();) {
             bool exclusive = false;
@@ -36,12 +38,18 @@ public:
             std::unique_ptr<RoutingContext> context = view.CreateRoutingContext();
             item->BeginDrag(view.GetMapServer(), start, context);
         }
-        HandOver(view, CMapView::ModeSelect, dragFound ? CMapView::ModeDrag : CMapView::ModeRectSelect);
+        auto* drag = Tools().Get<CDragTool>(CMapView::ModeDrag);
+        if (dragFound && drag != nullptr) {
+            drag->Start(std::exchange(picks, {}));
+            Tools().SetMode(CMapView::ModeDrag);
+        } else {
+            Tools().SetMode(CMapView::ModeRectSelect);
+        }
         view.TrackToolAction(point);
     }
     bool Release(CMapView& view, const Point& point) override
     {
-        EndClick(view, point);
+        SelectClick(view, point);
         return true;
     }
     // Beside the map an item may still be drawn (a waypoint's flag above a
@@ -59,9 +67,4 @@ public:
             view.SelectItemAt(point);
     }
     bool IsRemembered() const override { return false; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeSelect();
-        return true;
-    }
 };

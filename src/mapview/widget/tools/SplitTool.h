@@ -8,24 +8,20 @@
 // selects that one); a click that moved does nothing.
 class CSplitTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeSplit; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     bool Release(CMapView& view, const Point& point) override
     {
-        if (MovedBeyond(ActionStart(view), point, view.GetHitRadius() / 2))
+        if (MovedBeyond(Tools().ActionStart(), point, view.GetHitRadius() / 2))
             return true;
-        if (PickList(view).empty())
+        if (GetPicks().empty())
             view.ClearSelection();
-        else if (CMapItem* selected = SelectedPick(view); selected != nullptr)
+        else if (CMapItem* selected = SelectedPick(); selected != nullptr)
             selected->SplitAt(view.GetMapServer(), point);
         else
             SelectFirstPick(view);
         return true;
     }
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorSplit; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeSplit();
-        return true;
-    }
 };

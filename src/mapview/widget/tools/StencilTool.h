@@ -7,6 +7,7 @@
 // view's drawing protocol runs from then on (it is no mouse action).
 class CStencilTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeStencil; }
     void OnLeftButton(CMapView& view, const Point& point) override { view.BeginDrawing(point); }
     int GetCursor(const CMapView& view) const override
@@ -20,11 +21,14 @@ public:
             text.clear();
         return text;
     }
+    // The view's stencil comes back as SetStencil brings it: the mode is
+    // entered again when the stencil is idle.
     bool Recall(CMapView& view) override
     {
-        if (!Stencil(view))
+        if (view.GetStencil() == nullptr)
             return false;
-        view.SetStencil(std::move(Stencil(view)));
+        if (view.GetStencil()->IsIdle())
+            Tools().Enter(CMapView::ModeStencil);
         return true;
     }
 };

@@ -7,6 +7,7 @@
 // items it selects as a select click does. A drag drops the click.
 class CSyncTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeSync; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& /*point*/, bool moved) override
@@ -16,18 +17,13 @@ public:
     }
     bool Release(CMapView& view, const Point& point) override
     {
-        if (PickList(view).empty())
+        if (GetPicks().empty())
             view.ClearSelection();
-        else if (CMapItem* selected = SelectedPick(view); selected != nullptr)
+        else if (CMapItem* selected = SelectedPick(); selected != nullptr)
             selected->SyncAt(view.GetMapServer(), point);
         else
-            EndClick(view, point);
+            SelectClick(view, point);
         return true;
     }
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorSync; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeSync();
-        return true;
-    }
 };

@@ -9,11 +9,12 @@
 // Zoom: the rectangle dragged (more than 5 pixels each way) fills the view.
 class CZoomTool : public CMapTool {
 public:
+    using CMapTool::CMapTool;
     int GetMode() const override { return CMapView::ModeZoom; }
     void Move(CMapView& view, const Point& /*point*/, bool /*moved*/) override { view.InvalidateOverlays(); }
     bool Release(CMapView& view, const Point& point) override
     {
-        const Point& start = ActionStart(view);
+        const Point start = Tools().ActionStart();
         if (std::abs(point.x - start.x) > 5 || std::abs(point.y - start.y) > 5) {
             const Rect rect{std::min(point.x, start.x), std::min(point.y, start.y), std::max(point.x, start.x),
                             std::max(point.y, start.y)};
@@ -22,20 +23,11 @@ public:
         }
         return true;
     }
-    void DrawFeedback(CMapView& view, QPainter* painter) override
-    {
-        if (MousePos(view) != ActionStart(view))
-            DrawDragRect(painter, ActionStart(view), MousePos(view));
-    }
+    void DrawFeedback(CMapView& view, QPainter* painter) override { DrawDragRect(view, painter); }
     bool AddFeedbackFootprint(const CMapView& view, QRegion* region) const override
     {
         AddDragRectFootprint(view, region);
         return true;
     }
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorZoom; }
-    bool Recall(CMapView& view) override
-    {
-        view.SetModeZoom();
-        return true;
-    }
 };
