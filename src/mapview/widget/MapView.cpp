@@ -1,5 +1,6 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapFootprint.h"
+#include "mapview/widget/MapInput.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
 
@@ -81,6 +82,8 @@ CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
             },
             Qt::QueuedConnection);
     });
+    m_input = std::make_unique<CMapInput>(*this, *m_tools);
+    installEventFilter(m_input.get());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -484,7 +487,7 @@ void CMapView::paintEvent(QPaintEvent* event)
     // Only the overlays changed when everything to repaint was asked for by
     // InvalidateOverlays and that was not the whole view: any other change
     // (update()) asks for the whole view.
-    const bool overlaysOnly = m_mapPictureValid && !m_paintingSuspended && !asked.isEmpty() &&
+    const bool overlaysOnly = m_mapPictureValid && !asked.isEmpty() &&
                               !QRegion(rect()).subtracted(asked).isEmpty() && region.subtracted(asked).isEmpty();
     bool incomplete = false;
     if (overlaysOnly) {
@@ -501,20 +504,16 @@ void CMapView::paintEvent(QPaintEvent* event)
         ++m_fullPaints;
         m_mapPicture.fill(Qt::white);
         m_mapPictureValid = false;
-        if (!m_paintingSuspended) {
-            {
-                QPainter painter(&m_mapPicture);
-                QPainter overlay(&m_overlayImage);
-                DrawMapLayers(&painter, &overlay, &m_overlayImage, &incomplete);
-            }
-            m_mapPictureValid = true;
-        }
-        std::memcpy(m_backBuffer.bits(), m_mapPicture.constBits(), static_cast<std::size_t>(m_mapPicture.sizeInBytes()));
-        if (!m_paintingSuspended) {
-            QPainter painter(&m_backBuffer);
+        {
+            QPainter painter(&m_mapPicture);
             QPainter overlay(&m_overlayImage);
-            DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+            DrawMapLayers(&painter, &overlay, &m_overlayImage, &incomplete);
         }
+        m_mapPictureValid = true;
+        std::memcpy(m_backBuffer.bits(), m_mapPicture.constBits(), static_cast<std::size_t>(m_mapPicture.sizeInBytes()));
+        QPainter painter(&m_backBuffer);
+        QPainter overlay(&m_overlayImage);
+        DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
     }
     QPainter screen(this);
     for (const QRect& r : region)
@@ -627,37 +626,10 @@ void CMapView::resizeEvent(QResizeEvent* event)
     m_mapPictureValid = false;
 }
 
-void CMapView::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void CMapView::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    // Keys released elsewhere never reach the view; a held drag would follow
-    // a mouse the view no longer owns.
-    m_heldKeys.clear();
-    CancelToolAction();
-    update();
-}
-
-std::uint64_t CMapView::Ticks() const
-{
-    if (m_tickSource)
-        return m_tickSource();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
 // --- Painting ------------------------------------------------------------------------
 
 void CMapView::OnDraw(QPainter* painter)
 {
-    if (m_paintingSuspended)
-        return;
     // The shared white overlay for the halos, combined with AND.
     const QRect clip = painter->viewport();
     QImage overlayImage(clip.size(), QImage::Format_RGB32);
@@ -705,7 +677,7 @@ void CMapView::DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* o
     DrawMarker(painter, m_markerPos);
     DrawToolFeedback(painter);
     DrawInfoBox(painter);
-    if (m_showFocusRect && hasFocus()) {
+    if (IsFocusRectShown() && hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = ToQRect(m_server->GetClientRect());
@@ -736,18 +708,6 @@ void CMapView::GetPrintTiles(int* across, int* down) const
         *down = 1;
 }
 
-bool CMapView::IsPrinting(const QPainter* painter) const
-{
-    return m_printing ||
-           (painter && painter->device() && painter->device()->devType() == QInternal::Printer);
-}
-
-bool CMapView::IsHomePositionValid() const
-{
-    return m_homePos.latitude >= -90.0 && m_homePos.latitude <= 90.0 && m_homePos.longitude >= -180.0 &&
-           m_homePos.longitude <= 180.0;
-}
-
 void CMapView::DrawOutOfMemoryNotice(QPainter* painter)
 {
     const QRect client = ToQRect(m_server->GetClientRect());
@@ -766,7 +726,7 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
     LabelRectList labels;
     const std::uint64_t start = Ticks();
     const std::uint64_t limit =
-        IsPrinting(painter) || m_itemTimeLimit <= 0 ? 0 : static_cast<std::uint64_t>(m_itemTimeLimit);
+        IsPrinting(painter) || GetItemDrawTimeLimit() <= 0 ? 0 : static_cast<std::uint64_t>(GetItemDrawTimeLimit());
     bool stopped = false;
     // Copy the list: an item must not be drawn twice nor skipped when a hook
     // changes the list during the paint.

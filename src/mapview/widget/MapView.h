@@ -3,6 +3,7 @@
 #include "mapview/core/MapNavigation.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
+#include "mapview/widget/MapViewSettings.h"
 #include "mapview/widget/PicturePages.h"
 #include "mapview/widget/tools/MapToolTable.h"
 #include "platform/core/Colour.h"
@@ -25,6 +26,7 @@
 
 class CMapItem;
 class CMapStencil;
+class CMapInput;
 class CMapToolSet;
 class CScaleBar;
 class Sheetline;
@@ -48,12 +50,6 @@ struct MapInfoBox {
     std::wstring text;
 };
 
-// A longitude-latitude pair, in that order.
-struct GeoPos {
-    double longitude = 0.0;
-    double latitude = 0.0;
-};
-
 // The map window: one map server's picture with the project's map items over
 // it, the selection, the position marker, the information box and an optional
 // scale bar. It knows no document; a derived view decides what the items mean
@@ -65,13 +61,10 @@ struct GeoPos {
 // tool feedback, the information box) can be repainted in their rectangles
 // alone (InvalidateOverlays), without drawing the map again. Every other
 // change repaints the whole view. Items are owned by the view.
-class CMapView : public QWidget {
+class CMapView : public QWidget, public CMapViewSettings {
     Q_OBJECT
 
 public:
-    // The time source of the item drawing limit, in milliseconds.
-    using TickSource = std::function<std::uint64_t()>;
-
     // tools: the rows of the view's modes (see MapToolTable.h); each makes
     // the view's own tool of its mode.
     explicit CMapView(QWidget* parent = nullptr, std::span<const MapToolRow> tools = MapToolRows());
@@ -261,17 +254,6 @@ public:
 
     // Whether a key (virtual-key code) is held, as far as the view saw it.
     bool IsKeyHeld(std::uint16_t virtualKey) const;
-    // Turns a Qt key into its virtual-key code (false for none); the
-    // derived view plugs in the program's key table. Without one, letters,
-    // digits, arrows and the modifier keys are known.
-    using KeyTranslator = std::function<bool(int qtKey, Qt::KeyboardModifiers modifiers, std::uint16_t& vk)>;
-    void SetKeyTranslator(KeyTranslator translator) { m_keyTranslator = std::move(translator); }
-    // The program's accelerators come before the view's own keys: a pressed
-    // key the hook claims (it returns true, having run the key's command) is
-    // not handled by the view. Keys Qt's shortcuts took never come here; this
-    // catches the ones they let through (a disabled command, a key variant).
-    using AcceleratorHook = std::function<bool(const QKeyEvent& event)>;
-    void SetAcceleratorHook(AcceleratorHook hook) { m_acceleratorHook = std::move(hook); }
     // Timer 1: recalls the remembered tool while the right button is held still.
     const QTimer& GetRightButtonTimer() const;
     static constexpr int kRightButtonRecallMs = 1000;
@@ -339,11 +321,6 @@ public:
     virtual bool GetPrintPreserveAspect() const;
     // The number of pages across and down a printed map is spread over.
     virtual void GetPrintTiles(int* across, int* down) const;
-    // Set while the view draws for a printer (also through an image that goes
-    // to the printer afterwards).
-    void SetPrinting(bool printing) { m_printing = printing; }
-    // The flag, or the painter draws on a printer.
-    bool IsPrinting(const QPainter* painter) const;
 
     // --- Servers, scale bar, marker, information box ------------------------
     void SetMapServer(IMapServer* server);
@@ -366,41 +343,15 @@ public:
     int GetInfoKind() const { return m_infoKind; }
     int GetBoxPlacement() const { return m_boxPlacement; }
 
-    // Milliseconds the items of one paint may take; 0 = no limit.
-    void SetItemDrawTimeLimit(std::int32_t milliseconds) { m_itemTimeLimit = milliseconds; }
-    std::int32_t GetItemDrawTimeLimit() const { return m_itemTimeLimit; }
-    // Replaces the clock of the item drawing limit (tests); null = the steady clock.
-    void SetTickSource(TickSource source) { m_tickSource = std::move(source); }
     // Whether the last paint stopped drawing items at the time limit.
     bool WasItemDrawingCut() const { return m_itemsCut; }
 
-    // --- Settings copied in by the derived view --------------------------
-    // The home position; 1e25 each until set.
-    void SetHomePosition(double longitude, double latitude) { m_homePos = GeoPos{longitude, latitude}; }
-    const GeoPos& GetHomePosition() const { return m_homePos; }
-    // Latitude within -90..90 and longitude within -180..180.
-    bool IsHomePositionValid() const;
-    // Keys that stand for the left, middle and right mouse button: accelerator
-    // flags (shift 0x04, control 0x08, alt 0x10) shifted left by 16, or-ed
-    // with the virtual-key code; 0 = none.
-    enum MouseButton { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
-    void SetMouseButtonKey(MouseButton button, std::uint32_t key) { m_buttonKeys[button] = key; }
-    std::uint32_t GetMouseButtonKey(MouseButton button) const { return m_buttonKeys[button]; }
-    // 0 = the wheel zooms (made for a mouse wheel), 1 = the wheel scrolls
-    // (made for a touch pad).
-    void SetMoveZoomMode(std::int32_t mode) { m_moveZoomMode = mode; }
-    std::int32_t GetMoveZoomMode() const { return m_moveZoomMode; }
-    // Whether right-button drags become mouse gestures.
-    void EnableGestures(bool enable) { m_gesturesEnabled = enable; }
-    bool AreGesturesEnabled() const { return m_gesturesEnabled; }
-
-    void SetShowFocusRect(bool show) { m_showFocusRect = show; }
+    // The settings copied in by the derived view are those of CMapViewSettings.
     // Makes the memory of the view's three pictures ahead, for a view up to
     // the size of its screen: faulted in on another thread while the window
     // is built, it spares the window thread the clearing of fresh pages at
     // the first pictures (for the main window's map, some 25 MB).
     void ReservePictures();
-    void SetPaintingSuspended(bool suspended) { m_paintingSuspended = suspended; }
 
     // The repaint of an unfinished map.
     const QTimer& GetIncompleteTimer() const { return m_incompleteTimer; }
@@ -432,30 +383,9 @@ public:
     virtual QCursor MakeCursor(int id) const;
 
 protected:
+    // The keyboard and the mouse come through the view's CMapInput.
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool event(QEvent* event) override;
-    // Tab belongs to the view: it steps through the items.
-    bool focusNextPrevChild(bool next) override;
-
-    // The three buttons as the view handles them; keys bound to buttons
-    // arrive here too.
-    void OnButtonDown(Qt::MouseButton button, const Point& point);
-    void OnButtonUp(Qt::MouseButton button, const Point& point);
-    void OnMouseMove(const Point& point);
-    // One wheel turn of n notches (n < 0: away from the user) and a raw delta.
-    void OnWheel(int notches, int delta, const Point& point, Qt::KeyboardModifiers modifiers,
-                 Qt::MouseButtons buttons);
 
     // Draws the notice of an exhausted memory over the client rectangle.
     void DrawOutOfMemoryNotice(QPainter* painter);
@@ -486,15 +416,8 @@ private:
     static void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage);
     void DrawPositionSymbol(QPainter* painter, const Point& p);
     std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
-    std::uint64_t Ticks() const;
     IMapServer* InputServer() const;
-    bool IsCtrlHeld() const;
-    bool IsShiftHeld() const;
     void DrawSheetline(QPainter* painter, const Sheetline& outline);
-    bool HandleButtonKeyDown(std::uint16_t vk);
-    bool HandleButtonKeyUp(std::uint16_t vk);
-    void HandleTableKey(QKeyEvent* event);
-    std::uint16_t TranslateKey(const QKeyEvent* event) const;
 
     ProjMapServer m_defaultServer;
     IMapServer* m_server = nullptr;
@@ -516,29 +439,16 @@ private:
     std::vector<std::unique_ptr<Sheetline>> m_sheetlines;
     Sheetline* m_highlightedSheet = nullptr;
 
-    // What the view saw of the mouse and the keyboard.
-    Point m_mousePos{};
-    bool m_mouseKnown = false;
-    Qt::KeyboardModifiers m_modifiers;
-    std::set<std::uint16_t> m_heldKeys;
-    KeyTranslator m_keyTranslator;
-    AcceleratorHook m_acceleratorHook;
-    WheelAccumulator m_wheel;
-    WheelAccumulator m_hwheel;
+    // The keyboard and the mouse, and what the view saw of them.
+    std::unique_ptr<CMapInput> m_input;
 
     std::uint8_t m_markerKind = 0;
     GeoPos m_markerPos{};
     std::int32_t m_markerLook = 0;
     COLORREF m_markerColour = 0xFF000000;
 
-    GeoPos m_homePos{1e25, 1e25};
-    std::uint32_t m_buttonKeys[3] = {0, 0, 0};
-    std::int32_t m_moveZoomMode = 0;
-    bool m_gesturesEnabled = false;
-    bool m_printing = false;
 
     CScaleBar* m_scaleBar = nullptr;
-    bool m_showFocusRect = false;
     bool m_sheetlinesShown = false;
 
     MapInfoBox m_infoBox;
@@ -546,9 +456,6 @@ private:
     int m_boxPlacement = 0;
     QFont m_infoFont;
 
-    bool m_paintingSuspended = false;
-    std::int32_t m_itemTimeLimit = 0;
-    TickSource m_tickSource;
     bool m_itemsCut = false;
 
     QTimer m_incompleteTimer;

@@ -1,9 +1,11 @@
-// The input side of CMapView: the mode changes, the common frame of a mouse
-// action (the tools in tools/ do the modes' own parts), the right-button
-// recall, the drawing protocol, keys, wheel and navigation.
+// The input side of CMapView: the mode changes and the mode commands, the
+// common frame of a mouse action (the tools in tools/ do the modes' own
+// parts), the drawing protocol, the key hover and navigation. The events
+// themselves come through the view's CMapInput.
 
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapCursors.h"
+#include "mapview/widget/MapInput.h"
 #include "mapview/widget/tools/BoxTool.h"
 #include "mapview/widget/tools/MapSelectTool.h"
 #include "mapview/widget/tools/MapTool.h"
@@ -34,51 +36,8 @@
 
 namespace {
 
-constexpr std::uint16_t VkBack = 0x08;
 constexpr std::uint16_t VkShift = 0x10;
 constexpr std::uint16_t VkControl = 0x11;
-constexpr std::uint16_t VkMenu = 0x12;
-constexpr std::uint16_t VkLeft = 0x25;
-constexpr std::uint16_t VkUp = 0x26;
-constexpr std::uint16_t VkRight = 0x27;
-constexpr std::uint16_t VkDown = 0x28;
-
-Point ToPoint(const QPointF& p)
-{
-    const QPoint q = p.toPoint();
-    return Point{q.x(), q.y()};
-}
-
-// The keys the view knows without the program's key table.
-bool DefaultKeyTranslation(int key, std::uint16_t& vk)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
-        vk = static_cast<std::uint16_t>(key);
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_Control: vk = VkControl; return true;
-    case Qt::Key_Shift: vk = VkShift; return true;
-    case Qt::Key_Alt: vk = VkMenu; return true;
-    case Qt::Key_Left: vk = VkLeft; return true;
-    case Qt::Key_Up: vk = VkUp; return true;
-    case Qt::Key_Right: vk = VkRight; return true;
-    case Qt::Key_Down: vk = VkDown; return true;
-    case Qt::Key_Backspace: vk = VkBack; return true;
-    case Qt::Key_Space: vk = 0x20; return true;
-    default: return false;
-    }
-}
-
-bool IsPlusKey(int key)
-{
-    return key == Qt::Key_Plus || key == Qt::Key_Equal;
-}
-
-bool IsMinusKey(int key)
-{
-    return key == Qt::Key_Minus || key == Qt::Key_Underscore;
-}
 
 } // namespace
 
@@ -110,10 +69,8 @@ void CMapView::UpdateCursor()
 
 bool CMapView::GetCursorClientPos(Point* point) const
 {
-    if (m_mouseKnown) {
-        *point = m_mousePos;
+    if (m_input->GetMousePos(point))
         return true;
-    }
     const QPoint p = mapFromGlobal(QCursor::pos());
     *point = Point{p.x(), p.y()};
     return true;
@@ -256,16 +213,6 @@ bool CMapView::UpdateMouseGeoPos(const Point& point, int mode)
 IMapServer* CMapView::InputServer() const
 {
     return m_snappingServer != nullptr ? static_cast<IMapServer*>(m_snappingServer) : m_server;
-}
-
-bool CMapView::IsCtrlHeld() const
-{
-    return m_modifiers.testFlag(Qt::ControlModifier);
-}
-
-bool CMapView::IsShiftHeld() const
-{
-    return m_modifiers.testFlag(Qt::ShiftModifier);
 }
 
 // --- Actions ------------------------------------------------------------------------
@@ -419,7 +366,7 @@ bool CMapView::QueryEndDrawing(bool /*fromEscape*/)
 
 void CMapView::UpdateKeyHover()
 {
-    if (!m_drawingRunning && !m_tools->IsActionRunning() && IsCtrlHeld() && IsShiftHeld()) {
+    if (!m_drawingRunning && !m_tools->IsActionRunning() && IsKeyHeld(VkControl) && IsKeyHeld(VkShift)) {
         m_keyHover = 1;
         Point p;
         if (GetCursorClientPos(&p)) {
@@ -441,382 +388,12 @@ void CMapView::RepeatMouseMove()
 {
     Point p;
     if (GetCursorClientPos(&p))
-        OnMouseMove(p);
+        m_input->MouseMove(p);
 }
 
 bool CMapView::IsKeyHeld(std::uint16_t virtualKey) const
 {
-    switch (virtualKey) {
-    case VkControl: return m_modifiers.testFlag(Qt::ControlModifier);
-    case VkShift: return m_modifiers.testFlag(Qt::ShiftModifier);
-    case VkMenu: return m_modifiers.testFlag(Qt::AltModifier);
-    default: return m_heldKeys.count(virtualKey) != 0;
-    }
-}
-
-// --- Mouse --------------------------------------------------------------------------
-
-void CMapView::OnButtonDown(Qt::MouseButton button, const Point& point)
-{
-    m_mousePos = point;
-    m_mouseKnown = true;
-    if (button == Qt::LeftButton) {
-        if (m_keyHover != 0) {
-            CMapItem* linked = nullptr;
-            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-                if ((*it)->GetLink(nullptr) && (*it)->HitTest(m_server, point)) {
-                    if (linked == nullptr)
-                        linked = *it;
-                    if ((*it)->IsSelected()) {
-                        linked = *it;
-                        break;
-                    }
-                }
-            }
-            if (linked != nullptr)
-                OnOpenItemLink({linked});
-            return;
-        }
-        if (m_tools->IsActionRunning() || m_drawingRunning)
-            return;
-        m_tools->Current().OnLeftButton(*this, point);
-    } else if (button == Qt::MiddleButton) {
-        if (m_keyHover != 0 || m_tools->IsActionRunning())
-            return;
-        BeginToolAction(point, m_tools->Current().GetMiddleButtonMode());
-    } else if (button == Qt::RightButton) {
-        if (m_keyHover != 0) {
-            m_tools->SwallowRightRelease(true);
-            return;
-        }
-        m_tools->Current().OnRightButton(*this, point);
-        if (!m_tools->IsActionRunning() && !m_drawingRunning)
-            BeginToolAction(point, ModeRightButton);
-        m_tools->SwallowRightRelease(false);
-    }
-}
-
-void CMapView::OnButtonUp(Qt::MouseButton button, const Point& point)
-{
-    m_mousePos = point;
-    m_mouseKnown = true;
-    if (button == Qt::LeftButton) {
-        if (m_tools->IsActionRunning())
-            EndToolAction(point);
-        else if (m_drawingRunning)
-            DrawingButtonUp(point);
-    } else if (button == Qt::MiddleButton) {
-        if (m_tools->IsActionRunning() && m_tools->Mode() != m_tools->ModeBeforeAction())
-            EndToolAction(point);
-    } else if (button == Qt::RightButton) {
-        if (m_tools->IsRightReleaseSwallowed())
-            m_tools->SwallowRightRelease(false);
-        else if (m_drawingRunning)
-            FinishDrawing(point);
-        else if (m_tools->IsActionRunning() && m_tools->Mode() == ModeRightButton)
-            EndToolAction(point);
-    }
-}
-
-void CMapView::OnMouseMove(const Point& point)
-{
-    m_mousePos = point;
-    m_mouseKnown = true;
-    UpdateKeyHover();
-    if (m_tools->IsActionRunning())
-        TrackToolAction(point);
-    else if (m_drawingRunning)
-        DrawingMouseMove(point);
-}
-
-void CMapView::mousePressEvent(QMouseEvent* event)
-{
-    m_modifiers = event->modifiers();
-    OnButtonDown(event->button(), ToPoint(event->position()));
-}
-
-void CMapView::mouseMoveEvent(QMouseEvent* event)
-{
-    m_modifiers = event->modifiers();
-    OnMouseMove(ToPoint(event->position()));
-}
-
-void CMapView::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_modifiers = event->modifiers();
-    OnButtonUp(event->button(), ToPoint(event->position()));
-}
-
-void CMapView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_modifiers = event->modifiers();
-    const Point point = ToPoint(event->position());
-    m_mousePos = point;
-    m_mouseKnown = true;
-    if (event->button() == Qt::RightButton) {
-        m_tools->SwallowRightRelease(true);
-        return;
-    }
-    if (event->button() != Qt::LeftButton || m_keyHover != 0)
-        return;
-    m_tools->Current().Activate(*this);
-}
-
-void CMapView::contextMenuEvent(QContextMenuEvent* event)
-{
-    // A click asks for the menu through the right-button action; only the
-    // keyboard's menu key comes here.
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        OnContextMenu(nullptr);
-    event->accept();
-}
-
-bool CMapView::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::UngrabMouse:
-    case QEvent::WindowDeactivate:
-        // Someone else took the mouse: the action cannot end normally.
-        CancelToolAction();
-        break;
-    default: break;
-    }
-    return QWidget::event(event);
-}
-
-bool CMapView::focusNextPrevChild(bool /*next*/)
-{
-    return false;
-}
-
-// --- Wheel --------------------------------------------------------------------------
-
-void CMapView::wheelEvent(QWheelEvent* event)
-{
-    m_modifiers = event->modifiers();
-    const Point point = ToPoint(event->position());
-    m_mousePos = point;
-    m_mouseKnown = true;
-    const QPoint angle = event->angleDelta();
-    if (angle.y() != 0) {
-        const int notches = m_wheel.Add(angle.y());
-        OnWheel(notches, angle.y(), point, event->modifiers(), event->buttons());
-    }
-    if (angle.x() != 0 && m_moveZoomMode == 1 && !event->modifiers().testFlag(Qt::ControlModifier)) {
-        // A horizontal wheel scrolls sideways (a touch pad's second axis).
-        ScrollBy(angle.x(), 0);
-    }
-    event->accept();
-}
-
-void CMapView::OnWheel(int notches, int delta, const Point& point, Qt::KeyboardModifiers modifiers,
-                       Qt::MouseButtons buttons)
-{
-    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    const bool inside = m_server->GetClientRect().Contains(point);
-    const Point* at = inside ? &point : nullptr;
-    if (m_moveZoomMode == 0) {
-        if (buttons.testFlag(Qt::MiddleButton) || notches == 0)
-            return;
-        bool changed = false;
-        if (ctrl) {
-            changed = ZoomByScaleSteps(notches, at);
-        } else if (modifiers.testFlag(Qt::ShiftModifier)) {
-            SwitchMap(at, notches < 0);
-            return;
-        } else if (buttons.testFlag(Qt::RightButton)) {
-            CancelToolAction();
-            m_tools->SwallowRightRelease(true);
-            changed = ZoomByScaleSteps(notches, at);
-        } else {
-            changed = ZoomBySteps(notches, at);
-        }
-        if (changed)
-            update();
-    } else if (m_moveZoomMode == 1) {
-        if (!ctrl) {
-            ScrollBy(0, -delta);
-        } else if (notches != 0 && ZoomBySteps(notches, at)) {
-            update();
-        }
-    }
-}
-
-// --- Keys ---------------------------------------------------------------------------
-
-std::uint16_t CMapView::TranslateKey(const QKeyEvent* event) const
-{
-    std::uint16_t vk = 0;
-    if (m_keyTranslator) {
-        if (!m_keyTranslator(event->key(), event->modifiers(), vk))
-            vk = 0;
-    } else if (!DefaultKeyTranslation(event->key(), vk)) {
-        vk = 0;
-    }
-    return vk;
-}
-
-bool CMapView::HandleButtonKeyDown(std::uint16_t vk)
-{
-    const ButtonKeyBinding bindings[3] = {{m_buttonKeys[0]}, {m_buttonKeys[1]}, {m_buttonKeys[2]}};
-    if (!bindings[0].IsSet() && !bindings[1].IsSet() && !bindings[2].IsSet())
-        return false;
-    Point p;
-    if (!GetCursorClientPos(&p))
-        return false;
-    const auto held = [this](std::uint16_t key) { return IsKeyHeld(key); };
-    static const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
-    for (int i = 0; i < 3; ++i) {
-        if (bindings[i].IsDown(vk, held)) {
-            OnButtonDown(buttons[i], p);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CMapView::HandleButtonKeyUp(std::uint16_t vk)
-{
-    if (m_buttonKeys[0] == 0 && m_buttonKeys[1] == 0 && m_buttonKeys[2] == 0)
-        return false;
-    Point p;
-    if (!GetCursorClientPos(&p))
-        return false;
-    static const Qt::MouseButton buttons[3] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
-    for (int i = 0; i < 3; ++i) {
-        if (m_buttonKeys[i] != 0 && ButtonKeyBinding{m_buttonKeys[i]}.Key() == vk) {
-            OnButtonUp(buttons[i], p);
-            return true;
-        }
-    }
-    return false;
-}
-
-void CMapView::keyPressEvent(QKeyEvent* event)
-{
-    m_modifiers = event->modifiers();
-    // The modifier key itself counts as held from its press on.
-    if (event->key() == Qt::Key_Control)
-        m_modifiers |= Qt::ControlModifier;
-    else if (event->key() == Qt::Key_Shift)
-        m_modifiers |= Qt::ShiftModifier;
-    else if (event->key() == Qt::Key_Alt)
-        m_modifiers |= Qt::AltModifier;
-    if (m_acceleratorHook && m_acceleratorHook(*event))
-        return;
-    const std::uint16_t vk = TranslateKey(event);
-    const bool repeat = event->isAutoRepeat();
-    if (vk != 0)
-        m_heldKeys.insert(vk);
-    if (vk != 0 && !repeat && HandleButtonKeyDown(vk))
-        return;
-    HandleTableKey(event);
-    UpdateKeyHover();
-    if (vk == VkControl && !repeat)
-        RepeatMouseMove();
-}
-
-void CMapView::HandleTableKey(QKeyEvent* event)
-{
-    const int key = event->key();
-    const Rect& r = m_server->GetClientRect();
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    const bool free = !m_tools->IsActionRunning() && !m_drawingRunning;
-    if (ctrl) {
-        switch (key) {
-        case Qt::Key_Left: ScrollBy(MulDiv(r.left - r.right, 8, 10), 0); return;
-        case Qt::Key_Right: ScrollBy(MulDiv(r.right - r.left, 8, 10), 0); return;
-        case Qt::Key_Up: ScrollBy(0, MulDiv(r.top - r.bottom, 8, 10)); return;
-        case Qt::Key_Down: ScrollBy(0, MulDiv(r.bottom - r.top, 8, 10)); return;
-        default:
-            if (IsPlusKey(key) && ZoomByScaleSteps(-1, nullptr))
-                update();
-            else if (IsMinusKey(key) && ZoomByScaleSteps(1, nullptr))
-                update();
-            return;
-        }
-    }
-    if (shift) {
-        if (key == Qt::Key_Backtab || key == Qt::Key_Tab) {
-            if (free && m_tools->Current().Step(*this, true))
-                update();
-        } else if (IsPlusKey(key)) {
-            SwitchMap(nullptr, true);
-        } else if (IsMinusKey(key)) {
-            SwitchMap(nullptr, false);
-        }
-        return;
-    }
-    switch (key) {
-    case Qt::Key_PageUp: ScrollBy(0, MulDiv(r.top - r.bottom, 8, 10)); return;
-    case Qt::Key_PageDown: ScrollBy(0, MulDiv(r.bottom - r.top, 8, 10)); return;
-    case Qt::Key_Backspace:
-        if (m_drawingRunning)
-            DrawingRemoveLastPoint();
-        return;
-    case Qt::Key_Tab:
-        if (free && m_tools->Current().Step(*this, false))
-            update();
-        return;
-    case Qt::Key_Backtab:
-        if (free && m_tools->Current().Step(*this, true))
-            update();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_tools->Current().Activate(*this);
-        return;
-    case Qt::Key_Escape:
-        if (m_tools->IsActionRunning())
-            CancelToolAction();
-        else if (!m_drawingRunning)
-            SetModeSelect();
-        else if (QueryEndDrawing(true))
-            StopDrawing();
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        int dx = 0;
-        int dy = 0;
-        if (ArrowKeyScroll(IsKeyHeld(VkLeft), IsKeyHeld(VkRight), IsKeyHeld(VkUp), IsKeyHeld(VkDown), &dx, &dy))
-            ScrollBy(dx, dy);
-        return;
-    }
-    case Qt::Key_Delete:
-        m_tools->Current().DeleteKey(*this);
-        return;
-    default:
-        if (IsPlusKey(key) && ZoomBySteps(-1, nullptr))
-            update();
-        else if (IsMinusKey(key) && ZoomBySteps(1, nullptr))
-            update();
-        return;
-    }
-}
-
-void CMapView::keyReleaseEvent(QKeyEvent* event)
-{
-    m_modifiers = event->modifiers();
-    if (event->key() == Qt::Key_Control)
-        m_modifiers &= ~Qt::KeyboardModifiers(Qt::ControlModifier);
-    else if (event->key() == Qt::Key_Shift)
-        m_modifiers &= ~Qt::KeyboardModifiers(Qt::ShiftModifier);
-    else if (event->key() == Qt::Key_Alt)
-        m_modifiers &= ~Qt::KeyboardModifiers(Qt::AltModifier);
-    const std::uint16_t vk = TranslateKey(event);
-    if (event->isAutoRepeat())
-        return;
-    if (vk != 0)
-        m_heldKeys.erase(vk);
-    UpdateKeyHover();
-    if (vk != 0 && HandleButtonKeyUp(vk))
-        return;
-    if (vk == VkControl)
-        RepeatMouseMove();
-    QWidget::keyReleaseEvent(event);
+    return m_input->IsKeyHeld(virtualKey);
 }
 
 // --- Navigation ------------------------------------------------------------------------
@@ -869,7 +446,7 @@ bool CMapView::GoHome()
 {
     if (!IsHomePositionValid())
         return false;
-    if (!m_server->MoveTo(m_homePos.longitude, m_homePos.latitude))
+    if (!m_server->MoveTo(GetHomePosition().longitude, GetHomePosition().latitude))
         return false;
     return ScrollBy(0, 0);
 }
