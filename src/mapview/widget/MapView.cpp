@@ -1,6 +1,7 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapFootprint.h"
 #include "mapview/widget/MapInput.h"
+#include "mapview/widget/MapViewPen.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
 
@@ -10,55 +11,70 @@
 #include "mapview/draw/MapItem.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/draw/ScaleBar.h"
-#include "mapview/draw/TabbedTextTable.h"
-#include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
-#include <QFocusEvent>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygon>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <numbers>
 #include <optional>
 
 namespace {
 
 constexpr double kUnset = 1e25;
 constexpr COLORREF kNoColour = 0xFF000000;
-constexpr COLORREF kInfoColour = 0x9F0000;
 
-// A pen like a GDI solid pen: round caps and joins, width 0 = one pixel.
-QPen SolidPen(COLORREF colour, int width)
+// The notice of an exhausted memory over the client rectangle.
+void DrawOutOfMemoryNotice(QPainter* painter, const Rect& clientRect)
 {
-    QPen pen(ToQColor(colour));
-    pen.setWidth(width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    const QRect client = ToQRect(clientRect);
+    painter->save();
+    painter->fillRect(client, Qt::white);
+    painter->setPen(Qt::black);
+    painter->drawText(client, Qt::AlignCenter,
+                      QStringLiteral("Not enough memory to show map.\nZoom in or choose another map."));
+    painter->restore();
 }
 
-// Turns p about centre by degrees (clockwise on the screen for positive angles).
-QPoint Turn(const Point& centre, QPoint p, double degrees)
+// Combines the overlay with the picture by AND and refills it with white.
+void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage)
 {
-    const double a = degrees / 180.0 * std::numbers::pi;
-    const double u = p.x() - centre.x;
-    const double v = p.y() - centre.y;
-    return QPoint(centre.x + static_cast<int>(std::floor(u * std::cos(a) - v * std::sin(a) + 0.5)),
-                  centre.y + static_cast<int>(std::floor(u * std::sin(a) + v * std::cos(a) + 0.5)));
+    // AND keeps what lies below visible through a light halo and never
+    // covers darker lines; the overlay is white again for the next user.
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter->drawImage(painter->viewport().topLeft(), *overlayImage);
+    painter->restore();
+    overlay->fillRect(overlayImage->rect(), Qt::white);
+}
+
+// The notice that the items ran out of their time, at the top of the view.
+void DrawTooManyItems(QPainter* painter, const Rect& client)
+{
+    const QString text = QStringLiteral("Too many items to display, zoom in or reduce items!");
+    const QFontMetrics metrics(painter->font());
+    const int textHeight = metrics.height();
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QRect box(QPoint(client.left + 10, client.top + 10), QPoint(client.right - 10 - 1, client.top + textHeight + 20 - 1));
+    painter->save();
+    painter->setBrush(Qt::white);
+    QPen pen(ToQColor(0x0000FF));
+    pen.setWidth(2);
+    painter->setPen(pen);
+    painter->drawRect(box);
+    painter->setPen(ToQColor(0x0000FF));
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter |
+                      (textWidth + 20 <= box.width() ? Qt::AlignHCenter : Qt::AlignLeft);
+    painter->drawText(box, flags, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    painter->restore();
 }
 
 } // namespace
@@ -67,7 +83,6 @@ CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
     : QWidget(parent), m_tools(std::make_unique<CMapToolSet>(*this, tools))
 {
     m_server = &m_defaultServer;
-    m_infoFont = FixedPitchSystemFont();
     m_incompleteTimer.setSingleShot(true);
     m_incompleteTimer.setInterval(kIncompleteRepaintMs);
     connect(&m_incompleteTimer, &QTimer::timeout, this, [this]() { update(); });
@@ -112,8 +127,7 @@ void CMapView::DeleteAllItems()
         delete item;
     }
     m_markerKind = 0;
-    m_infoKind = 0;
-    m_infoBox = MapInfoBox{};
+    m_infoBox.Clear();
 }
 
 bool CMapView::InsertItem(CMapItem* item, CMapItem* before)
@@ -415,13 +429,7 @@ std::int32_t CMapView::SetMarkerLook(std::int32_t look)
 
 bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
 {
-    bool changed = kind != m_infoKind;
-    m_infoKind = kind;
-    if (info.longitude != m_infoBox.longitude || info.latitude != m_infoBox.latitude ||
-        info.course != m_infoBox.course || info.text != m_infoBox.text) {
-        m_infoBox = info;
-        changed = true;
-    }
+    const bool changed = m_infoBox.Set(info, kind);
     bool result = false;
     if (kind == 1)
         result = true;
@@ -434,29 +442,6 @@ bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
 
 // --- Widget events -----------------------------------------------------------------
 
-bool CMapView::PrepareImages()
-{
-    const QSize want = size();
-    if (m_mapPicture.size() == want && m_backBuffer.size() == want && m_overlayImage.size() == want)
-        return true;
-    m_mapPictureValid = false;
-    m_mapPicture = QImage();
-    m_backBuffer = QImage();
-    m_overlayImage = QImage();
-    // Pages of the pictures before are used again; up to the screen's size
-    // they are made ready ahead for a larger window.
-    const QSize reserve = screen() != nullptr ? screen()->size() : QSize();
-    QImage picture = m_picturePages.Make(want, reserve);
-    QImage buffer = m_picturePages.Make(want, reserve);
-    QImage overlay = m_picturePages.Make(want, reserve);
-    if (picture.isNull() || buffer.isNull() || overlay.isNull())
-        return false;
-    overlay.fill(Qt::white);
-    m_mapPicture = std::move(picture);
-    m_backBuffer = std::move(buffer);
-    m_overlayImage = std::move(overlay);
-    return true;
-}
 
 void CMapView::ReservePictures()
 {
@@ -468,12 +453,14 @@ void CMapView::paintEvent(QPaintEvent* event)
 {
     const QRegion asked = std::exchange(m_overlayDirty, QRegion());
     const QRegion region = event->region();
-    if (!PrepareImages()) {
+    // Up to the screen's size the pictures' memory is made ready ahead for a
+    // larger window.
+    if (!m_pictures.Prepare(size(), screen() != nullptr ? screen()->size() : QSize())) {
         // No memory for the kept pictures: one paint through a transient buffer.
         QImage buffer(size(), QImage::Format_RGB32);
         QPainter screen(this);
         if (buffer.isNull()) {
-            DrawOutOfMemoryNotice(&screen);
+            DrawOutOfMemoryNotice(&screen, m_server->GetClientRect());
             return;
         }
         buffer.fill(Qt::white);
@@ -487,37 +474,37 @@ void CMapView::paintEvent(QPaintEvent* event)
     // Only the overlays changed when everything to repaint was asked for by
     // InvalidateOverlays and that was not the whole view: any other change
     // (update()) asks for the whole view.
-    const bool overlaysOnly = m_mapPictureValid && !asked.isEmpty() &&
+    const bool overlaysOnly = m_pictures.IsMapValid() && !asked.isEmpty() &&
                               !QRegion(rect()).subtracted(asked).isEmpty() && region.subtracted(asked).isEmpty();
     bool incomplete = false;
     if (overlaysOnly) {
         ++m_overlayPaints;
-        QPainter painter(&m_backBuffer);
+        QPainter painter(&m_pictures.BackBuffer());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : region)
-            painter.drawImage(r.topLeft(), m_mapPicture, r);
+            painter.drawImage(r.topLeft(), m_pictures.MapPicture(), r);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setClipRegion(region);
-        QPainter overlay(&m_overlayImage);
-        DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+        QPainter overlay(&m_pictures.Overlay());
+        DrawOverlayLayers(&painter, &overlay, &m_pictures.Overlay(), &incomplete);
     } else {
         ++m_fullPaints;
-        m_mapPicture.fill(Qt::white);
-        m_mapPictureValid = false;
+        m_pictures.MapPicture().fill(Qt::white);
+        m_pictures.SetMapValid(false);
         {
-            QPainter painter(&m_mapPicture);
-            QPainter overlay(&m_overlayImage);
-            DrawMapLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+            QPainter painter(&m_pictures.MapPicture());
+            QPainter overlay(&m_pictures.Overlay());
+            DrawMapLayers(&painter, &overlay, &m_pictures.Overlay(), &incomplete);
         }
-        m_mapPictureValid = true;
-        std::memcpy(m_backBuffer.bits(), m_mapPicture.constBits(), static_cast<std::size_t>(m_mapPicture.sizeInBytes()));
-        QPainter painter(&m_backBuffer);
-        QPainter overlay(&m_overlayImage);
-        DrawOverlayLayers(&painter, &overlay, &m_overlayImage, &incomplete);
+        m_pictures.SetMapValid(true);
+        std::memcpy(m_pictures.BackBuffer().bits(), m_pictures.MapPicture().constBits(), static_cast<std::size_t>(m_pictures.MapPicture().sizeInBytes()));
+        QPainter painter(&m_pictures.BackBuffer());
+        QPainter overlay(&m_pictures.Overlay());
+        DrawOverlayLayers(&painter, &overlay, &m_pictures.Overlay(), &incomplete);
     }
     QPainter screen(this);
     for (const QRect& r : region)
-        screen.drawImage(r.topLeft(), m_backBuffer, r);
+        screen.drawImage(r.topLeft(), m_pictures.BackBuffer(), r);
     if (!OverlayFootprint(&m_paintedOverlays))
         m_paintedOverlays = QRegion(rect());
     if (incomplete)
@@ -542,60 +529,11 @@ void CMapView::InvalidateOverlays()
     update(dirty);
 }
 
-bool CMapView::GetInfoSymbolPosition(Point* p) const
-{
-    const Rect client = m_server->GetClientRect();
-    if (m_infoKind == 1) {
-        *p = Point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-        return true;
-    }
-    return m_server->GeoToPixelPt(m_infoBox.longitude, m_infoBox.latitude, p, false) && client.Contains(*p);
-}
-
-void CMapView::SetInfoTable(TabbedTextTable* table) const
-{
-    table->SetText(m_infoBox.text.c_str());
-    if (table->GetColumnCount() > 1)
-        table->SetColumnFormat(1, Qt::AlignRight);
-}
-
-void CMapView::AddInfoBoxFootprint(QRegion* region) const
-{
-    if (m_infoKind == 0)
-        return;
-    const Rect client = m_server->GetClientRect();
-    Point p;
-    const bool visible = GetInfoSymbolPosition(&p);
-    if (visible) {
-        // The circle of the position symbol with its white pass.
-        const int reach = (kSymbolSize + 4) / 2 + kSymbolSize / 25 + 3;
-        *region |= QRect(p.x - reach, p.y - reach, 2 * reach + 1, 2 * reach + 1);
-    }
-    if (m_infoBox.text.empty())
-        return;
-    // The text box in any of the corners it may move to.
-    TabbedTextTable table;
-    SetInfoTable(&table);
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter measure(&scratch);
-    measure.setFont(m_infoFont);
-    measure.setPen(SolidPen(kInfoColour, 2));
-    Rect r{0, 0, 0, 0};
-    table.Layout(&measure, &r, true);
-    r.Inflate(10, 10);
-    const int width = r.Width() + 4;
-    const int height = r.Height() + 4;
-    for (const int x : {client.left, client.right - r.Width()}) {
-        for (const int y : {client.top, client.bottom - r.Height()})
-            *region |= QRect(x - 2, y - 2, width, height);
-    }
-}
-
 bool CMapView::OverlayFootprint(QRegion* region) const
 {
     QRegion r;
     const QRect whole = rect();
-    AddInfoBoxFootprint(&r);
+    m_infoBox.AddFootprint(&r, *m_server);
     Point p;
     if (m_markerKind != 0 && GeoToClient(m_markerPos, &p, false) && IsInsideClient(p)) {
         if (m_markerLook == 1) {
@@ -623,7 +561,7 @@ void CMapView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_clientRect = Rect{0, 0, width(), height()};
     m_server->SetClientRect(m_clientRect);
-    m_mapPictureValid = false;
+    m_pictures.SetMapValid(false);
 }
 
 // --- Painting ------------------------------------------------------------------------
@@ -692,7 +630,7 @@ bool CMapView::DrawMap(QPainter* painter, bool* incomplete)
 
 void CMapView::DrawOutOfMemory(QPainter* painter)
 {
-    DrawOutOfMemoryNotice(painter);
+    DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
 }
 
 bool CMapView::GetPrintPreserveAspect() const
@@ -708,16 +646,6 @@ void CMapView::GetPrintTiles(int* across, int* down) const
         *down = 1;
 }
 
-void CMapView::DrawOutOfMemoryNotice(QPainter* painter)
-{
-    const QRect client = ToQRect(m_server->GetClientRect());
-    painter->save();
-    painter->fillRect(client, Qt::white);
-    painter->setPen(Qt::black);
-    painter->drawText(client, Qt::AlignCenter,
-                      QStringLiteral("Not enough memory to show map.\nZoom in or choose another map."));
-    painter->restore();
-}
 
 void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
                          bool* incomplete)
@@ -746,40 +674,10 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
     }
     m_itemsCut = stopped;
     if (stopped)
-        DrawTooManyItems(painter, server);
+        DrawTooManyItems(painter, server->GetClientRect());
 }
 
-void CMapView::CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage)
-{
-    // AND keeps what lies below visible through a light halo and never
-    // covers darker lines; the overlay is white again for the next user.
-    painter->save();
-    painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter->drawImage(painter->viewport().topLeft(), *overlayImage);
-    painter->restore();
-    overlay->fillRect(overlayImage->rect(), Qt::white);
-}
 
-void CMapView::DrawTooManyItems(QPainter* painter, IMapServer* server)
-{
-    const QString text = QStringLiteral("Too many items to display, zoom in or reduce items!");
-    const Rect client = server->GetClientRect();
-    const QFontMetrics metrics(painter->font());
-    const int textHeight = metrics.height();
-    const int textWidth = metrics.horizontalAdvance(text);
-    const QRect box(QPoint(client.left + 10, client.top + 10), QPoint(client.right - 10 - 1, client.top + textHeight + 20 - 1));
-    painter->save();
-    painter->setBrush(Qt::white);
-    QPen pen(ToQColor(0x0000FF));
-    pen.setWidth(2);
-    painter->setPen(pen);
-    painter->drawRect(box);
-    painter->setPen(ToQColor(0x0000FF));
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter |
-                      (textWidth + 20 <= box.width() ? Qt::AlignHCenter : Qt::AlignLeft);
-    painter->drawText(box, flags, metrics.elidedText(text, Qt::ElideRight, box.width()));
-    painter->restore();
-}
 
 bool CMapView::DrawGeoLine(QPainter* painter, const GeoPos& from, const GeoPos& to)
 {
@@ -799,8 +697,8 @@ bool CMapView::DrawMarker(QPainter* painter, const GeoPos& position)
     const COLORREF colour = m_markerColour == kNoColour ? 0x0000FF : m_markerColour;
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    const QPen white = SolidPen(0xFFFFFF, 4);
-    const QPen pen = SolidPen(colour, 2);
+    const QPen white = MapViewSolidPen(0xFFFFFF, 4);
+    const QPen pen = MapViewSolidPen(colour, 2);
     if (m_markerLook == 1) {
         for (const QPen& passPen : {white, pen}) {
             painter->setPen(passPen);
@@ -820,112 +718,5 @@ bool CMapView::DrawMarker(QPainter* painter, const GeoPos& position)
 
 bool CMapView::DrawInfoBox(QPainter* painter)
 {
-    if (m_infoKind == 0) {
-        m_boxPlacement = 0;
-        return false;
-    }
-    const int S = kSymbolSize;
-    const Rect client = m_server->GetClientRect();
-    Point p;
-    const bool visible = GetInfoSymbolPosition(&p);
-
-    if (!m_infoBox.text.empty()) {
-        TabbedTextTable table;
-        SetInfoTable(&table);
-        painter->save();
-        painter->setFont(m_infoFont);
-        painter->setPen(SolidPen(kInfoColour, 2));
-        Rect r{0, 0, 0, 0};
-        table.Layout(painter, &r, true);
-        r.Inflate(10, 10);
-        r.Offset(client.left - r.left, client.top - r.top);
-        int dx = (m_boxPlacement & 2) ? client.right - r.right + r.left : 0;
-        int dy = (m_boxPlacement & 8) ? client.bottom - r.bottom + r.top : 0;
-        if (visible) {
-            Rect q{0, 0, S, S};
-            q.Offset(p.x - S / 2, p.y - S / 2);
-            Rect moved = r;
-            moved.Offset(dx, dy);
-            if (!moved.Intersected(q).IsEmpty()) {
-                const Point m{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-                const int quarter = S / 4;
-                if (dx == 0 && p.x < m.x - quarter)
-                    dx = client.right - r.right + r.left;
-                if (dx != 0 && p.x > m.x + quarter)
-                    dx = 0;
-                if (dy == 0 && p.y < m.y - quarter)
-                    dy = client.bottom - r.bottom + r.top;
-                if (dy != 0 && p.y > m.y + quarter)
-                    dy = 0;
-                m_boxPlacement = (dx != 0 ? 2 : 0) | (dy != 0 ? 8 : 0);
-            }
-        }
-        r.Offset(dx, dy);
-        Rect frame = r;
-        frame.Inflate(-5, -5);
-        painter->setBrush(Qt::white);
-        painter->drawRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1));
-        Rect inner = frame;
-        inner.Inflate(-5, -5);
-        painter->setPen(ToQColor(kInfoColour));
-        table.Layout(painter, &inner, false);
-        painter->restore();
-    } else {
-        m_boxPlacement = 0;
-    }
-
-    if (visible)
-        DrawPositionSymbol(painter, p);
-    return visible;
-}
-
-void CMapView::DrawPositionSymbol(QPainter* painter, const Point& p)
-{
-    const int S = kSymbolSize;
-    const int w = S / 25;
-    const int q = S / 4;
-    const int h = S / 2;
-    const int e = S / 8;
-    painter->save();
-    for (int pass = 0; pass < 2; ++pass) {
-        const COLORREF colour = pass == 0 ? 0xFFFFFF : kInfoColour;
-        const int passWidth = pass == 0 ? 2 * w : w;
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(SolidPen(colour, passWidth + 1));
-        const int radius = (S + 4) / 2;
-        painter->drawEllipse(ToQPoint(p), radius, radius);
-        painter->setBrush(ToQColor(colour));
-        if (m_infoKind == 1) {
-            painter->setPen(SolidPen(colour, passWidth + 2));
-            QPainterPath hook(QPointF(p.x - q, p.y - q));
-            hook.cubicTo(QPointF(p.x - q, p.y - h), QPointF(p.x + q, p.y - h), QPointF(p.x + q, p.y - q));
-            hook.cubicTo(QPointF(p.x + q, p.y), QPointF(p.x, p.y - e), QPointF(p.x, p.y + q));
-            painter->save();
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(hook);
-            painter->restore();
-            painter->drawEllipse(QRect(QPoint(p.x - 2, p.y + h - e - 2), QPoint(p.x + 2 - 1, p.y + h - e + 2 - 1)));
-        } else if (m_infoBox.course == kUnset) {
-            painter->setPen(SolidPen(colour, passWidth));
-            painter->drawLine(QPoint(p.x - h, p.y), QPoint(p.x + h, p.y));
-            painter->drawLine(QPoint(p.x, p.y - h), QPoint(p.x, p.y + h));
-        } else {
-            painter->setPen(SolidPen(colour, pass == 0 ? w : 0));
-            const int s = (w + 2) / 2;
-            const int d = 2 * S / 7;
-            const double course = m_infoBox.course;
-            QPolygon left;
-            left << QPoint(p.x - s, p.y - h) << QPoint(p.x - s, p.y + h - d)
-                 << Turn(p, QPoint(p.x - s, p.y + h), 35.0);
-            QPolygon right;
-            right << QPoint(p.x + s, p.y - h) << Turn(p, QPoint(p.x + s, p.y + h), -35.0)
-                  << QPoint(p.x + s, p.y + h - d);
-            for (QPolygon* triangle : {&left, &right}) {
-                for (QPoint& corner : *triangle)
-                    corner = Turn(p, corner, course);
-                painter->drawPolygon(*triangle);
-            }
-        }
-    }
-    painter->restore();
+    return m_infoBox.Draw(painter, *m_server);
 }

@@ -3,8 +3,9 @@
 #include "mapview/core/MapNavigation.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
+#include "mapview/widget/InfoBoxOverlay.h"
 #include "mapview/widget/MapViewSettings.h"
-#include "mapview/widget/PicturePages.h"
+#include "mapview/widget/KeptPictures.h"
 #include "mapview/widget/tools/MapToolTable.h"
 #include "platform/core/Colour.h"
 #include "platform/core/Geometry.h"
@@ -39,16 +40,6 @@ class QImage;
 class QPainter;
 class SnappingMapServer;
 class TabbedTextTable;
-
-// The record of the information box: a position with a course (degrees
-// clockwise from north) and a text of LF-separated lines of TAB-separated
-// cells. 1e25 marks an unset value.
-struct MapInfoBox {
-    double longitude = 1e25;
-    double latitude = 1e25;
-    double course = 1e25;
-    std::wstring text;
-};
 
 // The map window: one map server's picture with the project's map items over
 // it, the selection, the position marker, the information box and an optional
@@ -277,7 +268,7 @@ public:
     int GetFullPaintCount() const { return m_fullPaints; }
     int GetOverlayPaintCount() const { return m_overlayPaints; }
     // The picture the view shows: the back buffer as the paints left it.
-    const QImage& GetShownPicture() const { return m_backBuffer; }
+    const QImage& GetShownPicture() const { return m_pictures.BackBuffer(); }
     virtual bool DrawMap(QPainter* painter, bool* incomplete);
     virtual void DrawMapDecorations(QPainter* painter);
     virtual void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
@@ -339,9 +330,9 @@ public:
     std::int32_t SetMarkerLook(std::int32_t look);
 
     bool SetInfoBox(const MapInfoBox& info, int kind);
-    const MapInfoBox& GetInfoBox() const { return m_infoBox; }
-    int GetInfoKind() const { return m_infoKind; }
-    int GetBoxPlacement() const { return m_boxPlacement; }
+    const MapInfoBox& GetInfoBox() const { return m_infoBox.GetInfo(); }
+    int GetInfoKind() const { return m_infoBox.GetKind(); }
+    int GetBoxPlacement() const { return m_infoBox.GetPlacement(); }
 
     // Whether the last paint stopped drawing items at the time limit.
     bool WasItemDrawingCut() const { return m_itemsCut; }
@@ -360,7 +351,7 @@ public:
     int GetProjectionArrivalCount() const { return m_projectionArrivals; }
 
     static constexpr int kIncompleteRepaintMs = 200;
-    static constexpr int kSymbolSize = 75;
+    static constexpr int kSymbolSize = CInfoBoxOverlay::kSymbolSize;
 
     // Cursor ids of the tool modes and the key hover.
     enum CursorId {
@@ -387,9 +378,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    // Draws the notice of an exhausted memory over the client rectangle.
-    void DrawOutOfMemoryNotice(QPainter* painter);
-
     bool GeoToClient(const GeoPos& position, Point* point, bool unbounded) const;
     bool IsInsideClient(const Point& point) const;
 
@@ -400,21 +388,6 @@ private:
     // Where the marker, the tool feedback and the stencil's live part are
     // drawn now; false when one of them cannot be bounded.
     bool OverlayFootprint(QRegion* region) const;
-    // Where the information box may be drawn now: its symbol and its text box
-    // in every corner the box may move to.
-    void AddInfoBoxFootprint(QRegion* region) const;
-    // Where the information symbol stands (the middle for kind 1); false
-    // when it is not shown.
-    bool GetInfoSymbolPosition(Point* p) const;
-    // The information text as a table, its second column right-aligned.
-    void SetInfoTable(TabbedTextTable* table) const;
-    // Makes the kept picture, the back buffer and the halo overlay the size
-    // of the view (the overlay white); false without the memory.
-    bool PrepareImages();
-    void DrawTooManyItems(QPainter* painter, IMapServer* server);
-    // Combines the overlay with the picture by AND and refills it with white.
-    static void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage);
-    void DrawPositionSymbol(QPainter* painter, const Point& p);
     std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
     IMapServer* InputServer() const;
     void DrawSheetline(QPainter* painter, const Sheetline& outline);
@@ -451,10 +424,7 @@ private:
     CScaleBar* m_scaleBar = nullptr;
     bool m_sheetlinesShown = false;
 
-    MapInfoBox m_infoBox;
-    int m_infoKind = 0;
-    int m_boxPlacement = 0;
-    QFont m_infoFont;
+    CInfoBoxOverlay m_infoBox;
 
     bool m_itemsCut = false;
 
@@ -464,12 +434,8 @@ private:
     int m_projectionArrivals = 0;
 
     // The picture of the map layers as the last full paint drew it, the back
-    // buffer and the white halo overlay (kept white between uses).
-    CPicturePages m_picturePages; // the memory of the three pictures below
-    QImage m_mapPicture;
-    QImage m_backBuffer;
-    QImage m_overlayImage;
-    bool m_mapPictureValid = false;
+    // buffer and the white halo overlay.
+    CKeptPictures m_pictures;
     // What InvalidateOverlays asked to repaint since the last paint, and the
     // overlays' footprint in the last paint.
     QRegion m_overlayDirty;

@@ -22,17 +22,11 @@
 #include "mapview/draw/MapItem.h"
 #include "platform/qt/QtBridge.h"
 
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
