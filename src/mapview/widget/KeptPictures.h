@@ -14,6 +14,8 @@ public:
     // reserve: up to that size the memory is made ready ahead for a larger
     // window. False without the memory (no picture is kept then).
     bool Prepare(const QSize& size, const QSize& reserve);
+    // Makes the memory of the three pictures ready ahead, up to that size.
+    void Reserve(const QSize& size) { m_pages.Reserve(size, 3); }
 
     QImage& MapPicture() { return m_mapPicture; }
     QImage& BackBuffer() { return m_backBuffer; }

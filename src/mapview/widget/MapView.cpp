@@ -446,7 +446,7 @@ bool CMapView::SetInfoBox(const MapInfoBox& info, int kind)
 void CMapView::ReservePictures()
 {
     if (screen() != nullptr)
-        m_picturePages.Reserve(screen()->size(), 3);
+        m_pictures.Reserve(screen()->size());
 }
 
 void CMapView::paintEvent(QPaintEvent* event)

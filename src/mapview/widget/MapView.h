@@ -330,9 +330,8 @@ public:
     std::int32_t SetMarkerLook(std::int32_t look);
 
     bool SetInfoBox(const MapInfoBox& info, int kind);
-    const MapInfoBox& GetInfoBox() const { return m_infoBox.GetInfo(); }
-    int GetInfoKind() const { return m_infoBox.GetKind(); }
-    int GetBoxPlacement() const { return m_infoBox.GetPlacement(); }
+    // The box, its kind and where the last paint put it.
+    const CInfoBoxOverlay& GetInfoBox() const { return m_infoBox; }
 
     // Whether the last paint stopped drawing items at the time limit.
     bool WasItemDrawingCut() const { return m_itemsCut; }

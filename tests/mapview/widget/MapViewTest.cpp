@@ -454,20 +454,20 @@ TEST_F(MapViewTest, InfoBoxMovesAcrossOnlyBeyondAQuarterSymbol)
     info.latitude = server.LatitudeAt(140);
     view.SetInfoBox(info, 2);
     Render();
-    EXPECT_EQ(view.GetBoxPlacement(), 0);
+    EXPECT_EQ(view.GetInfoBox().GetPlacement(), 0);
     info.longitude = server.LongitudeAt(181);
     view.SetInfoBox(info, 2);
     kvtest::SavePicture(Render(), "mapview-infobox");
-    EXPECT_EQ(view.GetBoxPlacement(), 2);
+    EXPECT_EQ(view.GetInfoBox().GetPlacement(), 2);
     // Back only beyond 18 pixels right of the centre.
     info.longitude = server.LongitudeAt(215);
     view.SetInfoBox(info, 2);
     Render();
-    EXPECT_EQ(view.GetBoxPlacement(), 2);
+    EXPECT_EQ(view.GetInfoBox().GetPlacement(), 2);
     info.longitude = server.LongitudeAt(219);
     view.SetInfoBox(info, 2);
     Render();
-    EXPECT_EQ(view.GetBoxPlacement(), 0);
+    EXPECT_EQ(view.GetInfoBox().GetPlacement(), 0);
 
     // Kind 1 with no text: only the symbol at the centre.
     EXPECT_TRUE(view.SetInfoBox(MapInfoBox{}, 1));
@@ -516,9 +516,9 @@ TEST_F(MapViewTest, DeleteAllItemsResetsMarkerAndInformationBox)
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(lon, server.LongitudeAt(50)); // the position stays
     EXPECT_EQ(lat, server.LatitudeAt(60));
-    EXPECT_EQ(view.GetInfoKind(), 0);
-    EXPECT_EQ(view.GetInfoBox().course, 1e25);
-    EXPECT_TRUE(view.GetInfoBox().text.empty());
+    EXPECT_EQ(view.GetInfoBox().GetKind(), 0);
+    EXPECT_EQ(view.GetInfoBox().GetInfo().course, 1e25);
+    EXPECT_TRUE(view.GetInfoBox().GetInfo().text.empty());
 }
 
 } // namespace
