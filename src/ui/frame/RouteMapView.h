@@ -316,10 +316,6 @@ private:
     void DrawTrack();
     // A radio choice while that drawing's stencil is the tool.
     void UpdateDrawCommand(unsigned id, DocCommandState& state) const;
-    // The tool mode commands (Select, Move, Zoom, ... Map Select): enter the
-    // command's mode; a radio choice while the view is in it.
-    void OnMapModeCommand(unsigned id);
-    void UpdateMapModeCommand(unsigned id, DocCommandState& state) const;
     // Zoom by steps of the zoom factor (negative: in), or back to 100 %.
     void ZoomMap(int steps);
     void ResetMapZoom();

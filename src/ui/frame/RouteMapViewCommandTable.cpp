@@ -40,8 +40,9 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     static constexpr auto always = [](const View&, unsigned, State& s) { s.enabled = true; };
     static constexpr auto never = [](const View&, unsigned, State& s) { s.enabled = false; };
     static constexpr auto draw = [](const View& v, unsigned id, State& s) { v.UpdateDrawCommand(id, s); };
-    static constexpr auto mode = [](const View& v, unsigned id, State& s) { v.UpdateMapModeCommand(id, s); };
-    static constexpr auto enterMode = [](View& v, unsigned id) { v.OnMapModeCommand(id); };
+    // The tool modes: their state and their entry come from the map view's tool table.
+    static constexpr auto mode = [](const View& v, unsigned id, State& s) { v.m_map->UpdateModeCommand(id, s); };
+    static constexpr auto enterMode = [](View& v, unsigned id) { v.m_map->RunModeCommand(id); };
     static constexpr auto mapFamily = [](const View& v, unsigned id, State& s) { v.UpdateMapFamilyCommand(id, s); };
     static constexpr auto showMapFamily = [](View& v, unsigned id) { v.ShowMapFamily(id); };
     static constexpr auto hasMapFamily = [](const View& v, unsigned id) { return v.HasMapFamilyCommand(id); };

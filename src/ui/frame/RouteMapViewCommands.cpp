@@ -525,55 +525,6 @@ void CRouteMapView::UpdateDrawCommand(unsigned id, DocCommandState& state) const
                     m_map->GetStencil()->GetCommandId() == static_cast<int>(id);
 }
 
-namespace {
-
-// A tool mode command: the view's setter of the mode, and the modes in which
-// it shows as chosen (the mode itself and the one of its running action).
-struct ModeCommand {
-    unsigned id;
-    void (CMapView::*enter)();
-    int mode;
-    int modeInAction;
-};
-
-constexpr ModeCommand kModeCommands[] = {
-    {CmdId::MapModeSelect, &CMapView::SetModeSelect, CMapView::ModeSelect, CMapView::ModeRectSelect},
-    {CmdId::MapModeMove, &CMapView::SetModeMove, CMapView::ModeMove, CMapView::ModeMove},
-    {CmdId::MapModeZoom, &CMapView::SetModeZoom, CMapView::ModeZoom, CMapView::ModeZoom},
-    {CmdId::MapModeErase, &CMapView::SetModeErase, CMapView::ModeErase, CMapView::ModeErase},
-    {CmdId::MapModeSplit, &CMapView::SetModeSplit, CMapView::ModeSplit, CMapView::ModeSplit},
-    {CmdId::MapModeLink, &CMapView::SetModeLink, CMapView::ModeLink, CMapView::ModeLinkDrag},
-    {CmdId::MapModeInsert, &CMapView::SetModeInsert, CMapView::ModeInsert, CMapView::ModeInsertDrag},
-    {CmdId::MapModeSync, &CMapView::SetModeSync, CMapView::ModeSync, CMapView::ModeSync},
-    {CmdId::MapModeBranch, &CMapView::SetModeBranch, CMapView::ModeBranch, CMapView::ModeBranchDrag},
-    {CmdId::MapModeMapSelect, &CMapView::SetModeMapSelect, CMapView::ModeMapSelect, CMapView::ModeMapSelect},
-};
-
-const ModeCommand* FindModeCommand(unsigned id)
-{
-    const auto found = std::find_if(std::begin(kModeCommands), std::end(kModeCommands),
-                                    [id](const ModeCommand& command) { return command.id == id; });
-    return found == std::end(kModeCommands) ? nullptr : found;
-}
-
-} // namespace
-
-void CRouteMapView::OnMapModeCommand(unsigned id)
-{
-    const ModeCommand* command = FindModeCommand(id);
-    if (command != nullptr && AskFirst())
-        (m_map->*command->enter)();
-}
-
-void CRouteMapView::UpdateMapModeCommand(unsigned id, DocCommandState& state) const
-{
-    const ModeCommand* command = FindModeCommand(id);
-    const int mode = m_map->GetToolMode();
-    state.enabled = true;
-    state.radio = true;
-    state.checked = command != nullptr && (mode == command->mode || mode == command->modeInAction);
-}
-
 void CRouteMapView::ZoomMap(int steps)
 {
     if (m_map->ZoomBySteps(steps, nullptr))
