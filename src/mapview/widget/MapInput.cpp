@@ -73,6 +73,10 @@ bool CMapInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &m_view)
         return false;
+    // A disabled view takes no input: the widget itself drops it then, but a
+    // filter is asked before the widget is.
+    if (!m_view.isEnabled() && event->isInputEvent())
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: MousePress(static_cast<QMouseEvent*>(event)); break;
     case QEvent::MouseMove: MouseMoveEvent(static_cast<QMouseEvent*>(event)); break;

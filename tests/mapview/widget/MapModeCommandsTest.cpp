@@ -194,6 +194,23 @@ TEST_F(AddedMode, ItsCommandEntersItAndTheMouseDrivesItsTool)
     EXPECT_EQ(view.GetToolMode(), CMapView::ModeSelect);
 }
 
+TEST_F(AddedMode, ADisabledViewTakesNoInput)
+{
+    ASSERT_TRUE(view.RunModeCommand(CTraceTool::kCommand));
+    view.setEnabled(false);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.IsActionRunning());
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(view.GetToolMode(), CTraceTool::kMode);
+
+    view.setEnabled(true);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_TRUE(view.IsActionRunning());
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+}
+
 TEST_F(AddedMode, TheRightButtonHeldStillRecallsIt)
 {
     view.RunModeCommand(CTraceTool::kCommand);
