@@ -21,22 +21,6 @@ bool IsRouteOrTrack(MetaItemKind kind)
     return kind == MetaItemKind::Route || kind == MetaItemKind::Track;
 }
 
-// The number of children of a list or a track; 0 for anything else.
-std::size_t ChildCount(const MetaItem& item)
-{
-    if (item.item == nullptr)
-        return 0;
-    switch (item.kind) {
-    case MetaItemKind::WaypointList: return item.GetWaypointList()->size();
-    case MetaItemKind::RouteList: return item.GetRouteList()->size();
-    case MetaItemKind::TrackList: return item.GetTrackList()->size();
-    case MetaItemKind::Track: return item.GetTrack()->size();
-    default: return 0;
-    }
-}
-
-IndexSet AllChildren(const MetaItem& item) { return IndexSet::FromRange(0, ChildCount(item)); }
-
 // Every point of a waypoint list, route or segment, every segment of a track.
 IndexSet EveryChild(const MetaItem& item) { return IndexSet::FromRange(0, item.GetChildCount()); }
 
@@ -223,7 +207,7 @@ bool CProjectView::CanConvertToRoute() const
     switch (selected.kind) {
     case MetaItemKind::WaypointList:
     case MetaItemKind::Track: return true;
-    case MetaItemKind::TrackList: return ChildCount(selected) > 0;
+    case MetaItemKind::TrackList: return selected.GetChildCount() > 0;
     default: return false;
     }
 }
@@ -234,7 +218,7 @@ bool CProjectView::CanConvertToTrack() const
     switch (selected.kind) {
     case MetaItemKind::WaypointList:
     case MetaItemKind::Route: return true;
-    case MetaItemKind::RouteList: return ChildCount(selected) > 0;
+    case MetaItemKind::RouteList: return selected.GetChildCount() > 0;
     default: return false;
     }
 }
@@ -256,14 +240,14 @@ bool CProjectView::CanMergeAll() const
 {
     const MetaItem& selected = GetSelectedMetaItem();
     const MetaItemKind kind = selected.kind;
-    return ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) && ChildCount(selected) > 1) ||
-           (kind == MetaItemKind::Track && ChildCount(selected) > 1 && !m_segmentsHidden);
+    return ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) && selected.GetChildCount() > 1) ||
+           (kind == MetaItemKind::Track && selected.GetChildCount() > 1 && !m_segmentsHidden);
 }
 
 bool CProjectView::CanMergeTrackSegments() const
 {
     const MetaItem& selected = GetSelectedMetaItem();
-    return selected.kind == MetaItemKind::Track && ChildCount(selected) > 1;
+    return selected.kind == MetaItemKind::Track && selected.GetChildCount() > 1;
 }
 
 bool CProjectView::CanRoute() const
@@ -353,7 +337,7 @@ void CProjectView::Convert(bool toRoute, bool remove)
                        (toRoute && s.selected.kind == MetaItemKind::TrackList) ||
                        (!toRoute && s.selected.kind == MetaItemKind::RouteList);
     MetaItem source = s.selected;
-    IndexSet children = AllChildren(s.selected);
+    IndexSet children = EveryChild(s.selected);
     if (!whole) {
         source = s.parent;
         children = IndexSet::FromIndex(static_cast<IndexSet::Index>(s.index));
@@ -385,7 +369,7 @@ void CProjectView::Move(bool up)
 void CProjectView::MergeAll()
 {
     const MetaItem selected = GetSelectedMetaItem();
-    m_document.MergeItems(selected, AllChildren(selected));
+    m_document.MergeItems(selected, EveryChild(selected));
 }
 
 void CProjectView::MergeWithPrevious()
