@@ -25,6 +25,9 @@ void GarminRouter::Clear()
 {
     tiles_.clear();
     cached_ = 0;
+    // The room kept for the next search goes with the maps.
+    spareEntries_ = RouteEntryPool::Spare();
+    std::vector<OpenPair>().swap(spareOpen_);
 }
 
 const NodHeader* GarminRouter::FindTile(const GarminSubImage& tile) const
