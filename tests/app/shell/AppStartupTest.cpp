@@ -35,8 +35,6 @@
 
 namespace {
 
-using profiletest::ScopedEnv;
-using profiletest::TempFolder;
 
 // Answers the first modal dialog that comes up, and records it.
 class ModalDialogAnswer {
@@ -68,9 +66,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.File("profile"));
-        m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
-        m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
         m_boxes.emplace([this](const MessageBoxRequest&) {
             // Whatever raised the box, no splash may cover it.
             splashShownAtBox = splashShownAtBox || AnySplashVisible();
@@ -131,9 +126,7 @@ protected:
     MessageResult answer = MessageResult::Ok;
 
 private:
-    TempFolder m_folder;
-    std::optional<ScopedEnv> m_config;
-    std::optional<ScopedEnv> m_data;
+    profiletest::ProgramHome m_folder;
     std::optional<qttest::MessageBoxCapture> m_boxes;
 };
 

@@ -39,8 +39,6 @@
 
 namespace {
 
-using profiletest::ScopedEnv;
-using profiletest::TempFolder;
 
 constexpr const char* TableFile = "app/shell/data/command_states.txt";
 
@@ -84,9 +82,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.File("profile"));
-        m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
-        m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
         m_boxes.emplace([](const MessageBoxRequest&) { return MessageResult::No; });
         profiletest::WriteBytes(m_folder.File("profile/Korvalinde.ini"), "[Settings]\nEulaConfirmed=1\n");
         profiletest::WriteBytes(m_folder.File("tour.gpx"), Tour);
@@ -173,9 +168,7 @@ protected:
     std::map<unsigned, std::vector<std::string>> m_rows;
 
 private:
-    TempFolder m_folder;
-    std::optional<ScopedEnv> m_config;
-    std::optional<ScopedEnv> m_data;
+    profiletest::ProgramHome m_folder;
     std::optional<qttest::MessageBoxCapture> m_boxes;
 };
 

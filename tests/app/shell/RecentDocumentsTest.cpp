@@ -20,8 +20,6 @@
 
 namespace {
 
-using profiletest::ScopedEnv;
-using profiletest::TempFolder;
 
 const char* const kGpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
@@ -32,9 +30,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
-        std::filesystem::create_directories(m_folder.File("profile"));
-        m_config.emplace("XDG_CONFIG_HOME", m_folder.File("config"));
-        m_data.emplace("XDG_DATA_HOME", m_folder.File("data"));
         profiletest::WriteBytes(m_folder.File("profile/Korvalinde.ini"), "[Settings]\nEulaConfirmed=1\n");
         boxes.emplace(std::vector<MessageResult>{MessageResult::Ok});
     }
@@ -112,9 +107,7 @@ protected:
     std::optional<qttest::MessageBoxCapture> boxes;
 
 private:
-    TempFolder m_folder;
-    std::optional<ScopedEnv> m_config;
-    std::optional<ScopedEnv> m_data;
+    profiletest::ProgramHome m_folder;
 };
 
 TEST_F(RecentDocumentsTest, OpenedAndSavedFilesFillTheListNewestFirstAcrossARestart)

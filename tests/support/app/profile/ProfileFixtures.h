@@ -108,4 +108,25 @@ private:
     std::string m_oldValue;
 };
 
+// A program run's own home: a fresh folder with a profile/ folder for the
+// INI file, and the XDG config and data folders inside it while it lives.
+class ProgramHome {
+public:
+    ProgramHome()
+        : m_config("XDG_CONFIG_HOME", m_folder.File("config")), m_data("XDG_DATA_HOME", m_folder.File("data"))
+    {
+        std::error_code error;
+        if (!m_folder.Path().empty())
+            std::filesystem::create_directories(m_folder.File("profile"), error);
+    }
+
+    const std::string& Path() const { return m_folder.Path(); }
+    std::string File(std::string_view name) const { return m_folder.File(name); }
+
+private:
+    TempFolder m_folder;
+    ScopedEnv m_config;
+    ScopedEnv m_data;
+};
+
 } // namespace profiletest
