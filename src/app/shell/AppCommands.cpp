@@ -8,9 +8,12 @@
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "controls/core/HelpRequest.h"
+#include "help/qt/ContextHelp.h"
 #include "help/qt/HelpSystem.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
+
+#include <QApplication>
 
 const CommandHandlers<CApp>& CApp::Commands()
 {
@@ -40,7 +43,15 @@ const CommandHandlers<CApp>& CApp::Commands()
         {.first = CmdId::Help,
          .last = CmdId::Help,
          .update = needsHelp,
-         .answer = [](CApp& a, unsigned) { return a.WinHelp(kHelpContextBase + kMainMenuResource, HELP_CONTEXT); }},
+         .answer =
+             [](CApp& a, unsigned) {
+                 // The help of the pane that has the focus (the Elevation pane has
+                 // its own topic), else that of the main window.
+                 std::uint32_t id = CContextHelp::FindContextId(QApplication::focusWidget());
+                 if (id == 0)
+                     id = kHelpContextBase + kMainMenuResource;
+                 return a.WinHelp(id, HELP_CONTEXT);
+             }},
         // Only a map with a key (the Garmin map) on view has one to show.
         {.first = CmdId::MapKey,
          .last = CmdId::MapKey,

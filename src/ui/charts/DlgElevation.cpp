@@ -1,6 +1,7 @@
 #include "ui/charts/DlgElevation.h"
 
 #include "app/doc/AppDoc.h"
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/ButtonST.h"
 #include "controls/qt/RangeSlider.h"
 #include "geo/base/Geodesy.h"
@@ -191,6 +192,7 @@ bool CDlgElevation::NearWaypoints::Find(const std::vector<double>& lonLat, const
 CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
     setObjectName(QStringLiteral("DlgElevation"));
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
     m_chart = new CElevationCtrl(this);
     m_chart->setObjectName(QStringLiteral("ElevationChart"));
     m_distanceSlider = new CRangeSlider(this);

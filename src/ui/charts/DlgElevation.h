@@ -43,6 +43,8 @@ class CDlgElevation : public QWidget, public CExView {
     Q_OBJECT
 
 public:
+    // Its help context id (F1 with the focus in the pane) is kHelpContextBase plus this.
+    static constexpr unsigned DialogId = 145;
     // Colours of the curves (0x00BBGGRR).
     static constexpr COLORREF ElevationColour = 0x0000FF;
     static constexpr COLORREF GradientColour = 0x008000;

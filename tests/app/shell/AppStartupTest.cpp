@@ -11,7 +11,10 @@
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 #include "support/platform/WithoutPermissionOverride.h"
+#include "controls/qt/SizingControlBar.h"
+#include "ui/charts/DlgElevation.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/RouteMapView.h"
 #include "app/commands/CommandIds.h"
 #include "controls/core/HelpRequest.h"
 #include "help/qt/BrowserCtrl.h"
@@ -22,6 +25,7 @@
 #include <QDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -406,6 +410,55 @@ TEST_F(AppStartupTest, ClearRecentDocumentsEmptiesTheListAndDisablesItself)
     app.ExitInstance(0);
     EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File1"), L"");
     EXPECT_EQ(ReadProfileValue(L"Recent File List", L"File2"), L"");
+}
+
+// F1 in the main window opens the topic of the pane that has the focus:
+// the Elevation pane has one of its own, the rest of the window the home topic.
+TEST_F(AppStartupTest, F1InTheMainWindowOpensTheTopicOfThePaneInFocus)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->show();
+    frame->GetElevationBar()->show();
+    CHelpSystem* help = app.GetHelpSystem();
+    ASSERT_NE(help, nullptr);
+
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        std::wstring page;
+    };
+    const Case cases[] = {
+        {"Elevation pane", frame->GetElevationPane(), L"about:HELP_ELEVATION_TUTORIAL"},
+        {"map view", frame->GetMapView(), L"about:HELP__CONTENTS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.focus, nullptr);
+        // The help window of the case before may have taken the activation.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QWidget* field = c.focus;
+        if (field->focusPolicy() == Qt::NoFocus) {
+            for (QWidget* child : c.focus->findChildren<QWidget*>()) {
+                if (child->isVisible() && child->focusPolicy() != Qt::NoFocus) {
+                    field = child;
+                    break;
+                }
+            }
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        field = QApplication::focusWidget();
+        ASSERT_TRUE(field == c.focus || c.focus->isAncestorOf(field));
+        QTest::keyClick(field, Qt::Key_F1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(help->GetWindow(), nullptr);
+        EXPECT_EQ(help->GetWindow()->GetHistory().Current(), c.page);
+    }
+    app.ExitInstance(0);
 }
 
 TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)

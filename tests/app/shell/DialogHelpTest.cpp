@@ -10,6 +10,7 @@
 #include "dialogs/items/DlgRouteEdit.h"
 #include "dialogs/items/DlgTrackEdit.h"
 #include "dialogs/items/DlgWptEdit.h"
+#include "dialogs/main/AboutDlg.h"
 #include "dialogs/osm/DlgOsmXmlWizard.h"
 #include "dialogs/raster/DlgMapExplorer.h"
 #include "geo/model/MetaItem.h"
@@ -144,6 +145,7 @@ TEST_F(DialogHelpTest, F1InEachDialogOpensTheTopicItsHelpButtonOpens)
         {"Edit Project",
          [&] { return std::make_unique<CDlgProjectEdit>(&owner, L"Edit Project", project, &profile); }, L"(home)",
          0x20000 + 195},
+        {"About", [&] { return std::make_unique<CAboutDlg>(&owner, &profile, nullptr); }, L"(home)", 0x20000 + 100},
         {"Raster Map Explorer", [&] { return std::make_unique<CDlgMapExplorer>(&owner, settings, profile); },
          L"HELP_RASTER_MAP", 0x20000 + 190},
     };
