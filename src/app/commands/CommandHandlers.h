@@ -61,12 +61,12 @@ struct CommandRow {
 
     constexpr bool Answers(unsigned id) const { return id >= first && id <= last; }
 
-    // Rules and handlers made of the receiver's member functions, so that a
-    // row names what it tests and what it calls:
+    // Rules made of the receiver's member functions (handlers: RunMember
+    // below), so that a row names what it tests and what it calls:
     //
     //     using Row = CommandRow<CPtsView>;
     //     {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&CPtsView::HasSelectedRows>,
-    //      Row::Calls<&CPtsView::CopySelection>},
+    //      RunMember<&CPtsView::CopySelection>},
     //
     // (written inside a member function of the receiver, the row may name
     // its private members).
@@ -74,11 +74,6 @@ struct CommandRow {
     static void EnabledWhen(const Owner& owner, unsigned, DocCommandState& state)
     {
         state.enabled = (owner.*Rule)();
-    }
-    template <void (Owner::*Handler)()>
-    static void Calls(Owner& owner, unsigned)
-    {
-        (owner.*Handler)();
     }
     // A command the receiver answers in every state, and one it answers but
     // keeps disabled (its handler is still to come).

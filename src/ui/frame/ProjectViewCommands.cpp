@@ -65,75 +65,75 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
     // clang-format off
     static constexpr Row rows[] = {
         // Edit/Insert: the waypoint list, a list or a way.
-        {CmdId::EditInsert, CmdId::EditInsert, Row::EnabledWhen<&V::CanInsert>, Row::Calls<&V::InsertItem>},
+        {CmdId::EditInsert, CmdId::EditInsert, Row::EnabledWhen<&V::CanInsert>, RunMember<&V::InsertItem>},
         // Edit/Delete, Cut and Copy: a route, track or track segment.
-        {CmdId::EditDelete, CmdId::EditDelete, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::DeleteItem>},
-        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::CutItem>},
-        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::CopyItem>},
+        {CmdId::EditDelete, CmdId::EditDelete, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::DeleteItem>},
+        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::CutItem>},
+        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::CopyItem>},
         // Edit/Paste: the clipboard offers what goes into or beside the row.
-        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, Row::Calls<&V::Paste>},
+        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, RunMember<&V::Paste>},
         // Edit/Properties: the project, a route or a track.
         {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::CanEditProperties>,
-         Row::Calls<&V::EditProperties>},
+         RunMember<&V::EditProperties>},
         // Edit/Copy Special/Copy CSV: always.
-        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, Row::Calls<&V::CopyCsv>},
+        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, RunMember<&V::CopyCsv>},
         // Project/Convert: the waypoint list, a track or the track list with
         // tracks to a route; the waypoint list, a route or the route list
         // with routes to a track. Convert removes the source, Copy keeps it.
         {CmdId::ProjectConvertToRoute, CmdId::ProjectConvertToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         Row::Calls<&V::ConvertToRoute>},
+         RunMember<&V::ConvertToRoute>},
         {CmdId::ProjectConvertToTrack, CmdId::ProjectConvertToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         Row::Calls<&V::ConvertToTrack>},
+         RunMember<&V::ConvertToTrack>},
         {CmdId::ProjectCopyToRoute, CmdId::ProjectCopyToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         Row::Calls<&V::CopyToRoute>},
+         RunMember<&V::CopyToRoute>},
         {CmdId::ProjectCopyToTrack, CmdId::ProjectCopyToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         Row::Calls<&V::CopyToTrack>},
+         RunMember<&V::CopyToTrack>},
         // Project/Move Up and Move Down: a route or track with a sibling there.
         {CmdId::ProjectMoveUp, CmdId::ProjectMoveUp, Row::EnabledWhen<&V::HasPreviousSibling>,
-         Row::Calls<&V::MoveUp>},
+         RunMember<&V::MoveUp>},
         {CmdId::ProjectMoveDown, CmdId::ProjectMoveDown, Row::EnabledWhen<&V::HasNextSibling>,
-         Row::Calls<&V::MoveDown>},
+         RunMember<&V::MoveDown>},
         // Project/Merge all Subitems: a list with more than one element, or a
         // track with more than one segment while the segments are shown.
         {CmdId::ProjectMergeAll, CmdId::ProjectMergeAll, Row::EnabledWhen<&V::CanMergeAll>,
-         Row::Calls<&V::MergeAll>},
+         RunMember<&V::MergeAll>},
         // Project/Merge Track Segments: a track with more than one segment.
         {CmdId::ProjectMergeTrackSegments, CmdId::ProjectMergeTrackSegments,
-         Row::EnabledWhen<&V::CanMergeTrackSegments>, Row::Calls<&V::MergeAll>},
+         Row::EnabledWhen<&V::CanMergeTrackSegments>, RunMember<&V::MergeAll>},
         // Project/Merge with Previous: a route or track with a previous sibling.
         {CmdId::ProjectMergeWithPrevious, CmdId::ProjectMergeWithPrevious, Row::EnabledWhen<&V::HasPreviousSibling>,
-         Row::Calls<&V::MergeWithPrevious>},
+         RunMember<&V::MergeWithPrevious>},
         // Project/Routing: the waypoint list, a route or a track with more than one point.
         {CmdId::ProjectRouting, CmdId::ProjectRouting, Row::EnabledWhen<&V::CanRoute>,
-         Row::Calls<&V::RouteSegments>},
+         RunMember<&V::RouteSegments>},
         // Project/Invert: a route, track or track segment.
-        {CmdId::ProjectInvert, CmdId::ProjectInvert, Row::EnabledWhen<&V::IsWaySelected>, Row::Calls<&V::Invert>},
+        {CmdId::ProjectInvert, CmdId::ProjectInvert, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::Invert>},
         // Project/Straighten: a route or track.
         {CmdId::ProjectStraighten, CmdId::ProjectStraighten, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         Row::Calls<&V::Straighten>},
+         RunMember<&V::Straighten>},
         // Project/Show Exclusively: any row.
         {CmdId::ProjectShowExclusively, CmdId::ProjectShowExclusively, Row::EnabledWhen<&V::IsRowSelected>,
-         Row::Calls<&V::ShowExclusively>},
+         RunMember<&V::ShowExclusively>},
         // Project/Clear Elevation Data: the waypoint list with waypoints, or a way.
         {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::CanClearElevation>,
-         Row::Calls<&V::ClearElevation>},
+         RunMember<&V::ClearElevation>},
         // Project/Obtain Elevation Data: as Clear, with an elevation source.
         {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
-         Row::Calls<&V::ObtainElevation>},
+         RunMember<&V::ObtainElevation>},
         // Project/Smooth Elevation Data: a route, track or track segment.
         {CmdId::ProjectSmoothElevation, CmdId::ProjectSmoothElevation, Row::EnabledWhen<&V::IsWaySelected>,
-         Row::Calls<&V::SmoothElevation>},
+         RunMember<&V::SmoothElevation>},
         // Project/Time Stamp Correction: the waypoint list or a way, with points.
         {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection,
-         Row::EnabledWhen<&V::CanCorrectTimestamps>, Row::Calls<&V::CorrectTimestamps>},
+         Row::EnabledWhen<&V::CanCorrectTimestamps>, RunMember<&V::CorrectTimestamps>},
         // Project/Point Renaming and Create Milestones: their dialogs are still to come.
         {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::Disabled, nullptr},
         {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::Disabled, nullptr},
         // Project/Simplify and Split: a route or track.
         {CmdId::ProjectSimplify, CmdId::ProjectSimplify, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         Row::Calls<&V::Simplify>},
+         RunMember<&V::Simplify>},
         {CmdId::ProjectSplit, CmdId::ProjectSplit, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         Row::Calls<&V::Split>},
+         RunMember<&V::Split>},
         // Project/Course Wizard and Time Planner: their dialogs are still to come.
         {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::Disabled, nullptr},
         {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::Disabled, nullptr},
@@ -142,7 +142,7 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
         {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::Disabled, nullptr},
         // View/Arrange Fields: always.
-        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, Row::Calls<&V::ArrangeFields>},
+        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
     // clang-format on
     static constexpr CommandHandlers<CProjectView> table(rows);

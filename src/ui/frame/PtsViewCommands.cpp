@@ -26,36 +26,36 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
     // clang-format off
     static constexpr Row rows[] = {
         // Edit/Cut and Copy: a row is selected.
-        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::HasSelectedRows>, Row::Calls<&V::CutSelection>},
-        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::HasSelectedRows>, Row::Calls<&V::CopySelection>},
+        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::HasSelectedRows>, RunMember<&V::CutSelection>},
+        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::HasSelectedRows>, RunMember<&V::CopySelection>},
         // Edit/Paste: waypoints on the clipboard and an item listed.
-        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, Row::Calls<&V::PasteAtCurrentRow>},
+        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, RunMember<&V::PasteAtCurrentRow>},
         // Edit/Delete: a row is selected.
         {CmdId::EditDelete, CmdId::EditDelete, Row::EnabledWhen<&V::HasSelectedRows>,
-         Row::Calls<&V::DeleteSelection>},
+         RunMember<&V::DeleteSelection>},
         // Edit/Insert: an item is listed.
         {CmdId::EditInsert, CmdId::EditInsert, Row::EnabledWhen<&V::IsItemListed>,
-         Row::Calls<&V::InsertAtCurrentRow>},
+         RunMember<&V::InsertAtCurrentRow>},
         // Edit/Copy Special/Copy CSV: a row is selected.
-        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::EnabledWhen<&V::HasSelectedRows>, Row::Calls<&V::CopyCsv>},
+        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::EnabledWhen<&V::HasSelectedRows>, RunMember<&V::CopyCsv>},
         // Edit/Select All and Toggle Selection: the list has rows.
-        {CmdId::EditSelectAll, CmdId::EditSelectAll, Row::EnabledWhen<&V::HasRows>, Row::Calls<&V::SelectAllRows>},
+        {CmdId::EditSelectAll, CmdId::EditSelectAll, Row::EnabledWhen<&V::HasRows>, RunMember<&V::SelectAllRows>},
         {CmdId::EditToggleSelection, CmdId::EditToggleSelection, Row::EnabledWhen<&V::HasRows>,
-         Row::Calls<&V::ToggleSelection>},
+         RunMember<&V::ToggleSelection>},
         // Edit/Open Link: still to come.
         {CmdId::EditOpenLink, CmdId::EditOpenLink, Row::Disabled, nullptr},
         // Edit/Properties: a row is selected.
         {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::HasSelectedRows>,
-         Row::Calls<&V::EditPoints>},
+         RunMember<&V::EditPoints>},
         // Project/Clear Elevation Data: a row is selected.
         {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::HasSelectedRows>,
-         Row::Calls<&V::ClearElevation>},
+         RunMember<&V::ClearElevation>},
         // Project/Obtain Elevation Data: a row is selected and an elevation source set up.
         {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
-         Row::Calls<&V::ObtainElevation>},
+         RunMember<&V::ObtainElevation>},
         // Project/Time Stamp Correction: a row is selected.
         {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection, Row::EnabledWhen<&V::HasSelectedRows>,
-         Row::Calls<&V::CorrectTimestamps>},
+         RunMember<&V::CorrectTimestamps>},
         // Project/Point Renaming: its dialog is still to come.
         {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::Disabled, nullptr},
         // Device/Send Waypoint, Send Route and Send Track: the device's operations are still to come.
@@ -63,7 +63,7 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
         {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::Disabled, nullptr},
         // Arrange Fields (the context menu): always.
-        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, Row::Calls<&V::ArrangeFields>},
+        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
     // clang-format on
     static constexpr CommandHandlers<CPtsView> table(rows);
