@@ -18,16 +18,66 @@ bool GarminRouter::AddTile(const GarminSubImage& tile)
     if (!tile.GetNod() || tiles_.count(&tile))
         return false;
     tiles_[&tile].Init(&tile);
+    kindsState_ = KindsState::Unknown;
     return true;
 }
 
 void GarminRouter::Clear()
 {
     tiles_.clear();
+    roadKinds_.clear();
+    kindsState_ = KindsState::Unknown;
     cached_ = 0;
     // The room kept for the next search goes with the maps.
     spareEntries_ = RouteEntryPool::Spare();
     std::vector<OpenPair>().swap(spareOpen_);
+}
+
+double GarminRouter::GetLeastCostPerUnit(const IPathProfile& profile)
+{
+    if (kindsState_ == KindsState::Unknown) {
+        kindsState_ = KindsState::Complete;
+        roadKinds_.clear();
+        std::vector<std::uint16_t> kinds;
+        for (const auto& [tile, view] : tiles_) {
+            if (!view.ListRoadKinds(kinds))
+                kindsState_ = KindsState::Incomplete;
+            roadKinds_.insert(roadKinds_.end(), kinds.begin(), kinds.end());
+        }
+        // The stubs that join a route's ends to the graph may have the
+        // neutral class and access.
+        roadKinds_.push_back(0);
+        std::sort(roadKinds_.begin(), roadKinds_.end());
+        roadKinds_.erase(std::unique(roadKinds_.begin(), roadKinds_.end()), roadKinds_.end());
+    }
+    if (kindsState_ != KindsState::Complete)
+        return 1.0;
+    // Every kind with every combination of the arc flags a profile may
+    // look at; a long arc, so that a cost rounded down says little less.
+    constexpr std::uint16_t Length = 4096;
+    constexpr std::uint8_t FlagBits[] = {NodArc::Group1, NodArc::Group2, NodArc::Group3, NodArc::Forward,
+        NodArc::Curve};
+    double least = 0.0;
+    bool any = false;
+    for (const std::uint16_t kind : roadKinds_) {
+        for (unsigned combination = 0; combination < 32; ++combination) {
+            NodArc arc;
+            arc.classByte = static_cast<std::uint8_t>(kind >> 8);
+            arc.access = static_cast<std::uint8_t>(kind & 0xFF);
+            arc.length = Length;
+            for (unsigned bit = 0; bit < 5; ++bit)
+                if (combination & (1u << bit))
+                    arc.flags |= FlagBits[bit];
+            const std::int64_t cost = profile.GetCost(arc);
+            if (cost < 0)
+                continue;
+            const double perUnit = static_cast<double>(cost) / Length;
+            if (!any || perUnit < least)
+                least = perUnit;
+            any = true;
+        }
+    }
+    return any ? std::max(1.0, least) : 1.0;
 }
 
 const NodHeader* GarminRouter::FindTile(const GarminSubImage& tile) const

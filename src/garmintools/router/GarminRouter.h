@@ -91,6 +91,7 @@ public:
         std::uint64_t peakEntries = 0; // the most entries alive at once
         std::uint64_t entryLimit = 0;
         std::uint64_t cost = 0;        // of the route found by the search
+        double costPerUnit = 1.0;      // what the estimate paid for a unit of distance
     };
     SearchStats GetLastStats() const { return stats_; }
     // The requests waiting for the running one, for diagnosis and tests.
@@ -171,9 +172,15 @@ private:
     struct OpenKeyGreater {
         bool operator()(const OpenPair& a, const OpenPair& b) const { return a.first > b.first; }
     };
-    // The remaining cost from the node's position to the destination, in
-    // 4.8 m units; the largest value for a node no tile holds.
+    // The remaining cost from the node's position to the destination: the
+    // straight distance in 4.8 m units times the least cost a unit of road
+    // has under the request's profile; the largest value for a node no tile
+    // holds.
     std::uint64_t EstimateRest(NodNode node);
+    // The least cost per 4.8 m unit the profile pays on any arc the search
+    // can meet (the road kinds of the registered tiles, and the stubs), at
+    // least 1; 1 when a tile's road kinds cannot all be read.
+    double GetLeastCostPerUnit(const IPathProfile& profile);
     RouteSearchEntry* Search(RouteSearchEntry& target);
     RouteSearchEntry* SearchFrame(RouteSearchFrame& frame, RouteSearchEntry& target);
     int BuildPath(RouteSearchEntry& target, std::vector<GarminPosition>& result);
@@ -195,6 +202,11 @@ private:
         std::vector<GarminPosition>& result, const std::atomic<bool>* cancel);
 
     std::map<const GarminSubImage*, NodHeader> tiles_;
+    // The road kinds of all registered tiles (NodHeader::ListRoadKinds),
+    // gathered at the first request after a tile was added.
+    enum class KindsState { Unknown, Complete, Incomplete };
+    std::vector<std::uint16_t> roadKinds_;
+    KindsState kindsState_ = KindsState::Unknown;
     static constexpr std::size_t CacheSize = 5;
     std::array<const NodHeader*, CacheSize> cache_{};
     std::size_t cached_ = 0;

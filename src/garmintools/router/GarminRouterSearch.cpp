@@ -118,6 +118,8 @@ struct GarminRouter::Request {
     RouteEndpoint destination;
     // Distances to the snapped destination, once it is known.
     GreatCircleTarget rest{0.0, 0.0};
+    // What the estimate pays for a 4.8 m unit of the straight distance.
+    double costPerUnit = 1.0;
     const IPathProfile* profile = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     std::wstring dumpBase;
@@ -169,12 +171,12 @@ std::uint64_t GarminRouter::EstimateRest(NodNode node)
     const GreatCircleTarget& rest = request_->rest;
     if (node == SourceNode) {
         const GarminPosition& s = request_->source.snapped;
-        return static_cast<std::uint64_t>(rest.DistanceFrom(s.lon, s.lat) / 4.8 + 0.5);
+        return static_cast<std::uint64_t>(rest.DistanceFrom(s.lon, s.lat) / 4.8 * request_->costPerUnit + 0.5);
     }
     double lat, lon;
     if (!GetNodePosition(node, lat, lon))
         return RouteSearchEntry::Infinite;
-    return static_cast<std::uint64_t>(rest.DistanceFrom(lon, lat) / 4.8 + 0.5);
+    return static_cast<std::uint64_t>(rest.DistanceFrom(lon, lat) / 4.8 * request_->costPerUnit + 0.5);
 }
 
 int GarminRouter::FindRoute(const IPathProfile& profile, const GarminPosition& source,
@@ -269,6 +271,7 @@ int GarminRouter::RunRequest(const IPathProfile& profile, const GarminPosition& 
         return failed();
     BuildStubArcs(r.source, r.destination);
     r.rest = GreatCircleTarget(r.destination.snapped.lon, r.destination.snapped.lat);
+    r.costPerUnit = stats_.costPerUnit = GetLeastCostPerUnit(profile);
     result.clear();
     if (FindDirectRoute(r.source, r.destination, result))
         return Found;

@@ -525,6 +525,25 @@ NodNode NodHeader::GetRoadFirstNode(std::uint32_t roadRecord) const
     return offset < nodeSize_ ? GetNode(offset) : NodNode{SourceNode};
 }
 
+bool NodHeader::ListRoadKinds(std::vector<std::uint16_t>& kinds) const
+{
+    kinds.clear();
+    NodWalk walk;
+    // One node of each group leads to the group's table; the walk then
+    // goes on past that table to the next group.
+    while (NextNode(walk) != SourceNode) {
+        const NodTableInfo table = ReadTableAt(nodes_ + walk.table);
+        if (!table.IsValid())
+            return false;
+        for (unsigned i = 0; i < table.roadCount; ++i)
+            kinds.push_back(static_cast<std::uint16_t>((table.GetClass(i) << 8) | table.GetAccess(i)));
+        walk.offset = walk.table;
+    }
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    return walk.offset >= nodeSize_;
+}
+
 NodNode NodHeader::NextNode(NodWalk& walk) const
 {
     while (nodes_ && walk.offset < nodeSize_) {

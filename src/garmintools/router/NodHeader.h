@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class GarminSubImage;
 
@@ -100,6 +101,12 @@ public:
     // Where the node's record ends, as an offset from the section's start;
     // false when the record is damaged. Restriction references included.
     bool GetNodeRecordEnd(NodNode node, std::size_t& end) const;
+
+    // The class and access bytes of the road tables of every block group,
+    // each as (class << 8) | access, sorted and without repeats. False when
+    // a group cannot be read before the section ends: the list may then
+    // miss some of the tile's roads.
+    bool ListRoadKinds(std::vector<std::uint16_t>& kinds) const;
 
     // The next node record of the section in file order, 0 at the end or
     // at the first record that cannot be read.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -48,6 +49,16 @@ TEST(BadNodTest, TheIntactSubfileHasNoFault)
     const NodProbeCounts c = Probe(nod);
     EXPECT_EQ(c.faults, 0u);
     EXPECT_EQ(c.walked, 29u);
+    // The road kinds of the town's block groups: its one-way row, its toll
+    // road and the columns closed to bicycles and to pedestrians are there.
+    EXPECT_TRUE(c.kindsComplete);
+    auto has = [&](auto test) { return std::any_of(c.kinds.begin(), c.kinds.end(), test); };
+    EXPECT_TRUE(has([](std::uint16_t k) { return (k >> 8) & NodArc::OneWay; }));
+    EXPECT_TRUE(has([](std::uint16_t k) { return (k >> 8) & NodArc::Toll; }));
+    EXPECT_TRUE(has([](std::uint16_t k) { return k & NodArc::NoBicycles; }));
+    EXPECT_TRUE(has([](std::uint16_t k) { return k & NodArc::NoPedestrians; }));
+    EXPECT_TRUE(std::is_sorted(c.kinds.begin(), c.kinds.end()));
+    EXPECT_EQ(std::adjacent_find(c.kinds.begin(), c.kinds.end()), c.kinds.end());
 }
 
 TEST(BadNodTest, CutSubfilesStayInsideWhatIsLeft)

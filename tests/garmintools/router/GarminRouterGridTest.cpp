@@ -116,8 +116,11 @@ std::string Text(const std::vector<long>& ids)
 
 // Routes every pair of the grid on the map; answers the lengths. With
 // costIsLength (a pedestrian's), the cost is the length in 4.8 m units too.
-std::vector<double> RouteGrid(
-    const char* file, const Grid& grid, std::size_t tiles, const IPathProfile& profile, bool costIsLength)
+// The search's estimate pays costPerUnit for a unit of the straight
+// distance: the least any road of the grid costs, so that the comparison
+// with the shortest routes shows that estimate never overshoots.
+std::vector<double> RouteGrid(const char* file, const Grid& grid, std::size_t tiles, const IPathProfile& profile,
+    bool costIsLength, double costPerUnit)
 {
     GarminRouter router;
     GarminRouterListener listener(router);
@@ -133,6 +136,7 @@ std::vector<double> RouteGrid(
         const GarminPosition& d = grid.At(expected.to);
         EXPECT_EQ(router.FindRoute(profile, s, d, route), GarminRouter::Found);
         lengths.push_back(Length(route));
+        EXPECT_EQ(router.GetLastStats().costPerUnit, costPerUnit);
         if (route.empty())
             continue;
         EXPECT_EQ(Text(Junctions(grid, route)), Text(expected.junctions));
@@ -150,8 +154,8 @@ TEST(GarminRouterGridTest, PedestrianRoutesPassTheJunctionsOfTheShortestRoutes)
     ASSERT_EQ(grid.junctions.size(), 1600u);
     ASSERT_EQ(grid.routes.size(), 50u);
     const PathProfileFoot foot(false, false, false);
-    const std::vector<double> one = RouteGrid("routing_grid.img", grid, 1, foot, true);
-    const std::vector<double> three = RouteGrid("routing_grid_tiles.img", grid, 3, foot, true);
+    const std::vector<double> one = RouteGrid("routing_grid.img", grid, 1, foot, true, 1.0);
+    const std::vector<double> three = RouteGrid("routing_grid_tiles.img", grid, 3, foot, true, 1.0);
     ASSERT_EQ(one.size(), three.size());
     for (std::size_t i = 0; i < one.size(); ++i)
         EXPECT_NEAR(three[i], one[i], one[i] * 0.01) << i;
@@ -160,14 +164,15 @@ TEST(GarminRouterGridTest, PedestrianRoutesPassTheJunctionsOfTheShortestRoutes)
 // Each pair starts and ends near a junction, so that one way out of the
 // start is much shorter than the other, and the shortest route that ignored
 // the restrictions would make a forbidden left turn: the car takes the
-// shortest legal way, whichever way it leaves.
+// shortest legal way, whichever way it leaves. Every road costs a car 15
+// times its length, and the estimate pays as much.
 TEST(GarminRouterGridTest, CarRoutesRoundTurnRestrictionsTakeTheShortestLegalWay)
 {
     const Grid grid = ReadGrid("routing_restricted.txt");
     ASSERT_EQ(grid.junctions.size(), 64u);
     ASSERT_EQ(grid.routes.size(), 80u);
     const PathProfileCar car(false, false, false);
-    RouteGrid("routing_restricted.img", grid, 1, car, false);
+    RouteGrid("routing_restricted.img", grid, 1, car, false, 15.0);
 }
 
 bool GoOn(void*, std::size_t, void* user)

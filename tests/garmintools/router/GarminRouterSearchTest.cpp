@@ -176,6 +176,10 @@ void ExpectDijkstraCosts(GarminRouter& router, const std::vector<std::pair<Garmi
             // two per arc; the search may then settle for a route that much
             // dearer, never for a cheaper one.
             const std::uint64_t cost = router.GetLastStats().cost;
+            // The estimate pays the least a unit of the town's roads costs:
+            // for a car its primary road (twice the length, the residential
+            // streets 15 times), for a pedestrian the length.
+            EXPECT_EQ(router.GetLastStats().costPerUnit, profile == &car ? 2.0 : 1.0);
             EXPECT_GE(cost, expected);
             EXPECT_LE(cost, expected + expected / 100 + 4);
             ASSERT_GE(route.size(), 2u);

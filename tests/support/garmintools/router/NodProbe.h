@@ -18,6 +18,8 @@ struct NodProbeCounts {
     std::size_t arcs = 0;
     std::size_t walked = 0;  // nodes the walk visited
     std::size_t faults = 0;  // arcs or restrictions naming a node outside
+    std::vector<std::uint16_t> kinds;  // NodHeader::ListRoadKinds
+    bool kindsComplete = false;
 };
 
 inline NodProbeCounts ProbeNod(const NodHeader& nod)
@@ -55,6 +57,7 @@ inline NodProbeCounts ProbeNod(const NodHeader& nod)
             counts.faults += twin != 0 && !nod.HoldsNode(twin);
         }
     }
+    counts.kindsComplete = nod.ListRoadKinds(counts.kinds);
     NodWalk walk;
     for (NodNode node = nod.NextNode(walk); node; node = nod.NextNode(walk)) {
         counts.faults += !nod.HoldsNode(node);
