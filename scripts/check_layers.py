@@ -212,6 +212,10 @@ EDGE_TABLE = [
      "only through that base.", [
         ("prefs/pages", "prefs/sheet"),
     ]),
+    ("The tour tools' symbol lists show the same symbol pictures as the waypoint dialog, made once from "
+     "its strip.", [
+        ("dialogs/tools", "dialogs/items"),
+    ]),
     ("The raster map explorer's overview shows the sheet outlines on the world-map control of the map "
      "widgets.", [
         ("dialogs/raster", "mapview/widget"),
