@@ -273,7 +273,8 @@ bool CAppDoc::OpenPointLink(const MetaItem& item)
 
 bool CAppDoc::RunCourseWizard(const MetaItem& item)
 {
-    if (!IsWay(item) || !item.IsInProject(m_project))
+    // A track segment makes a course of its own.
+    if ((!IsWay(item) && item.kind != MetaItemKind::TrackSegment) || !item.IsInProject(m_project))
         return false;
     return m_dialogs.Get<IToolDialogs>().RunCourseWizard(item);
 }

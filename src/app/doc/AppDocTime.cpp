@@ -73,7 +73,9 @@ bool CAppDoc::CorrectTimestamps(const ItemPointSelections& selection)
 
 bool CAppDoc::RunTimePlanner(const MetaItem& target)
 {
-    if ((target.kind != MetaItemKind::Route && target.kind != MetaItemKind::Track) || !target.IsInProject(m_project))
+    if ((target.kind != MetaItemKind::Route && target.kind != MetaItemKind::Track &&
+         target.kind != MetaItemKind::TrackSegment) ||
+        !target.IsInProject(m_project))
         return false;
     TimePlannerAnswer answer;
     if (!m_dialogs.Get<IToolDialogs>().PromptTimePlanner(target, answer))

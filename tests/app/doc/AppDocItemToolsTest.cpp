@@ -158,6 +158,10 @@ TEST_F(ItemToolsTest, WizardsAnswerWhetherTheyEndedWithOk)
     EXPECT_FALSE(doc->RunCourseWizard(MetaItem::WaypointList(&Project().waypoints)));
     EXPECT_TRUE(doc->RunOsmXmlWizard(MetaItem::Project(&Project())));
     EXPECT_EQ(ui.dialogLog, (std::vector<std::string>{"course", "course", "osm"}));
+    // A track segment makes a course of its own.
+    Track* track = AddTrack(Project(), L"T", {{L"x", L"y"}});
+    ui.dialogOk = {true};
+    EXPECT_TRUE(doc->RunCourseWizard(MetaItem::TrackSegment((*track)[0], track)));
     EXPECT_EQ(UndoCount(), 0u);
 }
 

@@ -199,6 +199,21 @@ TEST_F(PlannerDocTest, PlanIsOneStepAndTheCourseWizardFollowsOnRequest)
     EXPECT_EQ(ui.dialogLog.size(), 3u);
 }
 
+TEST_F(PlannerDocTest, ATrackSegmentIsPlannedOnItsOwn)
+{
+    Track* track = AddTrack(Project(), L"T", {{L"x"}, {L"y", L"z"}});
+    for (TrkSeg* segment : *track)
+        for (std::size_t i = 0; i < segment->size(); ++i)
+            (*segment)[i]->lat = static_cast<double>(i + 1);
+    ui.plannerAnswer = Answer(false, false);
+    ui.dialogOk = {true};
+    ASSERT_TRUE(doc->RunTimePlanner(MetaItem::TrackSegment((*track)[1], track)));
+    EXPECT_EQ((*(*track)[1])[0]->time, T);
+    EXPECT_GT((*(*track)[1])[1]->time, T);
+    EXPECT_EQ((*(*track)[0])[0]->time, 0);
+    EXPECT_EQ(UndoCount(), 1u);
+}
+
 TEST_F(PlannerDocTest, ObtainedElevationsAndThePlanUndoTogether)
 {
     Route* route = MakeRoute();
