@@ -150,6 +150,8 @@ private:
     bool CanInsert() const;
     bool IsWaySelected() const;
     bool IsRouteOrTrackSelected() const;
+    bool HasPointsSelected() const;
+    bool IsWayWithPointsSelected() const;
     bool IsRowSelected() const;
     bool CanPaste() const;
     bool CanEditProperties() const;
@@ -190,6 +192,10 @@ private:
     void SmoothElevation();
     void CorrectTimestamps();
     void Simplify();
+    void RenamePoints();
+    void CreateMilestones();
+    void RunCourseWizard();
+    void RunTimePlanner();
     void Split();
     // The selected element with all its points (a track: all its segments).
     ItemPointSelections WholeSelectedElement() const;

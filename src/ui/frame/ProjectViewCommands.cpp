@@ -126,17 +126,21 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         // Project/Time Stamp Correction: the waypoint list or a way, with points.
         {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection,
          Row::EnabledWhen<&V::CanCorrectTimestamps>, RunMember<&V::CorrectTimestamps>},
-        // Project/Point Renaming and Create Milestones: their dialogs are still to come.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::Disabled, nullptr},
-        {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::Disabled, nullptr},
+        // Project/Point Renaming: any row with points. Create Milestones: a route or track.
+        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasPointsSelected>,
+         RunMember<&V::RenamePoints>},
+        {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
+         RunMember<&V::CreateMilestones>},
         // Project/Simplify and Split: a route or track.
         {CmdId::ProjectSimplify, CmdId::ProjectSimplify, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
          RunMember<&V::Simplify>},
         {CmdId::ProjectSplit, CmdId::ProjectSplit, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
          RunMember<&V::Split>},
-        // Project/Course Wizard and Time Planner: their dialogs are still to come.
-        {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::Disabled, nullptr},
-        {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::Disabled, nullptr},
+        // Project/Course Wizard and Time Planner: a route, track or track segment with points.
+        {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
+         RunMember<&V::RunCourseWizard>},
+        {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
+         RunMember<&V::RunTimePlanner>},
         // Project/Osm XML Wizard is the document's: the tree has no row for it.
         // Device/Send Route and Send Track: the device's operations are still to come.
         {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
@@ -180,6 +184,14 @@ bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().ki
 bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSelectedMetaItem().kind); }
 
 bool CProjectView::IsRowSelected() const { return !GetSelectedMetaItem().IsNone(); }
+
+bool CProjectView::HasPointsSelected() const { return GetSelectedMetaItem().CountPoints() > 0; }
+
+bool CProjectView::IsWayWithPointsSelected() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return IsWay(selected.kind) && selected.CountPoints() > 0;
+}
 
 bool CProjectView::CanPaste() const
 {
@@ -430,6 +442,14 @@ ItemPointSelections CProjectView::WholeSelectedElement() const
 void CProjectView::SmoothElevation() { m_document.SmoothElevation(WholeSelectedElement()); }
 
 void CProjectView::CorrectTimestamps() { m_document.CorrectTimestamps(WholeSelectedElement()); }
+
+void CProjectView::RenamePoints() { m_document.RenamePoints(GetSelectedMetaItem()); }
+
+void CProjectView::CreateMilestones() { m_document.CreateMilestones(GetSelectedMetaItem()); }
+
+void CProjectView::RunCourseWizard() { m_document.RunCourseWizard(GetSelectedMetaItem()); }
+
+void CProjectView::RunTimePlanner() { m_document.RunTimePlanner(GetSelectedMetaItem()); }
 
 ItemPointSelections CProjectView::SelectedElementInItsList() const
 {

@@ -169,6 +169,7 @@ private:
     void ClearElevation();
     void ObtainElevation();
     void CorrectTimestamps();
+    void RenameSelectedPoints();
     // The container and index of the current row for an insertion there;
     // false (append) without a current row or after the user chose to append.
     // Cancelled: false with cancelled set.

@@ -56,8 +56,9 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         // Project/Time Stamp Correction: a row is selected.
         {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection, Row::EnabledWhen<&V::HasSelectedRows>,
          RunMember<&V::CorrectTimestamps>},
-        // Project/Point Renaming: its dialog is still to come.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::Disabled, nullptr},
+        // Project/Point Renaming: a row is selected; renames the selected points.
+        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasSelectedRows>,
+         RunMember<&V::RenameSelectedPoints>},
         // Device/Send Waypoint, Send Route and Send Track: the device's operations are still to come.
         {CmdId::DeviceSendWaypoint, CmdId::DeviceSendWaypoint, Row::Disabled, nullptr},
         {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
@@ -130,6 +131,8 @@ void CPtsView::ClearElevation() { m_document.ClearElevationMulti(CollectSelectio
 void CPtsView::ObtainElevation() { m_document.ObtainElevationMulti(CollectSelectionWaiting()); }
 
 void CPtsView::CorrectTimestamps() { m_document.CorrectTimestamps(CollectSelectionWaiting()); }
+
+void CPtsView::RenameSelectedPoints() { m_document.RenameSelectedPoints(CollectSelectionWaiting()); }
 
 void CPtsView::SelectAllRows() { m_list->selectAll(); }
 

@@ -182,6 +182,15 @@ TEST_F(ProjectTreeCommandsTest, EnablingFollowsTheSelectedRow)
         {"S", ProjectStraighten, false},       {"Routes", ProjectSimplify, false},
         {"T0", ProjectSplit, true},
         {"R0", EditPaste, false}, // nothing on the clipboard
+        // The tour tools: renaming on any row with points, milestones on a
+        // route or track, the course wizard and time planner on a way.
+        {"Project", ProjectPointRenaming, true}, {"W", ProjectPointRenaming, true},
+        {"S", ProjectPointRenaming, true},       {"Routes", ProjectCreateMilestones, false},
+        {"R0", ProjectCreateMilestones, true},   {"T0", ProjectCreateMilestones, true},
+        {"S", ProjectCreateMilestones, false},   {"W", ProjectCourseWizard, false},
+        {"S", ProjectCourseWizard, true},        {"R1", ProjectCourseWizard, true},
+        {"Tracks", ProjectTimePlanner, false},   {"S", ProjectTimePlanner, true},
+        {"T1", ProjectTimePlanner, true},        {"Project", ProjectTimePlanner, false},
     };
     doc->GetSettingsForUpdate().ConcatTrkSeg = false;
     doc->UpdateAllViews(nullptr, HintCode::TrackSegmentsHidden, nullptr);

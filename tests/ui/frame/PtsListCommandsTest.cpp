@@ -320,6 +320,10 @@ TEST_F(PtsListCommandsTest, CsvCopyOfTheSelectedRows)
     view->SelectRows({});
     EXPECT_FALSE(Enabled(CmdId::EditCopyCsv));
     EXPECT_EQ(view->ComposeCsvText(L'.'), L"");
+    // Point Renaming renames the selected rows: none, no renaming.
+    EXPECT_FALSE(Enabled(CmdId::ProjectPointRenaming));
+    view->SelectRows({1});
+    EXPECT_TRUE(Enabled(CmdId::ProjectPointRenaming));
 }
 
 TEST_F(PtsListCommandsTest, ContextMenuAndArrangeFields)
