@@ -1,9 +1,67 @@
 #include "app/qt/QtToolDialogs.h"
 
+#include "app/doc/AppDoc.h"
 #include "app/qt/QtClipboard.h"
 #include "app/qt/QtDocUi.h"
 #include "dialogs/geocalc/GeoCalcPropSheet.h"
 #include "dialogs/osm/DlgOsmXmlWizard.h"
+#include "dialogs/tools/DlgCourseWizard.h"
+#include "dialogs/tools/DlgMilestones.h"
+#include "dialogs/tools/DlgPointRenaming.h"
+#include "dialogs/tools/DlgTimePlanner.h"
+
+namespace {
+
+GeodesyMethod MethodOf(const CAppDoc* document)
+{
+    return document != nullptr ? static_cast<GeodesyMethod>(document->GetSettings().Method) : GeodesyMethod::Ellipsoid;
+}
+
+} // namespace
+
+bool QtToolDialogs::PromptTimePlanner(const MetaItem& item, TimePlannerAnswer& answer)
+{
+    CDlgTimePlanner dialog(m_ui.GetMainWindow(), item, m_document, m_ui.GetProfile());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    answer.settings.Assign(dialog.GetAnswer().settings);
+    answer.obtainElevations = dialog.GetAnswer().obtainElevations;
+    answer.exportAsCourse = dialog.GetAnswer().exportAsCourse;
+    return true;
+}
+
+bool QtToolDialogs::PromptMilestones(const MetaItem& item, Wpts& created)
+{
+    CDlgMilestones dialog(m_ui.GetMainWindow(), item, MethodOf(m_document), m_ui.GetProfile());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    created.MoveAllFrom(dialog.GetPoints());
+    return true;
+}
+
+bool QtToolDialogs::PromptPointRenaming(const MetaItem* item, const ItemPointSelections* selection,
+                                        RenamingScheme& scheme)
+{
+    std::unique_ptr<CDlgPointRenaming> dialog;
+    if (item != nullptr)
+        dialog = std::make_unique<CDlgPointRenaming>(m_ui.GetMainWindow(), *item, m_ui.GetProfile());
+    else if (selection != nullptr)
+        dialog = std::make_unique<CDlgPointRenaming>(m_ui.GetMainWindow(), *selection, m_ui.GetProfile());
+    else
+        return false;
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    scheme = dialog->GetScheme();
+    return true;
+}
+
+bool QtToolDialogs::RunCourseWizard(const MetaItem& item)
+{
+    const double radius = m_document != nullptr ? m_document->GetSettings().ElevSmoothRadius : 100.0;
+    CDlgCourseWizard dialog(m_ui.GetMainWindow(), item, MethodOf(m_document), radius, m_document, m_ui.GetProfile());
+    dialog.exec();
+    return true;
+}
 
 bool QtToolDialogs::ShowGeoCalculator()
 {

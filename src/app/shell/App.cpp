@@ -316,6 +316,7 @@ void CApp::ProvideDialogs()
 {
     m_itemDialogs = std::make_unique<QtItemDialogs>(*m_ui);
     m_toolDialogs = std::make_unique<QtToolDialogs>(*m_ui);
+    m_toolDialogs->SetDocument(m_document.get());
     m_mapDialogs = std::make_unique<QtMapDialogs>(*m_ui);
     m_prefsDialogs = std::make_unique<QtPrefsDialogs>(*m_ui);
     m_undoDialogs = std::make_unique<QtUndoDialogs>(*m_ui);
