@@ -2,8 +2,8 @@
 // split, convert, merge) on what the user selected in the project tree, the
 // points list and the map, driven through the main window's command routing:
 // each is enabled exactly for the selections it works on, changes the project
-// as one undo step when run and is restored by Undo. The commands whose
-// dialogs are still to come stay disabled everywhere.
+// as one undo step when run and is restored by Undo. The map view's tour
+// tools are still to come and stay disabled there.
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "controls/qt/ColumnTreeView.h"
@@ -335,14 +335,15 @@ TEST_F(SelectionToolCommands, TreeRowsEnableAndRunTheTools)
         {Where::Tree, "R1", ProjectSplit, true, L"2"},
         {Where::Tree, "T1", ProjectMergeTrackSegments, true},
         {Where::Tree, "T1", ProjectConvertToRoute, true},
-        // Their dialogs are still to come.
-        {Where::Tree, "T1", ProjectPointRenaming, false},
-        {Where::Tree, "T1", ProjectCreateMilestones, false},
-        {Where::Tree, "T1", ProjectCourseWizard, false},
-        {Where::Tree, "T1", ProjectTimePlanner, false},
     };
     for (const Case& c : cases)
         Check(c);
+    // The tour tools open their dialogs (tested with them): here only their
+    // enabling.
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Select(Where::Tree, "T1"));
+    for (unsigned id : {ProjectPointRenaming, ProjectCreateMilestones, ProjectCourseWizard, ProjectTimePlanner})
+        EXPECT_TRUE(Enabled(id)) << id;
 }
 
 // Selected rows of the points list: the chosen points only.
@@ -356,10 +357,12 @@ TEST_F(SelectionToolCommands, ListRowsEnableAndRunTheTools)
         {Where::List, "T1:2-4", ProjectTimestampCorrection, true, L"+2 00:00:00"},
         {Where::List, "R1:", ProjectTimestampCorrection, false},
         {Where::List, "T1:0-1", ProjectObtainElevation, false}, // no elevation source
-        {Where::List, "T1:0-1", ProjectPointRenaming, false},
     };
     for (const Case& c : cases)
         Check(c);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Select(Where::List, "T1:0-1"));
+    EXPECT_TRUE(Enabled(ProjectPointRenaming));
 
     // Only the selected rows change.
     ASSERT_NO_FATAL_FAILURE(Load());
