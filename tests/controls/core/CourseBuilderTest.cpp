@@ -16,9 +16,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -381,16 +381,22 @@ bool ReadWithGpsbabel(const std::string& format, const std::string& path, const 
     const std::string text = ReadText(out);
     back.tracks = kvtest::CountOf(text, "<trk>");
     back.segments = kvtest::CountOf(text, "<trkseg>");
-    const std::regex name("<trk>\\s*<name>([^<]*)</name>");
-    std::smatch match;
-    if (std::regex_search(text, match, name))
-        back.name = match[1];
-    const std::regex point("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\">[\\s\\S]*?<time>([0-9-]+)T([0-9]+):([0-9]+):([0-9.]+)Z</time>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it) {
-        back.lat.push_back(std::stod((*it)[1]));
-        back.lon.push_back(std::stod((*it)[2]));
-        back.time.push_back(std::stoll((*it)[4]) * 3600 + std::stoll((*it)[5]) * 60 +
-                            std::llround(std::stod((*it)[6])));
+    const std::size_t track = text.find("<trk>");
+    const std::size_t name = text.find("<name>", track == std::string::npos ? 0 : track);
+    const std::size_t segment = text.find("<trkseg>");
+    if (track != std::string::npos && name != std::string::npos && (segment == std::string::npos || name < segment))
+        back.name = text.substr(name + 6, text.find("</name>", name) - name - 6);
+    // <trkpt lat="..." lon="..."> ... <time>YYYY-MM-DDTHH:MM:SS[.fff]Z</time>
+    for (std::size_t at = text.find("<trkpt lat=\""); at != std::string::npos;
+         at = text.find("<trkpt lat=\"", at + 1)) {
+        const char* p = text.c_str() + at + 12;
+        char* end = nullptr;
+        back.lat.push_back(std::strtod(p, &end));
+        back.lon.push_back(std::strtod(std::strstr(end, "lon=\"") + 5, nullptr));
+        const std::size_t time = text.find("<time>", at);
+        const std::size_t clock = text.find('T', time);
+        back.time.push_back(std::atoll(text.c_str() + clock + 1) * 3600 + std::atoll(text.c_str() + clock + 4) * 60 +
+                            std::llround(std::strtod(text.c_str() + clock + 7, nullptr)));
     }
     return true;
 }
