@@ -1,17 +1,15 @@
 #include "raster/creator/Top50MapCreator.h"
 
+#include "raster/creator/Top50TileFile.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/georef/IGeoRef.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 const wchar_t* GetMapCreatorErrorText(int code)
@@ -30,79 +28,6 @@ const wchar_t* GetMapCreatorErrorText(int code)
     }
 }
 
-namespace {
-
-bool WriteAll(int fd, const void* data, std::size_t length)
-{
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool PWriteAll(int fd, const void* data, std::size_t length, off_t offset)
-{
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd, p, length, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        offset += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A temporary file beside the target, removed unless it is renamed over it.
-class TempTileFile {
-public:
-    explicit TempTileFile(const std::string& target) : target_(target)
-    {
-        std::string pattern = target + ".XXXXXX";
-        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        path_ = pattern;
-        struct stat old;
-        ::fchmod(fd_, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    }
-    ~TempTileFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    int Fd() const { return fd_; }
-    bool Replace()
-    {
-        if (fd_ < 0 || ::fsync(fd_) != 0)
-            return false;
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 || ::rename(path_.c_str(), target_.c_str()) != 0)
-            return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-};
-
-} // namespace
 
 Top50MapCreator::Top50MapCreator() : encoder_(std::make_unique<Top50LzwEncoderState>()) {}
 
@@ -205,7 +130,7 @@ bool Top50MapCreator::WriteTiles(int fd)
 {
     const std::uint64_t count = std::uint64_t{header_.tilesAcross} * header_.tilesDown;
     std::vector<std::uint8_t> index(static_cast<std::size_t>(count * 8), 0);
-    if (!WriteAll(fd, index.data(), index.size()))
+    if (!WriteAllBytes(fd, index.data(), index.size()))
         return Fail(MapCreatorTileWriteFailed);
     raw_.assign(header_.tileBytes, 0);
     packed_.assign(header_.tileBytes, 0);
@@ -228,7 +153,7 @@ bool Top50MapCreator::WriteTiles(int fd)
         if (callback_ && !callback_(static_cast<unsigned>(i), static_cast<unsigned>(count), context_))
             return Fail(MapCreatorStopped);
     }
-    if (!PWriteAll(fd, index.data(), index.size(), 0))
+    if (!WriteAllBytesAt(fd, index.data(), index.size(), 0))
         return Fail(MapCreatorTileWriteFailed);
     return true;
 }
@@ -259,7 +184,7 @@ bool Top50MapCreator::WriteTile(int fd, unsigned column, unsigned row, std::uint
     const bool compressed = packed < rawLength;
     const std::uint8_t* data = compressed ? packed_.data() : raw_.data();
     const std::size_t length = compressed ? packed : rawLength;
-    if (!WriteAll(fd, data, length))
+    if (!WriteAllBytes(fd, data, length))
         return Fail(MapCreatorTileWriteFailed);
     size = static_cast<std::uint32_t>(length);
     return true;
