@@ -41,8 +41,13 @@ const wchar_t* GetMapQuantizerErrorText(int code)
 
 namespace {
 
-// Calls between two releases of the mapped pages while learning.
-constexpr std::uint64_t ReleaseInterval = 1u << 16;
+// The mapped pages the learning may hold before they are let go: the
+// samples walk through the whole picture again and again (by a step of about
+// 500 pixels), so a large temporary file would otherwise end up resident as a
+// whole. Below this size it stays mapped, which is faster.
+constexpr std::uint64_t ResidentBudget = 64u << 20;
+// The smallest step of the learning's walk.
+constexpr std::uint64_t LearningStep = 499;
 
 std::uint32_t Swap32(std::uint32_t v)
 {
@@ -99,6 +104,7 @@ void Top50MapQuantizer::Reset()
     tileCount_ = tilePixels_ = gridPixels_ = 0;
     factor_ = 1;
     delivered_ = 0;
+    releaseInterval_ = 0;
     progress_ = 0;
 }
 
@@ -172,6 +178,16 @@ bool Top50MapQuantizer::Quantize(const wchar_t* source, const wchar_t* output, i
     factor_ = bits <= 4 ? 5 : 30;
     if (tilePixels_ < static_cast<std::uint64_t>(factor_))
         factor_ = 1;
+
+    // One walk through the picture takes about P / step samples and touches
+    // the file from start to end; let go after the part of a walk that fills
+    // the budget.
+    releaseInterval_ = 0;
+    if (viewSize_ > ResidentBudget) {
+        const std::uint64_t walk = std::uint64_t(std::max(source_.width, 1)) * std::uint64_t(std::max(source_.height, 1))
+                                 / LearningStep;
+        releaseInterval_ = std::max<std::uint64_t>(walk * ResidentBudget / viewSize_, 1);
+    }
 
     const int size = 1 << bits;
     try {
@@ -316,7 +332,7 @@ bool Top50MapQuantizer::GetPixel(std::int64_t n, int& blue, int& green, int& red
     if (delivered_ % interval == 0 && !Progress())
         return false;
     ++delivered_;
-    if (delivered_ % ReleaseInterval == 0)
+    if (releaseInterval_ && delivered_ % releaseInterval_ == 0)
         ReleaseMappedPages();
     progress_ += static_cast<std::uint64_t>(factor_);
 
@@ -343,24 +359,36 @@ bool Top50MapQuantizer::WriteTiles(const NeuralNetQuantizer& net, int fd)
     packedTile_.assign(rawLength, 0);
     const bool nibbles = output_.bitsPerPixel == 4;
 
-    // Lookups of recent colours, keyed by a hash of the colour.
-    constexpr std::size_t CacheSize = 4096;
-    std::vector<std::uint32_t> cacheKey(CacheSize, 0xFFFFFFFFu);
-    std::vector<std::uint8_t> cacheIndex(CacheSize, 0);
+    // The palette index of every colour met, found once: by source palette
+    // entry, or for true colour in a table over all colours with a bit for
+    // each that was looked up.
+    const bool colour = source_.bitsPerPixel == 24;
+    std::vector<std::uint8_t> found(colour ? std::size_t{1} << 24 : 256);
+    std::vector<std::uint64_t> known(colour ? (std::size_t{1} << 24) / 64 : 0);
+    if (!colour)
+        for (int i = 0; i < 256; ++i)
+            found[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                net.Lookup(source_.palette[i][0], source_.palette[i][1], source_.palette[i][2]));
 
     std::uint64_t offset = tileCount_ * 8;
     for (std::uint64_t t = 0; t < tileCount_; ++t) {
         std::fill(rawTile_.begin(), rawTile_.end(), 0);
         for (std::uint64_t i = 0; i < tilePixels_; ++i) {
-            int b = 0, g = 0, r = 0;
-            ColourAt(t * tilePixels_ + i, b, g, r);
-            const auto key = static_cast<std::uint32_t>(b << 16 | g << 8 | r);
-            const std::size_t slot = ((key * 2654435761u) >> 20) & (CacheSize - 1);
-            if (cacheKey[slot] != key) {
-                cacheKey[slot] = key;
-                cacheIndex[slot] = static_cast<std::uint8_t>(net.Lookup(b, g, r));
+            const std::uint64_t at = t * tilePixels_ + i;
+            std::uint8_t v;
+            if (colour) {
+                const std::uint8_t* p = view_ + 3 * at;
+                const std::size_t key = std::size_t{p[0]} << 16 | std::size_t{p[1]} << 8 | p[2];
+                std::uint64_t& bits = known[key >> 6];
+                const std::uint64_t bit = std::uint64_t{1} << (key & 63);
+                if (!(bits & bit)) {
+                    bits |= bit;
+                    found[key] = static_cast<std::uint8_t>(net.Lookup(p[0], p[1], p[2]));
+                }
+                v = found[key];
+            } else {
+                v = found[view_[at]];
             }
-            const std::uint8_t v = cacheIndex[slot];
             if (nibbles)
                 rawTile_[i / 2] |= static_cast<std::uint8_t>((i & 1) ? v << 4 : v);
             else

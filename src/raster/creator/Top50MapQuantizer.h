@@ -91,5 +91,6 @@ private:
     std::uint64_t gridPixels_ = 0;
     int factor_ = 1;
     std::uint64_t delivered_ = 0;
+    std::uint64_t releaseInterval_ = 0;  // samples between releases of the mapped pages; 0 never
     std::uint64_t progress_ = 0;
 };
