@@ -41,5 +41,18 @@ bool FreeImageLibrary::Load()
            Resolve(library, "FreeImage_OpenMemory", openMemory) &&
            Resolve(library, "FreeImage_SaveToMemory", saveToMemory) &&
            Resolve(library, "FreeImage_AcquireMemory", acquireMemory) &&
-           Resolve(library, "FreeImage_CloseMemory", closeMemory);
+           Resolve(library, "FreeImage_CloseMemory", closeMemory) &&
+           Resolve(library, "FreeImage_GetFileType", getFileType) &&
+           Resolve(library, "FreeImage_Load", load) &&
+           Resolve(library, "FreeImage_GetImageType", getImageType) &&
+           Resolve(library, "FreeImage_GetBPP", getBPP) &&
+           Resolve(library, "FreeImage_GetWidth", getWidth) &&
+           Resolve(library, "FreeImage_GetHeight", getHeight) &&
+           Resolve(library, "FreeImage_GetScanLine", getScanLine) &&
+           Resolve(library, "FreeImage_GetPalette", getPalette) &&
+           Resolve(library, "FreeImage_GetColorsUsed", getColorsUsed) &&
+           Resolve(library, "FreeImage_ConvertTo32Bits", convertTo32Bits) &&
+           Resolve(library, "FreeImage_ConvertToStandardType", convertToStandardType) &&
+           Resolve(library, "FreeImage_ColorQuantize", colorQuantize) &&
+           Resolve(library, "FreeImage_Rotate", rotate);
 }

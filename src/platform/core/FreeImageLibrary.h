@@ -29,6 +29,21 @@ public:
     decltype(&FreeImage_SaveToMemory) saveToMemory = nullptr;
     decltype(&FreeImage_AcquireMemory) acquireMemory = nullptr;
     decltype(&FreeImage_CloseMemory) closeMemory = nullptr;
+    // Pictures opened for calibration: loading by name, their pixels and
+    // palette, conversion, colour reduction (Wu) and rotation.
+    decltype(&FreeImage_GetFileType) getFileType = nullptr;
+    decltype(&FreeImage_Load) load = nullptr;
+    decltype(&FreeImage_GetImageType) getImageType = nullptr;
+    decltype(&FreeImage_GetBPP) getBPP = nullptr;
+    decltype(&FreeImage_GetWidth) getWidth = nullptr;
+    decltype(&FreeImage_GetHeight) getHeight = nullptr;
+    decltype(&FreeImage_GetScanLine) getScanLine = nullptr;
+    decltype(&FreeImage_GetPalette) getPalette = nullptr;
+    decltype(&FreeImage_GetColorsUsed) getColorsUsed = nullptr;
+    decltype(&FreeImage_ConvertTo32Bits) convertTo32Bits = nullptr;
+    decltype(&FreeImage_ConvertToStandardType) convertToStandardType = nullptr;
+    decltype(&FreeImage_ColorQuantize) colorQuantize = nullptr;
+    decltype(&FreeImage_Rotate) rotate = nullptr;
 
 private:
     FreeImageLibrary() = default;

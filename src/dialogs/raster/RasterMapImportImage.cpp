@@ -1,0 +1,193 @@
+#include "dialogs/raster/RasterMapImportImage.h"
+
+#include "geo/base/TextConvert.h"
+#include "platform/core/FreeImageLibrary.h"
+#include "platform/core/PathBytes.h"
+#include "raster/creator/Top50MapCreator.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The file name without folder and extension.
+std::wstring BaseName(const std::wstring& path)
+{
+    std::wstring name = path.substr(path.find_last_of(L'/') == std::wstring::npos ? 0 : path.find_last_of(L'/') + 1);
+    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+RasterMapImportImage::RasterMapImportImage(const std::wstring& path, bool& notThisKind, std::wstring& error)
+    : path_(path), name_(BaseName(path)), title_(name_)
+{
+    notThisKind = false;
+    error.clear();
+    const FreeImageLibrary* fi = FreeImageLibrary::Get();
+    const std::string file = WideToPath(path);
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    if (fi) {
+        format = fi->getFileType(file.c_str(), 0);
+        if (format == FIF_UNKNOWN)
+            format = fi->getFIFFromFilename(file.c_str());
+    }
+    if (!fi || format == FIF_UNKNOWN || !fi->fifSupportsReading(format) || !(bitmap_ = fi->load(format, file.c_str(), 0))) {
+        error = L"Unable to open image.";
+        notThisKind = true;
+        return;
+    }
+
+    // Pixels of more than one byte a channel first become standard bitmaps.
+    if (fi->getImageType(bitmap_) != FIT_BITMAP) {
+        FIBITMAP* standard = fi->convertToStandardType(bitmap_, TRUE);
+        fi->unload(bitmap_);
+        bitmap_ = standard;
+    }
+    const unsigned bits = bitmap_ ? fi->getBPP(bitmap_) : 0;
+    if (bitmap_ && bits > 24) {
+        FIBITMAP* rgb = fi->convertTo24Bits(bitmap_);
+        fi->unload(bitmap_);
+        bitmap_ = rgb;
+    } else if (bitmap_ && bits > 8 && bits < 24) {
+        FIBITMAP* rgb = fi->convertTo24Bits(bitmap_);
+        fi->unload(bitmap_);
+        bitmap_ = rgb ? fi->colorQuantize(rgb, FIQ_WUQUANT) : nullptr;
+        if (rgb)
+            fi->unload(rgb);
+    }
+    if (!bitmap_) {
+        error = L"The image contains to many colors.";
+        notThisKind = false;
+    }
+}
+
+RasterMapImportImage::~RasterMapImportImage()
+{
+    Unload();
+}
+
+void RasterMapImportImage::Unload()
+{
+    if (bitmap_)
+        FreeImageLibrary::Get()->unload(bitmap_);
+    bitmap_ = nullptr;
+    shown_ = QImage();
+}
+
+int RasterMapImportImage::GetHeight() const
+{
+    return bitmap_ ? static_cast<int>(FreeImageLibrary::Get()->getHeight(bitmap_)) : 0;
+}
+
+int RasterMapImportImage::GetWidth() const
+{
+    return bitmap_ ? static_cast<int>(FreeImageLibrary::Get()->getWidth(bitmap_)) : 0;
+}
+
+bool RasterMapImportImage::Draw(QPainter& painter, const QRect& rect, const QPoint& scroll, double zoom)
+{
+    if (!bitmap_ || zoom <= 0)
+        return false;
+    if (shown_.isNull()) {
+        // Rows are kept bottom first; 32 bits are blue, green, red, alpha.
+        const FreeImageLibrary* fi = FreeImageLibrary::Get();
+        FIBITMAP* rgba = fi->convertTo32Bits(bitmap_);
+        if (!rgba)
+            return false;
+        const int width = GetWidth();
+        const int height = GetHeight();
+        shown_ = QImage(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height && !shown_.isNull(); ++y)
+            std::memcpy(shown_.scanLine(y), fi->getScanLine(rgba, height - 1 - y), static_cast<std::size_t>(width) * 4);
+        fi->unload(rgba);
+        if (shown_.isNull())
+            return false;
+    }
+    const QRect target(-scroll.x(), -scroll.y(), static_cast<int>(GetWidth() * zoom), static_cast<int>(GetHeight() * zoom));
+    const QRect visible = target.intersected(rect);
+    if (visible.isEmpty())
+        return true;
+    // The part of the picture behind the visible rectangle.
+    const QRectF source((visible.left() - target.left()) / zoom, (visible.top() - target.top()) / zoom,
+                        visible.width() / zoom, visible.height() / zoom);
+    painter.drawImage(QRectF(visible), shown_, source);
+    return true;
+}
+
+std::size_t RasterMapImportImage::GetTitle(char* buffer, std::size_t size) const
+{
+    if (!IsValid())
+        return 0;
+    const std::string ansi = WideToAnsiString(title_);
+    if (!buffer)
+        return ansi.size() + 1;
+    if (size == 0)
+        return 0;
+    const std::size_t n = std::min(size - 1, ansi.size());
+    std::memcpy(buffer, ansi.data(), n);
+    buffer[n] = '\0';
+    return n + 1;
+}
+
+int RasterMapImportImage::GetBitsPerPixel() const
+{
+    return bitmap_ ? static_cast<int>(FreeImageLibrary::Get()->getBPP(bitmap_)) : 0;
+}
+
+unsigned RasterMapImportImage::GetPaletteSize() const
+{
+    return bitmap_ ? FreeImageLibrary::Get()->getColorsUsed(bitmap_) : 0;
+}
+
+unsigned RasterMapImportImage::GetPalette(std::uint8_t (*palette)[4], unsigned max) const
+{
+    if (!bitmap_ || !palette)
+        return 0;
+    const RGBQUAD* colours = FreeImageLibrary::Get()->getPalette(bitmap_);
+    if (!colours)
+        return 0;
+    const unsigned n = std::min(max, GetPaletteSize());
+    for (unsigned i = 0; i < n; ++i) {
+        palette[i][0] = colours[i].rgbBlue;
+        palette[i][1] = colours[i].rgbGreen;
+        palette[i][2] = colours[i].rgbRed;
+        palette[i][3] = 0;
+    }
+    return n;
+}
+
+const std::uint8_t* RasterMapImportImage::GetScanLine(int row) const
+{
+    if (!bitmap_ || row < 0 || row >= GetHeight())
+        return nullptr;
+    return FreeImageLibrary::Get()->getScanLine(bitmap_, row);
+}
+
+bool RasterMapImportImage::Rotate(double angle)
+{
+    if (!bitmap_)
+        return false;
+    // The library turns counter-clockwise for positive angles.
+    const FreeImageLibrary* fi = FreeImageLibrary::Get();
+    FIBITMAP* turned = fi->rotate(bitmap_, -angle, nullptr);
+    if (!turned)
+        return false;
+    Unload();
+    bitmap_ = turned;
+    return true;
+}
+
+bool RasterMapImportImage::CreateMap(const std::wstring& path, const IGeoRef* geoRef, bool headerOnly,
+                                     std::wstring& error, MapProgressCallback callback, void* context)
+{
+    Top50MapCreator creator;
+    const bool ok = creator.Create(path, this, geoRef, headerOnly, callback, context);
+    const wchar_t* text = GetMapCreatorErrorText(creator.GetError());
+    error = text ? text : L"";
+    return ok;
+}

@@ -1,0 +1,241 @@
+// The sources of the map import: pictures of every depth as the map creator
+// needs them, and sheets opened again for re-calibration, whose tiles and
+// grid stay as they were.
+#include "dialogs/raster/RasterMapImportImage.h"
+#include "dialogs/raster/Top50MapImportImage.h"
+
+#include "platform/core/PathBytes.h"
+#include "raster/format/Top50HeaderIo.h"
+#include "raster/format/Top50Sheet.h"
+#include "raster/georef/GeoRefPolynomial.h"
+#include "raster/georef/GeoRefWebMercator.h"
+
+#include "support/TestSupport.h"
+#include "support/raster/creator/GridSheets.h"
+#include "support/raster/server/RasterSheets.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace kvtest::raster;
+
+namespace {
+
+std::wstring Picture(const std::string& name)
+{
+    return PathToWide(kvtest::TestDataPath("data/raster/" + name).string());
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(RasterMapImportImageTest, PicturesOfEveryDepth)
+{
+    struct Case {
+        const char* file;
+        int bits;
+        unsigned maxColours;  // palette size at most (0: true colour)
+    };
+    const Case cases[] = {
+        {"bits1.png", 1, 2},    {"bits4.png", 4, 16},   {"bits8.png", 8, 256}, {"grey16.png", 8, 256},
+        {"rgb16.bmp", 8, 256},  {"rgb24.png", 24, 0},   {"rgba32.png", 24, 0}, {"colours63.png", 24, 0},
+    };
+    for (const Case& c : cases) {
+        bool notThisKind = true;
+        std::wstring error = L"x";
+        RasterMapImportImage image(Picture(c.file), notThisKind, error);
+        ASSERT_TRUE(image.IsValid()) << c.file;
+        EXPECT_FALSE(notThisKind);
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(image.GetBitsPerPixel(), c.bits) << c.file;
+        if (c.maxColours) {
+            EXPECT_GT(image.GetPaletteSize(), 0u) << c.file;
+            EXPECT_LE(image.GetPaletteSize(), c.maxColours) << c.file;
+        }
+        EXPECT_GT(image.GetWidth(), 0);
+        EXPECT_NE(image.GetScanLine(0), nullptr);
+        EXPECT_EQ(image.GetScanLine(image.GetHeight()), nullptr);
+        EXPECT_EQ(image.GetSourceFile(), PathToWide(std::string(c.file).substr(0, std::string(c.file).find('.'))));
+        EXPECT_EQ(image.GetTitle(), image.GetSourceFile());
+    }
+
+    // A 1-bit picture opens, but no map is written from it.
+    kvtest::TempFolder folder("kv-import");
+    bool notThisKind = false;
+    std::wstring error;
+    RasterMapImportImage one(Picture("bits1.png"), notThisKind, error);
+    const GeoRefPoint corners[] = {{50, 10, 0, 0}, {49, 11, 39, 29}};
+    const GeoRefWebMercator geoRef(corners, 2, 0, nullptr);
+    EXPECT_FALSE(one.CreateMap(PathToWide(folder.Path("one")), &geoRef, false, error, nullptr, nullptr));
+    EXPECT_EQ(error, GetMapCreatorErrorText(MapCreatorBadColourDepth));
+    // A 4-bit picture cannot be turned; a true-colour one grows to hold the turn.
+    RasterMapImportImage four(Picture("bits4.png"), notThisKind, error);
+    EXPECT_TRUE(four.CanRotate());
+    EXPECT_FALSE(four.Rotate(90));
+    EXPECT_EQ(four.GetWidth(), 40);
+    RasterMapImportImage colour(Picture("rgb24.png"), notThisKind, error);
+    ASSERT_TRUE(colour.Rotate(90));
+    EXPECT_EQ(colour.GetWidth(), 30);
+    EXPECT_EQ(colour.GetHeight(), 40);
+    // A picture written as a map keeps its pixels' depth and title.
+    colour.SetTitle(L"Turned");
+    colour.SetScale(25000);
+    ASSERT_TRUE(colour.CreateMap(PathToWide(folder.Path("turned")), &geoRef, false, error, nullptr, nullptr)) << error;
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(PathToWide(folder.Path("turned.mph"))));
+    EXPECT_STREQ(sheet.GetRecord().name, "Turned");
+    EXPECT_EQ(sheet.GetRecord().scale, 25000);
+    EXPECT_EQ(sheet.GetRecord().bitsPerPixel, 24u);
+}
+
+TEST(RasterMapImportImageTest, DrawsItsPixelsAtTheZoom)
+{
+    bool notThisKind = false;
+    std::wstring error;
+    RasterMapImportImage image(Picture("crosses.png"), notThisKind, error);
+    QImage target(100, 100, QImage::Format_RGB32);
+    target.fill(Qt::red);
+    QPainter painter(&target);
+    // Zoom 2, scrolled so that picture pixel (20, 20) lands on (40 - 10, 40 - 10).
+    ASSERT_TRUE(image.Draw(painter, QRect(0, 0, 100, 100), QPoint(10, 10), 2.0));
+    painter.end();
+    EXPECT_EQ(target.pixel(30, 30), qRgb(0, 0, 0));   // the cross's centre
+    EXPECT_EQ(target.pixel(60, 60), qRgb(255, 255, 255));
+}
+
+TEST(RasterMapImportImageTest, FilesThatAreNoPicture)
+{
+    bool notThisKind = false;
+    std::wstring error;
+    RasterMapImportImage text(Picture("notapicture.png"), notThisKind, error);
+    EXPECT_FALSE(text.IsValid());
+    EXPECT_TRUE(notThisKind);
+    EXPECT_EQ(error, L"Unable to open image.");
+    EXPECT_EQ(text.GetWidth(), 0);
+    EXPECT_EQ(text.GetBitsPerPixel(), 0);
+    Top50MapImportImage sheet(Picture("rgb24.png"), 360, notThisKind, error);
+    EXPECT_FALSE(sheet.IsValid());
+    EXPECT_TRUE(notThisKind);
+    EXPECT_EQ(error, L"Unable to open Top50 map.");
+}
+
+TEST(Top50MapImportImageTest, OpensCalibratedSheetsOnly)
+{
+    kvtest::TempFolder folder("kv-import");
+    bool notThisKind = true;
+    std::wstring error;
+    const std::string utm = WriteGridSheet(folder.Path(), AdjacentUtmSheet(false));
+    Top50MapImportImage grid(PathToWide(utm), 360, notThisKind, error);
+    EXPECT_FALSE(grid.IsValid());
+    EXPECT_FALSE(notThisKind);
+    EXPECT_EQ(error, L"This Top50 map can't be re-calibrated!");
+
+    const std::string mercator = WriteSheet(folder.Path(), "merc", 50, 10, 0.5, 1, 50000);
+    Top50MapImportImage web(PathToWide(mercator), 360, notThisKind, error);
+    ASSERT_TRUE(web.IsValid());
+    EXPECT_EQ(web.GetApproximation(), 3);
+    EXPECT_EQ(web.GetRefPointCount(), 2);
+    EXPECT_EQ(web.GetScale(), 50000);
+    EXPECT_EQ(web.GetTitle(), L"merc");
+    EXPECT_DOUBLE_EQ(web.GetMaxZoom(), 5.0);
+    EXPECT_DOUBLE_EQ(web.GetMinZoom(), 0.2);
+
+    const std::string affine = WriteSheet(folder.Path(), "poly", 50, 10, 0.5, 1, 50000, 8, true);
+    Top50MapImportImage poly(PathToWide(affine), 360, notThisKind, error);
+    ASSERT_TRUE(poly.IsValid());
+    EXPECT_EQ(poly.GetApproximation(), 0);
+    ASSERT_EQ(poly.GetRefPointCount(), 3);
+    double lat = 0, lon = 0;
+    int x = -1, y = -1;
+    ASSERT_TRUE(poly.GetRefPoint(1, &lat, &lon, &x, &y));
+    EXPECT_EQ(x, SheetWidth);
+    EXPECT_DOUBLE_EQ(lon, 11);
+
+    // The same sheet with its points zeroed: a grid of 25 points computed
+    // from its polynomial.
+    Top50HeaderRecord record{};
+    ASSERT_TRUE(ReadTop50HeaderFile(record, PathToWide(affine)));
+    std::memset(record.refPoints, 0, sizeof record.refPoints);
+    record.refPointCount = 3;
+    ASSERT_TRUE(WriteTop50HeaderFile(record, PathToWide(affine)));
+    Top50MapImportImage gridded(PathToWide(affine), 360, notThisKind, error);
+    ASSERT_TRUE(gridded.IsValid());
+    ASSERT_EQ(gridded.GetRefPointCount(), 25);
+    std::set<std::pair<int, int>> pixels;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(gridded.GetRefPoint(i, &lat, &lon, &x, &y));
+        pixels.insert({x, y});
+        // The affine sheet: 1 degree of longitude over its width, 0.5 of
+        // latitude over its height.
+        EXPECT_NEAR(lon, 10 + double(x) / SheetWidth, 1e-6) << i;
+        EXPECT_NEAR(lat, 50 - 0.5 * y / SheetHeight, 1e-6) << i;
+    }
+    const int w = record.width - 1, h = record.height - 1;
+    for (const int px : {0, (w * 25 + 50) / 100, (w + 1) / 2, (w * 75 + 50) / 100, w})
+        for (const int py : {0, (h * 25 + 50) / 100, (h + 1) / 2, (h * 75 + 50) / 100, h})
+            EXPECT_TRUE(pixels.count({px, py})) << px << "," << py;
+}
+
+TEST(Top50MapImportImageTest, RecalibrationKeepsTheTilesAndGrid)
+{
+    kvtest::TempFolder folder("kv-import");
+    const std::string path = WriteSheet(folder.Path(), "m", 50, 10, 0.5, 1, 50000, 24, true);
+    // Make the grid one of 300-pixel tiles in big-endian order.
+    Top50HeaderRecord record{};
+    ASSERT_TRUE(ReadTop50HeaderFile(record, PathToWide(path)));
+    record.tileWidth = 300;
+    record.tileHeight = 300;
+    record.tilesAcross = 1;
+    record.tilesDown = 1;
+    DeriveTop50Sizes(record);
+    ASSERT_TRUE(WriteTop50HeaderFile(record, PathToWide(path)));
+    const std::string tilePath = folder.Path("m.mpr");
+    const std::string tiles = Bytes(tilePath);
+    struct stat before {};
+    ASSERT_EQ(::stat(tilePath.c_str(), &before), 0);
+
+    bool notThisKind = false;
+    std::wstring error;
+    Top50MapImportImage image(PathToWide(path), 360, notThisKind, error);
+    ASSERT_TRUE(image.IsValid()) << std::string(error.begin(), error.end());
+    const GeoRefPoint points[] = {{51, 12, 0, 0}, {51, 13, 300, 0}, {50, 12, 0, 300}};
+    const GeoRefPolynomial geoRef(points, 3, 1, nullptr);
+    image.SetTitle(L"Recalibrated");
+    image.SetScale(25000);
+    // Saved over itself (by either file name) and, with the tiles, under a new name.
+    ASSERT_TRUE(image.CreateMap(PathToWide(folder.Path("m.mpr")), &geoRef, false, error, nullptr, nullptr));
+    ASSERT_TRUE(image.CreateMap(PathToWide(folder.Path("copy")), &geoRef, false, error, nullptr, nullptr));
+    for (const std::string name : {"m", "copy"}) {
+        Top50HeaderRecord saved{};
+        ASSERT_TRUE(ReadTop50HeaderFile(saved, PathToWide(folder.Path(name + ".mph"))));
+        EXPECT_EQ(saved.tileWidth, 300) << name;
+        EXPECT_EQ(saved.tilesAcross, 1u);
+        EXPECT_EQ(saved.bitsPerPixel, 24u);
+        EXPECT_EQ(saved.compression, record.compression);
+        EXPECT_STREQ(saved.name, "Recalibrated");
+        EXPECT_EQ(saved.scale, 25000);
+        EXPECT_EQ(saved.refPointCount, 3u);
+        EXPECT_DOUBLE_EQ(saved.refPoints[1].second, 13);
+        EXPECT_EQ(Bytes(folder.Path(name + ".mpr")), tiles) << name;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(tilePath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // The image reopened its sheet with the new calibration.
+    EXPECT_TRUE(image.IsValid());
+    EXPECT_EQ(image.GetTitle(), L"Recalibrated");
+}
