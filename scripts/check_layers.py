@@ -220,6 +220,9 @@ EDGE_TABLE = [
      "widgets.", [
         ("dialogs/raster", "mapview/widget"),
     ]),
+    ("The reference-point dialog of the map import opens the geo calculator.", [
+        ("dialogs/raster", "dialogs/geocalc"),
+    ]),
     ("The projection groups of the map preference pages preview the projection in the world-map control.", [
         ("prefs/pages", "mapview/widget"),
     ]),
