@@ -323,6 +323,7 @@ TEST(Top50MapQuantizerTest, ColourErrorIsCloseToImageMagick)
             }
         theirs /= double(w) * h;
         EXPECT_LE(ours, 1.2 * theirs) << bits << " bits: ours " << ours << ", ImageMagick " << theirs;
+        std::printf("mean colour error at %d bits: %.3f, ImageMagick's %.3f\n", bits, ours, theirs);
     }
 }
 
