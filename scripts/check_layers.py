@@ -26,7 +26,7 @@ LAYER_TABLE = [
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
                  "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/routedump",
                  "garmintools/search",
-                 "services/*", "help/core"]),
+                 "garmintools/maptools", "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
@@ -65,6 +65,7 @@ FOLDERS = {
     "garmintools/router": "road routing on Garmin maps",
     "garmintools/routedump": "the route search's queue dumps as GPX files",
     "garmintools/search": "the map search index",
+    "garmintools/maptools": "the Garmin map tools: analysis reports, TYP image texts, TYP polygon order",
     "services/*": "web services: http (request base), elevation, places, tiles, update",
     "app/doc": "the project document, clipboard, document tools",
     "mapview/core": "view state, zoom arithmetic, screen hit tests (no Qt)",
@@ -164,6 +165,10 @@ EDGE_TABLE = [
      "each frame's open list to their writer.", [
         ("garmintools/routedump", "garmintools/router"),
         ("garmintools/routedump", "filters/gpx"),
+    ]),
+    ("The map tools report on a map set's objects by the names of their styles, and read and write TYP "
+     "data: the bitmaps of its elements, its polygon draw order.", [
+        ("garmintools/maptools", "garmin/typ"),
     ]),
     ("TYP data come from map images and share their label texts and code pages.", [
         ("garmin/typ", "garmin/img"),
