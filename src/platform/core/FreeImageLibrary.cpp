@@ -54,5 +54,6 @@ bool FreeImageLibrary::Load()
            Resolve(library, "FreeImage_ConvertTo32Bits", convertTo32Bits) &&
            Resolve(library, "FreeImage_ConvertToStandardType", convertToStandardType) &&
            Resolve(library, "FreeImage_ColorQuantize", colorQuantize) &&
-           Resolve(library, "FreeImage_Rotate", rotate);
+           Resolve(library, "FreeImage_Rotate", rotate) &&
+           Resolve(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx);
 }

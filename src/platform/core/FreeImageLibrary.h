@@ -44,6 +44,8 @@ public:
     decltype(&FreeImage_ConvertToStandardType) convertToStandardType = nullptr;
     decltype(&FreeImage_ColorQuantize) colorQuantize = nullptr;
     decltype(&FreeImage_Rotate) rotate = nullptr;
+    // Reducing colours with a palette given or reserved (Wu's quantiser).
+    decltype(&FreeImage_ColorQuantizeEx) colorQuantizeEx = nullptr;
 
 private:
     FreeImageLibrary() = default;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Compiles styles.txt into styles.typ and restaurant.txt (the town's
+# Compiles styles.txt into styles.typ, tools.txt (the map tools' TYP: day and
+# night icons, labels with "?" and "/", draw levels) into tools.typ and restaurant.txt (the town's
 # restaurant named "Restaurant") into restaurant.typ with Debian's mkgmap (apt-get install
 # mkgmap). The output is committed, so the tests need no Java; run this again
 # only to change it.
@@ -7,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for name in styles restaurant; do
+for name in styles restaurant tools; do
     cp "$here/$name.txt" "$work/"
     (cd "$work" && mkgmap --family-id=1 "$name.txt" >/dev/null)
     cp "$work/$name.typ" "$here/$name.typ"
