@@ -213,6 +213,9 @@ public:
 
     // Tools/Geo Calculator (also the point dialogs' calculator button).
     void OnToolsGeoCalculator();
+    void OnToolsGarminMapAnalysis();
+    void OnToolsTypImageImporter();
+    void OnToolsTypPolygonOrder();
     // Map/Reload: every map loads again (ReloadMap, no hint record).
     void OnMapReload();
     // View/Hide Tracker: the map hides its point marker (ShowPoint with an

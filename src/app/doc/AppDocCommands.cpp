@@ -64,6 +64,12 @@ const CommandHandlers<CAppDoc>& CAppDoc::Commands()
 
         // Tools, Project, Map, View, Help
         {CmdId::ToolsGeoCalculator, CmdId::ToolsGeoCalculator, nullptr, RunMember<&CAppDoc::OnToolsGeoCalculator>},
+        {CmdId::ToolsGarminMapAnalysis, CmdId::ToolsGarminMapAnalysis, nullptr,
+         RunMember<&CAppDoc::OnToolsGarminMapAnalysis>},
+        {CmdId::ToolsTypImageImporter, CmdId::ToolsTypImageImporter, nullptr,
+         RunMember<&CAppDoc::OnToolsTypImageImporter>},
+        {CmdId::ToolsTypPolygonOrder, CmdId::ToolsTypPolygonOrder, nullptr,
+         RunMember<&CAppDoc::OnToolsTypPolygonOrder>},
         // The export is of the whole project, whatever a view has selected.
         {CmdId::ProjectOsmXmlWizard, CmdId::ProjectOsmXmlWizard, nullptr,
          [](CAppDoc& d, unsigned) { d.RunOsmXmlWizard(MetaItem::Project(&d.m_project)); }},

@@ -1,4 +1,5 @@
 // The document's menu commands that belong to no view: the Geo Calculator,
+// the Garmin map tools,
 // Map/Reload, View/Hide Tracker and Help/Updates.
 #include "app/doc/AppDoc.h"
 
@@ -36,6 +37,15 @@ std::wstring FirstLines(const std::wstring& text, unsigned count)
 } // namespace
 
 void CAppDoc::OnToolsGeoCalculator() { m_dialogs.Get<IToolDialogs>().ShowGeoCalculator(); }
+
+void CAppDoc::OnToolsGarminMapAnalysis()
+{
+    m_dialogs.Get<IToolDialogs>().ShowGarminMapAnalysis(m_settings.GarminMap.mapPath, m_settings.GarminMap.typPath);
+}
+
+void CAppDoc::OnToolsTypImageImporter() { m_dialogs.Get<IToolDialogs>().ShowTypImageImporter(); }
+
+void CAppDoc::OnToolsTypPolygonOrder() { m_dialogs.Get<IToolDialogs>().ShowTypPolygonOrder(); }
 
 void CAppDoc::OnMapReload() { UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr); }
 

@@ -9,6 +9,8 @@
 #include "geo/calc/TimePlannerSettings.h"
 #include "geo/model/MetaItem.h"
 
+#include <string>
+
 class Wpts;
 
 // The time planner's answer on OK.
@@ -45,4 +47,14 @@ public:
     // The Geo Calculator, modal, without owner window; it works on typed
     // text only. False when there is none.
     virtual bool ShowGeoCalculator() { return false; }
+    // The Garmin map tools, modal: the map analysis (with the current map
+    // specification and TYP path standing in for its empty fields), the TYP
+    // image importer and the TYP polygon-order editor. False when there is
+    // none.
+    virtual bool ShowGarminMapAnalysis(const std::wstring& /*mapPath*/, const std::wstring& /*typPath*/)
+    {
+        return false;
+    }
+    virtual bool ShowTypImageImporter() { return false; }
+    virtual bool ShowTypPolygonOrder() { return false; }
 };

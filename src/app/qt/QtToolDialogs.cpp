@@ -3,6 +3,9 @@
 #include "app/doc/AppDoc.h"
 #include "app/qt/QtClipboard.h"
 #include "app/qt/QtDocUi.h"
+#include "dialogs/garmintools/DlgGarminMapAnalysis.h"
+#include "dialogs/garmintools/DlgGarminTypImageImporter.h"
+#include "dialogs/garmintools/DlgGarminTypPolygonOrder.h"
 #include "dialogs/geocalc/GeoCalcPropSheet.h"
 #include "dialogs/osm/DlgOsmXmlWizard.h"
 #include "dialogs/tools/DlgCourseWizard.h"
@@ -75,4 +78,25 @@ bool QtToolDialogs::RunOsmXmlWizard(const MetaItem& item)
     CDlgOsmXmlWizard dialog(m_ui.GetMainWindow(), item, m_ui.GetProfile());
     dialog.copyText = [](const std::wstring& text) { return CopyTextToClipboard(text); };
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtToolDialogs::ShowGarminMapAnalysis(const std::wstring& mapPath, const std::wstring& typPath)
+{
+    CDlgGarminMapAnalysis dialog(m_ui.GetMainWindow(), m_ui.GetProfile(), mapPath, typPath);
+    dialog.exec();
+    return true;
+}
+
+bool QtToolDialogs::ShowTypImageImporter()
+{
+    CDlgGarminTypImageImporter dialog(m_ui.GetMainWindow(), m_ui.GetProfile());
+    dialog.exec();
+    return true;
+}
+
+bool QtToolDialogs::ShowTypPolygonOrder()
+{
+    CDlgGarminTypPolygonOrder dialog(m_ui.GetMainWindow(), m_ui.GetProfile());
+    dialog.exec();
+    return true;
 }

@@ -6,8 +6,8 @@ class CAppDoc;
 class QtDocUi;
 
 // The tour tools' dialogs of dialogs/*: the time planner, the milestones,
-// the point renaming, the course wizard, the Geo Calculator and the
-// OpenStreetMap XML wizard.
+// the point renaming, the course wizard, the Geo Calculator, the Garmin map
+// tools and the OpenStreetMap XML wizard.
 class QtToolDialogs : public IToolDialogs {
 public:
     // The user interface gives the owner window and the profile; it must
@@ -26,6 +26,9 @@ public:
     bool RunCourseWizard(const MetaItem& item) override;
     // Without owner: the calculator reads nothing from the project.
     bool ShowGeoCalculator() override;
+    bool ShowGarminMapAnalysis(const std::wstring& mapPath, const std::wstring& typPath) override;
+    bool ShowTypImageImporter() override;
+    bool ShowTypPolygonOrder() override;
     bool RunOsmXmlWizard(const MetaItem& item) override;
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "controls/qt/ResizableDialog.h"
+
+#include <functional>
+#include <string>
+
+class Profile;
+class QImage;
+class QPlainTextEdit;
+class QPushButton;
+
+// "Garmin Typ Image Importer": a small picture from a file or the clipboard
+// as the bitmap texts of TYP sources (mkgmap's XPM and MapTk's), shown in
+// the report field; nothing is written.
+class CDlgGarminTypImageImporter : public CResizableDialog {
+    Q_OBJECT
+public:
+    CDlgGarminTypImageImporter(QWidget* parent, Profile& profile);
+    ~CDlgGarminTypImageImporter() override;
+
+    // The image file to load; empty when cancelled. Set to the platform's
+    // file dialog by the constructor.
+    std::function<std::wstring()> promptImagePath;
+
+    void FromFile();
+    void Paste();
+    void ShowHelp();
+    QPlainTextEdit* GetReport() const { return m_report; }
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void Show(const std::wstring& report);
+
+    Profile& m_profile;
+    QPlainTextEdit* m_report = nullptr;
+};

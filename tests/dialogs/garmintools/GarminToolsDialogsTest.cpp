@@ -1,0 +1,174 @@
+#include "dialogs/garmintools/DlgGarminMapAnalysis.h"
+#include "dialogs/garmintools/DlgGarminTypImageImporter.h"
+#include "dialogs/garmintools/DlgGarminTypPolygonOrder.h"
+
+#include "app/profile/Profile.h"
+#include "controls/qt/DlgInput.h"
+#include "support/TestSupport.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+QString Data(const char* name)
+{
+    return QString::fromStdString(kvtest::TestDataPath(std::string("data/garmin/") + name).string());
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QPushButton* Button(const QWidget& dialog, const char* id) { return dialog.findChild<QPushButton*>(QString::fromLatin1(id)); }
+
+TEST(DlgGarminMapAnalysis, MenuCommandsWriteTheirReportsAndTheFieldsAreKept)
+{
+    kvtest::TempFolder home;
+    Profile profile;
+    ASSERT_TRUE(profile.UseIniFile(home.Path("k.ini")));
+    {
+        CDlgGarminMapAnalysis dialog(nullptr, profile, kvtest::TestDataPath("data/garmin/town6.img").wstring(), L"");
+        EXPECT_TRUE(dialog.GetModeButton(1)->isChecked());
+        dialog.GetModeButton(0)->setChecked(true);
+        // The empty map field stands for the current map.
+        dialog.GetAction(CDlgGarminMapAnalysis::ListDefined)->trigger();
+        EXPECT_TRUE(dialog.GetReport()->toPlainText().contains(QStringLiteral("0x2a00:         1 Food - Dining")))
+            << dialog.GetReport()->toPlainText().toStdString();
+        dialog.GetMapEdit()->setText(Data("gmapsupp.img"));
+        dialog.GetAction(CDlgGarminMapAnalysis::ListTiles)->trigger();
+        EXPECT_TRUE(dialog.GetReport()->toPlainText().endsWith(QStringLiteral("\n\n00000002\n10000001\n")));
+        dialog.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(profile.GetProfileString(L"Appearance\\DlgGarminMapAnalysis", L"PathMap", L""),
+        kvtest::TestDataPath("data/garmin/gmapsupp.img").wstring());
+    EXPECT_EQ(profile.GetProfileInt(L"Appearance\\DlgGarminMapAnalysis", L"TypMode", 1), 0);
+}
+
+TEST(DlgGarminMapAnalysis, BoundingBoxInputRefusesBadSyntaxAndKeepsTheBoxOpen)
+{
+    Profile profile;
+    CDlgGarminMapAnalysis dialog(nullptr, profile, L"", L"");
+    dialog.GetMapEdit()->setText(Data("gmapsupp.img"));
+    qttest::MessageBoxCapture boxes;
+    bool checked = false;
+    qttest::WhenModalShown shown(
+        [&](QDialog* box) {
+            auto* input = dynamic_cast<CDlgInput*>(box);
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(input->GetValueEdit()->text(), QStringLiteral("BOX: <latFrom>,<lonFrom>,<latTo>,<lonTo>"));
+            input->GetValueEdit()->setText(QStringLiteral("BOX: 47.6,x"));
+            input->GetOkButton()->click();
+            EXPECT_TRUE(input->isVisible());
+            input->GetValueEdit()->setText(QStringLiteral("BOX: 47.62,9.39,47.59,9.411"));
+            input->GetOkButton()->click();
+            checked = true;
+        },
+        qttest::WhenModalShown::Then::Reject);
+    dialog.GetAction(CDlgGarminMapAnalysis::ListBoundingBoxTiles)->trigger();
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Syntax error in boundary box:\n>>>x");
+    EXPECT_TRUE(dialog.GetReport()->toPlainText().endsWith(
+        QStringLiteral("BOX: 47.62,9.39,47.59,9.411\n10000001\n\nInline (doublets removed):\n10000001.img \n")))
+        << dialog.GetReport()->toPlainText().toStdString();
+}
+
+TEST(DlgGarminTypImageImporter, PasteAndFileGiveTheTextsOrTheError)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    QApplication::clipboard()->setText(QStringLiteral("no picture"));
+    Button(dialog, "1018")->click();
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QStringLiteral("Error: Clipboard does not contain a valid bitmap format."));
+
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int x = 0; x < 16; ++x) {
+        image.setPixelColor(x, 0, QColor(255, 0, 0));
+        image.setPixelColor(x, 1, QColor(0, 255, 0));
+    }
+    QApplication::clipboard()->setImage(image);
+    Button(dialog, "1018")->click();
+    const QString pasted = dialog.GetReport()->toPlainText();
+    EXPECT_TRUE(pasted.startsWith(QStringLiteral("Paste image from clipboard.\nImage size: 16x16\n"))) << pasted.toStdString();
+    EXPECT_TRUE(pasted.contains(QStringLiteral("Xpm=\"16 16 3 1\"\n\"0 c #0000ff\"\n")));
+
+    kvtest::TempFolder folder;
+    const std::string path = folder.Path("picture.png");
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    // Named like a bitmap, found by its content.
+    const std::string misnamed = folder.Path("picture.bmp");
+    std::rename(path.c_str(), misnamed.c_str());
+    dialog.promptImagePath = [&]() { return std::wstring(misnamed.begin(), misnamed.end()); };
+    Button(dialog, "1019")->click();
+    EXPECT_TRUE(dialog.GetReport()->toPlainText().startsWith(
+        QString::fromStdString("Import image from \"" + misnamed + "\".\nImage size: 16x16\n")));
+    const std::string text = folder.Write("text.png", "not a picture");
+    dialog.promptImagePath = [&]() { return std::wstring(text.begin(), text.end()); };
+    Button(dialog, "1019")->click();
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + text + "\"."));
+    dialog.promptImagePath = []() { return std::wstring(); };
+    Button(dialog, "1019")->click();
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QStringLiteral("Error: No image file selected."));
+    Button(dialog, "1020")->click();
+    EXPECT_TRUE(dialog.GetReport()->toPlainText().startsWith(
+        QStringLiteral("The Garmin Typ Image Importer allows the import of an image from file or clipboard\n")));
+}
+
+TEST(DlgGarminTypPolygonOrder, ReadsMovesAndWritesTheProject)
+{
+    Profile profile;
+    kvtest::TempFolder folder;
+    const std::string project = folder.Write("prj.txt", "[Polygon]\r\nType=0x01\r\nDrawOrder=7\r\n[END]\r\n");
+    ASSERT_TRUE(profile.UseIniFile(folder.Path("k.ini")));
+    CDlgGarminTypPolygonOrder dialog(nullptr, profile);
+    qttest::MessageBoxCapture boxes;
+    Button(dialog, "1012")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Path must not be empty.");
+    EXPECT_EQ(boxes.shown[0].caption, L"Error");
+
+    dialog.GetTypEdit()->setText(Data("typ/tools.typ"));
+    Button(dialog, "1012")->click();
+    ASSERT_EQ(dialog.GetList()->topLevelItemCount(), 4);
+    EXPECT_EQ(dialog.GetList()->topLevelItem(2)->text(0), QStringLiteral("03"));
+    EXPECT_EQ(dialog.GetList()->topLevelItem(2)->text(2), QStringLiteral("1"));
+    EXPECT_EQ(dialog.GetSelection(), 0);
+    // Down on row 0 swaps it with its companion; Alt+Down on the list then
+    // makes 0x01 start a level of its own.
+    Button(dialog, "1010")->click();
+    EXPECT_EQ(dialog.GetSelection(), 1);
+    QTest::keyClick(dialog.GetList(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(dialog.GetRows()[1].type, 1);
+    EXPECT_EQ(dialog.GetRows()[1].order, 1);
+    EXPECT_EQ(dialog.GetRows()[2].order, 2);
+
+    dialog.GetProjectEdit()->setText(QString::fromStdString(project));
+    Button(dialog, "1014")->click();
+    EXPECT_EQ(ReadAll(project), "[Polygon]\r\nType=0x01\r\nDrawOrder=1\r\n[END]\r\n");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, L"The following polygon types does not exist in project file:\n0x02, 0x03, 0x04");
+    dialog.done(QDialog::Accepted);
+    EXPECT_EQ(profile.GetProfileString(L"Appearance\\DlgGarminTypPolygonOrder", L"PathPrj", L""),
+        std::wstring(project.begin(), project.end()));
+}
+
+} // namespace
