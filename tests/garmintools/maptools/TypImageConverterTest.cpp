@@ -1,9 +1,14 @@
 #include "garmintools/maptools/TypImageConverter.h"
 
+#include "garmin/typ/TypElements.h"
+#include "garmin/typ/TypFile.h"
+#include "garmin/typ/TypIndexCursor.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -46,6 +51,42 @@ TEST(TypImageConverter, SixteenSquareWithThreeColoursPutsBlueFirst)
         << text;
     EXPECT_EQ(kvtest::CountOf(text, "Line="), 16u);
     EXPECT_EQ(text.substr(text.size() - 6), "[END]\n");
+}
+
+TEST(TypImageConverter, XpmBlockCompilesWithMkgmapToTheSamePixels)
+{
+    TypPicture picture = Deep(16, 16, 0xFF0000FF);
+    for (int x = 0; x < 16; ++x) {
+        picture.pixels[static_cast<std::size_t>(x)] = 0xFFFF0000;
+        picture.pixels[16 + static_cast<std::size_t>(x)] = 0xFF00FF00;
+    }
+    std::wstring report;
+    ASSERT_TRUE(TypImageConverter::Convert(picture, report));
+    std::string block = Narrow(report);
+    block = block.substr(block.find("[_point/_line/_polygon]"));
+    block = block.substr(0, block.find("[end]\n") + 6);
+    block.replace(0, block.find('\n'), "[_point]");
+    block.replace(block.find("Type=0x????"), 11, "Type=0x2f06");
+    // imported.txt holds the block with its placeholders filled; make_typ.sh
+    // compiled it with mkgmap into imported.typ.
+    std::ifstream in(kvtest::TestDataPath("data/garmin/typ/imported.txt"));
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(source.find(block), std::string::npos) << block;
+
+    TypFile typ;
+    ASSERT_TRUE(typ.Open(kvtest::TestDataPath("data/garmin/typ/imported.typ").wstring()));
+    TypIndexCursor cursor(typ, TypSectionKind::Points);
+    ASSERT_TRUE(cursor.Load());
+    EXPECT_EQ(cursor.GetCode(), 0x2f06u);
+    TypPointElement element;
+    ASSERT_TRUE(DecodeTypPoint(cursor.GetElement(), cursor.GetSectionEnd(), typ.GetCodePage(), element));
+    ASSERT_TRUE(element.hasDayIcon);
+    ASSERT_EQ(element.dayIcon.width, 16);
+    ASSERT_EQ(element.dayIcon.height, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(element.dayIcon.ColorAt(x, y), picture.pixels[static_cast<std::size_t>(y * 16 + x)] & 0xFFFFFFu)
+                << x << "," << y;
 }
 
 TEST(TypImageConverter, SizeLimitsStopWithTheSizeLineAndTheError)
