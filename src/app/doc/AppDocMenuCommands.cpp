@@ -18,22 +18,6 @@ namespace {
 // At most this many lines of release notes go into the update question.
 constexpr unsigned kWhatsNewLines = 25;
 
-// The first lines of the text, at most count of them.
-std::wstring FirstLines(const std::wstring& text, unsigned count)
-{
-    std::size_t end = 0;
-    for (unsigned line = 0; line < count; ++line) {
-        end = text.find(L'\n', end);
-        if (end == std::wstring::npos)
-            return text;
-        ++end;
-    }
-    std::wstring head = text.substr(0, end);
-    while (!head.empty() && (head.back() == L'\n' || head.back() == L'\r'))
-        head.pop_back();
-    return head;
-}
-
 } // namespace
 
 void CAppDoc::OnToolsGeoCalculator() { m_dialogs.Get<IToolDialogs>().ShowGeoCalculator(); }
@@ -91,8 +75,9 @@ void CAppDoc::OnHelpUpdates()
     FormatVersion(offered, newest);
     std::wstring question = L"A new version is available, would you like to update now?\nCurrent version:\t" +
                             current + L"\nNew version:\t" + offered;
-    const std::wstring whatsNew =
-        FirstLines(updater->BuildWhatsNew(history, m_runningVersion, kWhatsNewLines), kWhatsNewLines);
+    // Shown whole: the updater cuts it after the line limit and closes it
+    // with the number of entries left out.
+    const std::wstring whatsNew = updater->BuildWhatsNew(history, m_runningVersion, kWhatsNewLines);
     if (!whatsNew.empty())
         question += L"\n\nWhat's new:\n" + whatsNew;
     if (m_ui.ShowMessage(question, caption, MessageIcon::Information, MessageButtons::YesNoCancel) !=

@@ -207,10 +207,13 @@ TEST_F(AppDocMenuCommandsTest, HelpUpdatesAsksWithWhatsNewAndDownloads)
     doc->SetProgramUpdaterFactory([&](const ProgramUpdaterConfig&) { return std::make_unique<ScriptedUpdater>(script); });
     doc->SetRunningVersion(kRunning);
     script.newest = (2u << 24) | (6u << 16) | 1u;
-    std::wstring thirty;
-    for (int i = 1; i <= 30; ++i)
-        thirty += L"- change " + std::to_wstring(i) + L"\n";
-    script.whatsNew = thirty;
+    // What the updater makes of 30 new entries: 25 lines, an empty one and
+    // the closing line; the question shows it whole.
+    std::wstring cut;
+    for (int i = 1; i <= 25; ++i)
+        cut += L"- change " + std::to_wstring(i) + L"\n";
+    cut += L"\n... and 5 more improvements.\n";
+    script.whatsNew = cut;
     script.steps = {{0, 0}, {1500000, 3000000}, {3000000, 3000000}};
 
     // No: nothing is downloaded.
@@ -219,8 +222,7 @@ TEST_F(AppDocMenuCommandsTest, HelpUpdatesAsksWithWhatsNewAndDownloads)
     ASSERT_EQ(ui.messages.size(), 1u);
     std::wstring expected = L"A new version is available, would you like to update now?\nCurrent version:\t2.5.7\n"
                             L"New version:\t2.6.1\n\nWhat's new:\n";
-    for (int i = 1; i <= 25; ++i)
-        expected += L"- change " + std::to_wstring(i) + (i < 25 ? L"\n" : L"");
+    expected += cut;
     EXPECT_EQ(ui.messages[0].text, expected);
     EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_EQ(script.askedLines, 25u);
