@@ -22,7 +22,7 @@ import sys
 LAYER_TABLE = [
     ("platform", ["platform/core"]),
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
-    ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands"]),
+    ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands", "app/gestures"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
                  "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/routedump",
                  "garmintools/search",
@@ -30,7 +30,7 @@ LAYER_TABLE = [
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
                  "raster/server", "controls/core", "ui/core"]),
-    ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/pages", "prefs/*",
+    ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/input", "prefs/pages", "prefs/*",
                  "help/*", "app/qt"]),
     ("shell", ["app/shell"]),
 ]
@@ -49,6 +49,8 @@ FOLDERS = {
     "app/settings": "the settings record and what it names (world projections, map configurations)",
     "app/core": "undo commands and their processor, update hints and their broadcast, edit commands",
     "app/commands": "command ids, command table, menus, shortcuts, menu catalogue",
+    "app/gestures": "mouse gestures: stroke encoding, the recogniser and its gesture sets, the map's gesture "
+                    "recorder",
     "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates) and "
                   "the dialog interfaces of its features: headers",
     "filters/*": "the filter interface, device traits and time texts (filters/core); one folder per format "
@@ -80,6 +82,7 @@ FOLDERS = {
     "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts)",
     "dialogs/*": "editing dialogs and tour tools",
     "prefs/sheet": "the tree property sheet, its page frame and the base of the preference pages",
+    "prefs/input": "input bindings: the gesture control, the gesture, command-picker and key-capture dialogs",
     "prefs/pages": "the preference pages and the Preferences sheet's page table",
     "prefs/*": "the preference pages",
     "help/core": "help pages from Markdown (Discount), help addresses and history, topic texts, context ids",
@@ -103,6 +106,10 @@ EDGE_TABLE = [
         ("app/settings", "app/profile"),
         ("app/settings", "app/docapi"),
         ("app/commands", "app/profile"),
+    ]),
+    ("Gestures are bound to menu commands: the map's recorder names a recognised gesture's command by "
+     "the menu catalogue, as the shortcut table does for keys.", [
+        ("app/gestures", "app/commands"),
     ]),
     ("Formats share the filter interface; the Garmin symbol and colour tables are facts that GPX, FIT "
      "and TCX extensions name.", [
@@ -220,6 +227,10 @@ EDGE_TABLE = [
     ("The tour tools' symbol lists show the same symbol pictures as the waypoint dialog, made once from "
      "its strip.", [
         ("dialogs/tools", "dialogs/items"),
+    ]),
+    ("The Mouse Gestures, Keyboard Shortcuts and Mouse Buttons pages draw gestures, pick commands and "
+     "capture keys with the input dialogs and controls.", [
+        ("prefs/pages", "prefs/input"),
     ]),
     ("The raster map explorer's overview shows the sheet outlines on the world-map control of the map "
      "widgets.", [
