@@ -5,6 +5,7 @@
 #include "app/docapi/MapDialogs.h"
 #include "app/docapi/UndoDialogs.h"
 #include "app/core/ExView.h"
+#include "app/gestures/GestureSet.h"
 #include "app/profile/Profile.h"
 #include "geo/base/ProgramInfo.h"
 #include "filters/core/DeviceTraits.h"
@@ -17,6 +18,7 @@ CAppDoc::CAppDoc(Profile& profile, IDocUi& ui)
     : m_profile(profile), m_ui(ui), m_broadcaster(this), m_catalog(0, L" - "), m_title(NewProjectName)
 {
     SettingsBlobDefaults blobDefaults;
+    blobDefaults.loadDefaultGestureBlob = [](ByteString& blob) { LoadDefaultGestureBlob(blob); };
     blobDefaults.makeDefaultShortcutBlob = [](ByteString& blob) { MakeDefaultShortcutBlob(blob); };
     m_settings.Load(m_profile, blobDefaults);
     m_deviceTraits = std::make_unique<Geko201>();
