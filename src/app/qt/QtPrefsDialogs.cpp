@@ -3,6 +3,7 @@
 #include "app/doc/DeviceTransfer.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
+#include "app/qt/QtKeyMap.h"
 #include "platform/core/PathBytes.h"
 #include "prefs/pages/PreferencesSheet.h"
 
@@ -12,6 +13,7 @@ bool QtPrefsDialogs::EditPreferences(AppSettings& copy, int startPage, int& acti
     Profile& profile = m_ui.GetProfile();
     PrefSheetContext context;
     context.profile = &profile;
+    context.keyToShortcut = QtKeyToShortcut;
     if (profile.IsIniFile())
         context.profileLocation = PathToWide(profile.GetIniPath());
     else if (profile.IsRegistry())

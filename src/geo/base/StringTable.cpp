@@ -41,6 +41,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_SAVE_TYP_FILE, L"Save Typ File"},
     {IDS_OPEN_TYP_FILE, L"Open Typ File"},
     {IDS_OPEN_GARMIN_MAP, L"Open Garmin Map"},
+    {IDS_SELECT_GESTURES, L"Please select at least one gesture."},
 };
 
 } // namespace

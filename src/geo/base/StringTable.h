@@ -35,6 +35,7 @@ enum StringId : unsigned {
     IDS_SAVE_TYP_FILE = 157,
     IDS_OPEN_TYP_FILE = 158,
     IDS_OPEN_GARMIN_MAP = 159,
+    IDS_SELECT_GESTURES = 401,
 };
 
 // The text of a string id; empty for a number the table does not hold.

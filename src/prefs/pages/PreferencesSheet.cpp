@@ -5,7 +5,10 @@
 #include "prefs/pages/PrefEmptyPage.h"
 #include "prefs/pages/PrefGarminMap.h"
 #include "prefs/pages/PrefGeneral.h"
+#include "prefs/pages/PrefGestures.h"
 #include "prefs/pages/PrefImportExport.h"
+#include "prefs/pages/PrefKeyboard.h"
+#include "prefs/pages/PrefMouse.h"
 #include "prefs/pages/PrefPrinting.h"
 #include "prefs/pages/PrefReliefShading.h"
 #include "prefs/pages/PrefRouting.h"
@@ -54,6 +57,9 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 3: return new CPrefWorldMap(copy);
     case 4: return new CPrefTop50Map(copy);
     case 5: return new CPrefGarminMap(copy, context.profile);
+    case 6: return new CPrefMouse(copy, context.keyToShortcut);
+    case 7: return new CPrefGestures(copy, context.profile);
+    case 8: return new CPrefKeyboard(copy, context.profile, context.keyToShortcut);
     case 9: return new CPrefPrinting(copy);
     case 11: return new CPrefDevice(copy);
     case 14: return new CPrefDiagrams(copy);

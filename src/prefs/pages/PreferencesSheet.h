@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefs/input/DlgShortcut.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages();
 struct PrefSheetContext {
     std::wstring profileLocation; // the General page's "Ini-file location"
     Profile* profile = nullptr;   // where dialogs of the pages keep their placement; may be null
+    KeyToShortcut keyToShortcut;  // the program's key mapping for the key captures; may be empty
 };
 
 // The sheet with its twenty pages on the copy, tree mode with page captions,

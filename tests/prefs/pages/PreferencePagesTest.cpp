@@ -93,7 +93,7 @@ TEST_F(PreferencePagesTest, TheTwentyPagesKeepTheirTitlesAndTheLaterOnesWriteNot
     ASSERT_EQ(PreferencePages().size(), 20u);
     EXPECT_STREQ(PreferencePages()[5].title, L"Garmin Map");
     const AppSettings before = copy;
-    const std::vector<int> later = {3, 6, 7, 8, 10, 11, 12, 13, 15, 18};
+    const std::vector<int> later = {3, 10, 11, 12, 13, 15, 18};
     ASSERT_TRUE(Run(3, [&] {
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(sheet->GetPage(i)->GetTitle(), PreferencePages()[static_cast<std::size_t>(i)].title);
@@ -138,7 +138,7 @@ TEST_F(PreferencePagesTest, HelpAsksForThePageShown)
 TEST_F(PreferencePagesTest, EveryControlOfABuiltPageCarriesItsLabel)
 {
     ASSERT_FALSE(Run(0, [&] {
-        for (int index : {0, 1, 2, 3, 4, 5, 9, 14, 16, 17, 19}) {
+        for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 16, 17, 19}) {
             GoTo(index);
             for (QWidget* control : Page().findChildren<QWidget*>()) {
                 if ((control->focusPolicy() & Qt::TabFocus) == 0 || !control->isVisibleTo(&Page()))
