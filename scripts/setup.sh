@@ -18,7 +18,7 @@ PACKAGES=(
     imagemagick libimage-exiftool-perl
     mkgmap mkgmap-splitter
     libxml2-utils osmium-tool
-    python3
+    python3 python3-numpy
     poppler-utils
 )
 
