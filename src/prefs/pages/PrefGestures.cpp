@@ -177,8 +177,9 @@ void CPrefGestures::RebuildOverview()
             item->setData(Qt::UserRole, command);
         }
     }
-    m_overview->setMinimumWidth(0);
-    m_overview->setProperty("horizontalExtent", widest + kItemHeight);
+    // Rows as wide as the widest title and its figure: the list scrolls sideways to it.
+    for (int row = 0; row < m_overview->count(); ++row)
+        m_overview->item(row)->setSizeHint(QSize(widest + 2 * kItemHeight, kItemHeight));
 }
 
 void CPrefGestures::OnSelChangeOverview()
