@@ -127,10 +127,20 @@ void CMouseGestureCtrl::focusOutEvent(QFocusEvent* event)
     update();
 }
 
+void CMouseGestureCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A shown figure keeps filling the field.
+    if (m_showPath && !m_recording)
+        MakeDisplayPath();
+}
+
 void CMouseGestureCtrl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (m_showStroke && !m_stroke.empty()) {
         painter.setPen(QPen(QColor(255, 0, 0), 1));
         for (const Point& p : m_stroke)

@@ -41,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Qt::MouseButton DrawingButton() const { return m_rightButton ? Qt::RightButton : Qt::LeftButton; }
