@@ -363,6 +363,8 @@ void GestureSet::Train(int epochs)
     m_network.AddLayer(m_gestures.size());
     m_network.Randomise();
 
+    if (epochs <= 0)
+        return; // rebuilt and randomised, not trained
     double rate = 0.0005;
     const double increment = (0.9 - 0.0005) / epochs;
     std::vector<double> inputs(2 * m_angleCount, 0.0);
