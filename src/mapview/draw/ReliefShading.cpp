@@ -1,0 +1,442 @@
+#include "mapview/draw/ReliefShading.h"
+
+#include "app/docapi/ElevationSource.h"
+#include "geo/base/Geodesy.h"
+#include "mapview/core/IMapServer.h"
+#include "platform/qt/QtBridge.h"
+
+#include <libalglib/interpolation.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+const ReliefShading::QualityRow ReliefShading::QualityTable[QualityCount] = {
+    {1, 1, 0}, {1, 2, 0}, {1, 4, 0}, {1, 8, 0}, {1, 10, 0}, {1, 12, 0}, {1, 14, 0}, {1, 16, 0}, {1, 20, 0},
+};
+
+namespace {
+
+bool IsPositiveFinite(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
+
+// ceil(a / b) for positive sizes.
+int CeilDiv(int a, int b)
+{
+    return (a + b - 1) / b;
+}
+
+// The light vector of the sun: d = azimuth + 90°, h = −cos d · tan a,
+// l = −sin d · tan a, and its length o.
+struct Sun {
+    double h;
+    double l;
+    double o;
+};
+
+Sun MakeSun(double altitude, double azimuth)
+{
+    const double d = (azimuth + 90.0) * GeoDegToRad;
+    const double t = std::tan(altitude * GeoDegToRad);
+    Sun sun{-std::cos(d) * t, -std::sin(d) * t, 0.0};
+    sun.o = std::sqrt(sun.h * sun.h + 1.0 + sun.l * sun.l);
+    return sun;
+}
+
+// The darkness 0..255 of the slope with gradients a (east) and b (south).
+int Darkness(double a, double b, const Sun& sun)
+{
+    const double c = a * sun.h + 1.0 + b * sun.l;
+    if (!(c > 0.0))
+        return 0;
+    const double shade = c / (std::sqrt(a * a + 1.0 + b * b) * sun.o);
+    if (!(shade > 0.0))
+        return 0;
+    return std::min(255, static_cast<int>(shade * 255.0));
+}
+
+// Resamples a rows × columns grid whose cells lie at (index − 1) × spacing
+// pixels onto an output grid whose cells lie at (index − 1) × step pixels,
+// through a bicubic spline over the samples' true pixel positions: the
+// shading stays where the samples were taken.
+void ResampleBicubic(const std::vector<double>& samples, int rows, int columns, int spacing,
+                     std::vector<double>& output, int outRows, int outColumns, int step)
+{
+    alglib::real_1d_array xs;
+    alglib::real_1d_array ys;
+    alglib::real_1d_array values;
+    xs.setlength(columns);
+    ys.setlength(rows);
+    values.setlength(static_cast<alglib::ae_int_t>(rows) * columns);
+    for (int c = 0; c < columns; ++c)
+        xs[c] = (c - 1.0) * spacing;
+    for (int r = 0; r < rows; ++r)
+        ys[r] = (r - 1.0) * spacing;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        values[static_cast<alglib::ae_int_t>(i)] = samples[i];
+    alglib::spline2dinterpolant spline;
+    alglib::spline2dbuildbicubicv(xs, columns, ys, rows, values, 1, spline);
+    alglib::ae_int_t m = 0;
+    alglib::ae_int_t n = 0;
+    alglib::ae_int_t d = 0;
+    alglib::real_2d_array table;
+    // The spline's polynomials cell by cell: evaluating them directly costs a
+    // fraction of a library call per pixel.
+    alglib::spline2dunpackv(spline, m, n, d, table);
+    const int cellsAcross = columns - 1;
+    std::vector<int> cellOfColumn(static_cast<std::size_t>(outColumns));
+    std::vector<double> tOfColumn(static_cast<std::size_t>(outColumns));
+    for (int j = 0; j < outColumns; ++j) {
+        const double x = (j - 1.0) * step;
+        const int cell = std::clamp(static_cast<int>(std::floor(x / spacing)) + 1, 0, cellsAcross - 1);
+        cellOfColumn[static_cast<std::size_t>(j)] = cell;
+        tOfColumn[static_cast<std::size_t>(j)] = x - xs[cell];
+    }
+    output.assign(static_cast<std::size_t>(outRows) * outColumns, 0.0);
+    for (int i = 0; i < outRows; ++i) {
+        const double y = (i - 1.0) * step;
+        const int cellRow = std::clamp(static_cast<int>(std::floor(y / spacing)) + 1, 0, rows - 2);
+        const double u = y - ys[cellRow];
+        const double u2 = u * u;
+        const double u3 = u2 * u;
+        double* out = &output[static_cast<std::size_t>(i) * outColumns];
+        int lastCell = -1;
+        double p[4] = {0.0, 0.0, 0.0, 0.0};
+        for (int j = 0; j < outColumns; ++j) {
+            const int cell = cellOfColumn[static_cast<std::size_t>(j)];
+            if (cell != lastCell) {
+                // The cell's polynomial in t for this row: p[k] = Σ c[k][l] u^l.
+                const double* row = &table[cell + static_cast<alglib::ae_int_t>(cellRow) * cellsAcross][4];
+                for (int k = 0; k < 4; ++k)
+                    p[k] = row[k * 4] + row[k * 4 + 1] * u + row[k * 4 + 2] * u2 + row[k * 4 + 3] * u3;
+                lastCell = cell;
+            }
+            const double t = tOfColumn[static_cast<std::size_t>(j)];
+            out[j] = ((p[3] * t + p[2]) * t + p[1]) * t + p[0];
+        }
+    }
+}
+
+// The same positions, bilinearly.
+void ResampleBilinear(const std::vector<double>& samples, int rows, int columns, int spacing,
+                      std::vector<double>& output, int outRows, int outColumns, int step)
+{
+    output.assign(static_cast<std::size_t>(outRows) * outColumns, 0.0);
+    for (int i = 0; i < outRows; ++i) {
+        const double y = ((i - 1.0) * step) / spacing + 1.0;
+        const int r = std::clamp(static_cast<int>(std::floor(y)), 0, rows - 2);
+        const double fy = y - r;
+        for (int j = 0; j < outColumns; ++j) {
+            const double x = ((j - 1.0) * step) / spacing + 1.0;
+            const int c = std::clamp(static_cast<int>(std::floor(x)), 0, columns - 2);
+            const double fx = x - c;
+            const double* top = &samples[static_cast<std::size_t>(r) * columns + c];
+            const double* bottom = top + columns;
+            output[static_cast<std::size_t>(i) * outColumns + j] =
+                (top[0] * (1.0 - fx) + top[1] * fx) * (1.0 - fy) + (bottom[0] * (1.0 - fx) + bottom[1] * fx) * fy;
+        }
+    }
+}
+
+} // namespace
+
+ReliefShading::ReliefShading() = default;
+ReliefShading::~ReliefShading() = default;
+
+bool ReliefShading::SetElevationSource(GeoElevServer* source)
+{
+    if (source == m_source)
+        return false;
+    m_source = source;
+    Reset();
+    return true;
+}
+
+void ReliefShading::SetParameters(bool enabled, double altitude, double azimuth, double zFactor, int quality)
+{
+    m_enabled = enabled;
+    m_altitude = altitude;
+    m_azimuth = azimuth;
+    m_zFactor = zFactor;
+    // A value from a hand-edited profile may lie on either side of the table.
+    m_quality = quality >= 0 && quality < QualityCount ? quality : FallbackQuality;
+    Reset();
+}
+
+void ReliefShading::Reset()
+{
+    m_state = RenderState();
+}
+
+std::int64_t ReliefShading::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+int ReliefShading::ShadeAlpha(const double z[3][3], double sx, double sy, double altitude, double azimuth,
+                              double zFactor)
+{
+    const double a = ((2 * z[1][2] + z[2][2] + z[0][2]) - (2 * z[1][0] + z[2][0] + z[0][0])) / sx * zFactor;
+    const double b = ((2 * z[2][1] + z[2][2] + z[2][0]) - (2 * z[0][1] + z[0][2] + z[0][0])) / sy * zFactor;
+    return Darkness(a, b, MakeSun(altitude, azimuth));
+}
+
+bool ReliefShading::Draw(QPainter* painter, IMapServer* server, bool* incomplete, bool printing)
+{
+    if (painter == nullptr || server == nullptr || !m_enabled || m_source == nullptr)
+        return false;
+    const Rect client = server->GetClientRect();
+    if (client.IsEmpty())
+        return false;
+    if (printing) {
+        RenderState temporary;
+        return Render(temporary, painter, server, nullptr, true);
+    }
+    MapViewState view;
+    const bool hasView = server->GetViewState(view);
+    if (m_state.step != 0 && m_state.client == client && hasView && m_state.view == view) {
+        if (!m_state.result.isNull()) {
+            BlendResult(m_state, m_state.result, painter);
+            return true;
+        }
+        return Render(m_state, painter, server, incomplete, false);
+    }
+    m_state = RenderState();
+    return Render(m_state, painter, server, incomplete, false);
+}
+
+bool ReliefShading::Render(RenderState& state, QPainter* painter, IMapServer* server, bool* incomplete, bool printing)
+{
+    const std::int64_t start = Now();
+    if (state.step == Finished)
+        return true;
+    for (;;) {
+        try {
+            RunStep(state, painter, server, printing);
+        } catch (const std::bad_alloc&) {
+            // No memory for the grids or the bitmap: no shading this time.
+            state = RenderState();
+            state.step = Finished;
+        } catch (const alglib::ap_error&) {
+            state = RenderState();
+            state.step = Finished;
+        }
+        if (state.step == Finished)
+            return true;
+        if (incomplete != nullptr && Now() - start > BudgetMs) {
+            DrawProvisional(state, painter);
+            *incomplete = true;
+            return true;
+        }
+    }
+}
+
+void ReliefShading::RunStep(RenderState& state, QPainter* painter, IMapServer* server, bool printing)
+{
+    switch (state.step) {
+    case 0: StepStart(state, server, printing); break;
+    case 1: StepSpacing(state, server); break;
+    case 2: StepSize(state); break;
+    case 3: state.step = 4; break;
+    case 4: StepSampleRow(state, server); break;
+    case 5: StepResample(state); break;
+    case 6: StepShade(state); break;
+    case 7: StepBlend(state, painter); break;
+    default: state.step = Finished; break;
+    }
+}
+
+void ReliefShading::StepStart(RenderState& state, IMapServer* server, bool printing)
+{
+    state.client = server->GetClientRect();
+    state.view = MapViewState();
+    server->GetViewState(state.view);
+    const QualityRow row = printing ? QualityRow{1, 1, 0} : QualityTable[m_quality];
+    state.pixelStep = row.pixelStep;
+    state.spacing = row.sampleSpacing;
+    state.interpolation = row.interpolation;
+    state.step = 1;
+}
+
+void ReliefShading::StepSpacing(RenderState& state, IMapServer* server)
+{
+    const Point m = state.client.Centre();
+    const int p = state.pixelStep;
+    double lon0 = 0.0;
+    double lat0 = 0.0;
+    double lonX = 0.0;
+    double latX = 0.0;
+    double lonY = 0.0;
+    double latY = 0.0;
+    const bool converted = server->PixelToGeo(m.x, m.y, &lon0, &lat0, true) &&
+                           server->PixelToGeo(m.x + p, m.y, &lonX, &latX, true) &&
+                           server->PixelToGeo(m.x, m.y + p, &lonY, &latY, true);
+    if (converted) {
+        state.stepDistanceX = GeoDistance(lon0, lat0, lonX, latX, GeodesyMethod::Ellipsoid);
+        state.stepDistanceY = GeoDistance(lon0, lat0, lonY, latY, GeodesyMethod::Ellipsoid);
+        const double dlon = std::fabs(lonX - lon0) / p;
+        const double dlat = std::fabs(latY - lat0) / p;
+        const double grid = m_source->GetGridSpacing();
+        // Sampling finer than the elevation data gains nothing. Where the
+        // step cannot be measured (a pole, a refused conversion, a source
+        // without a grid) the table's spacing stays; the cells are never
+        // wider than the view, which a grid of three samples covers anyway.
+        const int widest = std::max(state.client.Width(), state.client.Height());
+        if (IsPositiveFinite(dlon) && IsPositiveFinite(dlat) && IsPositiveFinite(grid)) {
+            const double cellX = std::ceil(grid / dlon);
+            const double cellY = std::ceil(grid / dlat);
+            state.cellX = static_cast<int>(std::min(cellX, static_cast<double>(widest)));
+            state.cellY = static_cast<int>(std::min(cellY, static_cast<double>(widest)));
+            state.spacing = std::max({state.spacing, state.cellX, state.cellY});
+        }
+    }
+    state.step = 2;
+}
+
+void ReliefShading::StepSize(RenderState& state)
+{
+    const int width = state.client.Width();
+    const int height = state.client.Height();
+    if (width < 1 || height < 1 || state.pixelStep < 1 || state.spacing < 1) {
+        state.step = Finished;
+        return;
+    }
+    state.outputColumns = CeilDiv(width, state.pixelStep) + 2;
+    state.outputRows = CeilDiv(height, state.pixelStep) + 2;
+    state.sampleColumns = CeilDiv(width, state.spacing) + 2;
+    state.sampleRows = CeilDiv(height, state.spacing) + 2;
+    state.samplesTotal = static_cast<std::int64_t>(state.sampleRows) * state.sampleColumns;
+    state.samplesDone = 0;
+    state.samples.assign(static_cast<std::size_t>(state.samplesTotal), 0.0);
+    state.row = 0;
+    state.rowEnd = state.sampleRows;
+    state.step = 3;
+}
+
+void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
+{
+    if (state.row < state.rowEnd) {
+        const int r = state.row;
+        const int s = state.spacing;
+        double* row = &state.samples[static_cast<std::size_t>(r) * state.sampleColumns];
+        for (int c = 0; c < state.sampleColumns; ++c) {
+            const double x = state.client.left + c * s - s;
+            const double y = state.client.top + (r - 1) * s;
+            double lon = 0.0;
+            double lat = 0.0;
+            double elevation = 0.0;
+            if (!server->PixelToGeo(x, y, &lon, &lat, true) || !m_source->GetElevation(elevation, lat, lon) ||
+                !std::isfinite(elevation))
+                elevation = 0.0;
+            row[c] = elevation;
+            ++state.samplesDone;
+        }
+        ++state.row;
+    }
+    if (state.row >= state.rowEnd)
+        state.step = 5;
+}
+
+void ReliefShading::StepResample(RenderState& state)
+{
+    if (state.spacing == state.pixelStep) {
+        state.output.swap(state.samples);
+    } else if (state.interpolation == 1) {
+        ResampleBilinear(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.output,
+                         state.outputRows, state.outputColumns, state.pixelStep);
+    } else {
+        ResampleBicubic(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.output,
+                        state.outputRows, state.outputColumns, state.pixelStep);
+    }
+    state.samples.clear();
+    state.samples.shrink_to_fit();
+    state.step = 6;
+}
+
+void ReliefShading::StepShade(RenderState& state)
+{
+    const int rows = state.outputRows;
+    const int columns = state.outputColumns;
+    const double sx = 8.0 * state.stepDistanceX;
+    const double sy = 8.0 * state.stepDistanceY;
+    QImage bitmap(columns - 2, rows - 2, QImage::Format_ARGB32_Premultiplied);
+    // No ground distance (a view that cannot be measured) shades nothing.
+    if (bitmap.isNull() || !IsPositiveFinite(sx) || !IsPositiveFinite(sy)) {
+        state.step = Finished;
+        return;
+    }
+    const Sun sun = MakeSun(m_altitude, m_azimuth);
+    const double kx = m_zFactor / sx;
+    const double ky = m_zFactor / sy;
+    const std::vector<double>& z = state.output;
+    for (int i = 1; i <= rows - 2; ++i) {
+        const double* north = &z[static_cast<std::size_t>(i - 1) * columns];
+        const double* middle = north + columns;
+        const double* south = middle + columns;
+        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(i - 1));
+        for (int j = 1; j <= columns - 2; ++j) {
+            const double a = ((2 * middle[j + 1] + south[j + 1] + north[j + 1]) -
+                              (2 * middle[j - 1] + south[j - 1] + north[j - 1])) * kx;
+            const double b = ((2 * south[j] + south[j + 1] + south[j - 1]) -
+                              (2 * north[j] + north[j + 1] + north[j - 1])) * ky;
+            // Black with the alpha, premultiplied: only the alpha byte is set.
+            line[j - 1] = static_cast<QRgb>(Darkness(a, b, sun)) << 24;
+        }
+    }
+    state.output.clear();
+    state.output.shrink_to_fit();
+    state.bitmap = std::move(bitmap);
+    state.step = 7;
+}
+
+void ReliefShading::BlendResult(const RenderState& state, const QImage& image, QPainter* painter)
+{
+    const QRect target(state.client.left, state.client.top, (state.outputColumns - 2) * state.pixelStep,
+                       (state.outputRows - 2) * state.pixelStep);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(target, image);
+    painter->restore();
+}
+
+void ReliefShading::StepBlend(RenderState& state, QPainter* painter)
+{
+    BlendResult(state, state.bitmap, painter);
+    state.result = std::move(state.bitmap);
+    state.bitmap = QImage();
+    state.step = Finished;
+}
+
+void ReliefShading::DrawProvisional(const RenderState& state, QPainter* painter)
+{
+    const QRect client = ToQRect(state.client);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillRect(client, QColor(0, 0, 0, ProvisionalAlpha));
+    painter->restore();
+    if (client.width() < ProgressHeight || client.height() < ProgressHeight || state.samplesDone == 0 ||
+        state.samplesTotal == 0)
+        return;
+    const int length = static_cast<int>(state.samplesDone * client.width() / state.samplesTotal);
+    const QRect strip(client.left(), client.bottom() + 1 - ProgressHeight, length, ProgressHeight);
+    painter->save();
+    if (m_progressPainter)
+        m_progressPainter(painter, strip, state.samplesDone, state.samplesTotal);
+    else
+        painter->fillRect(strip, QGuiApplication::palette().color(QPalette::Highlight));
+    painter->restore();
+}
