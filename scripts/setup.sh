@@ -20,6 +20,7 @@ PACKAGES=(
     libxml2-utils osmium-tool
     python3 python3-numpy
     poppler-utils
+    gdal-bin
 )
 
 if [ "$(id -u)" -eq 0 ]; then
