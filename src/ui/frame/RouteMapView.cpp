@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -177,6 +179,28 @@ void CRouteMapCanvas::DrawOutOfMemory(QPainter* painter)
     painter->restore();
 }
 
+bool CRouteMapCanvas::DrawMap(QPainter* painter, bool* incomplete)
+{
+    ReliefShading& shading = m_owner.m_shading;
+    if (shading.GetElevationSource() == nullptr || !shading.IsEnabled())
+        return CMapView::DrawMap(painter, incomplete);
+    IMapServer* server = GetMapServer();
+    bool mapIncomplete = false;
+    bool shadingIncomplete = false;
+    bool drawn = true;
+    if (m_owner.m_mapUnderShading) {
+        drawn = server->Draw(painter, incomplete != nullptr ? &mapIncomplete : nullptr);
+    } else {
+        // The shading alone, on white.
+        painter->fillRect(ToQRect(server->GetClientRect()), Qt::white);
+    }
+    const bool shaded =
+        shading.Draw(painter, server, incomplete != nullptr ? &shadingIncomplete : nullptr, IsPrinting(painter));
+    if (incomplete != nullptr)
+        *incomplete = (drawn && mapIncomplete) || (shaded && shadingIncomplete);
+    return drawn || shaded;
+}
+
 MapSymbolServer* CRouteMapCanvas::GetSymbolServer()
 {
     return m_owner.m_document.GetSettings().SymbolsShow ? &m_owner.m_symbolServer : nullptr;
@@ -252,6 +276,19 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     m_labelFont = QApplication::font("QMessageBox");
 
     m_map = new CRouteMapCanvas(*this, this);
+    // The shading's progress strip is the style's progress bar.
+    m_shading.SetProgressPainter([this](QPainter* painter, const QRect& strip, std::int64_t done, std::int64_t total) {
+        QStyleOptionProgressBar option;
+        option.initFrom(m_map);
+        option.rect = strip;
+        option.minimum = 0;
+        option.maximum = 1000;
+        option.progress = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
+        option.state |= QStyle::State_Horizontal;
+        option.rect.setWidth(m_map->width());
+        painter->setClipRect(strip, Qt::IntersectClip);
+        m_map->style()->drawControl(QStyle::CE_ProgressBarContents, &option, painter, m_map);
+    });
     m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);
     m_map->AttachSnappingServer(&m_snappingServer);
     auto* layout = new QVBoxLayout(this);
@@ -397,6 +434,12 @@ void CRouteMapView::ApplySetting(HintCode code)
             m_map->SetMarkerLook(settings.PosTrackerLook);
         break;
     case HintCode::ScaleBar: m_map->SetScaleBar(settings.ScaleBarEnable ? &m_scaleBar : nullptr); break;
+    case HintCode::ReliefShading:
+        m_shading.SetParameters(settings.ShadingEnable, settings.ShadingAltitude, settings.ShadingAzimuth,
+                                settings.ShadingZFactor, settings.ShadingQuality);
+        m_mapUnderShading = settings.ShadingMapEnable;
+        break;
+    case HintCode::ElevationModels: m_shading.SetElevationSource(m_document.FindOfflineElevationModel()); break;
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;

@@ -9,6 +9,7 @@
 #include "mapview/core/MapViewState.h"
 #include "mapview/draw/MapServerRegistry.h"
 #include "mapview/draw/ProjMapServer.h"
+#include "mapview/draw/ReliefShading.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/SymbolServer.h"
 #include "ui/frame/FrameView.h"
@@ -73,6 +74,9 @@ public:
                    bool* incomplete) override;
     bool DrawInfoBox(QPainter* painter) override;
     void DrawOutOfMemory(QPainter* painter) override;
+    // The map, the relief shading over it, or the shading alone on white
+    // when the map is not to be drawn under it ("ShadingMapEnable").
+    bool DrawMap(QPainter* painter, bool* incomplete) override;
     MapSymbolServer* GetSymbolServer() override;
     bool GetPrintPreserveAspect() const override;
     void GetPrintTiles(int* across, int* down) const override;
@@ -302,6 +306,11 @@ public:
     void ShowContextMenu(const Point* clientPoint);
 
     SnappingMapServer& GetSnappingServer() { return m_snappingServer; }
+    // The relief shading over every map; its source is the document's first
+    // local elevation model, its parameters the settings'.
+    ReliefShading& GetShading() { return m_shading; }
+    const ReliefShading& GetShading() const { return m_shading; }
+    bool IsMapUnderShading() const { return m_mapUnderShading; }
 
 private:
     friend class CRouteMapCanvas;
@@ -348,6 +357,10 @@ private:
     bool CanShowMapItemInfo() const;
     void ToggleSubdivisions();
     void ToggleScaleBar();
+    // Map/Relief Shading: Enable Shading, and the quality one step finer
+    // (Improve) or coarser; each applies a changed copy of the settings.
+    void ToggleShading();
+    void StepShadingQuality(bool finer);
     // Copy Coordinates typed through its shortcut: under the mouse.
     void CopyCoordinatesAtCursor();
 
@@ -407,6 +420,8 @@ private:
     std::vector<std::unique_ptr<IMapServer>> m_ownServers; // one server of each family
     SnappingMapServer m_snappingServer;
     CSimpleScaleBar m_scaleBar;
+    ReliefShading m_shading;
+    bool m_mapUnderShading = true;
     bool m_initialised = false;
     bool m_drawing = false;
     std::vector<IMapServer*> m_servers; // the servers that can be restored, bookmarked and remembered

@@ -144,6 +144,21 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         RunsAlways(CmdId::MapRasterExplorer,
                    [](const View& v, unsigned, State& s) { s.enabled = v.CanExploreRasterMaps(); },
                    [](View& v, unsigned) { v.ExploreRasterMaps(); }),
+        // --- Map/Relief Shading: the quality steps answer whether shading is on or off ---
+        RunsAlways(CmdId::MapShadingEnable,
+                   [](const View& v, unsigned, State& s) {
+                       s.enabled = v.m_shading.GetElevationSource() != nullptr;
+                       s.checked = s.enabled && v.m_document.GetSettings().ShadingEnable;
+                   },
+                   [](View& v, unsigned) { v.ToggleShading(); }),
+        RunsAlways(CmdId::MapShadingImprove,
+                   [](const View& v, unsigned, State& s) { s.enabled = v.m_shading.GetQuality() != 0; },
+                   [](View& v, unsigned) { v.StepShadingQuality(true); }),
+        RunsAlways(CmdId::MapShadingReduce,
+                   [](const View& v, unsigned, State& s) {
+                       s.enabled = v.m_shading.GetQuality() + 1 < ReliefShading::QualityCount;
+                   },
+                   [](View& v, unsigned) { v.StepShadingQuality(false); }),
         // --- Map ---
         RunsAlways(CmdId::MapRefresh, always, [](View& v, unsigned) { v.RefreshMap(); }),
         RunsAlways(CmdId::MapInfo, [](const View& v, unsigned, State& s) { s.enabled = v.HasMapInfo(); },

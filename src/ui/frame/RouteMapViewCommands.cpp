@@ -617,6 +617,7 @@ void CRouteMapView::UpdateMapLock(DocCommandState& state) const
 void CRouteMapView::RefreshMap()
 {
     m_map->GetMapServer()->Refresh();
+    m_shading.Reset();
     m_map->update();
 }
 
@@ -667,6 +668,26 @@ void CRouteMapView::ToggleScaleBar()
 {
     AppSettings settings = m_document.GetSettings();
     settings.ScaleBarEnable = !settings.ScaleBarEnable;
+    m_document.ApplySettings(settings);
+}
+
+void CRouteMapView::ToggleShading()
+{
+    AppSettings settings = m_document.GetSettings();
+    settings.ShadingEnable = !settings.ShadingEnable;
+    m_document.ApplySettings(settings);
+}
+
+void CRouteMapView::StepShadingQuality(bool finer)
+{
+    // The step starts from the quality the shading uses: a value from the
+    // profile outside the table has become the middle quality there, and
+    // stepping from the stored value would leave the entry without effect.
+    const int quality = m_shading.GetQuality() + (finer ? -1 : 1);
+    if (quality < 0 || quality >= ReliefShading::QualityCount)
+        return;
+    AppSettings settings = m_document.GetSettings();
+    settings.ShadingQuality = quality;
     m_document.ApplySettings(settings);
 }
 

@@ -1,0 +1,185 @@
+// Relief shading on the document's map view: its source is the first local
+// elevation model, its parameters the settings', and the Map/Relief Shading
+// commands change the settings.
+#include "app/commands/CommandIds.h"
+#include "app/doc/AppDoc.h"
+#include "ui/frame/RouteMapView.h"
+#include "ProgramRun.h"
+#include "support/mapview/draw/ElevationStandIn.h"
+#include "support/mapview/draw/PictureOutput.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kvtest::FormulaElevation;
+
+class RouteMapShading : public uitest::ProgramRun<> {
+protected:
+    void Start() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartDocument());
+        view = std::make_unique<CRouteMapView>(*doc, *profile);
+        doc->OnNewDocument();
+        ASSERT_TRUE(view->GetWorldServer().SetProjection(nullptr, -180.0, 180.0, -90.0, 90.0));
+        ASSERT_TRUE(view->GetWorldServer().SetScale(5000000, 1.0));
+        ASSERT_TRUE(view->GetWorldServer().SetCenter(8.0, 47.0));
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        // Every paint finishes the shading: the clock stands still.
+        view->GetShading().SetClock([] { return std::int64_t{0}; });
+    }
+    void Stop() override
+    {
+        view.reset();
+        ProgramRun::Stop();
+    }
+
+    // The elevation sources: a hill at 8 E 47 N from the local SRTM3 files
+    // (source 5) when local is set, else only from a web service (source 6).
+    void UseHill(bool local)
+    {
+        AppSettings settings = doc->GetSettings();
+        for (std::size_t i = 0; i < settings.ElevSources.size(); ++i)
+            settings.ElevSources[i] = static_cast<int>(20 + i) * 2;
+        settings.ElevSources[local ? 5 : 6] = 1;
+        doc->ApplySettings(settings);
+        doc->SetElevationServerFactory([](const GeoElevServerArgs& args) -> std::unique_ptr<GeoElevServer> {
+            const bool offline = args.source == 5;
+            return std::make_unique<FormulaElevation>(kvtest::GaussianHill(47.0, 8.0, 3000.0, 0.4), 1.0 / 1200.0,
+                                                      offline);
+        });
+    }
+
+    void Change(const std::function<void(AppSettings&)>& change)
+    {
+        AppSettings settings = doc->GetSettings();
+        change(settings);
+        doc->ApplySettings(settings);
+    }
+
+    DocCommandState State(unsigned id)
+    {
+        DocCommandState state;
+        EXPECT_TRUE(view->OnUpdateCmdUI(id, state)) << id;
+        return state;
+    }
+
+    QImage Render()
+    {
+        QImage image(view->GetMap().size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view->GetMap().OnDraw(&painter);
+        return image;
+    }
+
+    std::unique_ptr<CRouteMapView> view;
+};
+
+TEST_F(RouteMapShading, SourceIsTheFirstLocalModel)
+{
+    EXPECT_EQ(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_FALSE(State(CmdId::MapShadingEnable).enabled);
+    // A web service does not shade.
+    UseHill(false);
+    EXPECT_EQ(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_FALSE(State(CmdId::MapShadingEnable).enabled);
+    UseHill(true);
+    EXPECT_EQ(view->GetShading().GetElevationSource(), doc->FindOfflineElevationModel());
+    ASSERT_NE(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_TRUE(State(CmdId::MapShadingEnable).enabled);
+    EXPECT_FALSE(State(CmdId::MapShadingEnable).checked);
+
+    // Enable Shading switches the setting, and the view follows it.
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingEnable));
+    EXPECT_TRUE(doc->GetSettings().ShadingEnable);
+    EXPECT_TRUE(view->GetShading().IsEnabled());
+    EXPECT_TRUE(State(CmdId::MapShadingEnable).checked);
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingEnable));
+    EXPECT_FALSE(doc->GetSettings().ShadingEnable);
+    EXPECT_FALSE(view->GetShading().IsEnabled());
+}
+
+TEST_F(RouteMapShading, QualityStepsStopAtTheEndsOfTheTable)
+{
+    UseHill(true);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        Change([on](AppSettings& s) {
+            s.ShadingEnable = on;
+            s.ShadingQuality = 8;
+        });
+        EXPECT_EQ(view->GetShading().GetQuality(), 8);
+        EXPECT_FALSE(State(CmdId::MapShadingReduce).enabled);
+        EXPECT_TRUE(State(CmdId::MapShadingImprove).enabled);
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingImprove));
+        EXPECT_EQ(doc->GetSettings().ShadingQuality, 7);
+        EXPECT_EQ(view->GetShading().GetQuality(), 7);
+        EXPECT_TRUE(State(CmdId::MapShadingReduce).enabled);
+
+        Change([](AppSettings& s) { s.ShadingQuality = 0; });
+        EXPECT_FALSE(State(CmdId::MapShadingImprove).enabled);
+        EXPECT_TRUE(State(CmdId::MapShadingReduce).enabled);
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingReduce));
+        EXPECT_EQ(doc->GetSettings().ShadingQuality, 1);
+    }
+    // A quality from the profile outside the table is the middle one, and
+    // the steps go on from there.
+    Change([](AppSettings& s) { s.ShadingQuality = 12; });
+    EXPECT_EQ(view->GetShading().GetQuality(), 4);
+    EXPECT_TRUE(State(CmdId::MapShadingReduce).enabled);
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingReduce));
+    EXPECT_EQ(doc->GetSettings().ShadingQuality, 5);
+}
+
+TEST_F(RouteMapShading, ShadingLiesOverTheMapOrAloneOnWhite)
+{
+    const QImage plain = Render();
+    UseHill(true);
+    Change([](AppSettings& s) {
+        s.ShadingEnable = true;
+        s.ShadingQuality = 4;
+        s.ShadingMapEnable = true;
+    });
+    const QImage shaded = Render();
+    EXPECT_NE(shaded, plain);
+    ASSERT_FALSE(view->GetShading().GetResult().isNull());
+    // Level ground far from the hill darkens the map by the level alpha.
+    const QRgb before = plain.pixel(5, 5);
+    const QRgb after = shaded.pixel(5, 5);
+    EXPECT_NEAR(qRed(after), qRed(before) * 148 / 255, 2);
+
+    // Without the map: the shading alone, grey on white.
+    Change([](AppSettings& s) { s.ShadingMapEnable = false; });
+    EXPECT_FALSE(view->IsMapUnderShading());
+    const QImage alone = Render();
+    kvtest::SavePicture(alone, "route-map-shading-alone");
+    for (int y = 0; y < alone.height(); y += 7) {
+        for (int x = 0; x < alone.width(); x += 7) {
+            const QRgb p = alone.pixel(x, y);
+            ASSERT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(alone.pixel(5, 5), qRgb(148, 148, 148));
+    // The hill in the middle: its north-west flank faces the sun.
+    Point hill{};
+    ASSERT_TRUE(view->GetWorldServer().GeoToPixelPt(8.0, 47.0, &hill, false));
+    const int nw = qRed(alone.pixel(hill.x - 25, hill.y - 25));
+    const int se = qRed(alone.pixel(hill.x + 25, hill.y + 25));
+    EXPECT_GT(nw, 148);
+    EXPECT_LT(se, 148);
+
+    // Refresh forgets the shading; the next paint computes it again.
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapRefresh));
+    EXPECT_TRUE(view->GetShading().GetResult().isNull());
+    EXPECT_EQ(Render(), alone);
+}
+
+} // namespace
