@@ -451,6 +451,9 @@ void CMapView::ReservePictures()
 
 void CMapView::paintEvent(QPaintEvent* event)
 {
+    // A page being printed has the server's client rectangle.
+    if (m_paintingSuspended)
+        return;
     const QRegion asked = std::exchange(m_overlayDirty, QRegion());
     const QRegion region = event->region();
     // Up to the screen's size the pictures' memory is made ready ahead for a
@@ -633,18 +636,6 @@ void CMapView::DrawOutOfMemory(QPainter* painter)
     DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
 }
 
-bool CMapView::GetPrintPreserveAspect() const
-{
-    return false;
-}
-
-void CMapView::GetPrintTiles(int* across, int* down) const
-{
-    if (across)
-        *across = 1;
-    if (down)
-        *down = 1;
-}
 
 
 void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/core/MapNavigation.h"
+#include "mapview/core/MapPrintLayout.h"
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/widget/InfoBoxOverlay.h"
@@ -37,9 +38,20 @@ struct DocCommandState;
 class IMapServer;
 class MapSymbolServer;
 class QImage;
+class QPaintDevice;
 class QPainter;
 class SnappingMapServer;
 class TabbedTextTable;
+
+// What the printing loop tells the view of a print job: the rectangle of the
+// page to draw in (printer device pixels; one without width or height, or
+// wider than the page, stands for the whole printable area) and the pages.
+struct MapPrintInfo {
+    Rect drawRect{};
+    int currentPage = 1;
+    int minPage = 1;
+    int maxPage = 1;
+};
 
 // The map window: one map server's picture with the project's map items over
 // it, the selection, the position marker, the information box and an optional
@@ -307,11 +319,26 @@ public:
     // Called instead of the map when drawing it ran out of memory.
     virtual void DrawOutOfMemory(QPainter* painter);
 
-    // --- Printing (the print path asks these) ------------------------------
+    // --- Printing (MapPrinting.cpp) ------------------------------------------
     // Whether a printed map keeps the view's aspect ratio.
     virtual bool GetPrintPreserveAspect() const;
     // The number of pages across and down a printed map is spread over.
     virtual void GetPrintTiles(int* across, int* down) const;
+    // The layout of the printout on the printer's pages (see
+    // CalcMapPrintLayout); the screen's resolution is the view's.
+    virtual bool CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const;
+    // The job has pages across × down, from page 1.
+    virtual void OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info);
+    // Prints the info's current page with the painter of the printer: the
+    // map, then the items and the scale bar at the size they have on the
+    // screen, and a black frame around the page's part of the map. No
+    // decorations, outlines, stencil, marker, feedback, information box,
+    // focus or halos. The server's client rectangle is the view's again
+    // afterwards.
+    virtual void OnPrint(QPainter* painter, MapPrintInfo* info);
+    virtual void OnEndPrinting();
+    // While a page is printed the view's own paints draw nothing.
+    bool IsPaintingSuspended() const { return m_paintingSuspended; }
 
     // --- Servers, scale bar, marker, information box ------------------------
     void SetMapServer(IMapServer* server);
@@ -422,6 +449,7 @@ private:
 
     CScaleBar* m_scaleBar = nullptr;
     bool m_sheetlinesShown = false;
+    bool m_paintingSuspended = false;
 
     CInfoBoxOverlay m_infoBox;
 

@@ -1,0 +1,170 @@
+// Printing the map view: the map, the items and the scale bar over one or
+// more pages.
+#include "mapview/widget/MapView.h"
+
+#include "mapview/core/IMapServer.h"
+#include "mapview/core/MapServerDecorators.h"
+#include "mapview/draw/ScaleBar.h"
+#include "platform/qt/QtBridge.h"
+
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// The wait cursor for the rest of a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A logical rectangle in the painter's device pixels.
+QRect ToDevice(const QPainter& painter, const QRect& logical)
+{
+    const QTransform transform = painter.combinedTransform();
+    const QPointF topLeft = transform.map(QPointF(logical.left(), logical.top()));
+    const QPointF bottomRight = transform.map(QPointF(logical.left() + logical.width(), logical.top() + logical.height()));
+    const int left = static_cast<int>(std::lround(std::min(topLeft.x(), bottomRight.x())));
+    const int top = static_cast<int>(std::lround(std::min(topLeft.y(), bottomRight.y())));
+    const int right = static_cast<int>(std::lround(std::max(topLeft.x(), bottomRight.x())));
+    const int bottom = static_cast<int>(std::lround(std::max(topLeft.y(), bottomRight.y())));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+bool CMapView::GetPrintPreserveAspect() const
+{
+    return false;
+}
+
+void CMapView::GetPrintTiles(int* across, int* down) const
+{
+    if (across)
+        *across = 1;
+    if (down)
+        *down = 1;
+}
+
+bool CMapView::CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const
+{
+    if (printer == nullptr || layout == nullptr)
+        return false;
+    const MapPrintDevice device{printer->width(), printer->height(), printer->logicalDpiX(), printer->logicalDpiY()};
+    int across = 1;
+    int down = 1;
+    GetPrintTiles(&across, &down);
+    return CalcMapPrintLayout(m_server->GetClientRect(), info.drawRect, device, logicalDpiX(), logicalDpiY(), across,
+                              down, GetPrintPreserveAspect(), layout);
+}
+
+void CMapView::OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info)
+{
+    MapPrintLayout layout;
+    if (printer == nullptr || info == nullptr || !CalcPrintLayout(printer, *info, &layout))
+        return;
+    info->minPage = 1;
+    info->maxPage = layout.pagesAcross * layout.pagesDown;
+    info->currentPage = 1;
+}
+
+void CMapView::OnEndPrinting() {}
+
+void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
+{
+    if (painter == nullptr || info == nullptr || painter->device() == nullptr)
+        return;
+    const WaitCursor wait;
+    const Rect saved = m_server->GetClientRect();
+    MapPrintLayout layout;
+    if (saved.IsEmpty() || !CalcPrintLayout(painter->device(), *info, &layout))
+        return;
+    const int nx = layout.pagesAcross;
+    const int k = info->currentPage - 1;
+    if (k < 0 || k >= nx * layout.pagesDown)
+        return;
+    const int row = k / nx;
+    const int column = k % nx;
+    const QRect page = ToQRect(layout.page);
+    const int tw = layout.pageWindow.cx;
+    const int th = layout.pageWindow.cy;
+
+    painter->save();
+    // Map pass: one page shows tw × th view pixels. The clip keeps the page
+    // to its part of the map (the last pages across and down end with it).
+    painter->setViewport(page);
+    painter->setWindow(column * tw, row * th, tw, th);
+    const QRect mapArea(0, 0, layout.mapExtent.cx, layout.mapExtent.cy);
+    const QRect mapPart = mapArea & QRect(column * tw, row * th, tw, th);
+    painter->setClipRect(mapPart, Qt::IntersectClip);
+    m_paintingSuspended = true;
+    const bool wasPrinting = IsPrinting(nullptr);
+    SetPrinting(true);
+    m_server->SetClientRect(Rect{0, 0, layout.mapExtent.cx, layout.mapExtent.cy});
+    try {
+        DrawMap(painter, nullptr);
+    } catch (const std::bad_alloc&) {
+        DrawOutOfMemory(painter);
+    }
+    const QRect frame = ToDevice(*painter, mapPart);
+
+    // Item pass: screen pixels at the page's physical size, so that items
+    // have on paper the size they have on the screen.
+    const int psw = layout.pageScreen.cx;
+    const int psh = layout.pageScreen.cy;
+    painter->setWindow(column * psw, row * psh, psw, psh);
+    const QRect itemArea(0, 0, layout.itemExtent.cx, layout.itemExtent.cy);
+    painter->setClipRect(itemArea & QRect(column * psw, row * psh, psw, psh), Qt::IntersectClip);
+    PrintMapServer printServer(Rect{0, 0, layout.itemExtent.cx, layout.itemExtent.cy}, m_server);
+    // Drawn into a picture at the screen's resolution (or a few times it)
+    // and laid onto the page: texts too keep their screen size, where a font
+    // in points drawn straight onto the printer would be sized for its
+    // resolution and then stretched by the page transform once more.
+    const int printerDpi = painter->device()->logicalDpiX();
+    const int factor = std::clamp(printerDpi / std::max(logicalDpiX(), 1), 1, 3);
+    QImage items(psw * factor, psh * factor, QImage::Format_ARGB32_Premultiplied);
+    if (!items.isNull()) {
+        items.fill(Qt::transparent);
+        {
+            QPainter recorder(&items);
+            recorder.setRenderHints(painter->renderHints());
+            recorder.setFont(painter->font());
+            recorder.scale(factor, factor);
+            recorder.translate(-column * psw, -row * psh);
+            recorder.setClipRect(itemArea);
+            DrawItems(&recorder, nullptr, nullptr, &printServer, nullptr);
+            if (m_scaleBar != nullptr)
+                m_scaleBar->Draw(&recorder, &printServer);
+        }
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRect(column * psw, row * psh, psw, psh), items);
+    }
+
+    m_server->SetClientRect(saved);
+    SetPrinting(wasPrinting);
+    m_paintingSuspended = false;
+    painter->restore();
+
+    // The frame just outside the page's part of the map.
+    if (!frame.isEmpty()) {
+        painter->save();
+        painter->setViewTransformEnabled(false);
+        painter->setWorldMatrixEnabled(false);
+        painter->setClipping(false);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Qt::black, 1);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(QPoint(frame.left() - 1, frame.top() - 1), QPoint(frame.right(), frame.bottom())));
+        painter->restore();
+    }
+}
