@@ -29,7 +29,7 @@ LAYER_TABLE = [
                  "garmintools/maptools", "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
-                 "raster/server", "controls/core", "ui/core"]),
+                 "raster/server", "controls/core", "controls/html", "ui/core"]),
     ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/input", "prefs/pages", "prefs/*",
                  "help/*", "app/qt"]),
     ("shell", ["app/shell"]),
@@ -76,6 +76,7 @@ FOLDERS = {
     "garmin/server": "the Garmin map server",
     "raster/server": "the raster map servers",
     "controls/core": "dialog arithmetic and helpers without Qt",
+    "controls/html": "the HTML drawer: markup layout, links and the draw manager (QtGui, no widgets)",
     "ui/core": "column and field models (no Qt)",
     "controls/qt": "widgets and common dialogs",
     "mapview/widget": "the map view widget, tool modes, stencils, editing on the map",
@@ -201,6 +202,11 @@ EDGE_TABLE = [
         ("raster/server", "mapview/core"),
         ("controls/core", "platform/core"),
         ("ui/core", "controls/core"),
+    ]),
+    ("The HTML drawer lays out the markup that the controls core parses (vocabulary, style sheets, "
+     "style values) and draws it with the Qt bridge's colour, rectangle and text conversions.", [
+        ("controls/html", "controls/core"),
+        ("controls/html", "platform/qt"),
     ]),
     ("Windows build on the common controls and the map widget.", [
         ("controls/qt", "controls/core"),
