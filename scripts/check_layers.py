@@ -301,8 +301,12 @@ TEST_SUPPORT = {
 # The fuzz targets drive every reader of untrusted bytes up to the document
 # (a paste goes through it), so they stand at its level: plain C++, nothing
 # of the drawing layers or above.
+# The fuzz targets of the markup the HTML drawer reads (tip texts come from
+# map files) stand in fuzz/controls at the level of the controls core: still
+# plain C++, and still nothing of the document.
 TEST_FOLDERS = {
     "fuzz": "app/doc",
+    "fuzz/controls": "controls/core",
 }
 
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')
@@ -363,6 +367,8 @@ def folder_of(root, path):
             return parts[2] + "/" + parts[3], True
         sub = "/".join(parts[1:3]) if len(parts) == 4 else "support"
         return TEST_SUPPORT.get(sub), True
+    if parts[0] == "tests" and len(parts) > 3 and "/".join(parts[1:3]) in TEST_FOLDERS:
+        return TEST_FOLDERS["/".join(parts[1:3])], True
     if parts[0] == "tests" and len(parts) > 2 and parts[1] in TEST_FOLDERS:
         return TEST_FOLDERS[parts[1]], True
     if parts[0] in ("src", "tests") and len(parts) >= 4:
