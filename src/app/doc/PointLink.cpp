@@ -1,6 +1,7 @@
 #include "app/doc/PointLink.h"
 
 #include "geo/base/TextConvert.h"
+#include "platform/core/WebAddress.h"
 
 #include <sys/stat.h>
 
@@ -108,11 +109,15 @@ bool MakeShellLink(const std::wstring& link, std::wstring& url)
         url = L"http://" + link;
         return true;
     }
-    for (const wchar_t* scheme : {L"http:", L"https:", L"ftp:", L"mailto:"}) {
-        if (StartsWithNoCase(link, scheme)) {
-            url = link;
-            return true;
-        }
+    // Web and mail addresses pass the one check every link user shares;
+    // ftp stays a point link's own.
+    if (IsWebAddress(link) || StartsWithNoCase(link, L"ftp:")) {
+        url = link;
+        return true;
+    }
+    for (const wchar_t* scheme : {L"http:", L"https:", L"mailto:"}) {
+        if (StartsWithNoCase(link, scheme))
+            return false;
     }
     if (!StartsWithNoCase(link, L"file:"))
         return false;

@@ -1,6 +1,5 @@
 #include "controls/qt/ButtonST.h"
 
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,12 +12,6 @@
 namespace {
 
 constexpr int kMaxLink = 260;
-
-CButtonST::UrlOpener& Opener()
-{
-    static CButtonST::UrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
 
 QIcon IconOf(const QImage& image)
 {
@@ -181,7 +174,7 @@ void CButtonST::SetLink(const QString& link)
 
 CButtonST::UrlOpener CButtonST::SetUrlOpener(UrlOpener opener)
 {
-    return std::exchange(Opener(), std::move(opener));
+    return SetDesktopUrlOpener(std::move(opener));
 }
 
 bool CButtonST::IsPressed() const
@@ -414,13 +407,9 @@ void CButtonST::OnClicked()
 {
     if (isCheckable() || m_link.isEmpty())
         return;
-    const QUrl url(m_link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                           scheme != QLatin1String("mailto")))
+    if (!IsWebAddress(m_link.toStdWString()))
         return;
-    if (Opener())
-        Opener()(url);
+    OpenDesktopUrl(QUrl(m_link, QUrl::StrictMode));
 }
 
 QImage CButtonST::MakeDarkIcon(const QImage& image)

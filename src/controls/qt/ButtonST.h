@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/DesktopUrl.h"
+
 #include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
@@ -75,9 +77,10 @@ public:
     // Each channel c becomes (int)(c - c * f); f outside (0, 1] changes nothing.
     static QRgb ScaleColour(QRgb colour, double f);
 
-    // Opens the links of every button; the desktop's URL opener by default.
-    // Returns the previous opener.
-    using UrlOpener = std::function<bool(const QUrl&)>;
+    // Opens the links of every button through the desktop's one URL opener
+    // (platform/qt/DesktopUrl.h), which tests replace. Returns the previous
+    // opener.
+    using UrlOpener = ::UrlOpener;
     static UrlOpener SetUrlOpener(UrlOpener opener);
 
     QSize sizeHint() const override;

@@ -22,20 +22,6 @@ bool ParseAboutUrl(const std::wstring& address, std::wstring& topic, std::wstrin
     return true;
 }
 
-bool IsOpenableExternalUrl(const std::wstring& address)
-{
-    const std::size_t colon = address.find(L':');
-    if (colon == std::wstring::npos)
-        return false;
-    const std::wstring scheme = LowerTopicName(address.substr(0, colon));
-    if (scheme == L"mailto")
-        return colon + 1 < address.size();
-    if (scheme != L"http" && scheme != L"https")
-        return false;
-    // A host after "//"; a bare "http:" names nothing.
-    return address.compare(colon + 1, 2, L"//") == 0 && colon + 3 < address.size();
-}
-
 std::wstring LowerTopicName(const std::wstring& name)
 {
     std::wstring lower = name;

@@ -11,9 +11,5 @@
 // for exactly "about:blank" (written in small letters).
 bool ParseAboutUrl(const std::wstring& address, std::wstring& topic, std::wstring& anchor);
 
-// Whether an address outside the help may be handed to the desktop: only
-// http, https and mailto (scheme compared without regard to case).
-bool IsOpenableExternalUrl(const std::wstring& address);
-
 // The topic names compared and stored without regard to case: ASCII lower case.
 std::wstring LowerTopicName(const std::wstring& name);

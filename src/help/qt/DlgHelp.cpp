@@ -7,6 +7,7 @@
 #include "help/core/HelpAddress.h"
 #include "help/core/IHelpContentProvider.h"
 #include "help/qt/BrowserCtrl.h"
+#include "platform/core/WebAddress.h"
 #include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
@@ -264,7 +265,7 @@ void CDlgHelp::OpenExternal(const std::wstring& address)
     // Pages carry text from map files and the editor converts anything
     // typed: only web and mail addresses leave the help, never files or
     // programs.
-    if (!IsOpenableExternalUrl(address))
+    if (!IsWebAddress(address))
         return;
     const UrlOpener opener = Opener();
     if (opener)

@@ -39,6 +39,9 @@ TEST(PointLink, OnlyWebMailAndHarmlessLocalFilesPass)
         {L"HTTPS://example.org/x", L"HTTPS://example.org/x"},
         {L"ftp://files.example.org/f", L"ftp://files.example.org/f"},
         {L"mailto:someone@example.org", L"mailto:someone@example.org"},
+        {L"http:", nullptr}, // web schemes pass the check every link user shares
+        {L"https:relative", nullptr},
+        {L"mailto:", nullptr},
         {L"wwwexample.org", nullptr}, // no dot after www: no scheme either
         {L"example.org", nullptr},
         {L"javascript:alert(1)", nullptr},

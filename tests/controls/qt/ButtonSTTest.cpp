@@ -2,6 +2,8 @@
 // pressed offset, focus handed on when disabled, links, derived icons.
 #include "controls/qt/ButtonST.h"
 
+#include "support/WebAddressCases.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -148,20 +150,12 @@ TEST(ButtonST, LinksOpenOnlyWebAndMailAddresses)
         opened.push_back(url);
         return true;
     });
-    const struct {
-        const char* link;
-        bool opens;
-    } cases[] = {
-        {"http://example.org/a", true},  {"HTTPS://example.org/", true}, {"mailto:someone@example.org", true},
-        {"file:///etc/passwd", false},   {"/usr/bin/xterm", false},      {"javascript:alert(1)", false},
-        {"ftp://example.org/x", false},  {"smb://host/share", false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& [address, opens] : kWebAddressCases) {
         opened.clear();
         CButtonST button;
-        button.SetLink(QString::fromLatin1(c.link));
+        button.SetLink(QString::fromStdWString(address));
         button.click();
-        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.link;
+        EXPECT_EQ(opened.size(), opens ? 1u : 0u) << QString::fromStdWString(address).toStdString();
     }
     CButtonST::SetUrlOpener(previous);
 }

@@ -40,23 +40,3 @@ TEST(HelpAddress, ParseAboutUrl)
     }
 }
 
-TEST(HelpAddress, OnlyWebAndMailAddressesLeaveTheHelp)
-{
-    const std::vector<std::pair<const wchar_t*, bool>> cases = {
-        {L"https://example.org", true},
-        {L"http://example.org/a?b#c", true},
-        {L"HTTPS://example.org", true},
-        {L"mailto:someone@example.org", true},
-        {L"file:///bin/sh", false},
-        {L"javascript:x", false},
-        {L"/bin/sh", false},
-        {L"ftp://example.org", false},
-        {L"data:text/html,x", false},
-        {L"http:", false},
-        {L"https:relative", false},
-        {L"mailto:", false},
-        {L"shell:startup", false},
-    };
-    for (const auto& [address, ok] : cases)
-        EXPECT_EQ(IsOpenableExternalUrl(address), ok) << std::wstring(address).c_str();
-}
