@@ -1,0 +1,179 @@
+#pragma once
+
+#include "controls/core/PPHtmlMarkup.h"
+#include "controls/html/PPDrawManager.h"
+
+#include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+// Lays out and draws the small HTML dialect of the map tips into a
+// QPainter. Every text is handled in two passes over the same markup: the
+// measuring pass (PrepareAndMeasure) computes the size and records every
+// line; the drawing pass (Draw) replays the records at a rectangle, so a
+// repaint costs one layout walk and the text output. Drawing needs a
+// measuring pass of the same text first, in a rectangle at least as wide as
+// the measured size.
+class CPPHtmlDrawer : public CPPHtmlMarkup {
+public:
+    // A rectangle of link text or a link image, recorded by the drawing pass.
+    struct LinkArea {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        int kind = 0;    // 1 a target opened on the desktop, 2 a message to the owner
+        int number = 0;  // the link's number in the text, from 0
+        std::wstring target;
+    };
+    // One animated image list (stepped by StepAnimations).
+    struct ImageAnimation {
+        int frame = 0;
+        int frameCount = 0;
+        int tick = 0;
+        int ticksPerFrame = 0;
+    };
+    // What the drawing pass lays out, for comparing the layout with other
+    // renderers: each line's start and each text piece as drawn (a tab as
+    // "\t").
+    struct LayoutObserver {
+        std::function<void(int line, int y)> lineStart;
+        std::function<void(int line, const std::wstring& piece)> piece;
+    };
+
+    CPPHtmlDrawer();
+    ~CPPHtmlDrawer() override;
+
+    // Measures a text (null or empty: size 0 × 0); the size is the natural
+    // one plus 1 in both directions, at most the maximum width plus 1 wide.
+    QSize PrepareAndMeasure(QPainter& painter, const std::wstring* text);
+    QSize PrepareAndMeasure(QPainter& painter, const std::wstring& text) { return PrepareAndMeasure(painter, &text); }
+    // Draws the measured text into the rectangle.
+    void Draw(QPainter& painter, const QRect& rect);
+
+    void SetMaxWidth(int width) { m_maxWidth = std::max(0, width); }
+    int MaxWidth() const { return m_maxWidth; }
+    void SetTabSize(int step) { m_tabStep = std::max(1, step); }
+    int TabSize() const { return m_tabStep; }
+
+    // Links.
+    int LinkAreaAt(QPoint point) const;
+    void ClickAt(QPoint point);
+    void ActivateLink(int index);
+    // Follows the mouse: notifies a change of the hovered link and answers
+    // whether the pointing hand (LinkCursor) belongs over the point.
+    bool SetLinkCursor(QPoint point);
+    const QCursor& LinkCursor() const { return m_linkCursor; }
+    void SetHoverNotify(std::function<void(int link)> notify) { m_hoverNotify = std::move(notify); }
+    void SetLinkMessage(std::function<void(const std::wstring& target)> message) { m_linkMessage = std::move(message); }
+    int HoveredLink() const { return m_hoveredLink; }
+    const std::vector<LinkArea>& LinkAreas() const { return m_linkAreas; }
+    // Opens a target on the desktop when it is an http, https or mailto
+    // address; anything else is refused. True when it was handed on.
+    static bool OpenLinkTarget(const std::wstring& target);
+
+    // Resources and animations.
+    static std::wstring LoadResourceString(unsigned id);
+    static std::wstring LoadResourceStringLine(unsigned id, int line);
+    bool StepAnimations();
+    std::vector<ImageAnimation>& Animations() { return m_animations; }
+    void SetImageShadow(int dx, int dy, int darkness, int gradient, int blurX, int blurY);
+    COLORREF ImageShadowColour() const { return m_shadowColour; }
+    int ImageShadowDarkness() const { return m_shadowDarkness; }
+    CPPDrawManager& GetDrawManager() { return m_drawManager; }
+
+    // The line records of the last measuring pass.
+    const std::vector<LineInfo>& Lines() const { return m_lines; }
+    void SetLayoutObserver(LayoutObserver observer) { m_observer = std::move(observer); }
+
+    // Layout steps shared by text, images and tables.
+    int StartLine(int x);
+    void NewLine(int& x, int& y, int count, int& widest);
+    int TextTop(int y, int textHeight);
+    int ObjectTop(int y, int objectHeight);
+    void AdvanceTab(int& x, int count);
+    std::wstring FitText(std::wstring& text, int lineWidth, int& space);
+    static int CountChar(const std::wstring& text, wchar_t c);
+    void AddLinkArea(int left, int top, int right, int bottom);
+
+    // Table scanning (positions at a "<").
+    static std::size_t FindTableEnd(const std::wstring& markup, std::size_t pos);
+    static std::size_t SkipTableCell(const std::wstring& markup, std::size_t pos);
+    static std::size_t SkipTableRow(const std::wstring& markup, std::size_t pos);
+    static constexpr int kMaxTableSide = 1000;
+    QSize MeasureTableGrid(const std::wstring& table);
+
+protected:
+    int LogPixelsY() const override;
+    int SelectedFontHeight() const override;
+    int SelectedXHeight() const override;
+
+    QSize DrawDocument(const QRect& rect);
+    QSize DrawTextBlock(const std::wstring& block, const QRect& rect);
+    // Tables are laid out by the table code; without it a table takes no room.
+    virtual QSize DrawTable(const std::wstring& table, const QRect& rect);
+    void SelectStyleFont();
+    int TextWidth(const std::wstring& text) const;
+    int JustifiedWidth(const std::wstring& text) const;
+    void DrawTextPiece(int x, int y, const std::wstring& text);
+    void SetTextJustification(int extra, int breaks);
+    bool Measuring() const { return m_pass == 1; }
+
+private:
+    struct FontEntry {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    void ApplyTag(int code, bool closing, const std::wstring& attributes, int& x, int& y, int& lineStart,
+                  int& spacesLeft, int& widthLeft, int& widest);
+    void ApplyFontAttributes(const std::wstring& attributes);
+    void DrawRule(const std::wstring& attributes, int& x, int y);
+    void DrawStringResource(const std::wstring& attributes, int& x, int y);
+    void Transform(std::wstring& text) const;
+
+    QPainter* m_dc = nullptr;
+    std::wstring m_markup;
+    int m_pass = 1;
+    int m_tabStep = 32;
+    int m_maxWidth = 0;
+    int m_lineIndex = 0;
+    int m_hoveredLink = -2;
+    int m_linkCounter = -1;
+    int m_animationCounter = -1;
+    int m_tableCounter = -1;
+    QRect m_area;
+    int m_areaLeft = 0;
+    int m_areaRight = 0;
+    LineInfo m_line;
+    std::vector<LineInfo> m_lines;
+    std::vector<LinkArea> m_linkAreas;
+    std::vector<ImageAnimation> m_animations;
+    std::function<void(int)> m_hoverNotify;
+    std::function<void(const std::wstring&)> m_linkMessage;
+    QCursor m_linkCursor{Qt::PointingHandCursor};
+    CPPDrawManager m_drawManager;
+    int m_shadowDarkness = 50;
+    int m_shadowBlurX = 7;
+    int m_shadowBlurY = 7;
+    COLORREF m_shadowColour = 0x808080;
+    // The selected font and its measurements, per font once.
+    std::unordered_map<std::wstring, FontEntry> m_fonts;
+    const FontEntry* m_font = nullptr;
+    int m_ascent = 0;
+    int m_fontHeight = 0;
+    int m_blankWidth = 0;
+    // Extra pixels spread over the blanks of the text drawn next.
+    int m_justifyExtra = 0;
+    int m_justifyBreaks = 0;
+    int m_justifyDone = 0;
+    LayoutObserver m_observer;
+};

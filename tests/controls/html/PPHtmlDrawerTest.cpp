@@ -1,0 +1,379 @@
+#include "controls/html/PPHtmlDrawer.h"
+
+#include "geo/base/StringTable.h"
+#include "platform/qt/DesktopUrl.h"
+#include "support/WebAddressCases.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A white picture of 96 dpi.
+QImage Canvas(int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+// The body font of the default style sheet (10 points at 96 dpi).
+QFontMetrics BodyMetrics(const QImage& device, int weight = 400)
+{
+    QFont font(QStringLiteral("verdana"));
+    font.setPixelSize(13);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return QFontMetrics(font, &device);
+}
+
+int Advance(const QImage& device, const std::wstring& text, int weight = 400)
+{
+    return BodyMetrics(device, weight).horizontalAdvance(QString::fromStdWString(text));
+}
+
+struct Line {
+    int y = 0;
+    std::wstring text; // pieces joined, a tab as one blank
+};
+
+// Measures and draws a text, recording the lines and pieces as drawn.
+struct Laid {
+    QSize size;
+    QImage image;
+    std::vector<Line> lines;
+    std::vector<int> weights;  // of each piece
+    std::vector<int> italics;
+};
+
+Laid Lay(CPPHtmlDrawer& drawer, const std::wstring& text, int maxWidth = 0, int drawWidth = -1)
+{
+    Laid laid;
+    drawer.SetMaxWidth(maxWidth);
+    QImage probe = Canvas(1, 1);
+    {
+        QPainter painter(&probe);
+        laid.size = drawer.PrepareAndMeasure(painter, text);
+    }
+    const int width = drawWidth >= 0 ? drawWidth : laid.size.width();
+    laid.image = Canvas(width, laid.size.height());
+    std::vector<std::pair<int, std::wstring>> pieces;
+    drawer.SetLayoutObserver({[&](int line, int y) {
+                                  if (static_cast<std::size_t>(line) >= laid.lines.size())
+                                      laid.lines.resize(static_cast<std::size_t>(line) + 1);
+                                  laid.lines[static_cast<std::size_t>(line)].y = y;
+                              },
+                              [&](int line, const std::wstring& piece) {
+                                  pieces.emplace_back(line, piece == L"\t" ? L" " : piece);
+                                  laid.weights.push_back(drawer.CurrentStyle().weight);
+                                  laid.italics.push_back(drawer.CurrentStyle().italic);
+                              }});
+    {
+        QPainter painter(&laid.image);
+        drawer.Draw(painter, QRect(0, 0, width, laid.size.height()));
+    }
+    drawer.SetLayoutObserver({});
+    for (const auto& [line, piece] : pieces) {
+        if (static_cast<std::size_t>(line) >= laid.lines.size())
+            laid.lines.resize(static_cast<std::size_t>(line) + 1);
+        laid.lines[static_cast<std::size_t>(line)].text += piece;
+    }
+    return laid;
+}
+
+std::vector<std::wstring> Texts(const Laid& laid)
+{
+    std::vector<std::wstring> texts;
+    for (const Line& line : laid.lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
+bool Dark(QRgb pixel)
+{
+    return qGray(pixel) < 160;
+}
+
+// The rightmost column with ink between rows top and bottom, -1 for none.
+int RightmostInk(const QImage& image, int top, int bottom)
+{
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+            if (Dark(image.pixel(x, y)))
+                return x;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(HtmlDrawerMarkup, EntitiesEscapesAndUnknownTagsShowAsText)
+{
+    CPPHtmlDrawer drawer;
+    const struct {
+        const wchar_t* text;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"&amp;lt;", L"<"},
+        {L"&lt;b&gt;x", L"<b>x"},
+        {L"a<<b", L"a<b"},
+        {L"a<", L"a<"},
+        {L"a</table>b", L"ab"},
+        {L"<H1>big?</H1>", L"big?"},
+        {L"x<unknown attr=1>y", L"xy"},
+    };
+    for (const auto& c : cases) {
+        const Laid laid = Lay(drawer, c.text);
+        ASSERT_EQ(laid.lines.size(), 1u) << c.text;
+        EXPECT_EQ(laid.lines[0].text, c.shown) << c.text;
+    }
+    // "&lt;b&gt;" is no bold tag.
+    const Laid escaped = Lay(drawer, L"&lt;b&gt;x");
+    for (const int weight : escaped.weights)
+        EXPECT_EQ(weight, 400);
+    // "<H1>" is not the tag "h1": the text keeps the body size.
+    EXPECT_EQ(Lay(drawer, L"<H1>x</H1>").size.height(), Lay(drawer, L"x").size.height());
+    EXPECT_GT(Lay(drawer, L"<h1>x</h1>").size.height(), Lay(drawer, L"x").size.height());
+}
+
+TEST(HtmlDrawerMarkup, StyleTagsNestAndUnmatchedClosingsAreIgnored)
+{
+    CPPHtmlDrawer drawer;
+    const Laid nested = Lay(drawer, L"<b>a<b>b</b>c</b>d");
+    EXPECT_EQ(nested.weights, (std::vector<int>{800, 900, 800, 400}));
+
+    // The bold closing inside italic is ignored; the italic closing restores
+    // the style from before italic, which is still bold.
+    const Laid crossed = Lay(drawer, L"<b>a<i>b</b>c</i>d");
+    EXPECT_EQ(crossed.weights, (std::vector<int>{800, 800, 800, 800}));
+    EXPECT_EQ(crossed.italics, (std::vector<int>{0, 1, 1, 0}));
+
+    drawer.DefineStyleRule(L".cap", L"text-transform: capitalize");
+    EXPECT_EQ(Texts(Lay(drawer, L"<span class=cap>hello wORLD</span>")), (std::vector<std::wstring>{L"Hello World"}));
+    EXPECT_EQ(Texts(Lay(drawer, L"x<span class=cap>yz</span>")), (std::vector<std::wstring>{L"xYz"}));
+}
+
+TEST(HtmlDrawerMarkup, LineBreaksAddLinesOfTheFontsHeight)
+{
+    CPPHtmlDrawer drawer;
+    const QImage device = Canvas(1, 1);
+    const int lineHeight = BodyMetrics(device).height();
+    const int one = Lay(drawer, L"a").size.height();
+    EXPECT_EQ(one, lineHeight + 1);
+    EXPECT_EQ(Lay(drawer, L"a<br>").size.height(), one);
+    EXPECT_EQ(Lay(drawer, L"a<br><br>").size.height(), one + lineHeight);
+    EXPECT_EQ(Lay(drawer, L"a\r\n\r\n").size.height(), one + lineHeight);
+
+    const Laid three = Lay(drawer, L"a<br=3>b");
+    ASSERT_EQ(three.lines.size(), 2u);
+    EXPECT_EQ(three.lines[1].y, 3 * lineHeight);
+    const Laid blank = Lay(drawer, L"a<br 3>b");
+    ASSERT_EQ(blank.lines.size(), 2u);
+    EXPECT_EQ(blank.lines[1].y, lineHeight);
+    // Counts are clamped: a huge one still ends in a sane size.
+    EXPECT_EQ(Lay(drawer, L"a<br=999999999>b").size.height(), 1001 * lineHeight + 1);
+}
+
+TEST(HtmlDrawerLayout, WrapsOnlyAtAMaximumWidth)
+{
+    CPPHtmlDrawer drawer;
+    const QImage device = Canvas(1, 1);
+    const std::wstring text = L"one two three four five six seven eight nine ten";
+    const Laid natural = Lay(drawer, text);
+    EXPECT_EQ(natural.size, QSize(Advance(device, text) + 1, BodyMetrics(device).height() + 1));
+    EXPECT_EQ(natural.lines.size(), 1u);
+
+    const int width = Advance(device, L"one two three");
+    const Laid wrapped = Lay(drawer, text, width);
+    ASSERT_GE(wrapped.lines.size(), 3u);
+    EXPECT_EQ(wrapped.lines[0].text, L"one two three");
+    EXPECT_LE(wrapped.size.width(), width + 1);
+    // Drawn wider than measured, the lines break at the same places.
+    EXPECT_EQ(Texts(Lay(drawer, text, width, width + 200)), Texts(wrapped));
+
+    // A first word wider than an empty line is cut after the last character
+    // that fits; at least one character is placed on every line.
+    const int cut = Advance(device, L"abcd") + 1;
+    const Laid long_ = Lay(drawer, L"abcdefghij", cut);
+    ASSERT_FALSE(long_.lines.empty());
+    EXPECT_EQ(long_.lines[0].text, L"abcd");
+    // Centred or right-aligned, the drawing pass cuts where measuring did.
+    EXPECT_EQ(Texts(Lay(drawer, L"<center>abcdefghij</center>", cut)), Texts(long_));
+    EXPECT_EQ(Texts(Lay(drawer, L"<right>" + text + L"</right>", width)), Texts(wrapped));
+    const Laid narrow = Lay(drawer, L"abc", 1);
+    EXPECT_EQ(Texts(narrow), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+}
+
+TEST(HtmlDrawerLayout, TabsMoveToTheNextStops)
+{
+    CPPHtmlDrawer drawer;
+    const struct {
+        int x;
+        int count;
+        int to;
+    } cases[] = {{40, 0, 64}, {40, 1, 64}, {40, 2, 96}, {64, 1, 96}, {64, 2, 128}, {64, 0, 96}};
+    for (const auto& c : cases) {
+        int x = c.x;
+        drawer.AdvanceTab(x, c.count);
+        EXPECT_EQ(x, c.to) << c.x << " " << c.count;
+    }
+    const QImage device = Canvas(1, 1);
+    const Laid tabbed = Lay(drawer, L"a\tb<t=2>c");
+    EXPECT_EQ(tabbed.size.width(), 96 + Advance(device, L"c") + 1);
+}
+
+TEST(HtmlDrawerLayout, JustifiedLinesStretchOnlyWhenWrapped)
+{
+    CPPHtmlDrawer drawer;
+    const QImage device = Canvas(1, 1);
+    const std::wstring words = L"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor";
+    const int width = Advance(device, L"lorem ipsum dolor sit amet") + 10;
+    const Laid laid = Lay(drawer, L"<justify>" + words + L"   <br>last</justify>", width);
+    ASSERT_GE(laid.lines.size(), 3u);
+    const int lineHeight = BodyMetrics(device).height();
+    const int right = laid.image.width() - 1;
+    for (std::size_t i = 0; i + 2 < laid.lines.size(); ++i) {
+        // Wrapped lines end at the right edge (the last glyph's bearing aside).
+        EXPECT_GE(RightmostInk(laid.image, laid.lines[i].y, laid.lines[i].y + lineHeight), right - 4) << i;
+    }
+    // The line ended by the break keeps its natural spacing, its trailing
+    // blanks neither drawn nor stretched; so does the paragraph's last line.
+    const Line& broken = laid.lines[laid.lines.size() - 2];
+    EXPECT_EQ(broken.text.back() == L' ', false);
+    EXPECT_LT(RightmostInk(laid.image, broken.y, broken.y + lineHeight), Advance(device, broken.text) + 2);
+    const Line& last = laid.lines.back();
+    EXPECT_EQ(last.text, L"last");
+    EXPECT_LT(RightmostInk(laid.image, last.y, last.y + lineHeight), Advance(device, L"last") + 2);
+}
+
+TEST(HtmlDrawerLayout, RuleInPercentDrawsAcrossThatShareOfTheRectangle)
+{
+    CPPHtmlDrawer drawer;
+    drawer.SetMaxWidth(0);
+    QImage probe = Canvas(1, 1);
+    QSize size;
+    {
+        QPainter painter(&probe);
+        size = drawer.PrepareAndMeasure(painter, std::wstring(L"<hr width=50% size=2 color=black>"));
+    }
+    EXPECT_EQ(size.width(), 3); // one pixel, plus half of that rounded up, plus 1
+    EXPECT_EQ(size.height(), 2 + 8 + 1);
+    QImage image = Canvas(200, size.height());
+    {
+        QPainter painter(&image);
+        drawer.Draw(painter, QRect(0, 0, 200, size.height()));
+    }
+    const int y = (size.height() - 1) / 2;
+    int inked = 0;
+    for (int x = 0; x < 200; ++x)
+        inked += Dark(image.pixel(x, y)) || Dark(image.pixel(x, y - 1)) ? 1 : 0;
+    EXPECT_EQ(inked, 100);
+    EXPECT_TRUE(Dark(image.pixel(0, y)) || Dark(image.pixel(0, y - 1)));
+    EXPECT_FALSE(Dark(image.pixel(100, y)) || Dark(image.pixel(100, y - 1)));
+}
+
+TEST(HtmlDrawerLinks, HoverClickAndOpenFollowTheAreas)
+{
+    CPPHtmlDrawer drawer;
+    std::vector<QUrl> opened;
+    const UrlOpener previous = SetDesktopUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::vector<int> hovers;
+    std::vector<std::wstring> messages;
+    drawer.SetHoverNotify([&](int link) { hovers.push_back(link); });
+    drawer.SetLinkMessage([&](const std::wstring& target) { messages.push_back(target); });
+
+    Laid laid = Lay(drawer, L"<a href=\"https://example.org\">web</a> <a href=file:///bin/sh>file</a> "
+                            L"<a msg=hello>msg</a> <a>none</a>");
+    const auto areas = drawer.LinkAreas();
+    ASSERT_EQ(areas.size(), 4u);
+    const auto corner = [&](int i) { return QPoint(areas[static_cast<std::size_t>(i)].right, areas[static_cast<std::size_t>(i)].bottom); };
+
+    drawer.ClickAt(corner(0)); // the border pixel belongs to the link
+    drawer.ClickAt(corner(0));
+    drawer.ClickAt(corner(1));
+    drawer.ClickAt(corner(2));
+    drawer.ClickAt(corner(3));
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://example.org"), QUrl("https://example.org")}));
+    EXPECT_EQ(messages, (std::vector<std::wstring>{L"hello"}));
+
+    EXPECT_TRUE(drawer.SetLinkCursor(corner(0)));
+    EXPECT_TRUE(drawer.SetLinkCursor(corner(0)));
+    EXPECT_TRUE(drawer.SetLinkCursor(corner(2)));
+    EXPECT_FALSE(drawer.SetLinkCursor(corner(3))); // no target: no hand
+    EXPECT_FALSE(drawer.SetLinkCursor(QPoint(-5, -5)));
+    EXPECT_FALSE(drawer.SetLinkCursor(QPoint(-6, -5)));
+    EXPECT_EQ(hovers, (std::vector<int>{0, 2, 3, -2}));
+
+    // Repaints record the areas anew instead of adding to them.
+    for (int i = 0; i < 100; ++i) {
+        QPainter painter(&laid.image);
+        drawer.Draw(painter, QRect(QPoint(0, 0), laid.size));
+    }
+    EXPECT_EQ(drawer.LinkAreas().size(), 4u);
+    SetDesktopUrlOpener(previous);
+}
+
+TEST(HtmlDrawerLinks, TargetsOpenAsForEveryOtherLinkUser)
+{
+    std::vector<QUrl> opened;
+    const UrlOpener previous = SetDesktopUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const auto& [address, opens] : kWebAddressCases) {
+        opened.clear();
+        CPPHtmlDrawer::OpenLinkTarget(address);
+        EXPECT_EQ(opened.size(), opens ? 1u : 0u) << std::wstring(address).c_str();
+    }
+    SetDesktopUrlOpener(previous);
+}
+
+TEST(HtmlDrawerResources, StringsAnimationsAndShadow)
+{
+    CPPHtmlDrawer drawer;
+    EXPECT_EQ(drawer.ImageShadowColour(), 0x808080u);
+    drawer.SetImageShadow(1, 1, 250, 0, 3, 3);
+    EXPECT_EQ(drawer.ImageShadowColour(), 0u);
+
+    drawer.Animations().push_back({0, 3, 0, 2});
+    std::vector<int> frames;
+    for (int i = 0; i < 6; ++i) {
+        drawer.StepAnimations();
+        frames.push_back(drawer.Animations()[0].frame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 1, 2, 2, 0}));
+
+    const std::wstring text = CPPHtmlDrawer::LoadResourceString(IDS_OPEN_FILE);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(Texts(Lay(drawer, L"<string idres=" + std::to_wstring(IDS_OPEN_FILE) + L">")),
+              (std::vector<std::wstring>{text}));
+    EXPECT_EQ(CPPHtmlDrawer::LoadResourceString(0), L"");
+}
+
+TEST(HtmlDrawerTables, ScannersFindTheMatchingEnds)
+{
+    const std::wstring table = L"<table><tr><td>a<table><tr><td>x</td></tr></table></td><td colspan=2>b</td></tr>"
+                               L"<tr><td>c</td></tr></table>";
+    EXPECT_EQ(CPPHtmlDrawer::FindTableEnd(table, 0), table.rfind(L"</table"));
+    const std::size_t cell = table.find(L"<td");
+    EXPECT_EQ(CPPHtmlDrawer::SkipTableCell(table, cell), table.find(L"</td></td>") == std::wstring::npos
+                                                             ? table.find(L"</td><td colspan")
+                                                             : 0u);
+    const std::size_t row = table.find(L"<tr");
+    EXPECT_EQ(CPPHtmlDrawer::SkipTableRow(table, row), table.find(L"</tr><tr><td>c"));
+    // A row without an end stops at the text's end.
+    EXPECT_EQ(CPPHtmlDrawer::SkipTableRow(L"<tr><td>x", 0), 9u);
+    CPPHtmlDrawer drawer;
+    EXPECT_EQ(drawer.MeasureTableGrid(table), QSize(3, 2));
+}
