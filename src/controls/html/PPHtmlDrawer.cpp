@@ -52,6 +52,8 @@ CPPHtmlMarkup::SystemColours PaletteColours()
     return colours;
 }
 
+constexpr std::size_t kMaxCachedWidths = 65536;
+
 int CountBlanks(const std::wstring& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), L' '));
@@ -196,7 +198,7 @@ void CPPHtmlDrawer::SelectStyleFont()
         font.setUnderline(s.underline != 0);
         font.setStrikeOut(s.strikeOut != 0);
         QFontMetrics metrics(font, m_dc->device());
-        it = m_fonts.emplace(key, FontEntry{font, metrics}).first;
+        it = m_fonts.emplace(key, FontEntry{font, metrics, {}, {}}).first;
     }
     m_font = &it->second;
     m_ascent = m_font->metrics.ascent();
@@ -228,7 +230,15 @@ int CPPHtmlDrawer::TextWidth(const std::wstring& text) const
 {
     if (m_font == nullptr || text.empty())
         return 0;
-    return m_font->metrics.horizontalAdvance(ToQString(text));
+    auto& widths = m_font->widths;
+    const auto it = widths.find(text);
+    if (it != widths.end())
+        return it->second;
+    if (widths.size() >= kMaxCachedWidths)
+        widths.clear();
+    const int width = m_font->metrics.horizontalAdvance(ToQString(text));
+    widths.emplace(text, width);
+    return width;
 }
 
 void CPPHtmlDrawer::SetTextJustification(int extra, int breaks)
@@ -253,13 +263,27 @@ int CPPHtmlDrawer::JustifiedWidth(const std::wstring& text) const
     return width;
 }
 
+void CPPHtmlDrawer::DrawPlainText(int x, int y, const std::wstring& text)
+{
+    auto& texts = m_font->texts;
+    auto it = texts.find(text);
+    if (it == texts.end()) {
+        if (texts.size() >= kMaxCachedWidths)
+            texts.clear();
+        QStaticText prepared(ToQString(text));
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(QTransform(), m_font->font);
+        it = texts.emplace(text, std::move(prepared)).first;
+    }
+    m_dc->drawStaticText(QPoint(x, y), it->second);
+}
+
 void CPPHtmlDrawer::DrawTextPiece(int x, int y, const std::wstring& text)
 {
-    const int baseline = y + m_ascent;
     if (m_style.backgroundMode == 2)
         m_dc->fillRect(QRect(x, y, JustifiedWidth(text), m_fontHeight), ToQColor(m_style.backgroundColour));
     if (m_justifyBreaks == 0) {
-        m_dc->drawText(QPoint(x, baseline), ToQString(text));
+        DrawPlainText(x, y, text);
         return;
     }
     // Each blank is widened by its share of the extra space.
@@ -269,7 +293,7 @@ void CPPHtmlDrawer::DrawTextPiece(int x, int y, const std::wstring& text)
         const std::size_t end = blank == std::wstring::npos ? text.size() : blank;
         if (end > from) {
             const std::wstring word = text.substr(from, end - from);
-            m_dc->drawText(QPoint(x, baseline), ToQString(word));
+            DrawPlainText(x, y, word);
             x += TextWidth(word);
         }
         if (blank == std::wstring::npos)
@@ -705,16 +729,23 @@ void CPPHtmlDrawer::AdvanceTab(int& x, int count)
 
 std::wstring CPPHtmlDrawer::FitText(std::wstring& text, int lineWidth, int& space)
 {
+    // The width of a prefix is the sum of its pieces between breaks: each
+    // piece is measured once, whatever the number of breaks on the line.
     std::size_t d = 0;
+    int prefix = 0;
     for (;;) {
         std::size_t c = d + 1;
         while (c < text.size() && !IsBreakChar(text[c]))
             ++c;
         c = std::min(c, text.size());
         // A prefix longer than the space has pixels plus a margin cannot fit.
-        if (c > static_cast<std::size_t>(std::max(space, 0)) + 64 || TextWidth(text.substr(0, c)) > space)
+        if (c > static_cast<std::size_t>(std::max(space, 0)) + 64)
+            break;
+        const int width = prefix + TextWidth(text.substr(d, c - d));
+        if (width > space)
             break;
         d = c;
+        prefix = width;
         if (c >= text.size())
             break;
     }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
 #include <functional>
 #include <optional>
 #include <string>
@@ -125,6 +126,7 @@ protected:
     int TextWidth(const std::wstring& text) const;
     int JustifiedWidth(const std::wstring& text) const;
     void DrawTextPiece(int x, int y, const std::wstring& text);
+    void DrawPlainText(int x, int y, const std::wstring& text);
     void SetTextJustification(int extra, int breaks);
     bool Measuring() const { return m_pass == 1; }
 
@@ -132,6 +134,11 @@ private:
     struct FontEntry {
         QFont font;
         QFontMetrics metrics;
+        // Widths measured before: the drawing pass measures what the
+        // measuring pass did, and a repaint what the last one did.
+        mutable std::unordered_map<std::wstring, int> widths;
+        // Texts laid out for drawing before: a repaint draws them again.
+        mutable std::unordered_map<std::wstring, QStaticText> texts;
     };
     void ApplyTag(int code, bool closing, const std::wstring& attributes, int& x, int& y, int& lineStart,
                   int& spacesLeft, int& widthLeft, int& widest);
