@@ -1,0 +1,186 @@
+// Measures and draws a text of the HTML drawer's dialect into an image,
+// offscreen.
+//
+//   html_layout FILE [--width N] [--png OUT] [--dump] [--peer]
+//
+// Prints "measure: X ms, draw: Y ms" (each the median of 9 runs after a
+// warm-up; every measuring run starts with a new drawer, drawing replays
+// the measured layout as a repaint of a shown tip does). --width wraps at N pixels (0, the default: no wrapping). --png
+// writes the drawn image. --dump prints per laid-out line "y height width"
+// followed by the line's words separated by blanks (a tab counts as a
+// blank), to compare the layout with other renderers. --peer lays out the
+// same text with QTextDocument at the same width and prints "peer: Z ms".
+#include "controls/html/PPHtmlDrawer.h"
+
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QImage Canvas(int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3780); // 96 dpi
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+// The words of a line joined by single blanks.
+std::wstring Words(const std::wstring& text)
+{
+    std::wstring out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        const std::size_t start = text.find_first_not_of(L" \t", p);
+        if (start == std::wstring::npos)
+            break;
+        std::size_t end = text.find_first_of(L" \t", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (!out.empty())
+            out += L' ';
+        out.append(text, start, end - start);
+        p = end;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const char* file = nullptr;
+    const char* png = nullptr;
+    int width = 0;
+    bool dump = false;
+    bool peer = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc)
+            width = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else if (std::strcmp(argv[i], "--dump") == 0)
+            dump = true;
+        else if (std::strcmp(argv[i], "--peer") == 0)
+            peer = true;
+        else if (file == nullptr)
+            file = argv[i];
+        else
+            file = nullptr, i = argc;
+    }
+    if (file == nullptr) {
+        std::fprintf(stderr, "usage: html_layout FILE [--width N] [--png OUT] [--dump] [--peer]\n");
+        return 2;
+    }
+    QFile in(QString::fromLocal8Bit(file));
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "html_layout: cannot read %s\n", file);
+        return 1;
+    }
+    const QString source = QString::fromUtf8(in.readAll());
+    const std::wstring text = source.toStdWString();
+
+    // Each measuring run has a new drawer, as a new text meets nothing
+    // measured before; drawing replays the last one's layout.
+    CPPHtmlDrawer drawer;
+    QImage probe = Canvas(1, 1);
+    QSize size;
+    std::vector<double> measures;
+    for (int run = 0; run < 10; ++run) {
+        CPPHtmlDrawer fresh;
+        CPPHtmlDrawer& measuring = run == 9 ? drawer : fresh;
+        measuring.SetMaxWidth(width);
+        QPainter painter(&probe);
+        const auto start = Clock::now();
+        size = measuring.PrepareAndMeasure(painter, text);
+        if (run > 0)
+            measures.push_back(Ms(start, Clock::now()));
+    }
+    QImage image = Canvas(size.width(), size.height());
+    std::vector<double> draws;
+    for (int run = 0; run < 10; ++run) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const auto start = Clock::now();
+        drawer.Draw(painter, QRect(QPoint(0, 0), size));
+        painter.end();
+        if (run > 0)
+            draws.push_back(Ms(start, Clock::now()));
+    }
+    std::printf("measure: %.3f ms, draw: %.3f ms\n", Median(measures), Median(draws));
+
+    if (dump) {
+        std::map<int, int> tops;
+        std::map<int, std::wstring> pieces;
+        drawer.SetLayoutObserver({[&](int line, int y) { tops[line] = y; },
+                                  [&](int line, const std::wstring& piece) {
+                                      pieces[line] += piece == L"\t" ? std::wstring(L" ") : piece;
+                                  }});
+        QImage scratch = Canvas(size.width(), size.height());
+        QPainter painter(&scratch);
+        drawer.Draw(painter, QRect(QPoint(0, 0), size));
+        painter.end();
+        drawer.SetLayoutObserver({});
+        const auto& lines = drawer.Lines();
+        for (const auto& [line, y] : tops) {
+            const LineInfo info = static_cast<std::size_t>(line) < lines.size() ? lines[static_cast<std::size_t>(line)]
+                                                                                : LineInfo{};
+            std::printf("%d %d %d %s\n", y, info.height, info.width,
+                        QString::fromStdWString(Words(pieces[line])).toUtf8().constData());
+        }
+    }
+    if (peer) {
+        std::vector<double> peers;
+        for (int run = 0; run < 10; ++run) {
+            QTextDocument document;
+            QFont font(QStringLiteral("verdana"));
+            font.setPixelSize(13);
+            document.setDefaultFont(font);
+            const auto start = Clock::now();
+            QString html = source;
+            html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            document.setHtml(html);
+            if (width > 0)
+                document.setTextWidth(width);
+            const QSizeF peerSize = document.size();
+            if (run > 0)
+                peers.push_back(Ms(start, Clock::now()));
+            (void)peerSize;
+        }
+        std::printf("peer: %.3f ms\n", Median(peers));
+    }
+    if (png != nullptr && !image.save(QString::fromLocal8Bit(png))) {
+        std::fprintf(stderr, "html_layout: cannot write %s\n", png);
+        return 1;
+    }
+    return 0;
+}
