@@ -155,6 +155,14 @@ EDGE_TABLE = [
         ("fit/encode", "fit/profile"),
         ("fit/filter", "fit/*"),
     ]),
+    ("Every web service client runs its requests through the request base.", [
+        ("services/elevation", "services/http"),
+        ("services/places", "services/http"),
+        ("services/tiles", "services/http"),
+    ]),
+    ("The Top50 elevation source answers from the document's elevation model.", [
+        ("services/elevation", "raster/dem"),
+    ]),
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),
     ]),
