@@ -1,0 +1,206 @@
+#include "services/http/GeoServerBase.h"
+
+#include "geo/base/TextConvert.h"
+#include "platform/core/PathBytes.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Milliseconds of a monotonic clock, wrapping at 2^32 like a tick counter.
+std::uint32_t TickCount()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+template <typename Target>
+std::size_t AppendCapped(Target& target, const char* data, std::size_t size, std::size_t count, std::size_t cap)
+{
+    if (size != 0 && count > static_cast<std::size_t>(-1) / size)
+        return 0;
+    const std::size_t length = size * count;
+    if (length == 0)
+        return 0;
+    if (length > cap || target.size() > cap - length)
+        return 0; // libcurl ends the transfer with a write error
+    target.insert(target.end(), data, data + length);
+    return length;
+}
+
+// Frees a header list when the request ends.
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+};
+
+struct EasyHandle {
+    CURL* handle = CreateCurlHandle();
+    ~EasyHandle()
+    {
+        if (handle != nullptr)
+            curl_easy_cleanup(handle);
+    }
+};
+
+} // namespace
+
+CURL* CreateCurlHandle()
+{
+    static std::once_flag once;
+    static CURLcode initResult = CURLE_OK;
+    std::call_once(once, [] { initResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (initResult != CURLE_OK)
+        return nullptr;
+    return curl_easy_init();
+}
+
+CURLcode SetCommonCurlOptions(CURL* handle, const std::string& caBundle)
+{
+    CURLcode code = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_USERAGENT, CommonUserAgent);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (code == CURLE_OK && !caBundle.empty())
+        code = curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle.c_str());
+    // Time-outs without signals: requests may run on any thread.
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    return code;
+}
+
+std::size_t AppendResponseText(char* data, std::size_t size, std::size_t count, void* target)
+{
+    return AppendCapped(*static_cast<std::string*>(target), data, size, count, MaxTextReplyBytes);
+}
+
+std::size_t AppendResponseBytes(char* data, std::size_t size, std::size_t count, void* target)
+{
+    return AppendCapped(*static_cast<std::vector<std::uint8_t>*>(target), data, size, count, MaxBinaryReplyBytes);
+}
+
+std::string JoinServiceUrl(std::wstring_view baseOverride, std::string_view defaultBase, std::string_view path)
+{
+    std::string url = baseOverride.empty() ? std::string(defaultBase) : WideToUtf8(baseOverride);
+    if (url.empty() || url.back() != '/')
+        url += '/';
+    url += path;
+    return url;
+}
+
+void GeoServerBase::SetProxy(const wchar_t* host, const wchar_t* user, const wchar_t* password)
+{
+    m_proxyHost.clear();
+    m_proxyCredentials.clear();
+    if (host == nullptr)
+        return;
+    m_proxyHost = WideToAnsiString(host);
+    if (user == nullptr)
+        return;
+    m_proxyCredentials = WideToAnsiString(user);
+    if (password != nullptr && *password != L'\0') {
+        m_proxyCredentials += ':';
+        m_proxyCredentials += WideToAnsiString(password);
+    }
+}
+
+std::uint32_t GeoServerBase::SetTimeout(std::uint32_t seconds)
+{
+    const std::uint32_t previous = m_timeout;
+    m_timeout = seconds;
+    return previous;
+}
+
+void GeoServerBase::SetCaBundle(const std::wstring& path)
+{
+    m_caBundle = WideToPath(path);
+}
+
+CURLcode GeoServerBase::SetupRequest(CURL* handle, const std::string& url, std::uint32_t timeout,
+                                     curl_write_callback write, void* writeData)
+{
+    CURLcode code = SetCommonCurlOptions(handle, m_caBundle);
+    if (code == CURLE_OK && timeout != 0)
+        code = curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    if (code == CURLE_OK && !m_proxyHost.empty()) {
+        code = curl_easy_setopt(handle, CURLOPT_PROXY, m_proxyHost.c_str());
+        if (code == CURLE_OK && !m_proxyCredentials.empty())
+            code = curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, m_proxyCredentials.c_str());
+    }
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeData);
+    return code;
+}
+
+CURLcode GeoServerBase::Perform(CURL* handle)
+{
+    for (;;) {
+        const std::uint32_t now = TickCount();
+        const std::uint32_t since = now - m_lastStart;
+        if (m_minimumInterval != 0 && since < m_minimumInterval)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_minimumInterval - since));
+        // The start is the time after the pause: counted from before it, the
+        // next pause would be shortened by this one and two transfers could
+        // start closer together than the interval.
+        m_lastStart = TickCount();
+        const CURLcode code = curl_easy_perform(handle);
+        if (code == CURLE_OK || !m_retryOn429)
+            return code;
+        long status = 0;
+        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            status = 0;
+        if (status != 429 || m_minimumInterval >= 1500)
+            return code;
+        m_minimumInterval += 100;
+    }
+}
+
+bool GeoServerBase::RequestText(const std::string& url, std::string& reply, const std::vector<std::string>* extraHeaders,
+                                const std::string& userAgent, std::uint32_t timeout)
+{
+    reply.clear();
+    EasyHandle easy;
+    if (easy.handle == nullptr)
+        return false;
+    std::string collected;
+    CURLcode code = SetupRequest(easy.handle, url, timeout == UseObjectTimeout ? m_timeout : timeout,
+                                 AppendResponseText, &collected);
+    HeaderList headers;
+    if (code == CURLE_OK && extraHeaders != nullptr) {
+        for (const std::string& line : *extraHeaders) {
+            curl_slist* next = curl_slist_append(headers.list, line.c_str());
+            if (next == nullptr) {
+                code = CURLE_OUT_OF_MEMORY;
+                break;
+            }
+            headers.list = next;
+        }
+        if (code == CURLE_OK)
+            code = curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, headers.list);
+    }
+    if (code == CURLE_OK && !userAgent.empty())
+        code = curl_easy_setopt(easy.handle, CURLOPT_USERAGENT, userAgent.c_str());
+    if (code == CURLE_OK)
+        code = Perform(easy.handle);
+    if (code != CURLE_OK)
+        return false;
+    reply = std::move(collected);
+    return true;
+}
