@@ -98,6 +98,10 @@ void CAppDoc::RebuildElevationModels()
             args.proxyHost = m_settings.ProxyHost;
             args.proxyUser = m_settings.ProxyUser;
             args.proxyPass = m_settings.ProxyPass;
+            args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
+            args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
+            args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
+            args.caBundle = m_settings.CaBundle;
             if (std::unique_ptr<GeoElevServer> server = m_elevationFactory(args))
                 byPosition.emplace(value >> 1, std::move(server));
         }

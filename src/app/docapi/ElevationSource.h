@@ -39,6 +39,13 @@ struct GeoElevServerArgs {
     std::wstring proxyHost;
     std::wstring proxyUser;
     std::wstring proxyPass;
+    // Addresses of the web services ("" for the public ones) and a
+    // certificate file the web sources trust instead of the system's store
+    // ("" for the store); set from the profile's section "Diagnostic".
+    std::wstring geonamesBaseUrl;
+    std::wstring usgsBaseUrl;
+    std::wstring openElevationBaseUrl;
+    std::wstring caBundle;
 };
 
 // Makes a source; null when it cannot be made.

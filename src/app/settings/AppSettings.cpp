@@ -329,6 +329,12 @@ void AppSettings::Load(const Profile& profile, const SettingsBlobDefaults& blobD
 
     RoutingDumpNextQueue = ProfileGetString(profile, Diagnostic, L"RoutingDumpNextQueue", L"");
     RoutingMaxFrameBytes = ProfileGetString(profile, Diagnostic, L"RoutingMaxFrameBytes", L"");
+    GeonamesBaseUrl = ProfileGetString(profile, Diagnostic, L"GeonamesBaseUrl", L"");
+    UsgsElevationBaseUrl = ProfileGetString(profile, Diagnostic, L"UsgsElevationBaseUrl", L"");
+    OpenElevationBaseUrl = ProfileGetString(profile, Diagnostic, L"OpenElevationBaseUrl", L"");
+    NominatimBaseUrl = ProfileGetString(profile, Diagnostic, L"NominatimBaseUrl", L"");
+    GoogleGeocodingBaseUrl = ProfileGetString(profile, Diagnostic, L"GoogleGeocodingBaseUrl", L"");
+    CaBundle = ProfileGetString(profile, Diagnostic, L"CaBundle", L"");
 
     ProxyPass = DecodeBase64Blob(ProfileGetString(profile, Settings, L"ProxyPass", L""));
 }

@@ -177,6 +177,16 @@ struct AppSettings {
     std::wstring DefaultGeonamesUsername = L"quelmarisk"; // not stored
     std::wstring RoutingDumpNextQueue; // section "Diagnostic", never written
     std::wstring RoutingMaxFrameBytes; // section "Diagnostic", never written
+    // Section "Diagnostic", never written: addresses that replace the public
+    // web services (a base URL to which the service's path is appended; empty
+    // = the public service) and a certificate file every web client trusts
+    // instead of the system's store, so that tests reach a local server.
+    std::wstring GeonamesBaseUrl;
+    std::wstring UsgsElevationBaseUrl;
+    std::wstring OpenElevationBaseUrl;
+    std::wstring NominatimBaseUrl;
+    std::wstring GoogleGeocodingBaseUrl;
+    std::wstring CaBundle;
 
     // The default order words of the elevation sources.
     static std::array<int, ElevSourceCount> DefaultElevSources();
