@@ -3,6 +3,7 @@
 #include "geo/base/TextConvert.h"
 #include "platform/core/PathBytes.h"
 
+#include <charconv>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -202,5 +203,28 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
     if (code != CURLE_OK)
         return false;
     reply = std::move(collected);
+    return true;
+}
+
+bool ScanDouble(std::string_view text, double& value, std::size_t* consumed)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    std::size_t start = i;
+    // from_chars takes a minus sign but no plus sign.
+    if (start < text.size() && text[start] == '+') {
+        ++start;
+        if (start < text.size() && text[start] == '-')
+            return false;
+    }
+    double parsed = 0;
+    const char* begin = text.data() + start;
+    const auto result = std::from_chars(begin, text.data() + text.size(), parsed, std::chars_format::general);
+    if (result.ec != std::errc())
+        return false;
+    value = parsed;
+    if (consumed != nullptr)
+        *consumed = static_cast<std::size_t>(result.ptr - text.data());
     return true;
 }

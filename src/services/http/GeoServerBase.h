@@ -105,3 +105,9 @@ private:
     std::uint32_t m_lastStart = 0;
     std::string m_caBundle;
 };
+
+// Reads a number at the start of text as scanf's "%lf" does, in every locale:
+// white space skipped, an optional sign, decimal digits with an optional
+// point and exponent (or inf, nan). consumed (may be null) gets the end of
+// the number within text. False when no number begins there.
+bool ScanDouble(std::string_view text, double& value, std::size_t* consumed = nullptr);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/docapi/ElevationSource.h"
+
+#include <memory>
+
+// The numbers of the elevation sources, as the settings and the preference
+// page store them.
+enum GeoElevSource : int {
+    ElevSourceTop50 = 0,
+    ElevSourceGeoNamesSrtm3 = 1,
+    ElevSourceGeoNamesAster = 2,
+    ElevSourceGeoNamesGtopo30 = 3,
+    ElevSourceUsgs = 4,
+    ElevSourceSrtm3Files = 5,
+    ElevSourceOpenElevation = 6,
+    ElevSourceSrtm1Files = 7,
+};
+
+// Makes the source of args.source: the Top50 model's source (null while the
+// provider yields no model), a GeoNames model, USGS, Open-Elevation, or the
+// SRTM3 or SRTM1 files of the set folder (made even when the folder holds no
+// file; it then reports itself unavailable). The web sources get the time-out,
+// the proxy, their address and the certificate file; local ones none of
+// them. Null for any other number. The provider is called at most once and
+// dropped before the call returns.
+std::unique_ptr<GeoElevServer> CreateGeoElevServer(const GeoElevServerArgs& args);

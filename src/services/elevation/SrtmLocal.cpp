@@ -1,0 +1,229 @@
+#include "services/elevation/SrtmLocal.h"
+
+#include "geo/base/FolderWalk.h"
+#include "platform/core/PathBytes.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int VoidSample = -32768;
+
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+int Sample(const std::uint8_t* view, std::uint64_t samplesPerRow, std::uint64_t row, std::uint64_t column)
+{
+    const std::uint8_t* p = view + 2 * (row * samplesPerRow + column);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+}
+
+} // namespace
+
+bool SrtmTileFile::Open(const std::string& path, std::uint64_t expectedSize)
+{
+    Close();
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (access(path.c_str(), R_OK) != 0)
+        return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (expectedSize != 0 && size != expectedSize) {
+        errno = EINVAL;
+        return false;
+    }
+    m_path = path;
+    m_size = size;
+    return true;
+}
+
+const std::uint8_t* SrtmTileFile::Map()
+{
+    if (m_view != nullptr)
+        return m_view;
+    if (m_path.empty() || m_size == 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    // The file may have changed since the scan: map only what the scan saw,
+    // and only when it is still all there.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) != m_size) {
+        const int error = errno;
+        ::close(fd);
+        errno = error == 0 ? EINVAL : error;
+        return nullptr;
+    }
+    void* view = mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
+    const int error = errno;
+    ::close(fd); // the mapping keeps the file; the descriptor is not needed
+    if (view == MAP_FAILED) {
+        errno = error;
+        return nullptr;
+    }
+    m_view = static_cast<const std::uint8_t*>(view);
+    return m_view;
+}
+
+void SrtmTileFile::Unmap()
+{
+    if (m_view != nullptr) {
+        munmap(const_cast<std::uint8_t*>(m_view), m_size);
+        m_view = nullptr;
+    }
+}
+
+void SrtmTileFile::Close()
+{
+    Unmap();
+    m_path.clear();
+    m_size = 0;
+}
+
+void SrtmTileFile::Swap(SrtmTileFile& other) noexcept
+{
+    m_path.swap(other.m_path);
+    std::swap(m_view, other.m_view);
+    std::swap(m_size, other.m_size);
+}
+
+SrtmLocal::SrtmLocal(const std::wstring& folder, std::uint64_t samplesPerRow)
+    : m_samplesPerRow(samplesPerRow), m_fileSize(samplesPerRow * samplesPerRow * 2)
+{
+    ScanFolder(folder);
+}
+
+SrtmLocal::~SrtmLocal()
+{
+    Clear();
+}
+
+void SrtmLocal::Clear()
+{
+    m_tiles.clear();
+    m_folder.clear();
+}
+
+void SrtmLocal::ScanFolder(const std::wstring& folder)
+{
+    Clear();
+    if (folder.empty())
+        return;
+    std::wstring stored = folder;
+    while (stored.size() > 1 && (stored.back() == L'/' || stored.back() == L'\\'))
+        stored.pop_back();
+    m_folder = stored;
+    EnumerateFiles(
+        [this](const std::wstring& walked, const FileFindData& file) {
+            AddTileFile(walked, file);
+            return true;
+        },
+        m_folder, false);
+}
+
+void SrtmLocal::AddTileFile(const std::wstring& folder, const FileFindData& file)
+{
+    const std::wstring& name = file.name;
+    if (name.size() != 11)
+        return;
+    const std::wstring extension = name.substr(7);
+    if (extension.size() != 4 || extension[0] != L'.' || (extension[1] | 0x20) != L'h' || (extension[2] | 0x20) != L'g'
+        || (extension[3] | 0x20) != L't')
+        return;
+    const wchar_t ns = name[0];
+    const wchar_t ew = name[3];
+    if (ns != L'N' && ns != L'n' && ns != L'S' && ns != L's')
+        return;
+    if (ew != L'E' && ew != L'e' && ew != L'W' && ew != L'w')
+        return;
+    if (!IsDigit(name[1]) || !IsDigit(name[2]) || !IsDigit(name[4]) || !IsDigit(name[5]) || !IsDigit(name[6]))
+        return;
+    if (file.size != m_fileSize)
+        return;
+    int latitude = (name[1] - L'0') * 10 + (name[2] - L'0');
+    int longitude = (name[4] - L'0') * 100 + (name[5] - L'0') * 10 + (name[6] - L'0');
+    if (ns == L'S' || ns == L's')
+        latitude = -latitude;
+    if (ew == L'W' || ew == L'w')
+        longitude = -longitude;
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'/')
+        path += L'/';
+    path += name;
+    SrtmTileFile tile;
+    if (!tile.Open(WideToPath(path), m_fileSize))
+        return;
+    // A later file of the same key takes the place of the earlier one.
+    m_tiles[MakeKey(static_cast<std::int16_t>(latitude), static_cast<std::int16_t>(longitude))] = std::move(tile);
+}
+
+bool SrtmLocal::GetElevation(double& elevation, double latitude, double longitude)
+{
+    if (m_tiles.empty())
+        return false;
+    return LookupElevation(elevation, latitude, longitude);
+}
+
+bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longitude)
+{
+    // A position that is not finite, or far outside any 16-bit key, has no tile.
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return false;
+    const double south = std::floor(latitude);
+    const double west = std::floor(longitude);
+    if (south < -32768.0 || south > 32767.0 || west < -32768.0 || west > 32767.0)
+        return false;
+    const auto keyLatitude = static_cast<std::int16_t>(south);
+    const auto keyLongitude = static_cast<std::int16_t>(west);
+    const auto found = m_tiles.find(MakeKey(keyLatitude, keyLongitude));
+    if (found == m_tiles.end())
+        return false;
+    const std::uint8_t* view = found->second.Map();
+    if (view == nullptr)
+        return false;
+    return InterpolateTile(elevation, view, m_samplesPerRow, latitude - south, longitude - west);
+}
+
+bool SrtmLocal::InterpolateTile(double& elevation, const std::uint8_t* view, std::uint64_t samplesPerRow, double fy,
+                                double fx)
+{
+    const std::uint64_t m = samplesPerRow - 1;
+    const double my = static_cast<double>(m) * fy;
+    const double mx = static_cast<double>(m) * fx;
+    if (!(my >= 0.0) || !(mx >= 0.0))
+        return false;
+    const double rowFloor = std::floor(my);
+    const double columnFloor = std::floor(mx);
+    if (rowFloor >= static_cast<double>(m) || columnFloor >= static_cast<double>(m))
+        return false;
+    const auto r = static_cast<std::uint64_t>(rowFloor);
+    const auto c = static_cast<std::uint64_t>(columnFloor);
+    const std::uint64_t s = m - r;
+    const int s0 = Sample(view, samplesPerRow, s, c);
+    const int s1 = Sample(view, samplesPerRow, s, c + 1);
+    const int n0 = Sample(view, samplesPerRow, s - 1, c);
+    const int n1 = Sample(view, samplesPerRow, s - 1, c + 1);
+    if (s0 == VoidSample || s1 == VoidSample || n0 == VoidSample || n1 == VoidSample)
+        return false;
+    const double tx = mx - columnFloor;
+    const double ty = my - rowFloor;
+    const double southValue = s0 + (s1 - s0) * tx;
+    const double northValue = n0 + (n1 - n0) * tx;
+    elevation = southValue + (northValue - southValue) * ty;
+    return true;
+}

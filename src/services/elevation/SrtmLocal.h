@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/docapi/ElevationSource.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+struct FileFindData;
+
+// One SRTM height file. The scan remembers its path and size only; the file
+// is opened and mapped at its first query and its descriptor closed right
+// after mapping, so a folder of thousands of tiles never holds thousands of
+// open files. Moved by Swap, never copied.
+class SrtmTileFile {
+public:
+    SrtmTileFile() = default;
+    SrtmTileFile(const SrtmTileFile&) = delete;
+    SrtmTileFile& operator=(const SrtmTileFile&) = delete;
+    SrtmTileFile(SrtmTileFile&& other) noexcept { Swap(other); }
+    SrtmTileFile& operator=(SrtmTileFile&& other) noexcept
+    {
+        SrtmTileFile(std::move(other)).Swap(*this);
+        return *this;
+    }
+    ~SrtmTileFile() { Close(); }
+
+    // Remembers the file (UTF-8 path) after checking that it is a readable
+    // regular file of expectedSize bytes (any size when 0). False (with errno
+    // as the failing call set it) otherwise; the record is then closed.
+    bool Open(const std::string& path, std::uint64_t expectedSize);
+    // The mapped bytes, mapping the file on the first call; null when that fails.
+    const std::uint8_t* Map();
+    void Unmap();
+    // Unmaps and forgets the file.
+    void Close();
+    void Swap(SrtmTileFile& other) noexcept;
+
+    std::uint64_t GetSize() const { return m_size; }
+    bool IsMapped() const { return m_view != nullptr; }
+
+private:
+    std::string m_path;
+    const std::uint8_t* m_view = nullptr;
+    std::uint64_t m_size = 0;
+};
+
+// Elevations from a folder of SRTM height files ("N47E008.hgt": N × N
+// big-endian 16-bit samples in metres, row 0 at the northern edge, -32768
+// void), interpolated bilinearly between the four samples around a position.
+class SrtmLocal : public GeoElevServer {
+public:
+    SrtmLocal(const std::wstring& folder, std::uint64_t samplesPerRow);
+    ~SrtmLocal() override;
+
+    bool IsOffline() const override { return true; }
+    bool GetElevation(double& elevation, double latitude, double longitude) override;
+    bool IsAvailable() override { return !m_tiles.empty(); }
+
+    const std::wstring& GetFolder() const { return m_folder; }
+    std::size_t GetTileCount() const { return m_tiles.size(); }
+
+    // The tile key of a south-west corner in whole degrees.
+    static std::uint32_t MakeKey(std::int16_t latitude, std::int16_t longitude)
+    {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(latitude)) << 16
+               | static_cast<std::uint16_t>(longitude);
+    }
+    bool HasTile(int latitude, int longitude) const { return m_tiles.count(MakeKey(static_cast<std::int16_t>(latitude), static_cast<std::int16_t>(longitude))) != 0; }
+
+    // Bilinear elevation within one tile's samples (view: N × N × 2 bytes),
+    // fy and fx the position's fractions north and east of the south-west
+    // corner. False outside the sample grid or when one of the four samples
+    // around the position is void.
+    static bool InterpolateTile(double& elevation, const std::uint8_t* view, std::uint64_t samplesPerRow, double fy,
+                                double fx);
+
+protected:
+    void ScanFolder(const std::wstring& folder);
+    void AddTileFile(const std::wstring& folder, const FileFindData& file);
+    bool LookupElevation(double& elevation, double latitude, double longitude);
+    void Clear();
+
+private:
+    std::uint64_t m_samplesPerRow;
+    std::uint64_t m_fileSize;
+    std::wstring m_folder;
+    std::unordered_map<std::uint32_t, SrtmTileFile> m_tiles;
+};
+
+// One arc-second height files (3601 × 3601).
+class Srtm1Local : public SrtmLocal {
+public:
+    explicit Srtm1Local(const std::wstring& folder) : SrtmLocal(folder, 3601) {}
+    const wchar_t* GetDisplayName() const override { return L"SRTM1 offline data"; }
+    double GetGridSpacing() const override { return 1.0 / 3600.0; }
+};
+
+// Three arc-second height files (1201 × 1201).
+class Srtm3Local : public SrtmLocal {
+public:
+    explicit Srtm3Local(const std::wstring& folder) : SrtmLocal(folder, 1201) {}
+    const wchar_t* GetDisplayName() const override { return L"SRTM3 offline data"; }
+    double GetGridSpacing() const override { return 1.0 / 1200.0; }
+};
