@@ -27,6 +27,7 @@
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
 #include "platform/core/PathBytes.h"
+#include "services/elevation/CreateGeoElevServer.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QCoreApplication>
@@ -273,6 +274,9 @@ void CApp::CreateDocumentAndFrame()
         m_recentFiles.WriteList(m_profile);
     };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
+    // The document builds its elevation sources (height files, the Top50
+    // model, the web services) through the one factory.
+    m_document->SetElevationServerFactory(CreateGeoElevServer);
     ProvideDialogs();
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
     m_frame->onClosed = [this]() {
