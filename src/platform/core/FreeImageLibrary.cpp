@@ -55,5 +55,9 @@ bool FreeImageLibrary::Load()
            Resolve(library, "FreeImage_ConvertToStandardType", convertToStandardType) &&
            Resolve(library, "FreeImage_ColorQuantize", colorQuantize) &&
            Resolve(library, "FreeImage_Rotate", rotate) &&
-           Resolve(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx);
+           Resolve(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx) &&
+           Resolve(library, "FreeImage_GetFileTypeFromMemory", getFileTypeFromMemory) &&
+           Resolve(library, "FreeImage_LoadFromMemory", loadFromMemory) &&
+           Resolve(library, "FreeImage_GetPitch", getPitch) &&
+           Resolve(library, "FreeImage_GetBits", getBits);
 }

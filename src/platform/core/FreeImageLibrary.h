@@ -46,6 +46,11 @@ public:
     decltype(&FreeImage_Rotate) rotate = nullptr;
     // Reducing colours with a palette given or reserved (Wu's quantiser).
     decltype(&FreeImage_ColorQuantizeEx) colorQuantizeEx = nullptr;
+    // Decoding pictures in memory (map tiles), recognised by their content.
+    decltype(&FreeImage_GetFileTypeFromMemory) getFileTypeFromMemory = nullptr;
+    decltype(&FreeImage_LoadFromMemory) loadFromMemory = nullptr;
+    decltype(&FreeImage_GetPitch) getPitch = nullptr;
+    decltype(&FreeImage_GetBits) getBits = nullptr;
 
 private:
     FreeImageLibrary() = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A decoded map tile: 32-bit pixels 0xAARRGGBB, rows from the top.
+struct TileImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // width × height
+
+    bool IsEmpty() const { return pixels.empty(); }
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Decodes a picture of any format the image library reads, recognised by
+// its content. False (and the image left empty) for bytes it cannot decode.
+bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& image);

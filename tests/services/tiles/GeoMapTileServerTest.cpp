@@ -1,0 +1,127 @@
+#include "services/tiles/GeoMapTileServer.h"
+
+#include "platform/core/FreeImageLibrary.h"
+#include "support/services/LocalWebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Reply = LocalWebServer::Reply;
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// A 2 × 2 PNG: red, green on top, blue, white below.
+std::string SmallPng()
+{
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    if (library == nullptr)
+        return {};
+    // Bottom-up rows of BGR bytes, each row padded to 8 bytes.
+    BYTE bits[16] = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, /* blue, white */
+                     0, 0, 0xFF, 0, 0xFF, 0, 0, 0 /* red, green */};
+    FIBITMAP* bitmap = library->convertFromRawBits(bits, 2, 2, 8, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                   FI_RGBA_BLUE_MASK, FALSE);
+    FIMEMORY* memory = library->openMemory(nullptr, 0);
+    library->saveToMemory(FIF_PNG, bitmap, memory, 0);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    library->acquireMemory(memory, &data, &size);
+    std::string png(reinterpret_cast<const char*>(data), size);
+    library->closeMemory(memory);
+    library->unload(bitmap);
+    return png;
+}
+
+TEST(GeoMapTileServer, BuildsUrlsFromTheTemplate)
+{
+    GeoMapTileServer server(L"http://t/{{z}}/{{x}}/{{y}}.png?again={{x}}&{{X}}");
+    std::string url;
+    ASSERT_TRUE(server.BuildTileUrl(8, 5, 4, url));
+    EXPECT_EQ(url, "http://t/4/8/5.png?again=8&{{X}}");
+    EXPECT_FALSE(server.BuildTileUrl(-1, 5, 4, url));
+    EXPECT_FALSE(server.BuildTileUrl(8, -1, 4, url));
+    EXPECT_FALSE(server.BuildTileUrl(8, 5, -1, url));
+    GeoMapTileServer fixed(L"http://t/tile.png");
+    ASSERT_TRUE(fixed.BuildTileUrl(1, 2, 3, url));
+    EXPECT_EQ(url, "http://t/tile.png");
+    EXPECT_EQ(std::wstring(fixed.GetName()), L"http://t/tile.png");
+}
+
+TEST(GeoMapTileServer, DecodesAndCachesTiles)
+{
+    const std::string png = SmallPng();
+    ASSERT_FALSE(png.empty());
+    LocalWebServer web;
+    web.Route("*", Reply().Body(png));
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{z}}/{{x}}/{{y}}.png");
+
+    TileImage image;
+    ASSERT_TRUE(server.GetTile(image, 8, 5, 4));
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image.At(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(image.At(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(image.At(1, 1), 0xFFFFFFFFu);
+    ASSERT_EQ(web.Requests().size(), 1u);
+    EXPECT_EQ(web.Requests()[0].target, "/4/8/5.png");
+
+    TileImage again;
+    ASSERT_TRUE(server.GetTile(again, 8, 5, 4));
+    EXPECT_EQ(again.pixels, image.pixels);
+    EXPECT_EQ(web.Requests().size(), 1u);
+    ASSERT_TRUE(server.GetTile(again, 8, 5, 5)); // another zoom level
+    EXPECT_EQ(web.Requests().size(), 2u);
+    EXPECT_FALSE(server.GetTile(again, -1, 5, 4));
+    EXPECT_EQ(web.Requests().size(), 2u);
+}
+
+TEST(GeoMapTileServer, FullCacheReplacesItsFirstEntry)
+{
+    LocalWebServer web;
+    web.Route("*", Reply().Body(SmallPng()));
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    TileImage image;
+    for (int x = 1; x <= 33; ++x)
+        ASSERT_TRUE(server.GetTile(image, x, 0, 0));
+    web.ClearRequests();
+    for (int x = 2; x <= 33; ++x)
+        ASSERT_TRUE(server.GetTile(image, x, 0, 0));
+    EXPECT_TRUE(web.Requests().empty());
+    ASSERT_TRUE(server.GetTile(image, 1, 0, 0)); // gone: fetched again, in the place of 33
+    ASSERT_TRUE(server.GetTile(image, 33, 0, 0));
+    const auto requests = web.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/1");
+    EXPECT_EQ(requests[1].target, "/33");
+}
+
+TEST(GeoMapTileServer, FailsOnWhatIsNoTile)
+{
+    LocalWebServer web;
+    web.Route("/html", Reply().Body("<html><body>Service unavailable</body></html>"));
+    web.Route("/empty", Reply());
+    web.Route("/big", Reply().Body(SmallPng() + std::string(64, '\0')).Repeat((MaxBinaryReplyBytes / 128) + 1));
+    const struct {
+        const wchar_t* path;
+        std::size_t requests;
+    } rows[] = {{L"html", 1}, {L"empty", 1}, {L"missing", 1}, {L"big", 1}};
+    for (const auto& row : rows) {
+        web.ClearRequests();
+        GeoMapTileServer server(Wide(web.BaseUrl()) + row.path);
+        TileImage image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << row.path;
+        EXPECT_EQ(web.Requests().size(), row.requests) << row.path;
+        // Nothing was cached: the next request asks again.
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << row.path;
+        EXPECT_EQ(web.Requests().size(), row.requests + 1) << row.path;
+    }
+}
+
+} // namespace
