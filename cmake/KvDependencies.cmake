@@ -10,6 +10,12 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
 # HTTP and HTTPS requests.
 find_package(CURL REQUIRED)
 add_library(kv::curl ALIAS CURL::libcurl)
+# Its header alone: the web clients load the library when the first request
+# needs it (platform/core/CurlLibrary.h), so that the program is not linked
+# to it and its thirty-odd libraries and never pays for them at start.
+add_library(kv_curl_header INTERFACE)
+add_library(kv::curl_header ALIAS kv_curl_header)
+target_include_directories(kv_curl_header SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})
 
 # CRC-32 and compressed data.
 find_package(ZLIB REQUIRED)

@@ -1,11 +1,11 @@
 #include "services/http/GeoServerBase.h"
 
 #include "geo/base/TextConvert.h"
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/PathBytes.h"
 
 #include <charconv>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -31,55 +31,63 @@ std::size_t AppendCapped(Target& target, const char* data, std::size_t size, std
     return length;
 }
 
+template <typename Value>
+CURLcode SetOption(CURL* handle, CURLoption option, Value value)
+{
+    return CurlLibrary::Get()->easySetopt(handle, option, value);
+}
+
 // Frees a header list when the request ends.
 struct HeaderList {
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList()
+    {
+        if (list != nullptr)
+            CurlLibrary::Get()->slistFreeAll(list);
+    }
 };
 
 struct EasyHandle {
     CURL* handle = CreateCurlHandle();
-    ~EasyHandle()
-    {
-        if (handle != nullptr)
-            curl_easy_cleanup(handle);
-    }
+    ~EasyHandle() { ReleaseCurlHandle(handle); }
 };
 
 } // namespace
 
 CURL* CreateCurlHandle()
 {
-    static std::once_flag once;
-    static CURLcode initResult = CURLE_OK;
-    std::call_once(once, [] { initResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (initResult != CURLE_OK)
-        return nullptr;
-    return curl_easy_init();
+    const CurlLibrary* library = CurlLibrary::Get();
+    return library != nullptr ? library->easyInit() : nullptr;
+}
+
+void ReleaseCurlHandle(CURL* handle)
+{
+    if (handle != nullptr)
+        CurlLibrary::Get()->easyCleanup(handle);
 }
 
 CURLcode SetCommonCurlOptions(CURL* handle, const std::string& caBundle)
 {
-    CURLcode code = curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    CURLcode code = SetOption(handle, CURLOPT_FAILONERROR, 1L);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        code = SetOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+        code = SetOption(handle, CURLOPT_MAXREDIRS, MaxRedirects);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        code = SetOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        code = SetOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_USERAGENT, CommonUserAgent);
+        code = SetOption(handle, CURLOPT_USERAGENT, CommonUserAgent);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        code = SetOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        code = SetOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (code == CURLE_OK && !caBundle.empty())
-        code = curl_easy_setopt(handle, CURLOPT_CAINFO, caBundle.c_str());
+        code = SetOption(handle, CURLOPT_CAINFO, caBundle.c_str());
     // Time-outs without signals: requests may run on any thread.
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        code = SetOption(handle, CURLOPT_NOSIGNAL, 1L);
     return code;
 }
 
@@ -135,18 +143,18 @@ CURLcode GeoServerBase::SetupRequest(CURL* handle, const std::string& url, std::
 {
     CURLcode code = SetCommonCurlOptions(handle, m_caBundle);
     if (code == CURLE_OK && timeout != 0)
-        code = curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+        code = SetOption(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        code = SetOption(handle, CURLOPT_URL, url.c_str());
     if (code == CURLE_OK && !m_proxyHost.empty()) {
-        code = curl_easy_setopt(handle, CURLOPT_PROXY, m_proxyHost.c_str());
+        code = SetOption(handle, CURLOPT_PROXY, m_proxyHost.c_str());
         if (code == CURLE_OK && !m_proxyCredentials.empty())
-            code = curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, m_proxyCredentials.c_str());
+            code = SetOption(handle, CURLOPT_PROXYUSERPWD, m_proxyCredentials.c_str());
     }
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+        code = SetOption(handle, CURLOPT_WRITEFUNCTION, write);
     if (code == CURLE_OK)
-        code = curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeData);
+        code = SetOption(handle, CURLOPT_WRITEDATA, writeData);
     return code;
 }
 
@@ -161,11 +169,11 @@ CURLcode GeoServerBase::Perform(CURL* handle)
         // next pause would be shortened by this one and two transfers could
         // start closer together than the interval.
         m_lastStart = TickCount();
-        const CURLcode code = curl_easy_perform(handle);
+        const CURLcode code = CurlLibrary::Get()->easyPerform(handle);
         if (code == CURLE_OK || !m_retryOn429)
             return code;
         long status = 0;
-        if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        if (CurlLibrary::Get()->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
             status = 0;
         if (status != 429 || m_minimumInterval >= 1500)
             return code;
@@ -186,7 +194,7 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
     HeaderList headers;
     if (code == CURLE_OK && extraHeaders != nullptr) {
         for (const std::string& line : *extraHeaders) {
-            curl_slist* next = curl_slist_append(headers.list, line.c_str());
+            curl_slist* next = CurlLibrary::Get()->slistAppend(headers.list, line.c_str());
             if (next == nullptr) {
                 code = CURLE_OUT_OF_MEMORY;
                 break;
@@ -194,10 +202,10 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
             headers.list = next;
         }
         if (code == CURLE_OK)
-            code = curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, headers.list);
+            code = SetOption(easy.handle, CURLOPT_HTTPHEADER, headers.list);
     }
     if (code == CURLE_OK && !userAgent.empty())
-        code = curl_easy_setopt(easy.handle, CURLOPT_USERAGENT, userAgent.c_str());
+        code = SetOption(easy.handle, CURLOPT_USERAGENT, userAgent.c_str());
     if (code == CURLE_OK)
         code = Perform(easy.handle);
     if (code != CURLE_OK)

@@ -19,16 +19,19 @@ inline constexpr long MaxRedirects = 10;
 inline constexpr const char* CommonUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.0; de; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
 
-// A new libcurl easy handle; libcurl's global state is set up once, on the
-// first call from any thread (never at program start). Null when none can be made.
+// A new libcurl easy handle. The library is loaded and set up once, on the
+// first call from any thread (never at program start). Null when none can be
+// made (also when the library is missing).
 CURL* CreateCurlHandle();
+// Releases a handle of CreateCurlHandle; null is ignored.
+void ReleaseCurlHandle(CURL* handle);
 
 // The options every request shares, in this order: fail on an HTTP status of
 // 400 or more, follow redirects (at most MaxRedirects, HTTP and HTTPS only),
 // the common user agent, and certificate checks of peer and host name against
 // the system's certificate store, or against caBundle when that names a file.
 // Stops at the first option that fails and returns its code; CURLE_OK when all
-// were set.
+// were set. The handle comes from CreateCurlHandle.
 CURLcode SetCommonCurlOptions(CURL* handle, const std::string& caBundle = {});
 
 // libcurl write callback: appends the chunk's bytes to the std::string behind

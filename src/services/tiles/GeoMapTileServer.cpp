@@ -41,7 +41,7 @@ bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::ui
     CURLcode code = SetupRequest(handle, url, GetTimeout(), AppendResponseBytes, &bytes);
     if (code == CURLE_OK)
         code = Perform(handle);
-    curl_easy_cleanup(handle);
+    ReleaseCurlHandle(handle);
     return code == CURLE_OK;
 }
 
