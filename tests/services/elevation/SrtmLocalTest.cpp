@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -172,10 +173,14 @@ TEST(SrtmLocal, SamplesMatchGdal)
         const int column = cell[1];
         const double lat = 47.0 + (1200.0 - row) / 1200.0;
         const double lon = 8.0 + column / 1200.0;
-        char command[512];
-        std::snprintf(command, sizeof command, "gdallocationinfo -valonly -geoloc '%s' %.9f %.9f",
-                      folder.Path("N47E008.hgt").c_str(), lon, lat);
-        FILE* pipe = popen(command, "r");
+        // The numbers with a point in every test locale.
+        char lonText[32];
+        char latText[32];
+        *std::to_chars(lonText, lonText + 31, lon, std::chars_format::fixed, 9).ptr = '\0';
+        *std::to_chars(latText, latText + 31, lat, std::chars_format::fixed, 9).ptr = '\0';
+        const std::string command = "gdallocationinfo -valonly -geoloc '" + folder.Path("N47E008.hgt") + "' " + lonText
+                                    + " " + latText;
+        FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         int gdal = 0;
         const int read = std::fscanf(pipe, "%d", &gdal);

@@ -147,9 +147,12 @@ TEST(GeoServerBase, BackOffOn429PacesEveryLaterRequest)
     EXPECT_FALSE(client.Get(server.BaseUrl() + "x", reply));
     std::vector<LocalWebServer::Request> requests = server.Requests();
     ASSERT_EQ(requests.size(), 16u);
-    // The server logs when a request line arrives, a little after the client
-    // started it, and the client counts whole milliseconds: a few of slack.
-    constexpr double Slack = 10.0;
+    // The server logs when a request line arrives, somewhat after the client
+    // started it (more so on a busy machine), and the client counts whole
+    // milliseconds: some slack per gap. Counted from before each pause, the
+    // gaps would fall short by whole intervals.
+    constexpr double Slack = 50.0;
+    EXPECT_GE(requests[15].startMs - requests[0].startMs, 12000.0 - Slack);
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_GE(requests[i].startMs - requests[i - 1].startMs, 100.0 * static_cast<double>(i) - Slack)
             << i << " " << requests[i].startMs - requests[0].startMs;
