@@ -133,7 +133,7 @@ TEST(SrtmLocal, ManyTilesNeedNoOpenDescriptors)
     int made = 0;
     for (int lat = 0; lat < 40 && made < 2000; ++lat) {
         for (int lon = 0; lon < 50 && made < 2000; ++lon, ++made) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "N%02dE%03d.hgt", lat, lon);
             WriteBlank(folder.Path(name), N3 * N3 * 2);
         }

@@ -176,7 +176,8 @@ TEST(GeoServerBase, ProxyGetsAbsoluteFormWithCredentials)
     LocalWebServer proxy;
     proxy.Route("/via", Reply().Body("proxied"));
     Client client;
-    const std::wstring host(proxy.HostPort().begin(), proxy.HostPort().end());
+    const std::string hostPort = proxy.HostPort();
+    const std::wstring host(hostPort.begin(), hostPort.end());
     client.SetProxy(host.c_str(), L"user", L"pass");
     std::string reply;
     // The origin named in the URL is never reached: the proxy answers.
