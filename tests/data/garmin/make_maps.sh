@@ -28,6 +28,12 @@
 #                 junctions (make_restricted_grid.py)
 #   routing_parallel.img  map 52000003, two parallel residential roads
 #                 0.001 degrees apart, not joined
+#   address_town.img  tiles 54000001-2 (make_address_town.py, style
+#                 "address") with the search index and house numbers;
+#                 address_town.txt lists the house-number nodes
+#   address_folder/  the same as a map folder: tiles, TDB, MDX, the
+#                 index image 54000000_mdr.img and overview map 54000000
+#   address_plain.img  the same two tiles without --index
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -130,3 +136,20 @@ rm -rf "$work/out" && mkdir "$work/out"
     --mapname=52000003 --description="PARALLEL ROADS" "$work/parallel.osm")
 cp "$work/out/52000003.img" "$here/routing_parallel.img"
 ls -l "$here"/routing_*
+
+# The address town: the search index and house numbers, as a gmapsupp, as a
+# map folder, and without the index.
+python3 "$here/make_address_town.py" "$work/west.osm" "$work/east.osm" "$here/address_town.txt"
+address=(--style-file="$here/style" --style=address --route --net --housenumbers --code-page=1252
+         --family-id=4711 --description="ADDRESS TOWN")
+address_tiles=(--mapname=54000001 "$work/west.osm" --mapname=54000002 "$work/east.osm")
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap "${address[@]}" --index --gmapsupp "${address_tiles[@]}")
+cp "$work/out/gmapsupp.img" "$here/address_town.img"
+rm -rf "$work/out" "$here/address_folder" && mkdir "$work/out" "$here/address_folder"
+(cd "$work/out" && mkgmap "${address[@]}" --index --tdbfile --overview-mapname=54000000 "${address_tiles[@]}")
+cp "$work/out"/*.img "$work/out"/*.tdb "$work/out"/*.mdx "$here/address_folder/"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap "${address[@]}" --gmapsupp "${address_tiles[@]}")
+cp "$work/out/gmapsupp.img" "$here/address_plain.img"
+ls -l "$here"/address_*
