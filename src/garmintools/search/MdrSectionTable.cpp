@@ -21,17 +21,25 @@ bool MdrSectionTable::Read(const GarminSubImage& tile)
 {
     Clear();
     const GarminSubfileView* mdr = tile.GetMdr();
-    // A header shorter than the descriptors would be read past its subfile.
-    if (!mdr || !mdr->data || mdr->size < HeaderEnd)
+    if (!mdr || !mdr->data || mdr->size < 2)
         return false;
     data_ = mdr->data;
     size_ = mdr->size;
     // The descriptors come from the tile's copy of the header, which a map
     // opening reads without mapping the file.
     const GarminSubfileView head = tile.GetHead(GarminMdr);
-    const std::uint8_t* header = head.size >= HeaderEnd ? head.data : data_;
+    const bool useHead = head.data && head.size >= std::min<std::size_t>(size_, HeaderEnd);
+    const std::uint8_t* header = useHead ? head.data : data_;
+    // A slot that does not lie wholly inside the header (by its own length
+    // and by the subfile) is an absent section.
+    const std::size_t headerLength =
+        std::min<std::size_t>({ReadU16(header), size_, useHead ? head.size : size_});
+    auto inside = [&](std::size_t at, std::size_t length) { return at + length <= headerLength; };
     auto slot = [&](int number, std::size_t at) {
         MdrSection& s = sections_[static_cast<std::size_t>(number)];
+        s.indexWidth = 1;  // as for a record count of 0
+        if (!inside(at, 14))
+            return;
         s.offset = ReadU32(header + at);
         s.size = ReadU32(header + at + 4);
         s.recordSize = static_cast<std::uint16_t>(ReadU16(header + at + 8));
@@ -39,6 +47,8 @@ bool MdrSectionTable::Read(const GarminSubImage& tile)
         s.indexWidth = s.recordSize == 0 ? 1 : ByteWidth(s.size / s.recordSize);
     };
     auto plain = [&](int number, std::size_t at, bool flags) {
+        if (!inside(at, flags ? 12 : 8))
+            return;
         MdrSection& s = sections_[static_cast<std::size_t>(number)];
         s.offset = ReadU32(header + at);
         s.size = ReadU32(header + at + 4);

@@ -21,8 +21,9 @@ class MdrSectionTable {
 public:
     static constexpr int SectionCount = 31;
 
-    // False (and empty) when the tile has no MDR subfile, or one too short
-    // for the descriptors (which end at byte 0x1B8).
+    // False (and empty) when the tile has no MDR subfile. A descriptor
+    // beyond the header's length (the last ends at byte 0x1B8) stays empty:
+    // that section is absent.
     bool Read(const GarminSubImage& tile);
     void Clear() { *this = MdrSectionTable(); }
     bool IsEmpty() const { return data_ == nullptr; }
