@@ -1,6 +1,7 @@
 #include "garmin/img/NetRoad.h"
 
 #include "garmin/img/GarminSubImage.h"
+#include "garmin/img/HouseNumbers.h"
 #include "garmin/img/ImgBytes.h"
 #include "garmin/img/RgnCursor.h"
 
@@ -190,6 +191,33 @@ std::size_t NetRoad::GetPolylines(std::vector<GarminPosition>& positions, unsign
             object.GetPolylinePoints(positions.data() + at, points, nullptr, nodeMarkers);
     }
     return positions.size() - before;
+}
+
+std::size_t NetRoad::GetHouseNumbers(HouseNumberList& list) const
+{
+    list.Clear();
+    if (!record_ || !houseNumbers_ || (numberForm_ != Runs8 && numberForm_ != Runs16))
+        return 0;
+    // The entry count holds the node count plus one: the intervals.
+    NetNumberDecoder numbers(numberField_, numberLength_, numberCount_, (flags_ & 0x20) != 0);
+    const std::size_t count = numbers.DecodeAll(list);
+    const LblHeader& lbl = tile_->GetLblHeader();
+    auto indexes = [&](FieldForm form, const std::uint8_t* field, std::size_t length, std::uint64_t entries,
+                       NetIndexRunDecoder::Kind kind, std::uint32_t single) {
+        if ((form == Runs8 || form == Runs16) && field && length > 0) {
+            NetIndexRunDecoder(field, length, entries, kind).Decode(list);
+            return;
+        }
+        for (HouseNumberRange& range : list.ranges)
+            for (HouseNumberRange::Side* side : {&range.left, &range.right})
+                if (side->style != HouseNumberRange::None)
+                    (kind == NetIndexRunDecoder::City ? side->city : side->zip) = single;
+    };
+    const std::uint64_t cities = lbl.cityRecordSize ? lbl.cities.Size() / lbl.cityRecordSize : 0;
+    const std::uint64_t zips = lbl.zipRecordSize ? lbl.zips.Size() / lbl.zipRecordSize : 0;
+    indexes(cityForm_, cityField_, cityLength_, cities, NetIndexRunDecoder::City, singleCity_);
+    indexes(zipForm_, zipField_, zipLength_, zips, NetIndexRunDecoder::Zip, singleZip_);
+    return count;
 }
 
 NetRoadIndexCursor::NetRoadIndexCursor(const GarminSubImage& tile, std::uint64_t firstEntry)

@@ -2,6 +2,8 @@
 
 #include "garmin/img/RgnObject.h"
 
+struct HouseNumberList;
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,11 @@ public:
     // The index of a field of form 2 (0 otherwise).
     std::uint32_t GetSingleZip() const { return singleZip_; }
     std::uint32_t GetSingleCity() const { return singleCity_; }
+
+    // Empties the list and fills it with the road's house-number ranges,
+    // their cities and ZIP codes; answers the number of ranges. A road
+    // whose numbers are stored as one index or not at all has none.
+    std::size_t GetHouseNumbers(HouseNumberList& list) const;
 
     // The routing node (flag 0x40): the pointer bytes and the offset they
     // hold; null without a node.
