@@ -6,10 +6,12 @@ Usage: make_address_town.py WEST.osm EAST.osm HOUSES.txt
 
 West tile (country Testland): the village Testdorf (region Nordkreis) with
 the streets Weg (odd numbers 1-15 on one side with a gap at 9, even 2-12 on
-the other), Ring (even numbers 2-10 only), Allee (no numbers) and
-Hauptstrasse, and the village Oberheim with a Hauptstrasse of its own (a road
-name in two cities) and Bergstrasse. Weg, Ring and Allee of Testdorf and
-Oberheim's Hauptstrasse carry the postcode "5611 CA".
+the other), Ring (even numbers 2-10 only), Allee and Gartenstrasse (no
+numbers) and Hauptstrasse, and the village Oberheim with a Hauptstrasse of
+its own (a road name in two cities), Muehlgasse (no numbers) and
+Bergstrasse. Weg, Ring, Allee and Gartenstrasse of Testdorf and Oberheim's
+Hauptstrasse and Muehlgasse carry the postcode "5611 CA"; of them only the
+roads without numbers have a single city and ZIP code.
 East tile: Testdorf again (same name, country and region, a street
 Kirchplatz), and in the country Otherland the town Fremdstadt with the
 streets Markt and Lindenweg, postcode 80331, and 210 restaurants named
@@ -99,11 +101,17 @@ def main():
     west.way([(0.0005, 0.005), (0.0045, 0.005)],
              {"highway": "residential", "name": "Allee", "addr:city": "Testdorf", "addr:country": "Testland",
               "addr:region": "Nordkreis", "addr:postcode": "5611 CA"})
+    west.way([(0.0005, 0.006), (0.0045, 0.006)],
+             {"highway": "residential", "name": "Gartenstrasse", "addr:city": "Testdorf",
+              "addr:country": "Testland", "addr:region": "Nordkreis", "addr:postcode": "5611 CA"})
     street(west, 0.006, 0.000, 0.004, "Hauptstrasse", "Testdorf", "Testland", "Nordkreis",
            north=[1, 3, 5, 7, 9], south=[2, 4, 6, 8])
     place(west, 0.013, 0.002, "village", "Oberheim", "Testland", "Suedkreis")
     street(west, 0.012, 0.000, 0.004, "Hauptstrasse", "Oberheim", "Testland", "Suedkreis", "5611 CA",
            north=[21, 23, 25], south=[22, 24])
+    west.way([(0.011, 0.005), (0.015, 0.005)],
+             {"highway": "residential", "name": "Muehlgasse", "addr:city": "Oberheim", "addr:country": "Testland",
+              "addr:region": "Suedkreis", "addr:postcode": "5611 CA"})
     street(west, 0.014, 0.000, 0.004, "Bergstrasse", "Oberheim", "Testland", "Suedkreis",
            north=[1, 3], south=[2])
     west.write(west_path)

@@ -243,8 +243,9 @@ TEST(MdrCursorTest, IndexOfAMkgmapMap)
         std::vector<std::wstring> streets;
         for (MdrStreetCursor c(table); !c.IsExhausted(); c.Next())
             streets.push_back(label(c.mapIndex, c.GetLabelOffset()));
-        EXPECT_EQ(streets, (std::vector<std::wstring>{L"Allee", L"Bergstrasse", L"Hauptstrasse", L"Kirchplatz",
-                                                      L"Lindenweg", L"Markt", L"Ring", L"Weg"}));
+        EXPECT_EQ(streets, (std::vector<std::wstring>{L"Allee", L"Bergstrasse", L"Gartenstrasse", L"Hauptstrasse",
+                                                      L"Kirchplatz", L"Lindenweg", L"Markt", L"Muehlgasse", L"Ring",
+                                                      L"Weg"}));
         std::vector<std::wstring> zips;
         for (MdrZipCursor c(table); !c.IsExhausted(); c.Next()) {
             std::wstring text;
