@@ -1,0 +1,440 @@
+// The address and postcode searches over the search index: countries,
+// their cities and the cities' streets from the MDR sections, the houses on
+// the streets' roads from the house numbers of the tiles' NET subfiles.
+
+#include "garmintools/search/GarminIndex.h"
+
+#include "garmin/img/GarminSubImage.h"
+#include "garmin/img/NetRoad.h"
+#include "garmin/set/GarminFindHelper.h"
+#include "garmintools/search/HouseLocator.h"
+#include "garmintools/search/MdrCursor.h"
+#include "garmintools/search/PostcodeAccumulator.h"
+
+#include <cmath>
+#include <limits>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Product = GarminIndex::Product;
+using Expression = GarminIndex::Expression;
+
+// A 1-based record number as a cursor position: 0 gives an exhausted cursor.
+std::uint64_t At(std::uint32_t record)
+{
+    return record == 0 ? std::numeric_limits<std::uint64_t>::max() : std::uint64_t{record} - 1;
+}
+
+bool LabelOf(const Product& product, std::uint32_t mapIndex, std::uint32_t offset, std::wstring& text)
+{
+    text.clear();
+    const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, mapIndex);
+    GarminLabel label;
+    if (!tile || !tile->GetLblFile().GetLabel(label, offset, LblFile::LabelKind::Text))
+        return false;
+    text = std::move(label.text);
+    return true;
+}
+
+// One road of a matched street.
+struct RoadHit {
+    const GarminSubImage* tile;
+    const std::uint8_t* road;
+    std::uint32_t labelOffset;
+    std::uint32_t mapIndex;
+};
+
+class Search {
+public:
+    Search(const GarminIndex& index, GarminFindHelper& helper) : index_(index), helper_(helper) {}
+
+    // Asks the helper once it has cancelled no more.
+    bool Cancelled()
+    {
+        if (!cancelled_ && helper_.IsCancelled())
+            cancelled_ = true;
+        return cancelled_;
+    }
+    bool Stopped() const { return cancelled_ || refused_; }
+    std::size_t Count() const { return number_; }
+
+    // Hands a result over; false (and the search stops) when refused.
+    bool Report(const std::wstring& text, const AddressResult& result)
+    {
+        if (refused_)
+            return false;
+        if (!helper_.AddHit(static_cast<unsigned>(number_++), GarminFindHelper::Point, 0, {result.lat, result.lon},
+                            text, nullptr))
+            refused_ = true;
+        return !refused_;
+    }
+
+    std::size_t MatchCountries(const Product& product, const Expression& pattern,
+                               std::vector<MdrCountryIndexCursor>& list)
+    {
+        std::size_t count = 0;
+        for (MdrCountryIndexCursor c(product.sections); !c.IsExhausted(); c.Next()) {
+            if (Cancelled())
+                break;
+            if (!pattern.IsEmpty()) {
+                const MdrCountryCursor country(product.sections, At(c.countryNumber));
+                std::wstring text;
+                if (country.IsExhausted() || !LabelOf(product, country.mapIndex, country.GetLabelOffset(), text))
+                    continue;
+                GarminLabel label;
+                label.text = text;
+                std::wstring after, before;
+                const bool match = label.Split(after, before) ? pattern.Match(after) || pattern.Match(before)
+                                                              : pattern.Match(text);
+                if (!match)
+                    continue;
+            }
+            list.push_back(c);
+            ++count;
+        }
+        return count;
+    }
+
+    std::size_t MatchCities(const Product& product, MdrCountryIndexCursor country, const Expression& pattern,
+                            std::vector<MdrCityCursor>& list)
+    {
+        if (country.citiesStart == 0)
+            return 0;
+        const MdrSectionTable& table = product.sections;
+        MdrCountryCityCursor c(table, At(country.citiesStart));
+        // The country's cities end where the next country's begin.
+        std::uint64_t end = MdrCountryCityCursor(table, 0, true).GetPosition();
+        while (country.Next()) {
+            if (country.citiesStart != 0) {
+                end = At(country.citiesStart);
+                break;
+            }
+        }
+        std::size_t result = 0;
+        for (; !c.IsExhausted() && c.GetPosition() < end; c.Next()) {
+            if (Cancelled())
+                break;
+            const MdrCityCursor city(table, At(c.cityNumber));
+            std::wstring name;
+            if (city.IsExhausted())
+                continue;
+            LabelOf(product, city.mapIndex, city.GetLabelOffset(), name);
+            if (pattern.Match(name))
+                result += CollectCityRecords(product, c, list) + 1;
+        }
+        return result;
+    }
+
+    std::size_t CollectCityRecords(const Product& product, const MdrCountryCityCursor& from,
+                                   std::vector<MdrCityCursor>& list)
+    {
+        std::size_t count = 0;
+        unsigned flags = 0;
+        for (MdrCityCursor city(product.sections, At(from.cityNumber)); !city.IsExhausted(); city.Next()) {
+            if (Cancelled())
+                break;
+            flags += city.BeginsGroup();
+            if (flags == 2)
+                break;
+            list.push_back(city);
+            ++count;
+        }
+        return count;
+    }
+
+    std::size_t MatchStreets(const Product& product, MdrCityCursor city, const Expression& pattern,
+                             std::vector<RoadHit>& list)
+    {
+        const std::uint32_t start = city.streetListStart;
+        if (start == 0)
+            return 0;
+        const MdrSectionTable& table = product.sections;
+        std::uint64_t end = MdrCityStreetCursor(table, 0, true).GetPosition();
+        while (city.Next()) {
+            if (city.streetListStart != 0 && city.streetListStart != start) {
+                end = At(city.streetListStart);
+                break;
+            }
+        }
+        std::size_t count = 0;
+        for (MdrCityStreetCursor s(table, At(start)); !s.IsExhausted() && s.GetPosition() < end; s.Next()) {
+            if (Cancelled())
+                break;
+            std::uint32_t mapIndex = s.mapIndex;
+            std::uint32_t labelOffset = s.GetLabelOffset();
+            if (!s.IsFull()) {
+                const MdrStreetCursor street(table, At(s.streetNumber));
+                if (street.IsExhausted())
+                    continue;
+                mapIndex = street.mapIndex;
+                labelOffset = street.GetLabelOffset();
+            }
+            std::wstring name;
+            const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, mapIndex);
+            if (!tile || !LabelOf(product, mapIndex, labelOffset, name) || !pattern.Match(name))
+                continue;
+            for (NetRoadIndexCursor road(*tile, 0); road.IsValid(); road.Next()) {
+                if (Cancelled())
+                    return count;
+                if (road.GetRoad() && road.GetLabelOffset() == labelOffset) {
+                    list.push_back({tile, road.GetRoad(), labelOffset, mapIndex});
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+    bool CityNames(const Product& product, const MdrCityCursor& city, AddressResult& result, bool withPosition)
+    {
+        const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, city.mapIndex);
+        if (city.IsExhausted() || !tile)
+            return false;
+        GarminPosition position{std::nan(""), std::nan("")};
+        bool ok = false;
+        if (city.localCityIndex != 0) {
+            ok = tile->GetLblFile().GetCity(result.city, result.region, result.country, city.localCityIndex,
+                                            withPosition ? &position : nullptr);
+        } else {
+            result.region.clear();
+            result.country.clear();
+            ok = LabelOf(product, city.mapIndex, city.GetLabelOffset(), result.city);
+        }
+        if (withPosition) {
+            result.lat = position.lat;
+            result.lon = position.lon;
+        }
+        return ok;
+    }
+
+    void MakeStreetResult(const Product& product, AddressResult& result, const MdrCountryIndexCursor& country,
+                          const MdrCityCursor& city, const RoadHit& hit, std::uint64_t zip)
+    {
+        CityNames(product, city, result, false);
+        if (result.city.empty())
+            LabelOf(product, city.mapIndex, city.GetLabelOffset(), result.city);
+        if (result.country.empty()) {
+            const MdrCountryCursor record(product.sections, At(country.countryNumber));
+            if (!record.IsExhausted())
+                LabelOf(product, record.mapIndex, record.GetLabelOffset(), result.country);
+        }
+        LabelOf(product, hit.mapIndex, hit.labelOffset, result.street);
+        result.zip.clear();
+        if (zip != 0)
+            hit.tile->GetLblFile().GetZipCode(result.zip, zip);
+        result.CleanLabels();
+    }
+
+    void FindAddresses(const Expression& countryPattern, const Expression& cityPattern,
+                       const Expression& streetPattern, std::int32_t houseNumber)
+    {
+        std::set<AddressResult, AddressResultSeenOrder> seen;
+        for (const auto& productPointer : index_.GetProducts()) {
+            const Product& product = *productPointer;
+            if (Cancelled())
+                return;
+            if (product.sections.IsEmpty())
+                continue;
+            std::vector<MdrCountryIndexCursor> countries;
+            MatchCountries(product, countryPattern, countries);
+            for (const MdrCountryIndexCursor& country : countries) {
+                if (Cancelled())
+                    return;
+                std::vector<MdrCityCursor> cities;
+                if (MatchCities(product, country, cityPattern, cities) == 0)
+                    continue;
+                for (const MdrCityCursor& city : cities) {
+                    if (Cancelled())
+                        return;
+                    if (streetPattern.IsEmpty()) {
+                        AddressResult result;
+                        if (!CityNames(product, city, result, true) || std::isnan(result.lat) ||
+                            std::isnan(result.lon))
+                            continue;
+                        result.houseNumber = AddressResult::NoHouseNumber;
+                        result.CleanLabels();
+                        if (seen.insert(result).second && !Report(GarminIndex::ReportAddress(result), result))
+                            return;
+                        continue;
+                    }
+                    std::vector<RoadHit> hits;
+                    if (MatchStreets(product, city, streetPattern, hits) == 0)
+                        continue;
+                    std::multiset<AddressResult, AddressResultByDistance> cityHits(
+                        AddressResultByDistance{houseNumber});
+                    for (const RoadHit& hit : hits) {
+                        if (Cancelled())
+                            return;
+                        // Local city indexes count in their own tile only.
+                        if (hit.mapIndex != city.mapIndex)
+                            continue;
+                        const NetRoad road(*hit.tile, hit.road);
+                        HouseLocator::Location location;
+                        bool found = houseNumber != AddressResult::NoHouseNumber &&
+                                     HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
+                        if (!found)
+                            found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
+                                                              location);
+                        if (!found)
+                            continue;
+                        AddressResult result;
+                        result.lat = location.position.lat;
+                        result.lon = location.position.lon;
+                        MakeStreetResult(product, result, country, city, hit, location.zip);
+                        result.houseNumber = location.houseNumber;
+                        if (seen.insert(result).second)
+                            cityHits.insert(result);
+                    }
+                    const AddressResult* previous = nullptr;
+                    for (const AddressResult& result : cityHits) {
+                        if (previous && previous->SameAddress(result))
+                            continue;
+                        previous = &result;
+                        if (!Report(GarminIndex::ReportAddress(result), result))
+                            return;
+                    }
+                }
+            }
+        }
+    }
+
+    void FindPostcodes(const Expression& countryPattern, const Expression& zipPattern)
+    {
+        std::set<AddressResult, PostcodeResultOrder> seen;
+        for (const auto& productPointer : index_.GetProducts()) {
+            const Product& product = *productPointer;
+            if (Cancelled())
+                return;
+            if (product.sections.IsEmpty())
+                continue;
+            PostcodeAccumulator accumulator;
+            std::wstring previous;
+            auto flush = [&]() {
+                if (!accumulator.HasPoints())
+                    return true;
+                AddressResult result;
+                MakePostcodeResult(product, result, accumulator, previous);
+                if (seen.insert(result).second)
+                    return Report(GarminIndex::ReportPostcode(result), result);
+                return true;
+            };
+            for (MdrZipCursor zip(product.sections); !zip.IsExhausted(); zip.Next()) {
+                if (Cancelled())
+                    break;
+                const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, zip.mapIndex);
+                std::wstring text;
+                if (!tile || zip.zipIndex == 0 || !tile->GetLblFile().GetZipCode(text, zip.zipIndex))
+                    continue;
+                if (!zipPattern.Match(text))
+                    continue;
+                if (text != previous) {
+                    if (!flush())
+                        return;
+                    accumulator.Reset();
+                    previous = text;
+                }
+                for (NetRoadIndexCursor entry(*tile, 0); entry.IsValid(); entry.Next()) {
+                    if (Cancelled())
+                        break;
+                    if (!entry.GetRoad())
+                        continue;
+                    const NetRoad road(*tile, entry.GetRoad());
+                    const std::uint32_t city = road.GetSingleCity();
+                    if (road.GetSingleZip() == 0 || road.GetSingleZip() != zip.zipIndex || city == 0)
+                        continue;
+                    if (!accumulator.Contains(zip.mapIndex, city)) {
+                        std::wstring name, region, country;
+                        if (!tile->GetLblFile().GetCity(name, region, country, city) || !countryPattern.Match(country))
+                            continue;
+                    }
+                    std::vector<GarminPosition> points;
+                    if (road.GetPolylines(points, 0, false) > 0)
+                        accumulator.Add(points.front(), zip.mapIndex, city);
+                }
+            }
+            if (!flush())
+                return;
+        }
+    }
+
+    void MakePostcodeResult(const Product& product, AddressResult& result, const PostcodeAccumulator& accumulator,
+                            const std::wstring& zip)
+    {
+        GarminPosition position;
+        std::uint32_t mapIndex = 0;
+        std::uint64_t city = 0;
+        accumulator.GetResult(position, mapIndex, city);
+        result.lat = position.lat;
+        result.lon = position.lon;
+        if (const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, mapIndex))
+            tile->GetLblFile().GetCity(result.city, result.region, result.country, city);
+        GarminLabel label;
+        label.text = result.country;
+        std::wstring after, before;
+        if (label.Split(after, before))
+            result.country = before;
+        result.zip = zip;
+    }
+
+private:
+    const GarminIndex& index_;
+    GarminFindHelper& helper_;
+    std::size_t number_ = 0;
+    bool cancelled_ = false;
+    bool refused_ = false;
+};
+
+} // namespace
+
+std::size_t GarminIndex::FindAddresses(GarminFindHelper& helper, const Expression& country, const Expression& city,
+                                       const Expression& street, std::int32_t houseNumber) const
+{
+    if (!HasProducts())
+        return 0;
+    Search search(*this, helper);
+    search.FindAddresses(country, city, street, houseNumber);
+    return search.Count();
+}
+
+std::size_t GarminIndex::FindPostcodes(GarminFindHelper& helper, const Expression& country, const Expression& zip,
+                                       IGarminDebugZip* /*debug*/) const
+{
+    if (!HasProducts() || zip.IsEmpty())
+        return 0;
+    Search search(*this, helper);
+    search.FindPostcodes(country, zip);
+    return search.Count();
+}
+
+std::wstring GarminIndex::ReportAddress(const AddressResult& result)
+{
+    std::wstring text = result.country;
+    text += result.zip.empty() ? L", " + result.city : L", " + result.zip + L" " + result.city;
+    if (!result.region.empty())
+        text += L" (" + result.region + L")";
+    const bool number = result.houseNumber != AddressResult::NoHouseNumber;
+    if (!result.street.empty()) {
+        text += L", " + result.street;
+        if (number)
+            text += L" " + std::to_wstring(result.houseNumber);
+    } else if (number) {
+        text += L", " + std::to_wstring(result.houseNumber);
+    }
+    return text;
+}
+
+std::wstring GarminIndex::ReportPostcode(const AddressResult& result)
+{
+    std::wstring text;
+    if (!result.country.empty())
+        text += result.country + L" ,";
+    text += result.zip;
+    if (!result.city.empty())
+        text += L" " + result.city;
+    if (!result.region.empty())
+        text += L" (" + result.region + L")";
+    return text;
+}

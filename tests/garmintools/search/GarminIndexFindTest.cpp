@@ -1,0 +1,289 @@
+#include "garmintools/search/GarminIndex.h"
+
+#include "garmin/set/GarminFindHelper.h"
+#include "garmin/set/GarminMapSet.h"
+#include "garmintools/search/GarminIndexListener.h"
+#include "garmintools/search/GarminSearchQuery.h"
+#include "garmintools/search/HouseLocator.h"
+#include "garmintools/search/PostcodeAccumulator.h"
+#include "geo/base/Geodesy.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/") + name).wstring(); }
+
+// Records the hits; refuses the hit numbered stopAt, cancels after
+// cancelAfter questions.
+class Recorder : public GarminFindHelper {
+public:
+    struct Hit {
+        std::wstring text;
+        GarminPosition position;
+    };
+    std::vector<Hit> hits;
+    unsigned stopAt = ~0u;
+    unsigned cancelAfter = ~0u;
+    unsigned questions = 0;
+
+    bool IsFarther(const GarminPosition&, const GarminPosition&) override { return false; }
+    bool IsCancelled() override { return ++questions > cancelAfter; }
+    bool IsAreaRelevant(double, double, double, double) override { return true; }
+    bool MatchObject(Kind, std::uint64_t, const GarminTypStyle*, const std::wstring&) override { return true; }
+    bool IsKindEnabled(Kind) override { return true; }
+    bool AddHit(unsigned number, Kind kind, std::uint64_t type, const GarminPosition& position,
+                const std::wstring& label, const void*) override
+    {
+        EXPECT_EQ(number, hits.size());
+        EXPECT_EQ(kind, Point);
+        EXPECT_EQ(type, 0u);
+        hits.push_back({label, position});
+        return number != stopAt;
+    }
+    std::vector<std::wstring> Texts() const
+    {
+        std::vector<std::wstring> texts;
+        for (const Hit& h : hits)
+            texts.push_back(h.text);
+        return texts;
+    }
+};
+
+struct LoadedMap {
+    GarminIndex index;
+    GarminIndexListener listener{index};
+    GarminMapSet set;
+    explicit LoadedMap(const char* name)
+    {
+        set.AddListener(&listener);
+        EXPECT_TRUE(set.Open(Data(name), L"", false));
+    }
+};
+
+std::vector<std::wstring> Addresses(const GarminIndex& index, const wchar_t* text, Recorder* recorder = nullptr)
+{
+    GarminSearchQuery::AddressQuery q;
+    EXPECT_TRUE(GarminSearchQuery::ParseAddress(text, q));
+    Recorder own;
+    Recorder& r = recorder ? *recorder : own;
+    const std::size_t n = index.FindAddresses(r, q.country, q.city, q.street, q.houseNumber);
+    EXPECT_EQ(n, r.hits.size());
+    return r.Texts();
+}
+
+std::vector<std::wstring> Postcodes(const GarminIndex& index, const wchar_t* text, Recorder* recorder = nullptr)
+{
+    GarminSearchQuery::AddressQuery q;
+    EXPECT_TRUE(GarminSearchQuery::ParsePostcode(text, q));
+    Recorder own;
+    Recorder& r = recorder ? *recorder : own;
+    const std::size_t n = index.FindPostcodes(r, q.country, q.postcode, nullptr);
+    EXPECT_EQ(n, r.hits.size());
+    return r.Texts();
+}
+
+// The OSM position of a house of address_town.txt.
+GarminPosition House(const std::string& city, const std::string& street, int number)
+{
+    std::ifstream in(kvtest::TestDataPath("data/garmin/address_town.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string c, s, n, lat, lon;
+        std::getline(fields, c, '|');
+        std::getline(fields, s, '|');
+        std::getline(fields, n, '|');
+        std::getline(fields, lat, '|');
+        std::getline(fields, lon, '|');
+        if (c == city && s == street && std::stoi(n) == number) {
+            // The text has decimal points whatever the locale.
+            std::istringstream values(lat + " " + lon);
+            values.imbue(std::locale::classic());
+            GarminPosition p;
+            values >> p.lat >> p.lon;
+            return p;
+        }
+    }
+    ADD_FAILURE() << "no house " << street << " " << number;
+    return {};
+}
+
+using Texts = std::vector<std::wstring>;
+
+} // namespace
+
+TEST(GarminIndexFindTest, AddressesOnTheStreet)
+{
+    LoadedMap map("address_town.img");
+    ASSERT_TRUE(map.index.HasProducts());
+
+    // The house, once, on the street beside its node (the node lies 13 m
+    // off the street).
+    Recorder r;
+    EXPECT_EQ(Addresses(map.index, L"Testland, Testdorf, Weg 4", &r), Texts{L"Testland, 5611 CA Testdorf, Weg 4"});
+    const GarminPosition node = House("Testdorf", "Weg", 4);
+    ASSERT_EQ(r.hits.size(), 1u);
+    EXPECT_LT(GeoDistance(node.lon, node.lat, r.hits[0].position.lon, r.hits[0].position.lat, GeodesyMethod::Ellipsoid),
+              30.0);
+    EXPECT_NEAR(r.hits[0].position.lat, 47.802, 2e-5);  // on the street
+
+    struct Case {
+        const wchar_t* query;
+        Texts results;
+    };
+    const Case cases[] = {
+        // Only even numbers: 5 is taken as 4. The village's other city
+        // record (with region) is the road's default city: the street
+        // without number.
+        {L"Testland, Testdorf, Ring 5",
+         {L"Testland, 5611 CA Testdorf, Ring 4", L"Testland, 5611 CA Testdorf (Nordkreis), Ring"}},
+        {L"Testland, Testdorf, 7 Weg", {L"Testland, 5611 CA Testdorf, Weg 7"}},
+        // Beyond the numbers: the nearest end.
+        {L"Testland, Testdorf, Weg 99", {L"Testland, 5611 CA Testdorf, Weg 15"}},
+        // Hauptstrasse of Testdorf only, never Oberheim's road of that name.
+        {L"Testland, Testdorf, Hauptstrasse 21", {L"Testland, Testdorf, Hauptstrasse 9"}},
+        // Below the numbers: the first nearest, the left side's 21 before 22.
+        {L"Testland, Oberheim, Hauptstrasse 2",
+         {L"Testland, 5611 CA Oberheim, Hauptstrasse 21", L"Testland, 5611 CA Oberheim (Suedkreis), Hauptstrasse"}},
+        // A street without numbers: its first point, no number.
+        {L"Testland, Testdorf, Allee 3", {L"Testland, 5611 CA Testdorf (Nordkreis), Allee"}},
+        // Without street: each city once, also when it is in two tiles.
+        {L"Testland, Testdorf,", {L"Testland, Testdorf (Nordkreis)"}},
+        {L"Otherland, ,", {L"Otherland, Fremdstadt"}},
+        {L", \"Fremdstadt\",", {L"Otherland, Fremdstadt"}},
+        {L"Nowhere, Testdorf,", {}},
+        {L"Testland, Fremdstadt,", {}},
+        // The part of a city in the other tile.
+        {L"Testland, Testdorf, Kirchplatz 3",
+         {L"Testland, Testdorf, Kirchplatz 3", L"Testland, Testdorf (Nordkreis), Kirchplatz"}},
+        {L"Otherland, Fremdstadt, Markt 6", {L"Otherland, 80331 Fremdstadt, Markt 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query, c.query + std::wcslen(c.query)));
+        EXPECT_EQ(Addresses(map.index, c.query), c.results);
+    }
+
+    // gmapsupp and folder builds answer alike.
+    LoadedMap folder("address_folder");
+    for (const Case& c : cases)
+        EXPECT_EQ(Addresses(folder.index, c.query), Addresses(map.index, c.query));
+
+    // A refused hit ends the search; a cancel too.
+    Recorder stop;
+    stop.stopAt = 0;
+    EXPECT_EQ(Addresses(map.index, L"Testland, ,", &stop).size(), 1u);
+    Recorder midCity;
+    midCity.stopAt = 0;
+    EXPECT_EQ(Addresses(map.index, L"Testland, Testdorf, Ring 5", &midCity).size(), 1u);
+    Recorder cancel;
+    cancel.cancelAfter = 0;
+    EXPECT_TRUE(Addresses(map.index, L"Testland, Testdorf, Weg 4", &cancel).empty());
+
+    // Without the index there is nothing to search.
+    LoadedMap plain("address_plain.img");
+    EXPECT_FALSE(plain.index.HasProducts());
+    EXPECT_TRUE(Addresses(plain.index, L"Testland, Testdorf, Weg 4").empty());
+}
+
+TEST(GarminIndexFindTest, Postcodes)
+{
+    LoadedMap map("address_town.img");
+    Recorder r;
+    EXPECT_EQ(Postcodes(map.index, L"zip: 56 11 CA", &r), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
+    // The mean of the first points of Allee, Gartenstrasse and Muehlgasse.
+    ASSERT_EQ(r.hits.size(), 1u);
+    EXPECT_NEAR(r.hits[0].position.lat, 47.80 + (0.0005 + 0.0005 + 0.011) / 3, 2e-5);
+    EXPECT_NEAR(r.hits[0].position.lon, 9.60 + (0.005 + 0.006 + 0.005) / 3, 2e-5);
+
+    EXPECT_EQ(Postcodes(map.index, L"zip: Nowhere, 5611"), Texts{});
+    EXPECT_EQ(Postcodes(map.index, L"zip: test, 5611"), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
+    EXPECT_EQ(Postcodes(map.index, L"zip: 80331"), Texts{L"Otherland ,80331 Fremdstadt"});
+    EXPECT_EQ(Postcodes(map.index, L"zip: Testland, 80331"), Texts{});
+
+    LoadedMap folder("address_folder");
+    EXPECT_EQ(Postcodes(folder.index, L"zip: 56 11 CA"), Postcodes(map.index, L"zip: 56 11 CA"));
+}
+
+TEST(GarminIndexFindTest, ReportTexts)
+{
+    AddressResult a;
+    a.country = L"Deutschland";
+    a.zip = L"80335";
+    a.city = L"München";
+    a.street = L"Bahnhofplatz";
+    a.houseNumber = 5;
+    EXPECT_EQ(GarminIndex::ReportAddress(a), L"Deutschland, 80335 München, Bahnhofplatz 5");
+    AddressResult b;
+    b.country = L"Deutschland";
+    b.city = L"Lichtenau";
+    b.region = L"Bayern";
+    EXPECT_EQ(GarminIndex::ReportAddress(b), L"Deutschland, Lichtenau (Bayern)");
+    b.houseNumber = 7;
+    EXPECT_EQ(GarminIndex::ReportAddress(b), L"Deutschland, Lichtenau (Bayern), 7");
+    b.zip = L"80331";
+    b.city = L"München";
+    EXPECT_EQ(GarminIndex::ReportPostcode(b), L"Deutschland ,80331 München (Bayern)");
+
+    // Labels: the country before its separator, the street after its shield.
+    AddressResult c;
+    c.country = std::wstring(L"Deutschland") + wchar_t(0x1D) + L"DE";
+    c.street = std::wstring(1, wchar_t(2)) + L"B31 Seestrasse";
+    c.CleanLabels();
+    EXPECT_EQ(c.country, L"Deutschland");
+    EXPECT_EQ(c.street, L"Seestrasse");
+    c.street = std::wstring(1, wchar_t(2)) + L"B31";
+    c.CleanLabels();
+    EXPECT_EQ(c.street, L"");
+}
+
+TEST(GarminIndexFindTest, HouseFractionsAndPostcodeMeans)
+{
+    using Side = HouseNumberRange::Side;
+    double f = 0;
+    EXPECT_TRUE(HouseLocator::HouseNumberFraction(Side{1, 2, 10, 0, 0}, 4, f));
+    EXPECT_DOUBLE_EQ(f, 3.0 / 10.0);
+    EXPECT_FALSE(HouseLocator::HouseNumberFraction(Side{1, 2, 10, 0, 0}, 5, f));
+    EXPECT_FALSE(HouseLocator::HouseNumberFraction(Side{2, 1, 9, 0, 0}, 11, f));
+    EXPECT_TRUE(HouseLocator::HouseNumberFraction(Side{3, 5, 5, 0, 0}, 5, f));
+    EXPECT_DOUBLE_EQ(f, 0.5);
+    std::int32_t v = 0;
+    EXPECT_TRUE(HouseLocator::NearestHouseNumber(Side{1, 2, 10, 0, 0}, 5, v));
+    EXPECT_EQ(v, 4);
+    EXPECT_TRUE(HouseLocator::NearestHouseNumber(Side{2, 9, 1, 0, 0}, 12, v));
+    EXPECT_EQ(v, 9);
+    EXPECT_TRUE(HouseLocator::NearestHouseNumber(Side{2, 9, 1, 0, 0}, 0, v));
+    EXPECT_EQ(v, 1);
+    EXPECT_FALSE(HouseLocator::NearestHouseNumber(Side{}, 5, v));
+
+    // The node marker changes neither lengths nor directions.
+    const GarminPosition line[] = {{47.0, 9.0}, {47.0, 9.01 + NodeMarkerShift}, {47.0, 9.02}};
+    const GarminPosition mid = HouseLocator::PointAlongPolyline(line, 3, 0.75);
+    EXPECT_NEAR(mid.lat, 47.0, 1e-6);
+    EXPECT_NEAR(mid.lon, 9.015, 1e-6);
+    EXPECT_NEAR(HouseLocator::PointAlongPolyline(line, 3, 2).lon, 9.02, 1e-12);
+
+    // Around the 180th meridian the mean lies near the points.
+    PostcodeAccumulator acc;
+    acc.Add({10.0, 179.9}, 1, 1);
+    acc.Add({10.0, -179.9}, 2, 5);
+    acc.Add({10.0, -179.9}, 2, 5);
+    GarminPosition p;
+    std::uint32_t tile = 0;
+    std::uint64_t city = 0;
+    ASSERT_TRUE(acc.GetResult(p, tile, city));
+    EXPECT_NEAR(p.lon, -179.9667, 1e-3);
+    EXPECT_EQ(tile, 2u);
+    EXPECT_EQ(city, 5u);
+    acc.Reset();
+    EXPECT_FALSE(acc.GetResult(p, tile, city));
+}
