@@ -177,6 +177,9 @@ EDGE_TABLE = [
         ("garmintools/*", "garmin/img"),
         ("garmintools/*", "garmin/set"),
     ]),
+    ("The map search matches objects by the names of their styles and by the type filter.", [
+        ("garmintools/search", "garmin/typ"),
+    ]),
     ("The queue dumps of the router's diagnostics are GPX files that any GPX viewer shows: the router hands "
      "each frame's open list to their writer.", [
         ("garmintools/routedump", "garmintools/router"),
