@@ -194,8 +194,12 @@ bool GarminMapViewServer::AnswerQuery(HintCode code, CUpdateHint& hint)
 {
     if (code != HintCode::QueryGarminMap)
         return false;
-    // The map as the document routes on it.
-    hint.data = &GetRouteMap();
+    // The maps as the search page searches them when asked so, else as the
+    // document routes on them.
+    if (hint.value == IGarminSearchMap::AskForSearch)
+        hint.data = &GetSearchMap();
+    else
+        hint.data = &GetRouteMap();
     hint.value = 1;
     return true;
 }

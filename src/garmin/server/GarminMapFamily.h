@@ -66,7 +66,9 @@ public:
     {
         GarminMapServer::ShowSubdivisions(on, hotAreaText);
     }
-    // IMapQueryAnswer: the maps as the document routes on them (IGarminRouteMap).
+    // IMapQueryAnswer: the maps as the document routes on them (IGarminRouteMap),
+    // or, when the hint's value is preset to IGarminSearchMap::AskForSearch, as
+    // the search page searches them (IGarminSearchMap).
     bool AnswerQuery(HintCode code, CUpdateHint& hint) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "garmin/render/GarminMap.h"
 #include "garmin/server/GarminRouteMap.h"
+#include "garmin/server/GarminSearchMap.h"
 #include "garmintools/router/GarminRouter.h"
 #include "garmintools/router/GarminRouterListener.h"
 #include "garmintools/search/GarminIndex.h"
@@ -112,6 +113,8 @@ public:
     const GarminRouter& GetRouter() const { return router_; }
     // The open maps as the document routes on them (through the router).
     IGarminRouteMap& GetRouteMap() { return routeMap_; }
+    // The maps and their index as the search page searches them.
+    IGarminSearchMap& GetSearchMap() { return searchMap_; }
     // The router's diagnostics: the byte budget of a search (0: half the
     // available memory) and the base path of its queue dumps (empty: none).
     void SetRoutingDiagnostics(std::uint64_t frameBytes, const std::wstring& dumpBase);
@@ -171,6 +174,7 @@ private:
     GarminIndexListener indexListener_{index_};
     GarminMap map_;
     GarminRouteMap routeMap_{map_, router_};
+    GarminSearchMap searchMap_{map_, index_};
     std::wstring title_;
     std::wstring initText_;
     double lonMin_ = -180.0, lonMax_ = 180.0, latMin_ = -90.0, latMax_ = 90.0;
