@@ -37,6 +37,9 @@ bool GarminMapSet::FindObjects(GarminFindHelper& helper) const
                 areas.push_back({tile.get(), i, {lat, lon}});
         }
     }
+    // A cancel ends the search before a sort, never inside one.
+    if (helper.IsCancelled())
+        return false;
     std::stable_sort(areas.begin(), areas.end(),
                      [&](const Area& a, const Area& b) { return helper.IsFarther(b.centre, a.centre); });
 
@@ -95,6 +98,8 @@ bool GarminMapSet::FindObjects(GarminFindHelper& helper) const
                     hits.push_back({GarminFindHelper::Polygon, type, first, label.text});
             }
         }
+        if (helper.IsCancelled())
+            return false;
         std::stable_sort(hits.begin(), hits.end(),
                          [&](const Hit& a, const Hit& b) { return helper.IsFarther(b.position, a.position); });
         for (const Hit& hit : hits)
