@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 namespace {
@@ -206,5 +207,23 @@ TEST(NetIndexRunDecoderTest, RunsAssignSidesAndDefaults)
         const std::vector<std::uint8_t> exact(cut);  // no spare capacity to read into
         EXPECT_EQ(NetIndexRunDecoder(exact.data(), exact.size(), 300, NetIndexRunDecoder::City).Decode(target), 0u);
         EXPECT_EQ(target.ranges[0].left.city, 0u);
+    }
+}
+
+TEST(NetNumberDecoderTest, ArbitraryBlocksStayInsideTheirBytes)
+{
+    // Random number streams and run blocks of every short length: each is
+    // read within its exact bytes (the sanitizers watch), and decoding ends.
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t length = static_cast<std::size_t>(round % 40);
+        std::vector<std::uint8_t> bytes(length);
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        HouseNumberList list;
+        NetNumberDecoder(bytes.data(), bytes.size(), 1 + random() % 1025, (round & 1) != 0).DecodeAll(list);
+        EXPECT_LE(list.ranges.size(), 1025u);
+        NetIndexRunDecoder(bytes.data(), bytes.size(), random() % 600, NetIndexRunDecoder::City).Decode(list);
+        NetIndexRunDecoder(bytes.data(), bytes.size(), random() % 600, NetIndexRunDecoder::Zip).Decode(list);
     }
 }
