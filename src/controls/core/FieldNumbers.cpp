@@ -1,6 +1,7 @@
 #include "controls/core/FieldNumbers.h"
 
 #include "controls/core/TimeText.h"
+#include "geo/base/CNumericScope.h"
 #include "geo/calc/SpeedUnits.h"
 
 #include <cerrno>
@@ -39,6 +40,7 @@ bool ReadWholeDouble(double& value, const std::wstring& text)
 {
     const wchar_t* start = text.c_str();
     wchar_t* end = nullptr;
+    const CNumericScope numbers;  // fields take a decimal point in every locale
     const double read = std::wcstod(start, &end);
     if (*end != L'\0' || !std::isfinite(read) || NamesNonFinite(start, end))
         return false;
@@ -50,6 +52,7 @@ bool ReadLeadingDouble(double& value, const std::wstring& text)
 {
     const wchar_t* start = text.c_str();
     wchar_t* end = nullptr;
+    const CNumericScope numbers;  // fields take a decimal point in every locale
     const double read = std::wcstod(start, &end);
     if (end == start || !std::isfinite(read) || NamesNonFinite(start, end))
         return false;

@@ -1,11 +1,15 @@
 #include "controls/core/FormatText.h"
 
+#include "geo/base/CNumericScope.h"
+
 #include <cstdarg>
 #include <cwchar>
 #include <vector>
 
 std::wstring FormatText(const wchar_t* format, ...)
 {
+    // The program's texts show numbers with a decimal point in every locale.
+    const CNumericScope numbers;
     std::vector<wchar_t> buffer(256);
     for (;;) {
         va_list args;

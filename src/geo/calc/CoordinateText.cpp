@@ -1,5 +1,7 @@
 #include "geo/calc/CoordinateText.h"
 
+#include "geo/base/CNumericScope.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -21,8 +23,7 @@ constexpr wchar_t PrintfLetters[] = L"iouxXeEfgGnp";
 // printf of one value in the "C" number format, whatever the process locale.
 std::wstring PrintC(const char* spec, ...)
 {
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t previous = cLocale != static_cast<locale_t>(nullptr) ? uselocale(cLocale) : nullptr;
+    const CNumericScope numbers;
     char small[128];
     std::va_list args;
     va_start(args, spec);
@@ -39,8 +40,6 @@ std::wstring PrintC(const char* spec, ...)
         text.assign(small, static_cast<std::size_t>(length));
     }
     va_end(copy);
-    if (previous != nullptr)
-        uselocale(previous);
     return std::wstring(text.begin(), text.end());
 }
 

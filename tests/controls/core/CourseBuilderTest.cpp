@@ -3,6 +3,7 @@
 // are installed.
 
 #include "controls/core/CourseBuilder.h"
+#include "geo/base/CNumericScope.h"
 
 #include "app/docapi/ElevationSource.h"
 #include "geo/model/MetaItem.h"
@@ -387,6 +388,7 @@ bool ReadWithGpsbabel(const std::string& format, const std::string& path, const 
     if (track != std::string::npos && name != std::string::npos && (segment == std::string::npos || name < segment))
         back.name = text.substr(name + 6, text.find("</name>", name) - name - 6);
     // <trkpt lat="..." lon="..."> ... <time>YYYY-MM-DDTHH:MM:SS[.fff]Z</time>
+    const CNumericScope numbers;  // GPX numbers have a decimal point in every locale
     for (std::size_t at = text.find("<trkpt lat=\""); at != std::string::npos;
          at = text.find("<trkpt lat=\"", at + 1)) {
         const char* p = text.c_str() + at + 12;
