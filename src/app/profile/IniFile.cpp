@@ -4,6 +4,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/RegularFile.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -362,6 +363,23 @@ bool IniFile::Set(std::wstring_view section, std::wstring_view key, std::wstring
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                    MakeLine(std::wstring(key) + L"=" + Quote(value)));
+    m_modified = true;
+    return true;
+}
+
+bool IniFile::Remove(std::wstring_view section, std::wstring_view key)
+{
+    const std::size_t start = FindSection(section);
+    if (start == std::wstring::npos)
+        return false;
+    const auto first = m_lines.begin() + static_cast<std::ptrdiff_t>(start + 1);
+    const auto last = m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(start));
+    const auto kept = std::remove_if(first, last, [key](const Line& line) {
+        return line.kind == LineKind::Entry && SameName(line.name, key);
+    });
+    if (kept == last)
+        return false;
+    m_lines.erase(kept, last);
     m_modified = true;
     return true;
 }

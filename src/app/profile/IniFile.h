@@ -71,6 +71,10 @@ public:
     // calling Set for each in turn. False, and nothing changed, when Set would
     // refuse any of them.
     bool SetMany(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries);
+    // Removes the key's entries from the section (the first section of that
+    // name, the one Get reads), so that Get finds the key no more. True when
+    // an entry was removed; the section itself stays.
+    bool Remove(std::wstring_view section, std::wstring_view key);
     // Adds an empty section unless one of that name exists. False for a name
     // that Set refuses.
     bool AddSection(std::wstring_view section);

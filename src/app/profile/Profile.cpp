@@ -244,6 +244,15 @@ bool Profile::WriteProfileBinary(std::wstring_view section, std::wstring_view ke
     return Written(IsIniFile() && m_ini.Set(section, key, EncodeProfileLetters(data, length)));
 }
 
+bool Profile::DeleteProfileValue(std::wstring_view section, std::wstring_view key)
+{
+    if (m_registry)
+        return !m_registry->DeleteValue(RegistryKey(section), key) || Written(true);
+    if (!IsIniFile())
+        return false;
+    return !m_ini.Remove(section, key) || Written(true);
+}
+
 bool Profile::HandOver()
 {
     if (m_registry)

@@ -75,6 +75,12 @@ public:
     bool WriteProfileBinary(std::wstring_view section, std::wstring_view key, const void* data,
                             std::size_t length);
 
+    // Deletes the key from the section, whatever its type, so that reads give
+    // their default again. True when the key is gone: it was deleted and the
+    // change written, or there was none. False without a store, or when the
+    // deletion could not be written.
+    bool DeleteProfileValue(std::wstring_view section, std::wstring_view key);
+
     // INI: sets many string entries of one section at once
     // (IniFile::SetMany); false for the registry.
     bool WriteIniEntries(std::wstring_view section, const std::vector<std::pair<std::wstring, std::wstring>>& entries);

@@ -184,6 +184,11 @@ bool RegistryStore::SetBinary(std::wstring_view key, std::wstring_view name, con
     return SetRaw(key, name, raw);
 }
 
+bool RegistryStore::DeleteValue(std::wstring_view key, std::wstring_view name)
+{
+    return m_file.Remove(key, name);
+}
+
 std::vector<RegistryStore::Value> RegistryStore::GetValues(std::wstring_view key) const
 {
     std::vector<Value> values;

@@ -51,6 +51,8 @@ public:
     bool SetString(std::wstring_view key, std::wstring_view name, std::wstring_view text);
     bool SetDword(std::wstring_view key, std::wstring_view name, std::uint32_t value);
     bool SetBinary(std::wstring_view key, std::wstring_view name, const void* data, std::size_t length);
+    // Deletes the named value of the key; true when there was one.
+    bool DeleteValue(std::wstring_view key, std::wstring_view name);
 
     // The values of the key, in order of creation. Entries of the file that
     // cannot be decoded are left out.

@@ -42,6 +42,41 @@ TEST(IniFileTest, SetKeepsForeignLinesAndAddsWhereTheyBelong)
                             L"Key=v\r\n");
 }
 
+TEST(IniFileTest, RemoveTakesEveryEntryOfTheKeyFromTheSectionGetReads)
+{
+    IniFile ini;
+    ini.Parse(L"[S]\r\n"
+              L"; note\r\n"
+              L"Key=1\r\n"
+              L"Other=2\r\n"
+              L"KEY=3\r\n"
+              L"[T]\r\n"
+              L"Key=4\r\n"
+              L"[s]\r\n"
+              L"Key=5\r\n");
+    // Nothing to remove: false, and nothing changed.
+    EXPECT_FALSE(ini.Remove(L"S", L"Missing"));
+    EXPECT_FALSE(ini.Remove(L"Nowhere", L"Key"));
+    EXPECT_FALSE(ini.IsModified());
+
+    // A duplicate in the same section must not come to light once the
+    // first is gone; other sections and foreign lines stay.
+    EXPECT_TRUE(ini.Remove(L"s", L"key"));
+    EXPECT_TRUE(ini.IsModified());
+    std::wstring value;
+    EXPECT_FALSE(ini.Get(L"S", L"Key", value));
+    ASSERT_TRUE(ini.Get(L"T", L"Key", value));
+    EXPECT_EQ(value, L"4");
+    EXPECT_EQ(ini.Format(), L"[S]\r\n"
+                            L"; note\r\n"
+                            L"Other=2\r\n"
+                            L"[T]\r\n"
+                            L"Key=4\r\n"
+                            L"[s]\r\n"
+                            L"Key=5\r\n");
+    EXPECT_FALSE(ini.Remove(L"S", L"Key"));
+}
+
 TEST(IniFileTest, SettingTheSameValueChangesNothing)
 {
     IniFile ini;

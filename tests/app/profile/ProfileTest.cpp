@@ -301,6 +301,29 @@ TEST_F(ProfileTest, WritesReachTheFileAtOnceUnlessABatchIsOpen)
     EXPECT_EQ(Stored(L"B"), L"x");
 }
 
+TEST_F(ProfileTest, DeletedValuesReadAsTheirDefaultAndReachTheFile)
+{
+    ProfileWriteInt(profile, L"S", L"A", 1);
+    ProfileWriteString(profile, L"S", L"B", L"x");
+    EXPECT_TRUE(profile.DeleteProfileValue(L"S", L"a"));
+    EXPECT_EQ(ProfileGetInt(profile, L"S", L"A", 9), 9);
+    EXPECT_EQ(Stored(L"A"), L"<missing>");
+    EXPECT_EQ(Stored(L"B"), L"x");
+    // A key that is not there is gone already.
+    EXPECT_TRUE(profile.DeleteProfileValue(L"S", L"A"));
+    EXPECT_TRUE(profile.DeleteProfileValue(L"None", L"A"));
+    // Within a batch the file changes when the batch ends.
+    {
+        Profile::Batch batch(profile);
+        EXPECT_TRUE(profile.DeleteProfileValue(L"S", L"B"));
+        EXPECT_EQ(Stored(L"B"), L"x");
+    }
+    EXPECT_EQ(Stored(L"B"), L"<missing>");
+
+    Profile none;
+    EXPECT_FALSE(none.DeleteProfileValue(L"S", L"A"));
+}
+
 TEST_F(ProfileTest, AFileThatCannotBeReadIsNeverReplaced)
 {
     const std::string dir = folder.File("dir.ini");
@@ -355,6 +378,14 @@ TEST(ProfileRegistryTest, RegistryProfileKeepsTypedValuesAndWholeBinaries)
     ByteString back;
     ASSERT_TRUE(ProfileGetBinary(profile, L"Settings", L"Blob", back));
     EXPECT_EQ(back, blob);
+
+    // A deleted value is gone from the store's file too.
+    EXPECT_TRUE(profile.DeleteProfileValue(L"Settings", L"Method"));
+    EXPECT_EQ(ProfileGetInt(profile, L"Settings", L"Method", 5), 5);
+    RegistryStore reread(file);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_FALSE(reread.GetValue(key, L"Method", value));
+    EXPECT_TRUE(reread.GetValue(key, L"Lat", value));
 }
 
 } // namespace
