@@ -278,6 +278,7 @@ void CDlgCourseWizard::OnInitDialog()
     m_item.GetDisplayName(name);
     m_name->setText(ToQString(name));
     OnDefault();
+    RemoveObsoleteKeys();
     ReadCourseWizardProfiles(m_profiles, ProfileGetText(m_profile, Section, L"CourseWizardProfiles"));
     FillProfileCombo();
     const int stored = ProfileGetInt(m_profile, Section, L"CourseWizardProfilesCur", -1);
@@ -286,6 +287,18 @@ void CDlgCourseWizard::OnInitDialog()
     ApplyProfile(GetProfileNameAt(m_currentProfile));
     m_closeAfterSaving->setChecked(ProfileGetInt(m_profile, Section, L"CloseAfterSavingEnabled", 1) != 0);
     m_name->setFocus();
+}
+
+void CDlgCourseWizard::RemoveObsoleteKeys()
+{
+    static constexpr const wchar_t* ObsoleteKeys[] = {
+        L"CourseType",         L"MaxTrackpointsEnabled", L"MaxTrackpoints", L"MaxSegmentLengthEnabled",
+        L"MaxSegmentLength",   L"MaxSegmentLengthUnit",  L"AverageSpeedEnabled", L"AverageSpeed",
+        L"AverageSpeedUnit",   L"UpdateElevationEnabled"};
+    // One write for all of them.
+    Profile::Batch batch(m_profile);
+    for (const wchar_t* key : ObsoleteKeys)
+        m_profile.DeleteProfileValue(Section, key);
 }
 
 void CDlgCourseWizard::done(int result)

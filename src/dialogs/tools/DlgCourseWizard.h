@@ -66,6 +66,9 @@ private:
     void CreateControls();
     void SetFields(const CourseFields& fields);
     void OnInitDialog();
+    // Deletes the single-value keys older versions kept the fields in; the
+    // fields now live in the profile list.
+    void RemoveObsoleteKeys();
     void SaveOnClose();
 
     MetaItem m_item;

@@ -69,6 +69,31 @@ TEST(DlgCourseWizardTest, FirstCloseStoresTheUnnamedProfile)
     EXPECT_EQ(ProfileGetInt(profile, Section, L"CourseWizardProfilesCur", 5), -1);
 }
 
+TEST(DlgCourseWizardTest, OpeningDeletesTheOldSingleValueKeysWithoutReadingThem)
+{
+    TestProfile profile;
+    const wchar_t* const obsolete[] = {L"CourseType",         L"MaxTrackpointsEnabled", L"MaxTrackpoints",
+                                       L"MaxSegmentLengthEnabled", L"MaxSegmentLength",  L"MaxSegmentLengthUnit",
+                                       L"AverageSpeedEnabled", L"AverageSpeed",          L"AverageSpeedUnit",
+                                       L"UpdateElevationEnabled"};
+    for (const wchar_t* key : obsolete)
+        ProfileWriteString(profile, Section, key, L"7");
+    ProfileWriteString(profile, Section, L"CourseWizardSaveDir", L"/tmp/kept");
+    ProjectContent project;
+    CDlgCourseWizard dialog(nullptr, MetaItem::OfRoute(AddRoute(project, L"Ride")), GeodesyMethod::Ellipsoid, 100.0,
+                            nullptr, profile);
+    qttest::WhenModalShown shown([](QDialog* d) {
+        // The fields come from the defaults, not from the old keys.
+        EXPECT_EQ(Edit(*d, 1281)->text(), QStringLiteral("25"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    dialog.exec();
+    EXPECT_TRUE(shown.Done());
+    for (const wchar_t* key : obsolete)
+        EXPECT_EQ(ProfileGetString(profile, Section, key, L"<missing>"), L"<missing>") << key;
+    EXPECT_EQ(ProfileGetString(profile, Section, L"CourseWizardSaveDir", L""), L"/tmp/kept");
+}
+
 TEST(DlgCourseWizardTest, ProfilesSwitchAddAndSurviveAReopen)
 {
     TestProfile profile;
