@@ -143,10 +143,26 @@ TEST_F(ItemToolsTest, MilestonesAreAppendedAsOneStep)
     EXPECT_EQ(doc->CreateMilestones(MetaItem::OfRoute(route)), 2u);
     EXPECT_EQ(Names(Project().waypoints), "w 1 km 2 km");
     EXPECT_EQ(UndoName(), L"Create Milestones");
+    // One Undo takes every milestone of the step away and leaves the
+    // waypoints that were there before; Redo brings them all back.
+    ui.makeMilestones = [](Wpts& created) { AddPoints(created, {L"3 km", L"4 km", L"5 km", L"6 km"}); };
+    ui.dialogOk = {true};
+    EXPECT_EQ(doc->CreateMilestones(MetaItem::OfRoute(route)), 4u);
+    EXPECT_EQ(Names(Project().waypoints), "w 1 km 2 km 3 km 4 km 5 km 6 km");
+    EXPECT_EQ(UndoCount(), 2u);
+    doc->OnEditUndo();
+    EXPECT_EQ(Names(Project().waypoints), "w 1 km 2 km");
+    EXPECT_EQ(UndoCount(), 1u);
+    doc->OnEditUndo();
+    EXPECT_EQ(Names(Project().waypoints), "w");
+    EXPECT_EQ(UndoCount(), 0u);
+    ASSERT_TRUE(doc->GetCmdProcessor().Redo());
+    EXPECT_EQ(Names(Project().waypoints), "w 1 km 2 km");
+    ui.dialogOk = {false};
     // Cancel, and kinds other than routes and tracks.
     EXPECT_EQ(doc->CreateMilestones(MetaItem::OfRoute(route)), 0u);
     EXPECT_EQ(doc->CreateMilestones(MetaItem::WaypointList(&Project().waypoints)), 0u);
-    EXPECT_EQ(ui.dialogLog.size(), 3u);
+    EXPECT_EQ(ui.dialogLog.size(), 4u);
 }
 
 TEST_F(ItemToolsTest, WizardsAnswerWhetherTheyEndedWithOk)
