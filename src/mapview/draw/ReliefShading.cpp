@@ -63,12 +63,29 @@ int Darkness(double a, double b, const Sun& sun)
     return std::min(255, static_cast<int>(shade * 255.0));
 }
 
-// Resamples a rows × columns grid whose cells lie at (index − 1) × spacing
-// pixels onto an output grid whose cells lie at (index − 1) × step pixels,
-// through a bicubic spline over the samples' true pixel positions: the
-// shading stays where the samples were taken.
-void ResampleBicubic(const std::vector<double>& samples, int rows, int columns, int spacing,
-                     std::vector<double>& output, int outRows, int outColumns, int step)
+// Hermite weights of a cubic over [0, 1] at t: the two end values and the
+// two end slopes (already scaled by the cell width).
+struct HermiteWeights {
+    double v0;
+    double d0;
+    double v1;
+    double d1;
+};
+
+HermiteWeights Hermite(double t)
+{
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return {2.0 * t3 - 3.0 * t2 + 1.0, t3 - 2.0 * t2 + t, -2.0 * t3 + 3.0 * t2, t3 - t2};
+}
+
+// The bicubic spline through a rows × columns grid whose cells lie at
+// (index − 1) × spacing pixels: its values and its x, y and xy derivatives at
+// the nodes, each block [row][column]. The output grid's cells lie at
+// (index − 1) × step pixels; a row of it is evaluated at a time, so that the
+// work can be spread over several paints.
+void BuildBicubic(const std::vector<double>& samples, int rows, int columns, int spacing,
+                  std::vector<double>& nodes)
 {
     alglib::real_1d_array xs;
     alglib::real_1d_array ys;
@@ -84,65 +101,69 @@ void ResampleBicubic(const std::vector<double>& samples, int rows, int columns, 
         values[static_cast<alglib::ae_int_t>(i)] = samples[i];
     alglib::spline2dinterpolant spline;
     alglib::spline2dbuildbicubicv(xs, columns, ys, rows, values, 1, spline);
-    alglib::ae_int_t m = 0;
-    alglib::ae_int_t n = 0;
-    alglib::ae_int_t d = 0;
-    alglib::real_2d_array table;
-    // The spline's polynomials cell by cell: evaluating them directly costs a
-    // fraction of a library call per pixel.
-    alglib::spline2dunpackv(spline, m, n, d, table);
-    const int cellsAcross = columns - 1;
-    std::vector<int> cellOfColumn(static_cast<std::size_t>(outColumns));
-    std::vector<double> tOfColumn(static_cast<std::size_t>(outColumns));
+    // A bicubic spline keeps, for a one-dimensional function, the node values
+    // followed by the x, y and xy derivatives, each laid out [y][x] as the
+    // samples are. Reading them directly spares the library's unpacked table
+    // of sixteen coefficients a cell (eight times the grid).
+    const alglib_impl::spline2dinterpolant* inner = spline.c_ptr();
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    if (inner->stype != -3 || inner->d != 1 || inner->n != columns || inner->m != rows ||
+        static_cast<std::size_t>(inner->f.cnt) < 4 * count)
+        throw alglib::ap_error("unexpected spline layout");
+    nodes.assign(inner->f.ptr.p_double, inner->f.ptr.p_double + 4 * count);
+}
+
+// Row i of the output grid from the spline's nodes (see BuildBicubic).
+void ResampleBicubicRow(const std::vector<double>& nodes, int rows, int columns, int spacing, double* out,
+                        int i, int outColumns, int step, std::vector<double>& scratch)
+{
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    const double y = (i - 1.0) * step;
+    const int r = std::clamp(static_cast<int>(std::floor(y / spacing)) + 1, 0, rows - 2);
+    const HermiteWeights wy = Hermite((y - (r - 1.0) * spacing) / spacing);
+    const double h = spacing;
+    // Down the cell row first: the value and the x slope (scaled to the
+    // cell) of every sample column at this height.
+    scratch.resize(2 * static_cast<std::size_t>(columns));
+    double* value = scratch.data();
+    double* slope = value + columns;
+    const double* f0 = &nodes[static_cast<std::size_t>(r) * columns];
+    const double* f1 = f0 + columns;
+    const double* fx0 = f0 + count;
+    const double* fx1 = fx0 + columns;
+    const double* fy0 = f0 + 2 * count;
+    const double* fy1 = fy0 + columns;
+    const double* fxy0 = f0 + 3 * count;
+    const double* fxy1 = fxy0 + columns;
+    for (int c = 0; c < columns; ++c) {
+        value[c] = wy.v0 * f0[c] + wy.v1 * f1[c] + h * (wy.d0 * fy0[c] + wy.d1 * fy1[c]);
+        slope[c] = h * (wy.v0 * fx0[c] + wy.v1 * fx1[c] + h * (wy.d0 * fxy0[c] + wy.d1 * fxy1[c]));
+    }
+    // Then across: the output columns repeat the same positions within their
+    // cells every spacing / step columns, but the weights are cheap enough.
     for (int j = 0; j < outColumns; ++j) {
         const double x = (j - 1.0) * step;
-        const int cell = std::clamp(static_cast<int>(std::floor(x / spacing)) + 1, 0, cellsAcross - 1);
-        cellOfColumn[static_cast<std::size_t>(j)] = cell;
-        tOfColumn[static_cast<std::size_t>(j)] = x - xs[cell];
-    }
-    output.assign(static_cast<std::size_t>(outRows) * outColumns, 0.0);
-    for (int i = 0; i < outRows; ++i) {
-        const double y = (i - 1.0) * step;
-        const int cellRow = std::clamp(static_cast<int>(std::floor(y / spacing)) + 1, 0, rows - 2);
-        const double u = y - ys[cellRow];
-        const double u2 = u * u;
-        const double u3 = u2 * u;
-        double* out = &output[static_cast<std::size_t>(i) * outColumns];
-        int lastCell = -1;
-        double p[4] = {0.0, 0.0, 0.0, 0.0};
-        for (int j = 0; j < outColumns; ++j) {
-            const int cell = cellOfColumn[static_cast<std::size_t>(j)];
-            if (cell != lastCell) {
-                // The cell's polynomial in t for this row: p[k] = Σ c[k][l] u^l.
-                const double* row = &table[cell + static_cast<alglib::ae_int_t>(cellRow) * cellsAcross][4];
-                for (int k = 0; k < 4; ++k)
-                    p[k] = row[k * 4] + row[k * 4 + 1] * u + row[k * 4 + 2] * u2 + row[k * 4 + 3] * u3;
-                lastCell = cell;
-            }
-            const double t = tOfColumn[static_cast<std::size_t>(j)];
-            out[j] = ((p[3] * t + p[2]) * t + p[1]) * t + p[0];
-        }
+        const int c = std::clamp(static_cast<int>(std::floor(x / spacing)) + 1, 0, columns - 2);
+        const HermiteWeights wx = Hermite((x - (c - 1.0) * spacing) / spacing);
+        out[j] = wx.v0 * value[c] + wx.d0 * slope[c] + wx.v1 * value[c + 1] + wx.d1 * slope[c + 1];
     }
 }
 
-// The same positions, bilinearly.
-void ResampleBilinear(const std::vector<double>& samples, int rows, int columns, int spacing,
-                      std::vector<double>& output, int outRows, int outColumns, int step)
+// The same positions, bilinearly: row i of the output grid.
+void ResampleBilinearRow(const std::vector<double>& samples, int rows, int columns, int spacing, double* out, int i,
+                         int outColumns, int step)
 {
-    output.assign(static_cast<std::size_t>(outRows) * outColumns, 0.0);
-    for (int i = 0; i < outRows; ++i) {
-        const double y = ((i - 1.0) * step) / spacing + 1.0;
-        const int r = std::clamp(static_cast<int>(std::floor(y)), 0, rows - 2);
-        const double fy = y - r;
-        for (int j = 0; j < outColumns; ++j) {
-            const double x = ((j - 1.0) * step) / spacing + 1.0;
-            const int c = std::clamp(static_cast<int>(std::floor(x)), 0, columns - 2);
-            const double fx = x - c;
-            const double* top = &samples[static_cast<std::size_t>(r) * columns + c];
-            const double* bottom = top + columns;
-            output[static_cast<std::size_t>(i) * outColumns + j] =
-                (top[0] * (1.0 - fx) + top[1] * fx) * (1.0 - fy) + (bottom[0] * (1.0 - fx) + bottom[1] * fx) * fy;
-        }
+    const double y = ((i - 1.0) * step) / spacing + 1.0;
+    const int r = std::clamp(static_cast<int>(std::floor(y)), 0, rows - 2);
+    const double fy = y - r;
+    const double* top = &samples[static_cast<std::size_t>(r) * columns];
+    const double* bottom = top + columns;
+    for (int j = 0; j < outColumns; ++j) {
+        const double x = ((j - 1.0) * step) / spacing + 1.0;
+        const int c = std::clamp(static_cast<int>(std::floor(x)), 0, columns - 2);
+        const double fx = x - c;
+        out[j] = (top[c] * (1.0 - fx) + top[c + 1] * fx) * (1.0 - fy) +
+                 (bottom[c] * (1.0 - fx) + bottom[c + 1] * fx) * fy;
     }
 }
 
@@ -352,17 +373,42 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
 
 void ReliefShading::StepResample(RenderState& state)
 {
-    if (state.spacing == state.pixelStep) {
-        state.output.swap(state.samples);
-    } else if (state.interpolation == 1) {
-        ResampleBilinear(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.output,
-                         state.outputRows, state.outputColumns, state.pixelStep);
-    } else {
-        ResampleBicubic(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.output,
-                        state.outputRows, state.outputColumns, state.pixelStep);
+    if (!state.resampling) {
+        // Samples already at every output cell need no resampling.
+        if (state.spacing == state.pixelStep) {
+            state.output.swap(state.samples);
+            state.step = 6;
+            state.row = 0;
+            return;
+        }
+        if (state.interpolation != 1) {
+            BuildBicubic(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.nodes);
+            state.samples.clear();
+            state.samples.shrink_to_fit();
+        }
+        state.output.assign(static_cast<std::size_t>(state.outputRows) * state.outputColumns, 0.0);
+        state.resampling = true;
+        state.row = 0;
+        return;
     }
+    const int end = std::min(state.outputRows, state.row + RowsPerPass);
+    for (; state.row < end; ++state.row) {
+        double* out = &state.output[static_cast<std::size_t>(state.row) * state.outputColumns];
+        if (state.interpolation == 1)
+            ResampleBilinearRow(state.samples, state.sampleRows, state.sampleColumns, state.spacing, out, state.row,
+                                state.outputColumns, state.pixelStep);
+        else
+            ResampleBicubicRow(state.nodes, state.sampleRows, state.sampleColumns, state.spacing, out, state.row,
+                               state.outputColumns, state.pixelStep, state.scratch);
+    }
+    if (state.row < state.outputRows)
+        return;
     state.samples.clear();
     state.samples.shrink_to_fit();
+    state.nodes.clear();
+    state.nodes.shrink_to_fit();
+    state.resampling = false;
+    state.row = 0;
     state.step = 6;
 }
 
@@ -372,21 +418,29 @@ void ReliefShading::StepShade(RenderState& state)
     const int columns = state.outputColumns;
     const double sx = 8.0 * state.stepDistanceX;
     const double sy = 8.0 * state.stepDistanceY;
-    QImage bitmap(columns - 2, rows - 2, QImage::Format_ARGB32_Premultiplied);
-    // No ground distance (a view that cannot be measured) shades nothing.
-    if (bitmap.isNull() || !IsPositiveFinite(sx) || !IsPositiveFinite(sy)) {
-        state.step = Finished;
-        return;
+    if (state.bitmap.isNull()) {
+        // No ground distance (a view that cannot be measured) shades nothing.
+        if (!IsPositiveFinite(sx) || !IsPositiveFinite(sy)) {
+            state.step = Finished;
+            return;
+        }
+        state.bitmap = QImage(columns - 2, rows - 2, QImage::Format_ARGB32_Premultiplied);
+        if (state.bitmap.isNull()) {
+            state.step = Finished;
+            return;
+        }
+        state.row = 1;
     }
     const Sun sun = MakeSun(m_altitude, m_azimuth);
     const double kx = m_zFactor / sx;
     const double ky = m_zFactor / sy;
     const std::vector<double>& z = state.output;
-    for (int i = 1; i <= rows - 2; ++i) {
+    const int end = std::min(rows - 1, state.row + RowsPerPass);
+    for (int i = state.row; i < end; ++i) {
         const double* north = &z[static_cast<std::size_t>(i - 1) * columns];
         const double* middle = north + columns;
         const double* south = middle + columns;
-        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(i - 1));
+        auto* line = reinterpret_cast<QRgb*>(state.bitmap.scanLine(i - 1));
         for (int j = 1; j <= columns - 2; ++j) {
             const double a = ((2 * middle[j + 1] + south[j + 1] + north[j + 1]) -
                               (2 * middle[j - 1] + south[j - 1] + north[j - 1])) * kx;
@@ -396,9 +450,11 @@ void ReliefShading::StepShade(RenderState& state)
             line[j - 1] = static_cast<QRgb>(Darkness(a, b, sun)) << 24;
         }
     }
+    state.row = end;
+    if (state.row < rows - 1)
+        return;
     state.output.clear();
     state.output.shrink_to_fit();
-    state.bitmap = std::move(bitmap);
     state.step = 7;
 }
 

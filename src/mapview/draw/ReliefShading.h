@@ -49,6 +49,9 @@ public:
     static constexpr int ProgressHeight = 5;
     // Steps of the computation; Finished also when it was abandoned.
     static constexpr int Finished = 8;
+    // Output rows the resampling and the shading do between two looks at
+    // the budget.
+    static constexpr int RowsPerPass = 16;
 
     // A clock in milliseconds (tests drive their own).
     using Clock = std::function<std::int64_t()>;
@@ -121,6 +124,9 @@ private:
         int sampleRows = 0;
         std::vector<double> samples; // [row][column]
         std::vector<double> output;  // [row][column]
+        std::vector<double> nodes;   // the spline: values, x, y, xy slopes
+        std::vector<double> scratch; // one resampled row's column values
+        bool resampling = false;     // step 5 has its grids ready
         int row = 0;
         int rowEnd = 0;
         double stepDistanceX = 0.0; // metres of one pixel step across
