@@ -5,7 +5,6 @@
 #include "mapview/core/IMapServer.h"
 #include "platform/qt/QtBridge.h"
 
-#include <libalglib/interpolation.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -79,38 +78,56 @@ HermiteWeights Hermite(double t)
     return {2.0 * t3 - 3.0 * t2 + 1.0, t3 - 2.0 * t2 + t, -2.0 * t3 + 3.0 * t2, t3 - t2};
 }
 
-// The bicubic spline through a rows × columns grid whose cells lie at
-// (index − 1) × spacing pixels: its values and its x, y and xy derivatives at
-// the nodes, each block [row][column]. The output grid's cells lie at
-// (index − 1) × step pixels; a row of it is evaluated at a time, so that the
-// work can be spread over several paints.
+// The slopes of the cubic spline through n values f[0], f[stride], … whose
+// nodes lie h apart, with parabolically terminated ends (the first and last
+// pieces are parabolas), into d[0], d[dstride], …: the tridiagonal system
+// d[i−1] + 4 d[i] + d[i+1] = 3 (f[i+1] − f[i−1]) / h, and at either end
+// d[0] + d[1] = 2 (f[1] − f[0]) / h, solved by elimination. work holds n.
+void SplineSlopes(const double* f, std::size_t stride, int n, double h, double* d, std::size_t dstride, double* work)
+{
+    if (n == 2) {
+        d[0] = d[dstride] = (f[stride] - f[0]) / h;
+        return;
+    }
+    double* c = work;
+    c[0] = 1.0;
+    d[0] = 2.0 * (f[stride] - f[0]) / h;
+    for (int i = 1; i < n - 1; ++i) {
+        const double m = 4.0 - c[i - 1];
+        c[i] = 1.0 / m;
+        d[i * dstride] = (3.0 * (f[(i + 1) * stride] - f[(i - 1) * stride]) / h - d[(i - 1) * dstride]) / m;
+    }
+    d[(n - 1) * dstride] = (2.0 * (f[(n - 1) * stride] - f[(n - 2) * stride]) / h - d[(n - 2) * dstride]) /
+                           (1.0 - c[n - 2]);
+    for (int i = n - 2; i >= 0; --i)
+        d[i * dstride] -= c[i] * d[(i + 1) * dstride];
+}
+
+// The bicubic spline through a rows × columns grid (at least 2 × 2) whose
+// cells lie spacing pixels apart: its values and its x, y and xy slopes at
+// the nodes, each block [row][column]. These are the slopes of the ALGLIB
+// bicubic spline (one-dimensional splines along the rows, then down the
+// columns of the values and of the x slopes); solving the small systems
+// directly costs a fraction of the library's build over a large grid.
 void BuildBicubic(const std::vector<double>& samples, int rows, int columns, int spacing,
                   std::vector<double>& nodes)
 {
-    alglib::real_1d_array xs;
-    alglib::real_1d_array ys;
-    alglib::real_1d_array values;
-    xs.setlength(columns);
-    ys.setlength(rows);
-    values.setlength(static_cast<alglib::ae_int_t>(rows) * columns);
-    for (int c = 0; c < columns; ++c)
-        xs[c] = (c - 1.0) * spacing;
-    for (int r = 0; r < rows; ++r)
-        ys[r] = (r - 1.0) * spacing;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        values[static_cast<alglib::ae_int_t>(i)] = samples[i];
-    alglib::spline2dinterpolant spline;
-    alglib::spline2dbuildbicubicv(xs, columns, ys, rows, values, 1, spline);
-    // A bicubic spline keeps, for a one-dimensional function, the node values
-    // followed by the x, y and xy derivatives, each laid out [y][x] as the
-    // samples are. Reading them directly spares the library's unpacked table
-    // of sixteen coefficients a cell (eight times the grid).
-    const alglib_impl::spline2dinterpolant* inner = spline.c_ptr();
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
-    if (inner->stype != -3 || inner->d != 1 || inner->n != columns || inner->m != rows ||
-        static_cast<std::size_t>(inner->f.cnt) < 4 * count)
-        throw alglib::ap_error("unexpected spline layout");
-    nodes.assign(inner->f.ptr.p_double, inner->f.ptr.p_double + 4 * count);
+    nodes.resize(4 * count);
+    std::copy(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count), nodes.begin());
+    double* values = nodes.data();
+    double* dx = values + count;
+    double* dy = dx + count;
+    double* dxy = dy + count;
+    std::vector<double> work(static_cast<std::size_t>(std::max(rows, columns)));
+    const double h = spacing;
+    const auto across = static_cast<std::size_t>(columns);
+    for (int r = 0; r < rows; ++r)
+        SplineSlopes(values + r * across, 1, columns, h, dx + r * across, 1, work.data());
+    for (int c = 0; c < columns; ++c) {
+        SplineSlopes(values + c, across, rows, h, dy + c, across, work.data());
+        SplineSlopes(dx + c, across, rows, h, dxy + c, across, work.data());
+    }
 }
 
 // Row i of the output grid from the spline's nodes (see BuildBicubic).
@@ -215,6 +232,19 @@ int ReliefShading::ShadeAlpha(const double z[3][3], double sx, double sy, double
     return Darkness(a, b, MakeSun(altitude, azimuth));
 }
 
+std::vector<double> ReliefShading::ResampleBicubic(const std::vector<double>& samples, int rows, int columns,
+                                                   int spacing, int outRows, int outColumns, int step)
+{
+    std::vector<double> nodes;
+    BuildBicubic(samples, rows, columns, spacing, nodes);
+    std::vector<double> output(static_cast<std::size_t>(outRows) * outColumns);
+    std::vector<double> scratch;
+    for (int i = 0; i < outRows; ++i)
+        ResampleBicubicRow(nodes, rows, columns, spacing, &output[static_cast<std::size_t>(i) * outColumns], i,
+                           outColumns, step, scratch);
+    return output;
+}
+
 bool ReliefShading::Draw(QPainter* painter, IMapServer* server, bool* incomplete, bool printing)
 {
     if (painter == nullptr || server == nullptr || !m_enabled || m_source == nullptr)
@@ -249,9 +279,6 @@ bool ReliefShading::Render(RenderState& state, QPainter* painter, IMapServer* se
             RunStep(state, painter, server, printing);
         } catch (const std::bad_alloc&) {
             // No memory for the grids or the bitmap: no shading this time.
-            state = RenderState();
-            state.step = Finished;
-        } catch (const alglib::ap_error&) {
             state = RenderState();
             state.step = Finished;
         }

@@ -107,6 +107,12 @@ public:
     static int ShadeAlpha(const double z[3][3], double sx, double sy, double altitude, double azimuth,
                           double zFactor);
 
+    // The bicubic resampling of step 5 over a whole grid: samples (rows ×
+    // columns, [row][column]) at (index − 1) × spacing pixels onto an
+    // outRows × outColumns grid at (index − 1) × step pixels.
+    static std::vector<double> ResampleBicubic(const std::vector<double>& samples, int rows, int columns,
+                                               int spacing, int outRows, int outColumns, int step);
+
 private:
     struct RenderState {
         QImage result; // the finished shading, or null

@@ -7,6 +7,7 @@
 #include "mapview/draw/ReliefShading.h"
 
 #include <gtest/gtest.h>
+#include <libalglib/interpolation.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -428,3 +429,48 @@ TEST(ReliefShadingTest, AgreesWithGdaldemOnAHill)
 }
 
 } // namespace
+
+// The resampling solves the spline's slopes itself and evaluates it row by
+// row; it must be the ALGLIB bicubic spline through the same samples, on
+// grids from the smallest up, at a step that divides the spacing and one
+// that does not.
+TEST(ReliefShadingTest, ResamplingIsTheLibrarysBicubicSpline)
+{
+    struct Case {
+        int rows;
+        int columns;
+        int spacing;
+        int step;
+    };
+    const Case cases[] = {{2, 2, 4, 1}, {2, 5, 3, 1}, {3, 3, 2, 1}, {7, 9, 10, 1}, {6, 11, 8, 3}};
+    for (const Case& test : cases) {
+        std::vector<double> samples(static_cast<std::size_t>(test.rows) * test.columns);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::fmod(i * 7919.0, 1013.0) - 300.0; // uneven ground
+        const int outColumns = (test.columns - 2) * test.spacing / test.step + 2;
+        const int outRows = (test.rows - 2) * test.spacing / test.step + 2;
+        const std::vector<double> output = ReliefShading::ResampleBicubic(
+            samples, test.rows, test.columns, test.spacing, outRows, outColumns, test.step);
+        alglib::real_1d_array xs;
+        alglib::real_1d_array ys;
+        alglib::real_1d_array values;
+        xs.setlength(test.columns);
+        ys.setlength(test.rows);
+        values.setlength(static_cast<alglib::ae_int_t>(samples.size()));
+        for (int c = 0; c < test.columns; ++c)
+            xs[c] = (c - 1.0) * test.spacing;
+        for (int r = 0; r < test.rows; ++r)
+            ys[r] = (r - 1.0) * test.spacing;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            values[static_cast<alglib::ae_int_t>(i)] = samples[i];
+        alglib::spline2dinterpolant spline;
+        alglib::spline2dbuildbicubicv(xs, test.columns, ys, test.rows, values, 1, spline);
+        double worst = 0.0;
+        for (int i = 0; i < outRows; ++i)
+            for (int j = 0; j < outColumns; ++j) {
+                const double expected = alglib::spline2dcalc(spline, (j - 1.0) * test.step, (i - 1.0) * test.step);
+                worst = std::max(worst, std::fabs(expected - output[static_cast<std::size_t>(i) * outColumns + j]));
+            }
+        EXPECT_LT(worst, 1e-9) << test.rows << " x " << test.columns << " spacing " << test.spacing;
+    }
+}
