@@ -3,16 +3,20 @@
 // commands change the settings.
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
+#include "services/elevation/CreateGeoElevServer.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 #include "support/mapview/draw/ElevationStandIn.h"
 #include "support/mapview/draw/PictureOutput.h"
 
 #include <QImage>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -180,6 +184,60 @@ TEST_F(RouteMapShading, ShadingLiesOverTheMapOrAloneOnWhite)
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapRefresh));
     EXPECT_TRUE(view->GetShading().GetResult().isNull());
     EXPECT_EQ(Render(), alone);
+}
+
+// The program's own SRTM3 files source over a folder with one height file:
+// the shading shows the hill in it lit from the north-west.
+TEST_F(RouteMapShading, ShadesTheHillOfAnSrtm3Folder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // N47E008.hgt: 1201 x 1201 big-endian heights, rows north to south, a
+    // hill of 1500 m at 47.5 N 8.5 E on ground at 400 m.
+    constexpr int Size = 1201;
+    QByteArray bytes(Size * Size * 2, '\0');
+    for (int r = 0; r < Size; ++r) {
+        for (int c = 0; c < Size; ++c) {
+            const double dy = (r - 600) / 120.0;
+            const double dx = (c - 600) / 120.0;
+            const auto height = static_cast<int>(std::lround(400.0 + 1500.0 * std::exp(-(dx * dx + dy * dy) / 2.0)));
+            bytes[(r * Size + c) * 2] = static_cast<char>((height >> 8) & 0xff);
+            bytes[(r * Size + c) * 2 + 1] = static_cast<char>(height & 0xff);
+        }
+    }
+    QFile file(folder.filePath(QStringLiteral("N47E008.hgt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    doc->SetElevationServerFactory(CreateGeoElevServer);
+    Change([&folder](AppSettings& s) {
+        for (std::size_t i = 0; i < s.ElevSources.size(); ++i)
+            s.ElevSources[i] = static_cast<int>(20 + i) * 2;
+        s.ElevSources[ElevSourceSrtm3Files] = 1;
+        s.RegEntrySrtm3Path = folder.path().toStdWString();
+        s.ShadingEnable = true;
+        s.ShadingQuality = 2;
+        s.ShadingMapEnable = false;
+    });
+    ASSERT_NE(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_DOUBLE_EQ(view->GetShading().GetElevationSource()->GetGridSpacing(), 1.0 / 1200.0);
+    ASSERT_TRUE(view->GetWorldServer().SetScale(500000, 1.0));
+    ASSERT_TRUE(view->GetWorldServer().SetCenter(8.5, 47.5));
+
+    const QImage shaded = Render();
+    kvtest::SavePicture(shaded, "route-map-shading-srtm3");
+    ASSERT_FALSE(view->GetShading().GetResult().isNull());
+    Point hill{};
+    ASSERT_TRUE(view->GetWorldServer().GeoToPixelPt(8.5, 47.5, &hill, false));
+    ASSERT_TRUE(QRect(QPoint(0, 0), shaded.size()).adjusted(40, 40, -40, -40).contains(hill.x, hill.y));
+    // Level ground at the edge, the flank facing the sun lighter, the one
+    // turned away darker.
+    EXPECT_EQ(shaded.pixel(3, 3), qRgb(148, 148, 148));
+    const int nw = qRed(shaded.pixel(hill.x - 30, hill.y - 30));
+    const int se = qRed(shaded.pixel(hill.x + 30, hill.y + 30));
+    EXPECT_GT(nw, 160);
+    EXPECT_LT(se, 130);
 }
 
 } // namespace
