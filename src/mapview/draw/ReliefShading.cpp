@@ -413,13 +413,17 @@ void ReliefShading::StepResample(RenderState& state)
             state.samples.clear();
             state.samples.shrink_to_fit();
         }
-        state.output.assign(static_cast<std::size_t>(state.outputRows) * state.outputColumns, 0.0);
+        // Reserved, not filled: the rows take their pages as they are
+        // written, pass by pass, instead of all at once here.
+        state.output.clear();
+        state.output.reserve(static_cast<std::size_t>(state.outputRows) * state.outputColumns);
         state.resampling = true;
         state.row = 0;
         return;
     }
     const int end = std::min(state.outputRows, state.row + RowsPerPass);
     for (; state.row < end; ++state.row) {
+        state.output.resize(static_cast<std::size_t>(state.row + 1) * state.outputColumns);
         double* out = &state.output[static_cast<std::size_t>(state.row) * state.outputColumns];
         if (state.interpolation == 1)
             ResampleBilinearRow(state.samples, state.sampleRows, state.sampleColumns, state.spacing, out, state.row,
