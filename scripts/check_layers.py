@@ -160,6 +160,10 @@ EDGE_TABLE = [
         ("services/places", "services/http"),
         ("services/tiles", "services/http"),
     ]),
+    ("The self-update fetches its version, history, checksum and program files on the request base "
+     "(its common options, certificate file and libcurl).", [
+        ("services/update", "services/http"),
+    ]),
     ("The Top50 elevation source answers from the document's elevation model.", [
         ("services/elevation", "raster/dem"),
     ]),
