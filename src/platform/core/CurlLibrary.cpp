@@ -38,6 +38,14 @@ bool CurlLibrary::Load()
                           Resolve(library, "curl_easy_getinfo", easyGetinfo) &&
                           Resolve(library, "curl_easy_cleanup", easyCleanup) &&
                           Resolve(library, "curl_slist_append", slistAppend) &&
-                          Resolve(library, "curl_slist_free_all", slistFreeAll);
+                          Resolve(library, "curl_slist_free_all", slistFreeAll) &&
+                          Resolve(library, "curl_easy_reset", easyReset) &&
+                          Resolve(library, "curl_multi_init", multiInit) &&
+                          Resolve(library, "curl_multi_add_handle", multiAddHandle) &&
+                          Resolve(library, "curl_multi_remove_handle", multiRemoveHandle) &&
+                          Resolve(library, "curl_multi_perform", multiPerform) &&
+                          Resolve(library, "curl_multi_poll", multiPoll) &&
+                          Resolve(library, "curl_multi_info_read", multiInfoRead) &&
+                          Resolve(library, "curl_multi_cleanup", multiCleanup);
     return resolved && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
