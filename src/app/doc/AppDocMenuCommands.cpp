@@ -52,6 +52,7 @@ void CAppDoc::OnHelpUpdates()
     config.proxyHost = m_settings.ProxyHost;
     config.proxyUser = m_settings.ProxyUser;
     config.proxyPass = m_settings.ProxyPass;
+    config.caBundle = m_settings.CaBundle;
     const std::unique_ptr<IProgramUpdater> updater = m_updaterFactory(config);
     if (updater == nullptr)
         return;

@@ -37,6 +37,7 @@ struct ProgramUpdaterConfig {
     std::wstring proxyHost;
     std::wstring proxyUser;
     std::wstring proxyPass;
+    std::wstring caBundle;  // a certificate file replacing the system's store; empty: the store
 };
 
 using ProgramUpdaterFactory = std::function<std::unique_ptr<IProgramUpdater>(const ProgramUpdaterConfig&)>;

@@ -10,6 +10,7 @@
 #include "app/qt/QtUndoDialogs.h"
 #include "app/shell/MapFamilies.h"
 #include "controls/qt/DlgInfo.h"
+#include "controls/qt/HistoryText.h"
 #include "controls/core/HelpRequest.h"
 #include "dialogs/main/AboutDlg.h"
 #include "controls/core/PathHelpers.h"
@@ -28,6 +29,8 @@
 #include "controls/qt/WindowServices.h"
 #include "platform/core/PathBytes.h"
 #include "services/elevation/CreateGeoElevServer.h"
+#include "services/update/CurlUpdateTransfer.h"
+#include "services/update/ProgramUpdater.h"
 #include "ui/frame/MainFrame.h"
 
 #include <QCoreApplication>
@@ -157,6 +160,17 @@ bool CApp::InitInstance()
 
     // The document and its main window, built while the window stays hidden.
     CreateDocumentAndFrame();
+    // Help/Updates runs the self-update over libcurl with the settings'
+    // certificate file; the built-in history, which tells what this program
+    // already knows, is read when the command runs, not at every start.
+    m_document->SetProgramUpdaterFactory([](const ProgramUpdaterConfig& config) {
+        std::wstring history;
+        LoadHistoryText(history);
+        const UpdateTransferMaker makeTransfer = [](const ProgramUpdaterConfig& settings) {
+            return std::make_shared<CurlUpdateTransfer>(settings.caBundle);
+        };
+        return MakeProgramUpdaterFactory(makeTransfer, std::move(history))(config);
+    });
     QCoreApplication::processEvents();
     if (!ProcessShellCommand()) {
         DestroySplash();

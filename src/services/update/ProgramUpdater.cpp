@@ -44,11 +44,11 @@ private:
 
 } // namespace
 
-ProgramUpdaterFactory MakeProgramUpdaterFactory(std::function<std::shared_ptr<IUpdateTransfer>()> makeTransfer,
+ProgramUpdaterFactory MakeProgramUpdaterFactory(UpdateTransferMaker makeTransfer,
     std::wstring builtInHistory, UpdateProgram program)
 {
     return [makeTransfer = std::move(makeTransfer), builtInHistory = std::move(builtInHistory),
                program = std::move(program)](const ProgramUpdaterConfig& config) -> std::unique_ptr<IProgramUpdater> {
-        return std::make_unique<ProgramUpdater>(config, makeTransfer ? makeTransfer() : nullptr, builtInHistory, program);
+        return std::make_unique<ProgramUpdater>(config, makeTransfer ? makeTransfer(config) : nullptr, builtInHistory, program);
     };
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 // Help/Updates' updater on the self-update: each run builds an Update with
-// the settings' base URL and proxy and a transfer made by the given maker.
-// The built-in history tells what the running program already knows.
-ProgramUpdaterFactory MakeProgramUpdaterFactory(std::function<std::shared_ptr<IUpdateTransfer>()> makeTransfer,
+// the settings' base URL and proxy and a transfer the given maker makes for
+// the run's settings (its certificate file). The built-in history tells what
+// the running program already knows.
+using UpdateTransferMaker = std::function<std::shared_ptr<IUpdateTransfer>(const ProgramUpdaterConfig&)>;
+ProgramUpdaterFactory MakeProgramUpdaterFactory(UpdateTransferMaker makeTransfer,
     std::wstring builtInHistory, UpdateProgram program = UpdateProgram::Running());

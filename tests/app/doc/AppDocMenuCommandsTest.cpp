@@ -166,6 +166,7 @@ TEST_F(AppDocMenuCommandsTest, HelpUpdatesAnswersEachOutcomeOfTheCheck)
     ASSERT_TRUE(doc->UpdateCommandState(CmdId::HelpUpdates, state));
     EXPECT_TRUE(state.enabled);
     doc->GetSettingsForUpdate().ProxyHost = L"proxy:8080";
+    doc->GetSettingsForUpdate().CaBundle = L"/etc/kv/server.pem";
 
     struct Case {
         const char* what;
@@ -196,6 +197,7 @@ TEST_F(AppDocMenuCommandsTest, HelpUpdatesAnswersEachOutcomeOfTheCheck)
     }
     EXPECT_EQ(script.config.baseUrl, L"https://www.korvalinde.org/Download");
     EXPECT_EQ(script.config.proxyHost, L"proxy:8080");
+    EXPECT_EQ(script.config.caBundle, L"/etc/kv/server.pem");
     doc->GetSettingsForUpdate().UpdateBaseUrl = L"https://mirror.example/kv";
     doc->OnCommand(CmdId::HelpUpdates);
     EXPECT_EQ(script.config.baseUrl, L"https://mirror.example/kv");

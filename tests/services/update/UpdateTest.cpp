@@ -318,7 +318,7 @@ TEST(ProgramUpdater, RunsTheUpdateForHelpUpdates)
     transfer->files[std::string(kBase) + "Korvalinde64.exe.version"] = "1.3.0.8";
     transfer->files[std::string(kBase) + "Korvalinde64.exe.history"] = "2024-07-01\r\nNew\r\n2024-01-01\r\nOld\r\n";
     const ProgramUpdaterFactory factory =
-        MakeProgramUpdaterFactory([transfer]() { return transfer; }, L"2024-01-01\r\nOld\r\n", Program("/opt/k/K"));
+        MakeProgramUpdaterFactory([transfer](const ProgramUpdaterConfig&) { return transfer; }, L"2024-01-01\r\nOld\r\n", Program("/opt/k/K"));
     ProgramUpdaterConfig config;
     config.baseUrl = L"https://updates.test/Download";
     const std::unique_ptr<IProgramUpdater> updater = factory(config);
