@@ -91,6 +91,7 @@ QSize CPPHtmlDrawer::PrepareAndMeasure(QPainter& painter, const std::wstring* te
     m_lines.clear();
     m_linkAreas.clear();
     m_animations.clear();
+    m_tables.clear();
     if (m_markup.empty()) {
         m_dc = nullptr;
         return {0, 0};
@@ -170,11 +171,6 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
     return {width, height};
 }
 
-QSize CPPHtmlDrawer::DrawTable(const std::wstring& /*table*/, const QRect& /*rect*/)
-{
-    ++m_tableCounter;
-    return {0, 0};
-}
 
 // ---------------------------------------------------------------------------
 // Fonts and text

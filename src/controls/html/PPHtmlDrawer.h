@@ -96,6 +96,30 @@ public:
     const std::vector<LineInfo>& Lines() const { return m_lines; }
     void SetLayoutObserver(LayoutObserver observer) { m_observer = std::move(observer); }
 
+    // One table of the measuring pass: its grid, with the sizes of the
+    // columns and rows and which columns have an explicit width.
+    struct TableCell {
+        int columnSpan = 0; // -1 for a slot covered by a spanning cell
+        int rowSpan = 0;
+        int contentWidth = 0;
+        int contentHeight = 0;
+        int outerWidth = 0;
+        int outerHeight = 0;
+        int fixed = 0;
+    };
+    struct TableLayout {
+        std::vector<std::vector<TableCell>> cells;
+        std::vector<int> columnWidths;
+        std::vector<int> rowHeights;
+        std::vector<int> fixedColumns;
+    };
+    const std::vector<TableLayout>& TableLayouts() const { return m_tables; }
+    // Reads the attributes of "table" (table true), "tr" or "td" into the
+    // style; answers (column span, row span).
+    std::pair<int, int> ParseTableAttributes(const std::wstring& attributes, HtmlStyle& style, bool table);
+    // Hands the extra room of spanning cells to the columns and rows they span.
+    static void DistributeSpans(TableLayout& layout);
+
     // Layout steps shared by text, images and tables.
     int StartLine(int x);
     void NewLine(int& x, int& y, int count, int& widest);
@@ -122,6 +146,9 @@ protected:
     QSize DrawTextBlock(const std::wstring& block, const QRect& rect);
     // Tables are laid out by the table code; without it a table takes no room.
     virtual QSize DrawTable(const std::wstring& table, const QRect& rect);
+    void DrawTableRow(const std::wstring& row, const QRect& inner, TableLayout& layout, int rowIndex);
+    void DrawTableCell(const std::wstring& cell, const QRect& rect, TableCell& layoutCell);
+    void DrawBackgroundImage(int x, int y, int width, int height, const std::wstring& image);
     void SelectStyleFont();
     int TextWidth(const std::wstring& text) const;
     int JustifiedWidth(const std::wstring& text) const;
@@ -164,6 +191,7 @@ private:
     std::vector<LineInfo> m_lines;
     std::vector<LinkArea> m_linkAreas;
     std::vector<ImageAnimation> m_animations;
+    std::vector<TableLayout> m_tables;
     std::function<void(int)> m_hoverNotify;
     std::function<void(const std::wstring&)> m_linkMessage;
     QCursor m_linkCursor{Qt::PointingHandCursor};
