@@ -87,45 +87,58 @@ void CPPHtmlDrawer::DistributeSpans(TableLayout& layout)
 {
     const int rows = static_cast<int>(layout.cells.size());
     const int columns = static_cast<int>(layout.columnWidths.size());
-    for (int s = 1; s <= columns; ++s) {
-        for (int i = 0; i < rows; ++i) {
-            for (int j = 0; j < columns; ++j) {
-                const TableCell& cell = layout.cells[i][j];
-                if (cell.columnSpan != s)
-                    continue;
-                // Spans are clipped to the grid when they are recorded.
-                int sum = 0;
-                for (int k = j; k < j + s; ++k) {
-                    sum += layout.columnWidths[k];
-                    if (cell.fixed != 0)
-                        layout.fixedColumns[k] = 1;
-                }
-                if (sum >= cell.outerWidth)
-                    continue;
-                const int d = cell.outerWidth - sum;
-                layout.columnWidths[j + s - 1] += d % s;
-                for (int k = j; k < j + s; ++k)
-                    layout.columnWidths[k] += d / s;
-            }
+    // Cells are handled by growing span, then row, then column. Spans are
+    // clipped to the grid when they are recorded; a big grid is walked once
+    // instead of once per span.
+    struct Entry {
+        int span;
+        int row;
+        int column;
+    };
+    std::vector<Entry> byColumns;
+    std::vector<Entry> byRows;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const TableCell& cell = layout.cells[i][j];
+            if (cell.columnSpan >= 1 && cell.columnSpan <= columns - j)
+                byColumns.push_back({cell.columnSpan, i, j});
+            if (cell.rowSpan >= 1 && cell.rowSpan <= rows - i)
+                byRows.push_back({cell.rowSpan, i, j});
         }
     }
-    for (int s = 1; s <= rows; ++s) {
-        for (int i = 0; i < rows; ++i) {
-            for (int j = 0; j < columns; ++j) {
-                const TableCell& cell = layout.cells[i][j];
-                if (cell.rowSpan != s)
-                    continue;
-                int sum = 0;
-                for (int k = i; k < i + s; ++k)
-                    sum += layout.rowHeights[k];
-                if (sum >= cell.outerHeight)
-                    continue;
-                const int d = cell.outerHeight - sum;
-                layout.rowHeights[i] += d % s;
-                for (int k = i; k < i + s; ++k)
-                    layout.rowHeights[k] += d / s;
-            }
+    const auto order = [](const Entry& a, const Entry& b) { return a.span < b.span; };
+    std::stable_sort(byColumns.begin(), byColumns.end(), order);
+    std::stable_sort(byRows.begin(), byRows.end(), order);
+    for (const Entry& e : byColumns) {
+        const TableCell& cell = layout.cells[e.row][e.column];
+        const int s = e.span;
+        const int j = e.column;
+        int sum = 0;
+        for (int k = j; k < j + s; ++k) {
+            sum += layout.columnWidths[k];
+            if (cell.fixed != 0)
+                layout.fixedColumns[k] = 1;
         }
+        if (sum >= cell.outerWidth)
+            continue;
+        const int d = cell.outerWidth - sum;
+        layout.columnWidths[j + s - 1] += d % s;
+        for (int k = j; k < j + s; ++k)
+            layout.columnWidths[k] += d / s;
+    }
+    for (const Entry& e : byRows) {
+        const TableCell& cell = layout.cells[e.row][e.column];
+        const int s = e.span;
+        const int i = e.row;
+        int sum = 0;
+        for (int k = i; k < i + s; ++k)
+            sum += layout.rowHeights[k];
+        if (sum >= cell.outerHeight)
+            continue;
+        const int d = cell.outerHeight - sum;
+        layout.rowHeights[i] += d % s;
+        for (int k = i; k < i + s; ++k)
+            layout.rowHeights[k] += d / s;
     }
 }
 
@@ -262,6 +275,18 @@ void CPPHtmlDrawer::DrawTableRow(const std::wstring& row, const QRect& inner, Ta
     const int columns = static_cast<int>(layout.columnWidths.size());
     const int rows = static_cast<int>(layout.rowHeights.size());
     std::vector<TableCell>& gridRow = layout.cells[rowIndex];
+    // Left edges of the columns and the top of the row, cells cs + 1 apart.
+    const int cs = m_style.cellSpacing;
+    std::vector<int> lefts;
+    int top = inner.top() + cs;
+    if (!Measuring()) {
+        lefts.resize(static_cast<std::size_t>(columns) + 1);
+        lefts[0] = inner.left() + cs;
+        for (int k = 0; k < columns; ++k)
+            lefts[k + 1] = lefts[k] + layout.columnWidths[k] + cs + 1;
+        for (int k = 0; k < rowIndex; ++k)
+            top += layout.rowHeights[k] + cs + 1;
+    }
     int c = 0;
     std::size_t scan = 1;
     while (scan < row.size()) {
@@ -274,25 +299,16 @@ void CPPHtmlDrawer::DrawTableRow(const std::wstring& row, const QRect& inner, Ta
         // Cells pushed past the last column by spans from above have no
         // slot: they are skipped in both passes alike.
         if (c < columns) {
-            const int cs = m_style.cellSpacing;
             QRect r;
             if (!Measuring()) {
                 const TableCell& slot = gridRow[c];
                 const int spanX = std::clamp(slot.columnSpan, 1, columns - c);
                 const int spanY = std::clamp(slot.rowSpan, 1, rows - rowIndex);
-                int left = inner.left() + cs;
-                for (int k = 0; k < c; ++k)
-                    left += layout.columnWidths[k] + cs + 1;
-                int width = (cs + 1) * (spanX - 1);
-                for (int k = c; k < c + spanX; ++k)
-                    width += layout.columnWidths[k];
-                int top = inner.top() + cs;
-                for (int k = 0; k < rowIndex; ++k)
-                    top += layout.rowHeights[k] + cs + 1;
+                const int width = lefts[c + spanX] - lefts[c] - cs - 1;
                 int height = (cs + 1) * (spanY - 1);
                 for (int k = rowIndex; k < rowIndex + spanY; ++k)
                     height += layout.rowHeights[k];
-                r = QRect(left, top, width, height);
+                r = QRect(lefts[c], top, width, height);
             }
             TableCell& slot = gridRow[c];
             DrawTableCell(row.substr(cell, end - cell), r, slot);
