@@ -532,7 +532,12 @@ void CPPHtmlDrawer::ApplyTag(int code, bool closing, const std::wstring& attribu
     case 20:
         DrawStringResource(attributes, x, y);
         break;
-    default: // images come with the table and image code
+    case 17:
+    case 18:
+    case 19:
+        DrawImage(code, attributes, x, y, lineStart, spacesLeft, widthLeft, widest);
+        break;
+    default:
         break;
     }
 }

@@ -9,12 +9,14 @@
 #include <QRect>
 #include <QSize>
 #include <QStaticText>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Lays out and draws the small HTML dialect of the map tips into a
@@ -114,6 +116,28 @@ public:
         std::vector<int> fixedColumns;
     };
     const std::vector<TableLayout>& TableLayouts() const { return m_tables; }
+    // The attributes of one image tag ("bmp", "icon", "ilst").
+    struct HtmlImage {
+        int frameIndex = 0;
+        int appResourceId = 0;
+        int moduleResourceId = 0;
+        int handle = 0;
+        int frameWidth = 0;
+        int frameHeight = 0;
+        int width = 100;
+        int height = 100;
+        int ticksPerFrame = 0;
+        std::uint32_t effects = 0;
+        std::uint32_t hotEffects = 0;
+        int useMask = 0;
+        int widthPercent = 1;
+        int heightPercent = 1;
+        COLORREF maskColour = 0xFF00FF;
+        std::wstring filePath;
+        std::wstring modulePath;
+    };
+    void ParseImageAttributes(const std::wstring& attributes, HtmlImage& image) const;
+    static bool HasShadowEffect(const HtmlImage& image);
     // Reads the attributes of "table" (table true), "tr" or "td" into the
     // style; answers (column span, row span).
     std::pair<int, int> ParseTableAttributes(const std::wstring& attributes, HtmlStyle& style, bool table);
@@ -149,6 +173,12 @@ protected:
     void DrawTableRow(const std::wstring& row, const QRect& inner, TableLayout& layout, int rowIndex);
     void DrawTableCell(const std::wstring& cell, const QRect& rect, TableCell& layoutCell);
     void DrawBackgroundImage(int x, int y, int width, int height, const std::wstring& image);
+    // Image tags 17 ("bmp"), 18 ("icon") and 19 ("ilst") inside a text block.
+    void DrawImage(int code, const std::wstring& attributes, int& x, int& y, int& lineStart, int& spacesLeft,
+                   int& widthLeft, int& widest);
+    // Loads the picture of an image tag from its first source; null when
+    // there is none or it cannot be read.
+    QImage LoadImage(const HtmlImage& image) const;
     void SelectStyleFont();
     int TextWidth(const std::wstring& text) const;
     int JustifiedWidth(const std::wstring& text) const;

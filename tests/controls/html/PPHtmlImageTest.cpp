@@ -1,0 +1,154 @@
+#include "controls/html/PPHtmlDrawer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+QImage Canvas(int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+struct Drawn {
+    QSize size;
+    QImage image;
+};
+
+Drawn MeasureAndDraw(CPPHtmlDrawer& drawer, const std::wstring& text)
+{
+    Drawn drawn;
+    QImage probe = Canvas(1, 1);
+    {
+        QPainter painter(&probe);
+        drawn.size = drawer.PrepareAndMeasure(painter, text);
+    }
+    drawn.image = Canvas(drawn.size.width(), drawn.size.height());
+    QPainter painter(&drawn.image);
+    drawer.Draw(painter, QRect(0, 0, drawn.size.width(), drawn.size.height()));
+    return drawn;
+}
+
+// Pictures written for the test: a 40 × 20 green one, a 64 × 16 strip of
+// four coloured frames, a magenta one with a black middle, and a red one
+// at half opacity.
+class HtmlDrawerImages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QImage green(40, 20, QImage::Format_RGB32);
+        green.fill(qRgb(0, 160, 0));
+        ASSERT_TRUE(green.save(Path(L"green.png")));
+        QImage strip(64, 16, QImage::Format_RGB32);
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+        for (int f = 0; f < 4; ++f)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    strip.setPixel(16 * f + x, y, colours[f]);
+        ASSERT_TRUE(strip.save(Path(L"strip.png")));
+        QImage magenta(8, 8, QImage::Format_RGB32);
+        magenta.fill(qRgb(255, 0, 255));
+        magenta.setPixel(4, 4, qRgb(0, 0, 0));
+        ASSERT_TRUE(magenta.save(Path(L"magenta.png")));
+        QImage half(8, 8, QImage::Format_ARGB32);
+        half.fill(qRgba(255, 0, 0, 128));
+        ASSERT_TRUE(half.save(Path(L"half.png")));
+    }
+    QString Path(const std::wstring& name) const { return m_dir.filePath(QString::fromStdWString(name)); }
+    std::wstring File(const std::wstring& name) const { return L"\"" + Path(name).toStdWString() + L"\""; }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(HtmlDrawerImages, BitmapsScaleByPercentAndTakeTheirDrawnRoom)
+{
+    CPPHtmlDrawer drawer;
+    const Drawn whole = MeasureAndDraw(drawer, L"<bmp file=" + File(L"green.png") + L">");
+    EXPECT_EQ(whole.size, QSize(41, 21));
+    const Drawn half = MeasureAndDraw(drawer, L"<bmp file=" + File(L"green.png") + L" width=50%>");
+    EXPECT_EQ(half.size, QSize(21, 21)) << "half the width, the room of the drawn size";
+    EXPECT_EQ(half.image.pixel(19, 10) & 0xFFFFFF, 0x00A000u);
+    EXPECT_EQ(half.image.pixel(20, 10) & 0xFFFFFF, 0xFFFFFFu);
+
+    // No source, a missing file: no room (an empty text measures 1 × 1).
+    EXPECT_EQ(MeasureAndDraw(drawer, L"<bmp width=50>").size, QSize(1, 1));
+    EXPECT_EQ(MeasureAndDraw(drawer, L"<bmp file=" + File(L"missing.png") + L">").size, QSize(1, 1));
+}
+
+TEST_F(HtmlDrawerImages, StripFramesAndTheirAnimation)
+{
+    CPPHtmlDrawer drawer;
+    const std::wstring strip = L"<ilst file=" + File(L"strip.png");
+    struct Case {
+        const wchar_t* attributes;
+        QSize size;
+        QRgb colour; // of the frame drawn
+    };
+    const Case cases[] = {
+        {L">", {17, 17}, qRgb(255, 0, 0)},
+        {L" index=2>", {17, 17}, qRgb(0, 0, 255)},
+        {L" index=3>", {17, 17}, qRgb(255, 255, 0)},
+        {L" index=4>", {1, 1}, 0},
+        {L" cx=0>", {1, 1}, 0},
+        {L" cx=0 cy=0>", {1, 1}, 0},
+        {L" cx=32>", {1, 1}, 0}, // 32 × 32 frames do not fit a strip 16 high
+        {L" cx=32 cy=16 index=1>", {33, 17}, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const Drawn drawn = MeasureAndDraw(drawer, strip + c.attributes);
+        EXPECT_EQ(drawn.size, c.size);
+        if (c.size.width() > 1) {
+            EXPECT_EQ(drawn.image.pixel(8, 8) & 0xFFFFFF, c.colour & 0xFFFFFF);
+        }
+    }
+
+    // "speed=2": the frame changes on every second step and wraps to 0.
+    MeasureAndDraw(drawer, strip + L" index=2 speed=2>");
+    ASSERT_EQ(drawer.Animations().size(), 1u);
+    EXPECT_EQ(drawer.Animations()[0].frameCount, 4);
+    std::vector<int> frames;
+    for (int step = 0; step < 5; ++step) {
+        drawer.StepAnimations();
+        frames.push_back(drawer.Animations()[0].frame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{2, 3, 3, 0, 0}));
+    QImage image = Canvas(17, 17);
+    QPainter painter(&image);
+    drawer.Draw(painter, QRect(0, 0, 17, 17));
+    EXPECT_EQ(image.pixel(8, 8) & 0xFFFFFF, 0xFF0000u) << "a repaint draws the current frame";
+}
+
+TEST_F(HtmlDrawerImages, MaskColourAndAlpha)
+{
+    CPPHtmlDrawer drawer;
+    const Drawn plain = MeasureAndDraw(drawer, L"<bmp file=" + File(L"magenta.png") + L">");
+    EXPECT_EQ(plain.image.pixel(1, 1) & 0xFFFFFF, 0xFF00FFu) << "without \"mask\" magenta is drawn";
+    const Drawn masked = MeasureAndDraw(drawer, L"<bmp file=" + File(L"magenta.png") + L" mask=#ff00ff>");
+    EXPECT_EQ(masked.image.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(masked.image.pixel(4, 4) & 0xFFFFFF, 0x000000u);
+
+    const Drawn blended = MeasureAndDraw(drawer, L"<bmp file=" + File(L"half.png") + L">");
+    const QColor c = blended.image.pixelColor(2, 2);
+    EXPECT_EQ(c.red(), 255);
+    EXPECT_NEAR(c.green(), 127, 2) << "blended over white per pixel";
+}
+
+TEST_F(HtmlDrawerImages, ShadowWidensTheBoxByItsOffset)
+{
+    CPPHtmlDrawer drawer;
+    drawer.SetImageShadow(4, 3, 50, 0, 7, 7);
+    const Drawn drawn = MeasureAndDraw(drawer, L"<bmp file=" + File(L"green.png") + L" style=s>");
+    // The box is wider by the offset; the line takes the picture's height.
+    EXPECT_EQ(drawn.size, QSize(41 + 4, 21));
+}
