@@ -482,9 +482,10 @@ void CPPDrawManager::DrawBitmapWithEffects(QPainter& painter, int x, int y, int 
     // Opaque pictures keep their full alpha outside the mask colour.
     if (!m_hasAlpha) {
         QImage opaque = image;
+        const QImage sourceImage = copy.convertToFormat(QImage::Format_ARGB32);
         for (int row = 0; row < cy; ++row) {
             auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(row));
-            const auto* source = reinterpret_cast<const QRgb*>(copy.convertToFormat(QImage::Format_ARGB32).constScanLine(row));
+            const auto* source = reinterpret_cast<const QRgb*>(sourceImage.constScanLine(row));
             for (int col = 0; col < cx; ++col) {
                 const bool transparent = useMask && (source[col] & 0x00FFFFFFu) == SwapRB(maskColour);
                 line[col] = transparent ? 0u : (line[col] | 0xFF000000u);
