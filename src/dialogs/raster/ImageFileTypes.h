@@ -1,0 +1,24 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// A picture format the map import opens: the image library's format number
+// (-1 for our own map format), its name and up to four extensions.
+struct ImageFileType {
+    int formatId;
+    const wchar_t* name;
+    const wchar_t* extensions[4];
+};
+
+// The picture formats in the order the open prompt lists them; the first
+// row is our own map format.
+std::span<const ImageFileType> ImageFileTypes();
+
+// The file prompt's filter ("name|patterns|...||") over ImageFileTypes,
+// all files first; our own map format only when asked for.
+std::wstring BuildImageFileFilter(bool includeOwnFormat);
+
+// A map scale rounded to two significant digits (24,567 gives 25000);
+// 0 and less stay as they are.
+double RoundScaleToTwoDigits(double scale);
