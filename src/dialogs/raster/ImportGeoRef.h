@@ -1,0 +1,22 @@
+#pragma once
+
+#include "raster/georef/IGeoRef.h"
+
+#include <memory>
+
+class CCalibrationCtrl;
+
+// The fits the map import offers, in the order of its approximation list.
+enum ImportApproximation : int {
+    ImportLinear = 0,      // polynomial of degree 1
+    ImportQuadratic = 1,   // degree 2
+    ImportCubic = 2,       // degree 3
+    ImportWebMercator = 3, // central meridian at the first valid point
+};
+
+// The geo-reference of the control's valid reference points, in their order,
+// for an approximation of the list (any other value: none). When it is valid,
+// every point not yet valid but with coordinates is moved to the pixel those
+// coordinates give, so points laid over the picture follow the calibration.
+// Null when no valid geo-reference results.
+std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approximation);
