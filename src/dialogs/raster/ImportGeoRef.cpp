@@ -1,6 +1,7 @@
 #include "dialogs/raster/ImportGeoRef.h"
 
 #include "dialogs/raster/CalibrationCtrl.h"
+#include "geo/calc/CoordinateText.h"
 #include "raster/georef/GeoRefPolynomial.h"
 #include "raster/georef/GeoRefWebMercator.h"
 
@@ -47,4 +48,27 @@ std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approxima
     if (moved)
         ctrl.Invalidate();
     return geoRef;
+}
+
+int AddRefinePoints(CCalibrationCtrl& ctrl, const IGeoRef& geoRef, const std::vector<ReferencePoint>& positions,
+                    int limit, const std::wstring& latTemplate, const std::wstring& lonTemplate)
+{
+    int added = 0;
+    for (const ReferencePoint& position : positions) {
+        if (limit > 0 && added >= limit)
+            break;
+        int x = 0;
+        int y = 0;
+        if (!geoRef.GeoToPixel(position.latitude, position.longitude, &x, &y))
+            continue;
+        ReferencePoint point = position;
+        point.x = x;
+        point.y = y;
+        point.valid = false;
+        point.label = FormatLatLon(position.latitude, position.longitude, false, latTemplate, lonTemplate);
+        if (ctrl.AddPoint(point) >= 0) // off the picture: refused
+            ++added;
+    }
+    ctrl.Invalidate();
+    return added;
 }

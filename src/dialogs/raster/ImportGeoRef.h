@@ -3,8 +3,11 @@
 #include "raster/georef/IGeoRef.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CCalibrationCtrl;
+struct ReferencePoint;
 
 // The fits the map import offers, in the order of its approximation list.
 enum ImportApproximation : int {
@@ -20,3 +23,11 @@ enum ImportApproximation : int {
 // coordinates give, so points laid over the picture follow the calibration.
 // Null when no valid geo-reference results.
 std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approximation);
+
+// Lays the refine dialog's positions over the picture, in order: each whose
+// pixel the geo-reference gives and which lies on the picture is added as a
+// point not yet valid, its sequence number kept and labelled with its
+// coordinates in the templates given. Stops after limit points (0: no
+// limit). Returns the number added.
+int AddRefinePoints(CCalibrationCtrl& ctrl, const IGeoRef& geoRef, const std::vector<ReferencePoint>& positions,
+                    int limit, const std::wstring& latTemplate, const std::wstring& lonTemplate);

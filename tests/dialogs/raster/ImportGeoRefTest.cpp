@@ -92,3 +92,48 @@ TEST(ImportGeoRefTest, WebMercatorCentresOnTheFirstValidPoint)
     EXPECT_EQ(x, 150);
     EXPECT_DOUBLE_EQ(lon, 11.5);
 }
+
+TEST(ImportGeoRefTest, RefinePositionsOnThePictureJoinUpToTheLimit)
+{
+    BlankPicture picture;
+    CCalibrationCtrl ctrl;
+    ctrl.SetImage(&picture);
+    ctrl.AddPoint(Point(0, 0, true));
+    ctrl.AddPoint(Point(150, 20, true));
+    ctrl.AddPoint(Point(40, 180, true));
+    const auto geoRef = BuildImportGeoRef(ctrl, ImportLinear);
+    ASSERT_NE(geoRef, nullptr);
+    // Two routes of three points (sequence 1-3 and 5-7); one point of the
+    // second lies beyond the picture's right edge.
+    std::vector<ReferencePoint> positions;
+    const int columns[] = {10, 20, 30, 40, 500, 60};
+    for (int i = 0; i < 6; ++i) {
+        ReferencePoint p = Point(columns[i], 100, false);
+        p.x = 0;
+        p.y = 0;
+        p.sequence = i < 3 ? i + 1 : i + 2;
+        positions.push_back(p);
+    }
+    struct Case {
+        int limit;
+        int added;
+    };
+    for (const Case c : {Case{0, 5}, Case{2, 2}}) {
+        while (ctrl.GetPointCount() > 3)
+            ctrl.RemovePoint(3);
+        EXPECT_EQ(AddRefinePoints(ctrl, *geoRef, positions, c.limit, L"", L""), c.added) << c.limit;
+        ASSERT_EQ(ctrl.GetPointCount(), 3 + c.added);
+    }
+    while (ctrl.GetPointCount() > 3)
+        ctrl.RemovePoint(3);
+    AddRefinePoints(ctrl, *geoRef, positions, 0, L"", L"");
+    const std::int64_t sequences[] = {1, 2, 3, 5, 7};
+    for (int i = 0; i < 5; ++i) {
+        const ReferencePoint* p = ctrl.GetPointPtr(3 + i);
+        EXPECT_EQ(p->sequence, sequences[i]) << i;
+        EXPECT_FALSE(p->valid);
+        EXPECT_FALSE(p->label.empty());
+        EXPECT_NEAR(p->y, 100, 1);
+    }
+    EXPECT_NEAR(ctrl.GetPointPtr(6)->x, 40, 1);
+}
