@@ -80,7 +80,7 @@ FOLDERS = {
     "ui/core": "column and field models (no Qt)",
     "controls/qt": "widgets and common dialogs",
     "mapview/widget": "the map view widget, tool modes, stencils, editing on the map",
-    "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts)",
+    "ui/*": "main frame, tree, list, map view (ui/frame); chart control, elevation and diagram panes (ui/charts); the Geo Search pane (ui/search)",
     "dialogs/*": "editing dialogs and tour tools",
     "prefs/sheet": "the tree property sheet, its page frame and the base of the preference pages",
     "prefs/input": "input bindings: the gesture control, the gesture, command-picker and key-capture dialogs",
@@ -266,6 +266,9 @@ EDGE_TABLE = [
     ("The main frame hosts the chart panes in its docking bars.", [
         ("ui/frame", "ui/charts"),
     ]),
+    ("The main frame hosts the Geo Search pane in its docking bars.", [
+        ("ui/frame", "ui/search"),
+    ]),
 ]
 EDGES = {edge for _, group in EDGE_TABLE for edge in group}
 
@@ -273,9 +276,10 @@ EDGES = {edge for _, group in EDGE_TABLE for edge in group}
 # everything else reaches the document through app/docapi and its commands.
 # (folder, allowed includers, reason)
 ONLY_FROM_TABLE = [
-    ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts"},
-     "Windows reach the project through app/docapi and undoable commands. The chart panes are document "
-     "listeners like the frame's views: they read the settings and broadcast with themselves as the sender."),
+    ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts", "ui/search"},
+     "Windows reach the project through app/docapi and undoable commands. The chart and search panes are "
+     "document listeners like the frame's views: they read the settings and broadcast with themselves as "
+     "the sender."),
 ]
 ONLY_FROM = {folder: allowed for folder, allowed, _ in ONLY_FROM_TABLE}
 
