@@ -2,6 +2,8 @@
 
 #include "ui/charts/DlgDiagrams.h"
 #include "ui/charts/DlgElevation.h"
+#include "ui/search/DlgGeoSearch.h"
+#include "ui/search/GeoSearchCtrlBar.h"
 
 #include "app/qt/AcceleratorTable.h"
 #include "app/commands/CommandIds.h"
@@ -475,6 +477,13 @@ void CMainFrame::CreatePanes()
     };
     static_assert(std::size(panes) == DockPaneCount);
     for (const auto& pane : panes) {
+        if (pane.index == GeoSearchPane) {
+            m_geoSearchBar = new CGeoSearchCtrlBar(QString::fromLatin1(pane.title), pane.id, m_profile, this);
+            addDockWidget(Qt::BottomDockWidgetArea, m_geoSearchBar);
+            m_geoSearchBar->hide();
+            m_panes[pane.index] = m_geoSearchBar;
+            continue;
+        }
         auto* bar = new CSizingControlBarG(QString::fromLatin1(pane.title), pane.id, this);
         QWidget* child = nullptr;
         if (pane.index == ElevationPane) {
@@ -493,6 +502,7 @@ void CMainFrame::CreatePanes()
         m_panes[pane.index] = bar;
     }
     m_document.AddListener(m_elevationPane);
+    m_document.AddListener(m_geoSearchBar->GetOnlinePage());
     m_document.AddListener(m_diagramsPane);
 }
 

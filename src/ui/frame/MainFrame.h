@@ -28,6 +28,7 @@
 
 class AcceleratorTable;
 class CDlgDiagrams;
+class CGeoSearchCtrlBar;
 class CDlgElevation;
 class CSizingControlBarG;
 class CSplitterWndEx2;
@@ -160,6 +161,7 @@ public:
     CDlgElevation* GetElevationPane() const { return m_elevationPane; }
     // The diagrams inside the "Diagrams" bar.
     CDlgDiagrams* GetDiagramsPane() const { return m_diagramsPane; }
+    CGeoSearchCtrlBar* GetGeoSearchPane() const { return m_geoSearchBar; }
     bool IsTopRowCollapsed() const { return m_topRowCollapsed; }
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -233,6 +235,7 @@ private:
     std::array<CSizingControlBarG*, DockPaneCount> m_panes{};
     CDlgElevation* m_elevationPane = nullptr;
     CDlgDiagrams* m_diagramsPane = nullptr;
+    CGeoSearchCtrlBar* m_geoSearchBar = nullptr;
 
     std::map<unsigned, QAction*> m_actions;
     std::vector<QShortcut*> m_copyCoordinateKeys;

@@ -1,0 +1,505 @@
+#include "ui/search/DlgGeoSearch.h"
+
+#include "app/doc/AppDoc.h"
+#include "app/docapi/DocUi.h"
+#include "app/docapi/ItemDialogs.h"
+#include "app/profile/Profile.h"
+#include "controls/qt/DialogUnits.h"
+#include "geo/base/ProgramInfo.h"
+#include "geo/calc/CoordinateText.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/Waypoint.h"
+#include "geo/model/Wpts.h"
+#include "services/places/GeoNamesOrg.h"
+#include "services/places/GoogleMapsGeocoding.h"
+#include "services/places/NominatimGeocoding.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The designed page: 178 x 79 dialog units.
+QSize DesignSize()
+{
+    const Size units = GetDialogBaseUnits(QApplication::font());
+    return QSize(178 * units.cx / 4, 79 * units.cy / 8);
+}
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+enum ControlId : int { SearchId = 1049, QueryId = 1068, ListId = 1069, ShowId = 1070, AllId = 1071, WaypointId = 1074 };
+
+// The texts a location shows in columns 1 to 4; false when it has none.
+bool ColumnText(const GeoNameServer::Location& location, int column, std::wstring& text)
+{
+    switch (column) {
+    case 1:
+        text = location.GetName();
+        return true;
+    case 2:
+        return location.GetCountryCode(text);
+    case 3:
+        return location.GetCountryName(text);
+    case 4:
+        return location.GetFeatureText(text);
+    default:
+        return false;
+    }
+}
+
+// Compares UTF-16 code units, as the texts are kept on every platform.
+int CompareCodeUnits(const std::wstring& a, const std::wstring& b)
+{
+    const std::u16string ua = QString::fromStdWString(a).toStdU16String();
+    const std::u16string ub = QString::fromStdWString(b).toStdU16String();
+    const int c = ua.compare(ub);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Keeps the keyboard focus where it was across a modal box or dialog.
+class FocusKeeper {
+public:
+    FocusKeeper() : m_focus(QApplication::focusWidget()) {}
+    ~FocusKeeper()
+    {
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> m_focus;
+};
+
+} // namespace
+
+CDlgGeoSearch::CDlgGeoSearch(QWidget* parent) : CResizablePage(DesignSize(), L"Online Search", parent)
+{
+    setObjectName(QStringLiteral("DlgGeoSearch"));
+    auto place = [this](QWidget* control, int x, int y, int cx, int cy) {
+        control->setGeometry(DialogRectToPixels(this, x, y, cx, cy));
+    };
+    auto* label = new QLabel(QStringLiteral("&Find what:"), this);
+    place(label, 7, 7, 38, 12);
+    m_query = new QLineEdit(this);
+    m_query->setObjectName(QStringLiteral("Query"));
+    label->setBuddy(m_query);
+    place(m_query, 45, 7, 73, 14);
+    m_search = new QPushButton(QStringLiteral("&Search"), this);
+    m_search->setObjectName(QStringLiteral("Search"));
+    place(m_search, 121, 7, 50, 15);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("Results"));
+    place(m_list, 7, 24, 164, 31);
+    m_all = new QPushButton(QStringLiteral("&All"), this);
+    m_all->setObjectName(QStringLiteral("All"));
+    place(m_all, 7, 58, 50, 14);
+    m_show = new QPushButton(QStringLiteral("Sh&ow"), this);
+    m_show->setObjectName(QStringLiteral("Show"));
+    place(m_show, 69, 58, 50, 14);
+    m_waypoint = new QPushButton(QStringLiteral("&Waypoint..."), this);
+    m_waypoint->setObjectName(QStringLiteral("Waypoint"));
+    place(m_waypoint, 121, 58, 50, 14);
+
+    m_search->setToolTip(Q(ToolTipText(SearchId)));
+    m_all->setToolTip(Q(ToolTipText(AllId)));
+    m_show->setToolTip(Q(ToolTipText(ShowId)));
+    m_waypoint->setToolTip(Q(ToolTipText(WaypointId)));
+
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setColumnCount(ColumnCount);
+    m_list->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Country Code"),
+                             QStringLiteral("Country Name"), QStringLiteral("Details"), QStringLiteral("Latitude"),
+                             QStringLiteral("Longitude")});
+    for (int column = 0; column < ColumnCount; ++column)
+        m_list->setColumnWidth(column, 100);
+    m_list->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    m_list->headerItem()->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(false);
+    m_list->installEventFilter(this);
+
+    connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });
+    connect(m_all, &QPushButton::clicked, this, [this] { OnSelectAll(); });
+    connect(m_show, &QPushButton::clicked, this, [this] { OnShowResult(); });
+    connect(m_waypoint, &QPushButton::clicked, this, [this] { OnCreateWaypoints(); });
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnShowResult(); });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick(column); });
+    connect(m_query, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
+    // Enter is handled here (search in the field, show in the list), so no
+    // button of the sheet takes it as well.
+    for (QPushButton* button : {m_search, m_all, m_show, m_waypoint})
+        button->setAutoDefault(false);
+    UpdateButtons();
+}
+
+CDlgGeoSearch::~CDlgGeoSearch()
+{
+    SaveQuery();
+    if (CAppDoc* doc = GetDocument())
+        doc->RemoveListener(this);
+}
+
+std::wstring CDlgGeoSearch::ToolTipText(int controlId)
+{
+    std::wstring text;
+    switch (controlId) {
+    case SearchId:
+        text = L"Start search";
+        break;
+    case AllId:
+        text = L"Select all results";
+        break;
+    case ShowId:
+        text = L"Show focused result in map";
+        break;
+    case WaypointId:
+        text = L"Create waypoints from selected results";
+        break;
+    default:
+        break;
+    }
+    if (text.size() > MaxToolTipLength)
+        text.resize(MaxToolTipLength);
+    return text;
+}
+
+bool CDlgGeoSearch::OnInitDialog()
+{
+    CResizablePage::OnInitDialog();
+    AnchorControl(m_query, AnchorTopLeft, AnchorTopRight);
+    AnchorControl(m_search, AnchorTopRight, AnchorTopRight);
+    AnchorControl(m_list, AnchorTopLeft, AnchorBottomRight);
+    AnchorControl(m_all, AnchorBottomLeft, AnchorBottomLeft);
+    AnchorControl(m_show, AnchorBottomRight, AnchorBottomRight);
+    AnchorControl(m_waypoint, AnchorBottomRight, AnchorBottomRight);
+    if (m_query->text().isEmpty()) {
+        if (CAppDoc* doc = GetDocument())
+            m_query->setText(Q(ProfileGetString(doc->GetProfile(), Section, WhatKey, L"")));
+    }
+    UpdateButtons();
+    return false;
+}
+
+void CDlgGeoSearch::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint*)
+{
+    if (code == HintCode::Units)
+        FillResultList();
+}
+
+void CDlgGeoSearch::OnInitialUpdate()
+{
+    // The query the user typed last, kept over runs.
+    if (CAppDoc* doc = GetDocument()) {
+        if (m_query->text().isEmpty())
+            m_query->setText(Q(ProfileGetString(doc->GetProfile(), Section, WhatKey, L"")));
+    }
+}
+
+void CDlgGeoSearch::SaveQuery()
+{
+    if (CAppDoc* doc = GetDocument())
+        ProfileWriteString(doc->GetProfile(), Section, WhatKey, m_query->text().toStdWString());
+}
+
+std::wstring CDlgGeoSearch::PageTitle() const
+{
+    if (!GetCaption().empty())
+        return GetCaption();
+    return parentWidget() != nullptr ? parentWidget()->windowTitle().toStdWString() : std::wstring();
+}
+
+void CDlgGeoSearch::OnSearch()
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return;
+    const AppSettings& settings = doc->GetSettings();
+    if (!settings.SearchNominatim && !settings.SearchGeonames && !settings.SearchGoogleMaps) {
+        FocusKeeper focus;
+        doc->GetUi().ShowMessage(L"No search site selected in preferences.", PageTitle(), MessageIcon::Warning,
+                                 MessageButtons::Ok);
+        return;
+    }
+    // The text goes to the services as typed: spaces are part of the query.
+    const std::wstring query = m_query->text().toStdWString();
+    if (query.empty())
+        return;
+    SaveQuery();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearResults();
+    auto ask = [&](auto& server) {
+        server.SetTimeout(static_cast<std::uint32_t>(std::max(0, settings.SearchTimeoutSecs)));
+        server.SetProxy(settings.ProxyHost.c_str(), settings.ProxyUser.c_str(), settings.ProxyPass.c_str());
+        server.SetCaBundle(settings.CaBundle);
+        if (GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0))
+            m_results.emplace_back(result);
+    };
+    if (settings.SearchNominatim) {
+        std::wstring clientId;
+        GetClientIdentifier(clientId);
+        NominatimGeocoding server(clientId, settings.NominatimBaseUrl);
+        ask(server);
+    }
+    if (settings.SearchGeonames) {
+        GeoNamesOrg server(settings.GetSearchGeonamesUsername(), settings.GeonamesBaseUrl);
+        ask(server);
+    }
+    if (settings.SearchGoogleMaps) {
+        GoogleMapsGeocoding server(settings.SearchGoogleMapsKey, settings.GoogleGeocodingBaseUrl);
+        ask(server);
+    }
+    FillResultList();
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setFocus();
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+        m_list->topLevelItem(0)->setSelected(true);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CDlgGeoSearch::ClearResults()
+{
+    // The rows point into the result sets: they go first.
+    m_list->clear();
+    m_rows.clear();
+    m_results.clear();
+}
+
+void CDlgGeoSearch::FillResultList()
+{
+    m_list->clear();
+    std::size_t total = 0;
+    for (const auto& result : m_results)
+        total += result->GetCount();
+    m_rows.assign(total, nullptr);
+    std::wstring latFormat;
+    std::wstring lonFormat;
+    if (const CAppDoc* doc = GetDocument()) {
+        latFormat = doc->GetSettings().UnitsLatFormat;
+        lonFormat = doc->GetSettings().UnitsLonFormat;
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(total));
+    std::size_t row = 0;
+    for (const auto& result : m_results) {
+        for (std::size_t i = 0; i < result->GetCount(); ++i, ++row) {
+            const GeoNameServer::Location* location = result->GetLocation(i);
+            m_rows[row] = location;
+            auto* item = new QTreeWidgetItem;
+            item->setText(0, QString::number(row + 1));
+            item->setData(0, Qt::UserRole, static_cast<qulonglong>(row));
+            item->setText(1, Q(location->GetName()));
+            const double lat = location->GetLatitude();
+            const double lon = location->GetLongitude();
+            item->setText(5, Q(FormatLatitude(lat, lon, latFormat)));
+            item->setText(6, Q(FormatLongitude(lat, lon, lonFormat)));
+            item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+            std::wstring text;
+            for (int column = 2; column <= 4; ++column) {
+                if (ColumnText(*location, column, text))
+                    item->setText(column, Q(text));
+            }
+            items.append(item);
+        }
+    }
+    m_list->addTopLevelItems(items);
+    if (!items.isEmpty())
+        m_list->resizeColumnToContents(1);
+    m_sortDescending.fill(false);
+    m_sortDescending[0] = true;
+    UpdateButtons();
+}
+
+void CDlgGeoSearch::UpdateButtons()
+{
+    m_all->setEnabled(m_list->topLevelItemCount() > 0);
+    m_show->setEnabled(m_list->currentItem() != nullptr);
+    m_waypoint->setEnabled(!m_list->selectedItems().isEmpty());
+}
+
+void CDlgGeoSearch::OnSelectAll()
+{
+    m_list->selectAll();
+    UpdateButtons();
+}
+
+int CDlgGeoSearch::CompareResults(std::size_t a, std::size_t b, int column, bool ascending) const
+{
+    if (a >= m_rows.size() || b >= m_rows.size())
+        return 0;
+    const GeoNameServer::Location& la = *m_rows[a];
+    const GeoNameServer::Location& lb = *m_rows[b];
+    int c = 0;
+    if (column == 0) {
+        c = a < b ? -1 : (a > b ? 1 : 0);
+    } else if (column >= 1 && column <= 4) {
+        // A missing text counts as the empty one and sorts first.
+        std::wstring ta;
+        std::wstring tb;
+        if (!ColumnText(la, column, ta))
+            ta.clear();
+        if (!ColumnText(lb, column, tb))
+            tb.clear();
+        c = CompareCodeUnits(ta, tb);
+    } else if (column == 5 || column == 6) {
+        const double va = column == 5 ? la.GetLatitude() : la.GetLongitude();
+        const double vb = column == 5 ? lb.GetLatitude() : lb.GetLongitude();
+        c = va < vb ? -1 : (va > vb ? 1 : 0);
+    }
+    return ascending ? c : -c;
+}
+
+void CDlgGeoSearch::OnHeaderClick(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const bool ascending = !m_sortDescending[static_cast<std::size_t>(column)];
+    const int count = m_list->topLevelItemCount();
+    QTreeWidgetItem* current = m_list->currentItem();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = count - 1; i >= 0; --i)
+        items.push_back(m_list->takeTopLevelItem(i));
+    std::reverse(items.begin(), items.end());
+    auto dataOf = [](const QTreeWidgetItem* item) {
+        return static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
+    };
+    // Rows that compare equal keep the order the list had.
+    std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return CompareResults(dataOf(a), dataOf(b), column, ascending) < 0;
+    });
+    QList<QTreeWidgetItem*> sorted(items.begin(), items.end());
+    m_list->addTopLevelItems(sorted);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+    if (current != nullptr)
+        m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_sortDescending[static_cast<std::size_t>(column)] = ascending;
+    UpdateButtons();
+}
+
+const GeoNameServer::Location* CDlgGeoSearch::GetResultLocation(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (item == nullptr)
+        return nullptr;
+    const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
+    return index < m_rows.size() ? m_rows[index] : nullptr;
+}
+
+void CDlgGeoSearch::OnShowResult()
+{
+    CAppDoc* doc = GetDocument();
+    QTreeWidgetItem* current = m_list->currentItem();
+    if (doc == nullptr || current == nullptr)
+        return;
+    const GeoNameServer::Location* location = GetResultLocation(m_list->indexOfTopLevelItem(current));
+    if (location == nullptr)
+        return;
+    CUpdateHint hint(location->GetLatitude(), location->GetLongitude());
+    hint.value = 0;
+    doc->UpdateAllViews(this, HintCode::ShowPosition, &hint);
+    if (hint.value == 0) {
+        FocusKeeper focus;
+        doc->GetUi().ShowMessage(doc->GetNoMapCoverageText(), PageTitle(), MessageIcon::Warning, MessageButtons::Ok);
+    }
+}
+
+std::vector<int> CDlgGeoSearch::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        if (m_list->topLevelItem(i)->isSelected())
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+void CDlgGeoSearch::OnCreateWaypoints()
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return;
+    const AppSettings& settings = doc->GetSettings();
+    PointDialogOptions options;
+    options.systemOfMeasurement = settings.SystemOfMeasurement;
+    options.latFormat = settings.UnitsLatFormat;
+    options.lonFormat = settings.UnitsLonFormat;
+    IItemDialogs& dialogs = doc->GetDialogs().Get<IItemDialogs>();
+    const std::vector<int> rows = SelectedRows();
+    FocusKeeper focus;
+    Wpts source;
+    unsigned changed = 0;
+    if (rows.size() < 2) {
+        QTreeWidgetItem* anchor = m_list->currentItem();
+        if (anchor == nullptr && rows.size() == 1)
+            anchor = m_list->topLevelItem(rows.front());
+        if (anchor == nullptr)
+            return;
+        const GeoNameServer::Location* location = GetResultLocation(m_list->indexOfTopLevelItem(anchor));
+        if (location == nullptr)
+            return;
+        auto point = std::make_unique<Waypoint>();
+        point->name = location->GetName();
+        point->lat = location->GetLatitude();
+        point->lon = location->GetLongitude();
+        options.fieldSet = PointField::Name | PointField::Comment | PointField::Position | PointField::Elevation |
+                           PointField::Symbol | PointField::DisplayMode | PointField::Time;
+        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, *point, options, changed))
+            return;
+        source.Append(std::move(point));
+    } else {
+        Waypoint pattern;
+        pattern.name = std::wstring(L"<search result>");
+        options.fieldSet = PointField::Symbol | PointField::DisplayMode;
+        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, pattern, options, changed))
+            return;
+        for (const int row : rows) {
+            const GeoNameServer::Location* location = GetResultLocation(row);
+            if (location == nullptr)
+                continue;
+            auto point = std::make_unique<Waypoint>();
+            point->name = location->GetName();
+            point->lat = location->GetLatitude();
+            point->lon = location->GetLongitude();
+            point->symbol = pattern.symbol;
+            point->displayMode = pattern.displayMode;
+            source.Append(std::move(point));
+        }
+    }
+    doc->InsertItems(MetaItem::WaypointList(&doc->GetProject().waypoints), MetaItem::WaypointList(&source), -1);
+}
+
+bool CDlgGeoSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the list shows the focused row.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            OnShowResult();
+            return true;
+        }
+    }
+    return CResizablePage::eventFilter(watched, event);
+}

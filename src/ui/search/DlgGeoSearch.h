@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/core/ExView.h"
+#include "controls/qt/ResizablePage.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/places/GeoNameServer.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The page "Online Search" of the Geo Search pane: one query text goes to
+// every place search service the user enabled in the preferences (Nominatim,
+// GeoNames, Google, in that order); all places found are listed in one
+// sortable list, can be shown on the map and turned into project waypoints.
+// The requests block the window while they run, each bounded by the search
+// time-out of the settings. A service that fails adds no rows and no message.
+//
+// A document listener: the main frame registers it with CAppDoc::AddListener.
+class CDlgGeoSearch : public CResizablePage, public CExView {
+    Q_OBJECT
+
+public:
+    static constexpr const wchar_t* Section = L"Appearance\\DlgGeoSearch";
+    static constexpr const wchar_t* WhatKey = L"What";
+    static constexpr int ColumnCount = 7;
+    // Tool-tip texts are cut to this many characters.
+    static constexpr std::size_t MaxToolTipLength = 79;
+
+    explicit CDlgGeoSearch(QWidget* parent = nullptr);
+    // Stores the query text and unregisters from the document.
+    ~CDlgGeoSearch() override;
+    CDlgGeoSearch(const CDlgGeoSearch&) = delete;
+    CDlgGeoSearch& operator=(const CDlgGeoSearch&) = delete;
+
+    void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
+    // Fills the query field from the profile when it is empty.
+    void OnInitialUpdate() override;
+
+    void OnSearch();
+    void OnSelectAll();
+    void OnShowResult();
+    void OnCreateWaypoints();
+    // Sorts by column k: ascending on the first click (descending for "No"
+    // right after a fill), reversed by every further click.
+    void OnHeaderClick(int column);
+    // -1, 0 or 1 for the locations of rows a and b (item data) by column.
+    int CompareResults(std::size_t a, std::size_t b, int column, bool ascending) const;
+    // The tool-tip text of a control of the page, cut to MaxToolTipLength;
+    // empty for any other widget.
+    static std::wstring ToolTipText(int controlId);
+
+    QLineEdit* GetQueryField() const { return m_query; }
+    QTreeWidget* GetResultList() const { return m_list; }
+    QPushButton* GetSearchButton() const { return m_search; }
+    QPushButton* GetAllButton() const { return m_all; }
+    QPushButton* GetShowButton() const { return m_show; }
+    QPushButton* GetWaypointButton() const { return m_waypoint; }
+    // The location of a list row (as shown now); null for a row out of range.
+    const GeoNameServer::Location* GetResultLocation(int row) const;
+
+protected:
+    bool OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ClearResults();
+    void FillResultList();
+    void UpdateButtons();
+    void SaveQuery();
+    std::wstring PageTitle() const;
+    std::vector<int> SelectedRows() const;
+
+    QPushButton* m_search = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLineEdit* m_query = nullptr;
+    QPushButton* m_all = nullptr;
+    QPushButton* m_show = nullptr;
+    QPushButton* m_waypoint = nullptr;
+    std::vector<std::unique_ptr<GeoNameServer::SearchResult>> m_results;
+    // The locations of all result sets in fill order; a row's item data is
+    // its index here.
+    std::vector<const GeoNameServer::Location*> m_rows;
+    std::array<bool, ColumnCount> m_sortDescending{};
+};

@@ -1,0 +1,26 @@
+#include "ui/search/GeoSearchCtrlBar.h"
+
+#include "controls/qt/TabPropertySheet.h"
+#include "ui/search/DlgGeoSearch.h"
+
+#include <QFocusEvent>
+
+CGeoSearchCtrlBar::CGeoSearchCtrlBar(const QString& title, unsigned barId, Profile& profile, QWidget* parent)
+    : CSizingControlBarG(title, barId, parent)
+{
+    m_onlinePage = new CDlgGeoSearch;
+    m_sheet = new CTabPropertySheet(profile);
+    m_sheet->setWindowFlags(Qt::Widget);
+    m_sheet->setObjectName(QStringLiteral("GeoSearchSheet"));
+    m_sheet->AddPage(m_onlinePage);
+    SetChildWidget(m_sheet);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CGeoSearchCtrlBar::~CGeoSearchCtrlBar() = default;
+
+void CGeoSearchCtrlBar::focusInEvent(QFocusEvent* event)
+{
+    CSizingControlBarG::focusInEvent(event);
+    m_sheet->setFocus();
+}
