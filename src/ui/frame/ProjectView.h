@@ -150,6 +150,8 @@ private:
     bool CanInsert() const;
     bool IsWaySelected() const;
     bool IsRouteOrTrackSelected() const;
+    bool IsRouteSelected() const;
+    bool IsTrackSelected() const;
     bool HasPointsSelected() const;
     bool IsWayWithPointsSelected() const;
     bool IsRowSelected() const;
@@ -197,6 +199,12 @@ private:
     void RunCourseWizard();
     void RunTimePlanner();
     void Split();
+    // Device/Send Route: the selected route goes to the device as a track.
+    void SendRoute();
+    // Device/Send Track: the selected track, as it is.
+    void SendTrack();
+    // The selected route or track through its list, converted when asOtherKind.
+    void SendSelectedToDevice(bool asOtherKind);
     // The selected element with all its points (a track: all its segments).
     ItemPointSelections WholeSelectedElement() const;
     // The selected element as a child of its list.

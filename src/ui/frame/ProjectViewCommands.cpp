@@ -142,9 +142,11 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
          RunMember<&V::RunTimePlanner>},
         // Project/Osm XML Wizard is the document's: the tree has no row for it.
-        // Device/Send Route and Send Track: the device's operations are still to come.
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::Disabled, nullptr},
+        // Device/Send Route: a route, sent as a track. Send Track: a track.
+        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteSelected>,
+         RunMember<&V::SendRoute>},
+        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackSelected>,
+         RunMember<&V::SendTrack>},
         // View/Arrange Fields: always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -182,6 +184,10 @@ bool CProjectView::CanInsert() const
 bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().kind); }
 
 bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSelectedMetaItem().kind); }
+
+bool CProjectView::IsRouteSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Route; }
+
+bool CProjectView::IsTrackSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Track; }
 
 bool CProjectView::IsRowSelected() const { return !GetSelectedMetaItem().IsNone(); }
 
@@ -396,6 +402,20 @@ void CProjectView::RouteSegments()
 {
     const MetaItem selected = GetSelectedMetaItem();
     m_document.RouteSegments(selected);
+}
+
+void CProjectView::SendRoute() { SendSelectedToDevice(true); }
+
+void CProjectView::SendTrack() { SendSelectedToDevice(false); }
+
+void CProjectView::SendSelectedToDevice(bool asOtherKind)
+{
+    const MetaItem selected = GetSelectedMetaItem();
+    MetaItem list;
+    std::ptrdiff_t index = -1;
+    if (!selected.GetParent(m_document.GetProject(), list, index) || index < 0)
+        return;
+    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
 }
 
 void CProjectView::Invert()

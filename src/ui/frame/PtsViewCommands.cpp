@@ -42,8 +42,9 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         {CmdId::EditSelectAll, CmdId::EditSelectAll, Row::EnabledWhen<&V::HasRows>, RunMember<&V::SelectAllRows>},
         {CmdId::EditToggleSelection, CmdId::EditToggleSelection, Row::EnabledWhen<&V::HasRows>,
          RunMember<&V::ToggleSelection>},
-        // Edit/Open Link: still to come.
-        {CmdId::EditOpenLink, CmdId::EditOpenLink, Row::Disabled, nullptr},
+        // Edit/Open Link: the current row's point has a link.
+        {CmdId::EditOpenLink, CmdId::EditOpenLink, Row::EnabledWhen<&V::HasCurrentPointLink>,
+         RunMember<&V::OpenCurrentPointLink>},
         // Edit/Properties: a row is selected.
         {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::HasSelectedRows>,
          RunMember<&V::EditPoints>},
@@ -59,10 +60,14 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         // Project/Point Renaming: a row is selected; renames the selected points.
         {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasSelectedRows>,
          RunMember<&V::RenameSelectedPoints>},
-        // Device/Send Waypoint, Send Route and Send Track: the device's operations are still to come.
-        {CmdId::DeviceSendWaypoint, CmdId::DeviceSendWaypoint, Row::Disabled, nullptr},
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::Disabled, nullptr},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::Disabled, nullptr},
+        // Device/Send Waypoint: the waypoint list is listed and a row selected.
+        {CmdId::DeviceSendWaypoint, CmdId::DeviceSendWaypoint, Row::EnabledWhen<&V::IsWaypointListWithSelection>,
+         RunMember<&V::SendWaypoints>},
+        // Device/Send Route: a route is listed. Send Track: a track or a track segment.
+        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteListed>,
+         RunMember<&V::SendListedWay>},
+        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackListed>,
+         RunMember<&V::SendListedWay>},
         // Arrange Fields (the context menu): always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -100,6 +105,38 @@ bool CPtsView::CanPaste() const { return !m_listed.IsNone() && ClipboardOffers(C
 
 bool CPtsView::CanObtainElevation() const { return HasSelectedRows() && m_document.HasElevationSource(false); }
 
+bool CPtsView::GetCurrentPoint(MetaItem& point) const
+{
+    const int row = m_currentRow;
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    MetaItem container;
+    std::size_t at = 0;
+    if (!m_cells.GetStatistics().GetPointItem(static_cast<std::size_t>(row), container, at))
+        return false;
+    point.SetToChild(container, at);
+    return point.kind == MetaItemKind::Point;
+}
+
+bool CPtsView::HasCurrentPointLink() const
+{
+    MetaItem point;
+    std::wstring link;
+    return GetCurrentPoint(point) && point.GetPointLink(link);
+}
+
+bool CPtsView::IsWaypointListWithSelection() const
+{
+    return m_listed.kind == MetaItemKind::WaypointList && HasSelectedRows();
+}
+
+bool CPtsView::IsRouteListed() const { return m_listed.kind == MetaItemKind::Route; }
+
+bool CPtsView::IsTrackListed() const
+{
+    return m_listed.kind == MetaItemKind::Track || m_listed.kind == MetaItemKind::TrackSegment;
+}
+
 // --- handlers ------------------------------------------------------------------------------------
 
 ItemPointSelections CPtsView::CollectSelectionWaiting() const
@@ -133,6 +170,34 @@ void CPtsView::ObtainElevation() { m_document.ObtainElevationMulti(CollectSelect
 void CPtsView::CorrectTimestamps() { m_document.CorrectTimestamps(CollectSelectionWaiting()); }
 
 void CPtsView::RenameSelectedPoints() { m_document.RenameSelectedPoints(CollectSelectionWaiting()); }
+
+void CPtsView::OpenCurrentPointLink()
+{
+    MetaItem point;
+    if (GetCurrentPoint(point))
+        m_document.OpenPointLink(point);
+}
+
+void CPtsView::SendWaypoints()
+{
+    for (const ItemPointSelection& entry : CollectSelectionWaiting()) {
+        if (!entry.indices.empty() && !m_document.SendToDevice(entry.item, entry.indices, false))
+            break;
+    }
+}
+
+void CPtsView::SendListedWay()
+{
+    MetaItem way = m_listed;
+    if (way.kind == MetaItemKind::TrackSegment)
+        way = MetaItem::OfTrack(m_listed.parent);
+    MetaItem list;
+    std::ptrdiff_t index = -1;
+    const bool isWay = way.kind == MetaItemKind::Route || way.kind == MetaItemKind::Track;
+    if (!isWay || !way.GetParent(m_document.GetProject(), list, index) || index < 0)
+        return;
+    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), false);
+}
 
 void CPtsView::SelectAllRows() { m_list->selectAll(); }
 

@@ -373,6 +373,12 @@ private:
     bool IsOneWaySelected() const;
     // The clipboard offers something the project takes (segments alone it does not).
     bool CanPaste() const;
+    // The project's list of the kind (WaypointList, RouteList or TrackList) and
+    // the indices in it of the selected items of that kind; false when none is selected.
+    bool GetSelectedOfList(MetaItemKind listKind, MetaItem& list, IndexSet& indices) const;
+    // Device/Send Waypoint, Route or Track: the selected items of the list's
+    // kind go to the device as they are, in one transfer.
+    void SendSelectionToDevice(MetaItemKind listKind);
     // Every map item not yet selected becomes selected; the document is not
     // told, so the other views keep their selection.
     void SelectAllItems();
@@ -381,6 +387,9 @@ private:
     void ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&));
     // Project/Routing on the one selected item.
     void RouteSelectedItem();
+    // A project tool (Point Renaming, Milestones, the wizards) on the one
+    // selected route, track or track segment; nothing for any other selection.
+    void RunOnSelectedWay(void (*tool)(CAppDoc&, const MetaItem&));
     // The Convert submenu: the selection's points, routes or tracks become
     // routes (toRoute) or tracks; remove drops what was converted.
     void ConvertSelection(bool toRoute, bool remove);

@@ -70,6 +70,19 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         IndexSet children;
         s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(false, list, children);
     };
+    // The tools on one route, track or track segment.
+    static constexpr auto oneWay = [](const View& v, unsigned, State& s) {
+        s.enabled = !v.m_map->IsDrawingRunning() && v.IsOneWaySelected();
+    };
+    // Send Waypoint, Route or Track: free, and an item of the command's kind selected.
+    static constexpr auto sendable = [](const View& v, unsigned id, State& s) {
+        const MetaItemKind list = id == CmdId::DeviceSendWaypoint ? MetaItemKind::WaypointList
+                                  : id == CmdId::DeviceSendRoute  ? MetaItemKind::RouteList
+                                                                  : MetaItemKind::TrackList;
+        MetaItem found;
+        IndexSet indices;
+        s.enabled = v.IsFree() && v.GetSelectedOfList(list, found, indices);
+    };
 
     static constexpr Row rows[] = {
         // --- Map: drawing and tool modes (a drawing running is asked first) ---
@@ -194,8 +207,9 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     [](View& v, unsigned) { v.m_map->DeleteSelectedItems(false); }),
         WhenEnabled(CmdId::EditPaste, [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && v.CanPaste(); },
                     [](View& v, unsigned) { v.m_document.Paste(MetaItem::Project(&v.m_document.GetProject()), -1); }),
-        // Its dialog is still to come.
-        WhenEnabled(CmdId::EditProperties, never, nullptr),
+        WhenEnabled(CmdId::EditProperties,
+                    [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && v.SelectedItems().size() == 1; },
+                    [](View& v, unsigned) { v.m_map->ShowSelectedItemProperties(); }),
         WhenEnabled(CmdId::EditSelectAll,
                     [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && !v.m_map->GetItems().empty(); },
                     [](View& v, unsigned) { v.SelectAllItems(); }),
@@ -257,15 +271,12 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     [](View& v, unsigned) {
                         v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::CorrectTimestamps);
                     }),
-        // Its dialog is still to come.
-        WhenEnabled(CmdId::ProjectPointRenaming, never, nullptr),
-        WhenEnabled(CmdId::ProjectRouting,
-                    [](const View& v, unsigned, State& s) {
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.IsOneWaySelected();
-                    },
+        WhenEnabled(CmdId::ProjectPointRenaming, oneWay,
+                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RenamePoints(m); }); }),
+        WhenEnabled(CmdId::ProjectRouting, oneWay,
                     [](View& v, unsigned) { v.RouteSelectedItem(); }),
-        // Its dialog is still to come.
-        WhenEnabled(CmdId::ProjectCreateMilestones, never, nullptr),
+        WhenEnabled(CmdId::ProjectCreateMilestones, oneWay,
+                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.CreateMilestones(m); }); }),
         WhenEnabled(CmdId::ProjectSimplify, noDrawingWithWay,
                     [](View& v, unsigned) {
                         v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SimplifyByMaxPoints);
@@ -274,9 +285,14 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     [](View& v, unsigned) {
                         v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SplitByMaxPoints);
                     }),
-        // The wizards are still to come.
-        WhenEnabled(CmdId::ProjectCourseWizard, never, nullptr),
-        WhenEnabled(CmdId::ProjectTimePlanner, never, nullptr),
+        WhenEnabled(CmdId::ProjectCourseWizard, oneWay,
+                    [](View& v, unsigned) {
+                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunCourseWizard(m); });
+                    }),
+        WhenEnabled(CmdId::ProjectTimePlanner, oneWay,
+                    [](View& v, unsigned) {
+                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunTimePlanner(m); });
+                    }),
         // --- Project/Convert and Merge Track Segments, as the project tree has them ---
         WhenEnabled(CmdId::ProjectConvertToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, true); }),
         WhenEnabled(CmdId::ProjectConvertToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, true); }),
@@ -289,10 +305,13 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     },
                     [](View& v, unsigned) { v.MergeSelectedTrack(); }),
 
-        // --- Device: sending the selection is still to come ---
-        WhenEnabled(CmdId::DeviceSendWaypoint, never, nullptr),
-        WhenEnabled(CmdId::DeviceSendRoute, never, nullptr),
-        WhenEnabled(CmdId::DeviceSendTrack, never, nullptr),
+        // --- Device: the selected items of the kind, as they are ---
+        WhenEnabled(CmdId::DeviceSendWaypoint, sendable,
+                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::WaypointList); }),
+        WhenEnabled(CmdId::DeviceSendRoute, sendable,
+                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::RouteList); }),
+        WhenEnabled(CmdId::DeviceSendTrack, sendable,
+                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::TrackList); }),
     };
     static constexpr CommandHandlers<CRouteMapView> table(rows);
     return table;

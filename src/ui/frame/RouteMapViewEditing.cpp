@@ -180,6 +180,34 @@ bool CRouteMapView::CanPaste() const
            ClipboardOffers(m_document, ClipboardFormat::Tracks) || ClipboardOffers(m_document, ClipboardFormat::Routes);
 }
 
+bool CRouteMapView::GetSelectedOfList(MetaItemKind listKind, MetaItem& list, IndexSet& indices) const
+{
+    ProjectContent& project = m_document.GetProject();
+    indices = IndexSet();
+    for (const CMapItem* item : SelectedItems()) {
+        MetaItem parent;
+        std::ptrdiff_t index = -1;
+        // Only the project's own waypoints, routes and tracks count: a segment's
+        // parent is its track, not the track list.
+        if (item->GetMetaItem().GetParent(project, parent, index) && parent.kind == listKind && index >= 0) {
+            list = parent;
+            indices.insert(static_cast<IndexSet::Index>(index));
+        }
+    }
+    return !indices.empty();
+}
+
+void CRouteMapView::SendSelectionToDevice(MetaItemKind listKind)
+{
+    if (!IsFree())
+        return;
+    DocWaitCursor wait(m_document.GetUi());
+    MetaItem list;
+    IndexSet indices;
+    if (GetSelectedOfList(listKind, list, indices))
+        m_document.SendToDevice(list, indices, false);
+}
+
 void CRouteMapView::SelectAllItems()
 {
     bool added = false;
@@ -205,6 +233,13 @@ void CRouteMapView::RouteSelectedItem()
     const std::vector<CMapItem*> selected = SelectedItems();
     if (selected.size() == 1)
         m_document.RouteSegments(selected.front()->GetMetaItem());
+}
+
+void CRouteMapView::RunOnSelectedWay(void (*tool)(CAppDoc&, const MetaItem&))
+{
+    if (m_map->IsDrawingRunning() || !IsOneWaySelected())
+        return;
+    tool(m_document, SelectedItems().front()->GetMetaItem());
 }
 
 void CRouteMapView::ConvertSelection(bool toRoute, bool remove)

@@ -73,6 +73,12 @@ protected:
         profile.reset();
     }
 
+    // The run's document; a test may hand a stand-in that records what it is asked.
+    virtual std::unique_ptr<CAppDoc> MakeDocument(Profile& runProfile, QtDocUi& runUi)
+    {
+        return std::make_unique<CAppDoc>(runProfile, runUi);
+    }
+
     // Every message box of the run is answered No.
     virtual MessageResult AnswerMessageBox(const MessageBoxRequest&) { return MessageResult::No; }
 
@@ -85,7 +91,7 @@ protected:
         if (beforeDocument)
             beforeDocument(*profile);
         ui = std::make_unique<QtDocUi>(*profile);
-        doc = std::make_unique<CAppDoc>(*profile, *ui);
+        doc = MakeDocument(*profile, *ui);
         ui->SetDocument(doc.get());
         itemDialogs = std::make_unique<QtItemDialogs>(*ui);
         mapDialogs = std::make_unique<QtMapDialogs>(*ui);

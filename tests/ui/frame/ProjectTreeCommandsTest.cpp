@@ -10,6 +10,7 @@
 #include "support/geo/model/WayFixtures.h"
 #include "support/qt/WhenModalShown.h"
 #include "ui/frame/ProjectView.h"
+#include "RecordingAppDoc.h"
 #include "ProgramRun.h"
 
 #include <QClipboard>
@@ -50,6 +51,12 @@ protected:
         view.reset();
         ProgramRun::Stop();
     }
+    // Transfers to the device are recorded, not run.
+    std::unique_ptr<CAppDoc> MakeDocument(Profile& runProfile, QtDocUi& runUi) override
+    {
+        return std::make_unique<uitest::RecordingAppDoc>(runProfile, runUi);
+    }
+    uitest::RecordingAppDoc& Recorder() { return static_cast<uitest::RecordingAppDoc&>(*doc); }
     MessageResult AnswerMessageBox(const MessageBoxRequest& request) override
     {
         messages.push_back(request.text);
@@ -191,6 +198,11 @@ TEST_F(ProjectTreeCommandsTest, EnablingFollowsTheSelectedRow)
         {"S", ProjectCourseWizard, true},        {"R1", ProjectCourseWizard, true},
         {"Tracks", ProjectTimePlanner, false},   {"S", ProjectTimePlanner, true},
         {"T1", ProjectTimePlanner, true},        {"Project", ProjectTimePlanner, false},
+        // The device: a route, or a track; a segment is not sent from the tree.
+        {"R1", DeviceSendRoute, true},           {"Routes", DeviceSendRoute, false},
+        {"T0", DeviceSendRoute, false},          {"T1", DeviceSendTrack, true},
+        {"S", DeviceSendTrack, false},           {"Tracks", DeviceSendTrack, false},
+        {"R0", DeviceSendTrack, false},
     };
     doc->GetSettingsForUpdate().ConcatTrkSeg = false;
     doc->UpdateAllViews(nullptr, HintCode::TrackSegmentsHidden, nullptr);
@@ -215,6 +227,39 @@ TEST_F(ProjectTreeCommandsTest, EnablingFollowsTheSelectedRow)
     Select(T(0));
     EXPECT_FALSE(Enabled(ProjectMergeAll));
     EXPECT_TRUE(Enabled(ProjectMergeTrackSegments));
+}
+
+TEST_F(ProjectTreeCommandsTest, SendGivesTheSelectedWayThroughItsListRoutesAsTracks)
+{
+    LoadTour();
+    struct Case {
+        const char* what;
+        MetaItem selected;
+        unsigned id;
+        MetaItem list;
+        IndexSet::Index index;
+        bool asOtherKind;
+    };
+    const Case cases[] = {
+        {"the second route, as a track", R(1), CmdId::DeviceSendRoute, RouteList(), 1, true},
+        {"the second track, as it is", T(1), CmdId::DeviceSendTrack, TrackList(), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder().sends.clear();
+        Select(c.selected);
+        Run(c.id);
+        ASSERT_EQ(Recorder().sends.size(), 1u);
+        EXPECT_TRUE(Recorder().sends[0].list == c.list);
+        EXPECT_EQ(Recorder().sends[0].children, std::vector<IndexSet::Index>{c.index});
+        EXPECT_EQ(Recorder().sends[0].asOtherKind, c.asOtherKind);
+    }
+    // A typed shortcut on a row the command does not take sends nothing.
+    Recorder().sends.clear();
+    Select(Waypoints());
+    view->OnCmdMsg(CmdId::DeviceSendRoute);
+    view->OnCmdMsg(CmdId::DeviceSendTrack);
+    EXPECT_TRUE(Recorder().sends.empty());
 }
 
 TEST_F(ProjectTreeCommandsTest, CommandsChangeTheProjectAsOneUndoStep)

@@ -12,6 +12,7 @@
 #include "support/qt/WhenModalShown.h"
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
+#include "RecordingAppDoc.h"
 #include "ProgramRun.h"
 
 #include <QCheckBox>
@@ -55,6 +56,12 @@ protected:
         view.reset();
         ProgramRun::Stop();
     }
+    // Transfers to the device and opened links are recorded, not run.
+    std::unique_ptr<CAppDoc> MakeDocument(Profile& runProfile, QtDocUi& runUi) override
+    {
+        return std::make_unique<uitest::RecordingAppDoc>(runProfile, runUi);
+    }
+    uitest::RecordingAppDoc& Recorder() { return static_cast<uitest::RecordingAppDoc&>(*doc); }
     MessageResult AnswerMessageBox(const MessageBoxRequest& request) override
     {
         messages.push_back(request.text);
@@ -287,10 +294,70 @@ TEST_F(PtsListCommandsTest, EditingCommandsRoundTrip)
         }
         EXPECT_EQ(Names(), "ABCDE");
     }
-    // Not yet there.
+    // No point here has a link.
     EXPECT_FALSE(Enabled(CmdId::EditOpenLink));
     // The point dialog is.
     EXPECT_TRUE(Enabled(CmdId::EditInsert));
+}
+
+TEST_F(PtsListCommandsTest, SendTakesTheListedItemAndOpenLinkTheCurrentPoint)
+{
+    LoadProject();
+    ProjectContent& p = Project();
+    Track* track = p.tracks[0];
+    using Indices = std::vector<IndexSet::Index>;
+    struct Case {
+        const char* what;
+        MetaItem listed;
+        Rows selected;
+        unsigned id;
+        bool sent;
+        MetaItem list;
+        Indices indices;
+    };
+    const MetaItem waypoints = Waypoints();
+    const MetaItem routes = MetaItem::RouteList(&p.routes);
+    const MetaItem tracks = MetaItem::TrackList(&p.tracks);
+    const Case cases[] = {
+        {"waypoints, none selected", waypoints, {}, CmdId::DeviceSendWaypoint, false, {}, {}},
+        {"two waypoints", waypoints, {1, 3}, CmdId::DeviceSendWaypoint, true, waypoints, {1, 3}},
+        {"waypoints are no route", waypoints, {1}, CmdId::DeviceSendRoute, false, {}, {}},
+        {"the route", MetaItem::OfRoute(p.routes[0]), {}, CmdId::DeviceSendRoute, true, routes, {0}},
+        {"a route's points are no waypoints", MetaItem::OfRoute(p.routes[0]), {0}, CmdId::DeviceSendWaypoint, false,
+         {}, {}},
+        {"the track", MetaItem::OfTrack(track), {}, CmdId::DeviceSendTrack, true, tracks, {0}},
+        {"a segment sends its track", MetaItem::TrackSegment((*track)[1], track), {}, CmdId::DeviceSendTrack, true,
+         tracks, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List(c.listed);
+        view->SelectRows(c.selected);
+        Recorder().sends.clear();
+        EXPECT_EQ(Enabled(c.id), c.sent);
+        view->OnCmdMsg(c.id);
+        if (!c.sent) {
+            EXPECT_TRUE(Recorder().sends.empty());
+            continue;
+        }
+        ASSERT_EQ(Recorder().sends.size(), 1u);
+        EXPECT_TRUE(Recorder().sends[0].list == c.list);
+        EXPECT_EQ(Recorder().sends[0].children, c.indices);
+        EXPECT_FALSE(Recorder().sends[0].asOtherKind);
+    }
+
+    // Open Link: the current row's point, only when it has a link.
+    p.waypoints[2]->comment = L"see <www.example.org/c>";
+    List(Waypoints());
+    SetCurrentRow(1);
+    EXPECT_FALSE(Enabled(CmdId::EditOpenLink));
+    view->OnCmdMsg(CmdId::EditOpenLink);
+    EXPECT_TRUE(Recorder().links.empty());
+    SetCurrentRow(2);
+    EXPECT_TRUE(Enabled(CmdId::EditOpenLink));
+    Run(CmdId::EditOpenLink);
+    ASSERT_EQ(Recorder().links.size(), 1u);
+    EXPECT_TRUE(Recorder().links[0] == MetaItem::OfPoint(p.waypoints[2]));
 }
 
 TEST_F(PtsListCommandsTest, CsvCopyOfTheSelectedRows)

@@ -3,6 +3,7 @@
 // mouse through the real view and document. The map is a linear server: the
 // middle of 800 x 500 pixels is (0, 0) and a pixel is 1/128 degree, so the
 // tests place points on pixels exactly.
+#include "RecordingAppDoc.h"
 #include "ProgramRun.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/Menu.h"
@@ -631,16 +632,17 @@ TEST_F(MapEditTools, CommandsWaitWhileAToolActionRuns)
     Click({400, 100});
     ASSERT_TRUE(Map().IsDrawingRunning());
     for (unsigned id : {CmdId::EditUndo, CmdId::EditRedo, CmdId::EditDelete, CmdId::ProjectInvert,
-                        CmdId::ProjectShowExclusively})
+                        CmdId::ProjectShowExclusively, CmdId::DeviceSendRoute, CmdId::EditProperties,
+                        CmdId::ProjectPointRenaming, CmdId::ProjectCreateMilestones, CmdId::ProjectCourseWizard,
+                        CmdId::ProjectTimePlanner})
         EXPECT_FALSE(Update(id).enabled) << id;
     Map().StopDrawing();
     EXPECT_FALSE(Map().IsDrawingRunning());
-    // The tools work on the selected route again; what is not there yet is
-    // disabled rather than doing nothing.
-    for (unsigned id : {CmdId::ProjectStraighten, CmdId::ProjectSimplify, CmdId::ProjectClearElevation})
+    // The tools work on the selected route again.
+    for (unsigned id : {CmdId::ProjectStraighten, CmdId::ProjectSimplify, CmdId::ProjectClearElevation,
+                        CmdId::DeviceSendRoute, CmdId::EditProperties, CmdId::ProjectPointRenaming,
+                        CmdId::ProjectCreateMilestones, CmdId::ProjectCourseWizard, CmdId::ProjectTimePlanner})
         EXPECT_TRUE(Update(id).enabled) << id;
-    for (unsigned id : {CmdId::EditProperties, CmdId::DeviceSendRoute})
-        EXPECT_FALSE(Update(id).enabled) << id;
 }
 
 TEST_F(MapEditTools, OpenLinkHandsOnlyASafeLinkToTheDesktop)
@@ -690,6 +692,139 @@ TEST_F(MapEditTools, OpenLinkHandsOnlyASafeLinkToTheDesktop)
     EXPECT_FALSE(Update(CmdId::EditOpenLink).enabled);
     for (const char* scheme : {"http", "javascript", "file"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+// --- Sending the selection to the device ------------------------------------------------
+
+class MapDeviceSend : public MapEditTools {
+protected:
+    std::unique_ptr<CAppDoc> MakeDocument(Profile& runProfile, QtDocUi& runUi) override
+    {
+        return std::make_unique<uitest::RecordingAppDoc>(runProfile, runUi);
+    }
+    uitest::RecordingAppDoc& Recorder() { return static_cast<uitest::RecordingAppDoc&>(*doc); }
+};
+
+TEST_F(MapDeviceSend, EachSendTakesTheSelectedItemsOfItsKindInOneTransfer)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Wpt("A", {100, 100}) + Wpt("B", {200, 100}) + Rte("R1", {{100, 200}, {300, 200}}) +
+                                 Rte("R2", {{100, 300}, {300, 300}}) + Trk("T1", {{400, 100}, {600, 100}}) +
+                                 Trk("T2", {{400, 300}, {600, 300}})));
+    ProjectContent& p = doc->GetProject();
+    const MetaItem waypoints = MetaItem::WaypointList(&p.waypoints);
+    const MetaItem routes = MetaItem::RouteList(&p.routes);
+    const MetaItem tracks = MetaItem::TrackList(&p.tracks);
+    using Indices = std::vector<IndexSet::Index>;
+    struct Case {
+        const char* what;
+        std::vector<MetaItem> selected;
+        unsigned command;
+        bool sent;
+        MetaItem list;
+        Indices indices;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, CmdId::DeviceSendWaypoint, false, {}, {}},
+        {"a waypoint", {MetaItem::OfPoint(p.waypoints[1])}, CmdId::DeviceSendWaypoint, true, waypoints, {1}},
+        {"two routes and a waypoint",
+         {MetaItem::OfRoute(p.routes[1]), MetaItem::OfPoint(p.waypoints[0]), MetaItem::OfRoute(p.routes[0])},
+         CmdId::DeviceSendRoute,
+         true,
+         routes,
+         {0, 1}},
+        {"no route among them", {MetaItem::OfPoint(p.waypoints[0]), MetaItem::OfTrack(p.tracks[0])},
+         CmdId::DeviceSendRoute, false, {}, {}},
+        {"the second track", {MetaItem::OfRoute(p.routes[0]), MetaItem::OfTrack(p.tracks[1])}, CmdId::DeviceSendTrack,
+         true, tracks, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Map().ClearSelection();
+        for (const MetaItem& item : c.selected)
+            ASSERT_NO_FATAL_FAILURE(Select(item));
+        Recorder().sends.clear();
+        EXPECT_EQ(Update(c.command).enabled, c.sent);
+        view->OnCmdMsg(c.command);
+        if (!c.sent) {
+            EXPECT_TRUE(Recorder().sends.empty());
+            continue;
+        }
+        ASSERT_EQ(Recorder().sends.size(), 1u);
+        EXPECT_TRUE(Recorder().sends[0].list == c.list);
+        EXPECT_EQ(Recorder().sends[0].children, c.indices);
+        EXPECT_FALSE(Recorder().sends[0].asOtherKind);
+    }
+    // While a route is drawn nothing is sent, whatever is selected.
+    Map().ClearSelection();
+    ASSERT_NO_FATAL_FAILURE(Select(MetaItem::OfRoute(p.routes[0])));
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapDrawRoute));
+    Click({700, 450});
+    ASSERT_TRUE(Map().IsDrawingRunning());
+    Recorder().sends.clear();
+    for (unsigned id : {CmdId::DeviceSendWaypoint, CmdId::DeviceSendRoute, CmdId::DeviceSendTrack}) {
+        EXPECT_FALSE(Update(id).enabled) << id;
+        view->OnCmdMsg(id);
+    }
+    EXPECT_TRUE(Recorder().sends.empty());
+    Map().StopDrawing();
+}
+
+TEST_F(MapDeviceSend, TheItemToolsTakeExactlyOneItemOfTheirKind)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Wpt("A", {100, 100}) + Rte("R1", {{100, 200}, {300, 200}}) +
+                                 Rte("R2", {{100, 300}, {300, 300}}) + Trk("T1", {{400, 100}, {600, 100}})));
+    Recorder().recordTools = true;
+    ProjectContent& p = doc->GetProject();
+    const MetaItem wpt = MetaItem::OfPoint(p.waypoints[0]);
+    const MetaItem r1 = MetaItem::OfRoute(p.routes[0]);
+    const MetaItem r2 = MetaItem::OfRoute(p.routes[1]);
+    const MetaItem t1 = MetaItem::OfTrack(p.tracks[0]);
+    struct Case {
+        const char* what;
+        std::vector<MetaItem> selected;
+        bool properties; // Properties: exactly one item of any kind
+        bool tools;      // the way tools: exactly one route, track or segment
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, false},
+        {"a waypoint", {wpt}, true, false},
+        {"a route", {r1}, true, true},
+        {"a track", {t1}, true, true},
+        {"two routes", {r1, r2}, false, false},
+        {"a route and a waypoint", {r2, wpt}, false, false},
+    };
+    const std::pair<unsigned, const wchar_t*> tools[] = {
+        {CmdId::ProjectPointRenaming, L"Point Renaming"},
+        {CmdId::ProjectCreateMilestones, L"Milestones"},
+        {CmdId::ProjectCourseWizard, L"Course Wizard"},
+        {CmdId::ProjectTimePlanner, L"Time Planner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Map().ClearSelection();
+        for (const MetaItem& item : c.selected)
+            ASSERT_NO_FATAL_FAILURE(Select(item));
+        Recorder().tools.clear();
+        EXPECT_EQ(Update(CmdId::EditProperties).enabled, c.properties);
+        view->OnCmdMsg(CmdId::EditProperties);
+        for (const auto& [id, name] : tools) {
+            EXPECT_EQ(Update(id).enabled, c.tools) << id;
+            view->OnCmdMsg(id);
+        }
+        std::vector<std::wstring> expected;
+        if (c.properties)
+            expected.push_back(L"Properties");
+        if (c.tools) {
+            for (const auto& tool : tools)
+                expected.push_back(tool.second);
+        }
+        std::vector<std::wstring> called;
+        for (const auto& call : Recorder().tools) {
+            called.push_back(call.tool);
+            EXPECT_TRUE(call.item == c.selected.front());
+        }
+        EXPECT_EQ(called, expected);
+    }
 }
 
 // --- The context menu ---------------------------------------------------------------
