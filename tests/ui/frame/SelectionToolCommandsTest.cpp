@@ -401,10 +401,11 @@ TEST_F(SelectionToolCommands, MapSelectionEnablesAndRunsTheTools)
         {Where::Map, "A+T1", ProjectConvertToRoute, false}, // two lists: two steps
         {Where::Map, "T1", ProjectMergeTrackSegments, true},
         {Where::Map, "R1", ProjectMergeTrackSegments, false},
-        {Where::Map, "T1", ProjectPointRenaming, false},
-        {Where::Map, "T1", ProjectCreateMilestones, false},
-        {Where::Map, "T1", ProjectCourseWizard, false},
-        {Where::Map, "T1", ProjectTimePlanner, false},
+        // The item tools take exactly one way (run on one in RouteMapEditToolsTest).
+        {Where::Map, "A+T1", ProjectPointRenaming, false},
+        {Where::Map, "A+T1", ProjectCreateMilestones, false},
+        {Where::Map, "A+T1", ProjectCourseWizard, false},
+        {Where::Map, "A+T1", ProjectTimePlanner, false},
     };
     for (const Case& c : cases)
         Check(c);
