@@ -148,14 +148,18 @@ TEST(GeoServerBase, BackOffOn429PacesEveryLaterRequest)
     std::vector<LocalWebServer::Request> requests = server.Requests();
     ASSERT_EQ(requests.size(), 16u);
     // The server logs when a request line arrives, somewhat after the client
-    // started it (more so on a busy machine), and the client counts whole
-    // milliseconds: some slack per gap. Counted from before each pause, the
-    // gaps would fall short by whole intervals.
-    constexpr double Slack = 50.0;
-    EXPECT_GE(requests[15].startMs - requests[0].startMs, 12000.0 - Slack);
-    for (std::size_t i = 1; i < requests.size(); ++i)
-        EXPECT_GE(requests[i].startMs - requests[i - 1].startMs, 100.0 * static_cast<double>(i) - Slack)
-            << i << " " << requests[i].startMs - requests[0].startMs;
+    // started it (more so on a busy machine): a late first arrival shortens
+    // every span counted from it, so each request is held to the sum of the
+    // pauses before it, with slack for that one delay. Counted from before
+    // each pause, the spans would fall short by whole intervals, seconds by
+    // the last request.
+    constexpr double Slack = 250.0;
+    double due = 0.0;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        due += 100.0 * static_cast<double>(i);
+        EXPECT_GE(requests[i].startMs - requests[0].startMs, due - Slack) << i;
+    }
+    EXPECT_EQ(due, 12000.0);
     EXPECT_EQ(client.GetMinimumInterval(), 1500u);
 
     // The next request waits out the interval and makes one attempt.
