@@ -218,10 +218,12 @@ int Update::DownloadUpdate(UpdateProgressCallback progress, void* context)
             result = Cancelled;
             break;
         }
+        bool writeFailed = false;
         const auto programWriter = [&](const char* data, std::size_t size) {
             const std::size_t written = std::fwrite(data, 1, size, file);
             digest.Update(data, size);
-            return written == size;
+            writeFailed = written != size;
+            return !writeFailed;
         };
         fetched = transfer_->Fetch(programUrl_, options, programWriter, [&](std::uint64_t got, std::uint64_t all) {
             received = got;
@@ -229,7 +231,11 @@ int Update::DownloadUpdate(UpdateProgressCallback progress, void* context)
             return report(2);
         });
         if (fetched != IUpdateTransfer::Result::Done) {
-            result = fetched == IUpdateTransfer::Result::Stopped ? Cancelled : TransferFailed;
+            // A full disk stops the transfer through the writer: that is no
+            // failed download.
+            result = writeFailed                                   ? WriteFailed
+                     : fetched == IUpdateTransfer::Result::Stopped ? Cancelled
+                                                                   : TransferFailed;
             break;
         }
         if (!report(3)) {

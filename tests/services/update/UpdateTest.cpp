@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -301,6 +302,20 @@ TEST_F(UpdateDownload, CancelFailuresAndPlainHttpLeaveNoFile)
     transfer->files.clear();
     EXPECT_EQ(Make().DownloadUpdate(nullptr, nullptr), Update::TransferFailed);
     EXPECT_FALSE(Exists(program + ".update"));
+}
+
+TEST_F(UpdateDownload, FullDiskIsAWriteFailureNotAFailedDownload)
+{
+    if (!Exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // Larger than the stream's buffer, so that a write fails while the
+    // transfer still runs.
+    newProgram.assign(200000, 'x');
+    transfer->files[std::string(kBase) + "Korvalinde64.exe"] = newProgram;
+    transfer->files[std::string(kBase) + "Korvalinde64.exe.md5"] = Md5Hex(newProgram);
+    ASSERT_EQ(::symlink("/dev/full", (program + ".update").c_str()), 0);
+    EXPECT_EQ(Make().DownloadUpdate(nullptr, nullptr), Update::WriteFailed);
+    EXPECT_EQ(ReadAll(program), "old program");
 }
 
 TEST(Update, ResultTexts)
