@@ -4,6 +4,7 @@
 #include "geo/base/TextConvert.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/PathTitle.h"
+#include "services/http/GeoServerBase.h"
 #include "services/update/Md5.h"
 
 #include <chrono>
@@ -142,7 +143,11 @@ bool Update::CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion,
         return false;
     const IUpdateTransfer::Options options = TransferOptions(timeoutSeconds);
     auto fetchText = [&](const std::string& url, std::string& text) {
+        // A reply past the size of any text reply fails like a broken one:
+        // a server that never stops sending must not take all memory.
         const auto writer = [&text](const char* data, std::size_t size) {
+            if (size > MaxTextReplyBytes - text.size())
+                return false;
             text.append(data, size);
             return true;
         };

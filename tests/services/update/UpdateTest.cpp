@@ -1,3 +1,4 @@
+#include "services/http/GeoServerBase.h"
 #include "services/update/Md5.h"
 #include "services/update/ProgramUpdater.h"
 #include "services/update/Update.h"
@@ -139,6 +140,20 @@ TEST(Update, CheckVersionReadsFourNumbersAndTheHistory)
     Update offline(L"https://u/", nullptr, nullptr, nullptr, std::make_shared<FileTransfer>(), Program("/k"));
     std::wstring history = L"old";
     EXPECT_FALSE(offline.CheckVersion(10, nullptr, &history));
+    EXPECT_EQ(history, L"");
+}
+
+TEST(Update, VersionOrHistoryBeyondTheTextLimitFails)
+{
+    auto transfer = std::make_shared<FileTransfer>();
+    const std::string endless(MaxTextReplyBytes, ' ');
+    transfer->files[std::string(kBase) + "Korvalinde64.exe.version"] = "1.2.9.7" + endless;
+    transfer->files[std::string(kBase) + "Korvalinde64.exe.history"] = "2024-06-30\r\nNew things\r\n" + endless;
+    Update update(L"https://updates.test/Download/", nullptr, nullptr, nullptr, transfer, Program("/opt/k/K"));
+    std::uint32_t version = 0xDEAD;
+    std::wstring history;
+    EXPECT_FALSE(update.CheckVersion(10, &version, &history));
+    EXPECT_EQ(version, 0xDEADu);
     EXPECT_EQ(history, L"");
 }
 
