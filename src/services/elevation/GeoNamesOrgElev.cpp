@@ -3,6 +3,7 @@
 #include "geo/base/TextConvert.h"
 
 #include <cfloat>
+#include <cmath>
 #include <charconv>
 
 namespace {
@@ -67,7 +68,7 @@ std::string GeoNamesOrgElev::BuildUrl(double latitude, double longitude) const
 bool GeoNamesOrgElev::ReadReply(const std::string& reply, double& elevation)
 {
     double value = 0;
-    if (!ScanDouble(reply, value) || !(value > -9999.0))
+    if (!ScanDouble(reply, value) || !(value > -9999.0) || !std::isfinite(value))
         return false;
     elevation = value;
     return true;

@@ -3,6 +3,8 @@
 #include "geo/base/XmlReader.h"
 #include "services/elevation/GeoNamesOrgElev.h"
 
+#include <cmath>
+
 std::string UsgsGovElev::BuildUrl(double latitude, double longitude) const
 {
     const std::string path = "v1/xml?x=" + FormatCoordinate(longitude) + "&y=" + FormatCoordinate(latitude)
@@ -20,7 +22,7 @@ bool UsgsGovElev::ReadReply(const std::string& reply, double& elevation)
     if (value == nullptr)
         return false;
     double number = 0;
-    if (!ScanDouble(value->GetText(), number) || !(number > -1000000.0))
+    if (!ScanDouble(value->GetText(), number) || !(number > -1000000.0) || !std::isfinite(number))
         return false;
     elevation = number;
     return true;

@@ -5,6 +5,8 @@
 #include "geo/base/XmlWriter.h"
 #include "services/http/GeoServerBase.h"
 
+#include <cmath>
+
 std::string XmlNodeText(const XmlNode* node)
 {
     if (node == nullptr)
@@ -24,5 +26,10 @@ std::wstring FromAnsi(std::string_view text)
 
 bool ScanCoordinate(const std::string& text, double& value)
 {
-    return ScanDouble(text, value);
+    // "inf" and "nan" are numbers to the scanner, but no place lies there.
+    double scanned = 0;
+    if (!ScanDouble(text, scanned) || !std::isfinite(scanned))
+        return false;
+    value = scanned;
+    return true;
 }

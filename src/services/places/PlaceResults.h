@@ -30,5 +30,6 @@ std::string XmlNodeText(const XmlNode* node);
 // An element text or attribute value read as UTF-8, or as Windows-1252.
 std::wstring FromUtf8(std::string_view text);
 std::wstring FromAnsi(std::string_view text);
-// A coordinate text as "%lf" reads it: one number at its start.
+// A coordinate text as "%lf" reads it: one number at its start; false for
+// an infinite or undefined value.
 bool ScanCoordinate(const std::string& text, double& value);

@@ -72,7 +72,7 @@ TEST(WebElevation, GeoNamesReplies)
         std::optional<double> elevation;
     } rows[] = {
         {"1234\n", 1234}, {"-12", -12}, {"  7.5 m", 7.5}, {"-9998", -9998}, {"-9999", {}}, {"-32768", {}},
-        {"", {}},         {"error", {}}, {"<html>", {}},
+        {"", {}},         {"error", {}}, {"<html>", {}}, {"inf", {}}, {"Infinity", {}}, {"nan", {}},
     };
     for (const auto& row : rows) {
         double elevation = 0.25;
@@ -95,6 +95,8 @@ TEST(WebElevation, UsgsReplies)
         {"<value>5</value>", {}},
         {"5", {}},
         {"<result><value>5</value>", {}},
+        {"<result><value>inf</value></result>", {}},
+        {"<result><value>nan</value></result>", {}},
     };
     for (const auto& row : rows) {
         double elevation = 0.25;

@@ -90,6 +90,16 @@ TEST(GeoNamesOrg, EmptyAndBrokenReplies)
     EXPECT_EQ(GeoNamesOrg::ReadReply("<html><body>error</body></html>"), nullptr);
     EXPECT_EQ(GeoNamesOrg::ReadReply("not xml <<"), nullptr);
     EXPECT_EQ(GeoNamesOrg::ReadReply(""), nullptr);
+    // Numbers the scanner takes that are no coordinates.
+    auto notFinite = GeoNamesOrg::ReadReply("<geonames>"
+                                            "<geoname><name>A</name><lat>inf</lat><lng>1</lng></geoname>"
+                                            "<geoname><name>B</name><lat>1</lat><lng>-Infinity</lng></geoname>"
+                                            "<geoname><name>C</name><lat>nan</lat><lng>1</lng></geoname>"
+                                            "<geoname><name>D</name><lat>2.5</lat><lng>1</lng></geoname>"
+                                            "</geonames>");
+    ASSERT_NE(notFinite, nullptr);
+    ASSERT_EQ(notFinite->GetCount(), 1u);
+    EXPECT_EQ(notFinite->At(0)->GetName(), L"D");
 
     LocalWebServer server;
     server.Route("*", Reply().Body("<geonames></geonames>"));
