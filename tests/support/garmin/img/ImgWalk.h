@@ -8,6 +8,7 @@
 #include "garmin/img/GarminImgFile.h"
 #include "garmin/img/GarminSubImage.h"
 #include "garmin/img/LabelText.h"
+#include "garmin/img/HouseNumbers.h"
 #include "garmin/img/NetRoad.h"
 #include "garmin/img/RgnCursor.h"
 
@@ -80,6 +81,8 @@ inline void WalkObjects(const GarminSubImage& tile, WalkCounts& counts)
             std::vector<GarminPosition> positions;
             for (unsigned level = 0; level < 4; ++level)
                 road.GetPolylines(positions, level);
+            HouseNumberList numbers;
+            road.GetHouseNumbers(numbers);
         }
     }
     std::wstring name, region, country;
