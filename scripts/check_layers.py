@@ -24,7 +24,7 @@ LAYER_TABLE = [
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands", "app/gestures"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
-                 "raster/georef", "raster/creator", "raster/dem", "garmintools/router", "garmintools/routedump",
+                 "raster/georef", "raster/creator", "raster/dem", "raster/download", "garmintools/router", "garmintools/routedump",
                  "garmintools/search",
                  "garmintools/maptools", "services/*", "help/core"]),
     ("document", ["app/doc"]),
@@ -64,6 +64,7 @@ FOLDERS = {
     "raster/georef": "geo-references of pictures from calibration points (Web Mercator, polynomial fits)",
     "raster/creator": "writing a picture and its geo-reference as a raster map sheet",
     "raster/dem": "elevation models",
+    "raster/download": "web-map tile windows in Web Mercator, the zoom-scale table, the tile-server list",
     "garmintools/router": "road routing on Garmin maps",
     "garmintools/routedump": "the route search's queue dumps as GPX files",
     "garmintools/search": "the map search index",
@@ -175,6 +176,11 @@ EDGE_TABLE = [
         ("raster/georef", "raster/format"),
         ("raster/creator", "raster/format"),
         ("raster/creator", "raster/georef"),
+    ]),
+    ("A web-map tile window fits a Web Mercator geo-reference to its picture and normalises positions with "
+     "the sheets' helpers.", [
+        ("raster/download", "raster/georef"),
+        ("raster/download", "raster/format"),
     ]),
     ("Routing and search read the map images; the search index and the router are built from a map set "
      "as it loads.", [
