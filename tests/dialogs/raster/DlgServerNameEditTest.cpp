@@ -1,0 +1,87 @@
+// The server edit dialog: the refusals of empty fields, the test download
+// through the settings' proxy and its failure.
+#include "dialogs/raster/DlgServerNameEdit.h"
+#include "dialogs/raster/TileCtrl.h"
+
+#include "WebTiles.h"
+
+#include "app/settings/AppSettings.h"
+#include "support/qt/MessageBoxCapture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(DlgServerNameEdit, EmptyFieldsAreRefusedBeforeOkOrTest)
+{
+    AppSettings settings;
+    const DownloadServer old{L"Old", L"http://old/{{z}}"};
+    struct Case {
+        const char* title;
+        const char* url;
+        const wchar_t* message;
+    } const cases[] = {
+        {"", "http://x/{{z}}", L"The title must not be empty."},
+        {"", "", L"The title must not be empty."},
+        {"T", "", L"The URL must not be empty."},
+    };
+    for (const Case& c : cases) {
+        CDlgServerNameEdit dialog(nullptr, settings, L"Edit Download Server", &old);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Download Server"));
+        EXPECT_EQ(dialog.TitleEdit()->text(), QStringLiteral("Old"));
+        dialog.TitleEdit()->setText(QString::fromLatin1(c.title));
+        dialog.UrlEdit()->setText(QString::fromLatin1(c.url));
+        qttest::MessageBoxCapture boxes;
+        dialog.accept();
+        EXPECT_FALSE(dialog.Test());
+        ASSERT_EQ(boxes.shown.size(), 2u) << c.title << "|" << c.url;
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[1].text, c.message);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(dialog.GetEntry(), old);
+        EXPECT_FALSE(dialog.Preview()->IsValid());
+    }
+    CDlgServerNameEdit dialog(nullptr, settings, L"");
+    dialog.TitleEdit()->setText(QStringLiteral("New, 100%"));
+    dialog.UrlEdit()->setText(QStringLiteral("http://n/{{z}}/{{x}}/{{y}}"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetEntry(), (DownloadServer{L"New, 100%", L"http://n/{{z}}/{{x}}/{{y}}"}));
+}
+
+TEST(DlgServerNameEdit, TestFetchesTheFirstTileThroughTheProxy)
+{
+    LocalWebServer proxy;
+    proxy.Route("/0/0/0.png", LocalWebServer::Reply().Body(webtiles::TilePng(0, 0, 0, 64)));
+    AppSettings settings;
+    settings.ProxyHost = Wide(proxy.HostPort());
+    CDlgServerNameEdit dialog(nullptr, settings, L"New Download Server");
+    dialog.TitleEdit()->setText(QStringLiteral("Local"));
+    dialog.UrlEdit()->setText(QStringLiteral("http://tiles.invalid/{{z}}/{{x}}/{{y}}.png"));
+    qttest::MessageBoxCapture boxes;
+    ASSERT_TRUE(dialog.Test());
+    EXPECT_TRUE(boxes.shown.empty());
+    const auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "http://tiles.invalid/0/0/0.png");
+    EXPECT_EQ(dialog.Preview()->GetMosaicWidth(), 64);
+    EXPECT_EQ(dialog.Preview()->GetTileCount(), 1u);
+    // A test does not end the dialog or change its entry.
+    EXPECT_EQ(dialog.GetEntry(), DownloadServer());
+
+    // A tile the server does not have is reported; the preview stays.
+    dialog.UrlEdit()->setText(QStringLiteral("http://tiles.invalid/missing/{{z}}.png"));
+    EXPECT_FALSE(dialog.Test());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Unable to download a test tile.");
+    EXPECT_EQ(dialog.Preview()->GetTileCount(), 1u);
+}
