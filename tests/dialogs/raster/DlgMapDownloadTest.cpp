@@ -1,0 +1,398 @@
+// The raster map download dialog against tiles served on 127.0.0.1: which
+// tiles a query asks for and in what order, missed tiles, the fair-use
+// refusal, the field checks, the zoom buttons, the remembered server, and
+// what Save Map and Save Image write.
+#include "dialogs/raster/DlgMapDownload.h"
+#include "dialogs/raster/TileCtrl.h"
+
+#include "WebTiles.h"
+
+#include "app/docapi/MapUpdate.h"
+#include "app/profile/Profile.h"
+#include "app/settings/AppSettings.h"
+#include "controls/qt/DlgPumpProgress.h"
+#include "platform/core/PathBytes.h"
+#include "raster/format/Top50Sheet.h"
+#include "support/TestSupport.h"
+#include "support/qt/MessageBoxCapture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    return PathToWide(text);
+}
+
+// The dialog with its file prompt answered by the test and a cancel the
+// test can ask for.
+class TestDialog : public CDlgMapDownload {
+public:
+    using CDlgMapDownload::CDlgMapDownload;
+
+    std::wstring answer;                 // the file the prompt returns
+    std::vector<std::wstring> proposed;  // what each prompt proposed
+    std::function<bool(CDlgPumpProgress&)> cancelWhen;
+
+protected:
+    std::wstring PromptFile(unsigned, const std::wstring& name, const wchar_t*, const wchar_t*, int*,
+                            const wchar_t*) override
+    {
+        proposed.push_back(name);
+        return answer;
+    }
+    bool Pump(CDlgPumpProgress& progress) override
+    {
+        return (cancelWhen && cancelWhen(progress)) || CDlgMapDownload::Pump(progress);
+    }
+};
+
+struct RecordingUpdate : IMapUpdate {
+    std::vector<std::pair<std::wstring, int>> ends;
+    int begins = 0;
+    bool BeginMapUpdate(void*) override
+    {
+        ++begins;
+        return false;
+    }
+    bool EndMapUpdate(void* map, int value) override
+    {
+        ends.emplace_back(*static_cast<std::wstring*>(map), value);
+        return value != 0;
+    }
+};
+
+class DlgMapDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(profile.UseIniFile(profileFolder.Path("profile.ini")));
+        DownloadServerList list;
+        list.Add({L"Other", L"http://127.0.0.1:1/{{z}}/{{x}}/{{y}}.png"});
+        list.Add({L"Local", webtiles::UrlTemplate(server)});
+        settings.DownloadServers = list.Serialize();
+        ProfileWriteString(profile, L"Appearance\\DlgMapDownload", L"ServerUrl", webtiles::UrlTemplate(server));
+    }
+
+    std::unique_ptr<TestDialog> Open(double lat, double lon, int width, int height, int zoom)
+    {
+        MapTileQuery query;
+        query.Set(lat, lon, width, height, zoom);
+        return std::make_unique<TestDialog>(nullptr, settings, profile, &query, &update);
+    }
+
+    std::vector<std::string> Targets() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : server.Requests())
+            out.push_back(r.target);
+        return out;
+    }
+
+    LocalWebServer server;
+    AppSettings settings;
+    kvtest::TempFolder profileFolder;
+    Profile profile;
+    RecordingUpdate update;
+};
+
+QRgb RenderedAt(const CTileCtrl& tiles, int x, int y)
+{
+    QImage out;
+    const QRect pixel(x, y, 1, 1);
+    if (tiles.RenderRect(out, &pixel, nullptr, nullptr) != 0)
+        return 0;
+    const std::uint8_t* p = out.constScanLine(0);
+    return qRgb(p[2], p[1], p[0]);
+}
+
+} // namespace
+
+TEST_F(DlgMapDownloadTest, QueryFetchesTheWindowsTilesColumnByColumnAndKeepsWhatCame)
+{
+    // 600 x 300 pixels about (0, 0) at zoom 2: columns 0..3, rows 1..2.
+    webtiles::ServeTiles(server, 2, 0, 4, 1, 3);
+    server.ClearRoutes();
+    for (int x = 0; x < 4; ++x)
+        for (int y = 1; y < 3; ++y)
+            if (!(x == 3 && y == 2))
+                server.Route(webtiles::TilePath(2, x, y), LocalWebServer::Reply().Body(webtiles::TilePng(2, x, y)));
+    auto dialog = Open(0, 0, 600, 300, 2);
+    EXPECT_EQ(dialog->ServerCombo()->currentIndex(), 1);
+    qttest::MessageBoxCapture boxes;
+    EXPECT_FALSE(dialog->Query());
+    std::vector<std::string> expected;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 1; y < 3; ++y)
+            expected.push_back(webtiles::TilePath(2, x, y));
+    EXPECT_EQ(Targets(), expected);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.");
+    EXPECT_EQ(dialog->SizeText()->text(), QStringLiteral("600x300 px, 8 tiles"));
+
+    const MapTileInfoWebMercator* info = dialog->GetTileInfo();
+    ASSERT_NE(info, nullptr);
+    const CTileCtrl& preview = *dialog->Preview();
+    EXPECT_EQ(preview.GetTileCount(), 7u);
+    for (const auto& [x, y] : {std::pair{0, 0}, {599, 0}, {300, 150}, {43, 299}})
+        EXPECT_EQ(RenderedAt(preview, x, y), webtiles::PixelColour(2, x + info->GetLeft(), y + info->GetTop()))
+            << x << "," << y;
+    // The missed tile (3, 2) leaves its place empty.
+    EXPECT_EQ(RenderedAt(preview, 599, 299), qRgb(235, 235, 235));
+}
+
+TEST_F(DlgMapDownloadTest, FairUseLimitRefusesLargeQueriesUnlessZero)
+{
+    server.Route("*", LocalWebServer::Reply().Status(404));
+    auto dialog = Open(10.5, 10.5, 2048, 2048, 10);
+    {
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->Query());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, L"You are about to download 81 tiles from the server.\nThe fair use policy only "
+                                       L"allows 50 tiles.\nSo please reduce width and height of the query.");
+        EXPECT_TRUE(server.Requests().empty());
+    }
+    settings.DownloadFairUseTileLimit = 0;
+    auto unlimited = Open(10.5, 10.5, 2048, 2048, 10);
+    qttest::MessageBoxCapture boxes;
+    unlimited->Query();
+    EXPECT_EQ(server.Requests().size(), 81u);
+}
+
+TEST_F(DlgMapDownloadTest, BadFieldsAreNamedAndNothingIsFetched)
+{
+    server.Route("*", LocalWebServer::Reply().Body(webtiles::TilePng(1, 0, 0)));
+    struct Case {
+        const char* centre;
+        const char* width;
+        const char* height;
+        const wchar_t* message;
+    } const cases[] = {
+        {"90, 10", "100", "100",
+         L"Center [lat,lon]: Invalid value, the latitude must be less than 90\u00b0 and greater than -90\u00b0"},
+        {"-90, 10", "100", "100",
+         L"Center [lat,lon]: Invalid value, the latitude must be less than 90\u00b0 and greater than -90\u00b0"},
+        {"somewhere", "100", "100", L"Center [lat,lon]: Invalid value"},
+        {"10, 10", "12a", "100", L"Width/height [px]: Invalid value"},
+        {"10, 10", "100", "", L"Width/height [px]: Invalid value"},
+        {"10, 10", "0", "100", L"Width/height [px]: Invalid value, width and height must be greater than 0"},
+        {"10, 10", "100", "-5", L"Width/height [px]: Invalid value, width and height must be greater than 0"},
+    };
+    auto dialog = Open(0, 0, 100, 100, 1);
+    for (const Case& c : cases) {
+        dialog->CentreEdit()->setText(QString::fromUtf8(c.centre));
+        dialog->WidthEdit()->setText(QString::fromUtf8(c.width));
+        dialog->HeightEdit()->setText(QString::fromUtf8(c.height));
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->Query());
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.centre;
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].caption, L"Raster Map Download");
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(dialog->GetTileInfo(), nullptr);
+
+    // 89.9 is taken; the rows above the world are not asked for.
+    dialog->CentreEdit()->setText(QStringLiteral("89.9, 0"));
+    dialog->WidthEdit()->setText(QStringLiteral("100"));
+    dialog->HeightEdit()->setText(QStringLiteral("800"));
+    qttest::MessageBoxCapture boxes;
+    EXPECT_TRUE(dialog->Query());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Targets(), (std::vector<std::string>{"/1/0/0.png", "/1/1/0.png"}));
+}
+
+TEST_F(DlgMapDownloadTest, ZoomButtonsKeepTheCoveredArea)
+{
+    auto dialog = Open(47, 8, 1000, 800, 12);
+    EXPECT_EQ(dialog->SizeText()->text(), QStringLiteral("1000x800 px, 25 tiles"));
+    dialog->ZoomIn();
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("2000"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("1600"));
+    EXPECT_EQ(dialog->ScaleCombo()->currentIndex(), 13);
+    EXPECT_EQ(dialog->ScaleCombo()->currentText(), QStringLiteral("1:50000 (z=13)"));
+    dialog->ZoomOut();
+    dialog->ZoomOut();
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("500"));
+    EXPECT_EQ(dialog->ScaleCombo()->currentIndex(), 11);
+
+    auto world = Open(0, 0, 256, 256, 0);
+    world->ZoomOut();
+    EXPECT_EQ(world->WidthEdit()->text(), QStringLiteral("256"));
+    EXPECT_EQ(world->ScaleCombo()->currentIndex(), 0);
+    auto deepest = Open(0, 0, 256, 256, 18);
+    deepest->ZoomIn();
+    EXPECT_EQ(deepest->WidthEdit()->text(), QStringLiteral("256"));
+}
+
+TEST_F(DlgMapDownloadTest, TheLastServerComesBackByItsUrl)
+{
+    DownloadServerList list;
+    list.Add({L"First", L"http://a/{{z}}"});
+    list.Add({L"Renamed", L"http://b/{{z}}"});
+    settings.DownloadServers = list.Serialize();
+    ProfileWriteString(profile, L"Appearance\\DlgMapDownload", L"ServerUrl", L"http://b/{{z}}");
+    {
+        auto dialog = Open(0, 0, 10, 10, 0);
+        EXPECT_EQ(dialog->ServerCombo()->currentText(), QStringLiteral("Renamed"));
+        EXPECT_EQ(dialog->UrlText()->text(), QStringLiteral("http://b/{{z}}"));
+        dialog->ServerCombo()->setCurrentIndex(0);
+        EXPECT_EQ(dialog->UrlText()->text(), QStringLiteral("http://a/{{z}}"));
+        dialog->TitleEdit()->setText(QStringLiteral("Kept"));
+        dialog->reject();
+    }
+    EXPECT_EQ(ProfileGetString(profile, L"Appearance\\DlgMapDownload", L"ServerUrl", L""), L"http://a/{{z}}");
+    auto again = Open(0, 0, 10, 10, 0);
+    EXPECT_EQ(again->ServerCombo()->currentIndex(), 0);
+    EXPECT_EQ(again->TitleEdit()->text(), QStringLiteral("Kept"));
+
+    settings.DownloadServers = L"";
+    auto none = Open(0, 0, 10, 10, 0);
+    qttest::MessageBoxCapture boxes;
+    EXPECT_FALSE(none->Query());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              L"There is no download server configured in Menu-Options-Preferences-Calibration/Download.");
+}
+
+TEST_F(DlgMapDownloadTest, SaveMapWritesTheMosaicCalibrated)
+{
+    kvtest::TempFolder folder;
+    webtiles::ServeTiles(server, 3, 3, 5, 3, 5);
+    settings.DownloadBitsPerPixel = 24;
+    auto dialog = Open(0, 0, 300, 200, 3);
+    {
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->SaveMap());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, L"Unable to save an empty map.");
+    }
+    ASSERT_TRUE(dialog->Query());
+    dialog->TitleEdit()->setText(QStringLiteral("Tiles 3/4: <\"x\">"));
+    EXPECT_FALSE(dialog->SaveMap()); // the prompt is cancelled
+    ASSERT_EQ(dialog->proposed.size(), 1u);
+    EXPECT_EQ(dialog->proposed[0], L"Tiles 3_4_ __x__");
+
+    const std::string path = folder.Path("download.mph");
+    dialog->answer = Wide(path);
+    ASSERT_TRUE(dialog->SaveMap());
+    EXPECT_EQ(dialog->GetSavedMapPath(), Wide(path));
+    ASSERT_EQ(update.ends.size(), 1u);
+    EXPECT_EQ(update.ends[0], std::make_pair(Wide(path), 1));
+    {
+        // Saved once, the map's path is proposed; the existing map is kept on Cancel.
+        qttest::MessageBoxCapture boxes({MessageResult::Cancel});
+        EXPECT_FALSE(dialog->SaveMap());
+        EXPECT_EQ(dialog->proposed.back(), Wide(path));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, L"The map already exists, overwrite?");
+        EXPECT_EQ(update.ends.size(), 1u);
+    }
+
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(Wide(path)));
+    const Top50HeaderRecord& r = sheet.GetRecord();
+    // The sheet holds whole tiles: 300 x 200 pixels in 2 x 1.
+    ASSERT_EQ(r.tilesAcross, 2u);
+    ASSERT_EQ(r.tilesDown, 1u);
+    ASSERT_EQ(r.bitsPerPixel, 24u);
+    const MapTileInfoWebMercator& info = *dialog->GetTileInfo();
+    std::vector<std::uint8_t> tile(r.tileBytes);
+    ASSERT_EQ(sheet.ReadTile(tile.data(), tile.size(), 0, 0), tile.size());
+    const double k = 2048 / (2 * std::numbers::pi);
+    for (const auto& [x, y] : {std::pair{0, 0}, {255, 0}, {17, 199}, {130, 100}}) {
+        // True-colour tiles hold a red, a green and a blue plane.
+        const std::size_t at = static_cast<std::size_t>(y) * r.tileWidth + x;
+        const std::size_t plane = static_cast<std::size_t>(r.tileWidth) * r.tileHeight;
+        EXPECT_EQ(qRgb(tile[at], tile[plane + at], tile[2 * plane + at]), webtiles::PixelColour(3, x + info.GetLeft(), y + info.GetTop()))
+            << x << "," << y;
+        double lon = 0, lat = 0;
+        ASSERT_TRUE(sheet.GetHeader().PixelToGeo(x, y, lon, lat, true));
+        const double X = (x + info.GetLeft()) / k - std::numbers::pi;
+        const double Y = std::numbers::pi - (y + info.GetTop()) / k;
+        EXPECT_NEAR(lon, X * 180 / std::numbers::pi, 1e-6) << x << "," << y;
+        EXPECT_NEAR(lat, std::atan(std::sinh(Y)) * 180 / std::numbers::pi, 1e-6) << x << "," << y;
+    }
+}
+
+TEST_F(DlgMapDownloadTest, CancelledColourReductionShowsNothingAndKeepsTheTrueColourMap)
+{
+    kvtest::TempFolder folder;
+    webtiles::ServeTiles(server, 3, 3, 5, 3, 5);
+    settings.DownloadBitsPerPixel = 8;
+    auto dialog = Open(0, 0, 300, 200, 3);
+    ASSERT_TRUE(dialog->Query());
+    const std::string path = folder.Path("reduced.mph");
+    dialog->answer = Wide(path);
+    qttest::MessageBoxCapture boxes({MessageResult::Ok});
+    ASSERT_TRUE(dialog->SaveMap());
+    {
+        Top50Sheet sheet;
+        ASSERT_TRUE(sheet.Open(Wide(path)));
+        EXPECT_EQ(sheet.GetRecord().bitsPerPixel, 8u);
+    }
+    dialog->cancelWhen = [](CDlgPumpProgress& progress) {
+        return progress.GetWindow() && progress.GetWindow()->windowTitle() == QStringLiteral("Reduce color depth");
+    };
+    dialog->SaveMap(); // over the old map: asked, and OK
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"The map already exists, overwrite?");
+    ASSERT_EQ(update.ends.size(), 2u);
+    EXPECT_EQ(update.ends[0].second, 1);
+    EXPECT_EQ(update.ends[1].second, 0);
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(Wide(path)));
+    EXPECT_EQ(sheet.GetRecord().bitsPerPixel, 24u);
+    std::vector<std::uint8_t> tile(sheet.GetRecord().tileBytes);
+    EXPECT_EQ(sheet.ReadTile(tile.data(), tile.size(), 1, 0), tile.size());
+}
+
+TEST_F(DlgMapDownloadTest, SaveImageSplitsWhenThePictureIsTooLarge)
+{
+    kvtest::TempFolder folder;
+    webtiles::ServeTiles(server, 3, 3, 5, 3, 5);
+    auto dialog = Open(0, 0, 300, 200, 3);
+    ASSERT_TRUE(dialog->Query());
+    const MapTileInfoWebMercator& info = *dialog->GetTileInfo();
+    dialog->answer = Wide(folder.Path("whole.png"));
+    ASSERT_TRUE(dialog->SaveImage());
+    QImage whole(QString::fromStdString(folder.Path("whole.png")));
+    ASSERT_EQ(whole.size(), QSize(300, 200));
+    EXPECT_EQ(whole.pixel(299, 199) & 0xFFFFFF, webtiles::PixelColour(3, 299 + info.GetLeft(), 199 + info.GetTop()) & 0xFFFFFF);
+
+    dialog->maxPicturePixels = 300 * 200 - 1;
+    dialog->answer = Wide(folder.Path("part.png"));
+    {
+        qttest::MessageBoxCapture boxes({MessageResult::No});
+        EXPECT_FALSE(dialog->SaveImage());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.Path("part_0000_0000.png"))));
+    }
+    qttest::MessageBoxCapture boxes({MessageResult::Yes});
+    ASSERT_TRUE(dialog->SaveImage());
+    EXPECT_EQ(boxes.shown[0].text, L"The image is too large to save it to a single file.\n\nWant to split into tiles?");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.Path("part.png"))));
+    QImage left(QString::fromStdString(folder.Path("part_0000_0000.png")));
+    QImage right(QString::fromStdString(folder.Path("part_0001_0000.png")));
+    ASSERT_EQ(left.size(), QSize(150, 200));
+    ASSERT_EQ(right.size(), QSize(150, 200));
+    EXPECT_EQ(right.pixel(0, 0) & 0xFFFFFF, webtiles::PixelColour(3, 150 + info.GetLeft(), info.GetTop()) & 0xFFFFFF);
+
+    // A format that takes only palettes gets a reduced picture.
+    dialog->maxPicturePixels = 0;
+    dialog->answer = Wide(folder.Path("palette.gif"));
+    ASSERT_TRUE(dialog->SaveImage());
+    QFile gif(QString::fromStdString(folder.Path("palette.gif")));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gif.read(4), QByteArray("GIF8"));
+}
