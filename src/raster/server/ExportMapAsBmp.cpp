@@ -39,8 +39,9 @@ bool ExportMapAsBmp(IMapServer& server, const std::wstring& path)
         return false;
     PixelAccess access(server);
     Rect rect;
-    if (!server.GetVisibleImageRect(&rect))
-        rect = Rect();
+    // Nothing shown, nothing to write.
+    if (!server.GetVisibleImageRect(&rect) || rect.IsEmpty())
+        return false;
     const int n = std::max(0, server.GetPalette(nullptr, 0));
     const std::uint32_t bits = n == 0 || n > 256 ? 24 : n <= 16 ? 4 : 8;
     const std::uint32_t colours = bits == 24 ? 0 : static_cast<std::uint32_t>(n);

@@ -151,4 +151,7 @@ TEST(ExportMapAsBmp, AFailedExportChangesNoFile)
     EXPECT_FALSE(ExportMapAsBmp(server, PathToWide(path)));
     EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>({'o', 'l', 'd'}));
     EXPECT_FALSE(ExportMapAsBmp(server, PathToWide(folder.Path("missing/new.bmp"))));
+    RasterDouble nothingShown(16, Rect{});
+    EXPECT_FALSE(ExportMapAsBmp(nothingShown, PathToWide(path)));
+    EXPECT_EQ(ReadAll(path), std::vector<std::uint8_t>({'o', 'l', 'd'}));
 }
