@@ -1,15 +1,17 @@
 #pragma once
 
 // The windows of the maps the document opens: the Garmin map configuration
-// list, the raster map explorer and the raster-map import window. Without
-// them: nothing opens (false).
+// list, the raster map explorer, the raster-map import window and the
+// web-map download. Without them: nothing opens (false).
 
 #include <functional>
 #include <string>
 
 class IMapListController;
 class IMapServer;
+class IMapUpdate;
 struct AppSettings;
+struct MapTileQuery;
 
 // What the raster map explorer did to the sheets after OK.
 struct RasterExplorerOutcome {
@@ -41,6 +43,20 @@ public:
     {
         return false;
     }
+
+    // The modal "Raster Map Download" for the region, telling the update
+    // about each map it writes. Returns DownloadPickRegion when the user asked
+    // to drag the region on the map, else 0; savedPath gets the map saved
+    // last (empty when none).
+    static constexpr int DownloadPickRegion = 1141;
+    virtual int DownloadMap(const MapTileQuery& /*region*/, const AppSettings& /*settings*/, IMapUpdate& /*update*/,
+                            std::wstring& savedPath)
+    {
+        savedPath.clear();
+        return 0;
+    }
+    // Opens a saved raster map for calibration; false when that is not possible.
+    virtual bool CalibrateSavedMap(const std::wstring& /*path*/) { return false; }
 
     // Whether the raster-map import window is open.
     virtual bool HasMapImportWindow() { return false; }

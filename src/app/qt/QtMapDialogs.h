@@ -7,7 +7,7 @@
 class QtDocUi;
 
 // The map windows: the Garmin map configuration list of dialogs/maplist and
-// the raster map explorer of dialogs/raster, owned by the main window of the
+// the raster map explorer and the map download of dialogs/raster, owned by the main window of the
 // document's user interface. The raster-map import window is the
 // application's (the handlers; unset: none).
 class QtMapDialogs : public IMapDialogs {
@@ -24,6 +24,8 @@ public:
     // For a raster map server only.
     bool ExploreRasterMaps(IMapServer& server, bool current, AppSettings& settings,
                            RasterExplorerOutcome& outcome) override;
+    int DownloadMap(const MapTileQuery& region, const AppSettings& settings, IMapUpdate& update,
+                    std::wstring& savedPath) override;
     bool HasMapImportWindow() override;
     void ShowMapImportWindow() override;
 

@@ -25,6 +25,7 @@
 
 class CMapItem;
 class CRouteMapView;
+struct MapTileQuery;
 class GarminMapServer;
 class Profile;
 
@@ -129,6 +130,9 @@ public:
     QImage Snapshot(const Rect& rect);
 
 private:
+    // The end of a download box: the region that fills the view at the box's ground size.
+    void EndDownloadBox(const Point& point);
+
     CRouteMapView& m_owner;
     Point m_boxStart{};
     Point m_boxEnd{};
@@ -215,6 +219,13 @@ public:
     // outlines follow what it changed and a sheet chosen there is shown.
     // False when it was cancelled or there is no such map.
     bool ExploreRasterMaps();
+    // Download Map: the "Raster Map Download" for the region, or without one
+    // for what the view shows. When the user asks to drag the region, the
+    // box tool is started for it; a saved map may be offered for calibration.
+    void OpenMapDownload(const MapTileQuery* region);
+    // Export Map: the visible part of the current raster map as a bitmap file.
+    void ExportMap();
+    bool CanExportMap() const;
     // The routing profile of the settings ("RoutingProfileType" and its
     // flags); null when routing is off (type 0).
     std::unique_ptr<IPathProfile> CreatePathProfile() const;

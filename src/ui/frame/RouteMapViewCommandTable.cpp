@@ -157,6 +157,9 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         RunsAlways(CmdId::MapRasterExplorer,
                    [](const View& v, unsigned, State& s) { s.enabled = v.CanExploreRasterMaps(); },
                    [](View& v, unsigned) { v.ExploreRasterMaps(); }),
+        RunsAlways(CmdId::MapExport, [](const View& v, unsigned, State& s) { s.enabled = v.CanExportMap(); },
+                   [](View& v, unsigned) { v.ExportMap(); }),
+        RunsAlways(CmdId::MapDownload, always, [](View& v, unsigned) { v.OpenMapDownload(nullptr); }),
         // --- Map/Relief Shading: the quality steps answer whether shading is on or off ---
         RunsAlways(CmdId::MapShadingEnable,
                    [](const View& v, unsigned, State& s) {

@@ -23,6 +23,8 @@
 #include "mapview/draw/MapWptStencil.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
+#include "raster/download/MapTileQuery.h"
+#include "raster/download/ZoomScale.h"
 #include "ui/frame/MapPositionPrompts.h"
 
 #include <QGuiApplication>
@@ -309,8 +311,50 @@ void CRouteMapCanvas::OnBoxEnd(const Point& point, int purpose)
         const QImage image = Snapshot(Normalised(m_boxStart, m_boxEnd));
         if (!image.isNull())
             CopyBitmapToClipboard(image);
+    } else if (purpose == BoxDownload) {
+        EndDownloadBox(point);
     }
-    // Purpose 1 (the download region) comes with the map download.
+}
+
+void CRouteMapCanvas::EndDownloadBox(const Point& point)
+{
+    IMapServer* server = GetMapServer();
+    if (server->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
+        m_boxEnd = point;
+    double latitude = (m_boxCorner1.latitude + m_boxCorner2.latitude) / 2;
+    double longitude = (m_boxCorner1.longitude + m_boxCorner2.longitude) / 2;
+    int dx = m_boxEnd.x - m_boxStart.x;
+    int dy = m_boxEnd.y - m_boxStart.y;
+    Point a;
+    Point b;
+    if (server->GeoToPixelPt(m_boxCorner1.longitude, m_boxCorner1.latitude, &a, false)
+        && server->GeoToPixelPt(m_boxCorner2.longitude, m_boxCorner2.latitude, &b, false)) {
+        double lon = 0, lat = 0;
+        if (server->PixelToGeoPt(Point{(a.x + b.x) / 2, (a.y + b.y) / 2}, &lon, &lat, false)) {
+            longitude = lon;
+            latitude = lat;
+        }
+        dx = b.x - a.x;
+        dy = b.y - a.y;
+    }
+    const Rect client = server->GetClientRect();
+    if (dx == 0 || dy == 0 || client.IsEmpty()) {
+        m_owner.OpenMapDownload(nullptr);
+        return;
+    }
+    // The box enlarged until it fills the client area, at the zoom level
+    // that keeps its ground size; a box smaller than a hundredth of the view
+    // counts as one hundredth.
+    const double m = std::max(std::abs(dx) / static_cast<double>(client.Width()),
+                              std::abs(dy) / static_cast<double>(client.Height()));
+    const int level = ScaleToZoomLevel(server->GetZoomFactor() * server->GetScale() * m);
+    const long long d = std::max(1LL, static_cast<long long>(std::floor(m * 100)));
+    const auto enlarged = [d](int side) {
+        return static_cast<int>((static_cast<long long>(std::abs(side)) * 100 + d / 2) / d);
+    };
+    MapTileQuery query;
+    query.Set(latitude, longitude, enlarged(dx), enlarged(dy), level);
+    m_owner.OpenMapDownload(&query);
 }
 
 // --- The view's commands ------------------------------------------------------------
