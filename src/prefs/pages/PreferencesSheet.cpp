@@ -2,19 +2,23 @@
 
 #include "prefs/pages/PrefDevice.h"
 #include "prefs/pages/PrefDiagrams.h"
+#include "prefs/pages/PrefElevation.h"
 #include "prefs/pages/PrefEmptyPage.h"
 #include "prefs/pages/PrefGarminMap.h"
+#include "prefs/pages/PrefGeoSearch.h"
 #include "prefs/pages/PrefGeneral.h"
 #include "prefs/pages/PrefGestures.h"
 #include "prefs/pages/PrefImportExport.h"
 #include "prefs/pages/PrefKeyboard.h"
 #include "prefs/pages/PrefMouse.h"
 #include "prefs/pages/PrefPrinting.h"
+#include "prefs/pages/PrefProxy.h"
 #include "prefs/pages/PrefReliefShading.h"
 #include "prefs/pages/PrefRouting.h"
 #include "prefs/pages/PrefStyle.h"
 #include "prefs/pages/PrefTop50Map.h"
 #include "prefs/pages/PrefUnits.h"
+#include "prefs/pages/PrefUpdate.h"
 #include "prefs/pages/PrefWorldMap.h"
 #include "prefs/sheet/TreePropSheet.h"
 
@@ -47,7 +51,14 @@ const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages()
 
 namespace {
 
-CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& context)
+// The pages that siblings read: the Raster Map page (its base folder) and the
+// Proxy page (its three values), made before their readers.
+struct SiblingPages {
+    CPrefTop50Map* rasterMap = nullptr;
+    CPrefProxy* proxy = nullptr;
+};
+
+CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& context, SiblingPages& siblings)
 {
     const PrefPageInfo& info = PreferencePages()[static_cast<std::size_t>(index)];
     switch (index) {
@@ -55,16 +66,20 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 1: return new CPrefStyle(copy);
     case 2: return new CPrefUnits(copy);
     case 3: return new CPrefWorldMap(copy);
-    case 4: return new CPrefTop50Map(copy);
+    case 4: return siblings.rasterMap = new CPrefTop50Map(copy);
     case 5: return new CPrefGarminMap(copy, context.profile);
     case 6: return new CPrefMouse(copy, context.keyToShortcut);
     case 7: return new CPrefGestures(copy, context.profile);
     case 8: return new CPrefKeyboard(copy, context.profile, context.keyToShortcut);
     case 9: return new CPrefPrinting(copy);
+    case 10: return siblings.proxy = new CPrefProxy(copy);
     case 11: return new CPrefDevice(copy);
+    case 12: return new CPrefGeoSearch(copy, siblings.proxy, context.placeSearchMaker);
     case 14: return new CPrefDiagrams(copy);
+    case 15: return new CPrefElevation(copy, siblings.proxy, siblings.rasterMap, context.elevationFactory);
     case 16: return new CPrefReliefShading(copy);
     case 17: return new CPrefRouting(copy, context.profile);
+    case 18: return new CPrefUpdate(copy, siblings.proxy, context.updaterFactory);
     case 19: return new CPrefImportExport(copy);
     default: return new CPrefEmptyPage(info.dialogId, info.title, copy);
     }
@@ -78,8 +93,9 @@ std::unique_ptr<TreePropSheet::CTreePropSheet> MakePreferencesSheet(QWidget* par
     auto sheet = std::make_unique<TreePropSheet::CTreePropSheet>(L"Preferences", parent);
     sheet->SetTreeOptions(true, true, false);
     sheet->SetTreeColumnWidth(200);
+    SiblingPages siblings;
     for (int i = 0; i < PreferencePageCount; ++i)
-        sheet->AddPage(MakePage(i, copy, context));
+        sheet->AddPage(MakePage(i, copy, context, siblings));
     sheet->SetStartPage(startPage >= 0 && startPage < PreferencePageCount ? startPage : 0);
     return sheet;
 }

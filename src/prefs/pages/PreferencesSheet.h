@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/input/DlgShortcut.h"
+#include "prefs/pages/WebTestMakers.h"
 
 #include <array>
 #include <memory>
@@ -29,6 +30,11 @@ struct PrefSheetContext {
     std::wstring profileLocation; // the General page's "Ini-file location"
     Profile* profile = nullptr;   // where dialogs of the pages keep their placement; may be null
     KeyToShortcut keyToShortcut;  // the program's key mapping for the key captures; may be empty
+    // What the tests of the Elevation, Online Search and Update pages reach
+    // the services with; empty: the program's own clients.
+    GeoElevServerFactory elevationFactory;
+    PlaceSearchMaker placeSearchMaker;
+    ProgramUpdaterFactory updaterFactory;
 };
 
 // The sheet with its twenty pages on the copy, tree mode with page captions,

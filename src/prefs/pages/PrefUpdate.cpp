@@ -1,0 +1,75 @@
+#include "prefs/pages/PrefUpdate.h"
+
+#include "app/settings/AppSettings.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/QtBridge.h"
+#include "prefs/pages/PrefProxy.h"
+#include "prefs/pages/WebTestMakers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CPrefUpdate::CPrefUpdate(AppSettings& copy, const CPrefProxy* proxy, ProgramUpdaterFactory factory)
+    : CPrefPage(DialogId, L"Update", copy), m_proxy(proxy),
+      m_factory(factory ? std::move(factory) : MakeUpdateCheckFactory())
+{
+}
+
+CPrefUpdate::~CPrefUpdate() = default;
+
+void CPrefUpdate::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    m_address = new QLineEdit(this);
+    auto* prompt = MakeLabel(QStringLiteral("&URL of the update server (empty for the default server):"), m_address);
+    NameControl(m_address, QStringLiteral("URL"));
+    layout->addWidget(prompt);
+    layout->addWidget(m_address);
+    auto* buttons = new QHBoxLayout;
+    auto* test = new QPushButton(QStringLiteral("&Test"), this);
+    auto* defaults = new QPushButton(QStringLiteral("&Default"), this);
+    for (QPushButton* button : {test, defaults}) {
+        NameButton(button);
+        button->setAutoDefault(false);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(test);
+    buttons->addWidget(defaults);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    connect(test, &QPushButton::clicked, this, [this] { OnTest(); });
+    connect(defaults, &QPushButton::clicked, this, [this] { m_address->clear(); });
+}
+
+void CPrefUpdate::OnInitDialog() { m_address->setText(ToQString(Settings().UpdateBaseUrl)); }
+
+std::wstring CPrefUpdate::TrimmedAddress() const { return FromQString(m_address->text().trimmed()); }
+
+void CPrefUpdate::OnOK() { Settings().UpdateBaseUrl = TrimmedAddress(); }
+
+void CPrefUpdate::OnTest()
+{
+    const AppSettings& settings = Settings();
+    ProgramUpdaterConfig config;
+    config.proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
+    config.proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
+    config.proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
+    config.caBundle = settings.CaBundle;
+    config.baseUrl = TrimmedAddress();
+    if (config.baseUrl.empty())
+        config.baseUrl = settings.DefaultUpdateBaseUrl;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool passed = false;
+    if (const std::unique_ptr<IProgramUpdater> updater = m_factory(config)) {
+        std::uint32_t newest = 0;
+        std::wstring history;
+        passed = updater->CheckVersion(10000, newest, history);
+    }
+    QApplication::restoreOverrideCursor();
+    ShowMessageBox(this, passed ? L"Server test passed." : L"Server test failed.", L"Test Update Server",
+                   MessageIcon::Warning, MessageButtons::Ok);
+}
