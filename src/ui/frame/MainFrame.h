@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QRect>
 #include <array>
 #include <functional>
@@ -141,6 +142,17 @@ public:
     // empty when the id has no tooltip text. At most 79 characters.
     std::wstring GetToolTipText(unsigned id) const;
 
+    // --- printing (MainFramePrinting.cpp) --------------------------------------------
+
+    // File/Print: the print dialog, then the job into the printer chosen.
+    void Print();
+    // File/Print Preview: the job's pages in a preview window that stands in
+    // for the main window, titled "<title> - <suffix>", until it is closed;
+    // its Print button closes it and opens the print dialog. While it is open
+    // a second call only brings it to the front.
+    void PrintPreview(const wchar_t* titleSuffix);
+    QPrintPreviewDialog* GetPrintPreview() const { return m_preview; }
+
     // --- layout ----------------------------------------------------------------------
 
     CSplitterWndEx2* GetOuterSplitter() const { return m_outer; }
@@ -177,6 +189,8 @@ public:
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
 
 protected:
+    // The print job reads the settings of the document.
+    friend class CFramePrintJob;
     CAppDoc& GetDocument() const { return m_document; }
     Profile& GetProfile() const { return m_profile; }
     // The views of the client area; tests may give their own.
@@ -259,6 +273,10 @@ private:
     mutable bool m_printerQueryDue = true;
     mutable bool m_printerInstalled = false;
     QMetaObject::Connection m_focusConnection;
+    // The open print preview; the main window is hidden while it is shown.
+    QPointer<QPrintPreviewDialog> m_preview;
+    bool m_hiddenForPreview = false;
+    void EndPrintPreview();
 
     MetaItem m_selected;
     bool m_crossbarPending = false;

@@ -1,7 +1,7 @@
 // The main window's own commands: panes, toolbars, status bars, the layout
-// of the views, full screen, fitting the window to the paper and Exit. One
-// row per command or id range with its menu state and its handler; the frame
-// runs a command without asking its state first (the keys ask).
+// of the views, full screen, fitting the window to the paper, printing and
+// Exit. One row per command or id range with its menu state and its handler;
+// the frame runs a command without asking its state first (the keys ask).
 
 #include "ui/frame/MainFrame.h"
 
@@ -88,6 +88,9 @@ const CommandHandlers<CMainFrame>& CMainFrame::Commands()
         {CmdId::ViewFitToPaperShrink, CmdId::ViewFitToPaperShrink,
          [](const CMainFrame& f, unsigned, State& s) { s.enabled = f.CanFitToPaper(); },
          [](CMainFrame& f, unsigned) { f.FitToPaper(false); }},
+        {CmdId::FilePrint, CmdId::FilePrint, nullptr, [](CMainFrame& f, unsigned) { f.Print(); }},
+        {CmdId::FilePrintPreview, CmdId::FilePrintPreview, nullptr,
+         [](CMainFrame& f, unsigned) { f.PrintPreview(L"PrintPreview"); }},
         {CmdId::AppExit, CmdId::AppExit, nullptr, [](CMainFrame& f, unsigned) { f.close(); }},
     };
     static constexpr CommandHandlers<CMainFrame> table(rows);

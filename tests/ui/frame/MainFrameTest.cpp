@@ -295,8 +295,8 @@ TEST_F(MainFrameTest, UndoFollowsTheDocument)
     EXPECT_FALSE(Enabled(CmdId::EditUndo));
     EXPECT_TRUE(Enabled(CmdId::EditRedo));
     // Commands without a handler yet are there, disabled.
-    ASSERT_NE(frame->GetAction(CmdId::FilePrint), nullptr);
-    EXPECT_FALSE(Enabled(CmdId::FilePrint));
+    ASSERT_NE(frame->GetAction(CmdId::FilePrintSetup), nullptr);
+    EXPECT_FALSE(Enabled(CmdId::FilePrintSetup));
 }
 
 // The history lists open, as the user opens them, by the arrow of the Undo
