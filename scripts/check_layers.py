@@ -266,6 +266,10 @@ EDGE_TABLE = [
     ("The reference-point dialog of the map import opens the geo calculator.", [
         ("dialogs/raster", "dialogs/geocalc"),
     ]),
+    ("The Calibration/Download page edits its tile servers with the download server dialog of the map "
+     "download.", [
+        ("prefs/pages", "dialogs/raster"),
+    ]),
     ("The projection groups of the map preference pages preview the projection in the world-map control.", [
         ("prefs/pages", "mapview/widget"),
     ]),
