@@ -1,5 +1,6 @@
 #include "prefs/pages/PreferencesSheet.h"
 
+#include "prefs/pages/PrefCalibration.h"
 #include "prefs/pages/PrefDevice.h"
 #include "prefs/pages/PrefDiagrams.h"
 #include "prefs/pages/PrefElevation.h"
@@ -75,6 +76,7 @@ CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& contex
     case 10: return siblings.proxy = new CPrefProxy(copy);
     case 11: return new CPrefDevice(copy);
     case 12: return new CPrefGeoSearch(copy, siblings.proxy, context.placeSearchMaker);
+    case 13: return new CPrefCalibration(copy);
     case 14: return new CPrefDiagrams(copy);
     case 15: return new CPrefElevation(copy, siblings.proxy, siblings.rasterMap, context.elevationFactory);
     case 16: return new CPrefReliefShading(copy);
