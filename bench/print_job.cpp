@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -86,9 +87,16 @@ int main(int argc, char** argv)
     if (project.empty() || output.empty())
         return Usage();
 
+    // The program writes its profile back when its window closes: the run
+    // works on a copy, so that the next run reads what this one read.
     QTemporaryDir dir;
+    const QString profilePath = dir.path() + QStringLiteral("/print_job.ini");
+    if (!ini.empty() && !QFile::copy(QString::fromLocal8Bit(ini.c_str()), profilePath)) {
+        std::fprintf(stderr, "cannot read the profile %s\n", ini.c_str());
+        return 1;
+    }
     Profile profile;
-    if (!profile.UseIniFile(ini.empty() ? (dir.path() + QStringLiteral("/print_job.ini")).toStdString() : ini)) {
+    if (!profile.UseIniFile(profilePath.toStdString())) {
         std::fprintf(stderr, "cannot use the profile %s\n", ini.c_str());
         return 1;
     }
