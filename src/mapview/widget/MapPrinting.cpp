@@ -8,6 +8,7 @@
 #include "platform/qt/QtBridge.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -37,6 +38,35 @@ QRect ToDevice(const QPainter& painter, const QRect& logical)
     const int right = static_cast<int>(std::lround(std::max(topLeft.x(), bottomRight.x())));
     const int bottom = static_cast<int>(std::lround(std::max(topLeft.y(), bottomRight.y())));
     return QRect(left, top, right - left, bottom - top);
+}
+
+// The smallest rectangle that holds every pixel of the premultiplied image
+// that is not wholly transparent; empty when there is none.
+QRect InkedRect(const QImage& image)
+{
+    int top = -1;
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -145,7 +175,15 @@ void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
                 m_scaleBar->Draw(&recorder, &printServer);
         }
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRect(column * psw, row * psh, psw, psh), items);
+        // Only the part with ink goes to the printer: a PDF printer writes
+        // and compresses every pixel it is given, and the items mostly leave
+        // the page transparent.
+        const QRect inked = InkedRect(items);
+        if (!inked.isEmpty()) {
+            const QRectF target(column * psw + double(inked.x()) / factor, row * psh + double(inked.y()) / factor,
+                                double(inked.width()) / factor, double(inked.height()) / factor);
+            painter->drawImage(target, items, QRectF(inked));
+        }
     }
 
     m_server->SetClientRect(saved);
