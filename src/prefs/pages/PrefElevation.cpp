@@ -87,7 +87,7 @@ void CPrefElevation::CreateControls()
     folderGrid->addWidget(m_srtm3, 1, 1);
     layout->addWidget(folders);
 
-    auto* sources = new QGroupBox(QStringLiteral("Elevation data sources"), this);
+    auto* sources = new QGroupBox(QStringLiteral("Elevation queries"), this);
     auto* sourceGrid = new QGridLayout(sources);
     m_sources = new QListWidget(sources);
     m_sources->setFont(font());
