@@ -155,6 +155,9 @@ CMainFrame::~CMainFrame()
 {
     // The widgets below go later, and the focus may move meanwhile.
     disconnect(m_focusConnection);
+    // An open print preview prints this window's parts: it goes first.
+    m_hiddenForPreview = false;
+    delete m_preview.data();
     m_document.RemoveView(this);
 }
 

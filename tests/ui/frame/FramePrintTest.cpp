@@ -265,3 +265,16 @@ TEST_F(FramePrintTest, OnePreviewStandsInForTheMainWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FramePrintTest, TheMainWindowTakesAnOpenPreviewAlong)
+{
+    frame->OnCmdMsg(CmdId::FilePrintPreview);
+    const QPointer<QPrintPreviewDialog> preview = frame->GetPrintPreview();
+    ASSERT_NE(preview, nullptr);
+    frame.reset();
+    EXPECT_EQ(preview, nullptr);
+}
+
+} // namespace
