@@ -34,6 +34,9 @@
 #   address_folder/  the same as a map folder: tiles, TDB, MDX, the
 #                 index image 54000000_mdr.img and overview map 54000000
 #   address_plain.img  the same two tiles without --index
+#   search_town.img  tile 54100001 (make_search_town.py, style "search"):
+#                 210 hamlets, a line and an area of type 0x16, a postcode
+#                 of the address town in another town; with the index
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -153,3 +156,12 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap "${address[@]}" --gmapsupp "${address_tiles[@]}")
 cp "$work/out/gmapsupp.img" "$here/address_plain.img"
 ls -l "$here"/address_*
+
+# The search town: many cities for the hit limit, one type code as line and
+# area, and a postcode that the address town has too.
+python3 "$here/make_search_town.py" "$work/search.osm"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=search --route --net --code-page=1252 \
+    --family-id=4712 --description="SEARCH TOWN" --index --gmapsupp --mapname=54100001 "$work/search.osm")
+cp "$work/out/gmapsupp.img" "$here/search_town.img"
+ls -l "$here/search_town.img"
