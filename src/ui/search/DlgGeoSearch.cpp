@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -114,6 +116,9 @@ CDlgGeoSearch::CDlgGeoSearch(QWidget* parent) : CResizablePage(DesignSize(), L"O
     place(m_waypoint, 121, 58, 50, 14);
 
     m_search->setToolTip(Q(ToolTipText(SearchId)));
+    const QPixmap searchIcon(QStringLiteral(":/png/231.png"));
+    if (!searchIcon.isNull())
+        m_search->setIcon(QIcon(searchIcon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_all->setToolTip(Q(ToolTipText(AllId)));
     m_show->setToolTip(Q(ToolTipText(ShowId)));
     m_waypoint->setToolTip(Q(ToolTipText(WaypointId)));
