@@ -2,6 +2,7 @@
 
 #include "ui/charts/DlgDiagrams.h"
 #include "ui/charts/DlgElevation.h"
+#include "ui/search/DlgGarminSearch.h"
 #include "ui/search/DlgGeoSearch.h"
 #include "ui/search/GeoSearchCtrlBar.h"
 
@@ -506,6 +507,7 @@ void CMainFrame::CreatePanes()
     }
     m_document.AddListener(m_elevationPane);
     m_document.AddListener(m_geoSearchBar->GetOnlinePage());
+    m_document.AddListener(m_geoSearchBar->GetGarminPage());
     m_document.AddListener(m_diagramsPane);
 }
 

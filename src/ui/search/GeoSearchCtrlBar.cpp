@@ -1,6 +1,7 @@
 #include "ui/search/GeoSearchCtrlBar.h"
 
 #include "controls/qt/TabPropertySheet.h"
+#include "ui/search/DlgGarminSearch.h"
 #include "ui/search/DlgGeoSearch.h"
 
 #include <QFocusEvent>
@@ -12,7 +13,9 @@ CGeoSearchCtrlBar::CGeoSearchCtrlBar(const QString& title, unsigned barId, Profi
     m_sheet = new CTabPropertySheet(profile);
     m_sheet->setWindowFlags(Qt::Widget);
     m_sheet->setObjectName(QStringLiteral("GeoSearchSheet"));
+    m_garminPage = new CDlgGarminSearch;
     m_sheet->AddPage(m_onlinePage);
+    m_sheet->AddPage(m_garminPage);
     SetChildWidget(m_sheet);
     setFocusPolicy(Qt::StrongFocus);
 }

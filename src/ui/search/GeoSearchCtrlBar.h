@@ -2,13 +2,15 @@
 
 #include "controls/qt/SizingControlBar.h"
 
+class CDlgGarminSearch;
 class CDlgGeoSearch;
 class CTabPropertySheet;
 class Profile;
 
 // The docking pane "Geo Search": a tabbed sheet that fills the pane, with
-// the page "Online Search". The sheet opens on the page that was active when
-// it was last closed; its designed size is the pane's minimum size.
+// the pages "Online Search" and "Garmin Map Search". The sheet opens on the
+// page that was active when it was last closed; its designed size is the
+// pane's minimum size.
 class CGeoSearchCtrlBar : public CSizingControlBarG {
     Q_OBJECT
 
@@ -18,6 +20,7 @@ public:
     ~CGeoSearchCtrlBar() override;
 
     CDlgGeoSearch* GetOnlinePage() const { return m_onlinePage; }
+    CDlgGarminSearch* GetGarminPage() const { return m_garminPage; }
     CTabPropertySheet* GetSheet() const { return m_sheet; }
 
 protected:
@@ -26,5 +29,6 @@ protected:
 
 private:
     CDlgGeoSearch* m_onlinePage = nullptr;
+    CDlgGarminSearch* m_garminPage = nullptr;
     CTabPropertySheet* m_sheet = nullptr;
 };

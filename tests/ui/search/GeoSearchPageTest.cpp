@@ -295,7 +295,7 @@ TEST_F(GeoSearchPage, QueryAndPageSurviveARestart)
     Stop();
     Start();
     EXPECT_EQ(page->GetQueryField()->text(), QStringLiteral("Bonn am Rhein"));
-    EXPECT_EQ(bar->GetSheet()->GetPageCount(), 1);
+    EXPECT_EQ(bar->GetSheet()->GetPageCount(), 2);
     EXPECT_EQ(CDlgGeoSearch::ToolTipText(1070), L"Show focused result in map");
     EXPECT_TRUE(CDlgGeoSearch::ToolTipText(1).empty());
 }

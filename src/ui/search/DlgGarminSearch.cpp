@@ -1,0 +1,962 @@
+#include "ui/search/DlgGarminSearch.h"
+
+#include "app/doc/AppDoc.h"
+#include "app/doc/Clipboard.h"
+#include "app/docapi/DocUi.h"
+#include "app/docapi/ItemDialogs.h"
+#include "app/profile/Profile.h"
+#include "controls/core/HelpRequest.h"
+#include "controls/qt/DialogUnits.h"
+#include "controls/qt/DlgProjectItemSelect.h"
+#include "garmin/typ/StandardTypeNames.h"
+#include "garmintools/search/IGarminSearchMap.h"
+#include "geo/calc/CoordinateParse.h"
+#include "geo/calc/CoordinateText.h"
+#include "geo/model/MetaItem.h"
+#include "geo/model/ProjectContent.h"
+#include "geo/model/Waypoint.h"
+#include "geo/model/Wpts.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QColor>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// The designed page: 178 x 123 dialog units.
+QSize DesignSize()
+{
+    const Size units = GetDialogBaseUnits(QApplication::font());
+    return QSize(178 * units.cx / 4, 123 * units.cy / 8);
+}
+
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+
+enum ControlId : int {
+    HelpId = 1020,
+    SearchId = 1049,
+    FindId = 1068,
+    ListId = 1069,
+    ShowId = 1070,
+    AllId = 1071,
+    ShowReferenceId = 1073,
+    WaypointId = 1074,
+    ReferenceId = 1075,
+    FromMapId = 1076,
+    CategoryId = 1214,
+    SubcategoryId = 1216,
+};
+
+// The category images: 21 pictures of 24 x 24 pixels side by side.
+constexpr int CategoryImageSize = 24;
+constexpr int CategoryImageCount = 21;
+
+// Compares UTF-16 code units, as the texts are kept on every platform.
+int CompareCodeUnits(const std::wstring& a, const std::wstring& b)
+{
+    const std::u16string ua = QString::fromStdWString(a).toStdU16String();
+    const std::u16string ub = QString::fromStdWString(b).toStdU16String();
+    const int c = ua.compare(ub);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+template <typename T> int Compare(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// Keeps the keyboard focus where it was across a modal box or dialog.
+class FocusKeeper {
+public:
+    FocusKeeper() : m_focus(QApplication::focusWidget()) {}
+    ~FocusKeeper()
+    {
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    QPointer<QWidget> m_focus;
+};
+
+QIcon LoadIcon(int id, int size)
+{
+    const QPixmap pixmap(QStringLiteral(":/png/%1.png").arg(id));
+    if (pixmap.isNull())
+        return {};
+    return QIcon(pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+std::wstring DistanceText(double metres)
+{
+    return QString::asprintf("%.1f km", metres / 1000.0).toStdWString();
+}
+
+} // namespace
+
+const std::array<CDlgGarminSearch::Category, CDlgGarminSearch::CategoryCount>& CDlgGarminSearch::Categories()
+{
+    static const std::array<Category, CategoryCount> categories{{
+        {L"All Items", 7, 5, {{0x0, 0xFFFFFF}}},
+        {L"Points - All Categories", 1, 5, {{0x1, 0xFFFFFF}}},
+        {L"Points - Cities", 1, 2, {{0x0100, 0x11FF}}},
+        {L"Points - Exits", 1, 3, {{0x2000, 0x2700}, {0x2F0C, 0x2F0C}}},
+        {L"Points - Food & Drink", 1, 6, {{0x2A00, 0x2A1F}, {0x2D02, 0x2D02}, {0x4500, 0x4600}}},
+        {L"Points - Fuel Services", 1, 7, {{0x2E06, 0x2E06}, {0x2F01, 0x2F01}, {0x2F16, 0x2F16}, {0x4400, 0x4400}}},
+        {L"Points - Lodging", 1, 8, {{0x2B00, 0x2B1F}, {0x4800, 0x4800}}},
+        {L"Points - Shopping", 1, 9, {{0x2E00, 0x2E1F}}},
+        {L"Points - Bank & ATM", 1, 10, {{0x2F06, 0x2F06}}},
+        {L"Points - Entertainment", 1, 11, {{0x2D00, 0x2D04}}},
+        {L"Points - Recreation",
+         1,
+         12,
+         {{0x2B03, 0x2B03},
+          {0x2C01, 0x2C01},
+          {0x2C06, 0x2C06},
+          {0x2C08, 0x2C08},
+          {0x2D05, 0x2D0B},
+          {0x4100, 0x4100},
+          {0x4800, 0x4800},
+          {0x4900, 0x4900},
+          {0x4A00, 0x4A00},
+          {0x4C00, 0x4C00},
+          {0x5200, 0x5200},
+          {0x5300, 0x5300},
+          {0x5400, 0x5400}}},
+        {L"Points - Attractions", 1, 13, {{0x2C00, 0x2C04}, {0x2C06, 0x2C0A}, {0x2C0C, 0x2C0C}}},
+        {L"Points - Community",
+         1,
+         14,
+         {{0x2C03, 0x2C03},
+          {0x2C05, 0x2C05},
+          {0x2C0B, 0x2C0B},
+          {0x2F05, 0x2F06},
+          {0x2F15, 0x2F15},
+          {0x3001, 0x3001},
+          {0x3003, 0x3008},
+          {0x4B00, 0x4B00},
+          {0x6410, 0x6410}}},
+        {L"Points - Hospitals", 1, 15, {{0x3002, 0x3002}, {0x6408, 0x6408}}},
+        {L"Points - Transportation",
+         1,
+         16,
+         {{0x2F02, 0x2F02}, {0x2F04, 0x2F04}, {0x2F08, 0x2F08}, {0x2F17, 0x2F17}, {0x5900, 0x5905}}},
+        {L"Points - Auto Services",
+         1,
+         17,
+         {{0x2F02, 0x2F03}, {0x2F07, 0x2F07}, {0x2F0A, 0x2F0E}, {0x2F16, 0x2F16}, {0x4D00, 0x4D00}}},
+        {L"Points - Others", 1, 18, {{0x2F00, 0x2F00}, {0x2F09, 0x2F09}, {0x2F0F, 0x2F14}}},
+        {L"Points - Marine",
+         1,
+         19,
+         {{0x1200, 0x121F},
+          {0x1300, 0x131F},
+          {0x1600, 0x1C1F},
+          {0x1D00, 0x1D03},
+          {0x1D06, 0x1D06},
+          {0x2F09, 0x2F09},
+          {0x4300, 0x4300},
+          {0x4700, 0x4700}}},
+        {L"Points - Geographic", 1, 20, {{0x5500, 0x5500}, {0x6400, 0x641F}, {0x6500, 0x651F}, {0x6600, 0x661F}}},
+        {L"Ways - All Categories", 2, 5, {{0x0, 0xFFFFFF}}},
+        {L"Ways - Transportation",
+         2,
+         16,
+         {{0x00, 0x0C}, {0x14, 0x14}, {0x16, 0x16}, {0x1A, 0x1B}, {0x27, 0x27}}},
+        {L"Ways - Marine",
+         2,
+         19,
+         {{0x15, 0x15}, {0x18, 0x18}, {0x1A, 0x1B}, {0x1F, 0x1F}, {0x26, 0x26}, {0x2A, 0x2B}}},
+        {L"Ways - Geographic", 2, 20, {{0x15, 0x15}, {0x20, 0x25}}},
+        {L"Ways - Others", 2, 18, {{0x19, 0x19}, {0x1C, 0x1E}, {0x27, 0x29}}},
+        {L"Areas - All Categories", 4, 5, {{0x0, 0xFFFFFF}}},
+        {L"Areas - Cities", 4, 2, {{0x00, 0x03}}},
+        {L"Areas - Transportation", 4, 16, {{0x05, 0x06}, {0x07, 0x07}, {0x0E, 0x0E}}},
+        {L"Areas - Shopping", 4, 9, {{0x08, 0x08}}},
+        {L"Areas - Marine",
+         4,
+         19,
+         {{0x09, 0x09}, {0x28, 0x28}, {0x32, 0x32}, {0x3C, 0x44}, {0x46, 0x4C}}},
+        // The first range is empty (its low bound lies above its high bound).
+        {L"Areas - Geographic", 4, 20, {{0x0F, 0x0D}, {0x14, 0x17}, {0x4D, 0x53}}},
+        {L"Areas - Others", 4, 18, {{0x04, 0x04}, {0x0A, 0x0C}, {0x13, 0x13}, {0x1A, 0x1A}}},
+    }};
+    return categories;
+}
+
+CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(), L"Garmin Map Search", parent)
+{
+    setObjectName(QStringLiteral("DlgGarminSearch"));
+    setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
+    auto place = [this](QWidget* control, int x, int y, int cx, int cy) {
+        control->setGeometry(DialogRectToPixels(this, x, y, cx, cy));
+    };
+    auto label = [&](const char* text, QWidget* buddy, int y) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        place(l, 7, y + 2, 36, 10);
+        l->setBuddy(buddy);
+    };
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QStringLiteral("Category"));
+    m_category->setIconSize(QSize(CategoryImageSize, CategoryImageSize));
+    place(m_category, 44, 7, 63, 14);
+    m_subcategory = new QComboBox(this);
+    m_subcategory->setObjectName(QStringLiteral("Subcategory"));
+    place(m_subcategory, 109, 7, 45, 14);
+    label("Ca&tegory:", m_category, 7);
+    m_help = new QPushButton(QStringLiteral("?"), this);
+    m_help->setObjectName(QStringLiteral("Help"));
+    place(m_help, 157, 7, 14, 14);
+
+    m_reference = new QLineEdit(this);
+    m_reference->setObjectName(QStringLiteral("Reference"));
+    place(m_reference, 44, 24, 93, 14);
+    label("&Reference:", m_reference, 24);
+    m_showReference = new QPushButton(this);
+    m_showReference->setObjectName(QStringLiteral("ShowReference"));
+    place(m_showReference, 140, 24, 14, 14);
+    m_fromMap = new QPushButton(this);
+    m_fromMap->setObjectName(QStringLiteral("FromMap"));
+    place(m_fromMap, 157, 24, 14, 14);
+
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("Find"));
+    place(m_find, 44, 41, 85, 14);
+    label("&Find what:", m_find, 41);
+    m_search = new QPushButton(QStringLiteral("&Search"), this);
+    m_search->setObjectName(QStringLiteral("Search"));
+    place(m_search, 132, 41, 39, 14);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("Results"));
+    place(m_list, 7, 58, 164, 43);
+    m_all = new QPushButton(QStringLiteral("&All"), this);
+    m_all->setObjectName(QStringLiteral("All"));
+    place(m_all, 7, 104, 40, 14);
+    m_show = new QPushButton(QStringLiteral("Sh&ow"), this);
+    m_show->setObjectName(QStringLiteral("Show"));
+    place(m_show, 86, 104, 40, 14);
+    m_waypoint = new QPushButton(QStringLiteral("&Waypoint..."), this);
+    m_waypoint->setObjectName(QStringLiteral("Waypoint"));
+    place(m_waypoint, 129, 104, 42, 14);
+
+    const std::pair<QWidget*, int> tips[] = {{m_search, SearchId},      {m_all, AllId},
+                                             {m_show, ShowId},          {m_waypoint, WaypointId},
+                                             {m_help, HelpId},          {m_fromMap, FromMapId},
+                                             {m_showReference, ShowReferenceId}};
+    for (const auto& [control, id] : tips)
+        control->setToolTip(Q(ToolTipText(id)));
+    m_search->setIcon(LoadIcon(231, 16));
+    m_fromMap->setIcon(LoadIcon(230, 16));
+    m_showReference->setIcon(LoadIcon(229, 17));
+    m_showReference->setIconSize(QSize(17, 17));
+
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setColumnCount(ColumnCount);
+    m_list->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Class"),
+                             QStringLiteral("Type"), QStringLiteral("Distance"), QStringLiteral("Latitude"),
+                             QStringLiteral("Longitude")});
+    for (int column = 0; column < ColumnCount; ++column)
+        m_list->setColumnWidth(column, 100);
+    m_list->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    m_list->headerItem()->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(false);
+
+    QPixmap strip(QStringLiteral(":/png/228.png"));
+    strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    for (const Category& category : Categories()) {
+        QIcon icon;
+        if (!strip.isNull() && category.image < CategoryImageCount)
+            icon = QIcon(strip.copy(category.image * CategoryImageSize, 0, CategoryImageSize, CategoryImageSize));
+        m_category->addItem(icon, Q(category.text));
+    }
+    m_category->setCurrentIndex(0);
+    FillSubcategories();
+
+    for (QWidget* watched : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_category),
+                             static_cast<QWidget*>(m_subcategory)})
+        watched->installEventFilter(this);
+    connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });
+    connect(m_all, &QPushButton::clicked, this, [this] { OnSelectAll(); });
+    connect(m_show, &QPushButton::clicked, this, [this] { OnShowResult(); });
+    connect(m_waypoint, &QPushButton::clicked, this, [this] { OnMakeWaypoints(); });
+    connect(m_fromMap, &QPushButton::clicked, this, [this] { OnReferenceFromMap(); });
+    connect(m_showReference, &QPushButton::clicked, this, [this] { OnShowReference(); });
+    connect(m_help, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(m_category, &QComboBox::currentIndexChanged, this, [this] { FillSubcategories(); });
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnShowResult(); });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick(column); });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
+    connect(m_reference, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
+    // Enter is handled here (search in the fields, show in the list), so no
+    // button of the sheet takes it as well.
+    for (QPushButton* button : {m_search, m_all, m_show, m_waypoint, m_fromMap, m_showReference, m_help})
+        button->setAutoDefault(false);
+    UpdateButtons();
+}
+
+CDlgGarminSearch::~CDlgGarminSearch()
+{
+    m_progress.reset();
+    SaveProfile();
+    if (CAppDoc* doc = GetDocument())
+        doc->RemoveListener(this);
+}
+
+std::wstring CDlgGarminSearch::ToolTipText(int controlId)
+{
+    std::wstring text;
+    switch (controlId) {
+    case SearchId:
+        text = L"Start search";
+        break;
+    case AllId:
+        text = L"Select all results";
+        break;
+    case ShowId:
+        text = L"Show focused result in map";
+        break;
+    case WaypointId:
+        text = L"Create waypoints from selected results";
+        break;
+    case HelpId:
+        text = L"Show help manual";
+        break;
+    case FromMapId:
+        text = L"Get reference position from map";
+        break;
+    case ShowReferenceId:
+        text = L"Show reference position in map";
+        break;
+    default:
+        break;
+    }
+    if (text.size() > MaxToolTipLength)
+        text.resize(MaxToolTipLength);
+    return text;
+}
+
+bool CDlgGarminSearch::OnInitDialog()
+{
+    CResizablePage::OnInitDialog();
+    for (QWidget* control : {static_cast<QWidget*>(m_showReference), static_cast<QWidget*>(m_fromMap),
+                             static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_help)})
+        AnchorControl(control, AnchorTopRight, AnchorTopRight);
+    AnchorControl(m_reference, AnchorTopLeft, AnchorTopRight);
+    AnchorControl(m_find, AnchorTopLeft, AnchorTopRight);
+    AnchorControl(m_category, AnchorTopLeft, AnchorTopCenter);
+    AnchorControl(m_subcategory, AnchorTopCenter, AnchorTopRight);
+    AnchorControl(m_list, AnchorTopLeft, AnchorBottomRight);
+    AnchorControl(m_all, AnchorBottomLeft, AnchorBottomLeft);
+    AnchorControl(m_waypoint, AnchorBottomRight, AnchorBottomRight);
+    AnchorControl(m_show, AnchorBottomRight, AnchorBottomRight);
+    LoadProfile();
+    UpdateButtons();
+    return false;
+}
+
+void CDlgGarminSearch::OnInitialUpdate() { LoadProfile(); }
+
+void CDlgGarminSearch::LoadProfile()
+{
+    const CAppDoc* doc = GetDocument();
+    if (doc == nullptr || m_profileLoaded)
+        return;
+    m_profileLoaded = true;
+    const Profile& profile = doc->GetProfile();
+    // A stored category out of range falls back to "All Items".
+    int category = ProfileGetInt(profile, Section, L"TypeIndex", 0);
+    if (category < 0 || category >= CategoryCount)
+        category = 0;
+    m_category->setCurrentIndex(category);
+    FillSubcategories();
+    const int subcategory = ProfileGetInt(profile, Section, L"TypeSubIndex", 0);
+    m_subcategory->setCurrentIndex(subcategory >= 0 && subcategory < m_subcategory->count() ? subcategory : 0);
+    m_reference->setText(Q(ProfileGetString(profile, Section, L"Reference", L"")));
+    m_find->setText(Q(ProfileGetString(profile, Section, L"What", L"")));
+    UpdateButtons();
+}
+
+void CDlgGarminSearch::SaveProfile()
+{
+    // Fields never filled from the profile would overwrite it with nothing.
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr || !m_profileLoaded)
+        return;
+    Profile& profile = doc->GetProfile();
+    ProfileWriteString(profile, Section, L"Reference", m_reference->text().toStdWString());
+    ProfileWriteString(profile, Section, L"What", m_find->text().toStdWString());
+    ProfileWriteInt(profile, Section, L"TypeIndex", m_category->currentIndex());
+    ProfileWriteInt(profile, Section, L"TypeSubIndex", m_subcategory->currentIndex());
+}
+
+void CDlgGarminSearch::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint*)
+{
+    if (code == HintCode::GarminMaps) {
+        const int subcategory = m_subcategory->currentIndex();
+        FillSubcategories();
+        if (subcategory >= 0 && subcategory < m_subcategory->count())
+            m_subcategory->setCurrentIndex(subcategory);
+        FillResults();
+    } else if (code == HintCode::Units) {
+        FillResults();
+    }
+}
+
+std::wstring CDlgGarminSearch::PageTitle() const
+{
+    if (!GetCaption().empty())
+        return GetCaption();
+    return parentWidget() != nullptr ? parentWidget()->windowTitle().toStdWString() : std::wstring();
+}
+
+void CDlgGarminSearch::Message(const std::wstring& text)
+{
+    if (CAppDoc* doc = GetDocument())
+        doc->GetUi().ShowMessage(text, PageTitle(), MessageIcon::Warning, MessageButtons::Ok);
+}
+
+int CDlgGarminSearch::CategoryIndex() const
+{
+    const int index = m_category->currentIndex();
+    return index >= 0 && index < CategoryCount ? index : 0;
+}
+
+void CDlgGarminSearch::FillSubcategories()
+{
+    const Category& category = Categories()[static_cast<std::size_t>(CategoryIndex())];
+    const CAppDoc* doc = GetDocument();
+    const bool codes = doc != nullptr && (doc->GetSettings().GarminMap.flags & 8) != 0;
+    const QSignalBlocker block(m_subcategory);
+    m_subcategory->clear();
+    m_subcategory->addItem(QStringLiteral("All Subcategories"), QVariant::fromValue<qulonglong>(0));
+    m_subcategory->setCurrentIndex(0);
+    struct KindTable {
+        Kind kind;
+        bool (*entry)(std::size_t, std::wstring&, std::uint64_t&);
+        int digits;
+    };
+    const KindTable kinds[] = {{Point, &GetStandardPointEntry, 4},
+                               {Polygon, &GetStandardAreaEntry, 2},
+                               {Polyline, &GetStandardWayEntry, 2}};
+    for (const KindTable& table : kinds) {
+        if (KindBit(table.kind) != category.kindMask)
+            continue;
+        std::wstring name;
+        std::uint64_t code = 0;
+        for (std::size_t i = 0; table.entry(i, name, code); ++i) {
+            const bool inside = std::any_of(category.ranges.begin(), category.ranges.end(),
+                                            [code](const auto& r) { return code >= r.first && code <= r.second; });
+            if (!inside || m_subcategory->findData(QVariant::fromValue<qulonglong>(code)) >= 0)
+                continue;
+            std::wstring text = name;
+            if (table.kind != Polygon) {
+                const std::size_t dash = text.find(L" - ");
+                if (dash != std::wstring::npos)
+                    text = text.substr(dash + 3);
+            }
+            QString shown = Q(text);
+            if (codes)
+                shown += QString::asprintf(" (0x%0*llx)", table.digits, static_cast<unsigned long long>(code));
+            m_subcategory->addItem(shown, QVariant::fromValue<qulonglong>(code));
+        }
+    }
+}
+
+bool CDlgGarminSearch::ParseCorridorWidth(const std::wstring& text, std::uint32_t& width)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
+        ++i;
+    if (i == text.size())
+        return false;
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
+        if (value > 0xFFFFFFFFu)
+            return false;
+    }
+    width = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool CDlgGarminSearch::SetUpReference()
+{
+    CAppDoc* doc = GetDocument();
+    const std::wstring text = m_reference->text().toStdWString();
+    std::uint32_t width = 0;
+    if (ParseCorridorWidth(text, width)) {
+        ProjectContent& project = doc->GetProject();
+        if (project.routes.size() == 0 && project.tracks.size() == 0) {
+            Message(L"You selected the corridor search function but there are no routes or tracks to create a "
+                    L"corridor.");
+            return false;
+        }
+        MetaItem item;
+        {
+            FocusKeeper focus;
+            CDlgProjectItemSelect dialog(window(), L"Corridor search - Item selection",
+                                         L"Please select a route or track as basis for the corridor.", project,
+                                         false);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            item = dialog.GetSelectedItem();
+        }
+        if (item.CountPoints() < 2) {
+            Message(L"The selected route/track contains not enough points to define a corridor.");
+            return false;
+        }
+        referenceMode = AlongCorridor;
+        corridor.SetReference(item, static_cast<double>(width));
+        corridor.GetFirstPosition(reference);
+        return true;
+    }
+    referenceMode = AroundPoint;
+    if (!text.empty()) {
+        ParsedPosition position;
+        if (!ParsePosition(text, position)) {
+            Message(L"Invalid position value.");
+            m_reference->setFocus();
+            return false;
+        }
+        reference = {position.latitude, position.longitude};
+        return true;
+    }
+    CUpdateHint hint;
+    hint.value = 0;
+    doc->UpdateAllViews(this, HintCode::QueryMapPosition, &hint);
+    if (hint.value == 0) {
+        Message(L"Unable to determine map center position.");
+        return false;
+    }
+    reference = {hint.latitude, hint.longitude};
+    return true;
+}
+
+void CDlgGarminSearch::OnSearch()
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr || m_progress)
+        return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    SaveProfile();
+    const int categoryIndex = CategoryIndex();
+    const Category& category = Categories()[static_cast<std::size_t>(categoryIndex)];
+    kindMask = category.kindMask;
+    ranges = category.ranges;
+    const qulonglong code = m_subcategory->currentData().toULongLong();
+    if (m_subcategory->currentIndex() > 0)
+        subcategoryCode = code;
+    else
+        subcategoryCode.reset();
+    const std::wstring findText = m_find->text().toStdWString();
+    showTypeCodes = (doc->GetSettings().GarminMap.flags & 8) != 0;
+
+    if (!SetUpReference()) {
+        corridor.Reset();
+        return;
+    }
+    const GarminSearchQuery::Classification query = GarminSearchQuery::Classify(
+        findText, [this](const std::wstring& t) { return m_filter.SetExpression(t); });
+    searchKind = query.kind;
+    text = query.text;
+    hexValue = query.hexValue;
+    filter = &m_filter;
+    m_searchTitle = PageTitle() + GarminSearchQuery::TitleSuffix(query.kind);
+
+    doc->GetUi().BeginWaitCursor();
+    RunSearch(query);
+    doc->GetUi().EndWaitCursor();
+    corridor.Reset();
+    if (focus)
+        focus->setFocus();
+    if (m_list->topLevelItemCount() > 0) {
+        m_list->setFocus();
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+        m_list->topLevelItem(0)->setSelected(true);
+    }
+}
+
+void CDlgGarminSearch::RunSearch(const GarminSearchQuery::Classification& query)
+{
+    CAppDoc* doc = GetDocument();
+    CUpdateHint hint(nullptr, IGarminSearchMap::AskForSearch);
+    doc->UpdateAllViews(this, HintCode::QueryGarminMap, &hint);
+    const auto* map = hint.value == 1 ? static_cast<const IGarminSearchMap*>(hint.data) : nullptr;
+    if (map == nullptr || !map->IsOpen()) {
+        Message(L"The Garmin map is not available.\nPlease proceed to preferences and enter a valid Garmin map "
+                L"path.");
+        return;
+    }
+    const bool index = query.kind == GarminSearchQuery::Address || query.kind == GarminSearchQuery::Postcode;
+    if (index && !map->HasIndex()) {
+        Message(L"The Garmin map does not contain address information.");
+        return;
+    }
+    m_hits.clear();
+    FillResults();
+    m_progress = doc->GetUi().OpenProgress(m_searchTitle, 1000, L"Appearance\\DlgProgress", 1000);
+    UpdateStatus();
+    try {
+        if (query.kind == GarminSearchQuery::Address)
+            map->FindAddresses(*this, query.query.country, query.query.city, query.query.street,
+                               query.query.houseNumber);
+        else if (query.kind == GarminSearchQuery::Postcode)
+            map->FindPostcodes(*this, query.query.country, query.query.postcode, this);
+        else
+            map->FindObjects(*this);
+    } catch (const std::exception& e) {
+        if (m_progress)
+            m_progress->Close();
+        m_progress.reset();
+        QString what = QString::fromLocal8Bit(e.what());
+        what.truncate(255);
+        doc->GetUi().ShowMessage(what.toStdWString(), m_searchTitle, MessageIcon::Warning, MessageButtons::Ok);
+    }
+    if (m_progress)
+        m_progress->Close();
+    m_progress.reset();
+    FillResults();
+}
+
+bool CDlgGarminSearch::IsCancelled() { return m_progress && m_progress->PumpMessages(); }
+
+void CDlgGarminSearch::OnHit(const Hit& hit)
+{
+    // The row joins the list at once; the list is not rebuilt per hit, which
+    // would cost a corridor search (no hit limit) the square of its hits.
+    m_hits.push_back(std::make_unique<Hit>(hit));
+    AppendRow(m_hits.size() - 1);
+    UpdateStatus();
+}
+
+void CDlgGarminSearch::OnOutside() { UpdateStatus(); }
+
+std::wstring CDlgGarminSearch::StatusText() const
+{
+    if (m_hits.empty())
+        return L"Hits: 0";
+    return QString::asprintf("Hits: %i\nDistance: %.1f km - %.1f km", static_cast<int>(m_hits.size()),
+                             m_smallestDistance / 1000.0, m_largestDistance / 1000.0)
+        .toStdWString();
+}
+
+void CDlgGarminSearch::UpdateStatus()
+{
+    if (m_progress)
+        m_progress->SetProgress(StatusText(), 0);
+}
+
+void CDlgGarminSearch::AppendRow(std::size_t index)
+{
+    const Hit& hit = *m_hits[index];
+    std::wstring latFormat;
+    std::wstring lonFormat;
+    if (const CAppDoc* doc = GetDocument()) {
+        latFormat = doc->GetSettings().UnitsLatFormat;
+        lonFormat = doc->GetSettings().UnitsLonFormat;
+    }
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, QString::number(index + 1));
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(index));
+    item->setText(1, Q(hit.name));
+    item->setText(2, Q(hit.classText));
+    item->setText(3, Q(hit.typeText));
+    item->setText(4, Q(DistanceText(hit.distance)));
+    item->setText(5, Q(FormatLatitude(hit.position.lat, hit.position.lon, latFormat)));
+    item->setText(6, Q(FormatLongitude(hit.position.lat, hit.position.lon, lonFormat)));
+    item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+    m_list->addTopLevelItem(item);
+    m_smallestDistance = std::min(m_smallestDistance, hit.distance);
+    m_largestDistance = std::max(m_largestDistance, hit.distance);
+}
+
+void CDlgGarminSearch::FillResults()
+{
+    m_list->clear();
+    m_smallestDistance = DBL_MAX;
+    m_largestDistance = DBL_MIN;
+    for (std::size_t i = 0; i < m_hits.size(); ++i)
+        AppendRow(i);
+    if (!m_hits.empty()) {
+        for (int column = 1; column <= 3; ++column)
+            m_list->resizeColumnToContents(column);
+    }
+    m_sortAscending.fill(false);
+    m_sortAscending[0] = true;
+    UpdateButtons();
+}
+
+void CDlgGarminSearch::UpdateButtons()
+{
+    m_all->setEnabled(m_list->topLevelItemCount() > 0);
+    m_show->setEnabled(m_list->currentItem() != nullptr);
+    m_waypoint->setEnabled(!m_list->selectedItems().isEmpty());
+}
+
+void CDlgGarminSearch::OnSelectAll()
+{
+    m_list->selectAll();
+    UpdateButtons();
+}
+
+int CDlgGarminSearch::CompareHits(std::size_t a, std::size_t b, int column, bool ascending) const
+{
+    if (a >= m_hits.size() || b >= m_hits.size())
+        return 0;
+    const Hit& ha = *m_hits[a];
+    const Hit& hb = *m_hits[b];
+    int c = 0;
+    switch (column) {
+    case 0:
+        c = Compare(a, b);
+        break;
+    case 1:
+        c = CompareCodeUnits(ha.name, hb.name);
+        break;
+    case 2:
+        c = CompareCodeUnits(ha.classText, hb.classText);
+        break;
+    case 3:
+        c = CompareCodeUnits(ha.typeText, hb.typeText);
+        break;
+    case 4:
+        c = Compare(ha.distance, hb.distance);
+        break;
+    case 5:
+        c = Compare(ha.position.lat, hb.position.lat);
+        break;
+    case 6:
+        c = Compare(ha.position.lon, hb.position.lon);
+        break;
+    default:
+        break;
+    }
+    if (!ascending)
+        c = -c;
+    if (c == 0 && column != 4)
+        c = Compare(ha.distance, hb.distance);
+    return c;
+}
+
+void CDlgGarminSearch::OnHeaderClick(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const bool ascending = !m_sortAscending[static_cast<std::size_t>(column)];
+    const int count = m_list->topLevelItemCount();
+    QTreeWidgetItem* current = m_list->currentItem();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = count - 1; i >= 0; --i)
+        items.push_back(m_list->takeTopLevelItem(i));
+    std::reverse(items.begin(), items.end());
+    auto dataOf = [](const QTreeWidgetItem* item) {
+        return static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return CompareHits(dataOf(a), dataOf(b), column, ascending) < 0;
+    });
+    m_list->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+    if (current != nullptr)
+        m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_sortAscending[static_cast<std::size_t>(column)] = ascending;
+    UpdateButtons();
+}
+
+const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (item == nullptr)
+        return nullptr;
+    const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
+    return index < m_hits.size() ? m_hits[index].get() : nullptr;
+}
+
+bool CDlgGarminSearch::ShowPosition(double latitude, double longitude)
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return false;
+    CUpdateHint hint(latitude, longitude);
+    hint.value = 0;
+    doc->UpdateAllViews(this, HintCode::ShowPosition, &hint);
+    if (hint.value != 0)
+        return true;
+    FocusKeeper focus;
+    Message(doc->GetNoMapCoverageText());
+    return false;
+}
+
+void CDlgGarminSearch::OnShowResult()
+{
+    QTreeWidgetItem* current = m_list->currentItem();
+    if (GetDocument() == nullptr || current == nullptr)
+        return;
+    if (const Hit* hit = GetRowHit(m_list->indexOfTopLevelItem(current)))
+        ShowPosition(hit->position.lat, hit->position.lon);
+}
+
+void CDlgGarminSearch::OnReferenceFromMap()
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return;
+    CUpdateHint hint;
+    hint.value = 0;
+    doc->UpdateAllViews(this, HintCode::QueryMapPosition, &hint);
+    if (hint.value == 0) {
+        FocusKeeper focus;
+        Message(L"Unable to determine map center position.");
+        return;
+    }
+    const AppSettings& settings = doc->GetSettings();
+    m_reference->setText(Q(FormatLatLon(hint.latitude, hint.longitude, false, settings.UnitsLatFormat,
+                                        settings.UnitsLonFormat)));
+}
+
+void CDlgGarminSearch::OnShowReference()
+{
+    if (GetDocument() == nullptr)
+        return;
+    ParsedPosition position;
+    if (!ParsePosition(m_reference->text().toStdWString(), position)) {
+        Message(L"Invalid position value.");
+        m_reference->setFocus();
+        return;
+    }
+    ShowPosition(position.latitude, position.longitude);
+}
+
+void CDlgGarminSearch::OnHelp() { RequestHelp(kHelpContextBase + DialogId); }
+
+std::vector<int> CDlgGarminSearch::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        if (m_list->topLevelItem(i)->isSelected())
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+void CDlgGarminSearch::OnMakeWaypoints()
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return;
+    const AppSettings& settings = doc->GetSettings();
+    PointDialogOptions options;
+    options.systemOfMeasurement = settings.SystemOfMeasurement;
+    options.latFormat = settings.UnitsLatFormat;
+    options.lonFormat = settings.UnitsLonFormat;
+    IItemDialogs& dialogs = doc->GetDialogs().Get<IItemDialogs>();
+    const std::vector<int> rows = SelectedRows();
+    FocusKeeper focus;
+    Wpts source;
+    unsigned changed = 0;
+    auto pointOf = [](const Hit& hit) {
+        auto point = std::make_unique<Waypoint>();
+        point->name = hit.name;
+        point->lat = hit.position.lat;
+        point->lon = hit.position.lon;
+        return point;
+    };
+    if (rows.size() < 2) {
+        QTreeWidgetItem* anchor = m_list->currentItem();
+        if (anchor == nullptr && rows.size() == 1)
+            anchor = m_list->topLevelItem(rows.front());
+        const Hit* hit = anchor != nullptr ? GetRowHit(m_list->indexOfTopLevelItem(anchor)) : nullptr;
+        if (hit == nullptr)
+            return;
+        auto point = pointOf(*hit);
+        options.fieldSet = PointField::Name | PointField::Comment | PointField::Position | PointField::Elevation |
+                           PointField::Symbol | PointField::DisplayMode | PointField::Time;
+        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, *point, options, changed))
+            return;
+        source.Append(std::move(point));
+    } else {
+        Waypoint pattern;
+        pattern.name = std::wstring(L"<search result>");
+        options.fieldSet = PointField::Symbol | PointField::DisplayMode;
+        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, pattern, options, changed))
+            return;
+        for (const int row : rows) {
+            const Hit* hit = GetRowHit(row);
+            if (hit == nullptr)
+                continue;
+            auto point = pointOf(*hit);
+            point->symbol = pattern.symbol;
+            point->displayMode = pattern.displayMode;
+            source.Append(std::move(point));
+        }
+    }
+    doc->InsertItems(MetaItem::WaypointList(&doc->GetProject().waypoints), MetaItem::WaypointList(&source), -1);
+}
+
+void CDlgGarminSearch::ShowPoints(const std::vector<GarminPosition>& points)
+{
+    CAppDoc* doc = GetDocument();
+    if (doc == nullptr || points.empty())
+        return;
+    Wpts list;
+    for (const GarminPosition& position : points) {
+        auto point = std::make_unique<Waypoint>();
+        point->lat = position.lat;
+        point->lon = position.lon;
+        point->symbol = 63;
+        list.Append(std::move(point));
+    }
+    CopyItemToClipboard(doc->GetUi().GetClipboard(), MetaItem::WaypointList(&list),
+                        IndexSet::FromRange(0, list.size()), false);
+}
+
+bool CDlgGarminSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter =
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+        // Enter in the list shows the focused row (searches while it is
+        // empty); in a category box it searches.
+        if (enter && watched == m_list) {
+            if (m_list->topLevelItemCount() > 0)
+                OnShowResult();
+            else
+                OnSearch();
+            return true;
+        }
+        if (enter && (watched == m_category || watched == m_subcategory)) {
+            OnSearch();
+            return true;
+        }
+    }
+    return CResizablePage::eventFilter(watched, event);
+}
