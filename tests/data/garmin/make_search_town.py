@@ -24,14 +24,15 @@ def main():
         nodes.append((LAT0 + lat, LON0 + lon, tags or {}))
         return len(nodes)
 
-    def way(points, tags):
-        ways.append(([node(*p) for p in points], tags))
+    def way(points, tags, closed=False):
+        ids = [node(*p) for p in points]
+        ways.append((ids + [ids[0]] if closed else ids, tags))
 
     for i in range(210):
         node(0.002 * (i // 15), 0.002 * (i % 15), {"place": "hamlet", "name": "Weiler %d" % (i + 1)})
     way([(-0.004, 0.0), (-0.004, 0.01), (-0.003, 0.02)], {"highway": "path", "name": "Pfad"})
-    way([(-0.008, 0.0), (-0.008, 0.006), (-0.006, 0.006), (-0.006, 0.0), (-0.008, 0.0)],
-        {"leisure": "nature_reserve", "name": "Schutzgebiet"})
+    way([(-0.008, 0.0), (-0.008, 0.006), (-0.006, 0.006), (-0.006, 0.0)],
+        {"leisure": "nature_reserve", "name": "Schutzgebiet"}, closed=True)
     way([(-0.012, 0.0), (-0.012, 0.006)],
         {"highway": "residential", "name": "Hauptweg", "addr:city": "Neustadt", "addr:country": "Otherland",
          "addr:postcode": "80331"})
