@@ -214,6 +214,31 @@ TEST(GarminIndexFindTest, Postcodes)
     EXPECT_EQ(Postcodes(folder.index, L"zip: 56 11 CA"), Postcodes(map.index, L"zip: 56 11 CA"));
 }
 
+TEST(GarminIndexFindTest, OnePostcodeInTwoProducts)
+{
+    // The address town twice, as a gmapsupp and as a map folder: two
+    // products, one postcode of one name.
+    const std::wstring twice = Data("address_town.img") + L"|" + Data("address_folder");
+    GarminIndex same;
+    GarminIndexListener sameListener(same);
+    GarminMapSet sameSet;
+    sameSet.AddListener(&sameListener);
+    ASSERT_TRUE(sameSet.Open(twice, L"", false));
+    ASSERT_EQ(same.GetProducts().size(), 2u);
+    EXPECT_EQ(Postcodes(same, L"zip: 56 11 CA"), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
+    EXPECT_EQ(Postcodes(same, L"zip: 80331"), Texts{L"Otherland ,80331 Fremdstadt"});
+
+    // The search town gives 80331 to a town of its own: both are listed.
+    const std::wstring other = Data("address_town.img") + L"|" + Data("search_town.img");
+    GarminIndex differ;
+    GarminIndexListener differListener(differ);
+    GarminMapSet differSet;
+    differSet.AddListener(&differListener);
+    ASSERT_TRUE(differSet.Open(other, L"", false));
+    EXPECT_EQ(differ.GetProducts().size(), 2u);
+    EXPECT_EQ(Postcodes(differ, L"zip: 80331"), (Texts{L"Otherland ,80331 Fremdstadt", L"Otherland ,80331 Neustadt"}));
+}
+
 TEST(GarminIndexFindTest, ReportTexts)
 {
     AddressResult a;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -90,6 +91,50 @@ TEST(GarminSearchMatcherTest, PointSearchListsFiftyNearestFirst)
         EXPECT_EQ(hit.classText, L"Way");
         EXPECT_EQ(hit.typeText.substr(hit.typeText.size() - 7), L" (0x06)");
     }
+}
+
+TEST(GarminSearchMatcherTest, TwoHundredCitiesGiveFifty)
+{
+    // 210 hamlets, every one a match of the city range with an empty text.
+    GarminMapSet set;
+    ASSERT_TRUE(set.Open(Data("search_town.img"), L"", false));
+    Matcher m;
+    m.kindMask = 1;
+    m.ranges = {{0x0100, 0x11FF}};
+    m.reference = {48.013, 10.0145};  // the middle of the grid
+    EXPECT_FALSE(set.FindObjects(m));
+    ASSERT_EQ(m.hits.size(), 50u);
+    for (const auto& hit : m.hits) {
+        EXPECT_EQ(hit.name.rfind(L"Weiler ", 0), 0u);
+        EXPECT_EQ(hit.classText, L"Point");
+    }
+    // Roughly the nearest: none lies farther than the 50th of all 210.
+    std::vector<double> distances;
+    for (int i = 0; i < 210; ++i) {
+        const double lat = 48.0 + 0.002 * (i / 15), lon = 10.0 + 0.002 * (i % 15);
+        distances.push_back(GeoDistance(m.reference.lon, m.reference.lat, lon, lat, GeodesyMethod::Ellipsoid));
+    }
+    std::sort(distances.begin(), distances.end());
+    for (const auto& hit : m.hits)
+        EXPECT_LE(hit.distance, distances[49] + 1.0) << std::string(hit.name.begin(), hit.name.end());
+}
+
+TEST(GarminSearchMatcherTest, HexCodeFindsWaysAndAreasAlike)
+{
+    GarminMapSet set;
+    ASSERT_TRUE(set.Open(Data("search_town.img"), L"", false));
+    Matcher m;  // "All Items"
+    m.searchKind = GarminSearchQuery::HexType;
+    m.hexValue = 0x16;
+    m.reference = {48.0, 10.0};
+    set.FindObjects(m);
+    std::vector<std::wstring> found;
+    for (const auto& hit : m.hits) {
+        EXPECT_EQ(hit.type, 0x16u);
+        found.push_back(hit.classText + L" " + hit.name);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::wstring>{L"Area Schutzgebiet", L"Way Pfad"}));
 }
 
 TEST(GarminSearchMatcherTest, MatchingRules)
