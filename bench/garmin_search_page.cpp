@@ -12,9 +12,11 @@
 // as the map view opens it; PROJECT a file the program opens (GPX, ...).
 // The search is a text search with an empty text over "All Items" (every
 // object within the corridor is a hit) in a corridor of WIDTH metres
-// (default 600). The page's time runs from the moment the user confirmed
-// the route until the list is complete; the engine's is the object search.
-// Both are medians of three runs after one run each that is not counted.
+// (default 600). The page's time runs from the moment the confirmed item
+// selection is gone until the list is complete (setting up the corridor,
+// the progress window, the search, the list); the engine's is setting up
+// the corridor and the object search.
+// Both are medians of five runs after one run each that is not counted.
 // On the dense town of bench/make_dense_town.py with the route of
 // bench/make_search_route.py there are about 5,000 hits.
 #include "app/doc/AppDoc.h"
@@ -38,6 +40,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -64,7 +67,7 @@ public:
 };
 
 // Plays the user in the item selection: the first route, else the first
-// track; notes when the dialog was confirmed.
+// track; notes when the confirmed dialog was gone.
 class PickFirstWay : public QObject {
 public:
     Clock::time_point confirmed;
@@ -84,7 +87,9 @@ protected:
                 }
                 dialog->GetTree()->setCurrentItem(list->child(0));
                 picked = true;
-                confirmed = Clock::now();
+                // The clock starts when the dialog is gone: its closing is
+                // the same with any search.
+                connect(dialog, &QObject::destroyed, this, [this] { confirmed = Clock::now(); });
                 dialog->accept();
             });
         }
@@ -180,23 +185,23 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the page asked for no corridor\n");
             std::exit(1);
         }
-        hits = static_cast<std::size_t>(page->GetResultList()->topLevelItemCount());
+        hits = static_cast<std::size_t>(page->GetResultList()->model()->rowCount());
         return std::chrono::duration<double>(end - pick.confirmed).count();
     };
     // Both read the map's file once before the clock runs, so that neither
-    // pays for the first reading alone; then medians of three, alternating.
+    // pays for the first reading alone; then medians of five, alternating.
     std::size_t pageHits = 0, engineHits = 0;
     engineSearch(engineHits);
     pageSearch(pageHits);
     std::vector<double> pageTimes, engineTimes;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         pageTimes.push_back(pageSearch(pageHits));
         engineTimes.push_back(engineSearch(engineHits));
     }
     std::sort(pageTimes.begin(), pageTimes.end());
     std::sort(engineTimes.begin(), engineTimes.end());
-    std::printf("page: %zu hits %.3f s\n", pageHits, pageTimes[1]);
-    std::printf("engine: %zu hits %.3f s\n", engineHits, engineTimes[1]);
+    std::printf("page: %zu hits %.3f s\n", pageHits, pageTimes[2]);
+    std::printf("engine: %zu hits %.3f s\n", engineHits, engineTimes[2]);
     doc.RemoveListener(page);
     doc.RemoveListener(&map);
     return 0;

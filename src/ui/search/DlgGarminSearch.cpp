@@ -1,5 +1,7 @@
 #include "ui/search/DlgGarminSearch.h"
 
+#include "ui/search/GarminHitList.h"
+
 #include "app/doc/AppDoc.h"
 #include "app/doc/Clipboard.h"
 #include "app/docapi/DocUi.h"
@@ -22,6 +24,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QAbstractItemDelegate>
+#include <QStyleOptionViewItem>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,11 +35,13 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <numeric>
 
 namespace {
 
@@ -99,11 +106,6 @@ QIcon LoadIcon(int id, int size)
     if (pixmap.isNull())
         return {};
     return QIcon(pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-std::wstring DistanceText(double metres)
-{
-    return QString::asprintf("%.1f km", metres / 1000.0).toStdWString();
 }
 
 } // namespace
@@ -241,7 +243,9 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     m_search->setObjectName(QStringLiteral("Search"));
     place(m_search, 132, 41, 39, 14);
 
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
+    m_rows = new GarminHitList(m_hits, this);
+    m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("Results"));
     place(m_list, 7, 58, 164, 43);
     m_all = new QPushButton(QStringLiteral("&All"), this);
@@ -270,14 +274,9 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setColumnCount(ColumnCount);
-    m_list->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Class"),
-                             QStringLiteral("Type"), QStringLiteral("Distance"), QStringLiteral("Latitude"),
-                             QStringLiteral("Longitude")});
+    m_list->setItemsExpandable(false);
     for (int column = 0; column < ColumnCount; ++column)
         m_list->setColumnWidth(column, 100);
-    m_list->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    m_list->headerItem()->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
 
@@ -303,9 +302,9 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     connect(m_showReference, &QPushButton::clicked, this, [this] { OnShowReference(); });
     connect(m_help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] { FillSubcategories(); });
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnShowResult(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtons(); });
+    connect(m_list, &QTreeView::doubleClicked, this, [this] { OnShowResult(); });
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick(column); });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
     connect(m_reference, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
@@ -593,10 +592,10 @@ void CDlgGarminSearch::OnSearch()
     corridor.Reset();
     if (focus)
         focus->setFocus();
-    if (m_list->topLevelItemCount() > 0) {
+    if (RowCount() > 0) {
         m_list->setFocus();
-        m_list->setCurrentItem(m_list->topLevelItem(0));
-        m_list->topLevelItem(0)->setSelected(true);
+        m_list->selectionModel()->setCurrentIndex(m_rows->index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -618,6 +617,7 @@ void CDlgGarminSearch::RunSearch(const GarminSearchQuery::Classification& query)
     }
     m_hits.clear();
     FillResults();
+    m_statusHits = 0;
     m_progress = doc->GetUi().OpenProgress(m_searchTitle, 1000, L"Appearance\\DlgProgress", 1000);
     UpdateStatus();
     try {
@@ -636,24 +636,37 @@ void CDlgGarminSearch::RunSearch(const GarminSearchQuery::Classification& query)
         what.truncate(255);
         doc->GetUi().ShowMessage(what.toStdWString(), m_searchTitle, MessageIcon::Warning, MessageButtons::Ok);
     }
+    if (m_progress && m_statusHits != m_hits.size())
+        UpdateStatus();
     if (m_progress)
         m_progress->Close();
     m_progress.reset();
     FillResults();
 }
 
-bool CDlgGarminSearch::IsCancelled() { return m_progress && m_progress->PumpMessages(); }
+bool CDlgGarminSearch::IsCancelled()
+{
+    // The hits so far join the list and the status before the window gets
+    // its events: that is when either can show.
+    if (m_statusHits != m_hits.size()) {
+        m_rows->Flush();
+        UpdateStatus();
+        m_statusHits = m_hits.size();
+    }
+    return m_progress && m_progress->PumpMessages();
+}
 
 void CDlgGarminSearch::OnHit(const Hit& hit)
 {
-    // The row joins the list at once; the list is not rebuilt per hit, which
-    // would cost a corridor search (no hit limit) the square of its hits.
+    // Kept, not listed yet: the list takes the new hits whenever the window
+    // can show them (IsCancelled) and at the end, never rebuilding what it
+    // has, so a corridor search (no hit limit) stays linear in its hits.
     m_hits.push_back(std::make_unique<Hit>(hit));
-    AppendRow(m_hits.size() - 1);
-    UpdateStatus();
+    m_smallestDistance = std::min(m_smallestDistance, hit.distance);
+    m_largestDistance = std::max(m_largestDistance, hit.distance);
 }
 
-void CDlgGarminSearch::OnOutside() { UpdateStatus(); }
+void CDlgGarminSearch::OnOutside() {}
 
 std::wstring CDlgGarminSearch::StatusText() const
 {
@@ -670,52 +683,72 @@ void CDlgGarminSearch::UpdateStatus()
         m_progress->SetProgress(StatusText(), 0);
 }
 
-void CDlgGarminSearch::AppendRow(std::size_t index)
+void CDlgGarminSearch::FillResults()
 {
-    const Hit& hit = *m_hits[index];
     std::wstring latFormat;
     std::wstring lonFormat;
     if (const CAppDoc* doc = GetDocument()) {
         latFormat = doc->GetSettings().UnitsLatFormat;
         lonFormat = doc->GetSettings().UnitsLonFormat;
     }
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::number(index + 1));
-    item->setData(0, Qt::UserRole, static_cast<qulonglong>(index));
-    item->setText(1, Q(hit.name));
-    item->setText(2, Q(hit.classText));
-    item->setText(3, Q(hit.typeText));
-    item->setText(4, Q(DistanceText(hit.distance)));
-    item->setText(5, Q(FormatLatitude(hit.position.lat, hit.position.lon, latFormat)));
-    item->setText(6, Q(FormatLongitude(hit.position.lat, hit.position.lon, lonFormat)));
-    item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-    m_list->addTopLevelItem(item);
-    m_smallestDistance = std::min(m_smallestDistance, hit.distance);
-    m_largestDistance = std::max(m_largestDistance, hit.distance);
-}
-
-void CDlgGarminSearch::FillResults()
-{
-    m_list->clear();
+    m_rows->Refill(latFormat, lonFormat);
     m_smallestDistance = DBL_MAX;
     m_largestDistance = DBL_MIN;
-    for (std::size_t i = 0; i < m_hits.size(); ++i)
-        AppendRow(i);
+    for (const auto& hit : m_hits) {
+        m_smallestDistance = std::min(m_smallestDistance, hit->distance);
+        m_largestDistance = std::max(m_largestDistance, hit->distance);
+    }
     if (!m_hits.empty()) {
         for (int column = 1; column <= 3; ++column)
-            m_list->resizeColumnToContents(column);
+            m_list->setColumnWidth(column, ContentWidth(column));
     }
     m_sortAscending.fill(false);
     m_sortAscending[0] = true;
     UpdateButtons();
 }
 
+int CDlgGarminSearch::ContentWidth(int column) const
+{
+    // The widest text is among the longest ones: only their rows are
+    // measured, so the width costs a look at each hit's length, not a layout
+    // of each row's text (which would cost a list of thousands of hits more
+    // than the search). Right after a refill row i shows hit i.
+    constexpr std::size_t Candidates = 16;
+    auto lengthOf = [this, column](std::size_t i) {
+        const Hit& hit = *m_hits[i];
+        return (column == 1 ? hit.name : column == 2 ? hit.classText : hit.typeText).size();
+    };
+    std::vector<std::size_t> rows(m_hits.size());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    const std::size_t measured = std::min(Candidates, rows.size());
+    std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(measured), rows.end(),
+                      [&](std::size_t a, std::size_t b) { return lengthOf(a) > lengthOf(b); });
+    QStyleOptionViewItem option;
+    option.initFrom(m_list->viewport());
+    option.font = m_list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    int width = 0;
+    for (std::size_t i = 0; i < measured; ++i) {
+        const QModelIndex index = m_rows->index(static_cast<int>(rows[i]), column);
+        width = std::max(width, m_list->itemDelegate()->sizeHint(option, index).width());
+    }
+    return std::max(width, m_list->header()->sectionSizeHint(column));
+}
+
+int CDlgGarminSearch::RowCount() const { return m_rows->rowCount(); }
+
+int CDlgGarminSearch::CurrentRow() const
+{
+    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void CDlgGarminSearch::UpdateButtons()
 {
-    m_all->setEnabled(m_list->topLevelItemCount() > 0);
-    m_show->setEnabled(m_list->currentItem() != nullptr);
-    m_waypoint->setEnabled(!m_list->selectedItems().isEmpty());
+    m_all->setEnabled(RowCount() > 0);
+    m_show->setEnabled(CurrentRow() >= 0);
+    m_waypoint->setEnabled(m_list->selectionModel()->hasSelection());
 }
 
 void CDlgGarminSearch::OnSelectAll()
@@ -768,36 +801,16 @@ void CDlgGarminSearch::OnHeaderClick(int column)
     if (column < 0 || column >= ColumnCount)
         return;
     const bool ascending = !m_sortAscending[static_cast<std::size_t>(column)];
-    const int count = m_list->topLevelItemCount();
-    QTreeWidgetItem* current = m_list->currentItem();
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-    std::vector<QTreeWidgetItem*> items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (int i = count - 1; i >= 0; --i)
-        items.push_back(m_list->takeTopLevelItem(i));
-    std::reverse(items.begin(), items.end());
-    auto dataOf = [](const QTreeWidgetItem* item) {
-        return static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
-    };
-    std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return CompareHits(dataOf(a), dataOf(b), column, ascending) < 0;
-    });
-    m_list->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
-    for (QTreeWidgetItem* item : selected)
-        item->setSelected(true);
-    if (current != nullptr)
-        m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_rows->Sort([&](std::size_t a, std::size_t b) { return CompareHits(a, b, column, ascending) < 0; });
     m_sortAscending[static_cast<std::size_t>(column)] = ascending;
     UpdateButtons();
 }
 
 const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const
 {
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (item == nullptr)
-        return nullptr;
-    const auto index = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
-    return index < m_hits.size() ? m_hits[index].get() : nullptr;
+    const long long index = m_rows->HitIndex(row);
+    return index >= 0 && static_cast<std::size_t>(index) < m_hits.size() ? m_hits[static_cast<std::size_t>(index)].get()
+                                                                         : nullptr;
 }
 
 bool CDlgGarminSearch::ShowPosition(double latitude, double longitude)
@@ -817,10 +830,9 @@ bool CDlgGarminSearch::ShowPosition(double latitude, double longitude)
 
 void CDlgGarminSearch::OnShowResult()
 {
-    QTreeWidgetItem* current = m_list->currentItem();
-    if (GetDocument() == nullptr || current == nullptr)
+    if (GetDocument() == nullptr)
         return;
-    if (const Hit* hit = GetRowHit(m_list->indexOfTopLevelItem(current)))
+    if (const Hit* hit = GetRowHit(CurrentRow()))
         ShowPosition(hit->position.lat, hit->position.lon);
 }
 
@@ -860,10 +872,9 @@ void CDlgGarminSearch::OnHelp() { RequestHelp(kHelpContextBase + DialogId); }
 std::vector<int> CDlgGarminSearch::SelectedRows() const
 {
     std::vector<int> rows;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (m_list->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    }
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
@@ -890,10 +901,10 @@ void CDlgGarminSearch::OnMakeWaypoints()
         return point;
     };
     if (rows.size() < 2) {
-        QTreeWidgetItem* anchor = m_list->currentItem();
-        if (anchor == nullptr && rows.size() == 1)
-            anchor = m_list->topLevelItem(rows.front());
-        const Hit* hit = anchor != nullptr ? GetRowHit(m_list->indexOfTopLevelItem(anchor)) : nullptr;
+        int anchor = CurrentRow();
+        if (anchor < 0 && rows.size() == 1)
+            anchor = rows.front();
+        const Hit* hit = GetRowHit(anchor);
         if (hit == nullptr)
             return;
         auto point = pointOf(*hit);
@@ -947,7 +958,7 @@ bool CDlgGarminSearch::eventFilter(QObject* watched, QEvent* event)
         // Enter in the list shows the focused row (searches while it is
         // empty); in a category box it searches.
         if (enter && watched == m_list) {
-            if (m_list->topLevelItemCount() > 0)
+            if (RowCount() > 0)
                 OnShowResult();
             else
                 OnSearch();

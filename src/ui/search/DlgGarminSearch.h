@@ -17,8 +17,8 @@ class IDocProgress;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class GarminHitList;
+class QTreeView;
 
 // The page "Garmin Map Search" of the Geo Search pane: searches the Garmin
 // maps the map view has loaded for objects (by name, "0x" type code or type
@@ -100,7 +100,8 @@ public:
     QComboBox* GetSubcategoryBox() const { return m_subcategory; }
     QLineEdit* GetReferenceField() const { return m_reference; }
     QLineEdit* GetFindField() const { return m_find; }
-    QTreeWidget* GetResultList() const { return m_list; }
+    QTreeView* GetResultList() const { return m_list; }
+    GarminHitList* GetResultRows() const { return m_rows; }
     QPushButton* GetSearchButton() const { return m_search; }
     QPushButton* GetAllButton() const { return m_all; }
     QPushButton* GetShowButton() const { return m_show; }
@@ -133,11 +134,14 @@ private:
     bool SetUpReference();
     void RunSearch(const GarminSearchQuery::Classification& query);
     void FillResults();
-    void AppendRow(std::size_t index);
     void UpdateStatus();
     void UpdateButtons();
     bool ShowPosition(double latitude, double longitude);
     std::vector<int> SelectedRows() const;
+    int CurrentRow() const;
+    // The width of a text column (1 to 3) that fits its widest text.
+    int ContentWidth(int column) const;
+    int RowCount() const;
 
     QComboBox* m_subcategory = nullptr;
     QPushButton* m_search = nullptr;
@@ -147,7 +151,8 @@ private:
     QLineEdit* m_reference = nullptr;
     QLineEdit* m_find = nullptr;
     QComboBox* m_category = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    GarminHitList* m_rows = nullptr;
     QPushButton* m_all = nullptr;
     QPushButton* m_show = nullptr;
     QPushButton* m_waypoint = nullptr;
@@ -159,5 +164,6 @@ private:
     std::wstring m_searchTitle;
     TypFilter m_filter{0};
     std::unique_ptr<IDocProgress> m_progress;
+    std::size_t m_statusHits = 0; // the hits the status and the list show
     bool m_profileLoaded = false;
 };

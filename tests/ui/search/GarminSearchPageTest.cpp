@@ -2,6 +2,7 @@
 // clicks offscreen over the committed mkgmap test maps, with a stand-in map
 // view that answers through the real Garmin map server.
 #include "ui/search/DlgGarminSearch.h"
+#include "ui/search/GarminHitList.h"
 #include "ui/search/GeoSearchCtrlBar.h"
 
 #include "app/doc/AppDoc.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -169,12 +172,27 @@ protected:
     std::vector<std::string> Column(int column) const
     {
         std::vector<std::string> texts;
-        QTreeWidget* list = page->GetResultList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+        const QAbstractItemModel* rows = page->GetResultList()->model();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            texts.push_back(rows->index(i, column).data().toString().toStdString());
         return texts;
     }
-    int Rows() const { return page->GetResultList()->topLevelItemCount(); }
+    int Rows() const { return page->GetResultList()->model()->rowCount(); }
+    // Makes a row the current one, selected alone (as a click does), or
+    // adds a row to the selection (as a Ctrl+click does).
+    void Current(int row)
+    {
+        QTreeView* list = page->GetResultList();
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void AlsoSelect(int row)
+    {
+        QTreeView* list = page->GetResultList();
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int CurrentRow() const { return page->GetResultList()->selectionModel()->currentIndex().row(); }
     void ClickHeader(int column)
     {
         QHeaderView* header = page->GetResultList()->header();
@@ -229,9 +247,9 @@ TEST_F(GarminSearchPage, TextSearchListsTheNearestRestaurantFirst)
     EXPECT_EQ(ui.progressWindowsOpen, 0);
     EXPECT_EQ(ui.waitCursors, 0);
     // The first row is selected and focused.
-    QTreeWidget* list = page->GetResultList();
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
-    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    QTreeView* list = page->GetResultList();
+    EXPECT_EQ(CurrentRow(), 0);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0));
     EXPECT_TRUE(list->hasFocus());
 }
 
@@ -486,8 +504,8 @@ TEST_F(GarminSearchPage, SortsByColumnsWithTheDistanceAsTieBreaker)
 TEST_F(GarminSearchPage, ShowsHitsAndTheReferenceOnTheMap)
 {
     Search(QString(), QStringLiteral("diner"));
-    QTreeWidget* list = page->GetResultList();
-    list->setCurrentItem(list->topLevelItem(3));
+    QTreeView* list = page->GetResultList();
+    Current(3);
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_EQ(map.shown.size(), 1u);
     EXPECT_EQ(map.shown[0].first, page->GetRowHit(3)->position.lat);
@@ -523,11 +541,9 @@ TEST_F(GarminSearchPage, ShowsHitsAndTheReferenceOnTheMap)
 TEST_F(GarminSearchPage, WaypointsFromSeveralHitsAreOneUndoStep)
 {
     Search(QString(), QStringLiteral("diner"));
-    QTreeWidget* list = page->GetResultList();
-    list->clearSelection();
-    list->setCurrentItem(list->topLevelItem(1));
-    list->topLevelItem(2)->setSelected(true);
-    list->topLevelItem(4)->setSelected(true);
+    Current(1);
+    AlsoSelect(2);
+    AlsoSelect(4);
     ui.dialogOk = {true};
     ui.editPoint = [](Waypoint& point) { point.symbol = 18; };
     QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
@@ -545,8 +561,7 @@ TEST_F(GarminSearchPage, WaypointsFromSeveralHitsAreOneUndoStep)
     EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
 
     // One row: its name is proposed; Cancel adds nothing.
-    list->clearSelection();
-    list->setCurrentItem(list->topLevelItem(3));
+    Current(3);
     ui.dialogOk = {false};
     QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
     ASSERT_EQ(ui.pointNamesShown.size(), 2u);
