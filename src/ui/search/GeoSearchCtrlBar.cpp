@@ -5,6 +5,7 @@
 #include "ui/search/DlgGeoSearch.h"
 
 #include <QFocusEvent>
+#include <QTabWidget>
 
 CGeoSearchCtrlBar::CGeoSearchCtrlBar(const QString& title, unsigned barId, Profile& profile, QWidget* parent)
     : CSizingControlBarG(title, barId, parent)
@@ -16,6 +17,9 @@ CGeoSearchCtrlBar::CGeoSearchCtrlBar(const QString& title, unsigned barId, Profi
     m_garminPage = new CDlgGarminSearch;
     m_sheet->AddPage(m_onlinePage);
     m_sheet->AddPage(m_garminPage);
+    // The sheet's designed size (its largest page and the tabs) is the
+    // least room the pane gives it: below it the pages' lists shrink away.
+    m_sheet->setMinimumSize(m_sheet->GetTabControl()->sizeHint());
     SetChildWidget(m_sheet);
     setFocusPolicy(Qt::StrongFocus);
 }
