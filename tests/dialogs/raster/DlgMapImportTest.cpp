@@ -1,0 +1,449 @@
+// The map import window: opening sources, points placed by clicks and typed
+// coordinates, saving with and without colour reduction, the header-only
+// save, re-calibration of a sheet and the questions before its source goes.
+#include "dialogs/raster/DlgMapImport.h"
+
+#include "app/docapi/MapUpdate.h"
+#include "app/profile/Profile.h"
+#include "app/settings/AppSettings.h"
+#include "controls/qt/DlgPumpProgress.h"
+#include "dialogs/raster/CalibrationCtrl.h"
+#include "dialogs/raster/DlgRefPtEdit.h"
+#include "platform/core/PathBytes.h"
+#include "raster/format/Top50HeaderIo.h"
+#include "raster/georef/IGeoRef.h"
+
+#include "support/TestSupport.h"
+#include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
+#include "support/raster/server/RasterSheets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace kvtest::raster;
+
+namespace {
+
+std::wstring Picture(const std::string& name)
+{
+    return PathToWide(kvtest::TestDataPath("data/raster/" + name).string());
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct stat Stat(const std::string& path)
+{
+    struct stat s {};
+    EXPECT_EQ(::stat(path.c_str(), &s), 0) << path;
+    return s;
+}
+
+// Records what the window tells the views.
+class RecordingUpdate : public IMapUpdate {
+public:
+    bool BeginMapUpdate(void* map) override
+    {
+        begun.push_back(*static_cast<std::wstring*>(map));
+        return true;
+    }
+    bool EndMapUpdate(void* map, int value) override
+    {
+        ended.push_back(*static_cast<std::wstring*>(map));
+        values.push_back(value);
+        return true;
+    }
+    std::vector<std::wstring> begun;
+    std::vector<std::wstring> ended;
+    std::vector<int> values;
+};
+
+// The crosses of crosses.png and the coordinates typed for them.
+struct Cross {
+    int x, y;
+    const char* typed;
+    double lat, lon;
+};
+const Cross kCrosses[] = {
+    {20, 20, "50.0, 10.0", 50.0, 10.0},
+    {180, 25, "49.99, 10.3", 49.99, 10.3},
+    {30, 130, "49.8, 10.02", 49.8, 10.02},
+    {170, 120, "49.81, 10.29", 49.81, 10.29},
+};
+
+class DlgMapImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog = new CDlgMapImport(nullptr, settings, &update, profile, {});
+        dialog->keyboardModifiers = [this] { return keys; };
+        dialog->show();
+    }
+    void TearDown() override { delete dialog.data(); }
+
+    CCalibrationCtrl& Ctrl() { return *dialog->GetCalibrationCtrl(); }
+
+    // The control acts on clicks once it has the focus (the first click of
+    // a user only gives it the focus).
+    void FocusControl()
+    {
+        QApplication::setActiveWindow(dialog);
+        Ctrl().setFocus();
+        ASSERT_TRUE(Ctrl().hasFocus());
+    }
+
+    void Click(int x, int y)
+    {
+        FocusControl();
+        QPoint at;
+        ASSERT_TRUE(Ctrl().ImageToClient(x, y, &at));
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, at, Ctrl().viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(Ctrl().viewport(), &event);
+        }
+    }
+
+    // A click at the pixel and the point dialog answered with the text
+    // (null: cancelled). The caption the dialog had.
+    QString AddPoint(int x, int y, const char* typed)
+    {
+        QString caption;
+        qttest::WhenModalShown answer(
+            [&](QDialog* d) {
+                caption = d->windowTitle();
+                auto* edit = dynamic_cast<CDlgRefPtEdit*>(d);
+                if (edit == nullptr || typed == nullptr) {
+                    d->reject();
+                    return;
+                }
+                edit->PositionEdit()->setText(QString::fromLatin1(typed));
+                d->accept();
+            },
+            qttest::WhenModalShown::Then::Reject);
+        Click(x, y);
+        return caption;
+    }
+
+    // crosses.png with its four crosses given their coordinates.
+    void Calibrate()
+    {
+        ASSERT_TRUE(dialog->OpenImage(Picture("crosses.png")));
+        for (const Cross& c : kCrosses)
+            AddPoint(c.x, c.y, c.typed);
+        ASSERT_EQ(Ctrl().GetValidPointCount(), 4);
+        ASSERT_NE(dialog->GetGeoRef(), nullptr);
+    }
+
+    AppSettings settings;
+    Profile profile;
+    RecordingUpdate update;
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    QPointer<CDlgMapImport> dialog;
+};
+
+} // namespace
+
+TEST_F(DlgMapImportTest, OpensPicturesAndSheetsOrNamesTheFault)
+{
+    {
+        qttest::MessageBoxCapture boxes;
+        const std::wstring text = Picture("notapicture.png");
+        EXPECT_FALSE(dialog->OpenImage(text));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, text + L"\nUnable to open image type.");
+        EXPECT_EQ(boxes.shown[0].caption, L"Import Map - Error");
+        EXPECT_FALSE(dialog->HasImage());
+        EXPECT_EQ(dialog->GetStatusText()->text(), QStringLiteral("No image, use button to load image!"));
+    }
+
+    // The colour depths offered never exceed the picture's, the last chosen.
+    struct Case {
+        const char* file;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"bits4.png", {"4 bit = 16 colors"}},
+        {"bits8.png", {"4 bit = 16 colors", "8 bit = 256 colors"}},
+        {"rgb24.png", {"4 bit = 16 colors", "8 bit = 256 colors", "24 bit = true color"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dialog->OpenImage(Picture(c.file))) << c.file;
+        QStringList rows;
+        for (int i = 0; i < dialog->GetColourDepthList()->count(); ++i)
+            rows << dialog->GetColourDepthList()->itemText(i);
+        EXPECT_EQ(rows, c.rows) << c.file;
+        EXPECT_EQ(dialog->GetColourDepthList()->currentIndex(), rows.size() - 1);
+        EXPECT_FALSE(dialog->IsModified());
+    }
+    EXPECT_EQ(dialog->GetStatusText()->text(), QStringLiteral("Set reference points by mouse click into image!"));
+    EXPECT_EQ(dialog->GetBitsText()->text(), QStringLiteral("24 bit"));
+}
+
+TEST_F(DlgMapImportTest, ClickedPointsTakeTheTypedCoordinatesAndACancelLeavesNone)
+{
+    ASSERT_TRUE(dialog->OpenImage(Picture("crosses.png")));
+    EXPECT_EQ(AddPoint(20, 20, nullptr), QStringLiteral("Add Reference Point 0"));
+    EXPECT_EQ(Ctrl().GetPointCount(), 0);
+    EXPECT_FALSE(dialog->IsModified());
+
+    EXPECT_EQ(AddPoint(20, 20, "50.0, 10.0"), QStringLiteral("Add Reference Point 0"));
+    ASSERT_EQ(Ctrl().GetPointCount(), 1);
+    ReferencePoint p;
+    ASSERT_TRUE(Ctrl().GetPoint(p, 0));
+    EXPECT_TRUE(p.valid);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_DOUBLE_EQ(p.latitude, 50.0);
+    EXPECT_FALSE(p.label.empty());
+    EXPECT_TRUE(dialog->IsModified());
+    EXPECT_EQ(dialog->GetPointCountText()->text(), QStringLiteral("Pts: 1(1)"));
+    EXPECT_EQ(dialog->GetStatusText()->text(),
+              QStringLiteral("More reference points required.\nSet reference points by mouse click into image!"));
+    EXPECT_FALSE(dialog->GetButton(CDlgMapImport::RefineButton)->isEnabled());
+
+    for (std::size_t i = 1; i < std::size(kCrosses); ++i)
+        AddPoint(kCrosses[i].x, kCrosses[i].y, kCrosses[i].typed);
+    ASSERT_NE(dialog->GetGeoRef(), nullptr);
+    EXPECT_TRUE(dialog->GetStatusText()->text().startsWith(QStringLiteral("Calibration is valid.\n")));
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::RefineButton)->isEnabled());
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::CalculateButton)->isEnabled());
+    // Degree one through four points: every cross at its coordinates.
+    for (const Cross& c : kCrosses) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(dialog->GetGeoRef()->PixelToGeo(c.x, c.y, &lat, &lon));
+        EXPECT_NEAR(lat, c.lat, 1e-7);
+        EXPECT_NEAR(lon, c.lon, 1e-7);
+    }
+}
+
+TEST_F(DlgMapImportTest, ABluePointWithCoordinatesTurnsRedWhenDragged)
+{
+    ASSERT_TRUE(dialog->OpenImage(Picture("crosses.png")));
+    ReferencePoint blue;
+    blue.x = 100;
+    blue.y = 70;
+    blue.latitude = 49.9;
+    blue.longitude = 10.1;
+    ASSERT_EQ(Ctrl().AddPoint(blue), 0);
+    EXPECT_EQ(dialog->GetButton(CDlgMapImport::CleanUpButton)->isEnabled(), false);  // not updated yet
+    dialog->UpdateStatus();
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::CleanUpButton)->isEnabled());
+
+    FocusControl();
+    QPoint from, to;
+    ASSERT_TRUE(Ctrl().ImageToClient(100, 70, &from));
+    ASSERT_TRUE(Ctrl().ImageToClient(120, 80, &to));
+    auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, Ctrl().viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(Ctrl().viewport(), &event);
+    };
+    send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(Ctrl().GetPoint(blue, 0));
+    EXPECT_TRUE(blue.valid);
+    EXPECT_EQ(blue.x, 120);
+    EXPECT_EQ(Ctrl().GetValidPointCount(), 1);
+    EXPECT_TRUE(dialog->IsModified());
+    EXPECT_FALSE(dialog->GetButton(CDlgMapImport::CleanUpButton)->isEnabled());
+}
+
+TEST_F(DlgMapImportTest, SavingRefusesWithoutCalibrationAndAnnouncesTheMap)
+{
+    kvtest::TempFolder folder("kv-mapimport");
+    const std::wstring target = PathToWide(folder.Path("m"));
+    {
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->SaveMap(target));
+        ASSERT_TRUE(dialog->OpenImage(Picture("crosses.png")));
+        ReferencePoint blue;
+        blue.x = 5;
+        blue.y = 5;
+        Ctrl().AddPoint(blue);
+        EXPECT_FALSE(dialog->SaveMap(target));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, L"No image loaded");
+        EXPECT_EQ(boxes.shown[0].caption, L"Save Map - Error");
+        EXPECT_EQ(boxes.shown[1].text,
+                  L"Insufficient number of valid (red) reference points.\n\nThe map can not be created due to "
+                  L"missing reference points.\nPlease complete blue reference points by specifying reference "
+                  L"coordinates!");
+        EXPECT_TRUE(update.begun.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("m.mph")));
+        Ctrl().RemoveAllPoints();
+    }
+
+    for (const Cross& c : kCrosses)
+        AddPoint(c.x, c.y, c.typed);
+    ASSERT_NE(dialog->GetGeoRef(), nullptr);
+    dialog->GetTitleEdit()->setText(QStringLiteral("Crosses"));
+    dialog->GetScaleEdit()->setText(QStringLiteral("25000"));
+    ASSERT_TRUE(dialog->SaveMap(target + L".mph"));
+    EXPECT_FALSE(dialog->IsModified());
+    EXPECT_EQ(update.begun, std::vector<std::wstring>{target});
+    EXPECT_EQ(update.ended, std::vector<std::wstring>{target});
+    EXPECT_EQ(update.values, std::vector<int>{1});
+    Top50HeaderRecord record{};
+    ASSERT_TRUE(ReadTop50HeaderFile(record, target + L".mph"));
+    EXPECT_STREQ(record.name, "Crosses");
+    EXPECT_EQ(record.scale, 25000);
+    EXPECT_EQ(record.width, 200);
+    EXPECT_EQ(record.refPointCount, 4u);
+    EXPECT_EQ(record.bitsPerPixel, 24u);
+
+    // Ctrl held: the header alone, the tiles' bytes and time unchanged.
+    const std::string tiles = Bytes(folder.Path("m.mpr"));
+    const struct stat before = Stat(folder.Path("m.mpr"));
+    keys = Qt::ControlModifier;
+    dialog->GetTitleEdit()->setText(QStringLiteral("Header only"));
+    settings.CalibGotoMap = false;
+    ASSERT_TRUE(dialog->SaveMap(target));
+    ASSERT_TRUE(ReadTop50HeaderFile(record, target + L".mph"));
+    EXPECT_STREQ(record.name, "Header only");
+    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    const struct stat after = Stat(folder.Path("m.mpr"));
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(update.values.back(), 0);
+}
+
+TEST_F(DlgMapImportTest, AReductionBesideTheMapKeepsBothDepths)
+{
+    settings.CalibQuantizationEnable = true;
+    settings.CalibQuantizationNoOverwrite = true;
+    delete dialog.data();
+    SetUp();
+    Calibrate();
+    EXPECT_TRUE(dialog->GetColourDepthList()->isEnabled());
+    dialog->GetColourDepthList()->setCurrentIndex(0);  // 4 bits
+    kvtest::TempFolder folder("kv-mapimport");
+    const std::wstring target = PathToWide(folder.Path("m"));
+    ASSERT_TRUE(dialog->SaveMap(target));
+    Top50HeaderRecord full{}, reduced{};
+    ASSERT_TRUE(ReadTop50HeaderFile(full, target + L".mph"));
+    ASSERT_TRUE(ReadTop50HeaderFile(reduced, target + L"_16.mph"));
+    EXPECT_EQ(full.bitsPerPixel, 24u);
+    EXPECT_EQ(reduced.bitsPerPixel, 4u);
+    EXPECT_EQ(reduced.refPointCount, 4u);
+    EXPECT_EQ(update.begun, (std::vector<std::wstring>{target, target + L"_16"}));
+    EXPECT_EQ(update.ended, std::vector<std::wstring>{target});
+}
+
+TEST_F(DlgMapImportTest, RecalibrationWritesTheHeaderBackWhenClosingAndKeepsTheGrid)
+{
+    kvtest::TempFolder folder("kv-mapimport");
+    const std::string path = WriteSheet(folder.Path(), "m", 50, 10, 0.5, 1, 50000, 24, true);
+    Top50HeaderRecord record{};
+    ASSERT_TRUE(ReadTop50HeaderFile(record, PathToWide(path)));
+    record.tileWidth = 300;
+    record.tileHeight = 300;
+    record.tilesAcross = 1;
+    record.tilesDown = 1;
+    DeriveTop50Sizes(record);
+    record.refPointCount = 0;  // the window lays a grid of points over it
+    ASSERT_TRUE(WriteTop50HeaderFile(record, PathToWide(path)));
+    const std::string tiles = Bytes(folder.Path("m.mpr"));
+
+    ASSERT_TRUE(dialog->OpenForRecalibration(PathToWide(path)));
+    EXPECT_TRUE(dialog->IsRecalibration());
+    EXPECT_TRUE(dialog->windowTitle().endsWith(QStringLiteral(" - Map Recalibration")));
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::OpenButton)->isHidden());
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::SaveButton)->isHidden());
+    EXPECT_EQ(Ctrl().GetValidPointCount(), 25);
+    ASSERT_NE(dialog->GetGeoRef(), nullptr);
+    // Busy with this sheet: a second request is refused.
+    EXPECT_FALSE(dialog->OpenForRecalibration(PathToWide(path)));
+
+    dialog->GetTitleEdit()->setText(QStringLiteral("Recalibrated"));
+    EXPECT_TRUE(dialog->IsModified());
+    qttest::MessageBoxCapture boxes({MessageResult::Yes});
+    ASSERT_TRUE(dialog->QueryClose());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Save map before close?");
+    Top50HeaderRecord saved{};
+    ASSERT_TRUE(ReadTop50HeaderFile(saved, PathToWide(path)));
+    EXPECT_STREQ(saved.name, "Recalibrated");
+    EXPECT_EQ(saved.tileWidth, 300);
+    EXPECT_EQ(saved.refPointCount, 25u);
+    EXPECT_EQ(saved.tilesAcross, 1u);
+    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    EXPECT_EQ(update.ended.size(), 1u);
+}
+
+TEST_F(DlgMapImportTest, AskedBeforeUnsavedPointsGo)
+{
+    Calibrate();
+    {
+        qttest::MessageBoxCapture boxes({MessageResult::Cancel});
+        dialog->OnClose();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, L"Save map before close?");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Question);
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    qttest::MessageBoxCapture boxes({MessageResult::No});
+    dialog->OnClose();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(DlgMapImportTest, CalculateRoundsTheScaleToTwoDigits)
+{
+    Calibrate();
+    dialog->OnCalculate();
+    const double scale = dialog->GetGeoRef()->GetScale();
+    ASSERT_GT(scale, 0);
+    // Two significant digits, the rest zeros, within half a unit of the second.
+    const QString text = dialog->GetScaleEdit()->text();
+    ASSERT_GE(text.size(), 2);
+    EXPECT_EQ(text.mid(2), QString(text.size() - 2, QLatin1Char('0')));
+    const double unit = std::pow(10.0, text.size() - 2);
+    EXPECT_LE(std::abs(text.toDouble() - scale), unit / 2 + 1e-6);
+}
+
+TEST(ImportProgressCallbackTest, ACancelIsConfirmedBeforeTheWriteStops)
+{
+    CDlgPumpProgress progress(0);
+    ASSERT_TRUE(progress.Open(nullptr, L"Save Map", 0));
+    ImportProgressContext context{nullptr, &progress, L"m\nWrite map tiles"};
+    EXPECT_TRUE(ImportProgressCallback(1, 4, &context));
+
+    // Cancel pressed, then the warning answered Cancel: the work goes on.
+    {
+        qttest::MessageBoxCapture boxes({MessageResult::Cancel});
+        progress.GetCancelButton()->click();
+        EXPECT_TRUE(ImportProgressCallback(2, 4, &context));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  L"Cancel the write process may corrupt the map to be calibrated.\nPress OK to cancel operation.");
+        EXPECT_FALSE(progress.IsCancelled());
+        EXPECT_TRUE(ImportProgressCallback(3, 4, &context));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+    }
+    // Answered OK: the writer is told to stop.
+    qttest::MessageBoxCapture boxes({MessageResult::Ok});
+    progress.GetCancelButton()->click();
+    EXPECT_FALSE(ImportProgressCallback(3, 4, &context));
+    progress.Close();
+}
+
