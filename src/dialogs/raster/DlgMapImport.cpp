@@ -281,10 +281,19 @@ bool CDlgMapImport::OpenImage(const std::wstring& path)
     m_ctrl->SetImage(m_image.get());
     m_title->setText(Q(m_image->GetTitle()));
     m_scale->setText(m_image->GetScale() != 0 ? QString::number(m_image->GetScale()) : QString());
+    std::vector<CalibrationPoint> stored;
     for (int i = 0; i < m_image->GetRefPointCount(); ++i) {
+        CalibrationPoint p{};
+        if (m_image->GetRefPoint(i, &p.latitude, &p.longitude, &p.x, &p.y))
+            stored.push_back(p);
+    }
+    for (const CalibrationPoint& p :
+         PointsOnPicture(stored, m_image->GetApproximation(), m_image->GetWidth(), m_image->GetHeight())) {
         ReferencePoint point;
-        if (!m_image->GetRefPoint(i, &point.latitude, &point.longitude, &point.x, &point.y))
-            continue;
+        point.latitude = p.latitude;
+        point.longitude = p.longitude;
+        point.x = p.x;
+        point.y = p.y;
         point.valid = true;
         m_ctrl->AddPoint(point);
     }

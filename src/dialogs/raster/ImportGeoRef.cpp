@@ -5,16 +5,14 @@
 #include "raster/georef/GeoRefPolynomial.h"
 #include "raster/georef/GeoRefWebMercator.h"
 
+#include <algorithm>
 #include <vector>
 
-std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approximation)
+namespace {
+
+// The fit of the approximation through the points; null when it is none.
+std::unique_ptr<IGeoRef> Fit(const std::vector<GeoRefPoint>& points, int approximation)
 {
-    std::vector<GeoRefPoint> points;
-    for (int i = 0; i < ctrl.GetPointCount(); ++i) {
-        const ReferencePoint* p = ctrl.GetPointPtr(i);
-        if (p && p->valid)
-            points.push_back({p->latitude, p->longitude, p->x, p->y});
-    }
     const auto count = static_cast<unsigned>(points.size());
     int error = 0;
     std::unique_ptr<IGeoRef> geoRef;
@@ -32,7 +30,50 @@ std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approxima
     default:
         return nullptr;
     }
-    if (!geoRef->IsValid())
+    return geoRef->IsValid() ? std::move(geoRef) : nullptr;
+}
+
+} // namespace
+
+std::vector<GeoRefPoint> PointsOnPicture(const std::vector<GeoRefPoint>& points, int approximation, int width,
+                                         int height)
+{
+    std::vector<GeoRefPoint> shown = points;
+    if (width < 1 || height < 1)
+        return shown;
+    std::unique_ptr<IGeoRef> fit;
+    bool fitted = false;
+    for (GeoRefPoint& p : shown) {
+        const int x = std::clamp(p.x, 0, width - 1);
+        const int y = std::clamp(p.y, 0, height - 1);
+        if (x == p.x && y == p.y)
+            continue;
+        if (!fitted) {
+            fit = Fit(points, approximation);
+            fitted = true;
+        }
+        double latitude = p.latitude;
+        double longitude = p.longitude;
+        if (fit != nullptr && fit->PixelToGeo(x, y, &latitude, &longitude)) {
+            p.latitude = latitude;
+            p.longitude = longitude;
+        }
+        p.x = x;
+        p.y = y;
+    }
+    return shown;
+}
+
+std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approximation)
+{
+    std::vector<GeoRefPoint> points;
+    for (int i = 0; i < ctrl.GetPointCount(); ++i) {
+        const ReferencePoint* p = ctrl.GetPointPtr(i);
+        if (p && p->valid)
+            points.push_back({p->latitude, p->longitude, p->x, p->y});
+    }
+    std::unique_ptr<IGeoRef> geoRef = Fit(points, approximation);
+    if (geoRef == nullptr)
         return nullptr;
     bool moved = false;
     for (int i = 0; i < ctrl.GetPointCount(); ++i) {

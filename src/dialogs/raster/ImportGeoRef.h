@@ -24,6 +24,14 @@ enum ImportApproximation : int {
 // Null when no valid geo-reference results.
 std::unique_ptr<IGeoRef> BuildImportGeoRef(CCalibrationCtrl& ctrl, int approximation);
 
+// The stored calibration points of a sheet as the control can show them:
+// a point on the far edge or beyond (a sheet's corners are often given at
+// x = width, y = height) moves to the nearest picture pixel and takes the
+// coordinates the fit of all stored points gives there, so the calibration
+// stays the same. Points on the picture are kept as they are.
+std::vector<GeoRefPoint> PointsOnPicture(const std::vector<GeoRefPoint>& points, int approximation, int width,
+                                         int height);
+
 // Lays the refine dialog's positions over the picture, in order: each whose
 // pixel the geo-reference gives and which lies on the picture is added as a
 // point not yet valid, its sequence number kept and labelled with its

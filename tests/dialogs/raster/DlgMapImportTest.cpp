@@ -389,6 +389,27 @@ TEST_F(DlgMapImportTest, RecalibrationWritesTheHeaderBackWhenClosingAndKeepsTheG
     EXPECT_EQ(update.ended.size(), 1u);
 }
 
+TEST_F(DlgMapImportTest, ASheetCalibratedAtItsCornersKeepsItsCalibration)
+{
+    // The sheet's points lie at x = width and y = height, just off its pixels.
+    kvtest::TempFolder folder("kv-mapimport");
+    const std::string path = WriteSheet(folder.Path(), "m", 50, 10, 0.5, 1, 50000, 24, true);
+    ASSERT_TRUE(dialog->OpenImage(PathToWide(path)));
+    ASSERT_EQ(Ctrl().GetValidPointCount(), 3);
+    ASSERT_NE(dialog->GetGeoRef(), nullptr);
+    EXPECT_FALSE(dialog->IsModified());
+    const struct {
+        int x, y;
+        double lat, lon;
+    } pixels[] = {{0, 0, 50, 10}, {512, 384, 49.75, 10.5}, {1023, 767, 50 - 0.5 * 767 / 768, 10 + 1023.0 / 1024}};
+    for (const auto& p : pixels) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(dialog->GetGeoRef()->PixelToGeo(p.x, p.y, &lat, &lon));
+        EXPECT_NEAR(lat, p.lat, 1e-9) << p.x;
+        EXPECT_NEAR(lon, p.lon, 1e-9) << p.x;
+    }
+}
+
 TEST_F(DlgMapImportTest, AskedBeforeUnsavedPointsGo)
 {
     Calibrate();
