@@ -177,7 +177,7 @@ constexpr CommandInfo kCommands[] = {
     {MapGotoPosition, kMain, L"&Map/&Navigation", L"&7 Goto Position...", L"Centre the map on a position you enter\nGoto Position", "map_goto_position", {Ctrl('G')}, kMapView},
     {MapSetHome, kMain, L"&Map/&Navigation", L"&8 Set Home...", L"Make the map centre the home position\nSet Home", "map_set_home", {}, kMapView},
     {MapLock, kMain, L"&Map/&Navigation", L"&9 Lock Map", L"Keep the current map or map level while moving and zooming\nLock Map", "map_lock", {}},
-    {MapImport, kMain, L"&Map/&Management", L"&Import Map...", L"Make a raster map from pictures or other maps\nImport Map", "map_import", {}, kMapView},
+    {MapImport, kMain, L"&Map/&Management", L"&Import Map...", L"Make a raster map from pictures or other maps\nImport Map", "map_import", {}},
     {MapExport, kMain, L"&Map/&Management", L"&Export Map...", L"Save a part of the map as a picture\nExport Map", "map_export", {}, kMapView},
     {MapRecalibrate, kMain, L"&Map/&Management", L"Re&calibrate Map...", L"Correct the reference points of the raster map\nRecalibrate Map", nullptr, {}, kMapView},
     {MapDownload, kMain, L"&Map/&Management", L"&Download Map...", L"Make a raster map from downloaded map tiles\nDownload Map", "map_download", {}, kMapView},

@@ -111,6 +111,9 @@ bool CAppDoc::CanCloseFrame()
         m_dialogs.Get<IMapDialogs>().ShowMapImportWindow();
         return false;
     }
+    // The map being calibrated first: the window may still write it.
+    if (!m_dialogs.Get<IMapDialogs>().QueryCloseMapImportWindow())
+        return false;
     return SaveModified();
 }
 

@@ -218,6 +218,13 @@ public:
     void OnToolsTypPolygonOrder();
     // Map/Reload: every map loads again (ReloadMap, no hint record).
     void OnMapReload();
+    // Map/Import: opens the raster-map import window, or brings the open one
+    // to the front.
+    void OnMapImport();
+    // Opens the import window with the raster map file for re-calibration.
+    // When the window is busy with another source it says so and comes to
+    // the front; false then, and without a window.
+    bool RecalibrateMap(const std::wstring& path);
     // View/Hide Tracker: the map hides its point marker (ShowPoint with an
     // empty hint).
     void OnViewHideTracker();

@@ -74,6 +74,7 @@ const CommandHandlers<CAppDoc>& CAppDoc::Commands()
         {CmdId::ProjectOsmXmlWizard, CmdId::ProjectOsmXmlWizard, nullptr,
          [](CAppDoc& d, unsigned) { d.RunOsmXmlWizard(MetaItem::Project(&d.m_project)); }},
         {CmdId::MapReload, CmdId::MapReload, nullptr, RunMember<&CAppDoc::OnMapReload>},
+        {CmdId::MapImport, CmdId::MapImport, nullptr, RunMember<&CAppDoc::OnMapImport>},
         {CmdId::ViewHideTracker, CmdId::ViewHideTracker, nullptr, RunMember<&CAppDoc::OnViewHideTracker>},
         {CmdId::HelpUpdates, CmdId::HelpUpdates,
          [](const CAppDoc& d, unsigned, State& s) { s.enabled = static_cast<bool>(d.m_updaterFactory); },

@@ -5,6 +5,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
+#include "app/docapi/MapDialogs.h"
 #include "app/docapi/ToolDialogs.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/base/NumberText.h"
@@ -32,6 +33,22 @@ void CAppDoc::OnToolsTypImageImporter() { m_dialogs.Get<IToolDialogs>().ShowTypI
 void CAppDoc::OnToolsTypPolygonOrder() { m_dialogs.Get<IToolDialogs>().ShowTypPolygonOrder(); }
 
 void CAppDoc::OnMapReload() { UpdateAllViews(nullptr, HintCode::ReloadMap, nullptr); }
+
+void CAppDoc::OnMapImport() { m_dialogs.Get<IMapDialogs>().OpenMapImportWindow(*this, m_settings); }
+
+bool CAppDoc::RecalibrateMap(const std::wstring& path)
+{
+    IMapDialogs& dialogs = m_dialogs.Get<IMapDialogs>();
+    OnMapImport();
+    if (!dialogs.HasMapImportWindow())
+        return false;
+    if (dialogs.RecalibrateInMapImportWindow(path))
+        return true;
+    m_ui.ShowMessage(path + L"\n\nCan't recalibrate map due to another map calibration process.",
+                     GetApplicationName(), MessageIcon::None, MessageButtons::Ok);
+    dialogs.ShowMapImportWindow();
+    return false;
+}
 
 void CAppDoc::OnViewHideTracker()
 {

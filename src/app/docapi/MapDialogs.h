@@ -62,4 +62,15 @@ public:
     virtual bool HasMapImportWindow() { return false; }
     // Brings the raster-map import window to the front.
     virtual void ShowMapImportWindow() {}
+    // Opens the raster-map import window (at most one), or brings it to the
+    // front, restored when it was minimised. It announces the maps it writes
+    // through update; both must outlive it. False when there is none.
+    virtual bool OpenMapImportWindow(IMapUpdate& /*update*/, AppSettings& /*settings*/) { return false; }
+    // Hands a raster map file to the open import window for re-calibration;
+    // false when there is no window or it is busy with another source.
+    virtual bool RecalibrateInMapImportWindow(const std::wstring& /*path*/) { return false; }
+    // Before the program closes: whether the import window's source may be
+    // given up (the window asks to save unsaved changes). When it may, the
+    // window goes at once. True without a window.
+    virtual bool QueryCloseMapImportWindow() { return true; }
 };

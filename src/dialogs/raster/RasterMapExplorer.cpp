@@ -58,7 +58,7 @@ bool DeleteSheets(QWidget* parent, Top50MapServer& server, std::vector<const Top
 } // namespace
 
 bool RunRasterMapExplorer(QWidget* parent, Top50MapServer& server, bool current, AppSettings& settings,
-                          Profile& profile, RasterExplorerOutcome& outcome)
+                          Profile& profile, RasterExplorerOutcome& outcome, bool canCalibrate)
 {
     outcome = RasterExplorerOutcome();
     std::vector<const Top50Sheet*> sheets;
@@ -72,6 +72,7 @@ bool RunRasterMapExplorer(QWidget* parent, Top50MapServer& server, bool current,
     dialog.SetSheets(sheets);
     dialog.SetHiddenSheets(hidden);
     dialog.SetActiveSheet(current ? server.GetActiveSheet() : nullptr);
+    dialog.SetCalibrateAvailable(canCalibrate);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 

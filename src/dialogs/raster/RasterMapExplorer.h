@@ -11,7 +11,8 @@ struct AppSettings;
 // marked when current) and applies what the user confirmed: each sheet marked
 // for deletion is unloaded and its files deleted, a failure asking whether to
 // go on; a changed hidden set becomes "MapBlackList" of the settings and the
-// server's; the chosen sheet is activated. False when the dialog was
-// cancelled.
+// server's; the chosen sheet is activated, or, when the caller can
+// calibrate maps, its path is handed back for re-calibration. False when the
+// dialog was cancelled.
 bool RunRasterMapExplorer(QWidget* parent, Top50MapServer& server, bool current, AppSettings& settings,
-                          Profile& profile, RasterExplorerOutcome& outcome);
+                          Profile& profile, RasterExplorerOutcome& outcome, bool canCalibrate = false);

@@ -216,7 +216,8 @@ public:
     // middle of the view without one), or says that nothing was found.
     void ShowGarminItemInfo(const Point* point);
     // The raster map explorer over the sheets of the view's sheet map; the
-    // outlines follow what it changed and a sheet chosen there is shown.
+    // outlines follow what it changed, a sheet chosen there is shown and one
+    // chosen for calibration goes to the import window.
     // False when it was cancelled or there is no such map.
     bool ExploreRasterMaps();
     // Download Map: the "Raster Map Download" for the region, or without one
@@ -226,6 +227,10 @@ public:
     // Export Map: the visible part of the current raster map as a bitmap file.
     void ExportMap();
     bool CanExportMap() const;
+    // Map/Management/Recalibrate Map: the sheet on view goes to the import
+    // window. Only while the raster maps are the view's map.
+    bool CanRecalibrateMap() const;
+    bool RecalibrateMap();
     // The routing profile of the settings ("RoutingProfileType" and its
     // flags); null when routing is off (type 0).
     std::unique_ptr<IPathProfile> CreatePathProfile() const;

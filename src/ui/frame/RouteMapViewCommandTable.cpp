@@ -160,6 +160,9 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         RunsAlways(CmdId::MapExport, [](const View& v, unsigned, State& s) { s.enabled = v.CanExportMap(); },
                    [](View& v, unsigned) { v.ExportMap(); }),
         RunsAlways(CmdId::MapDownload, always, [](View& v, unsigned) { v.OpenMapDownload(nullptr); }),
+        RunsAlways(CmdId::MapRecalibrate,
+                   [](const View& v, unsigned, State& s) { s.enabled = v.CanRecalibrateMap(); },
+                   [](View& v, unsigned) { v.RecalibrateMap(); }),
         // --- Map/Relief Shading: the quality steps answer whether shading is on or off ---
         RunsAlways(CmdId::MapShadingEnable,
                    [](const View& v, unsigned, State& s) {

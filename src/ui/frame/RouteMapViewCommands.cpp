@@ -530,7 +530,25 @@ bool CRouteMapView::ExploreRasterMaps()
         ChooseMapServer(sheets, false);
     if (outcome.changed || outcome.shown)
         m_map->update();
+    if (!outcome.calibratePath.empty())
+        m_document.RecalibrateMap(outcome.calibratePath);
     return true;
+}
+
+bool CRouteMapView::CanRecalibrateMap() const
+{
+    const IMapServer* sheets = SheetCatalogue(m_servers);
+    return sheets != nullptr && sheets == m_map->GetMapServer();
+}
+
+bool CRouteMapView::RecalibrateMap()
+{
+    if (!CanRecalibrateMap())
+        return false;
+    MapInfo info;
+    if (!m_map->GetMapServer()->GetInfo(info) || info.path.empty())
+        return false;
+    return m_document.RecalibrateMap(info.path);
 }
 
 // --- Handlers of the map commands (their rows: RouteMapViewCommandTable.cpp) -------
