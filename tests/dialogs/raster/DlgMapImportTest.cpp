@@ -9,6 +9,7 @@
 #include "controls/qt/DlgPumpProgress.h"
 #include "dialogs/raster/CalibrationCtrl.h"
 #include "dialogs/raster/DlgRefPtEdit.h"
+#include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/georef/IGeoRef.h"
@@ -440,6 +441,52 @@ TEST_F(DlgMapImportTest, CalculateRoundsTheScaleToTwoDigits)
     EXPECT_EQ(text.mid(2), QString(text.size() - 2, QLatin1Char('0')));
     const double unit = std::pow(10.0, text.size() - 2);
     EXPECT_LE(std::abs(text.toDouble() - scale), unit / 2 + 1e-6);
+}
+
+TEST_F(DlgMapImportTest, RefineLaysRoutesOverThePictureAsSeparateLines)
+{
+    // Two routes of three points over the calibrated crosses picture.
+    CDlgRefine::Sources sources;
+    sources.loadFile = [](QWidget*, ProjectContent& content) {
+        for (double lat : {49.9, 49.85}) {
+            auto route = std::make_unique<Route>();
+            for (double lon : {10.05, 10.1, 10.15}) {
+                auto point = std::make_unique<Waypoint>();
+                point->lat = lat;
+                point->lon = lon;
+                route->Append(std::move(point));
+            }
+            content.routes.Append(std::move(route));
+        }
+        return true;
+    };
+    delete dialog.data();
+    dialog = new CDlgMapImport(nullptr, settings, &update, profile, sources);
+    dialog->show();
+    Calibrate();
+
+    qttest::MessageBoxCapture boxes;
+    qttest::WhenModalShown refine([](QDialog* d) { d->accept(); }, qttest::WhenModalShown::Then::Reject);
+    dialog->GetButton(CDlgMapImport::RefineButton)->click();
+    ASSERT_TRUE(refine.Done());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"6 points found.\n6 reference points added to map area.");
+    ASSERT_EQ(Ctrl().GetPointCount(), 10);
+    const std::int64_t sequences[] = {1, 2, 3, 5, 6, 7};
+    for (int i = 0; i < 6; ++i) {
+        ReferencePoint p;
+        ASSERT_TRUE(Ctrl().GetPoint(p, 4 + i));
+        EXPECT_EQ(p.sequence, sequences[i]) << i;
+        EXPECT_FALSE(p.valid);
+        // Laid where the calibration puts its coordinates.
+        int x = 0, y = 0;
+        ASSERT_TRUE(dialog->GetGeoRef()->GeoToPixel(p.latitude, p.longitude, &x, &y));
+        EXPECT_EQ(p.x, x);
+        EXPECT_EQ(p.y, y);
+    }
+    EXPECT_TRUE(dialog->GetButton(CDlgMapImport::CleanUpButton)->isEnabled());
+    dialog->OnCleanUp();
+    EXPECT_EQ(Ctrl().GetPointCount(), 4);
 }
 
 TEST(ImportProgressCallbackTest, ACancelIsConfirmedBeforeTheWriteStops)
