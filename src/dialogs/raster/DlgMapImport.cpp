@@ -114,55 +114,55 @@ void CDlgMapImport::SetCaption(const wchar_t* text)
 void CDlgMapImport::CreateControls()
 {
     setObjectName(QStringLiteral("DlgMapImport"));
-    resize(DialogSizeToPixels(this, 291, 186));
+    resize(DialogSizeToPixels(this, 320, 186));
     auto place = [this](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogRectToPixels(this, x, y, cx, cy)); };
 
     m_group = new QGroupBox(tr("Map calibration settings"), this);
-    place(m_group, 7, 4, 277, 48);
+    place(m_group, 7, 4, 306, 48);
     m_titleLabel = new QLabel(tr("&Title"), this);
     place(m_titleLabel, 13, 18, 52, 8);
     m_title = new QLineEdit(this);
-    place(m_title, 68, 16, 98, 12);
+    place(m_title, 68, 16, 120, 12);
     m_titleLabel->setBuddy(m_title);
     m_approximationLabel = new QLabel(tr("&Approximation"), this);
     place(m_approximationLabel, 13, 35, 54, 8);
     m_approximation = new QComboBox(this);
-    place(m_approximation, 68, 33, 98, 13);
+    place(m_approximation, 68, 33, 120, 13);
     m_approximationLabel->setBuddy(m_approximation);
     m_scaleLabel = new QLabel(tr("Sca&le 1:"), this);
-    place(m_scaleLabel, 172, 18, 40, 8);
+    place(m_scaleLabel, 192, 18, 42, 8);
     m_scale = new QLineEdit(this);
     m_scale->setValidator(new QIntValidator(0, 2147483647, m_scale));
-    place(m_scale, 214, 16, 46, 12);
+    place(m_scale, 236, 16, 48, 12);
     m_scaleLabel->setBuddy(m_scale);
     m_depthLabel = new QLabel(tr("Color dept&h"), this);
-    place(m_depthLabel, 172, 35, 40, 8);
+    place(m_depthLabel, 192, 35, 44, 8);
     m_depth = new QComboBox(this);
-    place(m_depth, 214, 33, 64, 13);
+    place(m_depth, 236, 33, 72, 13);
     m_depthLabel->setBuddy(m_depth);
 
     m_ctrl = new CCalibrationCtrl(this);
     m_ctrl->setAccessibleName(QStringLiteral("Picture"));
-    place(m_ctrl, 7, 56, 212, 86);
+    place(m_ctrl, 7, 56, 240, 86);
     m_ctrl->viewport()->setMouseTracking(true);
     m_ctrl->viewport()->installEventFilter(this);
 
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(m_status, 7, 145, 212, 18);
+    place(m_status, 7, 145, 240, 18);
     m_format = new QComboBox(this);
     m_format->setAccessibleName(QStringLiteral("Coordinate format"));
     place(m_format, 7, 166, 110, 13);
     m_counts = new QLabel(this);
     place(m_counts, 121, 164, 44, 8);
     m_cursorPixel = new QLabel(this);
-    place(m_cursorPixel, 166, 164, 53, 8);
+    place(m_cursorPixel, 166, 164, 81, 8);
     m_cursorPosition = new QLabel(this);
-    place(m_cursorPosition, 121, 173, 98, 8);
+    place(m_cursorPosition, 121, 173, 126, 8);
     m_bits = new QLabel(this);
     m_bits->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(m_bits, 224, 128, 60, 8);
+    place(m_bits, 253, 128, 60, 8);
 
     struct ButtonDef {
         Button id;
@@ -170,10 +170,10 @@ void CDlgMapImport::CreateControls()
         int x, y, cx, cy;
     };
     static const ButtonDef defs[] = {
-        {OpenButton, "&Open Image...", 224, 56, 60, 14},   {ClearButton, "Clear &Points", 224, 74, 60, 14},
-        {CleanUpButton, "Clean &up", 224, 92, 60, 14},      {RefineButton, "Re&fine...", 224, 110, 60, 14},
-        {RotateButton, "&Rotate...", 224, 138, 60, 14},     {SaveButton, "&Save Map...", 224, 154, 60, 14},
-        {CloseButton, "Close", 224, 170, 60, 14},           {CalculateButton, "&Calculate", 264, 15, 16, 14},
+        {OpenButton, "&Open Image...", 253, 56, 60, 14},   {ClearButton, "Clear &Points", 253, 74, 60, 14},
+        {CleanUpButton, "Clean &up", 253, 92, 60, 14},      {RefineButton, "Re&fine...", 253, 110, 60, 14},
+        {RotateButton, "&Rotate...", 253, 138, 60, 14},     {SaveButton, "&Save Map...", 253, 154, 60, 14},
+        {CloseButton, "Close", 253, 170, 60, 14},           {CalculateButton, "&Calculate", 288, 15, 16, 14},
     };
     for (const ButtonDef& def : defs) {
         auto* button = new QPushButton(QString::fromUtf8(def.text), this);
