@@ -511,10 +511,12 @@ void CPPToolTip::ShowAt(QPoint cursor)
     window->update();
 }
 
-bool CPPToolTip::LayOut(const ToolInfo& tool, QPoint cursor)
+bool CPPToolTip::LayOut(const ToolInfo& given, QPoint cursor)
 {
-    if (tool.text.empty())
+    if (given.text.empty())
         return false;
+    ToolInfo tool = given;
+    FillDefaults(tool);
     QSize size;
     {
         QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -554,33 +556,32 @@ bool CPPToolTip::LayOut(const ToolInfo& tool, QPoint cursor)
 
     // The effect over the body, and its outermost row or column repeated
     // over the pointer's side up to the window's edge.
-    m_background = QImage(windowSize, QImage::Format_ARGB32_Premultiplied);
+    if (m_background.size() != windowSize)
+        m_background = QImage(windowSize, QImage::Format_ARGB32_Premultiplied);
     m_background.fill(Qt::transparent);
     {
         QPainter painter(&m_background);
-        m_drawer.GetDrawManager().FillEffect(painter, tool.effect, m_body, tool.colours[0], tool.colours[1],
-                                             tool.colours[2], tool.granularity, 5);
-        const QImage body = m_background.copy();
+        CPPDrawManager& draw = m_drawer.GetDrawManager();
+        draw.FillEffect(painter, tool.effect, m_body, tool.colours[0], tool.colours[1], tool.colours[2],
+                        tool.granularity, 5);
         const QRect b = m_body;
         if (b.width() > 0 && b.height() > 0) {
             switch (side) {
             case kSideTop:
-                m_drawer.GetDrawManager().TileBitmap(painter, b.left(), 0, b.width(), b.top(), body, b.left(),
-                                                     b.top(), b.width(), 1);
+                draw.TileBitmap(painter, b.left(), 0, b.width(), b.top(),
+                                m_background.copy(b.left(), b.top(), b.width(), 1), 0, 0, b.width(), 1);
                 break;
             case kSideBottom:
-                m_drawer.GetDrawManager().TileBitmap(painter, b.left(), b.bottom() + 1, b.width(),
-                                                     windowSize.height() - b.bottom() - 1, body, b.left(),
-                                                     b.bottom(), b.width(), 1);
+                draw.TileBitmap(painter, b.left(), b.bottom() + 1, b.width(), windowSize.height() - b.bottom() - 1,
+                                m_background.copy(b.left(), b.bottom(), b.width(), 1), 0, 0, b.width(), 1);
                 break;
             case kSideLeft:
-                m_drawer.GetDrawManager().TileBitmap(painter, 0, b.top(), b.left(), b.height(), body, b.left(),
-                                                     b.top(), 1, b.height());
+                draw.TileBitmap(painter, 0, b.top(), b.left(), b.height(),
+                                m_background.copy(b.left(), b.top(), 1, b.height()), 0, 0, 1, b.height());
                 break;
             default:
-                m_drawer.GetDrawManager().TileBitmap(painter, b.right() + 1, b.top(),
-                                                     windowSize.width() - b.right() - 1, b.height(), body,
-                                                     b.right(), b.top(), 1, b.height());
+                draw.TileBitmap(painter, b.right() + 1, b.top(), windowSize.width() - b.right() - 1, b.height(),
+                                m_background.copy(b.right(), b.top(), 1, b.height()), 0, 0, 1, b.height());
                 break;
             }
         }
@@ -718,32 +719,73 @@ void CPPToolTip::Paint(QPainter& painter, int transparency)
 
 void CPPToolTip::MakeShadow(int t)
 {
-    // The shape in the grey of the darkness, faded with the tip, softened
-    // by the draw manager; what it darkens a white page by becomes a black
-    // of that opacity.
+    // The shape in the grey of the darkness, faded with the tip (what it
+    // takes off a white page is the shadow's opacity), softened by a box
+    // blur of running sums: along the rows, then down the columns with one
+    // running sum per column, row by row.
     const int e = CPPHtmlMarkup::MulDiv(255, 100 - m_shadowDarkness, 100);
     const int g = e + (255 - e) * t / 100;
+    const auto strength = static_cast<std::uint16_t>(255 - g);
     const QSize size = m_windowRect.size() - QSize(std::max(m_shadowDx, 0), std::max(m_shadowDy, 0));
-    QImage mask(size, QImage::Format_ARGB32);
-    mask.fill(Qt::white);
-    {
-        QPainter painter(&mask);
-        painter.setClipRegion(m_shape);
-        painter.fillRect(mask.rect(), QColor(g, g, g));
+    const int w = size.width();
+    const int h = size.height();
+    if (w <= 0 || h <= 0) {
+        m_shadow = QImage();
+        m_shadowFor = t;
+        return;
     }
-    QImage page(size, QImage::Format_ARGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        m_drawer.GetDrawManager().DrawShadowMask(painter, 0, 0, size.width(), size.height(), mask,
-                                                 m_shadowGradient != 0, m_shadowBlurX, m_shadowBlurY);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    m_shadowMask.assign(count, 0);
+    for (const QRect& r : m_shape) {
+        const QRect c = r.intersected(QRect(0, 0, w, h));
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            std::fill_n(m_shadowMask.begin() + static_cast<std::ptrdiff_t>(y) * w + c.left(), c.width(), strength);
     }
-    m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    const int bx = m_shadowGradient != 0 ? std::clamp(m_shadowBlurX, 1, 255) | 1 : 1;
+    const int by = m_shadowGradient != 0 ? std::clamp(m_shadowBlurY, 1, 255) | 1 : 1;
+    // Row sums of bx pixels (at most 255 × 255, so 32 bits are plenty).
+    m_shadowRows.resize(count);
+    const int hx = bx / 2;
+    for (int y = 0; y < h; ++y) {
+        const std::uint16_t* in = m_shadowMask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::uint32_t* out = m_shadowRows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::uint32_t sum = 0;
+        for (int x = 0; x <= hx && x < w; ++x)
+            sum += in[x];
+        for (int x = 0; x < w; ++x) {
+            out[x] = sum;
+            if (x + hx + 1 < w)
+                sum += in[x + hx + 1];
+            if (x - hx >= 0)
+                sum -= in[x - hx];
+        }
+    }
+    const int hy = by / 2;
+    const std::uint32_t area = static_cast<std::uint32_t>(bx) * static_cast<std::uint32_t>(by);
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(w), 0);
+    for (int y = 0; y <= hy && y < h; ++y) {
+        const std::uint32_t* row = m_shadowRows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x)
+            columns[static_cast<std::size_t>(x)] += row[x];
+    }
+    if (m_shadow.size() != size)
+        m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
         auto* to = reinterpret_cast<QRgb*>(m_shadow.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            to[x] = static_cast<QRgb>(255 - qBlue(from[x])) << 24;
+        for (int x = 0; x < w; ++x)
+            to[x] = (columns[static_cast<std::size_t>(x)] / area) << 24;
+        if (y + hy + 1 < h) {
+            const std::uint32_t* add =
+                m_shadowRows.data() + static_cast<std::size_t>(y + hy + 1) * static_cast<std::size_t>(w);
+            for (int x = 0; x < w; ++x)
+                columns[static_cast<std::size_t>(x)] += add[x];
+        }
+        if (y - hy >= 0) {
+            const std::uint32_t* remove =
+                m_shadowRows.data() + static_cast<std::size_t>(y - hy) * static_cast<std::size_t>(w);
+            for (int x = 0; x < w; ++x)
+                columns[static_cast<std::size_t>(x)] -= remove[x];
+        }
     }
     m_shadowFor = t;
 }

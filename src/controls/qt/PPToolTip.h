@@ -132,7 +132,8 @@ public:
     void SetComposited(bool composited) { m_composited = composited ? 1 : 0; }
 
     // Lays out the tool's text for a tip at the screen point, as a show
-    // does, without the window; false for an empty text.
+    // does (the defaults fill what the tool's mask leaves out), without the
+    // window; false for an empty text.
     bool LayOut(const ToolInfo& tool, QPoint cursor);
     // Draws the laid-out tip at transparency 0..100 into an image of the
     // window's size (ARGB, transparent outside the shape and the shadow).
@@ -226,6 +227,8 @@ private:
     // The shadow as a translucent picture, made at the show for each
     // transparency it was asked for last.
     QImage m_shadow;
+    std::vector<std::uint16_t> m_shadowMask;
+    std::vector<std::uint32_t> m_shadowRows;
     int m_shadowFor = -1;
     unsigned m_autoHide = 5000;
     unsigned m_initialDelay = 500;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -152,8 +153,11 @@ TEST(TipWindow, ShadowAndShapeSettings)
     ASSERT_TRUE(tip.LayOut(tool, QPoint(500, 400)));
     EXPECT_EQ(tip.WindowRect().size(), tip.BodyRect().size().expandedTo(QSize(1, 1)));
     const QImage image = tip.RenderTo(0);
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255);
     EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 255);
+    // The defaults: the tip colours of the palette, a 1-pixel border.
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(image.pixelColor(0, 0), palette.color(QPalette::ToolTipText));
+    EXPECT_EQ(image.pixelColor(1, 1), palette.color(QPalette::ToolTipBase));
 
     // With the balloon the corners are cut and the shadow is translucent.
     CPPToolTip balloon;
