@@ -1,6 +1,7 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapFootprint.h"
 #include "mapview/widget/MapInput.h"
+#include "mapview/widget/MapTip.h"
 #include "mapview/widget/MapViewPen.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
@@ -99,6 +100,7 @@ CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
     });
     m_input = std::make_unique<CMapInput>(*this, *m_tools);
     installEventFilter(m_input.get());
+    m_mapTip = std::make_unique<CMapTip>(*this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

@@ -28,6 +28,7 @@
 
 class CMapItem;
 class CMapStencil;
+class CMapTip;
 class CMapInput;
 class CMapToolSet;
 class CScaleBar;
@@ -360,6 +361,11 @@ public:
     // The box, its kind and where the last paint put it.
     const CInfoBoxOverlay& GetInfoBox() const { return m_infoBox; }
 
+    // The map tip: the current server's tool tip at the resting cursor
+    // (MapTip.h); off until switched on.
+    void ShowMapTips(bool show);
+    CMapTip& GetMapTip() const { return *m_mapTip; }
+
     // Whether the last paint stopped drawing items at the time limit.
     bool WasItemDrawingCut() const { return m_itemsCut; }
 
@@ -440,6 +446,7 @@ private:
 
     // The keyboard and the mouse, and what the view saw of them.
     std::unique_ptr<CMapInput> m_input;
+    std::unique_ptr<CMapTip> m_mapTip;
 
     std::uint8_t m_markerKind = 0;
     GeoPos m_markerPos{};
