@@ -441,6 +441,7 @@ void CRouteMapView::ApplySetting(HintCode code)
         break;
     case HintCode::ElevationModels: m_shading.SetElevationSource(m_document.FindOfflineElevationModel()); break;
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
+    case HintCode::MapTips: m_map->ShowMapTips(settings.MapTipsShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
     case HintCode::Units: m_scaleBar.SetUnitSystem(settings.SystemOfMeasurement); break;
     case HintCode::GarminMaps:
@@ -498,7 +499,7 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
                                HintCode::HomePosition, HintCode::ScaleBar, HintCode::Gestures,
                                HintCode::PositionTracker, HintCode::SheetLines, HintCode::MapDrawing,
                                HintCode::ReliefShading, HintCode::ElevationModels, HintCode::Units,
-                               HintCode::MouseButtons})
+                               HintCode::MouseButtons, HintCode::MapTips})
                 OnUpdate(nullptr, c, nullptr);
             const AppSettings& settings = m_document.GetSettings();
             RestoreMapState(settings.StartupRestoreMap, settings.StartupRestoreMapPos);
