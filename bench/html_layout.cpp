@@ -4,8 +4,9 @@
 //   html_layout FILE [--width N] [--png OUT] [--dump] [--peer]
 //
 // Prints "measure: X ms, draw: Y ms" (each the median of 9 runs after a
-// warm-up; every measuring run starts with a new drawer, drawing replays
-// the measured layout as a repaint of a shown tip does). --width wraps at N pixels (0, the default: no wrapping). --png
+// warm-up, in processor time of the thread; every measuring run starts
+// with a new drawer, drawing replays the measured layout as a repaint of a
+// shown tip does). --width wraps at N pixels (0, the default: no wrapping). --png
 // writes the drawn image. --dump prints per laid-out line "y height width"
 // followed by the line's words separated by blanks (a tab counts as a
 // blank), to compare the layout with other renderers. --peer lays out the
@@ -19,21 +20,31 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the thread, so that other work on the machine does
+// not count.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+};
 
-double Ms(Clock::time_point from, Clock::time_point to)
+double Ms(double from, double to)
 {
-    return std::chrono::duration<double, std::milli>(to - from).count();
+    return to - from;
 }
 
 double Median(std::vector<double> values)
