@@ -59,6 +59,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
+        case QEvent::KeyPress:
             m_tip.RelayEvent(event);
             return true;
         default: return QWidget::event(event);
