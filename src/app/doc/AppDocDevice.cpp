@@ -48,6 +48,7 @@ bool CAppDoc::SendToDevice(const MetaItem& list, const IndexSet& children, bool 
     job.settings = &m_settings;
     job.item = list;
     job.children = children;
+    job.asOtherKind = asOtherKind;
     RunTransfer(m_ui, caption, job, &DeviceSendCallback);
     if (!job.errorText.empty()) {
         m_ui.ShowMessage(job.errorText, GetApplicationName(), MessageIcon::None, MessageButtons::Ok);

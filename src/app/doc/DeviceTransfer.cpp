@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,17 @@ bool OpenDevice(DeviceTransferJob& job, GarminDevice& device)
     }
     job.deviceText = device.GetDescriptionText();
     return true;
+}
+
+// Tracks going to the device take the look the settings give them there.
+void ApplyDeviceTrackLook(const AppSettings& s, SmartArray<Track>& tracks)
+{
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (s.DeviceTrackShow == 0 || s.DeviceTrackShow == 1)
+            tracks[i]->visible = static_cast<std::uint8_t>(s.DeviceTrackShow);
+        if (s.DeviceTrackColor != KeepTrackColours)
+            tracks[i]->colour = s.DeviceTrackColor;
+    }
 }
 
 } // namespace
@@ -86,19 +98,36 @@ bool DeviceSendCallback(DeviceTransferJob& job)
     case MetaItemKind::RouteList: {
         SmartArray<Route> copies;
         copies.InsertCopies(*job.item.GetRouteList(), job.children);
-        result = device.SendRoutes(copies, &DeviceProgressCallback, &job);
+        if (!job.asOtherKind) {
+            result = device.SendRoutes(copies, &DeviceProgressCallback, &job);
+            break;
+        }
+        // Each route becomes a track of one segment and takes the device look.
+        SmartArray<Track> tracks;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            auto track = std::make_unique<Track>();
+            track->CopyFromRoute(*copies[i]);
+            tracks.Append(std::move(track));
+        }
+        ApplyDeviceTrackLook(*job.settings, tracks);
+        result = device.SendTracks(tracks, &DeviceProgressCallback, &job);
         break;
     }
     case MetaItemKind::TrackList: {
         SmartArray<Track> copies;
         copies.InsertCopies(*job.item.GetTrackList(), job.children);
-        const AppSettings& s = *job.settings;
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            if (s.DeviceTrackShow == 0 || s.DeviceTrackShow == 1)
-                copies[i]->visible = static_cast<std::uint8_t>(s.DeviceTrackShow);
-            if (s.DeviceTrackColor != KeepTrackColours)
-                copies[i]->colour = s.DeviceTrackColor;
+        if (job.asOtherKind) {
+            // Each track becomes a route through all its points.
+            SmartArray<Route> routes;
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                auto route = std::make_unique<Route>();
+                copies[i]->CopyToRoute(*route);
+                routes.Append(std::move(route));
+            }
+            result = device.SendRoutes(routes, &DeviceProgressCallback, &job);
+            break;
         }
+        ApplyDeviceTrackLook(*job.settings, copies);
         result = device.SendTracks(copies, &DeviceProgressCallback, &job);
         break;
     }

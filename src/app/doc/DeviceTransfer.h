@@ -19,6 +19,7 @@ struct DeviceTransferJob {
     std::wstring errorText;   // empty while all goes well
     MetaItem item;            // the waypoint, route or track list
     IndexSet children;        // what to send of it
+    bool asOtherKind = false; // sending: routes go as tracks, tracks as routes
 };
 
 // The message of a device result code: false with the text set for an

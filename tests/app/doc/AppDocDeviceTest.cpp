@@ -190,6 +190,82 @@ TEST_F(DeviceDocTest, SentTracksTakeTheDeviceLookOnCopiesOnly)
     EXPECT_EQ(UndoCount(), 0u);
 }
 
+// Packet ids of the two transfer protocols: route header and route point,
+// track header and track point.
+constexpr std::uint16_t RouteHeader = 29, RoutePoint = 30, TrackHeader = 99, TrackPoint = 34;
+
+int CountPackets(const std::vector<WirePacket>& packets, std::uint16_t id)
+{
+    int n = 0;
+    for (const WirePacket& p : packets)
+        n += p.id == id ? 1 : 0;
+    return n;
+}
+
+TEST_F(DeviceDocTest, TheConversionFlagSendsTheOtherKind)
+{
+    auto route = std::make_unique<Route>();
+    route->name = L"R";
+    for (int i = 0; i < 3; ++i) {
+        auto point = std::make_unique<Waypoint>();
+        point->lat = 47 + i * 0.01;
+        route->Append(std::move(point));
+    }
+    doc->GetProject().routes.Append(std::move(route));
+    auto track = std::make_unique<Track>();
+    track->name = L"T";
+    for (int s = 0; s < 2; ++s) {
+        auto segment = std::make_unique<TrkSeg>();
+        segment->Append(std::make_unique<Waypoint>());
+        segment->Append(std::make_unique<Waypoint>());
+        track->Append(std::move(segment));
+    }
+    doc->GetProject().tracks.Append(std::move(track));
+    doc->GetSettingsForUpdate().DeviceTrackColor = 0x0000FF;
+
+    struct Case {
+        const char* what;
+        bool routes;  // the route list, else the track list
+        bool asOtherKind;
+        std::wstring caption;
+        int routeHeaders, routePoints, trackHeaders, trackPoints;
+    };
+    const Case cases[] = {
+        {"route as route", true, false, L"Send routes", 1, 3, 0, 0},
+        {"route as track", true, true, L"Send routes as tracks", 0, 0, 1, 3},
+        {"track as track", false, false, L"Send tracks", 0, 0, 1, 4},
+        {"track as route", false, true, L"Send tracks as routes", 1, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        ui.workCaptions.clear();
+        ScriptedGarmin gps(Device());
+        gps.Start();
+        Attach(gps);
+        ProjectContent& project = doc->GetProject();
+        const MetaItem list = c.routes ? MetaItem::RouteList(&project.routes) : MetaItem::TrackList(&project.tracks);
+        ASSERT_TRUE(doc->SendToDevice(list, IndexSet::FromIndex(0), c.asOtherKind));
+        EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : WideToUtf8(ui.messages[0].text));
+        EXPECT_EQ(ui.workCaptions, std::vector<std::wstring>{c.caption});
+        const std::vector<WirePacket> got = gps.Received();
+        EXPECT_EQ(CountPackets(got, RouteHeader), c.routeHeaders);
+        EXPECT_EQ(CountPackets(got, RoutePoint), c.routePoints);
+        EXPECT_EQ(CountPackets(got, TrackHeader), c.trackHeaders);
+        EXPECT_EQ(CountPackets(got, TrackPoint), c.trackPoints);
+        for (const WirePacket& p : got) {
+            if (p.id == TrackHeader) {
+                EXPECT_EQ(p.data.at(1), 9);  // the device look: red
+            }
+        }
+    }
+    // The project keeps what it had.
+    EXPECT_EQ(doc->GetProject().routes.size(), 1u);
+    EXPECT_EQ(doc->GetProject().tracks.size(), 1u);
+    EXPECT_EQ(doc->GetProject().tracks[0]->size(), 2u);
+    EXPECT_EQ(UndoCount(), 0u);
+}
+
 TEST_F(DeviceDocTest, MenuStates)
 {
     for (const unsigned id : {CmdId::DeviceSendAllWaypoints, CmdId::DeviceSendAllRoutes, CmdId::DeviceSendAllTracks})
