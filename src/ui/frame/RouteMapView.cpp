@@ -1,6 +1,7 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
+#include "devices/trackers/IGpsTracker.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
 #include "platform/core/HitTest.h"
@@ -300,11 +301,14 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         return QtKeyToVirtualKey(key, modifiers, vk);
     });
 
+    connect(&m_liveTimer, &QTimer::timeout, this, &CRouteMapView::PollLiveTracking);
+
     m_document.AddView(this);
 }
 
 CRouteMapView::~CRouteMapView()
 {
+    StopLiveTracking();
     m_document.RemoveView(this);
     if (m_initialised) {
         SaveMapState();
@@ -413,6 +417,13 @@ void CRouteMapView::ApplySetting(HintCode code)
     case HintCode::Gestures:
         // The gesture set itself comes with the gesture recorder.
         m_map->EnableGestures(settings.GesturesEnable);
+        break;
+    case HintCode::LiveTracking:
+        // A running tracker starts again with the new interface, port, interval and log.
+        if (m_tracker != nullptr) {
+            StopLiveTracking();
+            StartLiveTracking();
+        }
         break;
     case HintCode::HomePosition: m_map->SetHomePosition(settings.HomeLon, settings.HomeLat); break;
     case HintCode::MouseButtons: {

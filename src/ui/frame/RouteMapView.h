@@ -16,7 +16,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -27,6 +29,7 @@ class CMapItem;
 class CRouteMapView;
 struct MapTileQuery;
 class GarminMapServer;
+class IGpsTracker;
 class Profile;
 
 // A saved place on one of the view's maps.
@@ -321,6 +324,27 @@ public:
     Menu BuildContextMenu(const Point* clientPoint) const;
     void ShowContextMenu(const Point* clientPoint);
 
+    // --- Live tracking (RouteMapLiveTracking.cpp) --------------------------------
+    // Follows the receiver the settings name ("NmeaInterface", its port and
+    // rate): the information box shows its fix every "NmeaIntervalmsec"
+    // (at least kMinLivePollMs) and "NmeaActive" is set while it runs.
+    // Nothing when it runs already; a receiver that does not answer is
+    // reported and nothing runs.
+    void StartLiveTracking();
+    // Hides the box, drops the tracker and clears "NmeaActive"; nothing
+    // when not running.
+    void StopLiveTracking();
+    // Shows the tracker's last fix in the information box.
+    void PollLiveTracking();
+    bool IsLiveTracking() const { return m_tracker != nullptr; }
+    const QTimer& GetLiveTrackingTimer() const { return m_liveTimer; }
+    static constexpr int kMinLivePollMs = 200;
+    // Makes the tracker of the settings; the default opens the receiver.
+    // Tests pose one of their own.
+    std::function<std::unique_ptr<IGpsTracker>(const AppSettings&)> createTracker;
+    // The current time in seconds since 1970 (UTC); tests pose their own.
+    std::function<std::int64_t()> currentTime;
+
     SnappingMapServer& GetSnappingServer() { return m_snappingServer; }
     // The relief shading over every map; its source is the document's first
     // local elevation model, its parameters the settings'.
@@ -425,6 +449,8 @@ private:
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;
     void StopDrawingOfRemovedObject();
     void ApplySetting(HintCode code);
+    // The tracker the settings name, opened; null when none could be made.
+    std::unique_ptr<IGpsTracker> CreateTracker(const AppSettings& settings) const;
     void ShowPointMarker(const CUpdateHint* hint);
     void SelectPoint(CUpdateHint* hint);
     void SelectOnMap(const MetaItem& item);
@@ -462,4 +488,6 @@ private:
     bool m_contextMenuOpen = false;
     bool m_contextAtPoint = false;
     Point m_contextPoint{};
+    std::unique_ptr<IGpsTracker> m_tracker; // null while live tracking is off
+    QTimer m_liveTimer;
 };

@@ -318,6 +318,19 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::RouteList); }),
         WhenEnabled(CmdId::DeviceSendTrack, sendable,
                     [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::TrackList); }),
+        // --- Device: live tracking; the menu closes before the receiver is waited for ---
+        WhenEnabled(CmdId::DeviceStartLiveTracking,
+                    [](const View& v, unsigned, State& s) { s.enabled = !v.IsLiveTracking(); },
+                    [](View& v, unsigned) {
+                        v.window()->repaint();
+                        v.StartLiveTracking();
+                    }),
+        WhenEnabled(CmdId::DeviceStopLiveTracking,
+                    [](const View& v, unsigned, State& s) { s.enabled = v.IsLiveTracking(); },
+                    [](View& v, unsigned) {
+                        v.window()->repaint();
+                        v.StopLiveTracking();
+                    }),
     };
     static constexpr CommandHandlers<CRouteMapView> table(rows);
     return table;

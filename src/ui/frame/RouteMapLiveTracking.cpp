@@ -1,0 +1,106 @@
+// The document's map view following a GPS receiver: the tracker the
+// settings name, polled on a timer into the map's information box.
+
+#include "ui/frame/RouteMapView.h"
+
+#include "app/doc/DeviceTransfer.h"
+#include "app/docapi/DocUi.h"
+#include "controls/core/PathHelpers.h"
+#include "controls/core/TimeText.h"
+#include "devices/trackers/GarminPvtTracker.h"
+#include "devices/trackers/NmeaTracker.h"
+#include "platform/qt/MessageBox.h"
+#include "ui/frame/LiveTrackingBox.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::int64_t Now(const std::function<std::int64_t()>& posed)
+{
+    if (posed)
+        return posed();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::unique_ptr<IGpsTracker> CRouteMapView::CreateTracker(const AppSettings& settings) const
+{
+    if (createTracker)
+        return createTracker(settings);
+    // Serial ports are the profile's device paths where it names them.
+    LoadSerialPortPaths(m_profile);
+    const auto port = static_cast<unsigned>(std::max(settings.NmeaComPort, 0));
+    switch (settings.NmeaInterface) {
+    case 0: return std::make_unique<NmeaTracker>(static_cast<int>(port), static_cast<unsigned>(settings.NmeaBaudRate));
+    case 1: return std::make_unique<GarminPvtTracker>(GarminPvtTracker::UsbLink{.strict = false});
+    default: return std::make_unique<GarminPvtTracker>(port);
+    }
+}
+
+void CRouteMapView::StartLiveTracking()
+{
+    if (m_tracker != nullptr)
+        return;
+    DocWaitCursor wait(m_document.GetUi());
+    const AppSettings& settings = m_document.GetSettings();
+    std::unique_ptr<IGpsTracker> tracker = CreateTracker(settings);
+    if (tracker == nullptr || !tracker->IsConnected()) {
+        tracker.reset();
+        ShowMessageBox(this, L"Unable to open live tracking device.");
+        return;
+    }
+    if (settings.NmeaEnableLog && !settings.NmeaLogFolder.empty()) {
+        // One log a run, named by the local start time: 20240131_153045.
+        std::wstring folder;
+        GetFullPath(folder, settings.NmeaLogFolder);
+        std::wstring stamp;
+        FormatLocalTime(stamp, Now(currentTime));
+        std::wstring name;
+        for (const wchar_t c : stamp) {
+            if (c == L' ')
+                name += L'_';
+            else if (c != L'-' && c != L':')
+                name += c;
+        }
+        if (!folder.empty() && folder.back() != L'/')
+            folder += L'/';
+        if (!tracker->SetLogFile(folder + name) &&
+            ShowMessageBox(window(), L"Unable to write live tracking records to file.\nContinue without file logging?",
+                           {}, MessageIcon::Warning, MessageButtons::YesNoCancel) != MessageResult::Yes)
+            return;
+    }
+    m_tracker = std::move(tracker);
+    m_document.GetSettingsForUpdate().NmeaActive = true;
+    // A value of 0 or below would poll without pause.
+    m_liveTimer.start(std::max(settings.NmeaIntervalmsec, kMinLivePollMs));
+}
+
+void CRouteMapView::StopLiveTracking()
+{
+    if (m_tracker == nullptr)
+        return;
+    m_liveTimer.stop();
+    m_map->SetInfoBox(m_map->GetInfoBox().GetInfo(), 0);
+    m_map->setAccessibleDescription({});
+    // Its destructor ends the reading thread and closes the log.
+    m_tracker.reset();
+    m_document.GetSettingsForUpdate().NmeaActive = false;
+    m_map->update();
+}
+
+void CRouteMapView::PollLiveTracking()
+{
+    if (m_tracker == nullptr)
+        return;
+    GpsFix fix;
+    const bool hasFix = m_tracker->GetFix(fix);
+    MapInfoBox box;
+    const int kind = MakeLiveTrackingBox(hasFix ? &fix : nullptr, Now(currentTime), m_document.GetSettings(),
+                                         m_map->GetInfoBox().GetInfo().course, box);
+    m_map->SetInfoBox(box, kind);
+    m_map->setAccessibleDescription(QString::fromStdWString(box.text));
+}
