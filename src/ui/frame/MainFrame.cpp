@@ -269,6 +269,12 @@ bool CMainFrame::CreateClient()
                 [this](unsigned id) { OnCmdMsg(id); });
         };
     }
+    // A gesture's command runs as a menu command would: by the routing, while enabled.
+    m_mapView->runGestureCommand = [this](unsigned id) {
+        DocCommandState state;
+        if (OnUpdateCmdUI(id, state) && state.enabled)
+            OnCmdMsg(id);
+    };
     m_inner->addWidget(m_projectView);
     m_inner->addWidget(m_ptsView);
     m_outer->addWidget(m_inner);

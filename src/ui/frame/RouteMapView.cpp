@@ -1,6 +1,7 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/gestures/MapGestureRecorder.h"
 #include "devices/trackers/IGpsTracker.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
@@ -301,6 +302,9 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         return QtKeyToVirtualKey(key, modifiers, vk);
     });
 
+    m_gestures = std::make_unique<MapGestureRecorder>();
+    m_gestureStatusTimer.setSingleShot(true);
+    connect(&m_gestureStatusTimer, &QTimer::timeout, this, [this] { SetGestureStatus(nullptr, false); });
     connect(&m_liveTimer, &QTimer::timeout, this, &CRouteMapView::PollLiveTracking);
 
     m_document.AddView(this);
@@ -415,8 +419,8 @@ void CRouteMapView::ApplySetting(HintCode code)
     const AppSettings& settings = m_document.GetSettings();
     switch (code) {
     case HintCode::Gestures:
-        // The gesture set itself comes with the gesture recorder.
         m_map->EnableGestures(settings.GesturesEnable);
+        LoadGestures();
         break;
     case HintCode::LiveTracking:
         // A running tracker starts again with the new interface, port, interval and log.

@@ -30,6 +30,7 @@ class CRouteMapView;
 struct MapTileQuery;
 class GarminMapServer;
 class IGpsTracker;
+class MapGestureRecorder;
 class Profile;
 
 // A saved place on one of the view's maps.
@@ -122,6 +123,12 @@ public:
     void OnItemProperties(const std::vector<CMapItem*>& items) override;
     void OnOpenItemLink(const std::vector<CMapItem*>& items) override;
     void OnContextMenu(const Point* point) override;
+
+    // Right-button gestures go to the owner's recorder (RouteMapGestures.cpp).
+    void OnGestureBegin(const Point& point) override;
+    void OnGestureTrack(const Point& point) override;
+    void OnGestureEnd(const Point& point) override;
+    void OnGestureCancel() override;
 
     // The drawing's length changes with these: the pane shows it at once.
     void DrawingMouseMove(const Point& point) override;
@@ -345,6 +352,20 @@ public:
     // The current time in seconds since 1970 (UTC); tests pose their own.
     std::function<std::int64_t()> currentTime;
 
+    // --- Mouse gestures (RouteMapGestures.cpp) ----------------------------------
+    // "Mouse Gesture: <text>" in the main window's status line; null
+    // restores its idle text. With clearLater the idle text comes back after
+    // kGestureStatusMs.
+    void SetGestureStatus(const std::wstring* text, bool clearLater);
+    // The recorder with the set of "GesturesV2" (the built-in set when empty).
+    MapGestureRecorder& GetGestureRecorder() { return *m_gestures; }
+    const QTimer& GetGestureStatusTimer() const { return m_gestureStatusTimer; }
+    static constexpr int kGestureStatusMs = 2000;
+    // Runs a recognised gesture's command; the main window sets it so that
+    // the command takes its routing and its rule. Without it the view, then
+    // the document, answers the command while it is enabled.
+    std::function<void(unsigned id)> runGestureCommand;
+
     SnappingMapServer& GetSnappingServer() { return m_snappingServer; }
     // The relief shading over every map; its source is the document's first
     // local elevation model, its parameters the settings'.
@@ -449,6 +470,13 @@ private:
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;
     void StopDrawingOfRemovedObject();
     void ApplySetting(HintCode code);
+    // The recorder's set from "GesturesV2".
+    void LoadGestures();
+    // Gesture hooks of the canvas.
+    void OnGestureBegin(const Point& point);
+    void OnGestureTrack(const Point& point);
+    void OnGestureEnd();
+    void OnGestureCancel();
     // The tracker the settings name, opened; null when none could be made.
     std::unique_ptr<IGpsTracker> CreateTracker(const AppSettings& settings) const;
     void ShowPointMarker(const CUpdateHint* hint);
@@ -490,4 +518,6 @@ private:
     Point m_contextPoint{};
     std::unique_ptr<IGpsTracker> m_tracker; // null while live tracking is off
     QTimer m_liveTimer;
+    std::unique_ptr<MapGestureRecorder> m_gestures;
+    QTimer m_gestureStatusTimer;
 };
