@@ -9,6 +9,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -70,7 +74,7 @@ CDlgTimePlanner::~CDlgTimePlanner() = default;
 
 void CDlgTimePlanner::CreateControls()
 {
-    auto* grid = new QGridLayout(this);
+    auto* layout = new QVBoxLayout(this);
     auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
         if (buddy != nullptr)
@@ -158,48 +162,80 @@ void CDlgTimePlanner::CreateControls()
     FillLengthUnits(m_distanceUnit);
     FillLengthUnits(m_proximityUnit);
 
-    int row = 0;
-    grid->addWidget(startLabel, row, 0);
-    grid->addWidget(m_start, row, 1);
-    grid->addWidget(startHint, row++, 2);
-    grid->addWidget(speedLabel, row, 0);
-    grid->addWidget(m_speed, row, 1);
-    grid->addWidget(m_speedUnit, row++, 2);
-    grid->addWidget(m_gradient, row++, 0, 1, 3);
-    grid->addWidget(modelLabel, row, 0);
-    grid->addWidget(m_model, row++, 1, 1, 2);
-    grid->addWidget(infoLabel, row, 0);
-    grid->addWidget(m_info, row++, 1, 1, 2);
-    grid->addWidget(m_periodic, row++, 0, 1, 3);
-    grid->addWidget(pauseLabel, row, 0);
-    grid->addWidget(m_pause, row, 1);
-    grid->addWidget(pauseUnit, row++, 2);
-    grid->addWidget(distanceLabel, row, 0);
-    grid->addWidget(m_distance, row, 1);
-    grid->addWidget(m_distanceUnit, row++, 2);
-    grid->addWidget(periodLabel, row, 0);
-    grid->addWidget(m_period, row, 1);
-    grid->addWidget(periodHint, row++, 2);
-    grid->addWidget(m_poi, row++, 0, 1, 3);
-    grid->addWidget(poiPauseLabel, row, 0);
-    grid->addWidget(m_poiPause, row, 1);
-    grid->addWidget(poiPauseUnit, row++, 2);
-    grid->addWidget(proximityLabel, row, 0);
-    grid->addWidget(m_proximity, row, 1);
-    grid->addWidget(m_proximityUnit, row++, 2);
-    grid->addWidget(leastLabel, row, 0);
-    grid->addWidget(m_moveAtLeast, row, 1);
-    grid->addWidget(leastHint, row++, 2);
-    grid->addWidget(m_addSummary, row++, 0, 1, 3);
-    grid->addWidget(m_exportAsCourse, row++, 0, 1, 3);
+    // The fields outside the frames and the fields in each frame line up in
+    // three columns: label, field, unit.
+    int labelWidth = 0;
+    for (const QLabel* l : {startLabel, speedLabel, modelLabel, infoLabel, pauseLabel, distanceLabel, periodLabel,
+                            poiPauseLabel, proximityLabel, leastLabel})
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    auto columns = [labelWidth](QGridLayout* g) {
+        g->setColumnMinimumWidth(0, labelWidth);
+        g->setColumnStretch(1, 1);
+    };
+    auto* fields = new QGridLayout;
+    columns(fields);
+    fields->addWidget(startLabel, 0, 0);
+    fields->addWidget(m_start, 0, 1);
+    fields->addWidget(startHint, 0, 2);
+    fields->addWidget(speedLabel, 1, 0);
+    fields->addWidget(m_speed, 1, 1);
+    fields->addWidget(m_speedUnit, 1, 2);
+    layout->addLayout(fields);
+
+    // A frame of rows: a box heading it, then label, field and unit per row.
+    struct Row {
+        QWidget* label;
+        QWidget* field;
+        QWidget* unit; // none: the field spans both columns
+    };
+    auto frame = [this, layout, &columns](QCheckBox* box, std::initializer_list<Row> rows) {
+        auto* group = new QGroupBox(this);
+        auto* g = new QGridLayout(group);
+        columns(g);
+        int row = 0;
+        g->addWidget(box, row++, 0, 1, 3);
+        for (const Row& r : rows) {
+            g->addWidget(r.label, row, 0);
+            if (r.unit != nullptr) {
+                g->addWidget(r.field, row, 1);
+                g->addWidget(r.unit, row, 2);
+            } else {
+                g->addWidget(r.field, row, 1, 1, 2);
+            }
+            ++row;
+        }
+        layout->addWidget(group);
+    };
+    frame(m_gradient, {{modelLabel, m_model, nullptr}, {infoLabel, m_info, nullptr}});
+    frame(m_periodic, {{pauseLabel, m_pause, pauseUnit},
+                       {distanceLabel, m_distance, m_distanceUnit},
+                       {periodLabel, m_period, periodHint}});
+    frame(m_poi, {{poiPauseLabel, m_poiPause, poiPauseUnit},
+                  {proximityLabel, m_proximity, m_proximityUnit},
+                  {leastLabel, m_moveAtLeast, leastHint}});
+    auto* options = new QGroupBox(this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(m_addSummary);
+    optionsLayout->addWidget(m_exportAsCourse);
+    layout->addWidget(options);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(defaults);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
-    grid->addLayout(buttons, row, 0, 1, 3);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(buttons);
+
+    // Moving the fields into their frames changed the focus chain: Tab walks
+    // the fields in the order they are read.
+    QWidget* const tabOrder[] = {m_start,    m_speed,     m_speedUnit,     m_gradient,    m_model,    m_info,
+                                 m_periodic, m_pause,     m_distance,      m_distanceUnit, m_period,  m_poi,
+                                 m_poiPause, m_proximity, m_proximityUnit, m_moveAtLeast, m_addSummary,
+                                 m_exportAsCourse,        defaults,        ok,            cancel,     help};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(defaults, &QPushButton::clicked, this, &CDlgTimePlanner::OnDefault);
     connect(ok, &QPushButton::clicked, this, &CDlgTimePlanner::accept);

@@ -13,15 +13,20 @@
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -208,6 +213,43 @@ TEST(DlgTimePlannerTest, InfoShowsThePowerOfBikesOnly)
     EXPECT_TRUE(dialog.GetInfo()->text().endsWith(QStringLiteral(" W")));
     Type(Edit(dialog, 1273), QStringLiteral("x"));
     EXPECT_TRUE(dialog.GetInfo()->text().isEmpty());
+    dialog.reject();
+}
+
+// Each switch heads a frame with the fields it governs, and Tab walks the
+// fields in the order OK reads them although they moved into the frames.
+TEST(DlgTimePlannerTest, FramesHoldTheirFieldsAndTabWalksThemInOrder)
+{
+    TestProfile profile;
+    ProjectContent project;
+    CDlgTimePlanner dialog(nullptr, MetaItem::OfRoute(AddRoute(project, 1000.0, false)), nullptr, profile);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto frameOf = [&dialog](int id) {
+        QWidget* w = dialog.findChild<QWidget*>(QString::number(id));
+        return w == nullptr ? nullptr : qobject_cast<QGroupBox*>(w->parentWidget());
+    };
+    const std::vector<std::vector<int>> frames = {
+        {1280, 1276, 1288}, {1281, 1277, 1278, 1282, 1279}, {1283, 1284, 1285, 1286, 1287}, {1320, 1321}};
+    std::set<QGroupBox*> seen;
+    for (const std::vector<int>& ids : frames) {
+        QGroupBox* frame = frameOf(ids.front());
+        ASSERT_NE(frame, nullptr) << ids.front();
+        EXPECT_TRUE(seen.insert(frame).second) << ids.front();
+        for (int id : ids)
+            EXPECT_EQ(frameOf(id), frame) << id;
+    }
+    EXPECT_EQ(frameOf(1274), nullptr);
+    EXPECT_EQ(frameOf(1273), nullptr);
+
+    const int order[] = {1274, 1273, 1275, 1280, 1276, 1288, 1281, 1277, 1278, 1282, 1279,
+                         1283, 1284, 1285, 1286, 1287, 1320, 1321, 1053, 1, 2, 9};
+    Edit(dialog, 1274)->setFocus();
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::number(order[i])) << "step " << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     dialog.reject();
 }
 
