@@ -284,8 +284,10 @@ bool ReliefShading::Render(RenderState& state, QPainter* painter, IMapServer* se
         }
         if (state.step == Finished)
             return true;
-        if (incomplete != nullptr && Now() - start > BudgetMs) {
+        if (incomplete != nullptr && Now() - start > BudgetMs - m_provisionalMs) {
+            const std::int64_t provisionalStart = Now();
             DrawProvisional(state, painter);
+            m_provisionalMs = std::clamp<std::int64_t>(Now() - provisionalStart, 0, BudgetMs / 2);
             *incomplete = true;
             return true;
         }

@@ -21,9 +21,10 @@ class QPainter;
 // blended over the picture as black with a per-pixel alpha.
 //
 // The work runs as resumable steps. A call that has spent more than
-// BudgetMs stops between two steps (or two sample rows), covers the view
-// with a uniform provisional shade and a progress strip, and reports the
-// picture as incomplete; the next call goes on where it stopped. The
+// BudgetMs, less what the provisional shade took last time, stops between
+// two steps (or two sample rows), covers the view with a uniform
+// provisional shade and a progress strip, and reports the picture as
+// incomplete; the next call goes on where it stopped. The
 // finished shading is kept and blended again while the server's client
 // rectangle and view state stay the same. Printing computes everything at
 // once on a state of its own and leaves the kept one alone.
@@ -40,8 +41,14 @@ public:
     static const QualityRow QualityTable[QualityCount];
     // The quality a value outside the table becomes.
     static constexpr int FallbackQuality = 4;
-    // Milliseconds one call may spend before it shows the provisional shade.
+    // Milliseconds one call may spend, the provisional shade included.
     static constexpr std::int64_t BudgetMs = 100;
+    // What the computation leaves of the budget for the provisional shade
+    // until one has been drawn and timed: the first large translucent fill
+    // of a process starts the raster engine's threads and takes about 10 ms
+    // for a full-HD view; later ones take about 1 ms. At most half of the
+    // budget is kept back.
+    static constexpr std::int64_t ProvisionalAllowanceMs = 10;
     // Alpha of the provisional uniform shade (level ground at the default sun
     // gives 107).
     static constexpr int ProvisionalAlpha = 110;
@@ -163,6 +170,9 @@ private:
     double m_azimuth = 315.0;
     double m_zFactor = 2.0;
     int m_quality = 8;
+    // Kept back from the budget for the provisional shade: the time the last
+    // one took.
+    std::int64_t m_provisionalMs = ProvisionalAllowanceMs;
     RenderState m_state;
     Clock m_clock;
     ProgressPainter m_progressPainter;

@@ -330,6 +330,41 @@ TEST(ReliefShadingTest, ProgressStripGoesThroughTheGivenPainter)
     EXPECT_EQ(seen, QRect(0, 95, static_cast<int>(12 * 200 / 84), 5));
 }
 
+TEST(ReliefShadingTest, TheProvisionalShadeIsPaidFromTheBudget)
+{
+    // 7 samples a row at a millisecond each, and a provisional shade that
+    // takes 30 ms: once timed, the computation leaves it its time, so the
+    // whole paint stays within the budget and one row.
+    ViewedLinearServer server(Rect{0, 0, 100, 500});
+    TestClock clock;
+    FormulaElevation source(FlatGround());
+    source.perSample = [&clock] { ++clock.now; };
+    ReliefShading shading;
+    shading.SetClock([&clock] { return clock.now; });
+    shading.SetProgressPainter([&clock](QPainter*, const QRect&, std::int64_t, std::int64_t) { clock.now += 30; });
+    shading.SetElevationSource(&source);
+    struct Paint {
+        std::int64_t computed; // before the provisional shade
+        std::int64_t total;
+    };
+    std::vector<Paint> paints;
+    bool incomplete = true;
+    while (incomplete && paints.size() < 10) {
+        incomplete = false;
+        const std::int64_t start = clock.now;
+        const int callsBefore = source.calls;
+        Shade(shading, server, &incomplete);
+        if (incomplete)
+            paints.push_back({source.calls - callsBefore, clock.now - start});
+    }
+    ASSERT_GE(paints.size(), 2u);
+    // The first paint keeps the allowance back, later ones what the shade took.
+    EXPECT_EQ(paints[0].computed, 13 * 7);
+    EXPECT_EQ(paints[1].computed, 11 * 7);
+    for (std::size_t i = 1; i < paints.size(); ++i)
+        EXPECT_LE(paints[i].total, ReliefShading::BudgetMs + 7) << "paint " << i;
+}
+
 // --- The same shading as gdaldem's --------------------------------------------
 
 bool HaveGdaldem()
