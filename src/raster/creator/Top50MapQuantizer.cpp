@@ -2,7 +2,6 @@
 
 #include "raster/creator/Top50TileFile.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50MapPath.h"
@@ -209,11 +208,8 @@ bool Top50MapQuantizer::Quantize(const wchar_t* source, const wchar_t* output, i
 
         std::string headerBytes;
         WriteTop50Header(output_, headerBytes);
-        AtomicFile header;
-        if (!header.Open(WideToPath(outputHeader_)))
-            return Fail(MapQuantizerHeaderWriteFailed);
-        header.Stream().write(headerBytes.data(), static_cast<std::streamsize>(headerBytes.size()));
-        if (!header.Stream())
+        TempTileFile header(WideToPath(outputHeader_));
+        if (header.Fd() < 0 || !WriteAllBytes(header.Fd(), headerBytes.data(), headerBytes.size()))
             return Fail(MapQuantizerHeaderWriteFailed);
 
         TempTileFile tiles(WideToPath(outputTiles_));
@@ -221,10 +217,14 @@ bool Top50MapQuantizer::Quantize(const wchar_t* source, const wchar_t* output, i
             return Fail(MapQuantizerTileWriteFailed);
         if (!WriteTiles(net, tiles.Fd()))
             return false;
-        if (!tiles.Replace())
-            return Fail(MapQuantizerTileWriteFailed);
-        if (!header.Commit())
+        switch (ReplaceSheetPair(header, tiles)) {
+        case SheetPairResult::Replaced:
+            break;
+        case SheetPairResult::HeaderFailed:
             return Fail(MapQuantizerHeaderWriteFailed);
+        case SheetPairResult::TilesFailed:
+            return Fail(MapQuantizerTileWriteFailed);
+        }
     } catch (const std::exception&) {
         // The network's arrays could not be had.
         return Fail(MapQuantizerMapTempFailed);

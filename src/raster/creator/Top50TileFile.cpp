@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 bool WriteAllBytes(int fd, const void* data, std::size_t length)
 {
@@ -60,12 +61,57 @@ TempTileFile::~TempTileFile()
 
 bool TempTileFile::Replace()
 {
+    return Sync() && Rename();
+}
+
+bool TempTileFile::Sync()
+{
     if (fd_ < 0 || ::fsync(fd_) != 0)
         return false;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || ::rename(path_.c_str(), target_.c_str()) != 0)
+    return ::close(fd) == 0;
+}
+
+bool TempTileFile::Rename()
+{
+    if (fd_ >= 0 || path_.empty() || ::rename(path_.c_str(), target_.c_str()) != 0)
         return false;
     path_.clear();
     return true;
+}
+
+SheetPairResult ReplaceSheetPair(TempTileFile& header, TempTileFile& tiles)
+{
+    if (!tiles.Sync())
+        return SheetPairResult::TilesFailed;
+    if (!header.Sync())
+        return SheetPairResult::HeaderFailed;
+    // A second name for the old header (none when there is no old header,
+    // or the file system has no links: then it cannot be brought back).
+    std::string backup;
+    const std::string& target = header.Target();
+    for (int attempt = 0; attempt < 100 && backup.empty(); ++attempt) {
+        std::string name = target + ".~old" + std::to_string(attempt);
+        if (::link(target.c_str(), name.c_str()) == 0)
+            backup = std::move(name);
+        else if (errno != EEXIST)
+            break;
+    }
+    const bool hadHeader = ::access(target.c_str(), F_OK) == 0;
+    if (!header.Rename()) {
+        if (!backup.empty())
+            ::unlink(backup.c_str());
+        return SheetPairResult::HeaderFailed;
+    }
+    if (!tiles.Rename()) {
+        if (!backup.empty())
+            ::rename(backup.c_str(), target.c_str());
+        else if (!hadHeader)
+            ::unlink(target.c_str());
+        return SheetPairResult::TilesFailed;
+    }
+    if (!backup.empty())
+        ::unlink(backup.c_str());
+    return SheetPairResult::Replaced;
 }

@@ -24,9 +24,24 @@ public:
     int Fd() const { return fd_; }
     // Syncs, closes and renames the file over the target.
     bool Replace();
+    // Syncs and closes the file, leaving it under its temporary name.
+    bool Sync();
+    // Renames the synced file over the target.
+    bool Rename();
+    const std::string& Target() const { return target_; }
 
 private:
     std::string target_;
     std::string path_;
     int fd_ = -1;
 };
+
+// How ReplaceSheetPair ended.
+enum class SheetPairResult { Replaced, HeaderFailed, TilesFailed };
+
+// Puts a header and its tile file in place as a pair. Both are synced before
+// either is renamed, so that a full or failing disk is found while the old
+// pair stands. The header goes first, its predecessor kept under a second
+// name until the tiles are in place: tiles that cannot be put in place bring
+// the old header back. On failure both targets are as they were.
+SheetPairResult ReplaceSheetPair(TempTileFile& header, TempTileFile& tiles);

@@ -441,6 +441,63 @@ TEST(Top50MapQuantizerTest, StopsAndFailuresLeaveTheMapsAsTheyWere)
     EXPECT_EQ(Files(folder.Path()), files);
 }
 
+// Removes, at the last tile, the temporary file that would replace the file
+// whose name starts with prefix, so that it cannot be put in place.
+struct Saboteur {
+    std::string folder;
+    std::string prefix;
+    int calls = 0;
+};
+
+bool RemoveTemporary(unsigned, unsigned, void* context)
+{
+    auto* s = static_cast<Saboteur*>(context);
+    if (++s->calls != 18)
+        return true;
+    if (DIR* dir = ::opendir(s->folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() > s->prefix.size() && name.compare(0, s->prefix.size(), s->prefix) == 0)
+                std::remove((s->folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    return true;
+}
+
+TEST(Top50MapQuantizerTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
+{
+    // The header or the tiles cannot be put in place once the other one is
+    // ready: over another map and over the source itself, the old header and
+    // tiles stay together.
+    struct Case {
+        const char* output;
+        const char* temporary;
+        int error;
+    };
+    const Case cases[] = {
+        {"q", "q.mph.", MapQuantizerHeaderWriteFailed},
+        {"q", "q.mpr.", MapQuantizerTileWriteFailed},
+        {"m", "m.mph.", MapQuantizerHeaderWriteFailed},
+        {"m", "m.mpr.", MapQuantizerTileWriteFailed},
+        {"new", "new.mpr.", MapQuantizerTileWriteFailed},
+    };
+    for (const Case& c : cases) {
+        kvtest::TempFolder folder("kv-quantizer");
+        const std::string path = WriteMap(folder, "m", Landscape(600, 300, 5));
+        WriteMap(folder, "q", Landscape(50, 50, 6));
+        const auto files = Files(folder.Path());
+        Saboteur saboteur{folder.Path(), c.temporary};
+        Top50MapQuantizer quantizer;
+        EXPECT_FALSE(quantizer.Quantize(PathToWide(path).c_str(), PathToWide(folder.Path(c.output)).c_str(), 8,
+                                        nullptr, RemoveTemporary, &saboteur))
+            << c.temporary;
+        EXPECT_GE(saboteur.calls, 18) << c.temporary;
+        EXPECT_EQ(quantizer.GetError(), c.error) << c.temporary;
+        EXPECT_EQ(Files(folder.Path()), files) << c.temporary;
+    }
+}
+
 TEST(Top50MapQuantizerTest, SameSourceAndOutputReplacesTheMap)
 {
     kvtest::TempFolder folder("kv-quantizer");
