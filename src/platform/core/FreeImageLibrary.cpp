@@ -46,5 +46,6 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_GetFileTypeFromMemory", getFileTypeFromMemory) &&
            ResolveSymbol(library, "FreeImage_LoadFromMemory", loadFromMemory) &&
            ResolveSymbol(library, "FreeImage_GetPitch", getPitch) &&
-           ResolveSymbol(library, "FreeImage_GetBits", getBits);
+           ResolveSymbol(library, "FreeImage_GetBits", getBits) &&
+           ResolveSymbol(library, "FreeImage_FIFSupportsNoPixels", fifSupportsNoPixels);
 }

@@ -51,6 +51,8 @@ public:
     decltype(&FreeImage_LoadFromMemory) loadFromMemory = nullptr;
     decltype(&FreeImage_GetPitch) getPitch = nullptr;
     decltype(&FreeImage_GetBits) getBits = nullptr;
+    // Whether a format's reader can stop after the header (FIF_LOAD_NOPIXELS).
+    decltype(&FreeImage_FIFSupportsNoPixels) fifSupportsNoPixels = nullptr;
 
 private:
     FreeImageLibrary() = default;
