@@ -2,6 +2,8 @@
 
 #include "geo/base/TextConvert.h"
 
+#include <algorithm>
+
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value)
@@ -47,9 +49,11 @@ bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::ui
 
 bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
 {
-    for (const TileCacheEntry& entry : m_cache) {
-        if (entry.x == x && entry.y == y && entry.zoom == zoom) {
-            image = entry.image;
+    // The cache runs from the least to the most recently used tile.
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->x == x && it->y == y && it->zoom == zoom) {
+            std::rotate(it, it + 1, m_cache.end());
+            image = m_cache.back().image;
             return true;
         }
     }
@@ -62,9 +66,8 @@ bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
     if (!DecodeTileImage(bytes.data(), bytes.size(), image))
         return false;
     TileCacheEntry entry {image, zoom, y, x};
-    if (m_cache.size() < CacheCapacity)
-        m_cache.push_back(std::move(entry));
-    else
-        m_cache.front() = std::move(entry);
+    if (m_cache.size() >= CacheCapacity)
+        m_cache.erase(m_cache.begin());
+    m_cache.push_back(std::move(entry));
     return true;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Map tiles from a web tile server named by a URL template with "{{x}}",
-// "{{y}}" and "{{z}}"; the last 32 decoded tiles are kept.
+// "{{y}}" and "{{z}}"; the 32 decoded tiles used last are kept.
 class GeoMapTileServer : public GeoServerBase {
 public:
     struct TileCacheEntry {

@@ -82,24 +82,26 @@ TEST(GeoMapTileServer, DecodesAndCachesTiles)
     EXPECT_EQ(web.Requests().size(), 2u);
 }
 
-TEST(GeoMapTileServer, FullCacheReplacesItsFirstEntry)
+TEST(GeoMapTileServer, FullCacheLetsGoOfTheLeastRecentlyUsedTile)
 {
     LocalWebServer web;
     web.Route("*", Reply().Body(SmallPng()));
     GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
     TileImage image;
-    for (int x = 1; x <= 33; ++x)
+    for (int x = 1; x <= 32; ++x)
         ASSERT_TRUE(server.GetTile(image, x, 0, 0));
+    // Tile 1, used again, is kept; 2 is the one let go for 33, and 3 for 2.
+    ASSERT_TRUE(server.GetTile(image, 1, 0, 0));
+    ASSERT_TRUE(server.GetTile(image, 33, 0, 0));
+    ASSERT_TRUE(server.GetTile(image, 2, 0, 0));
     web.ClearRequests();
-    for (int x = 2; x <= 33; ++x)
+    for (const int x : {1, 33, 2, 4, 32})
         ASSERT_TRUE(server.GetTile(image, x, 0, 0));
     EXPECT_TRUE(web.Requests().empty());
-    ASSERT_TRUE(server.GetTile(image, 1, 0, 0)); // gone: fetched again, in the place of 33
-    ASSERT_TRUE(server.GetTile(image, 33, 0, 0));
+    ASSERT_TRUE(server.GetTile(image, 3, 0, 0));
     const auto requests = web.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].target, "/1");
-    EXPECT_EQ(requests[1].target, "/33");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/3");
 }
 
 TEST(GeoMapTileServer, FailsOnWhatIsNoTile)
