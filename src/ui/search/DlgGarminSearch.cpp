@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <exception>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -459,6 +460,7 @@ void CDlgGarminSearch::FillSubcategories()
     const KindTable kinds[] = {{Point, &GetStandardPointEntry, 4},
                                {Polygon, &GetStandardAreaEntry, 2},
                                {Polyline, &GetStandardWayEntry, 2}};
+    std::set<std::uint64_t> added; // each code once
     for (const KindTable& table : kinds) {
         if (KindBit(table.kind) != category.kindMask)
             continue;
@@ -467,7 +469,7 @@ void CDlgGarminSearch::FillSubcategories()
         for (std::size_t i = 0; table.entry(i, name, code); ++i) {
             const bool inside = std::any_of(category.ranges.begin(), category.ranges.end(),
                                             [code](const auto& r) { return code >= r.first && code <= r.second; });
-            if (!inside || m_subcategory->findData(QVariant::fromValue<qulonglong>(code)) >= 0)
+            if (!inside || !added.insert(code).second)
                 continue;
             std::wstring text = name;
             if (table.kind != Polygon) {

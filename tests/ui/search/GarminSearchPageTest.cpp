@@ -333,6 +333,15 @@ TEST_F(GarminSearchPage, CategoriesAndSubcategories)
     ChooseCategory("Points - Lodging");
     Search(QString(), QString());
     EXPECT_EQ(Rows(), 0);
+
+    // A way type of code 0 is a subcategory of its own beside "All
+    // Subcategories" (whose value is 0 as well); an area name keeps its group.
+    ChooseCategory("Ways - Transportation");
+    ASSERT_GT(sub->count(), 1);
+    EXPECT_EQ(sub->itemText(1).toStdWString(), L"Road (0x00)");
+    EXPECT_EQ(sub->itemData(1).toULongLong(), 0u);
+    ChooseCategory("Areas - Cities");
+    EXPECT_EQ(sub->itemText(1).toStdWString(), GetStandardAreaName(0x01) + L" (0x01)");
 }
 
 TEST_F(GarminSearchPage, CorridorAlongARoute)
