@@ -14,8 +14,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 // The tip's own window: it paints what the tip lays out, and hands its mouse
 // to the tip like the owner's.
@@ -93,6 +96,36 @@ QPoint GlobalPos(const QEvent* event)
     }
 }
 
+// Only a compositing window system shows a translucent window over what
+// lies beneath; X11 without a compositing manager would show black. On X11
+// the manager owns the selection _NET_WM_CM_S<screen>.
+bool WindowSystemComposites()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platform != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return false;
+    static const char name[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (atom == nullptr)
+        return false;
+    bool owned = false;
+    if (atom->atom != XCB_NONE) {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner != nullptr && owner->owner != XCB_NONE;
+        std::free(owner);
+    }
+    std::free(atom);
+    return owned;
+}
+
 } // namespace
 
 CPPToolTip::CPPToolTip(QObject* parent)
@@ -122,15 +155,8 @@ bool CPPToolTip::CreateTipWindow(QWidget* parent, bool balloon)
     if (parent == nullptr || m_window)
         return false;
     m_parent = parent;
-    if (m_composited < 0) {
-        // Only a compositing window system shows a translucent window over
-        // what lies beneath; X11 without a compositor would show black.
-        const QString platform = QGuiApplication::platformName();
-        m_composited = platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("windows") ||
-                               platform == QLatin1String("cocoa")
-                           ? 1
-                           : 0;
-    }
+    if (m_composited < 0)
+        m_composited = WindowSystemComposites() ? 1 : 0;
     m_window = new CPPTipWindow(*this, parent, m_composited == 1);
     SetShape(balloon);
     parent->installEventFilter(this);
