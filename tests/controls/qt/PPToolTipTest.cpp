@@ -387,3 +387,25 @@ TEST_F(TipFixture, FadingStepsThroughTheTransparencies)
         steps.push_back(args.at(0).toInt());
     EXPECT_EQ(steps, (std::vector<int>{80, 60, 40, 20, 0}));
 }
+
+TEST_F(TipFixture, DebugModeDescribesTheWindowUnderTheCursor)
+{
+    AddWholeWindowTool(CPPToolTip::ShowAgain);
+    owner.setWindowTitle(QStringLiteral("<owner> of a title longer than twenty-five"));
+    tip.SetDebugMode(true);
+    Move(QPoint(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(); }));
+    const std::wstring& text = tip.CurrentTool().text;
+    const auto row = [](const std::wstring& label, const std::wstring& value) {
+        return L"<tr><td width=70 bgcolor=buttonface>" + label + L"</td><td width=130 bgcolor=window>" + value +
+               L"</td></tr>";
+    };
+    EXPECT_NE(text.find(row(L"Class name", L"QWidget")), std::wstring::npos);
+    // "<" is escaped and a long value cut to 21 characters and " ...".
+    EXPECT_NE(text.find(row(L"Title", L"?owner> of a title lo ...")), std::wstring::npos);
+    EXPECT_NE(text.find(row(L"Has Tooltip", L"Yes")), std::wstring::npos);
+    EXPECT_NE(text.find(row(L"X", L"40")), std::wstring::npos);
+    EXPECT_NE(text.find(row(L"Y", L"30")), std::wstring::npos);
+    // The owner has no parent.
+    EXPECT_NE(text.find(row(L"Class name", L"N/A")), std::wstring::npos);
+}
