@@ -547,21 +547,25 @@ void CDlgMapImport::OnRotate()
         ShowMessageBox(this, L"Want to rotate image, all reference points get lost?", {}, MessageIcon::Question,
                        MessageButtons::OkCancel) != MessageResult::Ok)
         return;
-    m_modified = true;
     bool rotated = false;
     {
         WaitCursor wait;
-        m_ctrl->SetImage(nullptr);
         rotated = m_image->Rotate(dialog.angle);
-        m_ctrl->SetImage(m_image.get());
+        if (rotated) {
+            // Shown anew: zoom 1, the points gone with the old orientation.
+            m_ctrl->SetImage(nullptr);
+            m_ctrl->SetImage(m_image.get());
+        }
     }
     if (!rotated) {
-        // The picture is as it was; its points are gone with the redisplay.
-        BuildGeoRef();
-        UpdateStatus();
-        ShowError(L"Image is to large to rotate.", {}, {});
+        // The picture and its points stay as they were.
+        const int bits = m_image->GetBitsPerPixel();
+        ShowError(bits < 8 ? Printf("A picture of %i bit can't be rotated by this angle.", bits)
+                           : std::wstring(L"Image is to large to rotate."),
+                  {}, {});
         return;
     }
+    m_modified = true;
     BuildGeoRef();
     UpdateStatus();
 }

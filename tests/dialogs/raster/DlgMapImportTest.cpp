@@ -489,6 +489,43 @@ TEST_F(DlgMapImportTest, RefineLaysRoutesOverThePictureAsSeparateLines)
     EXPECT_EQ(Ctrl().GetPointCount(), 4);
 }
 
+TEST_F(DlgMapImportTest, RotatingTurnsThePictureOrSaysWhyNotAndKeepsThePoints)
+{
+    struct Case {
+        const char* file;
+        bool turns;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"rgb24.png", true, nullptr},
+        {"bits4.png", false, L"A picture of 4 bit can't be rotated by this angle."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dialog->OpenImage(Picture(c.file)));
+        const int width = dialog->GetCalibrationCtrl()->GetImage()->GetWidth();
+        const int height = dialog->GetCalibrationCtrl()->GetImage()->GetHeight();
+        ASSERT_NE(width, height);
+        Ctrl().AddPointAt(1, 1);
+        dialog->UpdateStatus();
+        ASSERT_TRUE(dialog->GetButton(CDlgMapImport::RotateButton)->isEnabled());
+        qttest::MessageBoxCapture boxes({MessageResult::Ok});
+        qttest::WhenModalShown rotate([](QDialog* d) { d->accept(); }, qttest::WhenModalShown::Then::Reject);
+        dialog->OnRotate();  // 90 degrees, confirmed
+        ASSERT_TRUE(rotate.Done()) << c.file;
+        ASSERT_EQ(boxes.shown.size(), c.turns ? 1u : 2u) << c.file;
+        EXPECT_EQ(boxes.shown[0].text, L"Want to rotate image, all reference points get lost?");
+        if (c.turns) {
+            EXPECT_EQ(Ctrl().GetImage()->GetWidth(), height);
+            EXPECT_EQ(Ctrl().GetPointCount(), 0);
+            EXPECT_TRUE(dialog->IsModified());
+        } else {
+            EXPECT_EQ(boxes.shown[1].text, c.message);
+            EXPECT_EQ(Ctrl().GetImage()->GetWidth(), width);
+            EXPECT_EQ(Ctrl().GetPointCount(), 1);
+        }
+    }
+}
+
 TEST(ImportProgressCallbackTest, ACancelIsConfirmedBeforeTheWriteStops)
 {
     CDlgPumpProgress progress(0);
