@@ -12,6 +12,7 @@
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50HeaderIo.h"
+#include "raster/format/Top50Sheet.h"
 #include "raster/georef/IGeoRef.h"
 
 #include "support/TestSupport.h"
@@ -232,6 +233,49 @@ TEST_F(DlgMapImportTest, ClickedPointsTakeTheTypedCoordinatesAndACancelLeavesNon
         ASSERT_TRUE(dialog->GetGeoRef()->PixelToGeo(c.x, c.y, &lat, &lon));
         EXPECT_NEAR(lat, c.lat, 1e-7);
         EXPECT_NEAR(lon, c.lon, 1e-7);
+    }
+}
+
+TEST_F(DlgMapImportTest, ASavedDegreeTwoSheetMatchesGdalsLeastSquaresFit)
+{
+    // Eight points typed for the crosses picture and the fit of degree two.
+    // The reference positions are GDAL's for the same points:
+    //   gdal_translate -of VRT -gcp 20 20 10.0 50.0 -gcp 180 25 10.3 49.99 -gcp 30 130 10.02 49.8
+    //     -gcp 170 120 10.29 49.81 -gcp 100 70 10.16 49.905 -gcp 60 100 10.07 49.85
+    //     -gcp 140 40 10.23 49.965 -gcp 100 140 10.15 49.79 crosses.png gcp.vrt
+    //   printf "0 0\n199 149\n100 75\n50 120\n" | gdaltransform -order 2 gcp.vrt
+    const struct {
+        int x, y;
+        const char* typed;
+    } points[] = {{20, 20, "50.0, 10.0"},     {180, 25, "49.99, 10.3"},  {30, 130, "49.8, 10.02"},
+                  {170, 120, "49.81, 10.29"}, {100, 70, "49.905, 10.16"}, {60, 100, "49.85, 10.07"},
+                  {140, 40, "49.965, 10.23"}, {100, 140, "49.79, 10.15"}};
+    const struct {
+        int x, y;
+        double lon, lat;
+    } gdal[] = {{0, 0, 9.96021735208189, 50.0408382244495},
+                {199, 149, 10.3436207571743, 49.7590378035088},
+                {100, 75, 10.1551550648104, 49.8960591522138},
+                {50, 120, 10.056432908578, 49.8172928261329}};
+
+    ASSERT_TRUE(dialog->OpenImage(Picture("crosses.png")));
+    dialog->GetApproximationList()->setCurrentIndex(1);
+    emit dialog->GetApproximationList()->activated(1);
+    for (const auto& p : points)
+        AddPoint(p.x, p.y, p.typed);
+    ASSERT_EQ(Ctrl().GetValidPointCount(), 8);
+    kvtest::TempFolder folder("kv-mapimport");
+    ASSERT_TRUE(dialog->SaveMap(PathToWide(folder.Path("m"))));
+
+    Top50Sheet sheet;
+    ASSERT_TRUE(sheet.Open(PathToWide(folder.Path("m.mph"))));
+    // A thousandth of a pixel's ground size: about 2e-6 degrees here.
+    const double tolerance = 0.001 * 0.3 / 160;
+    for (const auto& g : gdal) {
+        double lon = 0, lat = 0;
+        ASSERT_TRUE(sheet.GetHeader().PixelToGeo(g.x, g.y, lon, lat, true));
+        EXPECT_NEAR(lon, g.lon, tolerance) << g.x << "," << g.y;
+        EXPECT_NEAR(lat, g.lat, tolerance) << g.x << "," << g.y;
     }
 }
 
