@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -267,6 +270,41 @@ TEST_F(FramePrintTest, OnePreviewStandsInForTheMainWindow)
 } // namespace
 
 namespace {
+
+// The pages of a PDF file: its page objects.
+int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    int count = 0;
+    for (auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")).globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+TEST_F(FramePrintTest, APdfPrinterGetsThePagesOfItsRange)
+{
+    Change([](AppSettings& s) { s.PrintMapTilesX = 2; });
+    const struct {
+        int from;
+        int to;
+        int pages;
+    } cases[] = {{0, 0, 4}, {2, 3, 2}, {4, 9, 1}};
+    for (const auto& c : cases) {
+        const QString path = dir.path() + QStringLiteral("/job%1-%2.pdf").arg(c.from).arg(c.to);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        EXPECT_EQ(PrintFrameJob(*frame, printer), c.pages) << c.from;
+        EXPECT_EQ(PdfPages(path), c.pages) << c.from;
+    }
+}
 
 TEST_F(FramePrintTest, TheMainWindowTakesAnOpenPreviewAlong)
 {
