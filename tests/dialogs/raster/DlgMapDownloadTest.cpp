@@ -5,7 +5,7 @@
 #include "dialogs/raster/DlgMapDownload.h"
 #include "dialogs/raster/TileCtrl.h"
 
-#include "WebTiles.h"
+#include "support/services/WebTiles.h"
 
 #include "app/docapi/MapUpdate.h"
 #include "app/profile/Profile.h"

@@ -3,7 +3,7 @@
 #include "dialogs/raster/DlgServerNameEdit.h"
 #include "dialogs/raster/TileCtrl.h"
 
-#include "WebTiles.h"
+#include "support/services/WebTiles.h"
 
 #include "app/settings/AppSettings.h"
 #include "support/qt/MessageBoxCapture.h"
