@@ -3,10 +3,11 @@
 #include "geo/base/FolderWalk.h"
 #include "platform/core/PathBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,10 +50,10 @@ bool SrtmTileFile::Open(const std::string& path, std::uint64_t expectedSize)
     return true;
 }
 
-const std::uint8_t* SrtmTileFile::Map()
+const std::uint8_t* SrtmTileFile::Load()
 {
-    if (m_view != nullptr)
-        return m_view;
+    if (m_bytes != nullptr)
+        return m_bytes.get();
     if (m_path.empty() || m_size == 0) {
         errno = EBADF;
         return nullptr;
@@ -61,7 +62,7 @@ const std::uint8_t* SrtmTileFile::Map()
     if (fd < 0)
         return nullptr;
     struct stat info {};
-    // The file may have changed since the scan: map only what the scan saw,
+    // The file may have changed since the scan: read only what the scan saw,
     // and only when it is still all there.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) != m_size) {
         const int error = errno;
@@ -69,28 +70,35 @@ const std::uint8_t* SrtmTileFile::Map()
         errno = error == 0 ? EINVAL : error;
         return nullptr;
     }
-    void* view = mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
-    const int error = errno;
-    ::close(fd); // the mapping keeps the file; the descriptor is not needed
-    if (view == MAP_FAILED) {
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[m_size]);
+    std::uint64_t done = 0;
+    int error = bytes ? 0 : ENOMEM;
+    while (error == 0 && done < m_size) {
+        const ssize_t n = ::pread(fd, bytes.get() + done, static_cast<std::size_t>(m_size - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO; // cut short since the check
+        else
+            done += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    if (error != 0) {
         errno = error;
         return nullptr;
     }
-    m_view = static_cast<const std::uint8_t*>(view);
-    return m_view;
+    m_bytes = std::move(bytes);
+    return m_bytes.get();
 }
 
-void SrtmTileFile::Unmap()
+void SrtmTileFile::Release()
 {
-    if (m_view != nullptr) {
-        munmap(const_cast<std::uint8_t*>(m_view), m_size);
-        m_view = nullptr;
-    }
+    m_bytes.reset();
 }
 
 void SrtmTileFile::Close()
 {
-    Unmap();
+    Release();
     m_path.clear();
     m_size = 0;
 }
@@ -98,8 +106,9 @@ void SrtmTileFile::Close()
 void SrtmTileFile::Swap(SrtmTileFile& other) noexcept
 {
     m_path.swap(other.m_path);
-    std::swap(m_view, other.m_view);
+    m_bytes.swap(other.m_bytes);
     std::swap(m_size, other.m_size);
+    std::swap(m_lastUse, other.m_lastUse);
 }
 
 SrtmLocal::SrtmLocal(const std::wstring& folder, std::uint64_t samplesPerRow)
@@ -116,6 +125,8 @@ SrtmLocal::~SrtmLocal()
 void SrtmLocal::Clear()
 {
     m_tiles.clear();
+    m_loaded.clear();
+    m_lookups = 0;
     m_folder.clear();
 }
 
@@ -193,9 +204,22 @@ bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longi
     const auto found = m_tiles.find(MakeKey(keyLatitude, keyLongitude));
     if (found == m_tiles.end())
         return false;
-    const std::uint8_t* view = found->second.Map();
-    if (view == nullptr)
-        return false;
+    SrtmTileFile& tile = found->second;
+    if (!tile.IsLoaded()) {
+        // Tiles used least recently make room for this one.
+        while (!m_loaded.empty() && (m_loaded.size() + 1) * m_fileSize > LoadedBudget) {
+            const auto oldest = std::min_element(m_loaded.begin(), m_loaded.end(), [this](std::uint32_t a, std::uint32_t b) {
+                return m_tiles[a].GetLastUse() < m_tiles[b].GetLastUse();
+            });
+            m_tiles[*oldest].Release();
+            m_loaded.erase(oldest);
+        }
+        if (tile.Load() == nullptr)
+            return false;
+        m_loaded.push_back(found->first);
+    }
+    tile.SetLastUse(++m_lookups);
+    const std::uint8_t* view = tile.Load();
     return InterpolateTile(elevation, view, m_samplesPerRow, latitude - south, longitude - west);
 }
 

@@ -3,15 +3,18 @@
 #include "app/docapi/ElevationSource.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct FileFindData;
 
-// One SRTM height file. The scan remembers its path and size only; the file
-// is opened and mapped at its first query and its descriptor closed right
-// after mapping, so a folder of thousands of tiles never holds thousands of
-// open files. Moved by Swap, never copied.
+// One SRTM height file. The scan remembers its path and size only; the
+// file is read into memory at its first query (its descriptor closed right
+// after), so a folder of thousands of tiles never holds thousands of open
+// files, and a file cut short or rewritten meanwhile is a failed read rather
+// than a fault in a mapping. Moved by Swap, never copied.
 class SrtmTileFile {
 public:
     SrtmTileFile() = default;
@@ -29,20 +32,26 @@ public:
     // regular file of expectedSize bytes (any size when 0). False (with errno
     // as the failing call set it) otherwise; the record is then closed.
     bool Open(const std::string& path, std::uint64_t expectedSize);
-    // The mapped bytes, mapping the file on the first call; null when that fails.
-    const std::uint8_t* Map();
-    void Unmap();
-    // Unmaps and forgets the file.
+    // The file's bytes, read on the first call; null (with errno) when the
+    // file cannot be read or no longer has the size the scan saw.
+    const std::uint8_t* Load();
+    // Lets go of the bytes read; the next Load reads the file again.
+    void Release();
+    // Releases and forgets the file.
     void Close();
     void Swap(SrtmTileFile& other) noexcept;
 
     std::uint64_t GetSize() const { return m_size; }
-    bool IsMapped() const { return m_view != nullptr; }
+    bool IsLoaded() const { return m_bytes != nullptr; }
+    // When the tile was used last, on its owner's count of lookups.
+    std::uint64_t GetLastUse() const { return m_lastUse; }
+    void SetLastUse(std::uint64_t use) { m_lastUse = use; }
 
 private:
     std::string m_path;
-    const std::uint8_t* m_view = nullptr;
+    std::unique_ptr<std::uint8_t[]> m_bytes;
     std::uint64_t m_size = 0;
+    std::uint64_t m_lastUse = 0;
 };
 
 // Elevations from a folder of SRTM height files ("N47E008.hgt": N × N
@@ -82,10 +91,17 @@ protected:
     void Clear();
 
 private:
+    // The bytes of tiles kept read at most (at least one tile): tiles used
+    // least recently are let go beyond it.
+    static constexpr std::uint64_t LoadedBudget = std::uint64_t{128} << 20;
+
     std::uint64_t m_samplesPerRow;
     std::uint64_t m_fileSize;
     std::wstring m_folder;
     std::unordered_map<std::uint32_t, SrtmTileFile> m_tiles;
+    // Keys of the tiles read, and the count of lookups.
+    std::vector<std::uint32_t> m_loaded;
+    std::uint64_t m_lookups = 0;
 };
 
 // One arc-second height files (3601 × 3601).

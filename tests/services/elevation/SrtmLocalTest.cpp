@@ -16,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <sys/resource.h>
+#include <utility>
 #include <unistd.h>
 
 using namespace kvtest;
@@ -125,6 +126,27 @@ TEST(SrtmLocal, OneVoidAmongTheFourSamplesGivesNoAnswer)
     EXPECT_FALSE(source.GetElevation(elevation, 47.0 + fy, 8.0 + fx));
     // The cell two columns west has no void.
     EXPECT_TRUE(source.GetElevation(elevation, 47.0 + fy, 8.0 + 298.5 / 1200.0));
+}
+
+TEST(SrtmLocal, AFileCutShortIsAFailedReadNotACrash)
+{
+    TempFolder folder;
+    const std::string path = folder.Path("N47E008.hgt");
+    ASSERT_TRUE(WritePlaneHgt(path, N3));
+    Srtm3Local used(Wide(folder.Path()));
+    Srtm3Local unused(Wide(folder.Path()));
+    double elevation = 0;
+    ASSERT_TRUE(used.GetElevation(elevation, 47.9, 8.1));
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    // A tile read before keeps its samples, wherever the position.
+    for (const auto& [fy, fx] : {std::pair{0.9, 0.1}, std::pair{0.01, 0.99}, std::pair{0.5, 0.5}}) {
+        ASSERT_TRUE(used.GetElevation(elevation, 47.0 + fy, 8.0 + fx)) << fy << " " << fx;
+        EXPECT_NEAR(elevation, PlaneElevation(N3, fy, fx), 1e-6) << fy << " " << fx;
+    }
+    // A tile first asked for now is no longer what the scan saw.
+    double untouched = 12.5;
+    EXPECT_FALSE(unused.GetElevation(untouched, 47.5, 8.5));
+    EXPECT_EQ(untouched, 12.5);
 }
 
 TEST(SrtmLocal, ManyTilesNeedNoOpenDescriptors)
