@@ -401,8 +401,9 @@ std::wstring GarminMapAnalysis::ExtractImages(const Paths& paths, bool fromMap, 
 std::wstring GarminMapAnalysis::CleanLabel(const std::wstring& label)
 {
     std::wstring out = label;
+    // Control characters (NUL, which would end the name, among them) too.
     for (wchar_t& c : out)
-        if (std::wcschr(L"<>:\"/\\|?*", c) && c != L'\0')
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || std::wcschr(L"<>:\"/\\|?*", c))
             c = L'_';
     return out;
 }
@@ -411,6 +412,15 @@ unsigned GarminMapAnalysis::WriteTypImages(const TypFile& typ, const std::wstrin
 {
     report += L"D..day bitmap present\nN..night bitmap present\n\nPoints:\n";
     unsigned errors = 0;
+    // Labels may clean to the same text, and a type may be defined twice:
+    // a name taken before gets a number, so that no image replaces another.
+    std::set<std::wstring> taken;
+    const auto write = [&](const std::vector<std::uint8_t>& dib, const std::wstring& stem) {
+        std::wstring path = stem + L".bmp";
+        for (unsigned n = 2; !taken.insert(path).second; ++n)
+            path = stem + L"_" + std::to_wstring(n) + L".bmp";
+        WriteImage(dib, path, report, errors);
+    };
     const unsigned codePage = typ.GetCodePage();
     wchar_t name[64];
     TypIndexCursor points(typ, TypSectionKind::Points);
@@ -431,7 +441,7 @@ unsigned GarminMapAnalysis::WriteTypImages(const TypFile& typ, const std::wstrin
             const TypIcon& icon = image == 0 ? element.dayIcon : element.nightIcon;
             std::swprintf(name, std::size(name), L"POI%ls_%04llx_FLG%02X_BPP%02X_CLR%02X_", DayNight(image), code,
                 unsigned{icon.mode}, unsigned{icon.bitsPerPixel}, unsigned{icon.colourCount});
-            WriteImage(icon.ToPackedDib(), folder + L"/" + name + label + L".bmp", report, errors);
+            write(icon.ToPackedDib(), folder + L"/" + name + label);
         }
     }
     report += L"\nPolylines:\n";
@@ -453,8 +463,8 @@ unsigned GarminMapAnalysis::WriteTypImages(const TypFile& typ, const std::wstrin
         const unsigned mode = (element.colourType & 3u) | (element.transparent ? 0u : 4u);
         std::swprintf(name, std::size(name), L"PLN%ls_%02llx_CT%02X_%lc_", DayNight(0), code, mode & 3u,
             (mode & 4u) ? L'O' : L'T');
-        WriteImage(MakePatternDib(element.pattern.data(), element.patternRows, element.colour, element.border),
-            folder + L"/" + name + CleanLabel(element.name) + L".bmp", report, errors);
+        write(MakePatternDib(element.pattern.data(), element.patternRows, element.colour, element.border),
+            folder + L"/" + name + CleanLabel(element.name));
     }
     report += L"\nPolygons:\n";
     TypIndexCursor polygons(typ, TypSectionKind::Polygons);
@@ -471,8 +481,8 @@ unsigned GarminMapAnalysis::WriteTypImages(const TypFile& typ, const std::wstrin
         if (!day)
             continue;
         std::swprintf(name, std::size(name), L"PGN%ls_%04llx_CT%02X_", DayNight(0), code, unsigned{element.colourType});
-        WriteImage(MakePatternDib(element.pattern.data(), 32, element.colour, element.background),
-            folder + L"/" + name + CleanLabel(element.name) + L".bmp", report, errors);
+        write(MakePatternDib(element.pattern.data(), 32, element.colour, element.background),
+            folder + L"/" + name + CleanLabel(element.name));
     }
     AppendFormat(report, L"\n%u errors.", errors);
     return errors;

@@ -65,7 +65,8 @@ public:
     // The bounding box text's check: empty message when it parses, else the
     // text of the syntax error.
     static std::wstring CheckBoxText(const std::wstring& text);
-    // The label with the nine characters file names may not hold made "_".
+    // The label with the nine characters file names may not hold and the
+    // control characters made "_".
     static std::wstring CleanLabel(const std::wstring& label);
     // Writes the images of the TYP data into the folder and reports them;
     // the number of failures.

@@ -1,6 +1,9 @@
 #include "garmintools/maptools/GarminMapAnalysis.h"
 
 #include "support/TestSupport.h"
+#include "support/garmin/typ/TypBuilder.h"
+
+#include "garmin/typ/TypFile.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +287,41 @@ TEST(GarminMapAnalysis, CleanLabelReplacesTheNineCharacters)
 {
     EXPECT_EQ(GarminMapAnalysis::CleanLabel(L"a<b>c:d\"e/f\\g|h?i*j"), L"a_b_c_d_e_f_g_h_i_j");
     EXPECT_EQ(GarminMapAnalysis::CleanLabel(L""), L"");
+    // Control characters: NUL would end the file name there.
+    EXPECT_EQ(GarminMapAnalysis::CleanLabel(std::wstring(L"a\0b\x01" L"c\x1F\x7F\x9F" L"d", 9)), L"a_b_c___d");
+}
+
+TEST(GarminMapAnalysis, ImagesWhoseNamesMeetAreAllWritten)
+{
+    using namespace kvtest::garmin;
+    // Polygon 0x01 twice, with labels that clean to the same text, and a
+    // label with a control character.
+    const auto polygon = [](std::uint32_t colour, const std::string& label) {
+        Bytes b{static_cast<std::uint8_t>(0x08 | 0x10)};
+        PutColor(b, colour);
+        PutColor(b, 0xFFFFFF);
+        for (int i = 0; i < 32; ++i)
+            Put(b, 0x0F0F0F0F, 4);
+        PutTexts(b, {{0, label}});
+        return b;
+    };
+    TypBuilder builder;
+    builder.recordSize[2] = 4;
+    builder.sections[2].push_back({TypeWord(0x01), polygon(0xFF0000, "Wood?")});
+    builder.sections[2].push_back({TypeWord(0x01), polygon(0x00FF00, "Wood*")});
+    builder.sections[2].push_back({TypeWord(0x02), polygon(0x0000FF, "Park\x1F")});
+    const Bytes bytes = builder.Build();
+    TypFile typ;
+    ASSERT_TRUE(typ.Attach(bytes.data(), bytes.size()));
+    kvtest::TempFolder folder;
+    std::wstring report;
+    EXPECT_EQ(GarminMapAnalysis::WriteTypImages(typ, Wide(folder.Path()), report), 0u) << Narrow(report);
+    const std::string first = ReadAll(Wide(folder.Path("PGNDAY_0001_CT08_Wood_.bmp")));
+    const std::string second = ReadAll(Wide(folder.Path("PGNDAY_0001_CT08_Wood__2.bmp")));
+    ASSERT_GT(first.size(), 62u);
+    ASSERT_GT(second.size(), 62u);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(ReadAll(Wide(folder.Path("PGNDAY_0002_CT08_Park_.bmp"))).empty()) << Narrow(report);
 }
 
 } // namespace
