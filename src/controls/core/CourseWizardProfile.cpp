@@ -100,38 +100,58 @@ bool CourseWizardProfile::FromString(const std::wstring& text)
     return read && version == 1;
 }
 
-std::wstring WriteCourseWizardProfiles(const CourseWizardProfileMap& profiles)
+std::wstring WriteCourseWizardProfiles(const CourseWizardProfileMap& profiles, const std::vector<std::wstring>& unread)
 {
     std::wstring text;
     AppendIntField(text, 1);
-    AppendIntField(text, static_cast<int>(profiles.size()));
+    AppendIntField(text, static_cast<int>(profiles.size() + unread.size()));
     for (const auto& [name, profile] : profiles) {
         const std::wstring form = profile.ToString();
+        AppendIntField(text, static_cast<int>(Utf16Length(form)));
+        text += form;
+    }
+    for (const std::wstring& form : unread) {
         AppendIntField(text, static_cast<int>(Utf16Length(form)));
         text += form;
     }
     return text;
 }
 
-bool ReadCourseWizardProfiles(CourseWizardProfileMap& profiles, const std::wstring& text)
+bool ReadCourseWizardProfiles(CourseWizardProfileMap& profiles, const std::wstring& text,
+                              std::vector<std::wstring>* unread)
 {
     profiles.clear();
+    if (unread)
+        unread->clear();
     const wchar_t* cursor = text.c_str();
     const wchar_t* end = cursor + text.size();
+    // What cannot be taken apart from here on, kept as it stands.
+    const auto keepRest = [&](const wchar_t* from) {
+        if (unread && from < end)
+            unread->emplace_back(from, end);
+        return false;
+    };
     int version = 0;
     int count = 0;
     if (!ReadIntField(version, cursor, end) || version != 1 || !ReadIntField(count, cursor, end) || count < 0)
-        return false;
+        return keepRest(text.c_str());
+    bool all = true;
     for (int i = 0; i < count; ++i) {
+        const wchar_t* start = cursor;
         int length = 0;
         std::wstring form;
+        if (!ReadIntField(length, cursor, end) || !ReadUtf16Units(form, length, cursor, end))
+            return keepRest(start);
         CourseWizardProfile profile;
-        if (!ReadIntField(length, cursor, end) || !ReadUtf16Units(form, length, cursor, end) ||
-            !profile.FromString(form))
-            return false;
+        if (!profile.FromString(form)) {
+            if (unread)
+                unread->push_back(std::move(form));
+            all = false;
+            continue;
+        }
         profiles[profile.name] = profile;
     }
-    return true;
+    return all;
 }
 
 ProfileNameCheck CheckProfileName(const CourseWizardProfileMap& profiles, const std::wstring& name)

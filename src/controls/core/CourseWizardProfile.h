@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // One named set of the course wizard's field values. The empty name is the
 // unnamed set that holds the fields whenever no named one is chosen.
@@ -33,11 +34,16 @@ using CourseWizardProfileMap = std::map<std::wstring, CourseWizardProfile, Utf16
 
 // The stored form of the map: "1;count;" then, per profile in map order, the
 // length of its one-string form in UTF-16 code units, ";" and the form.
-std::wstring WriteCourseWizardProfiles(const CourseWizardProfileMap& profiles);
-// Empties the map and reads it back. Stops with false at the first entry
-// that does not read, keeping those read before; a later entry of a name
-// replaces an earlier one.
-bool ReadCourseWizardProfiles(CourseWizardProfileMap& profiles, const std::wstring& text);
+// The entries of unread follow as they stand, each as one entry.
+std::wstring WriteCourseWizardProfiles(const CourseWizardProfileMap& profiles,
+                                       const std::vector<std::wstring>& unread = {});
+// Empties the map and reads it back; a later entry of a name replaces an
+// earlier one. An entry whose text does not read is skipped and its text
+// put into unread (when given); where the list itself breaks, the rest of
+// the text goes there as one entry, so that writing the map with unread
+// loses nothing stored. False when anything was not read.
+bool ReadCourseWizardProfiles(CourseWizardProfileMap& profiles, const std::wstring& text,
+                              std::vector<std::wstring>* unread = nullptr);
 
 // What the name prompt makes of a new profile name.
 enum class ProfileNameCheck {

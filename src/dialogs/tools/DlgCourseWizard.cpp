@@ -279,7 +279,9 @@ void CDlgCourseWizard::OnInitDialog()
     m_name->setText(ToQString(name));
     OnDefault();
     RemoveObsoleteKeys();
-    ReadCourseWizardProfiles(m_profiles, ProfileGetText(m_profile, Section, L"CourseWizardProfiles"));
+    // Stored entries that cannot be read are written back as they stand.
+    ReadCourseWizardProfiles(m_profiles, ProfileGetText(m_profile, Section, L"CourseWizardProfiles"),
+                             &m_unreadProfiles);
     FillProfileCombo();
     const int stored = ProfileGetInt(m_profile, Section, L"CourseWizardProfilesCur", -1);
     m_profileCombo->setCurrentIndex(stored >= 0 && stored < m_profileCombo->count() ? stored : -1);
@@ -314,7 +316,7 @@ void CDlgCourseWizard::SaveOnClose()
     m_saved = true;
     StoreProfile(GetProfileNameAt(m_currentProfile));
     ProfileWriteInt(m_profile, Section, L"CourseWizardProfilesCur", m_currentProfile);
-    ProfileWriteText(m_profile, Section, L"CourseWizardProfiles", WriteCourseWizardProfiles(m_profiles));
+    ProfileWriteText(m_profile, Section, L"CourseWizardProfiles", WriteCourseWizardProfiles(m_profiles, m_unreadProfiles));
     ProfileWriteInt(m_profile, Section, L"CloseAfterSavingEnabled", m_closeAfterSaving->isChecked() ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class IElevationProvider;
 class Profile;
@@ -77,6 +78,8 @@ private:
     IElevationProvider* m_elevations;
     Profile& m_profile;
     CourseWizardProfileMap m_profiles;
+    // Stored profiles this version cannot read, kept to be stored again.
+    std::vector<std::wstring> m_unreadProfiles;
     int m_currentProfile = -1;
     bool m_initialised = false;
     bool m_saved = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 CourseWizardProfile Defaults(const std::wstring& name)
@@ -82,6 +84,43 @@ TEST(CourseWizardProfileTest, DamagedEntriesKeepWhatCameBefore)
         if (c.kept == 1) {
             EXPECT_EQ(profiles.begin()->first, L"Bike");
         }
+    }
+}
+
+TEST(CourseWizardProfileTest, EntriesAfterAnUnreadOneAreKeptAndNothingStoredIsLost)
+{
+    const std::wstring bike = L"36;1;Bike;0;2000;1;25;1;2;00:06:00;3;2;";
+    const std::wstring walk = L"36;1;Walk;0;2000;1;25;1;2;00:06:00;3;2;";
+    const std::wstring newer = L"2;Run;0;2000;1;25;1;2;00:06:00;3;2;";
+    struct Case {
+        std::wstring text;
+        std::vector<std::wstring> names;
+        std::vector<std::wstring> unread;
+    } cases[] = {
+        // An entry of a newer form between two that read.
+        {L"1;3;" + bike + L"35;" + newer + walk, {L"Bike", L"Walk"}, {newer}},
+        // The list breaks after the first entry: the rest is kept whole.
+        {L"1;3;" + bike + L"-5;" + walk, {L"Bike"}, {L"-5;" + walk}},
+        {L"1;2;" + bike + L"99;" + newer, {L"Bike"}, {L"99;" + newer}},
+        // A list of another version.
+        {L"2;1;" + bike, {}, {L"2;1;" + bike}},
+    };
+    for (const Case& c : cases) {
+        CourseWizardProfileMap profiles;
+        std::vector<std::wstring> unread;
+        EXPECT_FALSE(ReadCourseWizardProfiles(profiles, c.text, &unread));
+        std::vector<std::wstring> names;
+        for (const auto& entry : profiles)
+            names.push_back(entry.first);
+        EXPECT_EQ(names, c.names) << c.text;
+        EXPECT_EQ(unread, c.unread) << c.text;
+        // Written back and read again, the same profiles and the same
+        // unread texts.
+        CourseWizardProfileMap again;
+        std::vector<std::wstring> unreadAgain;
+        EXPECT_FALSE(ReadCourseWizardProfiles(again, WriteCourseWizardProfiles(profiles, unread), &unreadAgain));
+        EXPECT_EQ(again.size(), profiles.size()) << c.text;
+        EXPECT_EQ(unreadAgain, unread) << c.text;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,28 @@ TEST(DlgCourseWizardTest, OpeningDeletesTheOldSingleValueKeysWithoutReadingThem)
     for (const wchar_t* key : obsolete)
         EXPECT_EQ(ProfileGetString(profile, Section, key, L"<missing>"), L"<missing>") << key;
     EXPECT_EQ(ProfileGetString(profile, Section, L"CourseWizardSaveDir", L""), L"/tmp/kept");
+}
+
+TEST(DlgCourseWizardTest, ProfilesThatCannotBeReadAreStoredAgain)
+{
+    TestProfile profile;
+    const std::wstring newer = L"2;Run;0;2000;1;25;1;2;00:06:00;3;2;";
+    ProfileWriteText(profile, Section, L"CourseWizardProfiles",
+                     L"1;3;36;1;Bike;0;2000;1;25;1;2;00:06:00;3;2;35;" + newer +
+                         L"36;1;Walk;0;2000;1;25;1;2;00:06:00;3;2;");
+    ProjectContent project;
+    CDlgCourseWizard dialog(nullptr, MetaItem::OfRoute(AddRoute(project, L"Ride")), GeodesyMethod::Ellipsoid, 100.0,
+                            nullptr, profile);
+    dialog.show();
+    EXPECT_EQ(dialog.GetProfileCombo()->count(), 2);
+    dialog.reject();
+    const std::wstring stored = ProfileGetText(profile, Section, L"CourseWizardProfiles");
+    CourseWizardProfileMap profiles;
+    std::vector<std::wstring> unread;
+    EXPECT_FALSE(ReadCourseWizardProfiles(profiles, stored, &unread)) << stored;
+    EXPECT_EQ(profiles.count(L"Bike"), 1u) << stored;
+    EXPECT_EQ(profiles.count(L"Walk"), 1u) << stored;
+    EXPECT_EQ(unread, std::vector<std::wstring>{newer}) << stored;
 }
 
 TEST(DlgCourseWizardTest, ProfilesSwitchAddAndSurviveAReopen)
