@@ -63,18 +63,24 @@ bool RouteCorridor::IsAreaNear(double latitude, double longitude, double longitu
 
 bool RouteCorridor::GetDistance(double latitude, double longitude, double& distance) const
 {
+    // The nearest of all segments: a route may pass a place twice.
     MetaItemIterator it(copy_.Get());
     const Waypoint* previous = nullptr;
+    bool within = false;
+    double nearest = 0.0;
     while (it.Next()) {
         const Waypoint* p = it.GetWaypoint();
         if (previous && p) {
-            const double a = CrossTrackAngle(previous->lat, previous->lon, p->lat, p->lon, latitude, longitude);
-            if (width_ >= a * GeoSphereRadius) {
-                distance = a * GeoSphereRadius;
-                return true;
+            const double d =
+                CrossTrackAngle(previous->lat, previous->lon, p->lat, p->lon, latitude, longitude) * GeoSphereRadius;
+            if (width_ >= d && (!within || d < nearest)) {
+                nearest = d;
+                within = true;
             }
         }
         previous = p;
     }
-    return false;
+    if (within)
+        distance = nearest;
+    return within;
 }

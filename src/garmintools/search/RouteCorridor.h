@@ -27,7 +27,7 @@ public:
     // Whether an area (centre, spans in degrees) may reach the corridor: its
     // half diagonal against a circle around each segment.
     bool IsAreaNear(double latitude, double longitude, double longitudeSpan, double latitudeSpan);
-    // The distance of a position to the first segment within the width;
+    // The distance of a position to the nearest segment within the width;
     // false when no segment is.
     bool GetDistance(double latitude, double longitude, double& distance) const;
 

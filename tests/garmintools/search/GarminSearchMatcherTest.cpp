@@ -203,7 +203,8 @@ TEST(GarminSearchMatcherTest, CorridorDistances)
     const Case cases[] = {
         {"beside the first segment", {47.001, 9.01}, true, 0},
         {"beside the second only", {47.01, 9.0215}, true, 1},
-        {"within both: the first counts", {47.0012, 9.0195}, true, 0},
+        {"within both, nearer the second: the second counts", {47.0012, 9.0195}, true, 1},
+        {"within both, nearer the first: the first counts", {47.0004, 9.0185}, true, 0},
         {"outside", {47.01, 9.01}, false, 0},
     };
     for (const Case& c : cases) {
