@@ -126,7 +126,8 @@ bool TypPolygonOrder::SetSectionKey(std::string& text, const std::string& s, con
     const boost::regex head("^\\[" + s + "\\]");
     const boost::regex end("^\\[" + e + "\\]");
     const boost::regex identity("^" + k + " *= *" + v + " *$");
-    const boost::regex key(d + " *=([^\r\n]*)");
+    // The key at the start of its line: another line may hold "DrawOrder =".
+    const boost::regex key("^" + d + " *=([^\r\n]*)");
     boost::smatch match;
     std::string::const_iterator from = text.begin();
     if (!boost::regex_search(from, text.cend(), match, head))

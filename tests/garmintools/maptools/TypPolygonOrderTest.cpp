@@ -125,6 +125,11 @@ TEST(TypPolygonOrder, SetSectionKeyEditsOnlyTheMatchingSection)
          "[Line]\nType=0x03\nDrawOrder=1\n[END]\n"},
         {"no end marker", "[Polygon]\nType=0x03\nDrawOrder=1\n", "0x03", false, "[Polygon]\nType=0x03\nDrawOrder=1\n"},
         {"the type line must stand alone", "[Polygon]\nType=0x031\n[END]\n", "0x03", false, "[Polygon]\nType=0x031\n[END]\n"},
+        {"only a line that starts with the key",
+         "[Polygon]\nString1=0x04,Old DrawOrder = 5\n;DrawOrder=6\nType=0x03\nDrawOrder=7\n[END]\n", "0x03", true,
+         "[Polygon]\nString1=0x04,Old DrawOrder = 5\n;DrawOrder=6\nType=0x03\nDrawOrder=2\n[END]\n"},
+        {"a key only inside another line is none", "[Polygon]\nString1=0x04,DrawOrder=5\nType=0x03\n[END]\n", "0x03",
+         true, "[Polygon]\nDrawOrder=2\nString1=0x04,DrawOrder=5\nType=0x03\n[END]\n"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
