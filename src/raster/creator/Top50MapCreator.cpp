@@ -105,24 +105,30 @@ bool Top50MapCreator::Create(const std::wstring& path, const Image* image, const
     // only after the tiles.
     std::string headerBytes;
     WriteTop50Header(header_, headerBytes);
-    AtomicFile headerFile;
-    if (!headerFile.Open(WideToPath(headerPath_)))
-        return Fail(MapCreatorHeaderWriteFailed);
-    headerFile.Stream().write(headerBytes.data(), static_cast<std::streamsize>(headerBytes.size()));
-    if (!headerFile.Stream())
-        return Fail(MapCreatorHeaderWriteFailed);
-    if (headerOnly)
+    if (headerOnly) {
+        AtomicFile headerFile;
+        if (!headerFile.Open(WideToPath(headerPath_)))
+            return Fail(MapCreatorHeaderWriteFailed);
+        headerFile.Stream().write(headerBytes.data(), static_cast<std::streamsize>(headerBytes.size()));
         return headerFile.Commit() || Fail(MapCreatorHeaderWriteFailed);
+    }
+    TempTileFile headerFile(WideToPath(headerPath_));
+    if (headerFile.Fd() < 0 || !WriteAllBytes(headerFile.Fd(), headerBytes.data(), headerBytes.size()))
+        return Fail(MapCreatorHeaderWriteFailed);
 
     TempTileFile tiles(WideToPath(tilePath_));
     if (tiles.Fd() < 0)
         return Fail(MapCreatorTileWriteFailed);
     if (!WriteTiles(tiles.Fd()))
         return false;
-    if (!tiles.Replace())
-        return Fail(MapCreatorTileWriteFailed);
-    if (!headerFile.Commit())
+    switch (ReplaceSheetPair(headerFile, tiles)) {
+    case SheetPairResult::Replaced:
+        break;
+    case SheetPairResult::HeaderFailed:
         return Fail(MapCreatorHeaderWriteFailed);
+    case SheetPairResult::TilesFailed:
+        return Fail(MapCreatorTileWriteFailed);
+    }
     return true;
 }
 

@@ -16,10 +16,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
+#include <utility>
 
 using namespace kvtest::raster;
 
@@ -221,6 +223,55 @@ TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
     ASSERT_TRUE(creator.Create(PathToWide(folder.Path("h")), &image, &geoRef, true, count, &calls));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"h.mph", "m.mph", "m.mpr"}));
+}
+
+namespace {
+
+// Removes, before the last tile, the temporary file that would replace the
+// file whose name starts with prefix, so that it cannot be put in place.
+struct Saboteur {
+    std::string folder;
+    std::string prefix;
+};
+
+bool RemoveTemporary(unsigned index, unsigned count, void* context)
+{
+    const auto* s = static_cast<const Saboteur*>(context);
+    if (index + 1 != count)
+        return true;
+    if (DIR* dir = ::opendir(s->folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() > s->prefix.size() && name.compare(0, s->prefix.size(), s->prefix) == 0)
+                std::remove((s->folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Top50MapCreatorTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    for (const auto& [temporary, error] : {std::pair{"m.mph.", MapCreatorHeaderWriteFailed},
+                                           std::pair{"m.mpr.", MapCreatorTileWriteFailed}}) {
+        kvtest::TempFolder folder("kv-creator");
+        const std::wstring path = PathToWide(folder.Path("m"));
+        MemoryImage old = Random(600, 300, 8, 6);
+        Top50MapCreator creator;
+        ASSERT_TRUE(creator.Create(path, &old, &geoRef, false, nullptr, nullptr));
+        const std::string header = Bytes(folder.Path("m.mph"));
+        const std::string tiles = Bytes(folder.Path("m.mpr"));
+        MemoryImage fresh = Random(600, 300, 8, 7);
+        Saboteur saboteur{folder.Path(), temporary};
+        EXPECT_FALSE(creator.Create(path, &fresh, &geoRef, false, RemoveTemporary, &saboteur)) << temporary;
+        EXPECT_EQ(creator.GetError(), error) << temporary;
+        EXPECT_EQ(Bytes(folder.Path("m.mph")), header) << temporary;
+        EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles) << temporary;
+        EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << temporary;
+    }
 }
 
 TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)

@@ -441,6 +441,8 @@ TEST(Top50MapQuantizerTest, StopsAndFailuresLeaveTheMapsAsTheyWere)
     EXPECT_EQ(Files(folder.Path()), files);
 }
 
+namespace {
+
 // Removes, at the last tile, the temporary file that would replace the file
 // whose name starts with prefix, so that it cannot be put in place.
 struct Saboteur {
@@ -464,6 +466,8 @@ bool RemoveTemporary(unsigned, unsigned, void* context)
     }
     return true;
 }
+
+} // namespace
 
 TEST(Top50MapQuantizerTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
 {
