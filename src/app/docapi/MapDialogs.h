@@ -55,9 +55,6 @@ public:
         savedPath.clear();
         return 0;
     }
-    // Opens a saved raster map for calibration; false when that is not possible.
-    virtual bool CalibrateSavedMap(const std::wstring& /*path*/) { return false; }
-
     // Whether the raster-map import window is open.
     virtual bool HasMapImportWindow() { return false; }
     // Brings the raster-map import window to the front.

@@ -50,7 +50,7 @@ void CRouteMapView::OpenMapDownload(const MapTileQuery* region)
     if (m_document.GetSettings().DownloadCalibrate
         && ShowMessageBox(this, saved + L"\n\nWould you like to calibrate recent saved map?", {},
                           MessageIcon::Question, MessageButtons::YesNoCancel) == MessageResult::Yes)
-        dialogs.CalibrateSavedMap(saved);
+        m_document.RecalibrateMap(saved);
 }
 
 bool CRouteMapView::CanExportMap() const
