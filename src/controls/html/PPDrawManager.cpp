@@ -702,9 +702,29 @@ void CPPDrawManager::TileBitmap(QPainter& painter, int x, int y, int width, int 
 {
     if (source.isNull() || tileWidth <= 0 || tileHeight <= 0)
         return;
-    for (int ty = 0; ty < height; ty += tileHeight) {
+    // Only the tiles that can reach the device: a box far larger than the
+    // view, under a tiny picture, would otherwise take billions of steps.
+    int firstX = 0;
+    int firstY = 0;
+    int endX = width;
+    int endY = height;
+    if (const QPaintDevice* device = painter.device()) {
+        bool invertible = false;
+        const QTransform toLogical = painter.deviceTransform().inverted(&invertible);
+        if (invertible) {
+            QRectF visible = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+            if (painter.hasClipping())
+                visible &= painter.clipBoundingRect();
+            const QRect reach = visible.toAlignedRect();
+            firstX = std::max(0, (reach.left() - x) / tileWidth - 1) * tileWidth;
+            firstY = std::max(0, (reach.top() - y) / tileHeight - 1) * tileHeight;
+            endX = static_cast<int>(std::clamp<long long>(static_cast<long long>(reach.right()) + 1 - x, 0, width));
+            endY = static_cast<int>(std::clamp<long long>(static_cast<long long>(reach.bottom()) + 1 - y, 0, height));
+        }
+    }
+    for (int ty = firstY; ty < endY; ty += tileHeight) {
         const int h = std::min(tileHeight, height - ty);
-        for (int tx = 0; tx < width; tx += tileWidth) {
+        for (int tx = firstX; tx < endX; tx += tileWidth) {
             const int w = std::min(tileWidth, width - tx);
             painter.drawImage(QPoint(x + tx, y + ty), source, QRect(sx, sy, w, h));
         }

@@ -8,6 +8,33 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace {
+
+// Lengths come from the markup, which may come from a map file: borders,
+// spacing and padding beyond a screen and tables beyond a few screens are
+// drawn at these limits, so that the table's sums stay within int.
+constexpr int kMaxFrameLength = 1024;
+constexpr int kMaxTableExtent = 1 << 22;
+
+int ClampFrame(int length) { return std::clamp(length, -kMaxFrameLength, kMaxFrameLength); }
+
+int ClampExtent(long long length)
+{
+    return static_cast<int>(std::clamp<long long>(length, -kMaxTableExtent, kMaxTableExtent));
+}
+
+// The table's outer size: one pixel between columns, the spacing after
+// each and the edges.
+int SumTableSide(const std::vector<int>& sides, int spacing, int edges)
+{
+    long long total = static_cast<long long>(sides.size()) - 1 + spacing + edges;
+    for (const int side : sides)
+        total += static_cast<long long>(side) + spacing;
+    return ClampExtent(total);
+}
+
+} // namespace
+
 std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attributes, HtmlStyle& style, bool table)
 {
     int columnSpan = 1;
@@ -21,10 +48,10 @@ std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attr
             break;
         if (name == L"cellpadding") {
             if (table)
-                style.cellPadding = LengthToPixels(value, style.cellPadding, 0);
+                style.cellPadding = ClampFrame(LengthToPixels(value, style.cellPadding, 0));
         } else if (name == L"cellspacing") {
             if (table)
-                style.cellSpacing = LengthToPixels(value, style.cellSpacing, 0);
+                style.cellSpacing = ClampFrame(LengthToPixels(value, style.cellSpacing, 0));
         } else if (name == L"background") {
             if (table)
                 style.backgroundImage = value;
@@ -33,7 +60,7 @@ std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attr
         } else if (name == L"colspan") {
             columnSpan = LengthToPixels(value, columnSpan, 0);
         } else if (name == L"border") {
-            style.borderWidth = LengthToPixels(value, style.borderWidth, 0);
+            style.borderWidth = ClampFrame(LengthToPixels(value, style.borderWidth, 0));
             if (style.borderWidth == 0)
                 style.borderStyle = 0;
             else if (style.borderStyle == 0)
@@ -69,9 +96,9 @@ std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attr
         } else if (name == L"valign") {
             style.verticalAlign = ParseVerticalAlign(value, style.verticalAlign);
         } else if (name == L"width") {
-            style.width = LengthToPixels(value, style.width, 0);
+            style.width = ClampExtent(LengthToPixels(value, style.width, 0));
         } else if (name == L"height") {
-            style.height = LengthToPixels(value, style.height, 0);
+            style.height = ClampExtent(LengthToPixels(value, style.height, 0));
         }
     }
     if (style.borderStyle == 0 || style.borderWidth <= 0) {
@@ -177,12 +204,8 @@ QSize CPPHtmlDrawer::DrawTable(const std::wstring& table, const QRect& rect)
 
     QRect inner = rect;
     if (!Measuring()) {
-        int width = (columns - 1) + cs + edges;
-        for (const int w : layout.columnWidths)
-            width += w + cs;
-        int height = (rows - 1) + cs + edges;
-        for (const int h : layout.rowHeights)
-            height += h + cs;
+        int width = SumTableSide(layout.columnWidths, cs, edges);
+        const int height = SumTableSide(layout.rowHeights, cs, edges);
         const int room = rect.width();
         if (width < room) {
             int free = 0;
@@ -240,13 +263,7 @@ QSize CPPHtmlDrawer::DrawTable(const std::wstring& table, const QRect& rect)
     if (Measuring()) {
         DistributeSpans(layout);
         const int e = style.borderStyle == 6 ? 6 * style.borderWidth : 2 * style.borderWidth;
-        int width = columns - 1 + cs + e;
-        for (const int w : layout.columnWidths)
-            width += w + cs;
-        int height = rows - 1 + cs + e;
-        for (const int h : layout.rowHeights)
-            height += h + cs;
-        size = {width, height};
+        size = {SumTableSide(layout.columnWidths, cs, e), SumTableSide(layout.rowHeights, cs, e)};
     } else {
         const int inset = style.borderStyle == 6 ? 3 : style.borderWidth;
         size = inner.adjusted(-inset, -inset, inset, inset).size();

@@ -238,3 +238,41 @@ TEST(HtmlDrawerTables, EmptyAndNestedTablesMeasure)
     EXPECT_EQ(outer[0][1].columnSpan, 1) << "the nested table does not end the first cell";
     EXPECT_GT(outer[0][1].outerWidth, 0);
 }
+
+// Lengths in tips come from map files: absurd ones are drawn at the limits,
+// and only the tiles of a background that reach the canvas are drawn.
+TEST(HtmlDrawerTables, HugeLengthsStayWithinTheLimits)
+{
+    CPPHtmlDrawer drawer;
+    const std::wstring huge = L"<table border=2000000000 cellspacing=2000000000 cellpadding=2000000000>"
+                              L"<tr><td width=2000000000>ab</td><td>cde</td></tr></table>";
+    const QSize size = Measure(drawer, huge);
+    EXPECT_GT(size.width(), 0);
+    EXPECT_GT(size.height(), 0);
+    EXPECT_LE(size.width(), (1 << 22) + 1);
+    EXPECT_LE(size.height(), (1 << 22) + 1);
+    QImage canvas = Canvas(300, 200);
+    QPainter painter(&canvas);
+    drawer.Draw(painter, QRect(0, 0, 300, 200));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(qRgb(0, 0, 200));
+    const QString path = dir.filePath(QStringLiteral("dot.png"));
+    ASSERT_TRUE(dot.save(path));
+    const std::wstring wide = L"<table cellspacing=4 background=\"file:" + path.toStdWString() +
+                              L"\"><tr><td width=1000000 height=1000000>x</td></tr></table>";
+    const QSize reach = Measure(drawer, wide);
+    ASSERT_GT(reach.width(), 1000000);
+    ASSERT_GT(reach.height(), 1000000);
+    QImage view = Canvas(200, 100);
+    {
+        QPainter on(&view);
+        on.translate(-50, -2);
+        drawer.Draw(on, QRect(0, 0, 1000000, 1000000));
+    }
+    // The spacing in view shows the picture, however far the table reaches.
+    EXPECT_EQ(view.pixel(0, 0) & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(view.pixel(199, 0) & 0xFFFFFF, 0x0000C8u);
+}
