@@ -265,6 +265,7 @@ void CPPHtmlMarkup::FillColourTable(const SystemColours& systemColours)
 void CPPHtmlMarkup::DefineColourName(const std::wstring& name, COLORREF colour)
 {
     m_colours[name] = colour;
+    ++m_revision;
 }
 
 COLORREF CPPHtmlMarkup::ColourFromName(const std::wstring& name, COLORREF fallback) const
@@ -312,6 +313,7 @@ void CPPHtmlMarkup::LoadDefaultStyleSheet()
 
 void CPPHtmlMarkup::LoadStyleSheet(const std::wstring* sheet)
 {
+    ++m_revision;
     m_rules.clear();
     if (sheet == nullptr) {
         LoadDefaultStyleSheet();
@@ -345,6 +347,7 @@ void CPPHtmlMarkup::LoadStyleSheet(const std::wstring* sheet)
 
 void CPPHtmlMarkup::DefineStyleRule(const std::wstring& selector, const std::wstring& body)
 {
+    ++m_revision;
     m_rules[Lower(selector)] = body;
 }
 

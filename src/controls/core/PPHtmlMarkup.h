@@ -40,9 +40,20 @@ public:
     void FillColourTable(const SystemColours& systemColours);
     void DefineColourName(const std::wstring& name, COLORREF colour);
     COLORREF ColourFromName(const std::wstring& name, COLORREF fallback) const;
-    void EnableColours(int enable) { m_coloursEnabled = enable; }
-    void SetDisabledColour(COLORREF colour) { m_disabledColour = colour; }
+    void EnableColours(int enable)
+    {
+        m_coloursEnabled = enable;
+        ++m_revision;
+    }
+    void SetDisabledColour(COLORREF colour)
+    {
+        m_disabledColour = colour;
+        ++m_revision;
+    }
     int ColoursEnabled() const { return m_coloursEnabled; }
+    // Counts the changes of colours and style rules: a text drawn before
+    // looks different after any of them.
+    unsigned Revision() const { return m_revision; }
     COLORREF DisabledColour() const { return m_disabledColour; }
 
     // Style sheet. A null text loads the default sheet.
@@ -145,6 +156,7 @@ private:
     int m_coloursEnabled = 1;
     COLORREF m_disabledColour = 0x808080;
     int m_lineBreakMarkup = 1;
+    unsigned m_revision = 0;
     // The next ">" found last: a text full of "<" without ">" is scanned once.
     const wchar_t* m_closeText = nullptr;
     std::size_t m_closeSize = 0;

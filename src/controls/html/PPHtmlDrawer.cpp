@@ -86,6 +86,7 @@ CPPHtmlDrawer::~CPPHtmlDrawer() = default;
 QSize CPPHtmlDrawer::PrepareAndMeasure(QPainter& painter, const std::wstring* text)
 {
     m_dc = &painter;
+    m_paint = {};
     SetTextJustification(0, 0);
     m_markup = text == nullptr ? std::wstring() : PrepareText(*text);
     m_lines.clear();
@@ -109,11 +110,88 @@ void CPPHtmlDrawer::Draw(QPainter& painter, const QRect& rect)
 {
     if (m_markup.empty())
         return;
+    if (CanRepaint(painter, rect)) {
+        Repaint(painter);
+        return;
+    }
+    m_paint = {};
     m_dc = &painter;
     m_pass = 0;
+    m_recording = true;
     DrawDocument(rect);
+    if (m_recording) {
+        m_paint.valid = true;
+        m_paint.key = KeyOf(painter, rect);
+        m_paint.linkAreas = m_linkAreas;
+        m_paint.style = m_style;
+    } else {
+        m_paint = {};
+    }
+    m_recording = false;
     m_pass = 1;
     m_dc = nullptr;
+}
+
+CPPHtmlDrawer::PaintKey CPPHtmlDrawer::KeyOf(const QPainter& painter, const QRect& rect) const
+{
+    const QPaintDevice* device = painter.device();
+    return {rect,
+            m_maxWidth,
+            m_tabStep,
+            m_hoveredLink,
+            Revision(),
+            device != nullptr ? device->logicalDpiX() : 0,
+            device != nullptr ? device->logicalDpiY() : 0};
+}
+
+bool CPPHtmlDrawer::CanRepaint(const QPainter& painter, const QRect& rect) const
+{
+    // The layout observer wants the walk's pieces: it always gets a walk.
+    return m_paint.valid && !m_observer.lineStart && !m_observer.piece && m_paint.key == KeyOf(painter, rect);
+}
+
+void CPPHtmlDrawer::Repaint(QPainter& painter)
+{
+    // The same calls in the same order as the walk made them.
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const PaintOp& op : m_paint.ops) {
+        switch (op.kind) {
+        case PaintOp::Select:
+            painter.setFont(op.font);
+            painter.setPen(op.colour);
+            painter.setBackgroundMode(op.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+            painter.setBackground(op.background);
+            break;
+        case PaintOp::Fill:
+            painter.fillRect(op.rect, op.colour);
+            break;
+        case PaintOp::Text:
+            painter.drawStaticText(op.rect.topLeft(), op.text);
+            break;
+        case PaintOp::Line:
+            m_drawManager.DrawStyledLine(painter, op.rect.left(), op.rect.top(), op.rect.right(), op.rect.bottom(),
+                                         op.lineColour, 1, op.lineWidth);
+            break;
+        }
+    }
+    painter.restore();
+    m_linkAreas = m_paint.linkAreas;
+    m_style = m_paint.style;
+}
+
+void CPPHtmlDrawer::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour, int width)
+{
+    if (m_recording) {
+        PaintOp op;
+        op.kind = PaintOp::Line;
+        op.rect.setCoords(x1, y1, x2, y2);
+        op.lineColour = colour;
+        op.lineWidth = width;
+        m_paint.ops.push_back(std::move(op));
+    }
+    m_drawManager.DrawStyledLine(*m_dc, x1, y1, x2, y2, colour, 1, width);
 }
 
 QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
@@ -157,6 +235,8 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
             break;
         }
         const std::size_t end = FindTableEnd(m_markup, table);
+        if (!Measuring())
+            m_recording = false; // tables are painted by the walk
         const QSize size = DrawTable(m_markup.substr(table, end - table), r);
         width = std::max(width, size.width());
         height += size.height();
@@ -204,6 +284,15 @@ void CPPHtmlDrawer::SelectStyleFont()
     m_dc->setPen(ToQColor(s.textColour));
     m_dc->setBackgroundMode(s.backgroundMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
     m_dc->setBackground(ToQColor(s.backgroundColour));
+    if (m_recording) {
+        PaintOp op;
+        op.kind = PaintOp::Select;
+        op.font = m_font->font;
+        op.colour = ToQColor(s.textColour);
+        op.opaque = s.backgroundMode == 2;
+        op.background = ToQColor(s.backgroundColour);
+        m_paint.ops.push_back(std::move(op));
+    }
 }
 
 int CPPHtmlDrawer::LogPixelsY() const
@@ -272,12 +361,28 @@ void CPPHtmlDrawer::DrawPlainText(int x, int y, const std::wstring& text)
         it = texts.emplace(text, std::move(prepared)).first;
     }
     m_dc->drawStaticText(QPoint(x, y), it->second);
+    if (m_recording) {
+        PaintOp op;
+        op.kind = PaintOp::Text;
+        op.rect = QRect(x, y, 0, 0);
+        op.text = it->second;
+        m_paint.ops.push_back(std::move(op));
+    }
 }
 
 void CPPHtmlDrawer::DrawTextPiece(int x, int y, const std::wstring& text)
 {
-    if (m_style.backgroundMode == 2)
-        m_dc->fillRect(QRect(x, y, JustifiedWidth(text), m_fontHeight), ToQColor(m_style.backgroundColour));
+    if (m_style.backgroundMode == 2) {
+        const QRect box(x, y, JustifiedWidth(text), m_fontHeight);
+        m_dc->fillRect(box, ToQColor(m_style.backgroundColour));
+        if (m_recording) {
+            PaintOp op;
+            op.kind = PaintOp::Fill;
+            op.rect = box;
+            op.colour = ToQColor(m_style.backgroundColour);
+            m_paint.ops.push_back(std::move(op));
+        }
+    }
     if (m_justifyBreaks == 0) {
         DrawPlainText(x, y, text);
         return;
@@ -410,8 +515,7 @@ QSize CPPHtmlDrawer::DrawTextBlock(const std::wstring& block, const QRect& rect)
                     DrawTextPiece(x, yt, piece);
                     spacesLeft = n - CountBlanks(piece);
                     if (m_style.overline)
-                        m_drawManager.DrawStyledLine(*m_dc, x, yt, x + px, yt, m_style.textColour, 1,
-                                                     m_style.weight >= 700 ? 2 : 1);
+                        DrawLine(x, yt, x + px, yt, m_style.textColour, m_style.weight >= 700 ? 2 : 1);
                     pw = px;
                 }
                 x += pw;
@@ -535,6 +639,8 @@ void CPPHtmlDrawer::ApplyTag(int code, bool closing, const std::wstring& attribu
     case 17:
     case 18:
     case 19:
+        if (!Measuring())
+            m_recording = false; // images are painted by the walk
         DrawImage(code, attributes, x, y, lineStart, spacesLeft, widthLeft, widest);
         break;
     default:
@@ -607,8 +713,7 @@ void CPPHtmlDrawer::DrawRule(const std::wstring& attributes, int& x, int y)
         m_line.height = std::max(m_line.height, size + 8);
         m_line.alignment = m_style.horizontalAlign;
     } else {
-        m_drawManager.DrawStyledLine(*m_dc, x, y + m_line.height / 2, x + pixels, y + m_line.height / 2, colour, 1,
-                                     size);
+        DrawLine(x, y + m_line.height / 2, x + pixels, y + m_line.height / 2, colour, size);
     }
     x += pixels;
 }

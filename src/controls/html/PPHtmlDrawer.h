@@ -3,6 +3,7 @@
 #include "controls/core/PPHtmlMarkup.h"
 #include "controls/html/PPDrawManager.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
@@ -22,8 +23,10 @@ class QPainter;
 // Lays out and draws the small HTML dialect of the map tips into a
 // QPainter. Every text is handled in two passes over the same markup: the
 // measuring pass (PrepareAndMeasure) computes the size and records every
-// line; the drawing pass (Draw) replays the records at a rectangle, so a
-// repaint costs one layout walk and the text output. Drawing needs a
+// line; the drawing pass (Draw) replays the records at a rectangle and keeps
+// what it painted, so a repaint at the same rectangle, with the same hovered
+// link, style sheet and colours, paints that again without a layout walk.
+// Drawing needs a
 // measuring pass of the same text first, in a rectangle at least as wide as
 // the measured size.
 class CPPHtmlDrawer : public CPPHtmlMarkup {
@@ -153,6 +156,8 @@ public:
     std::wstring FitText(std::wstring& text, int lineWidth, int& space);
     static int CountChar(const std::wstring& text, wchar_t c);
     void AddLinkArea(int left, int top, int right, int bottom);
+    // Whether the next Draw at the rectangle paints what the last one kept.
+    bool CanRepaint(const QPainter& painter, const QRect& rect) const;
 
     // Table scanning (positions at a "<").
     static std::size_t FindTableEnd(const std::wstring& markup, std::size_t pos);
@@ -197,6 +202,39 @@ private:
         // Texts laid out for drawing before: a repaint draws them again.
         mutable std::unordered_map<std::wstring, QStaticText> texts;
     };
+    // One painter call of a drawing pass, kept for a repaint.
+    struct PaintOp {
+        enum Kind { Select, Fill, Text, Line } kind = Select;
+        QRect rect;            // Fill; Line's ends as (x1, y1)-(x2, y2) in left/top/right/bottom
+        QColor colour;         // the pen (Select) or the fill
+        QFont font;            // Select
+        bool opaque = false;   // Select: the background mode
+        QColor background;     // Select
+        QStaticText text;      // Text at rect's top left
+        COLORREF lineColour = 0;
+        int lineWidth = 0;
+    };
+    // What a repaint must match to paint the kept calls again.
+    struct PaintKey {
+        QRect rect;
+        int maxWidth = 0;
+        int tabStep = 0;
+        int hoveredLink = 0;
+        unsigned revision = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        bool operator==(const PaintKey&) const = default;
+    };
+    struct PaintList {
+        bool valid = false;
+        PaintKey key;
+        std::vector<PaintOp> ops;
+        std::vector<LinkArea> linkAreas;
+        HtmlStyle style;
+    };
+    PaintKey KeyOf(const QPainter& painter, const QRect& rect) const;
+    void Repaint(QPainter& painter);
+    void DrawLine(int x1, int y1, int x2, int y2, COLORREF colour, int width);
     void ApplyTag(int code, bool closing, const std::wstring& attributes, int& x, int& y, int& lineStart,
                   int& spacesLeft, int& widthLeft, int& widest);
     void ApplyFontAttributes(const std::wstring& attributes);
@@ -241,4 +279,8 @@ private:
     int m_justifyBreaks = 0;
     int m_justifyDone = 0;
     LayoutObserver m_observer;
+    // The painter calls of the last drawing pass; a pass that draws images
+    // or tables keeps none (they are painted by the walk every time).
+    PaintList m_paint;
+    bool m_recording = false;
 };

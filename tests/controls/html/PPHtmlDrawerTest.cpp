@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -376,4 +378,137 @@ TEST(HtmlDrawerTables, ScannersFindTheMatchingEnds)
     EXPECT_EQ(CPPHtmlDrawer::SkipTableRow(L"<tr><td>x", 0), 9u);
     CPPHtmlDrawer drawer;
     EXPECT_EQ(drawer.MeasureTableGrid(table), QSize(3, 2));
+}
+
+namespace {
+
+// Draws the measured text into a new picture of the rectangle's size.
+QImage Painted(CPPHtmlDrawer& drawer, const QRect& rect)
+{
+    QImage image = Canvas(rect.right() + 1, rect.bottom() + 1);
+    QPainter painter(&image);
+    drawer.Draw(painter, rect);
+    return image;
+}
+
+// The same through the full layout walk: a layout observer always gets one.
+QImage Walked(CPPHtmlDrawer& drawer, const QRect& rect)
+{
+    drawer.SetLayoutObserver({[](int, int) {}, [](int, const std::wstring&) {}});
+    QImage image = Painted(drawer, rect);
+    drawer.SetLayoutObserver({});
+    return image;
+}
+
+bool SameAreas(const std::vector<CPPHtmlDrawer::LinkArea>& a, const std::vector<CPPHtmlDrawer::LinkArea>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom &&
+               x.kind == y.kind && x.number == y.number && x.target == y.target;
+    });
+}
+
+bool CanRepaint(CPPHtmlDrawer& drawer, const QRect& rect)
+{
+    QImage image = Canvas(rect.right() + 1, rect.bottom() + 1);
+    QPainter painter(&image);
+    return drawer.CanRepaint(painter, rect);
+}
+
+QSize Measure(CPPHtmlDrawer& drawer, const std::wstring& text, int maxWidth)
+{
+    drawer.SetMaxWidth(maxWidth);
+    QImage probe = Canvas(1, 1);
+    QPainter painter(&probe);
+    return drawer.PrepareAndMeasure(painter, text);
+}
+
+const std::wstring kLinks = L"<a href=\"https://example.org\">web</a> and <a msg=hello>msg</a>";
+
+} // namespace
+
+TEST(HtmlDrawerRepaint, RepaintsPixelForPixelWhatTheWalkDraws)
+{
+    const struct {
+        const wchar_t* text;
+        int maxWidth;
+    } cases[] = {
+        {L"&amp;lt; &lt;b&gt;x a<<b <H1>big?</H1> x<unknown attr=1>y a<", 0},
+        {L"<b>bold <b>bolder <i>both</b> italic</i> plain <u>under</u> <s>out</s>", 0},
+        {L"one<br>two<br=3>three<br 3>four<br><br>", 0},
+        {L"a<t>b<t=2>c<t>d\tend", 0},
+        {L"<justify>lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor   <br>last</justify>",
+         180},
+        {L"<center>centred words wrapping here and there</center><right>to the right edge</right>", 120},
+        {L"<hr width=50% size=2 color=black>text<hr size=3 width=40>", 0},
+        {L"<font color=red bkgnd=yellow size=+2 face=courier>coloured on yellow</font> <font style=\"overline\">"
+         L"over</font> <b><font style=\"overline\">bold over</font></b>",
+         0},
+        {L"<span class=x style=\"text-transform: capitalize\">hello wORLD</span> <string idres=1>", 0},
+        {L"averyveryverylongwordthatcannotfitanywhere and more words after it", 60},
+        {kLinks.c_str(), 0},
+    };
+    for (const auto& c : cases) {
+        CPPHtmlDrawer drawer;
+        const QSize size = Measure(drawer, c.text, c.maxWidth);
+        const QRect rect(3, 2, size.width() + 40, size.height());
+        const QImage first = Painted(drawer, rect);
+        const auto firstAreas = drawer.LinkAreas();
+        ASSERT_TRUE(CanRepaint(drawer, rect)) << c.text;
+        const QImage again = Painted(drawer, rect);
+        EXPECT_TRUE(again == first) << c.text;
+        EXPECT_TRUE(SameAreas(drawer.LinkAreas(), firstAreas)) << c.text;
+        EXPECT_TRUE(Walked(drawer, rect) == again) << c.text;
+    }
+}
+
+TEST(HtmlDrawerRepaint, AnyChangeDropsWhatWasKept)
+{
+    const std::wstring text = L"<b>name</b> " + kLinks + L" <font color=green>green</font>";
+    const QRect rect(0, 0, 400, 40);
+    const struct {
+        const char* change;
+        std::function<void(CPPHtmlDrawer&, QRect&)> apply;
+    } cases[] = {
+        {"another rectangle", [](CPPHtmlDrawer&, QRect& r) { r.translate(7, 3); }},
+        {"a hovered link",
+         [](CPPHtmlDrawer& d, QRect&) {
+             const auto& area = d.LinkAreas().at(0);
+             d.SetLinkCursor(QPoint(area.left, area.top));
+         }},
+        {"a style rule", [](CPPHtmlDrawer& d, QRect&) { d.DefineStyleRule(L"body", L"color: blue"); }},
+        {"a colour name", [](CPPHtmlDrawer& d, QRect&) { d.DefineColourName(L"green", 0x0000FF); }},
+        {"colours off", [](CPPHtmlDrawer& d, QRect&) { d.EnableColours(0); }},
+        {"a style sheet", [](CPPHtmlDrawer& d, QRect&) { d.LoadStyleSheet(std::wstring(L"body {color: red}")); }},
+        {"a new text",
+         [](CPPHtmlDrawer& d, QRect&) {
+             Measure(d, L"<i>other</i> text", 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        CPPHtmlDrawer drawer;
+        drawer.DefineStyleRule(L"a:hover", L"color: red; text-decoration: underline");
+        Measure(drawer, text, 0);
+        QRect r = rect;
+        const QImage before = Painted(drawer, r);
+        ASSERT_TRUE(CanRepaint(drawer, r)) << c.change;
+        c.apply(drawer, r);
+        EXPECT_FALSE(CanRepaint(drawer, r)) << c.change;
+        const QImage after = Painted(drawer, r);
+        EXPECT_FALSE(after == before) << c.change << ": the change shows";
+        EXPECT_TRUE(Walked(drawer, r) == after) << c.change;
+    }
+}
+
+TEST(HtmlDrawerRepaint, TablesAndImagesAreDrawnByTheWalkEveryTime)
+{
+    for (const wchar_t* text : {L"before<table border=1><tr><td>cell</td></tr></table>after",
+                                L"x<bmp idres=1 width=8 height=8>y"}) {
+        CPPHtmlDrawer drawer;
+        const QSize size = Measure(drawer, text, 0);
+        const QRect rect(QPoint(0, 0), size);
+        const QImage first = Painted(drawer, rect);
+        EXPECT_FALSE(CanRepaint(drawer, rect)) << text;
+        EXPECT_TRUE(Painted(drawer, rect) == first) << text;
+    }
 }
