@@ -16,7 +16,8 @@
 // selection is gone until the list is complete (setting up the corridor,
 // the progress window, the search, the list); the engine's is setting up
 // the corridor and the object search.
-// Both are medians of five runs after one run each that is not counted.
+// Both are medians of 15 runs after one run each that is not counted,
+// in seconds to the microsecond.
 // On the dense town of bench/make_dense_town.py with the route of
 // bench/make_search_route.py there are about 5,000 hits.
 #include "app/doc/AppDoc.h"
@@ -189,19 +190,20 @@ int main(int argc, char** argv)
         return std::chrono::duration<double>(end - pick.confirmed).count();
     };
     // Both read the map's file once before the clock runs, so that neither
-    // pays for the first reading alone; then medians of five, alternating.
+    // pays for the first reading alone; then medians of 15, alternating.
     std::size_t pageHits = 0, engineHits = 0;
     engineSearch(engineHits);
     pageSearch(pageHits);
     std::vector<double> pageTimes, engineTimes;
-    for (int run = 0; run < 5; ++run) {
+    constexpr int Runs = 15;
+    for (int run = 0; run < Runs; ++run) {
         pageTimes.push_back(pageSearch(pageHits));
         engineTimes.push_back(engineSearch(engineHits));
     }
     std::sort(pageTimes.begin(), pageTimes.end());
     std::sort(engineTimes.begin(), engineTimes.end());
-    std::printf("page: %zu hits %.3f s\n", pageHits, pageTimes[2]);
-    std::printf("engine: %zu hits %.3f s\n", engineHits, engineTimes[2]);
+    std::printf("page: %zu hits %.6f s\n", pageHits, pageTimes[Runs / 2]);
+    std::printf("engine: %zu hits %.6f s\n", engineHits, engineTimes[Runs / 2]);
     doc.RemoveListener(page);
     doc.RemoveListener(&map);
     return 0;
