@@ -38,7 +38,7 @@ public:
     std::size_t hits = 0;
 
 protected:
-    void OnHit(const Hit&) override { ++hits; }
+    void OnHit(Hit&&) override { ++hits; }
 };
 
 // The centre of the tiles' bounds.

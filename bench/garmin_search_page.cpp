@@ -104,7 +104,7 @@ public:
     std::size_t hits = 0;
 
 protected:
-    void OnHit(const Hit&) override { ++hits; }
+    void OnHit(Hit&&) override { ++hits; }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "geo/calc/AsciiTransliteration.h"
 
 #include <cwchar>
+#include <utility>
 
 bool GarminSearchMatcher::IsFarther(const GarminPosition& a, const GarminPosition& b)
 {
@@ -92,6 +93,6 @@ bool GarminSearchMatcher::AddHit(unsigned number, Kind kind, std::uint64_t type,
             hit.typeText = name + (styled ? L" (" : L" (invisible:") + code + L")";
         }
     }
-    OnHit(hit);
+    OnHit(std::move(hit));
     return referenceMode == AlongCorridor || number < PointHitLimit - 1;
 }

@@ -62,8 +62,8 @@ public:
     static unsigned KindBit(Kind kind) { return kind == Point ? 1u : kind == Polyline ? 2u : 4u; }
 
 protected:
-    // A hit to show.
-    virtual void OnHit(const Hit& hit) = 0;
+    // A hit to show; the receiver may take its texts.
+    virtual void OnHit(Hit&& hit) = 0;
     // A hit outside the corridor was passed over.
     virtual void OnOutside() {}
 

@@ -43,6 +43,7 @@
 #include <exception>
 #include <numeric>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -658,14 +659,15 @@ bool CDlgGarminSearch::IsCancelled()
     return m_progress && m_progress->PumpMessages();
 }
 
-void CDlgGarminSearch::OnHit(const Hit& hit)
+void CDlgGarminSearch::OnHit(Hit&& hit)
 {
     // Kept, not listed yet: the list takes the new hits whenever the window
     // can show them (IsCancelled) and at the end, never rebuilding what it
     // has, so a corridor search (no hit limit) stays linear in its hits.
-    m_hits.push_back(std::make_unique<Hit>(hit));
+    // The texts are taken, not copied.
     m_smallestDistance = std::min(m_smallestDistance, hit.distance);
     m_largestDistance = std::max(m_largestDistance, hit.distance);
+    m_hits.push_back(std::make_unique<Hit>(std::move(hit)));
 }
 
 void CDlgGarminSearch::OnOutside() {}

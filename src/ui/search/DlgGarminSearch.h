@@ -120,7 +120,7 @@ public:
 protected:
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void OnHit(const Hit& hit) override;
+    void OnHit(Hit&& hit) override;
     void OnOutside() override;
 
 private:

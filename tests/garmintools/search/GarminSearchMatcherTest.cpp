@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,7 +32,7 @@ public:
     bool IsCancelled() override { return ++questions > cancelAfter; }
 
 protected:
-    void OnHit(const Hit& hit) override { hits.push_back(hit); }
+    void OnHit(Hit&& hit) override { hits.push_back(std::move(hit)); }
     void OnOutside() override { ++outside; }
 };
 
