@@ -718,10 +718,11 @@ int CDlgGarminSearch::ContentWidth(int column) const
     // of each row's text (which would cost a list of thousands of hits more
     // than the search). Right after a refill row i shows hit i.
     constexpr std::size_t Candidates = 16;
-    auto lengthOf = [this, column](std::size_t i) {
+    auto textOf = [this, column](std::size_t i) -> const std::wstring& {
         const Hit& hit = *m_hits[i];
-        return (column == 1 ? hit.name : column == 2 ? hit.classText : hit.typeText).size();
+        return column == 1 ? hit.name : column == 2 ? hit.classText : hit.typeText;
     };
+    auto lengthOf = [&textOf](std::size_t i) { return textOf(i).size(); };
     std::vector<std::size_t> rows(m_hits.size());
     std::iota(rows.begin(), rows.end(), std::size_t{0});
     const std::size_t measured = std::min(Candidates, rows.size());
@@ -734,6 +735,11 @@ int CDlgGarminSearch::ContentWidth(int column) const
     option.features = QStyleOptionViewItem::HasDisplay;
     int width = 0;
     for (std::size_t i = 0; i < measured; ++i) {
+        // Classes and types repeat: a text is laid out once.
+        const std::wstring& text = textOf(rows[i]);
+        if (std::any_of(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(i),
+                        [&](std::size_t row) { return textOf(row) == text; }))
+            continue;
         const QModelIndex index = m_rows->index(static_cast<int>(rows[i]), column);
         width = std::max(width, m_list->itemDelegate()->sizeHint(option, index).width());
     }
