@@ -667,7 +667,7 @@ void CDlgGarminSearch::OnHit(Hit&& hit)
     // The texts are taken, not copied.
     m_smallestDistance = std::min(m_smallestDistance, hit.distance);
     m_largestDistance = std::max(m_largestDistance, hit.distance);
-    m_hits.push_back(std::make_unique<Hit>(std::move(hit)));
+    m_hits.push_back(std::move(hit));
 }
 
 void CDlgGarminSearch::OnOutside() {}
@@ -699,8 +699,8 @@ void CDlgGarminSearch::FillResults()
     m_smallestDistance = DBL_MAX;
     m_largestDistance = DBL_MIN;
     for (const auto& hit : m_hits) {
-        m_smallestDistance = std::min(m_smallestDistance, hit->distance);
-        m_largestDistance = std::max(m_largestDistance, hit->distance);
+        m_smallestDistance = std::min(m_smallestDistance, hit.distance);
+        m_largestDistance = std::max(m_largestDistance, hit.distance);
     }
     if (!m_hits.empty()) {
         for (int column = 1; column <= 3; ++column)
@@ -719,7 +719,7 @@ int CDlgGarminSearch::ContentWidth(int column) const
     // than the search). Right after a refill row i shows hit i.
     constexpr std::size_t Candidates = 16;
     auto textOf = [this, column](std::size_t i) -> const std::wstring& {
-        const Hit& hit = *m_hits[i];
+        const Hit& hit = m_hits[i];
         return column == 1 ? hit.name : column == 2 ? hit.classText : hit.typeText;
     };
     auto lengthOf = [&textOf](std::size_t i) { return textOf(i).size(); };
@@ -771,8 +771,8 @@ int CDlgGarminSearch::CompareHits(std::size_t a, std::size_t b, int column, bool
 {
     if (a >= m_hits.size() || b >= m_hits.size())
         return 0;
-    const Hit& ha = *m_hits[a];
-    const Hit& hb = *m_hits[b];
+    const Hit& ha = m_hits[a];
+    const Hit& hb = m_hits[b];
     int c = 0;
     switch (column) {
     case 0:
@@ -819,7 +819,7 @@ void CDlgGarminSearch::OnHeaderClick(int column)
 const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const
 {
     const long long index = m_rows->HitIndex(row);
-    return index >= 0 && static_cast<std::size_t>(index) < m_hits.size() ? m_hits[static_cast<std::size_t>(index)].get()
+    return index >= 0 && static_cast<std::size_t>(index) < m_hits.size() ? &m_hits[static_cast<std::size_t>(index)]
                                                                          : nullptr;
 }
 

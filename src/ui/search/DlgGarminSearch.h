@@ -157,7 +157,7 @@ private:
     QPushButton* m_show = nullptr;
     QPushButton* m_waypoint = nullptr;
 
-    std::vector<std::unique_ptr<Hit>> m_hits;
+    std::vector<Hit> m_hits;
     double m_smallestDistance = DBL_MAX;
     double m_largestDistance = DBL_MIN;
     std::array<bool, ColumnCount> m_sortAscending{};

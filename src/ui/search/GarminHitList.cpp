@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-GarminHitList::GarminHitList(const std::vector<std::unique_ptr<Hit>>& hits, QObject* parent)
+GarminHitList::GarminHitList(const std::vector<Hit>& hits, QObject* parent)
     : QAbstractTableModel(parent), m_hits(hits)
 {
 }
@@ -94,7 +94,7 @@ QVariant GarminHitList::data(const QModelIndex& index, int role) const
     const auto i = static_cast<std::size_t>(hit);
     switch (role) {
     case Qt::DisplayRole:
-        return Text(*m_hits[i], i, index.column());
+        return Text(m_hits[i], i, index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == 5 || index.column() == 6)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

@@ -5,7 +5,6 @@
 #include <QAbstractTableModel>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ public:
     static constexpr int HitIndexRole = Qt::UserRole;
 
     // The hits must outlive the list.
-    explicit GarminHitList(const std::vector<std::unique_ptr<Hit>>& hits, QObject* parent = nullptr);
+    explicit GarminHitList(const std::vector<Hit>& hits, QObject* parent = nullptr);
 
     // Rows for every hit not yet listed, at the end.
     void Flush();
@@ -43,7 +42,7 @@ public:
 private:
     QString Text(const Hit& hit, std::size_t index, int column) const;
 
-    const std::vector<std::unique_ptr<Hit>>& m_hits;
+    const std::vector<Hit>& m_hits;
     std::vector<std::size_t> m_order;
     std::wstring m_latFormat;
     std::wstring m_lonFormat;
