@@ -15,6 +15,22 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include <time.h>
+
+namespace {
+
+// A work loop asks after every object whether the delay is over; the delay
+// needs no precision finer than the scheduler's tick, and the coarse clock
+// is read from memory where the precise one asks the hardware.
+long long CoarseMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
 // The window of a CDlgPumpProgress. It hands Cancel, Esc, the close button
 // and size changes to its owner, and refuses to be shown during its delay.
 class PumpProgressWindow : public QDialog {
@@ -97,7 +113,7 @@ bool CDlgPumpProgress::Open(QWidget* parent, const wchar_t* caption, unsigned ma
     m_parentDisabled = false;
     Activate(m_visible);
     if (!m_visible) {
-        m_delayClock.start();
+        m_delayStart = CoarseMilliseconds();
         m_showDelayTimer.start(static_cast<int>(std::min<unsigned>(m_showDelay, 0x7fffffff)));
     }
     return true;
@@ -129,7 +145,7 @@ bool CDlgPumpProgress::PumpMessages()
         return false;
     if (!m_visible) {
         // Only the window's own delay counts while it is hidden.
-        if (m_delayClock.isValid() && m_delayClock.elapsed() >= static_cast<qint64>(m_showDelay))
+        if (m_delayStart >= 0 && CoarseMilliseconds() - m_delayStart >= static_cast<long long>(m_showDelay))
             OnShowDelayElapsed();
         return false;
     }
@@ -143,7 +159,7 @@ void CDlgPumpProgress::Close()
         // The parent may have taken the window with it; what is ours still ends.
         m_marqueeTimer.stop();
         m_showDelayTimer.stop();
-        m_delayClock.invalidate();
+        m_delayStart = -1;
         m_parentDisabled = false;
         EndWaitCursor();
         return;
@@ -160,7 +176,7 @@ void CDlgPumpProgress::Close()
     }
     m_marqueeTimer.stop();
     m_showDelayTimer.stop();
-    m_delayClock.invalidate();
+    m_delayStart = -1;
     OnDestroy();
     delete m_window.data();
     EndWaitCursor();
@@ -244,7 +260,7 @@ void CDlgPumpProgress::Activate(bool show)
 void CDlgPumpProgress::OnShowDelayElapsed()
 {
     m_showDelayTimer.stop();
-    m_delayClock.invalidate();
+    m_delayStart = -1;
     if (!m_window.isNull() && !m_visible)
         Activate(true);
 }

@@ -3,7 +3,6 @@
 #include "controls/qt/ResizableLayout.h"
 #include "controls/qt/ResizableWindow.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <string>
@@ -104,7 +103,8 @@ private:
     bool m_waitCursor = false;
     QTimer m_marqueeTimer;   // steps a cancelled marquee bar back
     QTimer m_showDelayTimer; // one shot: the end of the delay
-    QElapsedTimer m_delayClock;
+    // When the delay began (coarse monotonic milliseconds); -1 without one.
+    long long m_delayStart = -1;
 };
 
 // The progress window every caller uses: resizable in width only, with a
