@@ -6,7 +6,6 @@
 #include "geo/base/Geodesy.h"
 #include "geo/calc/AsciiTransliteration.h"
 
-#include <cwchar>
 #include <utility>
 
 bool GarminSearchMatcher::IsFarther(const GarminPosition& a, const GarminPosition& b)
@@ -63,6 +62,28 @@ bool GarminSearchMatcher::MatchObject(Kind kind, std::uint64_t type, const Garmi
     return style && GarminSearchQuery::Lower(style->name).find(text) != std::wstring::npos;
 }
 
+namespace {
+
+// "0x" and the type in lower-case hexadecimal, zero-padded to at least
+// `digits` digits. Every hit of a search with type codes shown has one, so
+// no formatted printing.
+void AppendTypeCode(std::wstring& out, std::uint64_t type, std::size_t digits)
+{
+    wchar_t reversed[16];
+    std::size_t count = 0;
+    do {
+        reversed[count++] = L"0123456789abcdef"[type & 0xF];
+        type >>= 4;
+    } while (type != 0);
+    out += L"0x";
+    if (digits > count)
+        out.append(digits - count, L'0');
+    while (count > 0)
+        out += reversed[--count];
+}
+
+} // namespace
+
 bool GarminSearchMatcher::AddHit(unsigned number, Kind kind, std::uint64_t type, const GarminPosition& position,
                                  const std::wstring& label, const void* /*data*/)
 {
@@ -88,9 +109,11 @@ bool GarminSearchMatcher::AddHit(unsigned number, Kind kind, std::uint64_t type,
         if (!showTypeCodes) {
             hit.typeText = styled ? name : name + L" (invisible)";
         } else {
-            wchar_t code[32];
-            std::swprintf(code, 32, L"0x%0*llx", kind == Point ? 4 : 2, static_cast<unsigned long long>(type));
-            hit.typeText = name + (styled ? L" (" : L" (invisible:") + code + L")";
+            hit.typeText.reserve(name.size() + 32);
+            hit.typeText = name;
+            hit.typeText += styled ? L" (" : L" (invisible:";
+            AppendTypeCode(hit.typeText, type, kind == Point ? 4 : 2);
+            hit.typeText += L')';
         }
     }
     OnHit(std::move(hit));

@@ -237,3 +237,29 @@ TEST(GarminSearchMatcherTest, CorridorDistances)
     // The haversine distance on the system's sphere: a quarter meridian.
     EXPECT_NEAR(HaversineDistance(0, 0, 90, 0), 1.00008e7, 1e-3);
 }
+
+TEST(GarminSearchMatcherTest, TypeCodesArePaddedLowerCaseHexadecimal)
+{
+    struct Case {
+        GarminSearchMatcher::Kind kind;
+        std::uint64_t type;
+        const wchar_t* code;
+    };
+    const Case cases[] = {
+        {GarminSearchMatcher::Point, 0x2a00, L"0x2a00"},  {GarminSearchMatcher::Point, 0x1, L"0x0001"},
+        {GarminSearchMatcher::Point, 0x0, L"0x0000"},     {GarminSearchMatcher::Point, 0x10f04, L"0x10f04"},
+        {GarminSearchMatcher::Polyline, 0x6, L"0x06"},    {GarminSearchMatcher::Polygon, 0x4c, L"0x4c"},
+        {GarminSearchMatcher::Polyline, 0x123, L"0x123"}, {GarminSearchMatcher::Polygon, ~std::uint64_t{0}, L"0xffffffffffffffff"},
+    };
+    for (const Case& c : cases) {
+        Matcher m;
+        m.showTypeCodes = true;
+        m.reference = {47.8, 9.6};
+        m.AddHit(0, c.kind, c.type, {47.8, 9.6}, L"Name", nullptr);
+        ASSERT_EQ(m.hits.size(), 1u) << c.code;
+        const std::wstring& text = m.hits[0].typeText;
+        const std::wstring expected = std::wstring(L" (invisible:") + c.code + L")";
+        ASSERT_GE(text.size(), expected.size()) << c.code;
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+    }
+}
