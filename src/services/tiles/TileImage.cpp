@@ -86,10 +86,17 @@ bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& imag
     library->closeMemory(memory);
     if (bitmap == nullptr)
         return false;
-    FIBITMAP* rgba = library->convertTo32Bits(bitmap);
-    library->unload(bitmap);
+    // Pictures of 24 and 32 bits are copied as they stand; others are
+    // converted first. A 24-bit row is BGR, completed here with an opaque
+    // alpha as the library's own conversion does.
+    const bool direct = library->getImageType(bitmap) == FIT_BITMAP &&
+                        (library->getBPP(bitmap) == 24 || library->getBPP(bitmap) == 32);
+    FIBITMAP* rgba = direct ? bitmap : library->convertTo32Bits(bitmap);
+    if (!direct)
+        library->unload(bitmap);
     if (rgba == nullptr)
         return false;
+    const unsigned bpp = library->getBPP(rgba);
     const unsigned width = library->getWidth(rgba);
     const unsigned height = library->getHeight(rgba);
     const unsigned pitch = library->getPitch(rgba);
@@ -105,7 +112,13 @@ bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& imag
     // little-endian 0xAARRGGBB.
     for (unsigned y = 0; y < height; ++y) {
         const BYTE* row = bits + static_cast<std::size_t>(height - 1 - y) * pitch;
-        std::memcpy(&image.pixels[static_cast<std::size_t>(y) * width], row, static_cast<std::size_t>(width) * 4);
+        std::uint32_t* target = &image.pixels[static_cast<std::size_t>(y) * width];
+        if (bpp == 32) {
+            std::memcpy(target, row, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
+        for (unsigned x = 0; x < width; ++x, row += 3)
+            target[x] = 0xFF000000u | (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
     }
     library->unload(rgba);
     return true;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +164,71 @@ TEST(TileImage, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
         const long growth = DecodeGrowthKb(row.bytes);
         EXPECT_GE(growth, 0) << row.name;
         EXPECT_LT(growth, 64 * 1024) << row.name;
+    }
+}
+
+// Pictures of each depth a tile comes in, written by the image library from
+// raw rows, decode to the pixels they were made of. Odd widths give 24-bit
+// rows padding, which the copy must skip.
+TEST(TileImage, EachDepthDecodesToItsPixels)
+{
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    ASSERT_NE(library, nullptr);
+    constexpr int W = 5;
+    constexpr int H = 3;
+    auto colour = [](int x, int y) {
+        return std::uint32_t(0xFF000000u | ((x * 40 + 7) << 16) | ((y * 70 + 3) << 8) | ((x * 13 + y * 29) & 0xFF));
+    };
+    const struct {
+        const char* name;
+        unsigned bpp;
+        FREE_IMAGE_FORMAT format;
+    } rows[] = {
+        {"png 24", 24, FIF_PNG}, {"png 32", 32, FIF_PNG}, {"bmp 24", 24, FIF_BMP},
+        {"png grey", 8, FIF_PNG}, {"bmp grey", 8, FIF_BMP},
+    };
+    for (const auto& row : rows) {
+        // Raw rows top down in the library's BGR(A) order.
+        const unsigned bytesPerPixel = row.bpp / 8;
+        const int pitch = static_cast<int>((W * bytesPerPixel + 3) & ~3u);
+        std::vector<BYTE> raw(static_cast<std::size_t>(pitch) * H, 0);
+        std::vector<std::uint32_t> expected;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                BYTE* p = &raw[static_cast<std::size_t>(y) * pitch + x * bytesPerPixel];
+                std::uint32_t c = colour(x, y);
+                if (row.bpp == 8) {
+                    p[0] = static_cast<BYTE>(c);
+                    c = 0xFF000000u | (c & 0xFF) * 0x010101u;
+                } else {
+                    p[0] = static_cast<BYTE>(c);
+                    p[1] = static_cast<BYTE>(c >> 8);
+                    p[2] = static_cast<BYTE>(c >> 16);
+                    if (row.bpp == 32) {
+                        const BYTE alpha = static_cast<BYTE>(255 - x * 50);
+                        p[3] = alpha;
+                        c = (c & 0xFFFFFFu) | (std::uint32_t{alpha} << 24);
+                    }
+                }
+                expected.push_back(c);
+            }
+        }
+        FIBITMAP* bitmap = library->convertFromRawBits(raw.data(), W, H, pitch, row.bpp, FI_RGBA_RED_MASK,
+                                                       FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
+        ASSERT_NE(bitmap, nullptr) << row.name;
+        FIMEMORY* memory = library->openMemory(nullptr, 0);
+        ASSERT_TRUE(library->saveToMemory(row.format, bitmap, memory, 0)) << row.name;
+        library->unload(bitmap);
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        library->acquireMemory(memory, &bytes, &size);
+        TileImage image;
+        const bool decoded = DecodeTileImage(bytes, size, image);
+        library->closeMemory(memory);
+        ASSERT_TRUE(decoded) << row.name;
+        EXPECT_EQ(image.width, W) << row.name;
+        EXPECT_EQ(image.height, H) << row.name;
+        EXPECT_EQ(image.pixels, expected) << row.name;
     }
 }
 
