@@ -44,6 +44,37 @@ Bytes Random(std::mt19937& rng, std::size_t n, unsigned colours)
     return b;
 }
 
+
+// A 24-bit tile of 256 × 256 pixels: 0 smooth gradients with noise, 1 flat
+// areas crossed by lines (long runs), 2 pseudo-random colours from a small set.
+Bytes Tile(int kind)
+{
+    std::mt19937 rng(11 + kind);
+    Bytes b(256 * 256 * 3);
+    for (std::size_t p = 0; p < 256 * 256; ++p) {
+        const unsigned x = p % 256;
+        const unsigned y = p / 256;
+        for (unsigned c = 0; c < 3; ++c) {
+            unsigned v = 0;
+            if (kind == 0)
+                v = (x * (c + 1) + y * (3 - c)) / 3 + rng() % 4;
+            else if (kind == 1)
+                v = (x % 61 == 0 || y % 47 == 0) ? 40 * c : 200 + ((x / 64 + y / 64) % 3) * c;
+            else
+                v = (rng() % 6) * 51;
+            b[3 * p + c] = static_cast<std::uint8_t>(v);
+        }
+    }
+    return b;
+}
+
+std::uint64_t Fnv(const Bytes& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint8_t v : bytes)
+        h = (h ^ v) * 1099511628211ull;
+    return h;
+}
 } // namespace
 
 TEST(Top50LzwTest, RoundTripOfTypicalAndExtremeTiles)
@@ -292,4 +323,25 @@ TEST(Top50LzwTest, TheDictionaryStaysAsItIsOnceFull)
     Bytes expected = fill;
     expected.insert(expected.end(), {fill[3839], fill[3840], fill[3839], fill[3840]});
     EXPECT_EQ(codec.Decode(stream, expected.size() + 8), expected);
+}
+
+// The encoder's exact bytes, recorded from the plain encoder before its
+// lookups and bit writing were made faster: sheets written by any version
+// must stay byte for byte the same. The stream of a noisy tile is longer
+// than the tile; written maps keep such tiles raw.
+TEST(Top50LzwTest, EncodedBytesStayAsRecorded)
+{
+    Codec codec;
+    const struct {
+        std::size_t bytes;
+        std::uint64_t digest;
+    } rows[] = {{282019, 0xb800f6d323ab5d4eull}, {3923, 0xe86fb4e4a1d44b83ull}, {74469, 0xb38e356633177e7dull}};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        const Bytes tile = Tile(kind);
+        const Bytes stream = codec.Encode(tile);
+        EXPECT_EQ(stream.size(), rows[kind].bytes);
+        EXPECT_EQ(Fnv(stream), rows[kind].digest);
+        EXPECT_EQ(codec.Decode(stream, tile.size()), tile);
+    }
 }
