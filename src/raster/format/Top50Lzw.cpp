@@ -1,14 +1,14 @@
 #include "raster/format/Top50Lzw.h"
 
 #include "geo/base/BitReader.h"
-#include "geo/base/BitWriter.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int HashSize = 5021;
+constexpr unsigned HashBits = 14;
+constexpr unsigned HashMask = (1u << HashBits) - 1;
 constexpr unsigned MaxCodes = 4096;
 
 // Bits of a run length written against the previous length P: the number of
@@ -25,7 +25,58 @@ unsigned LengthWidth(unsigned previous)
     return bits + 1;
 }
 
-void WriteRunTable(const Top50LzwEncoderState& state, BitWriter& writer)
+// The encoder's bit writer: the bytes of BitWriter, with its fields
+// gathered in a register and whole bytes stored at once. Bytes beyond the
+// capacity are counted, not written.
+class CodeWriter {
+public:
+    CodeWriter(std::uint8_t* buffer, std::size_t capacity) : buffer_(buffer), capacity_(buffer ? capacity : 0)
+    {
+        if (capacity_ > 0)
+            std::memset(buffer_, 0, capacity_);
+    }
+
+    void WriteBits(unsigned value, unsigned n)
+    {
+        bits_ = (bits_ << n) | (value & ((1u << n) - 1));
+        held_ += n;
+        while (held_ >= 8) {
+            held_ -= 8;
+            Put(static_cast<std::uint8_t>(bits_ >> held_));
+        }
+    }
+
+    void AlignToByte()
+    {
+        if (held_ > 0) {
+            Put(static_cast<std::uint8_t>(bits_ << (8 - held_)));
+            held_ = 0;
+        }
+    }
+
+    // Stores a partly written byte; the length of the stream.
+    std::size_t Finish()
+    {
+        AlignToByte();
+        return count_;
+    }
+
+private:
+    void Put(std::uint8_t byte)
+    {
+        if (count_ < capacity_)
+            buffer_[count_] = byte;
+        ++count_;
+    }
+
+    std::uint8_t* buffer_;
+    std::size_t capacity_;
+    std::size_t count_ = 0;
+    std::uint64_t bits_ = 0;
+    unsigned held_ = 0;  // bits of bits_ not yet stored, 0..7 between calls
+};
+
+void WriteRunTable(const Top50LzwEncoderState& state, CodeWriter& writer)
 {
     writer.WriteBits(state.runCount, 8);
     for (unsigned j = 0; j < state.runCount; ++j) {
@@ -51,19 +102,23 @@ void WriteRunTable(const Top50LzwEncoderState& state, BitWriter& writer)
     writer.AlignToByte();
 }
 
-// The code of (prefix, suffix), or the slot where it would go (code 0).
-int Probe(const Top50LzwEncoderState& state, unsigned prefix, unsigned suffix)
+std::uint32_t HashKey(unsigned prefix, unsigned suffix)
 {
-    int h = static_cast<int>((suffix * 8) ^ prefix);
-    const int step = h == 0 ? 1 : HashSize - h;
+    return 1 + ((prefix << 9) | suffix);
+}
+
+// The slot of (prefix, suffix): the one holding its code, or the free one
+// where it would go. With at most 4096 keys in the table, a search that
+// misses ends after one or two slots.
+unsigned Probe(const Top50LzwEncoderState& state, unsigned prefix, unsigned suffix)
+{
+    const std::uint32_t key = HashKey(prefix, suffix);
+    unsigned h = (key * 0x9E3779B1u) >> (32 - HashBits);
     for (;;) {
-        if (state.hashCode[h] == 0)
+        const std::uint32_t held = state.hashKey[h];
+        if (held == key || held == 0)
             return h;
-        if (state.hashPrefix[h] == prefix && state.hashSuffix[h] == suffix)
-            return h;
-        h -= step;
-        if (h < 0)
-            h += HashSize;
+        h = (h + 1) & HashMask;
     }
 }
 
@@ -102,10 +157,10 @@ std::size_t Top50LzwEncode(Top50LzwEncoderState& state, std::uint8_t* out, std::
                 ++state.runCount;
             }
 
-    BitWriter writer(out, out ? capacity : 0);
+    CodeWriter writer(out, capacity);
     WriteRunTable(state, writer);
 
-    std::memset(state.hashCode, 0, sizeof state.hashCode);
+    std::memset(state.hashKey, 0, sizeof state.hashKey);
     state.nextCode = static_cast<std::uint16_t>(256 + state.runCount);
     unsigned width = 9;
     unsigned omega = 0;
@@ -127,16 +182,15 @@ std::size_t Top50LzwEncode(Top50LzwEncoderState& state, std::uint8_t* out, std::
             first = false;
             continue;
         }
-        const int slot = Probe(state, omega, symbol);
-        if (state.hashCode[slot] != 0) {
+        const unsigned slot = Probe(state, omega, symbol);
+        if (state.hashKey[slot] != 0) {
             omega = state.hashCode[slot];
             continue;
         }
         writer.WriteBits(omega, width);
         if (state.nextCode < MaxCodes) {
             const unsigned code = state.nextCode;
-            state.hashPrefix[slot] = static_cast<std::uint16_t>(omega);
-            state.hashSuffix[slot] = static_cast<std::uint16_t>(symbol);
+            state.hashKey[slot] = HashKey(omega, symbol);
             state.hashCode[slot] = static_cast<std::uint16_t>(code);
             if (code >= (1u << width) && width < 12) {
                 ++width;
@@ -147,7 +201,7 @@ std::size_t Top50LzwEncode(Top50LzwEncoderState& state, std::uint8_t* out, std::
         omega = symbol;
     }
     writer.WriteBits(omega, width);
-    return static_cast<std::size_t>(writer.GetByteCount());
+    return writer.Finish();
 }
 
 namespace {

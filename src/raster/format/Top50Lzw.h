@@ -26,9 +26,10 @@ struct Top50LzwEncoderState {
     std::uint8_t runLength[256];
     std::uint16_t runCount;
     std::uint16_t nextCode;
-    std::uint16_t hashPrefix[5021];
-    std::uint16_t hashSuffix[5021];
-    std::uint16_t hashCode[5021];
+    // The dictionary: 1 + (prefix << 9 | suffix) and its code, hashed into
+    // a table kept under a quarter full; key 0 is a free slot.
+    std::uint32_t hashKey[16384];
+    std::uint16_t hashCode[16384];
 };
 
 // Compresses one tile into the output (zero-filled first). Returns the full
