@@ -74,9 +74,20 @@ void CAppDoc::OnHelpUpdates()
     if (updater == nullptr)
         return;
 
+    // The server may take its time: the check runs off the window thread,
+    // under a progress window whose Cancel ends it.
     std::uint32_t newest = 0;
     std::wstring history;
-    if (!updater->CheckVersion(10000, newest, history)) {
+    bool reached = false;
+    bool cancelled = false;
+    m_ui.RunWork(caption, true, [&](IDocWorkProgress& progress) {
+        progress.SetText(L"Connecting to the update server ...");
+        reached = updater->CheckVersion(10000, newest, history, [&progress] { return progress.IsCancelled(); });
+        cancelled = progress.IsCancelled();
+    });
+    if (cancelled)
+        return;
+    if (!reached) {
         m_ui.ShowMessage(L"Failed to connect to update server.\nPlease verify your Internet connection and proxy "
                          L"settings.",
                          caption, MessageIcon::Information, MessageButtons::Ok);

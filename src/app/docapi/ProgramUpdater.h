@@ -11,9 +11,13 @@ class IProgramUpdater {
 public:
     virtual ~IProgramUpdater() = default;
 
+    // Asked, on the thread the check runs on, at least every 100 ms while the
+    // check waits for the server; true stops the check. Empty: never stops.
+    using Stop = std::function<bool()>;
     // Asks the update server for the newest version and the release history;
-    // false when it cannot be reached within the time.
-    virtual bool CheckVersion(unsigned timeoutMs, std::uint32_t& newestVersion, std::wstring& history) = 0;
+    // false when it cannot be reached within the time or was stopped.
+    virtual bool CheckVersion(unsigned timeoutMs, std::uint32_t& newestVersion, std::wstring& history,
+                              const Stop& stop) = 0;
     // The lines of the history that are new since the running version, one
     // a line, at most maxLines of them; empty when there are none.
     virtual std::wstring BuildWhatsNew(const std::wstring& history, std::uint32_t runningVersion,

@@ -67,7 +67,7 @@ void CPrefUpdate::OnTest()
     if (const std::unique_ptr<IProgramUpdater> updater = m_factory(config)) {
         std::uint32_t newest = 0;
         std::wstring history;
-        passed = updater->CheckVersion(10000, newest, history);
+        passed = updater->CheckVersion(10000, newest, history, {});
     }
     QApplication::restoreOverrideCursor();
     ShowMessageBox(this, passed ? L"Server test passed." : L"Server test failed.", L"Test Update Server",

@@ -14,9 +14,10 @@ public:
     {
     }
 
-    bool CheckVersion(unsigned timeoutMs, std::uint32_t& newestVersion, std::wstring& history) override
+    bool CheckVersion(unsigned timeoutMs, std::uint32_t& newestVersion, std::wstring& history,
+        const Stop& stop) override
     {
-        return m_update.CheckVersion((timeoutMs + 999) / 1000, &newestVersion, &history);
+        return m_update.CheckVersion((timeoutMs + 999) / 1000, &newestVersion, &history, stop);
     }
     std::wstring BuildWhatsNew(const std::wstring& history, std::uint32_t, unsigned maxLines) override
     {

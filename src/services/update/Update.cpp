@@ -135,7 +135,8 @@ bool Update::ParseRemoteVersion(const std::string& text, std::uint32_t& version)
     return true;
 }
 
-bool Update::CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion, std::wstring* history)
+bool Update::CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion, std::wstring* history,
+    const std::function<bool()>& stop)
 {
     if (history)
         history->clear();
@@ -151,7 +152,10 @@ bool Update::CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion,
             text.append(data, size);
             return true;
         };
-        return transfer_->Fetch(url, options, writer, nullptr) == IUpdateTransfer::Result::Done;
+        IUpdateTransfer::Progress progress;
+        if (stop)
+            progress = [&stop](std::uint64_t, std::uint64_t) { return !stop(); };
+        return transfer_->Fetch(url, options, writer, progress) == IUpdateTransfer::Result::Done;
     };
     std::string reply;
     bool ok = false;
@@ -161,6 +165,8 @@ bool Update::CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion,
         if (ok && remoteVersion)
             *remoteVersion = version;
     }
+    if (stop && stop())
+        return false;
     if (history) {
         std::string text;
         if (fetchText(historyUrl_, text))

@@ -4,6 +4,7 @@
 #include "services/update/UpdateTransfer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,8 +52,10 @@ public:
     bool IsValid() const { return !programTitle_.empty() && !baseUrl_.empty(); }
 
     // True when the version file came and began with four numbers; the
-    // remote version packs the first, second and fourth.
-    bool CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion, std::wstring* history);
+    // remote version packs the first, second and fourth. The stop is asked
+    // while the transfers wait; true ends the check, which then fails.
+    bool CheckVersion(unsigned timeoutSeconds, std::uint32_t* remoteVersion, std::wstring* history,
+        const std::function<bool()>& stop = {});
     // 0 to 5. Only from an HTTPS base URL.
     int DownloadUpdate(UpdateProgressCallback progress, void* context);
     // 0, 5, 6, 7 or 8.

@@ -50,7 +50,7 @@ struct UpdaterScript {
 class ScriptedUpdater : public IProgramUpdater {
 public:
     explicit ScriptedUpdater(UpdaterScript& script) : m_script(script) {}
-    bool CheckVersion(unsigned timeoutMs, std::uint32_t& newest, std::wstring& history) override
+    bool CheckVersion(unsigned timeoutMs, std::uint32_t& newest, std::wstring& history, const Stop&) override
     {
         EXPECT_EQ(timeoutMs, 10000u);
         newest = m_script.newest;

@@ -19,6 +19,9 @@
 #include "support/app/core/ScriptedCmd.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
+#include "services/update/CurlUpdateTransfer.h"
+#include "services/update/ProgramUpdater.h"
+#include "support/services/LocalWebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -339,4 +344,47 @@ TEST_F(QtDocUiTest, PointDialogOpensTheGeoCalculator)
         EXPECT_TRUE(stayedOpen);
     }
     EXPECT_EQ(calculators, 1);
+}
+
+TEST_F(QtDocUiTest, UpdateCheckLeavesTheWindowResponsiveAndCancelEndsIt)
+{
+    // The server takes the request and holds its answer far beyond the
+    // check's time-out.
+    LocalWebServer server;
+    server.Route("/Download/Korvalinde64.exe.version", LocalWebServer::Reply().Body("9.0.0.1\n").Delay(600000));
+    UpdateProgram running;
+    running.versionBlock.internalName = L"Korvalinde";
+    running.versionBlock.productVersion = L"1.2.7, 2024-01-01";
+    running.versionBlock.originalFilename = L"Korvalinde64.exe";
+    running.path = Put("Korvalinde", "old program");
+    doc->SetProgramUpdaterFactory(MakeProgramUpdaterFactory(
+        [](const ProgramUpdaterConfig& config) { return std::make_shared<CurlUpdateTransfer>(config.caBundle); },
+        L"", running));
+    doc->SetRunningVersion(0x01020007);
+    doc->GetSettingsForUpdate().UpdateBaseUrl = Utf8ToWide(server.BaseUrl() + "Download");
+    window.show();
+
+    bool timerRanWhileWaiting = false;
+    std::size_t boxesWhileWaiting = 99;
+    qttest::WhenModalShown shown(
+        [&](QDialog* dialog) {
+            while (server.Requests().empty())
+                QThread::msleep(5);
+            // An event of the window thread while the request waits.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                timerRanWhileWaiting = true;
+                boxesWhileWaiting = Boxes().size();
+                QPushButton* cancel = FindCancel(dialog);
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            });
+        },
+        qttest::WhenModalShown::Then::Leave);
+    ASSERT_TRUE(doc->OnCommand(CmdId::HelpUpdates));
+    EXPECT_TRUE(timerRanWhileWaiting);
+    EXPECT_EQ(boxesWhileWaiting, 0u);
+    // Cancelled, not timed out: no "Failed to connect" message, and the
+    // history was never asked for.
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(server.Requests().size(), 1u);
 }

@@ -349,7 +349,7 @@ TEST_F(WebPagesTest, AnUpdateAddressOfBlanksIsTheBuiltInOne)
     class StandIn : public IProgramUpdater {
     public:
         explicit StandIn(bool answers) : m_answers(answers) {}
-        bool CheckVersion(unsigned, std::uint32_t&, std::wstring&) override { return m_answers; }
+        bool CheckVersion(unsigned, std::uint32_t&, std::wstring&, const Stop&) override { return m_answers; }
         std::wstring BuildWhatsNew(const std::wstring&, std::uint32_t, unsigned) override { return {}; }
         int DownloadUpdate(const Progress&) override { return 2; }
         int InstallUpdate() override { return 2; }

@@ -354,7 +354,7 @@ TEST(ProgramUpdater, RunsTheUpdateForHelpUpdates)
     const std::unique_ptr<IProgramUpdater> updater = factory(config);
     std::uint32_t newest = 0;
     std::wstring history;
-    ASSERT_TRUE(updater->CheckVersion(10000, newest, history));
+    ASSERT_TRUE(updater->CheckVersion(10000, newest, history, {}));
     EXPECT_EQ(newest, 0x01030008u);
     EXPECT_EQ(transfer->lastOptions.timeoutSeconds, 10u);
     EXPECT_EQ(updater->BuildWhatsNew(history, 0x01020007, 25), L"New");
