@@ -37,6 +37,12 @@ CURLcode SetOption(CURL* handle, CURLoption option, Value value)
     return CurlLibrary::Get()->easySetopt(handle, option, value);
 }
 
+// libcurl's transfer-info callback: a non-zero answer aborts the transfer.
+int AskStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0;
+}
+
 // Frees a header list when the request ends.
 struct HeaderList {
     curl_slist* list = nullptr;
@@ -155,6 +161,13 @@ CURLcode GeoServerBase::SetupRequest(CURL* handle, const std::string& url, std::
         code = SetOption(handle, CURLOPT_WRITEFUNCTION, write);
     if (code == CURLE_OK)
         code = SetOption(handle, CURLOPT_WRITEDATA, writeData);
+    if (code == CURLE_OK && m_stop) {
+        code = SetOption(handle, CURLOPT_XFERINFOFUNCTION, &AskStop);
+        if (code == CURLE_OK)
+            code = SetOption(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&m_stop));
+        if (code == CURLE_OK)
+            code = SetOption(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     return code;
 }
 

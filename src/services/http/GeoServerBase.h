@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     // A certificate file (PEM) that replaces the system's store for this
     // client; empty: the system's store.
     void SetCaBundle(const std::wstring& path);
+    // Asked on the calling thread while a transfer runs, about once a second
+    // at least even while it waits for the server; true ends the transfer,
+    // which then fails. Empty: every transfer runs to its end or time-out.
+    void SetStop(std::function<bool()> stop) { m_stop = std::move(stop); }
 
     const std::string& GetProxyHost() const { return m_proxyHost; }
     const std::string& GetProxyCredentials() const { return m_proxyCredentials; }
@@ -107,6 +112,7 @@ private:
     std::uint32_t m_minimumInterval = 0;
     std::uint32_t m_lastStart = 0;
     std::string m_caBundle;
+    std::function<bool()> m_stop;
 };
 
 // Reads a number at the start of text as scanf's "%lf" does, in every locale:

@@ -249,36 +249,47 @@ void CDlgGeoSearch::OnSearch()
     if (query.empty())
         return;
     SaveQuery();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ClearResults();
-    auto ask = [&](auto& server) {
-        server.SetTimeout(static_cast<std::uint32_t>(std::max(0, settings.SearchTimeoutSecs)));
-        server.SetProxy(settings.ProxyHost.c_str(), settings.ProxyUser.c_str(), settings.ProxyPass.c_str());
-        server.SetCaBundle(settings.CaBundle);
-        if (GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0))
-            m_results.emplace_back(result);
-    };
-    if (settings.SearchNominatim) {
-        std::wstring clientId;
+    // The services may take their time (or, without a time-out, never
+    // answer): the search runs off the window thread, under a progress window
+    // whose Cancel ends it.
+    std::vector<std::unique_ptr<GeoNameServer::SearchResult>> found;
+    std::wstring clientId;
+    if (settings.SearchNominatim)
         GetClientIdentifier(clientId);
-        NominatimGeocoding server(clientId, settings.NominatimBaseUrl);
-        ask(server);
-    }
-    if (settings.SearchGeonames) {
-        GeoNamesOrg server(settings.GetSearchGeonamesUsername(), settings.GeonamesBaseUrl);
-        ask(server);
-    }
-    if (settings.SearchGoogleMaps) {
-        GoogleMapsGeocoding server(settings.SearchGoogleMapsKey, settings.GoogleGeocodingBaseUrl);
-        ask(server);
-    }
+    doc->GetUi().RunWork(PageTitle(), true, [&](IDocWorkProgress& progress) {
+        auto ask = [&](auto& server) {
+            if (progress.IsCancelled())
+                return;
+            progress.SetText(std::wstring(L"Searching ") + server.GetName() + L" ...");
+            server.SetTimeout(static_cast<std::uint32_t>(std::max(0, settings.SearchTimeoutSecs)));
+            server.SetProxy(settings.ProxyHost.c_str(), settings.ProxyUser.c_str(), settings.ProxyPass.c_str());
+            server.SetCaBundle(settings.CaBundle);
+            server.SetStop([&progress] { return progress.IsCancelled(); });
+            if (GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0))
+                found.emplace_back(result);
+        };
+        if (settings.SearchNominatim) {
+            NominatimGeocoding server(clientId, settings.NominatimBaseUrl);
+            ask(server);
+        }
+        if (settings.SearchGeonames) {
+            GeoNamesOrg server(settings.GetSearchGeonamesUsername(), settings.GeonamesBaseUrl);
+            ask(server);
+        }
+        if (settings.SearchGoogleMaps) {
+            GoogleMapsGeocoding server(settings.SearchGoogleMapsKey, settings.GoogleGeocodingBaseUrl);
+            ask(server);
+        }
+    });
+    for (auto& result : found)
+        m_results.push_back(std::move(result));
     FillResultList();
     if (m_list->topLevelItemCount() > 0) {
         m_list->setFocus();
         m_list->setCurrentItem(m_list->topLevelItem(0));
         m_list->topLevelItem(0)->setSelected(true);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgGeoSearch::ClearResults()

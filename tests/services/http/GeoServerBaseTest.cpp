@@ -102,6 +102,31 @@ TEST(GeoServerBase, TimeoutZeroSetsNoLimit)
     EXPECT_EQ(reply, "late");
 }
 
+TEST(GeoServerBase, StopEndsATransferThatWaitsWithoutLimit)
+{
+    LocalWebServer server;
+    server.Route("/stall", Reply().Body("late").Delay(600000));
+    server.Route("/quick", Reply().Body("done"));
+    Client client;
+    client.SetTimeout(0);
+    // Asked while the request waits; it says stop once the server has the
+    // request, so the transfer can only end through it.
+    int asked = 0;
+    client.SetStop([&] {
+        ++asked;
+        return !server.Requests().empty();
+    });
+    std::string reply = "old";
+    EXPECT_FALSE(client.Get(server.BaseUrl() + "stall", reply));
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(reply.empty());
+    // A stop that never fires leaves transfers alone.
+    server.ClearRequests();
+    client.SetStop([] { return false; });
+    EXPECT_TRUE(client.Get(server.BaseUrl() + "quick", reply));
+    EXPECT_EQ(reply, "done");
+}
+
 TEST(GeoServerBase, RedirectsAreFollowedUpToTen)
 {
     LocalWebServer server;

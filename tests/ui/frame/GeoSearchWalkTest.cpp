@@ -5,8 +5,10 @@
 #include "app/commands/CommandIds.h"
 #include "controls/qt/SizingControlBar.h"
 #include "controls/qt/TabPropertySheet.h"
+#include "geo/base/TextConvert.h"
 #include "support/TestSupport.h"
 #include "support/qt/WhenModalShown.h"
+#include "support/services/LocalWebServer.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
 #include "ui/search/DlgGarminSearch.h"
@@ -21,7 +23,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,6 +171,45 @@ TEST_F(GeoSearchWalk, OnlineSearchWithoutServicesSaysSo)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], L"No search site selected in preferences.");
     EXPECT_EQ(captions[0], L"Online Search");
+}
+
+TEST_F(GeoSearchWalk, OnlineSearchWithoutTimeOutCanBeCancelled)
+{
+    // "No time-out", and a service that takes the request and never answers
+    // while the test runs.
+    LocalWebServer server;
+    server.Route("/nm/search?*", LocalWebServer::Reply().Body("<searchresults/>").Delay(600000));
+    AppSettings& settings = doc->GetSettingsForUpdate();
+    settings.SearchNominatim = true;
+    settings.SearchGeonames = settings.SearchGoogleMaps = false;
+    settings.NominatimBaseUrl = Utf8ToWide(server.BaseUrl() + "nm/");
+    settings.SearchTimeoutSecs = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenPage(0));
+    auto* page = frame->findChild<CDlgGeoSearch*>();
+    ASSERT_NE(page, nullptr);
+    Type(page->GetQueryField(), QStringLiteral("Bonn"));
+
+    bool timerRanWhileWaiting = false;
+    qttest::WhenModalShown cancel(
+        [&](QDialog* dialog) {
+            while (server.Requests().empty())
+                QThread::msleep(5);
+            // An event of the window thread while the request waits.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                timerRanWhileWaiting = true;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text().contains(QStringLiteral("Cancel")))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                }
+            });
+        },
+        qttest::WhenModalShown::Then::Leave);
+    QTest::keyClick(page->GetQueryField(), Qt::Key_Return);
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_TRUE(timerRanWhileWaiting);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(page->GetResultList()->topLevelItemCount(), 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 } // namespace
