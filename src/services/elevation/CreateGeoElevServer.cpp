@@ -11,7 +11,9 @@ namespace {
 template <typename Web>
 std::unique_ptr<GeoElevServer> Configure(std::unique_ptr<Web> server, const GeoElevServerArgs& args)
 {
-    server->SetTimeout(args.timeoutSecs > 0 ? static_cast<std::uint32_t>(args.timeoutSecs) : 0u);
+    const int seconds = args.timeoutSecs > 0 && args.timeoutSecs < MaxElevLookupSecs ? args.timeoutSecs
+                                                                                    : MaxElevLookupSecs;
+    server->SetTimeout(static_cast<std::uint32_t>(seconds));
     server->SetProxy(args.proxyHost.c_str(), args.proxyUser.c_str(), args.proxyPass.c_str());
     server->SetCaBundle(args.caBundle);
     return server;

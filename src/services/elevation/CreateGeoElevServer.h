@@ -17,11 +17,16 @@ enum GeoElevSource : int {
     ElevSourceSrtm1Files = 7,
 };
 
+// The longest a web elevation lookup may wait. Lookups run on the window
+// thread between steps of their progress window, so one that waited without
+// end would freeze the program with no way to cancel.
+constexpr int MaxElevLookupSecs = 60;
+
 // Makes the source of args.source: the Top50 model's source (null while the
 // provider yields no model), a GeoNames model, USGS, Open-Elevation, or the
 // SRTM3 or SRTM1 files of the set folder (made even when the folder holds no
-// file; it then reports itself unavailable). The web sources get the time-out,
-// the proxy, their address and the certificate file; local ones none of
-// them. Null for any other number. The provider is called at most once and
+// file; it then reports itself unavailable). The web sources get the time-out
+// (at most MaxElevLookupSecs; none, 0 or less, also gets that bound), the
+// proxy, their address and the certificate file; local ones none of them. Null for any other number. The provider is called at most once and
 // dropped before the call returns.
 std::unique_ptr<GeoElevServer> CreateGeoElevServer(const GeoElevServerArgs& args);

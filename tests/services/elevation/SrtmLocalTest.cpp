@@ -258,6 +258,20 @@ TEST(CreateGeoElevServer, MakesTheSourceOfEachNumber)
             EXPECT_EQ(std::wstring(web->GetName()), std::wstring(server->GetDisplayName()));
         }
     }
+    // Lookups wait on the window thread: "no time-out" and time-outs past
+    // the bound get the bound.
+    const struct {
+        int setting;
+        std::uint32_t used;
+    } timeouts[] = {{0, 60}, {-3, 60}, {1, 1}, {59, 59}, {60, 60}, {100000, 60}};
+    for (const auto& row : timeouts) {
+        args.source = ElevSourceUsgs;
+        args.timeoutSecs = row.setting;
+        auto server = CreateGeoElevServer(args);
+        auto* web = dynamic_cast<GeoServerBase*>(server.get());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->GetTimeout(), row.used) << row.setting;
+    }
     args.source = 5;
     EXPECT_FALSE(CreateGeoElevServer(args)->IsAvailable()); // an empty folder
     args.source = 8;
