@@ -366,17 +366,39 @@ void CPPHtmlMarkup::ApplyStyleRule(const std::wstring& selector, HtmlStyle& styl
 
 std::wstring CPPHtmlMarkup::PrepareText(const std::wstring& source) const
 {
-    std::wstring text = source;
-    for (const auto& [entity, replacement] : m_entities) // ascending key order
-        ReplaceAll(text, entity, replacement);
-    text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
-    if (m_lineBreakMarkup) {
-        ReplaceAll(text, L"\n", L"<br>");
-        ReplaceAll(text, L"\t", L"<t>");
-    } else {
-        text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\n' || c == L'\t'; }),
-                   text.end());
+    // Entities are replaced one after another, each over the result of the
+    // ones before ("&amp;lt;" ends as "<<"); a text without "&" has none.
+    std::wstring replaced;
+    if (source.find(L'&') != std::wstring::npos) {
+        replaced = source;
+        for (const auto& [entity, replacement] : m_entities) // ascending key order
+            ReplaceAll(replaced, entity, replacement);
     }
+    const std::wstring& in = replaced.empty() && !source.empty() ? source : replaced;
+    // Returns, line feeds and tabs in one pass into a text of its final
+    // size: a long text is copied once, not once per kind of character.
+    std::size_t size = 0;
+    for (const wchar_t c : in) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n' || c == L'\t')
+            size += m_lineBreakMarkup ? (c == L'\n' ? 4 : 3) : 0;
+        else
+            ++size;
+    }
+    std::wstring text;
+    text.reserve(size);
+    std::size_t span = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const wchar_t c = in[i];
+        if (c != L'\r' && c != L'\n' && c != L'\t')
+            continue;
+        text.append(in, span, i - span);
+        span = i + 1;
+        if (c != L'\r' && m_lineBreakMarkup)
+            text += c == L'\n' ? L"<br>" : L"<t>";
+    }
+    text.append(in, span, std::wstring::npos);
     return text;
 }
 

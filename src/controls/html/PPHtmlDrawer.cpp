@@ -224,7 +224,7 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
         std::size_t table = p;
         const bool found = FindTagStart(m_markup, table, L"table");
         if (table > p) {
-            const QSize block = DrawTextBlock(m_markup.substr(p, table - p), r);
+            const QSize block = DrawTextBlock(std::wstring_view(m_markup).substr(p, table - p), r);
             width = std::max(width, block.width());
             height += block.height();
             if (!Measuring())
@@ -431,14 +431,19 @@ void CPPHtmlDrawer::Transform(std::wstring& text) const
 // ---------------------------------------------------------------------------
 // Text blocks
 
-QSize CPPHtmlDrawer::DrawTextBlock(const std::wstring& block, const QRect& rect)
+QSize CPPHtmlDrawer::DrawTextBlock(std::wstring_view block, const QRect& rect)
 {
     // A "<" left open at the block's end is shown as text: without a second
     // one it would swallow the "<" of the closing body tag.
     std::size_t open = 0;
     while (open < block.size() && block[block.size() - 1 - open] == L'<')
         ++open;
-    const std::wstring text = L"<body>" + block + (open % 2 != 0 ? L"<" : L"") + L"</body>";
+    // Built at its final size: the block can be the whole of a long text.
+    const std::wstring_view head = L"<body>";
+    const std::wstring_view tail = open % 2 != 0 ? L"<</body>" : L"</body>";
+    std::wstring text;
+    text.reserve(head.size() + block.size() + tail.size());
+    text.append(head).append(block).append(tail);
     m_area = rect;
     m_areaLeft = rect.left();
     m_areaRight = rect.left() + rect.width();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -172,7 +173,7 @@ protected:
     int SelectedXHeight() const override;
 
     QSize DrawDocument(const QRect& rect);
-    QSize DrawTextBlock(const std::wstring& block, const QRect& rect);
+    QSize DrawTextBlock(std::wstring_view block, const QRect& rect);
     // Tables are laid out by the table code; without it a table takes no room.
     virtual QSize DrawTable(const std::wstring& table, const QRect& rect);
     void DrawTableRow(const std::wstring& row, const QRect& inner, TableLayout& layout, int rowIndex);

@@ -407,7 +407,7 @@ void CPPHtmlDrawer::DrawTableCell(const std::wstring& cell, const QRect& rect, T
         QSize piece;
         std::size_t next;
         if (table > pos) {
-            piece = DrawTextBlock(cell.substr(pos, table - pos), content);
+            piece = DrawTextBlock(std::wstring_view(cell).substr(pos, table - pos), content);
             next = table;
         } else if (hasTable) {
             const std::size_t end = FindTableEnd(cell, table);

@@ -142,12 +142,17 @@ TEST(HtmlMarkupScanner, EntitiesEscapesAndTagsAreCutAsTheLayoutReadsThem)
         {L"a<>b", L"a>b"},
         {L"x&nbsp;&copy;&trade;", L"x \u00A9\u2122"},
         {L"one\r\ntwo\tthree", L"one[br]two[t]three"},
+        {L"&amp;\r\n\t&lt;\n", L"&[br][t]<[br]"},
+        {L"\ra\rb\r", L"ab"},
+        {L"\n\n", L"[br][br]"},
+        {L"", L""},
         {L"a<b", L"ab"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Scan(m, c.text), c.runs) << c.text;
     m.SetLineBreakMarkup(0);
     EXPECT_EQ(Scan(m, L"one\r\ntwo\tthree"), L"onetwothree");
+    EXPECT_EQ(Scan(m, L"\t&lt;\r\n&amp;"), L"<&");
 }
 
 TEST(HtmlMarkupScanner, TagsSplitAndLookUpExactly)
