@@ -421,21 +421,24 @@ bool CPPHtmlMarkup::FindTagStart(const std::wstring& text, std::size_t& pos, con
     return false;
 }
 
-std::size_t CPPHtmlMarkup::FindClose(const std::wstring& text, std::size_t from)
+std::size_t CPPHtmlMarkup::TagScan::NextClose(const std::wstring& text, std::size_t from)
 {
-    if (m_closeText == text.data() && m_closeSize == text.size() && from >= m_closeFrom &&
-        (m_closeAt == std::wstring::npos || from <= m_closeAt))
-        return m_closeAt;
-    m_closeText = text.data();
-    m_closeSize = text.size();
-    m_closeFrom = from;
-    m_closeAt = text.find(L'>', from);
-    return m_closeAt;
+    // The ">" found last is the next one for every position from where the
+    // search began up to it; with none found, for every later position.
+    if (m_looked && m_size == text.size() && from >= m_from && (m_close == std::wstring::npos || from <= m_close))
+        return m_close;
+    from = std::min(from, text.size());
+    m_looked = true;
+    m_size = text.size();
+    m_from = from;
+    m_close = text.find(L'>', from);
+    m_steps += (m_close == std::wstring::npos ? text.size() : m_close + 1) - from;
+    return m_close;
 }
 
-std::wstring CPPHtmlMarkup::ReadTagBody(const std::wstring& text, std::size_t& pos)
+std::wstring CPPHtmlMarkup::ReadTagBody(const std::wstring& text, std::size_t& pos, TagScan& scan)
 {
-    const std::size_t close = FindClose(text, pos + 1);
+    const std::size_t close = scan.NextClose(text, pos + 1);
     if (close != std::wstring::npos && close > pos + 1) {
         std::wstring body = text.substr(pos + 1, close - pos - 1);
         pos = close + 1;
@@ -445,7 +448,8 @@ std::wstring CPPHtmlMarkup::ReadTagBody(const std::wstring& text, std::size_t& p
     return {};
 }
 
-std::wstring CPPHtmlMarkup::ReadTextRun(const std::wstring& text, std::size_t& pos, std::wstring& tagBody)
+std::wstring CPPHtmlMarkup::ReadTextRun(const std::wstring& text, std::size_t& pos, std::wstring& tagBody,
+                                        TagScan& scan)
 {
     tagBody.clear();
     if (pos >= text.size()) {
@@ -460,7 +464,7 @@ std::wstring CPPHtmlMarkup::ReadTextRun(const std::wstring& text, std::size_t& p
     if (pos >= text.size())
         return run;
     if (pos + 1 < text.size() && text[pos + 1] != L'<') {
-        tagBody = ReadTagBody(text, pos);
+        tagBody = ReadTagBody(text, pos, scan);
         return run;
     }
     run += L'<';

@@ -71,8 +71,31 @@ public:
     int LineBreakMarkup() const { return m_lineBreakMarkup; }
     std::wstring PrepareText(const std::wstring& text) const;
     static bool FindTagStart(const std::wstring& text, std::size_t& pos, const std::wstring& name);
-    std::wstring ReadTextRun(const std::wstring& text, std::size_t& pos, std::wstring& tagBody);
-    std::wstring ReadTagBody(const std::wstring& text, std::size_t& pos);
+
+    // How far one walk over one text has looked for the next ">": a text
+    // full of "<" without a ">" is then scanned once, not once per "<". A
+    // walk starts with a fresh one and keeps it only while it reads the same
+    // unchanged text; another text, or the same string rewritten, takes a
+    // new one.
+    class TagScan {
+    public:
+        // The first ">" at or after from; npos when there is none.
+        std::size_t NextClose(const std::wstring& text, std::size_t from);
+        // The characters looked at so far: the work of the walk.
+        std::size_t Steps() const { return m_steps; }
+
+    private:
+        bool m_looked = false;
+        std::size_t m_size = 0;  // the length of the text looked at
+        std::size_t m_from = 0;  // looked from here ...
+        std::size_t m_close = 0; // ... up to this ">" (npos: to the end, none found)
+        std::size_t m_steps = 0;
+    };
+    // Reads the text up to the next tag and that tag's body (empty when the
+    // run ends at the text's end); pos moves past both.
+    static std::wstring ReadTextRun(const std::wstring& text, std::size_t& pos, std::wstring& tagBody,
+                                    TagScan& scan);
+    static std::wstring ReadTagBody(const std::wstring& text, std::size_t& pos, TagScan& scan);
     int LookUpTag(std::wstring name, std::wstring& styleName, bool& closing) const;
     static std::wstring SplitTagBody(std::wstring& body);
 
@@ -145,7 +168,6 @@ private:
         int code = 0;
         std::wstring styleName;
     };
-    std::size_t FindClose(const std::wstring& text, std::size_t from);
 
     std::map<std::wstring, TagEntry> m_tags;
     std::map<std::wstring, std::wstring> m_entities;
@@ -157,9 +179,4 @@ private:
     COLORREF m_disabledColour = 0x808080;
     int m_lineBreakMarkup = 1;
     unsigned m_revision = 0;
-    // The next ">" found last: a text full of "<" without ">" is scanned once.
-    const wchar_t* m_closeText = nullptr;
-    std::size_t m_closeSize = 0;
-    std::size_t m_closeFrom = 0;
-    std::size_t m_closeAt = 0;
 };

@@ -459,9 +459,10 @@ QSize CPPHtmlDrawer::DrawTextBlock(std::wstring_view block, const QRect& rect)
     int spacesLeft = m_line.spaces;
     int widthLeft = m_line.width;
     std::size_t q = 0;
+    TagScan scan;
     while (q < text.size()) {
         std::wstring name;
-        std::wstring run = ReadTextRun(text, q, name);
+        std::wstring run = ReadTextRun(text, q, name, scan);
         const std::wstring attributes = SplitTagBody(name);
         if (!run.empty()) {
             Transform(run);
@@ -992,6 +993,7 @@ QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table)
     int rows = 0;
     int columns = 0;
     std::size_t p = 0;
+    TagScan scan; // the cells' tags, read in order through the table
     while (rows < kMaxTableSide && FindTagStart(table, p, L"tr")) {
         ++rows;
         const std::size_t rowEnd = SkipTableRow(table, p);
@@ -1000,7 +1002,7 @@ QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table)
         while (FindTagStart(table, cell, L"td") && cell < rowEnd) {
             std::size_t q = cell;
             std::wstring body;
-            ReadTextRun(table, q, body);
+            ReadTextRun(table, q, body, scan);
             const std::wstring attributes = SplitTagBody(body);
             int colspan = 1;
             std::size_t a = 0;

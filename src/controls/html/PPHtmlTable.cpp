@@ -194,7 +194,8 @@ QSize CPPHtmlDrawer::DrawTable(const std::wstring& table, const QRect& rect)
     {
         std::size_t q = 0;
         std::wstring body;
-        ReadTextRun(table, q, body);
+        TagScan scan;
+        ReadTextRun(table, q, body, scan);
         ParseTableAttributes(SplitTagBody(body), m_style, true);
     }
     SelectStyleFont();
@@ -284,7 +285,8 @@ void CPPHtmlDrawer::DrawTableRow(const std::wstring& row, const QRect& inner, Ta
     {
         std::size_t q = 0;
         std::wstring body;
-        ReadTextRun(row, q, body);
+        TagScan scan;
+        ReadTextRun(row, q, body, scan);
         ParseTableAttributes(SplitTagBody(body), m_style, false);
     }
     SelectStyleFont();
@@ -368,7 +370,8 @@ void CPPHtmlDrawer::DrawTableCell(const std::wstring& cell, const QRect& rect, T
     std::pair<int, int> spans;
     {
         std::wstring body;
-        ReadTextRun(cell, pos, body);
+        TagScan scan;
+        ReadTextRun(cell, pos, body, scan);
         spans = ParseTableAttributes(SplitTagBody(body), m_style, false);
     }
     SelectStyleFont();

@@ -1,5 +1,6 @@
 #include "controls/core/PPHtmlMarkup.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -23,19 +24,30 @@ HtmlStyle Applied(Markup& markup, const std::wstring& rule, HtmlStyle style = {}
     return style;
 }
 
-// Every text run and tag of a prepared text, "[tag]" for tags.
-std::wstring Scan(Markup& markup, const std::wstring& text)
+// Every text run and tag of a text in one walk, "[tag]" for tags.
+std::wstring Walk(const std::wstring& text, CPPHtmlMarkup::TagScan& scan)
 {
-    const std::wstring prepared = markup.PrepareText(text);
     std::wstring out;
     std::size_t p = 0;
-    while (p < prepared.size()) {
+    while (p < text.size()) {
         std::wstring body;
-        out += markup.ReadTextRun(prepared, p, body);
+        out += CPPHtmlMarkup::ReadTextRun(text, p, body, scan);
         if (!body.empty())
             out += L"[" + body + L"]";
     }
     return out;
+}
+
+std::wstring Walk(const std::wstring& text)
+{
+    CPPHtmlMarkup::TagScan scan;
+    return Walk(text, scan);
+}
+
+// The same of a prepared text.
+std::wstring Scan(Markup& markup, const std::wstring& text)
+{
+    return Walk(markup.PrepareText(text));
 }
 
 } // namespace
@@ -192,6 +204,47 @@ TEST(HtmlMarkupScanner, TagsSplitAndLookUpExactly)
     EXPECT_EQ(p, 8u);
     EXPECT_FALSE(CPPHtmlMarkup::FindTagStart(L"<<table", p = 0, L"table"));
     EXPECT_EQ(p, 7u);
+}
+
+// A string rewritten in place keeps its buffer and its length: what a walk
+// over the old text learnt about its tags must not carry over to the new one.
+TEST(HtmlMarkupScanner, ATextRewrittenInPlaceIsReadAfresh)
+{
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        const wchar_t* runs; // of the second
+    } cases[] = {
+        {L"<font size=9>ab", L"<b>cdefghijklmn", L"[b]cdefghijklmn"}, // no ">" from the old text
+        {L"<b>cdefghijklmn", L"<font size=9>ab", L"[font size=9]ab"}, // the attributes kept
+        {L"<bcdefghijklmno", L"<font size=9>ab", L"[font size=9]ab"}, // a tag, though the old had no ">"
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.first;
+        const wchar_t* const buffer = text.data();
+        Walk(text);
+        std::copy_n(c.second, text.size(), text.begin());
+        ASSERT_EQ(text.data(), buffer);
+        EXPECT_EQ(Walk(text), c.runs) << c.first << L" then " << c.second;
+    }
+}
+
+// A tip text of nothing but "<a" has a tag start at every other character
+// and no ">": the walk looks at each character once, not once per "<".
+TEST(HtmlMarkupScanner, TagStartsWithoutAnEndAreWalkedInLinearWork)
+{
+    std::wstring text;
+    for (int i = 0; i < 100000; ++i)
+        text += L"<a";
+    CPPHtmlMarkup::TagScan scan;
+    EXPECT_EQ(Walk(text, scan), std::wstring(100000, L'a'));
+    EXPECT_LE(scan.Steps(), text.size());
+
+    // One ">" at the end closes the first tag over the whole text.
+    text += L'>';
+    CPPHtmlMarkup::TagScan closed;
+    EXPECT_EQ(Walk(text, closed), L"[" + text.substr(1, text.size() - 2) + L"]");
+    EXPECT_LE(closed.Steps(), text.size());
 }
 
 TEST(HtmlStyleSheet, RulesAreFoundWithoutRegardToCase)

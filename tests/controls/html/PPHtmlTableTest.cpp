@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -237,6 +238,28 @@ TEST(HtmlDrawerTables, EmptyAndNestedTablesMeasure)
     EXPECT_EQ(outer[0][0].contentHeight, inner.height() - 1 + line.height() - 1);
     EXPECT_EQ(outer[0][1].columnSpan, 1) << "the nested table does not end the first cell";
     EXPECT_GT(outer[0][1].outerWidth, 0);
+}
+
+// The cells are read from copies cut out of the row: two cells of equal
+// length are each read for themselves, whatever buffer their copy gets.
+TEST(HtmlDrawerTables, CellsOfEqualLengthKeepTheirOwnTags)
+{
+    CPPHtmlDrawer drawer;
+    std::vector<std::wstring> pieces;
+    CPPHtmlDrawer::LayoutObserver observer;
+    observer.piece = [&](int, const std::wstring& piece) { pieces.push_back(piece); };
+    drawer.SetLayoutObserver(observer);
+    // "<td width=40>" and "<td>abcdefghi" are both 13 characters long.
+    MeasureAndDraw(drawer, L"<table><tr><td width=40></td><td>abcdefghi</td></tr></table>");
+    ASSERT_EQ(drawer.TableLayouts().size(), 1u);
+    const auto& cells = drawer.TableLayouts()[0].cells;
+    ASSERT_EQ(cells.size(), 1u);
+    ASSERT_EQ(cells[0].size(), 2u);
+    EXPECT_EQ(cells[0][0].contentWidth, 40);
+    EXPECT_EQ(cells[0][0].fixed, 1);
+    EXPECT_GT(cells[0][1].contentHeight, 0);
+    EXPECT_EQ(cells[0][1].fixed, 0);
+    EXPECT_EQ(pieces, std::vector<std::wstring>{L"abcdefghi"});
 }
 
 // Lengths in tips come from map files: absurd ones are drawn at the limits,

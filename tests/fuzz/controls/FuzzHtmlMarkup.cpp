@@ -1,6 +1,6 @@
 // Tip texts from map files: whatever the markup holds, the scanner walks it
-// to its end making progress at every step, attribute and rule readers end,
-// and style values stay inside their clamps.
+// to its end making progress at every step and in linear work, attribute
+// and rule readers end, and style values stay inside their clamps.
 #include "FuzzTarget.h"
 
 #include "controls/core/PPHtmlMarkup.h"
@@ -39,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     markup.ResetStyle();
     std::size_t p = 0;
     std::size_t shown = 0;
+    CPPHtmlMarkup::TagScan scan;
     while (p < prepared.size()) {
         const std::size_t before = p;
         std::wstring name;
-        shown += markup.ReadTextRun(prepared, p, name).size();
+        shown += CPPHtmlMarkup::ReadTextRun(prepared, p, name, scan).size();
         KV_FUZZ_CHECK(p > before && p <= prepared.size());
         const std::wstring attributes = CPPHtmlMarkup::SplitTagBody(name);
         std::wstring styleName;
@@ -60,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(style.faceName.size() <= CPPHtmlMarkup::kMaxFaceName);
     }
     KV_FUZZ_CHECK(shown <= prepared.size());
+    // Each character is looked at once in the search for the tags' ends.
+    KV_FUZZ_CHECK(scan.Steps() <= prepared.size());
 
     // The same bytes as a style sheet.
     markup.LoadStyleSheet(text);
