@@ -150,6 +150,12 @@ bool MapTileInfoWebMercator::GetTileOffset(int column, int row, int* wrappedColu
     return true;
 }
 
+int MapTileInfoWebMercator::GetTileCount() const
+{
+    const long long count = static_cast<long long>(endRow_ - firstRow_) * (endColumn_ - firstColumn_);
+    return static_cast<int>(std::min<long long>(count, INT_MAX));
+}
+
 void MapTileInfoWebMercator::GetPixelSize(int* width, int* height) const
 {
     if (width)

@@ -53,7 +53,9 @@ public:
     int GetRight() const { return right_; }
     int GetTop() const { return top_; }
     int GetBottom() const { return bottom_; }
-    int GetTileCount() const { return (endRow_ - firstRow_) * (endColumn_ - firstColumn_); }
+    // The tiles of the window; INT_MAX for a window of more, which a
+    // picture of up to INT_MAX pixels a side can span.
+    int GetTileCount() const;
 
 private:
     int zoom_ = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -96,6 +97,17 @@ TEST(MapTileInfo, ArgumentsAreBoundedOrRefused)
         MapTileInfoWebMercator empty(10, 10, w, h, 5, &error);
         EXPECT_EQ(error, 1);
         EXPECT_FALSE(empty.IsValid());
+    }
+    // Windows of more tiles than an int holds count as INT_MAX: a product
+    // that wrapped would let a download of 2^32 tiles (counted 0) or of
+    // 2.4 * 10^9 tiles (counted negative) pass any tile limit.
+    for (const int side : {1 << 24, 3 << 22, 1 << 26}) {
+        MapTileInfoWebMercator huge(0, 0, side, side, 21, &error);
+        ASSERT_TRUE(huge.IsValid()) << side;
+        const long long tiles = static_cast<long long>(huge.GetEndRow() - huge.GetFirstRow()) *
+                                (huge.GetEndColumn() - huge.GetFirstColumn());
+        ASSERT_GT(tiles, INT_MAX) << side;
+        EXPECT_EQ(huge.GetTileCount(), INT_MAX) << side;
     }
     // A pole cannot be projected.
     error = -1;
