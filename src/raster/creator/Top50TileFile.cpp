@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,13 +45,28 @@ bool WriteAllBytesAt(int fd, const void* data, std::size_t length, off_t offset)
 
 TempTileFile::TempTileFile(const std::string& target) : target_(target)
 {
-    std::string pattern = target + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // Created as any new file is (0666 less the umask), so that a new map is
+    // no more readable than the user's other files; a replaced file's bits
+    // are kept.
+    static std::atomic<unsigned> counter{0};
+    for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const unsigned long long salt = static_cast<unsigned long long>(::getpid()) * 0x9E3779B1ull ^
+                                        counter++ * 0x85EBCA6Bull ^ ticks ^ (ticks >> 24);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06llx", salt & 0xFFFFFFull);
+        std::string name = target + suffix;
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            path_ = std::move(name);
+        else if (errno != EEXIST)
+            return;
+    }
     if (fd_ < 0)
         return;
-    path_ = pattern;
     struct stat old;
-    ::fchmod(fd_, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (::stat(target.c_str(), &old) == 0)
+        ::fchmod(fd_, old.st_mode & 07777);
 }
 
 TempTileFile::~TempTileFile()

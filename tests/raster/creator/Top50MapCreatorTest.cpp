@@ -274,6 +274,31 @@ TEST(Top50MapCreatorTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
     }
 }
 
+TEST(Top50MapCreatorTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode)
+{
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    const std::wstring path = PathToWide(folder.Path("m"));
+    MemoryImage image = Random(300, 200, 8, 3);
+    const auto mode = [&](const char* name) {
+        struct stat info {};
+        return ::stat(folder.Path(name).c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const mode_t before = ::umask(077);
+    Top50MapCreator creator;
+    const bool made = creator.Create(path, &image, &geoRef, false, nullptr, nullptr);
+    ::umask(before);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(mode("m.mph"), 0600);
+    EXPECT_EQ(mode("m.mpr"), 0600);
+
+    ASSERT_EQ(::chmod(folder.Path("m.mph").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(folder.Path("m.mpr").c_str(), 0604), 0);
+    ASSERT_TRUE(creator.Create(path, &image, &geoRef, false, nullptr, nullptr));
+    EXPECT_EQ(mode("m.mph"), 0640);
+    EXPECT_EQ(mode("m.mpr"), 0604);
+}
+
 TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
 {
     const GeoRefWebMercator geoRef = GeoRef();
