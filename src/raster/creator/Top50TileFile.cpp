@@ -43,7 +43,37 @@ bool WriteAllBytesAt(int fd, const void* data, std::size_t length, off_t offset)
     return true;
 }
 
-TempTileFile::TempTileFile(const std::string& target) : target_(target)
+namespace {
+
+// The file a path finally names: symbolic links are followed (relative ones
+// from the folder of the link) up to a path that is no link, a missing file
+// included; the path itself when the links loop or cannot be read.
+std::string FinalPath(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            break;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = std::move(target);
+    }
+    return path;
+}
+
+} // namespace
+
+// A link stays a link: the file it names is replaced, by a temporary file in
+// that file's folder so that the rename stays within one file system.
+TempTileFile::TempTileFile(const std::string& target) : target_(FinalPath(target))
 {
     // Created as any new file is (0666 less the umask), so that a new map is
     // no more readable than the user's other files; a replaced file's bits
@@ -55,7 +85,7 @@ TempTileFile::TempTileFile(const std::string& target) : target_(target)
                                         counter++ * 0x85EBCA6Bull ^ ticks ^ (ticks >> 24);
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%06llx", salt & 0xFFFFFFull);
-        std::string name = target + suffix;
+        std::string name = target_ + suffix;
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
             path_ = std::move(name);
@@ -65,7 +95,7 @@ TempTileFile::TempTileFile(const std::string& target) : target_(target)
     if (fd_ < 0)
         return;
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0)
+    if (::stat(target_.c_str(), &old) == 0)
         ::fchmod(fd_, old.st_mode & 07777);
 }
 

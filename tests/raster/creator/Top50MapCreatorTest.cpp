@@ -299,6 +299,41 @@ TEST(Top50MapCreatorTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode)
     EXPECT_EQ(mode("m.mpr"), 0604);
 }
 
+TEST(Top50MapCreatorTest, LinkedMapFilesStayLinksAndTheirFilesAreReplaced)
+{
+    // A folder of maps that links to maps kept elsewhere: a new map over a
+    // linked one writes the files linked to (a relative and an absolute
+    // link), never a file in the link's place.
+    const GeoRefWebMercator geoRef = GeoRef();
+    kvtest::TempFolder folder("kv-creator");
+    kvtest::TempFolder store("kv-creator-store");
+    Top50MapCreator creator;
+    MemoryImage old = Random(300, 200, 8, 4);
+    ASSERT_TRUE(creator.Create(PathToWide(store.Path("m")), &old, &geoRef, false, nullptr, nullptr));
+    ASSERT_EQ(::mkdir(folder.Path("inner").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(store.Path("m.mph").c_str(), folder.Path("inner/m.mph").c_str()), 0);
+    ASSERT_EQ(::symlink("inner/m.mph", folder.Path("m.mph").c_str()), 0);
+    ASSERT_EQ(::symlink(store.Path("m.mpr").c_str(), folder.Path("m.mpr").c_str()), 0);
+    const std::string oldTiles = Bytes(store.Path("m.mpr"));
+
+    MemoryImage fresh = Random(300, 200, 8, 5);
+    ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &fresh, &geoRef, false, nullptr, nullptr));
+    for (const char* name : {"m.mph", "m.mpr", "inner/m.mph"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.Path(name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+    }
+    // (Compared whole, not printed: the files are binary.)
+    EXPECT_TRUE(Bytes(store.Path("m.mpr")) != oldTiles);
+    kvtest::TempFolder direct("kv-creator");
+    ASSERT_TRUE(creator.Create(PathToWide(direct.Path("m")), &fresh, &geoRef, false, nullptr, nullptr));
+    EXPECT_TRUE(Bytes(store.Path("m.mph")) == Bytes(direct.Path("m.mph")));
+    EXPECT_TRUE(Bytes(store.Path("m.mpr")) == Bytes(direct.Path("m.mpr")));
+    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"inner", "m.mph", "m.mpr"}));
+    EXPECT_EQ(Files(folder.Path("inner")), (std::set<std::string>{"m.mph"}));
+    EXPECT_EQ(Files(store.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+}
+
 TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
 {
     const GeoRefWebMercator geoRef = GeoRef();
