@@ -1,13 +1,8 @@
 #include "dialogs/raster/CalibrationCtrl.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -17,51 +12,39 @@ namespace {
 
 // Pixels of movement a press may make and still be a click.
 constexpr int ClickSlack = 3;
-constexpr int ArrowStep = 50;
-constexpr double ZoomStep = 1.3;
 
 } // namespace
 
-CCalibrationCtrl::CCalibrationCtrl(QWidget* parent) : QAbstractScrollArea(parent)
+CCalibrationCtrl::CCalibrationCtrl(QWidget* parent)
+    : CRasterPictureCtrl(QStringLiteral("Picture"), QColor(192, 192, 192), KeysWhileDragging::All, parent)
 {
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Sunken);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setAccessibleName(QStringLiteral("Picture"));
     UpdateScrollBars();
 }
 
 CCalibrationCtrl::~CCalibrationCtrl() = default;
 
-void CCalibrationCtrl::Invalidate()
-{
-    viewport()->update();
-}
-
 void CCalibrationCtrl::SetImage(Image* image)
 {
     CancelDrag();
     image_ = image;
-    zoom_ = 1.0;
-    mode_ = ModeNone;
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
-    UpdateScrollBars();
+    ResetView();
     RemoveAllPoints();
     Invalidate();
 }
 
-bool CCalibrationCtrl::SetZoom(double zoom)
+QSize CCalibrationCtrl::GetPictureSize() const
 {
-    if (!image_)
-        return false;
-    zoom_ = std::clamp(zoom, image_->GetMinZoom(), image_->GetMaxZoom());
-    UpdateScrollBars();
-    Invalidate();
-    return true;
+    return image_ ? QSize(image_->GetWidth(), image_->GetHeight()) : QSize(0, 0);
+}
+
+double CCalibrationCtrl::GetMinZoom() const
+{
+    return image_ ? image_->GetMinZoom() : 1.0;
+}
+
+double CCalibrationCtrl::GetMaxZoom() const
+{
+    return image_ ? image_->GetMaxZoom() : 1.0;
 }
 
 int CCalibrationCtrl::AddPoint(const ReferencePoint& point)
@@ -169,28 +152,23 @@ void CCalibrationCtrl::CountValid()
 
 bool CCalibrationCtrl::ClientToImage(const QPoint& client, int* x, int* y) const
 {
-    if (!image_ || zoom_ <= 0)
-        return false;
-    const QPoint scroll = GetScrollPosition();
-    const int px = static_cast<int>(std::floor((scroll.x() + client.x()) / zoom_ + 0.5));
-    const int py = static_cast<int>(std::floor((scroll.y() + client.y()) / zoom_ + 0.5));
-    if (px < 0 || py < 0 || px >= image_->GetWidth() || py >= image_->GetHeight())
+    QPoint pixel;
+    if (!ClientToPicture(client, pixel))
         return false;
     if (x)
-        *x = px;
+        *x = pixel.x();
     if (y)
-        *y = py;
+        *y = pixel.y();
     return true;
 }
 
 bool CCalibrationCtrl::ImageToClient(int x, int y, QPoint* client) const
 {
-    if (!image_ || x < 0 || y < 0 || x >= image_->GetWidth() || y >= image_->GetHeight())
+    QPoint at;
+    if (!PictureToClient(QPoint(x, y), at))
         return false;
-    const QPoint scroll = GetScrollPosition();
     if (client)
-        *client = QPoint(static_cast<int>(std::floor(x * zoom_ - scroll.x() + 0.5)),
-                         static_cast<int>(std::floor(y * zoom_ - scroll.y() + 0.5)));
+        *client = at;
     return true;
 }
 
@@ -227,81 +205,9 @@ int CCalibrationCtrl::IndexOfPoint(const ReferencePoint* point) const
     return -1;
 }
 
-int CCalibrationCtrl::Extent(int size) const
-{
-    return static_cast<int>(size * zoom_);
-}
-
-void CCalibrationCtrl::UpdateScrollBars()
-{
-    if (updatingBars_)
-        return;
-    updatingBars_ = true;
-    const QSize client = viewport()->size();
-    const int width = image_ ? Extent(image_->GetWidth()) : 0;
-    const int height = image_ ? Extent(image_->GetHeight()) : 0;
-    struct Bar {
-        QScrollBar* bar;
-        int extent;
-        int page;
-    };
-    for (const Bar& b : {Bar{verticalScrollBar(), height, client.height()}, Bar{horizontalScrollBar(), width, client.width()}}) {
-        const int position = std::min(b.extent, b.bar->value());
-        b.bar->setRange(0, std::max(0, b.extent - b.page));
-        b.bar->setPageStep(std::max(1, b.page));
-        b.bar->setSingleStep(1);
-        b.bar->setValue(position);
-        b.bar->setEnabled(b.extent > b.page);
-    }
-    updatingBars_ = false;
-    Invalidate();
-}
-
-QPoint CCalibrationCtrl::GetScrollPosition() const
-{
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-void CCalibrationCtrl::SetScrollPosition(const QPoint& position)
-{
-    horizontalScrollBar()->setValue(position.x());
-    verticalScrollBar()->setValue(position.y());
-    Invalidate();
-}
-
-void CCalibrationCtrl::ScrollBy(int dx, int dy)
-{
-    SetScrollPosition(GetScrollPosition() + QPoint(dx, dy));
-    UpdateScrollBars();
-}
-
-void CCalibrationCtrl::ZoomBy(double factor, const QPoint* client)
-{
-    if (!image_)
-        return;
-    const double zoom = factor == 0 ? 1.0 : zoom_ * factor;
-    if (zoom == zoom_)
-        return;
-    double pictureX = 0, pictureY = 0;
-    const QPoint scroll = GetScrollPosition();
-    if (client) {
-        pictureX = (scroll.x() + client->x()) / zoom_;
-        pictureY = (scroll.y() + client->y()) / zoom_;
-    }
-    zoom_ = std::clamp(zoom, image_->GetMinZoom(), image_->GetMaxZoom());
-    UpdateScrollBars();
-    if (client)
-        SetScrollPosition(QPoint(static_cast<int>(pictureX * zoom_ - client->x()),
-                                 static_cast<int>(pictureY * zoom_ - client->y())));
-    if (dragging_)
-        Drag(viewport()->mapFromGlobal(QCursor::pos()));
-    UpdateScrollBars();
-    Invalidate();
-}
-
 void CCalibrationCtrl::UpdateCursor()
 {
-    switch (mode_) {
+    switch (GetMode()) {
     case ModePan: viewport()->setCursor(Qt::SizeAllCursor); break;
     case ModeAdd: viewport()->setCursor(Qt::CrossCursor); break;
     case ModeMove: viewport()->setCursor(Qt::OpenHandCursor); break;
@@ -322,13 +228,9 @@ void CCalibrationCtrl::NotifyParent(int code, int index)
 
 void CCalibrationCtrl::BeginDrag(const QPoint& client, int mode)
 {
-    previousMode_ = mode_;
-    mode_ = mode;
-    dragging_ = true;
     press_ = client;
     pressActive_ = true;
-    lastPan_ = client;
-    UpdateCursor();
+    CRasterPictureCtrl::BeginDrag(client, mode);
     if (mode == ModeAdd) {
         int x = 0, y = 0;
         if (!ClientToImage(client, &x, &y)) {
@@ -348,22 +250,17 @@ void CCalibrationCtrl::BeginDrag(const QPoint& client, int mode)
         moving_ = points_[static_cast<std::size_t>(hit)].get();
         working_ = std::make_unique<ReferencePoint>(*moving_);
     }
-    viewport()->grabMouse();
 }
 
 void CCalibrationCtrl::Drag(const QPoint& client)
 {
-    if (!dragging_)
+    if (!IsDragging())
         return;
-    if (mode_ == ModePan) {
-        if (client != lastPan_) {
-            const QPoint delta = lastPan_ - client;
-            lastPan_ = client;
-            ScrollBy(delta.x(), delta.y());
-        }
+    if (GetMode() == ModePan) {
+        CRasterPictureCtrl::Drag(client);
         return;
     }
-    if (mode_ != ModeAdd && mode_ != ModeMove)
+    if (GetMode() != ModeAdd && GetMode() != ModeMove)
         return;
     if (pressActive_ && std::abs(client.x() - press_.x()) <= ClickSlack && std::abs(client.y() - press_.y()) <= ClickSlack)
         return;
@@ -395,10 +292,10 @@ void CCalibrationCtrl::Drag(const QPoint& client)
 
 void CCalibrationCtrl::EndDrag(const QPoint& client)
 {
-    if (!dragging_)
+    if (!IsDragging())
         return;
     int x = 0, y = 0;
-    if (mode_ == ModeAdd) {
+    if (GetMode() == ModeAdd) {
         const bool over = working_ && working_->x >= 0 && ClientToImage(client, &x, &y);
         if (!over) {
             CancelDrag();
@@ -411,7 +308,7 @@ void CCalibrationCtrl::EndDrag(const QPoint& client)
             NotifyParent(NotifyPointAdded, index);
         return;
     }
-    if (mode_ == ModeMove && moving_ && working_) {
+    if (GetMode() == ModeMove && moving_ && working_) {
         const int index = IndexOfPoint(moving_);
         if (working_->x < 0) {
             NotifyParent(NotifyPointRemoved, index);
@@ -428,28 +325,12 @@ void CCalibrationCtrl::EndDrag(const QPoint& client)
 
 void CCalibrationCtrl::CancelDrag()
 {
-    if (!dragging_)
+    if (!IsDragging())
         return;
-    dragging_ = false;
     moving_ = nullptr;
     working_.reset();
     pressActive_ = false;
-    if (QWidget::mouseGrabber() == viewport())
-        viewport()->releaseMouse();
-    mode_ = previousMode_;
-    UpdateCursor();
-    Invalidate();
-}
-
-void CCalibrationCtrl::DrawBackground(QPainter& painter, const QRect& client)
-{
-    painter.fillRect(client, Qt::white);
-    painter.setPen(QPen(QColor(192, 192, 192), 1));
-    const int right = client.right();
-    for (int o = 0; o < client.width() + client.height(); o += 10) {
-        painter.drawLine(0, o, o + 1, -1);
-        painter.drawLine(right - o, 0, right + 1, o + 1);
-    }
+    CRasterPictureCtrl::CancelDrag();
 }
 
 void CCalibrationCtrl::DrawPoint(QPainter& painter, const ReferencePoint& point, int number)
@@ -494,167 +375,61 @@ void CCalibrationCtrl::DrawPoint(QPainter& painter, const ReferencePoint& point,
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
-void CCalibrationCtrl::Draw(QPainter& painter)
+void CCalibrationCtrl::DrawPicture(QPainter& painter, const QRect& client)
 {
-    const QRect client = viewport()->rect();
-    DrawBackground(painter, client);
-    if (image_) {
-        painter.setFont(QApplication::font());
-        image_->Draw(painter, client, GetScrollPosition(), zoom_);
-        // Lines between points whose sequence numbers follow each other.
-        painter.setPen(QPen(QColor(0, 0, 255), 3));
-        bool previousVisible = false;
-        std::int64_t previousSequence = 0;
-        QPoint previous;
-        for (const auto& owned : points_) {
-            const ReferencePoint& p = owned.get() == moving_ && working_ ? *working_ : *owned;
-            QPoint at;
-            if (!ImageToClient(p.x, p.y, &at)) {
-                previousVisible = false;
-                continue;
-            }
-            if (previousVisible && previousSequence != 0 && p.sequence == previousSequence + 1)
-                painter.drawLine(previous, at);
-            previous = at;
-            previousVisible = true;
-            previousSequence = p.sequence;
+    painter.setFont(QApplication::font());
+    image_->Draw(painter, client, GetScrollPosition(), GetZoom());
+    // Lines between points whose sequence numbers follow each other.
+    painter.setPen(QPen(QColor(0, 0, 255), 3));
+    bool previousVisible = false;
+    std::int64_t previousSequence = 0;
+    QPoint previous;
+    for (const auto& owned : points_) {
+        const ReferencePoint& p = owned.get() == moving_ && working_ ? *working_ : *owned;
+        QPoint at;
+        if (!ImageToClient(p.x, p.y, &at)) {
+            previousVisible = false;
+            continue;
         }
-        for (int i = 0; i < GetPointCount(); ++i) {
-            const ReferencePoint* p = points_[static_cast<std::size_t>(i)].get();
-            DrawPoint(painter, p == moving_ && working_ ? *working_ : *p, i);
-        }
-        if (mode_ == ModeAdd && dragging_ && working_)
-            DrawPoint(painter, *working_, GetPointCount());
+        if (previousVisible && previousSequence != 0 && p.sequence == previousSequence + 1)
+            painter.drawLine(previous, at);
+        previous = at;
+        previousVisible = true;
+        previousSequence = p.sequence;
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = client.adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    for (int i = 0; i < GetPointCount(); ++i) {
+        const ReferencePoint* p = points_[static_cast<std::size_t>(i)].get();
+        DrawPoint(painter, p == moving_ && working_ ? *working_ : *p, i);
     }
+    if (GetMode() == ModeAdd && IsDragging() && working_)
+        DrawPoint(painter, *working_, GetPointCount());
 }
 
-void CCalibrationCtrl::paintEvent(QPaintEvent*)
+bool CCalibrationCtrl::BeginButtonDrag(Qt::MouseButton button, const QPoint& client)
 {
-    QPainter painter(viewport());
-    Draw(painter);
+    if (button != Qt::LeftButton || (GetMode() != ModeAdd && GetMode() != ModeMove))
+        return false;
+    BeginDrag(client, GetMode());
+    return true;
 }
 
-void CCalibrationCtrl::resizeEvent(QResizeEvent* event)
+void CCalibrationCtrl::Hover(const QPoint& client)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
-}
-
-void CCalibrationCtrl::scrollContentsBy(int, int)
-{
-    Invalidate();
-}
-
-bool CCalibrationCtrl::viewportEvent(QEvent* event)
-{
-    // During a drag every key goes to the control.
-    if (event->type() == QEvent::ShortcutOverride && dragging_)
-        event->accept();
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-void CCalibrationCtrl::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint client = event->position().toPoint();
-    if (!hasFocus()) {
-        setFocus(Qt::MouseFocusReason);
-        return;
-    }
-    if (event->button() == Qt::RightButton) {
-        CancelDrag();
-        return;
-    }
-    if (dragging_)
-        return;
-    if (event->button() == Qt::LeftButton && (mode_ == ModeAdd || mode_ == ModeMove))
-        BeginDrag(client, mode_);
-    else if (event->button() == Qt::MiddleButton && mode_ != ModePan)
-        BeginDrag(client, ModePan);
-}
-
-void CCalibrationCtrl::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint client = event->position().toPoint();
-    if (dragging_) {
-        Drag(client);
-        return;
-    }
     if (IsOverImage(client))
-        mode_ = HitTestPoint(client) >= 0 ? ModeMove : ModeAdd;
+        SetMode(HitTestPoint(client) >= 0 ? ModeMove : ModeAdd);
     else
-        mode_ = ModeNone;
+        SetMode(ModeNone);
     if (hasFocus())
         UpdateCursor();
 }
 
-void CCalibrationCtrl::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!dragging_)
-        return;
-    if (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && mode_ == ModePan))
-        EndDrag(event->position().toPoint());
-}
-
 void CCalibrationCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (mode_ != ModeMove || dragging_)
+    if (GetMode() != ModeMove || IsDragging())
         return;
     const int hit = HitTestPoint(event->position().toPoint());
     if (hit >= 0) {
         NotifyParent(NotifyPointDoubleClicked, hit);
         Invalidate();
     }
-}
-
-void CCalibrationCtrl::wheelEvent(QWheelEvent* event)
-{
-    if (event->buttons() & Qt::MiddleButton)
-        return;
-    const int n = event->angleDelta().y() / 120;
-    if (n == 0)
-        return;
-    const QPoint client = event->position().toPoint();
-    ZoomBy(n > 0 ? ZoomStep * n : 1.0 / (ZoomStep * -n), &client);
-    event->accept();
-}
-
-void CCalibrationCtrl::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && dragging_) {
-        CancelDrag();
-        return;
-    }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier) && event->key() != Qt::Key_Plus) {
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_Left: ScrollBy(-ArrowStep, 0); break;
-    case Qt::Key_Right: ScrollBy(ArrowStep, 0); break;
-    case Qt::Key_Up: ScrollBy(0, -ArrowStep); break;
-    case Qt::Key_Down: ScrollBy(0, ArrowStep); break;
-    case Qt::Key_Plus: ZoomBy(ZoomStep); break;
-    case Qt::Key_Minus: ZoomBy(1.0 / ZoomStep); break;
-    default: QAbstractScrollArea::keyPressEvent(event); break;
-    }
-}
-
-void CCalibrationCtrl::focusInEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    Invalidate();
-}
-
-void CCalibrationCtrl::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    if (dragging_ && event->reason() != Qt::PopupFocusReason)
-        CancelDrag();
-    Invalidate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "dialogs/raster/RasterPictureCtrl.h"
+
 #include <QPoint>
 #include <QRect>
 
@@ -27,9 +28,9 @@ struct ReferencePoint {
 
 // Shows a picture that can be zoomed and scrolled, with numbered reference
 // points laid over it: a click adds a point, a drag moves one, a drag off the
-// picture deletes it. Each change is reported by a signal; what a point means
-// is the owner's business.
-class CCalibrationCtrl : public QAbstractScrollArea {
+// picture deletes it; the keys still scroll and zoom during a drag. Each
+// change is reported by a signal; what a point means is the owner's business.
+class CCalibrationCtrl : public CRasterPictureCtrl {
     Q_OBJECT
 public:
     // The picture shown.
@@ -46,7 +47,8 @@ public:
         virtual bool Draw(QPainter& painter, const QRect& rect, const QPoint& scroll, double zoom) = 0;
     };
 
-    enum Mode { ModeNone = 0, ModePan = 1, ModeAdd = 2, ModeMove = 3 };
+    // Over the picture a press adds a point, over a point it moves the point.
+    enum PointMode { ModeAdd = ModeFirstOwn, ModeMove };
     // Notification codes, as the signals carry them.
     static constexpr int NotifyPointMoved = -105;
     static constexpr int NotifyPointRemoved = -106;
@@ -58,12 +60,9 @@ public:
     explicit CCalibrationCtrl(QWidget* parent = nullptr);
     ~CCalibrationCtrl() override;
 
-    virtual void Invalidate();
     // Shows the picture (not owned) at zoom 1 from its top-left, without points.
     virtual void SetImage(Image* image);
     virtual Image* GetImage() const { return image_; }
-    virtual bool SetZoom(double zoom);
-    virtual double GetZoom() const { return zoom_; }
     // Index of the new point; -1 without a picture or off it.
     virtual int AddPoint(const ReferencePoint& point);
     virtual int AddPointAt(int x, int y);
@@ -87,13 +86,6 @@ public:
     // earlier of equals); -1 none.
     virtual int HitTestPoint(const QPoint& client) const;
     virtual int IndexOfPoint(const ReferencePoint* point) const;
-    // Multiplies the zoom, keeping the picture position under the client
-    // point (when given) in place.
-    virtual void ZoomBy(double factor, const QPoint* client = nullptr);
-    virtual void ScrollBy(int dx, int dy);
-    virtual QPoint GetScrollPosition() const;
-    virtual void SetScrollPosition(const QPoint& position);
-    int GetMode() const { return mode_; }
 
 signals:
     void pointMoved(int index);
@@ -102,45 +94,32 @@ signals:
     void pointDoubleClicked(int index);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
+    bool HasPicture() const override { return image_ != nullptr; }
+    QSize GetPictureSize() const override;
+    double GetMinZoom() const override;
+    double GetMaxZoom() const override;
+    void DrawPicture(QPainter& painter, const QRect& client) override;
+    void UpdateCursor() override;
+    bool BeginButtonDrag(Qt::MouseButton button, const QPoint& client) override;
+    void Hover(const QPoint& client) override;
 
-    virtual void DrawBackground(QPainter& painter, const QRect& client);
-    virtual void Draw(QPainter& painter);
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
     virtual void NotifyParent(int code, int index);
-    virtual void UpdateScrollBars();
-    virtual void UpdateCursor();
-    virtual void BeginDrag(const QPoint& client, int mode);
-    virtual void Drag(const QPoint& client);
-    virtual void EndDrag(const QPoint& client);
-    virtual void CancelDrag();
+    void BeginDrag(const QPoint& client, int mode) override;
+    void Drag(const QPoint& client) override;
+    void EndDrag(const QPoint& client) override;
+    void CancelDrag() override;
     virtual void DrawPoint(QPainter& painter, const ReferencePoint& point, int number);
 
 private:
     void CountValid();
-    int Extent(int size) const;
 
     Image* image_ = nullptr;
-    double zoom_ = 1.0;
     std::vector<std::unique_ptr<ReferencePoint>> points_;
     int validCount_ = 0;
-    int mode_ = ModeNone;
-    int previousMode_ = ModeNone;
-    bool dragging_ = false;
     bool pressActive_ = false;   // the press point still counts (moves of 3 pixels or less)
     QPoint press_;
-    QPoint lastPan_;
     ReferencePoint* moving_ = nullptr;
     std::unique_ptr<ReferencePoint> working_;
-    bool updatingBars_ = false;
 };
