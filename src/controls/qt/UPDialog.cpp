@@ -29,6 +29,14 @@ QString StatusText(const std::wstring& text)
     return status;
 }
 
+// The worker of RunCancellable: the function it was given.
+using CancellableWork = std::function<void(UPDialogProgress& progress)>;
+bool RunCancellableWork(UPDialogProgress& progress)
+{
+    (*static_cast<const CancellableWork*>(progress.GetUserData()))(progress);
+    return true;
+}
+
 } // namespace
 
 // The window of one run: status text, progress bar (0 to 100) and Cancel.
@@ -319,4 +327,10 @@ void CUPDialog::WorkerThreadProc(UPDialogProgress* progress)
         QMetaObject::invokeMethod(
             dialog, [dialog, result] { dialog->OnWorkerReturned(result); }, Qt::QueuedConnection);
     }
+}
+
+bool RunCancellable(QWidget* parent, const std::wstring& caption, const CancellableWork& work)
+{
+    CUPDialog dialog(parent, &RunCancellableWork, const_cast<CancellableWork*>(&work), caption, true);
+    return dialog.DoModal() != CUPDialog::kResultCancelled;
 }

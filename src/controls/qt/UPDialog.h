@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,3 +118,14 @@ private:
     QString m_caption;
     UPDialogProgress m_progress;
 };
+
+// Runs the work on a thread of its own under a progress dialog with Cancel
+// (window-modal over the parent, with the caption as its title) and returns
+// once the work has returned: false when the run was cancelled, true
+// otherwise. The work reports and polls IsCancelled through the block as a
+// worker does, and leaves its results in the caller's data, which the
+// window thread reads after the return. Meant for waits, on a server say,
+// that must not freeze the window; after a cancelled run the caller
+// usually reports nothing.
+bool RunCancellable(QWidget* parent, const std::wstring& caption,
+                    const std::function<void(UPDialogProgress& progress)>& work);

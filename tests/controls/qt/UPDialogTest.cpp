@@ -337,3 +337,29 @@ TEST(UPDialog, LongCaptionIsCut)
     EXPECT_EQ(dialog.DoModal(), CUPDialog::kResultSuccess);
     EXPECT_EQ(title, QString(255, QLatin1Char('c')));
 }
+
+TEST(UPDialog, RunCancellableTellsACancelFromAnEnd)
+{
+    // Run to its end: true, and the work ran on a thread of its own.
+    std::thread::id ranOn;
+    EXPECT_TRUE(
+        RunCancellable(nullptr, L"Test Server", [&](UPDialogProgress&) { ranOn = std::this_thread::get_id(); }));
+    EXPECT_NE(ranOn, std::thread::id());
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+
+    // Cancelled while the work waits: false, once the work has returned.
+    std::atomic<bool> started{false};
+    bool returned = false;
+    WhenProgressShown shown([&](QDialog* shown) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 30000));
+        QTest::mouseClick(CancelButton(shown), Qt::LeftButton);
+    });
+    EXPECT_FALSE(RunCancellable(nullptr, L"Test Server", [&](UPDialogProgress& progress) {
+        started = true;
+        while (!progress.IsCancelled())
+            std::this_thread::sleep_for(1ms);
+        returned = true;
+    }));
+    EXPECT_TRUE(shown.Done());
+    EXPECT_TRUE(returned);
+}
