@@ -46,6 +46,10 @@ struct GeoElevServerArgs {
     std::wstring usgsBaseUrl;
     std::wstring openElevationBaseUrl;
     std::wstring caBundle;
+    // Asked by a web source, on the thread it runs on, while a request
+    // waits; true ends the request, which then fails. Empty: every request
+    // runs to its answer or time-out.
+    std::function<bool()> stop;
 };
 
 // Makes a source; null when it cannot be made.

@@ -16,6 +16,7 @@ std::unique_ptr<GeoElevServer> Configure(std::unique_ptr<Web> server, const GeoE
     server->SetTimeout(static_cast<std::uint32_t>(seconds));
     server->SetProxy(args.proxyHost.c_str(), args.proxyUser.c_str(), args.proxyPass.c_str());
     server->SetCaBundle(args.caBundle);
+    server->SetStop(args.stop);
     return server;
 }
 

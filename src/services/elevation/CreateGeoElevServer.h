@@ -27,6 +27,7 @@ constexpr int MaxElevLookupSecs = 60;
 // SRTM3 or SRTM1 files of the set folder (made even when the folder holds no
 // file; it then reports itself unavailable). The web sources get the time-out
 // (at most MaxElevLookupSecs; none, 0 or less, also gets that bound), the
-// proxy, their address and the certificate file; local ones none of them. Null for any other number. The provider is called at most once and
-// dropped before the call returns.
+// proxy, their address, the certificate file and the stop (kept for the
+// source's life); local ones none of them. Null for any other number. The
+// provider is called at most once and dropped before the call returns.
 std::unique_ptr<GeoElevServer> CreateGeoElevServer(const GeoElevServerArgs& args);

@@ -154,4 +154,31 @@ TEST(WebElevation, IsAvailableAsksTheTestPosition)
     EXPECT_FALSE(OpenElevationCom(Wide(server.BaseUrl())).IsAvailable()); // 404
 }
 
+TEST(WebElevation, TheStopOfTheArgumentsEndsAWaitingRequest)
+{
+    // Every service takes the request and holds its answer far beyond the
+    // longest time-out; the stop says stop once the server has the request.
+    LocalWebServer server;
+    server.Route("*", Reply().Body("12").Delay(600000));
+    GeoElevServerArgs args;
+    args.geonamesUser = L"x";
+    args.geonamesBaseUrl = args.usgsBaseUrl = args.openElevationBaseUrl = Wide(server.BaseUrl());
+    args.timeoutSecs = MaxElevLookupSecs;
+    int asked = 0;
+    args.stop = [&] {
+        ++asked;
+        return !server.Requests().empty();
+    };
+    for (const int source : {ElevSourceGeoNamesSrtm3, ElevSourceUsgs, ElevSourceOpenElevation}) {
+        server.ClearRequests();
+        asked = 0;
+        args.source = source;
+        const std::unique_ptr<GeoElevServer> made = CreateGeoElevServer(args);
+        ASSERT_NE(made, nullptr) << source;
+        EXPECT_FALSE(made->IsAvailable()) << source;
+        EXPECT_GT(asked, 0) << source;
+        EXPECT_EQ(server.Requests().size(), 1u) << source;
+    }
+}
+
 } // namespace
