@@ -1,6 +1,7 @@
 #include "prefs/pages/PrefElevation.h"
 
 #include "app/settings/AppSettings.h"
+#include "controls/qt/UPDialog.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
@@ -8,7 +9,6 @@
 #include "raster/dem/Top50dgm.h"
 #include "services/elevation/CreateGeoElevServer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -262,7 +262,6 @@ void CPrefElevation::OnTest()
     default: break;
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // The Top50 model is loaded only when the source asks for it, and lives
     // until the test ends.
     std::unique_ptr<Top50dgm> model;
@@ -287,12 +286,22 @@ void CPrefElevation::OnTest()
     args.usgsBaseUrl = settings.UsgsElevationBaseUrl;
     args.openElevationBaseUrl = settings.OpenElevationBaseUrl;
     args.caBundle = settings.CaBundle;
+    // A web source may take its time, and the Top50 model is read from
+    // disc: the source is made and asked off the window thread, under a
+    // progress window whose Cancel ends the test.
+    const std::wstring caption = L"Elevation Data Source Test";
+    const std::wstring name = FromQString(item->text());
     bool passed = false;
-    if (std::unique_ptr<GeoElevServer> server = m_factory(args))
-        passed = server->IsAvailable();
-    QApplication::restoreOverrideCursor();
+    const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
+        progress.SendText(L"Testing the elevation data source\r\n\"" + name + L"\" ...");
+        args.stop = [&progress] { return progress.IsCancelled(); };
+        if (std::unique_ptr<GeoElevServer> server = m_factory(args))
+            passed = server->IsAvailable();
+    });
+    if (!completed)
+        return;
 
-    std::wstring text = L"\"" + FromQString(item->text()) + L"\"\nTest ";
+    std::wstring text = L"\"" + name + L"\"\nTest ";
     if (passed) {
         text += L"passed.";
     } else {
@@ -300,5 +309,5 @@ void CPrefElevation::OnTest()
         if (!explanation.empty())
             text += L"\n\n" + explanation;
     }
-    ShowMessageBox(this, text, L"Elevation Data Source Test", MessageIcon::Warning, MessageButtons::Ok);
+    ShowMessageBox(this, text, caption, MessageIcon::Warning, MessageButtons::Ok);
 }

@@ -1,13 +1,13 @@
 #include "prefs/pages/PrefGeoSearch.h"
 
 #include "app/settings/AppSettings.h"
+#include "controls/qt/UPDialog.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
 #include "services/http/GeoServerBase.h"
 #include "services/places/GeoNameServer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -177,39 +178,62 @@ void CPrefGeoSearch::OnOK()
 void CPrefGeoSearch::OnTest()
 {
     TakeFields();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const AppSettings& settings = Settings();
     const std::wstring proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
     const std::wstring proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
     const std::wstring proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
-    std::wstring report;
-    auto test = [&](PlaceService service, const std::wstring& credential, const wchar_t* explanation) {
+    // The clients are made here and asked off the window thread.
+    struct ServiceTest {
+        PlaceSearchClient client;
+        const wchar_t* explanation = nullptr;
+        bool passed = false;
+    };
+    std::vector<ServiceTest> tests;
+    auto add = [&](PlaceService service, const std::wstring& credential, const wchar_t* explanation) {
         PlaceSearchClient client = m_maker(service, credential, settings);
         if (!client.search || client.requests == nullptr)
             return;
         client.requests->SetTimeout(static_cast<std::uint32_t>(std::max(0, m_timeout)));
         client.requests->SetProxy(proxyHost.c_str(), proxyUser.c_str(), proxyPass.c_str());
         client.requests->SetCaBundle(settings.CaBundle);
-        const bool passed = client.search->Test();
-        report += L"\"";
-        report += client.requests->GetName();
-        report += L"\"\nTest ";
-        report += passed ? L"passed\n" : L"failed\n";
-        if (!passed && explanation != nullptr) {
-            report += explanation;
-            report += L"\n";
-        }
-        report += L"\n";
+        tests.push_back({std::move(client), explanation});
     };
     if (m_nominatim)
-        test(PlaceService::Nominatim, {}, nullptr);
+        add(PlaceService::Nominatim, {}, nullptr);
     if (m_geonames) {
         // Without a name of the user's, the searches use the program's account.
         const std::wstring account = m_user.empty() ? settings.DefaultGeonamesUsername : m_user;
-        test(PlaceService::GeoNames, account, m_user.empty() ? NoGeoNamesAccount : nullptr);
+        add(PlaceService::GeoNames, account, m_user.empty() ? NoGeoNamesAccount : nullptr);
     }
     if (m_google)
-        test(PlaceService::GoogleMaps, m_key, m_key.empty() ? L"No Google API key defined in this settings." : nullptr);
-    QApplication::restoreOverrideCursor();
-    ShowMessageBox(this, report, GetTitle() + L" Test", MessageIcon::Warning, MessageButtons::Ok);
+        add(PlaceService::GoogleMaps, m_key, m_key.empty() ? L"No Google API key defined in this settings." : nullptr);
+
+    // The services may take their time (or, without a time-out, never
+    // answer): under a progress window whose Cancel ends the test.
+    const std::wstring caption = GetTitle() + L" Test";
+    const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
+        for (ServiceTest& test : tests) {
+            if (progress.IsCancelled())
+                return;
+            progress.SendText(std::wstring(L"Testing the search site\r\n\"") + test.client.requests->GetName() +
+                              L"\" ...");
+            test.client.requests->SetStop([&progress] { return progress.IsCancelled(); });
+            test.passed = test.client.search->Test();
+        }
+    });
+    if (!completed)
+        return;
+    std::wstring report;
+    for (const ServiceTest& test : tests) {
+        report += L"\"";
+        report += test.client.requests->GetName();
+        report += L"\"\nTest ";
+        report += test.passed ? L"passed\n" : L"failed\n";
+        if (!test.passed && test.explanation != nullptr) {
+            report += test.explanation;
+            report += L"\n";
+        }
+        report += L"\n";
+    }
+    ShowMessageBox(this, report, caption, MessageIcon::Warning, MessageButtons::Ok);
 }

@@ -1,12 +1,12 @@
 #include "prefs/pages/PrefUpdate.h"
 
 #include "app/settings/AppSettings.h"
+#include "controls/qt/UPDialog.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
 #include "prefs/pages/WebTestMakers.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,14 +62,20 @@ void CPrefUpdate::OnTest()
     config.baseUrl = TrimmedAddress();
     if (config.baseUrl.empty())
         config.baseUrl = settings.DefaultUpdateBaseUrl;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::wstring caption = L"Test Update Server";
     bool passed = false;
     if (const std::unique_ptr<IProgramUpdater> updater = m_factory(config)) {
-        std::uint32_t newest = 0;
-        std::wstring history;
-        passed = updater->CheckVersion(10000, newest, history, {});
+        // The server may take its time: the check runs off the window
+        // thread, under a progress window whose Cancel ends it.
+        const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
+            progress.SendText(L"Connecting to the update server ...");
+            std::uint32_t newest = 0;
+            std::wstring history;
+            passed = updater->CheckVersion(10000, newest, history, [&progress] { return progress.IsCancelled(); });
+        });
+        if (!completed)
+            return;
     }
-    QApplication::restoreOverrideCursor();
-    ShowMessageBox(this, passed ? L"Server test passed." : L"Server test failed.", L"Test Update Server",
-                   MessageIcon::Warning, MessageButtons::Ok);
+    ShowMessageBox(this, passed ? L"Server test passed." : L"Server test failed.", caption, MessageIcon::Warning,
+                   MessageButtons::Ok);
 }

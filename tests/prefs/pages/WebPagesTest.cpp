@@ -17,8 +17,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -381,6 +384,78 @@ TEST_F(WebPagesTest, AnUpdateAddressOfBlanksIsTheBuiltInOne)
     EXPECT_EQ(asked[0].proxyHost, L"stored:3128");
     EXPECT_EQ(asked[1].baseUrl, L"https://other.example/x");
     EXPECT_EQ(copy.UpdateBaseUrl, L"");
+}
+
+// Each page's test of a web service waits for the server off the window
+// thread: the window goes on handling its events, and Cancel ends the test
+// with the request, after which nothing is reported and nothing more is
+// asked (the search page would go on to its next two services).
+TEST_F(WebPagesTest, ServiceTestsLeaveTheWindowResponsiveAndCancelEndsThem)
+{
+    LocalWebServer server;
+    server.Route("*", Reply().Body("2.1.0.7\n").Delay(600000));
+    const std::wstring base = Wide(server.BaseUrl());
+    const struct {
+        int page;
+        std::function<void(AppSettings&)> set;
+    } pages[] = {
+        {UpdatePage, [&](AppSettings& s) { s.UpdateBaseUrl = base + L"up/"; }},
+        {SearchPage,
+         [&](AppSettings& s) {
+             s.NominatimBaseUrl = base + L"nom/";
+             s.GeonamesBaseUrl = base + L"gn/";
+             s.GoogleGeocodingBaseUrl = base + L"gg/";
+             s.SearchNominatim = s.SearchGeonames = s.SearchGoogleMaps = true;
+             s.SearchTimeoutSecs = 0; // none
+         }},
+        {ElevationPage,
+         [&](AppSettings& s) {
+             s.OpenElevationBaseUrl = base + L"oe/";
+             s.ElevSources = {14, 3, 5, 7, 9, 11, 0 * 2 + 1, 13}; // Open-Elevation on top
+         }},
+    };
+    for (const auto& c : pages) {
+        copy = AppSettings();
+        c.set(copy);
+        server.ClearRequests();
+        bool progressShown = false;
+        bool timerRanWhileWaiting = false;
+        std::size_t boxesWhileWaiting = 99;
+        ASSERT_FALSE(Run(c.page, [&] {
+            qttest::WhenModalShown cancel(
+                [&](QDialog* dialog) {
+                    progressShown = true;
+                    while (server.Requests().empty())
+                        QThread::msleep(5);
+                    // An event of the window thread while the request waits.
+                    QTimer::singleShot(0, dialog, [&, dialog] {
+                        timerRanWhileWaiting = true;
+                        boxesWhileWaiting = Texts().size();
+                        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+                        ASSERT_NE(button, nullptr);
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    });
+                },
+                qttest::WhenModalShown::Then::Leave, QStringLiteral("UPDialog"));
+            Click(Find<QAbstractButton>("Test"));
+        })) << c.page;
+        EXPECT_TRUE(progressShown) << c.page;
+        EXPECT_TRUE(timerRanWhileWaiting) << c.page;
+        EXPECT_EQ(boxesWhileWaiting, 0u) << c.page;
+        EXPECT_TRUE(shown.empty()) << c.page;
+        EXPECT_EQ(server.Requests().size(), 1u) << c.page;
+    }
+}
+
+TEST_F(WebPagesTest, AnUpdateServerThatAnswersPassesTheTestOnce)
+{
+    LocalWebServer server;
+    server.Route("/up/*", Reply().Body("2.1.0.7\n"));
+    copy.UpdateBaseUrl = Wide(server.BaseUrl() + "up/");
+    ASSERT_FALSE(Run(UpdatePage, [&] { Click(Find<QAbstractButton>("Test")); }));
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Server test passed."});
+    EXPECT_EQ(shown[0].caption, L"Test Update Server");
+    EXPECT_FALSE(server.Requests().empty());
 }
 
 } // namespace
