@@ -18,9 +18,9 @@
 #include "ui/frame/PtsView.h"
 #include "ChartState.h"
 #include "ProgramRun.h"
+#include "support/mapview/draw/PictureOutput.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -389,9 +389,7 @@ TEST_F(DiagramsPaneTest, ScreenshotOfFourPanels)
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(Chart(i).GetAreas().plot.left, left) << i;
     EXPECT_GT(Chart(2).GetLayout().leftColumnWidth, Chart(0).GetLayout().naturalLeftColumnWidth);
-    const QString shot = QDir::current().absoluteFilePath(QStringLiteral("DiagramsPane.png"));
-    EXPECT_TRUE(Pane().grab().save(shot));
-    RecordProperty("screenshot", shot.toStdString());
+    EXPECT_TRUE(kvtest::SavePicture(Pane().grab().toImage(), "DiagramsPane"));
 }
 
 TEST_F(DiagramsPaneTest, LongWaysAreComputedOnThePanesThreadAndShownAsBefore)

@@ -16,8 +16,8 @@
 #include "ui/frame/RouteMapView.h"
 #include "ChartState.h"
 #include "ProgramRun.h"
+#include "support/mapview/draw/PictureOutput.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -153,11 +153,6 @@ std::string LoopWithWaypoints(const std::vector<double>& beside, double first, d
     return Gpx(waypoints, {{"Loop", out}});
 }
 
-QString OutputFile(const char* name)
-{
-    return QDir::current().absoluteFilePath(QString::fromLatin1(name));
-}
-
 } // namespace
 
 class ElevationPaneTest : public uitest::ProgramRun<> {
@@ -269,9 +264,7 @@ TEST_F(ElevationPaneTest, RampShowsItsLegendAxesAndUnits)
 
     // For anyone who wants to look at it.
     frame->GetElevationBar()->resize(1100, 300);
-    const QString shot = OutputFile("ElevationPane.png");
-    EXPECT_TRUE(Pane().grab().save(shot));
-    RecordProperty("screenshot", shot.toStdString());
+    EXPECT_TRUE(kvtest::SavePicture(Pane().grab().toImage(), "ElevationPane"));
 }
 
 TEST_F(ElevationPaneTest, FlatButtonsKeepTheirAltKeys)

@@ -15,6 +15,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
+#include "support/mapview/draw/PictureOutput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,9 +203,7 @@ TEST_F(MainFrameTest, FirstStartShowsTheDefaultLayout)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Project - Korvalinde"));
 
     // For anyone who wants to look at it.
-    const QString shot = QDir::current().absoluteFilePath(QStringLiteral("MainFrame.png"));
-    EXPECT_TRUE(f.grab().save(shot));
-    RecordProperty("screenshot", shot.toStdString());
+    EXPECT_TRUE(kvtest::SavePicture(f.grab().toImage(), "MainFrame"));
 }
 
 TEST_F(MainFrameTest, MapCommandsReachTheMapViewWhateverViewIsActive)

@@ -10,9 +10,9 @@
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/ProjectView.h"
 #include "ProgramRun.h"
+#include "support/mapview/draw/PictureOutput.h"
 
 #include <QAbstractItemModel>
-#include <QDir>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -551,8 +551,7 @@ TEST_F(ProjectViewTest, RendersTheTour)
     Pump();
     const QImage image = view->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    QDir().mkpath(QStringLiteral("/tmp/korvalinde-test-output"));
-    EXPECT_TRUE(image.save(QStringLiteral("/tmp/korvalinde-test-output/ProjectView.png")));
+    EXPECT_TRUE(kvtest::SavePicture(image, "ProjectView"));
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
+#include "support/mapview/draw/PictureOutput.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -446,11 +446,10 @@ TEST_F(PtsViewTest, WaypointListShowsSymbolsAndNoWayStatistics)
 
     // Picture for a look at the layout.
     Select(MetaItem::WaypointList(&Project().waypoints));
-    QDir().mkpath(QStringLiteral("/tmp/korvalinde-test-output"));
-    EXPECT_TRUE(View().grab().save(QStringLiteral("/tmp/korvalinde-test-output/ptsview-waypoints.png")));
+    EXPECT_TRUE(kvtest::SavePicture(View().grab().toImage(), "ptsview-waypoints"));
     Select(Segment(0));
     View().SetupColumns({0, 5, 6, 7, 8, 13, 14, 17, 19, 21}, nullptr);
-    EXPECT_TRUE(View().grab().save(QStringLiteral("/tmp/korvalinde-test-output/ptsview-track.png")));
+    EXPECT_TRUE(kvtest::SavePicture(View().grab().toImage(), "ptsview-track"));
 }
 
 TEST_F(PtsViewTest, NarrowCellsShowTooltipsAndDividerDoubleClickFitsTheColumn)
