@@ -1,6 +1,7 @@
 // The bitmap export of the visible raster image: the header fields, the
 // palette, rows bottom-up with 4-bit pixels high nibble first and zero
-// padding, true colour, and that a failed export changes no file.
+// padding, true colour, and that a failed export changes no file. A second
+// reader, check_bmp.py, checks the files of the first test again.
 #include "raster/server/ExportMapAsBmp.h"
 
 #include "platform/core/PathBytes.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -72,7 +74,10 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
 
 TEST(ExportMapAsBmp, WritesTheVisiblePartAtTheDepthOfItsPalette)
 {
-    kvtest::TempFolder folder;
+    kvtest::TempFolder temp;
+    // check_bmp.py reads the same files again when it names a folder to keep them in.
+    const char* keep = std::getenv("KV_BMP_OUTPUT_DIR");
+    const std::string folder = keep && *keep ? std::string(keep) : temp.Path();
     struct Case {
         int colours;
         std::uint16_t bits;
@@ -82,7 +87,7 @@ TEST(ExportMapAsBmp, WritesTheVisiblePartAtTheDepthOfItsPalette)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colours);
         RasterDouble server(c.colours, visible);
-        const std::string path = folder.Path("map" + std::to_string(c.colours) + ".bmp");
+        const std::string path = folder + "/map" + std::to_string(c.colours) + ".bmp";
         ASSERT_TRUE(ExportMapAsBmp(server, PathToWide(path)));
         const std::vector<std::uint8_t> b = ReadAll(path);
         const std::uint32_t n = c.bits == 24 ? 0 : static_cast<std::uint32_t>(c.colours);
