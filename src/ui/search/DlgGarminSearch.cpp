@@ -1,11 +1,13 @@
 #include "ui/search/DlgGarminSearch.h"
 
+#include "ui/search/FocusKeeper.h"
 #include "ui/search/GarminHitList.h"
+#include "ui/search/SearchResultActions.h"
+#include "ui/search/SearchResultList.h"
 
 #include "app/doc/AppDoc.h"
 #include "app/doc/Clipboard.h"
 #include "app/docapi/DocUi.h"
-#include "app/docapi/ItemDialogs.h"
 #include "app/profile/Profile.h"
 #include "controls/core/HelpRequest.h"
 #include "controls/qt/DialogUnits.h"
@@ -29,7 +31,6 @@
 #include <QStyleOptionViewItem>
 #include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -56,15 +57,10 @@ QSize DesignSize()
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
+// The page's own controls; those both search pages have are in SearchControl.
 enum ControlId : int {
     HelpId = 1020,
-    SearchId = 1049,
-    FindId = 1068,
-    ListId = 1069,
-    ShowId = 1070,
-    AllId = 1071,
     ShowReferenceId = 1073,
-    WaypointId = 1074,
     ReferenceId = 1075,
     FromMapId = 1076,
     CategoryId = 1214,
@@ -75,32 +71,7 @@ enum ControlId : int {
 constexpr int CategoryImageSize = 24;
 constexpr int CategoryImageCount = 21;
 
-// Compares UTF-16 code units, as the texts are kept on every platform.
-int CompareCodeUnits(const std::wstring& a, const std::wstring& b)
-{
-    const std::u16string ua = QString::fromStdWString(a).toStdU16String();
-    const std::u16string ub = QString::fromStdWString(b).toStdU16String();
-    const int c = ua.compare(ub);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 template <typename T> int Compare(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
-
-// Keeps the keyboard focus where it was across a modal box or dialog.
-class FocusKeeper {
-public:
-    FocusKeeper() : m_focus(QApplication::focusWidget()) {}
-    ~FocusKeeper()
-    {
-        if (m_focus)
-            m_focus->setFocus();
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QPointer<QWidget> m_focus;
-};
 
 QIcon LoadIcon(int id, int size)
 {
@@ -260,9 +231,12 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     m_waypoint->setObjectName(QStringLiteral("Waypoint"));
     place(m_waypoint, 129, 104, 42, 14);
 
-    const std::pair<QWidget*, int> tips[] = {{m_search, SearchId},      {m_all, AllId},
-                                             {m_show, ShowId},          {m_waypoint, WaypointId},
-                                             {m_help, HelpId},          {m_fromMap, FromMapId},
+    const std::pair<QWidget*, int> tips[] = {{m_search, SearchControl::Search},
+                                             {m_all, SearchControl::All},
+                                             {m_show, SearchControl::Show},
+                                             {m_waypoint, SearchControl::Waypoint},
+                                             {m_help, HelpId},
+                                             {m_fromMap, FromMapId},
                                              {m_showReference, ShowReferenceId}};
     for (const auto& [control, id] : tips)
         control->setToolTip(Q(ToolTipText(id)));
@@ -271,16 +245,7 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     m_showReference->setIcon(LoadIcon(229, 17));
     m_showReference->setIconSize(QSize(17, 17));
 
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setItemsExpandable(false);
-    for (int column = 0; column < ColumnCount; ++column)
-        m_list->setColumnWidth(column, 100);
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(false);
+    SetUpResultList(*m_list, ColumnCount);
 
     QPixmap strip(QStringLiteral(":/png/228.png"));
     strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
@@ -327,35 +292,16 @@ CDlgGarminSearch::~CDlgGarminSearch()
 
 std::wstring CDlgGarminSearch::ToolTipText(int controlId)
 {
-    std::wstring text;
     switch (controlId) {
-    case SearchId:
-        text = L"Start search";
-        break;
-    case AllId:
-        text = L"Select all results";
-        break;
-    case ShowId:
-        text = L"Show focused result in map";
-        break;
-    case WaypointId:
-        text = L"Create waypoints from selected results";
-        break;
     case HelpId:
-        text = L"Show help manual";
-        break;
+        return CutSearchToolTip(L"Show help manual");
     case FromMapId:
-        text = L"Get reference position from map";
-        break;
+        return CutSearchToolTip(L"Get reference position from map");
     case ShowReferenceId:
-        text = L"Show reference position in map";
-        break;
+        return CutSearchToolTip(L"Show reference position in map");
     default:
-        break;
+        return CutSearchToolTip(SharedSearchToolTip(controlId));
     }
-    if (text.size() > MaxToolTipLength)
-        text.resize(MaxToolTipLength);
-    return text;
 }
 
 bool CDlgGarminSearch::OnInitDialog()
@@ -425,12 +371,7 @@ void CDlgGarminSearch::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint*)
     }
 }
 
-std::wstring CDlgGarminSearch::PageTitle() const
-{
-    if (!GetCaption().empty())
-        return GetCaption();
-    return parentWidget() != nullptr ? parentWidget()->windowTitle().toStdWString() : std::wstring();
-}
+std::wstring CDlgGarminSearch::PageTitle() const { return SearchPageTitle(*this); }
 
 void CDlgGarminSearch::Message(const std::wstring& text)
 {
@@ -691,10 +632,7 @@ void CDlgGarminSearch::FillResults()
 {
     std::wstring latFormat;
     std::wstring lonFormat;
-    if (const CAppDoc* doc = GetDocument()) {
-        latFormat = doc->GetSettings().UnitsLatFormat;
-        lonFormat = doc->GetSettings().UnitsLonFormat;
-    }
+    ResultCoordinateFormats(GetDocument(), latFormat, lonFormat);
     m_rows->Refill(latFormat, lonFormat);
     m_smallestDistance = DBL_MAX;
     m_largestDistance = DBL_MIN;
@@ -706,8 +644,7 @@ void CDlgGarminSearch::FillResults()
         for (int column = 1; column <= 3; ++column)
             m_list->setColumnWidth(column, ContentWidth(column));
     }
-    m_sortAscending.fill(false);
-    m_sortAscending[0] = true;
+    m_sortOrder.Reset();
     UpdateButtons();
 }
 
@@ -748,18 +685,7 @@ int CDlgGarminSearch::ContentWidth(int column) const
 
 int CDlgGarminSearch::RowCount() const { return m_rows->rowCount(); }
 
-int CDlgGarminSearch::CurrentRow() const
-{
-    const QModelIndex current = m_list->selectionModel()->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void CDlgGarminSearch::UpdateButtons()
-{
-    m_all->setEnabled(RowCount() > 0);
-    m_show->setEnabled(CurrentRow() >= 0);
-    m_waypoint->setEnabled(m_list->selectionModel()->hasSelection());
-}
+void CDlgGarminSearch::UpdateButtons() { UpdateResultButtons(*m_list, *m_all, *m_show, *m_waypoint); }
 
 void CDlgGarminSearch::OnSelectAll()
 {
@@ -810,9 +736,8 @@ void CDlgGarminSearch::OnHeaderClick(int column)
 {
     if (column < 0 || column >= ColumnCount)
         return;
-    const bool ascending = !m_sortAscending[static_cast<std::size_t>(column)];
+    const bool ascending = m_sortOrder.Click(column);
     m_rows->Sort([&](std::size_t a, std::size_t b) { return CompareHits(a, b, column, ascending) < 0; });
-    m_sortAscending[static_cast<std::size_t>(column)] = ascending;
     UpdateButtons();
 }
 
@@ -826,23 +751,14 @@ const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const
 bool CDlgGarminSearch::ShowPosition(double latitude, double longitude)
 {
     CAppDoc* doc = GetDocument();
-    if (doc == nullptr)
-        return false;
-    CUpdateHint hint(latitude, longitude);
-    hint.value = 0;
-    doc->UpdateAllViews(this, HintCode::ShowPosition, &hint);
-    if (hint.value != 0)
-        return true;
-    FocusKeeper focus;
-    Message(doc->GetNoMapCoverageText());
-    return false;
+    return doc != nullptr && ShowResultPosition(*doc, this, latitude, longitude, PageTitle());
 }
 
 void CDlgGarminSearch::OnShowResult()
 {
     if (GetDocument() == nullptr)
         return;
-    if (const Hit* hit = GetRowHit(CurrentRow()))
+    if (const Hit* hit = GetRowHit(CurrentResultRow(*m_list)))
         ShowPosition(hit->position.lat, hit->position.lon);
 }
 
@@ -879,67 +795,21 @@ void CDlgGarminSearch::OnShowReference()
 
 void CDlgGarminSearch::OnHelp() { RequestHelp(kHelpContextBase + DialogId); }
 
-std::vector<int> CDlgGarminSearch::SelectedRows() const
-{
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void CDlgGarminSearch::OnMakeWaypoints()
 {
     CAppDoc* doc = GetDocument();
     if (doc == nullptr)
         return;
-    const AppSettings& settings = doc->GetSettings();
-    PointDialogOptions options;
-    options.systemOfMeasurement = settings.SystemOfMeasurement;
-    options.latFormat = settings.UnitsLatFormat;
-    options.lonFormat = settings.UnitsLonFormat;
-    IItemDialogs& dialogs = doc->GetDialogs().Get<IItemDialogs>();
-    const std::vector<int> rows = SelectedRows();
-    FocusKeeper focus;
-    Wpts source;
-    unsigned changed = 0;
-    auto pointOf = [](const Hit& hit) {
-        auto point = std::make_unique<Waypoint>();
-        point->name = hit.name;
-        point->lat = hit.position.lat;
-        point->lon = hit.position.lon;
-        return point;
-    };
-    if (rows.size() < 2) {
-        int anchor = CurrentRow();
-        if (anchor < 0 && rows.size() == 1)
-            anchor = rows.front();
-        const Hit* hit = GetRowHit(anchor);
-        if (hit == nullptr)
-            return;
-        auto point = pointOf(*hit);
-        options.fieldSet = PointField::Name | PointField::Comment | PointField::Position | PointField::Elevation |
-                           PointField::Symbol | PointField::DisplayMode | PointField::Time;
-        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, *point, options, changed))
-            return;
-        source.Append(std::move(point));
-    } else {
-        Waypoint pattern;
-        pattern.name = std::wstring(L"<search result>");
-        options.fieldSet = PointField::Symbol | PointField::DisplayMode;
-        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, pattern, options, changed))
-            return;
-        for (const int row : rows) {
-            const Hit* hit = GetRowHit(row);
-            if (hit == nullptr)
-                continue;
-            auto point = pointOf(*hit);
-            point->symbol = pattern.symbol;
-            point->displayMode = pattern.displayMode;
-            source.Append(std::move(point));
-        }
-    }
-    doc->InsertItems(MetaItem::WaypointList(&doc->GetProject().waypoints), MetaItem::WaypointList(&source), -1);
+    MakeWaypointsFromResults(*doc, SelectedResultRows(*m_list), CurrentResultRow(*m_list),
+                             [this](int row, Waypoint& point) {
+                                 const Hit* hit = GetRowHit(row);
+                                 if (hit == nullptr)
+                                     return false;
+                                 point.name = hit->name;
+                                 point.lat = hit->position.lat;
+                                 point.lon = hit->position.lon;
+                                 return true;
+                             });
 }
 
 void CDlgGarminSearch::ShowPoints(const std::vector<GarminPosition>& points)
@@ -961,20 +831,17 @@ void CDlgGarminSearch::ShowPoints(const std::vector<GarminPosition>& points)
 
 bool CDlgGarminSearch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter =
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
-        // Enter in the list shows the focused row (searches while it is
-        // empty); in a category box it searches.
-        if (enter && watched == m_list) {
+    // Enter in the list shows the focused row (searches while it is
+    // empty); in a category box it searches.
+    if (IsPlainEnter(*event)) {
+        if (watched == m_list) {
             if (RowCount() > 0)
                 OnShowResult();
             else
                 OnSearch();
             return true;
         }
-        if (enter && (watched == m_category || watched == m_subcategory)) {
+        if (watched == m_category || watched == m_subcategory) {
             OnSearch();
             return true;
         }

@@ -5,6 +5,8 @@
 #include "garmin/typ/TypFilter.h"
 #include "garmintools/search/GarminSearchMatcher.h"
 #include "garmintools/search/IGarminDebugZip.h"
+#include "ui/search/ResultSortOrder.h"
+#include "ui/search/SearchResultList.h"
 
 #include <array>
 #include <cfloat>
@@ -46,7 +48,7 @@ public:
     static constexpr int ColumnCount = 7;
     static constexpr int CategoryCount = 31;
     // Tool-tip texts are cut to this many characters.
-    static constexpr std::size_t MaxToolTipLength = 79;
+    static constexpr std::size_t MaxToolTipLength = MaxSearchToolTipLength;
 
     // One row of the category box.
     struct Category {
@@ -137,8 +139,6 @@ private:
     void UpdateStatus();
     void UpdateButtons();
     bool ShowPosition(double latitude, double longitude);
-    std::vector<int> SelectedRows() const;
-    int CurrentRow() const;
     // The width of a text column (1 to 3) that fits its widest text.
     int ContentWidth(int column) const;
     int RowCount() const;
@@ -160,7 +160,7 @@ private:
     std::vector<Hit> m_hits;
     double m_smallestDistance = DBL_MAX;
     double m_largestDistance = DBL_MIN;
-    std::array<bool, ColumnCount> m_sortAscending{};
+    ResultSortOrder m_sortOrder{ColumnCount};
     std::wstring m_searchTitle;
     TypFilter m_filter{0};
     std::unique_ptr<IDocProgress> m_progress;

@@ -1,28 +1,28 @@
 #include "ui/search/DlgGeoSearch.h"
 
+#include "ui/search/FocusKeeper.h"
+#include "ui/search/ResultSortOrder.h"
+#include "ui/search/SearchResultActions.h"
+#include "ui/search/SearchResultList.h"
+
 #include "app/doc/AppDoc.h"
 #include "app/docapi/DocUi.h"
-#include "app/docapi/ItemDialogs.h"
 #include "app/profile/Profile.h"
 #include "controls/qt/DialogUnits.h"
 #include "geo/base/ProgramInfo.h"
 #include "geo/calc/CoordinateText.h"
-#include "geo/model/MetaItem.h"
 #include "geo/model/Waypoint.h"
-#include "geo/model/Wpts.h"
 #include "services/places/GeoNamesOrg.h"
 #include "services/places/GoogleMapsGeocoding.h"
 #include "services/places/NominatimGeocoding.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -39,8 +39,6 @@ QSize DesignSize()
 }
 
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
-
-enum ControlId : int { SearchId = 1049, QueryId = 1068, ListId = 1069, ShowId = 1070, AllId = 1071, WaypointId = 1074 };
 
 // The texts a location shows in columns 1 to 4; false when it has none.
 bool ColumnText(const GeoNameServer::Location& location, int column, std::wstring& text)
@@ -59,31 +57,6 @@ bool ColumnText(const GeoNameServer::Location& location, int column, std::wstrin
         return false;
     }
 }
-
-// Compares UTF-16 code units, as the texts are kept on every platform.
-int CompareCodeUnits(const std::wstring& a, const std::wstring& b)
-{
-    const std::u16string ua = QString::fromStdWString(a).toStdU16String();
-    const std::u16string ub = QString::fromStdWString(b).toStdU16String();
-    const int c = ua.compare(ub);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// Keeps the keyboard focus where it was across a modal box or dialog.
-class FocusKeeper {
-public:
-    FocusKeeper() : m_focus(QApplication::focusWidget()) {}
-    ~FocusKeeper()
-    {
-        if (m_focus)
-            m_focus->setFocus();
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QPointer<QWidget> m_focus;
-};
 
 } // namespace
 
@@ -115,29 +88,21 @@ CDlgGeoSearch::CDlgGeoSearch(QWidget* parent) : CResizablePage(DesignSize(), L"O
     m_waypoint->setObjectName(QStringLiteral("Waypoint"));
     place(m_waypoint, 121, 58, 50, 14);
 
-    m_search->setToolTip(Q(ToolTipText(SearchId)));
+    m_search->setToolTip(Q(ToolTipText(SearchControl::Search)));
     const QPixmap searchIcon(QStringLiteral(":/png/231.png"));
     if (!searchIcon.isNull())
         m_search->setIcon(QIcon(searchIcon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    m_all->setToolTip(Q(ToolTipText(AllId)));
-    m_show->setToolTip(Q(ToolTipText(ShowId)));
-    m_waypoint->setToolTip(Q(ToolTipText(WaypointId)));
+    m_all->setToolTip(Q(ToolTipText(SearchControl::All)));
+    m_show->setToolTip(Q(ToolTipText(SearchControl::Show)));
+    m_waypoint->setToolTip(Q(ToolTipText(SearchControl::Waypoint)));
 
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setColumnCount(ColumnCount);
     m_list->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Country Code"),
                              QStringLiteral("Country Name"), QStringLiteral("Details"), QStringLiteral("Latitude"),
                              QStringLiteral("Longitude")});
-    for (int column = 0; column < ColumnCount; ++column)
-        m_list->setColumnWidth(column, 100);
+    SetUpResultList(*m_list, ColumnCount);
     m_list->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     m_list->headerItem()->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(false);
     m_list->installEventFilter(this);
 
     connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });
@@ -163,29 +128,7 @@ CDlgGeoSearch::~CDlgGeoSearch()
         doc->RemoveListener(this);
 }
 
-std::wstring CDlgGeoSearch::ToolTipText(int controlId)
-{
-    std::wstring text;
-    switch (controlId) {
-    case SearchId:
-        text = L"Start search";
-        break;
-    case AllId:
-        text = L"Select all results";
-        break;
-    case ShowId:
-        text = L"Show focused result in map";
-        break;
-    case WaypointId:
-        text = L"Create waypoints from selected results";
-        break;
-    default:
-        break;
-    }
-    if (text.size() > MaxToolTipLength)
-        text.resize(MaxToolTipLength);
-    return text;
-}
+std::wstring CDlgGeoSearch::ToolTipText(int controlId) { return CutSearchToolTip(SharedSearchToolTip(controlId)); }
 
 bool CDlgGeoSearch::OnInitDialog()
 {
@@ -225,12 +168,7 @@ void CDlgGeoSearch::SaveQuery()
         ProfileWriteString(doc->GetProfile(), Section, WhatKey, m_query->text().toStdWString());
 }
 
-std::wstring CDlgGeoSearch::PageTitle() const
-{
-    if (!GetCaption().empty())
-        return GetCaption();
-    return parentWidget() != nullptr ? parentWidget()->windowTitle().toStdWString() : std::wstring();
-}
+std::wstring CDlgGeoSearch::PageTitle() const { return SearchPageTitle(*this); }
 
 void CDlgGeoSearch::OnSearch()
 {
@@ -309,10 +247,7 @@ void CDlgGeoSearch::FillResultList()
     m_rows.assign(total, nullptr);
     std::wstring latFormat;
     std::wstring lonFormat;
-    if (const CAppDoc* doc = GetDocument()) {
-        latFormat = doc->GetSettings().UnitsLatFormat;
-        lonFormat = doc->GetSettings().UnitsLonFormat;
-    }
+    ResultCoordinateFormats(GetDocument(), latFormat, lonFormat);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(total));
     std::size_t row = 0;
@@ -341,17 +276,11 @@ void CDlgGeoSearch::FillResultList()
     m_list->addTopLevelItems(items);
     if (!items.isEmpty())
         m_list->resizeColumnToContents(1);
-    m_sortDescending.fill(false);
-    m_sortDescending[0] = true;
+    m_sortOrder.Reset();
     UpdateButtons();
 }
 
-void CDlgGeoSearch::UpdateButtons()
-{
-    m_all->setEnabled(m_list->topLevelItemCount() > 0);
-    m_show->setEnabled(m_list->currentItem() != nullptr);
-    m_waypoint->setEnabled(!m_list->selectedItems().isEmpty());
-}
+void CDlgGeoSearch::UpdateButtons() { UpdateResultButtons(*m_list, *m_all, *m_show, *m_waypoint); }
 
 void CDlgGeoSearch::OnSelectAll()
 {
@@ -389,7 +318,7 @@ void CDlgGeoSearch::OnHeaderClick(int column)
 {
     if (column < 0 || column >= ColumnCount)
         return;
-    const bool ascending = !m_sortDescending[static_cast<std::size_t>(column)];
+    const bool ascending = m_sortOrder.Click(column);
     const int count = m_list->topLevelItemCount();
     QTreeWidgetItem* current = m_list->currentItem();
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
@@ -411,7 +340,6 @@ void CDlgGeoSearch::OnHeaderClick(int column)
         item->setSelected(true);
     if (current != nullptr)
         m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    m_sortDescending[static_cast<std::size_t>(column)] = ascending;
     UpdateButtons();
 }
 
@@ -427,29 +355,10 @@ const GeoNameServer::Location* CDlgGeoSearch::GetResultLocation(int row) const
 void CDlgGeoSearch::OnShowResult()
 {
     CAppDoc* doc = GetDocument();
-    QTreeWidgetItem* current = m_list->currentItem();
-    if (doc == nullptr || current == nullptr)
+    if (doc == nullptr)
         return;
-    const GeoNameServer::Location* location = GetResultLocation(m_list->indexOfTopLevelItem(current));
-    if (location == nullptr)
-        return;
-    CUpdateHint hint(location->GetLatitude(), location->GetLongitude());
-    hint.value = 0;
-    doc->UpdateAllViews(this, HintCode::ShowPosition, &hint);
-    if (hint.value == 0) {
-        FocusKeeper focus;
-        doc->GetUi().ShowMessage(doc->GetNoMapCoverageText(), PageTitle(), MessageIcon::Warning, MessageButtons::Ok);
-    }
-}
-
-std::vector<int> CDlgGeoSearch::SelectedRows() const
-{
-    std::vector<int> rows;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (m_list->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    }
-    return rows;
+    if (const GeoNameServer::Location* location = GetResultLocation(CurrentResultRow(*m_list)))
+        ShowResultPosition(*doc, this, location->GetLatitude(), location->GetLongitude(), PageTitle());
 }
 
 void CDlgGeoSearch::OnCreateWaypoints()
@@ -457,65 +366,24 @@ void CDlgGeoSearch::OnCreateWaypoints()
     CAppDoc* doc = GetDocument();
     if (doc == nullptr)
         return;
-    const AppSettings& settings = doc->GetSettings();
-    PointDialogOptions options;
-    options.systemOfMeasurement = settings.SystemOfMeasurement;
-    options.latFormat = settings.UnitsLatFormat;
-    options.lonFormat = settings.UnitsLonFormat;
-    IItemDialogs& dialogs = doc->GetDialogs().Get<IItemDialogs>();
-    const std::vector<int> rows = SelectedRows();
-    FocusKeeper focus;
-    Wpts source;
-    unsigned changed = 0;
-    if (rows.size() < 2) {
-        QTreeWidgetItem* anchor = m_list->currentItem();
-        if (anchor == nullptr && rows.size() == 1)
-            anchor = m_list->topLevelItem(rows.front());
-        if (anchor == nullptr)
-            return;
-        const GeoNameServer::Location* location = GetResultLocation(m_list->indexOfTopLevelItem(anchor));
-        if (location == nullptr)
-            return;
-        auto point = std::make_unique<Waypoint>();
-        point->name = location->GetName();
-        point->lat = location->GetLatitude();
-        point->lon = location->GetLongitude();
-        options.fieldSet = PointField::Name | PointField::Comment | PointField::Position | PointField::Elevation |
-                           PointField::Symbol | PointField::DisplayMode | PointField::Time;
-        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, *point, options, changed))
-            return;
-        source.Append(std::move(point));
-    } else {
-        Waypoint pattern;
-        pattern.name = std::wstring(L"<search result>");
-        options.fieldSet = PointField::Symbol | PointField::DisplayMode;
-        if (!dialogs.EditPointProperties(ItemCaption::EditWaypoint, pattern, options, changed))
-            return;
-        for (const int row : rows) {
-            const GeoNameServer::Location* location = GetResultLocation(row);
-            if (location == nullptr)
-                continue;
-            auto point = std::make_unique<Waypoint>();
-            point->name = location->GetName();
-            point->lat = location->GetLatitude();
-            point->lon = location->GetLongitude();
-            point->symbol = pattern.symbol;
-            point->displayMode = pattern.displayMode;
-            source.Append(std::move(point));
-        }
-    }
-    doc->InsertItems(MetaItem::WaypointList(&doc->GetProject().waypoints), MetaItem::WaypointList(&source), -1);
+    MakeWaypointsFromResults(*doc, SelectedResultRows(*m_list), CurrentResultRow(*m_list),
+                             [this](int row, Waypoint& point) {
+                                 const GeoNameServer::Location* location = GetResultLocation(row);
+                                 if (location == nullptr)
+                                     return false;
+                                 point.name = location->GetName();
+                                 point.lat = location->GetLatitude();
+                                 point.lon = location->GetLongitude();
+                                 return true;
+                             });
 }
 
 bool CDlgGeoSearch::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter in the list shows the focused row.
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            OnShowResult();
-            return true;
-        }
+    if (watched == m_list && IsPlainEnter(*event)) {
+        OnShowResult();
+        return true;
     }
     return CResizablePage::eventFilter(watched, event);
 }

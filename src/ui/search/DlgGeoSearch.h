@@ -2,8 +2,9 @@
 
 #include "app/core/ExView.h"
 #include "controls/qt/ResizablePage.h"
+#include "ui/search/ResultSortOrder.h"
+#include "ui/search/SearchResultList.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     static constexpr const wchar_t* WhatKey = L"What";
     static constexpr int ColumnCount = 7;
     // Tool-tip texts are cut to this many characters.
-    static constexpr std::size_t MaxToolTipLength = 79;
+    static constexpr std::size_t MaxToolTipLength = MaxSearchToolTipLength;
 
     explicit CDlgGeoSearch(QWidget* parent = nullptr);
     // Stores the query text and unregisters from the document.
@@ -74,7 +75,6 @@ private:
     void UpdateButtons();
     void SaveQuery();
     std::wstring PageTitle() const;
-    std::vector<int> SelectedRows() const;
 
     QPushButton* m_search = nullptr;
     QTreeWidget* m_list = nullptr;
@@ -86,5 +86,5 @@ private:
     // The locations of all result sets in fill order; a row's item data is
     // its index here.
     std::vector<const GeoNameServer::Location*> m_rows;
-    std::array<bool, ColumnCount> m_sortDescending{};
+    ResultSortOrder m_sortOrder{ColumnCount};
 };
