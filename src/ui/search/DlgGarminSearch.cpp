@@ -3,6 +3,7 @@
 #include "ui/search/FocusKeeper.h"
 #include "ui/search/GarminHitList.h"
 #include "ui/search/SearchResultActions.h"
+#include "ui/search/SearchResultButtons.h"
 #include "ui/search/SearchResultList.h"
 
 #include "app/doc/AppDoc.h"
@@ -221,20 +222,12 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("Results"));
     place(m_list, 7, 58, 164, 43);
-    m_all = new QPushButton(QStringLiteral("&All"), this);
-    m_all->setObjectName(QStringLiteral("All"));
-    place(m_all, 7, 104, 40, 14);
-    m_show = new QPushButton(QStringLiteral("Sh&ow"), this);
-    m_show->setObjectName(QStringLiteral("Show"));
-    place(m_show, 86, 104, 40, 14);
-    m_waypoint = new QPushButton(QStringLiteral("&Waypoint..."), this);
-    m_waypoint->setObjectName(QStringLiteral("Waypoint"));
-    place(m_waypoint, 129, 104, 42, 14);
+    m_buttons = new SearchResultButtons(*this, *m_list, QRect(7, 104, 40, 14), QRect(86, 104, 40, 14),
+                                        QRect(129, 104, 42, 14),
+                                        {[this] { OnShowResult(); }, [this] { OnMakeWaypoints(); },
+                                         [this](int column) { OnHeaderClick(column); }});
 
     const std::pair<QWidget*, int> tips[] = {{m_search, SearchControl::Search},
-                                             {m_all, SearchControl::All},
-                                             {m_show, SearchControl::Show},
-                                             {m_waypoint, SearchControl::Waypoint},
                                              {m_help, HelpId},
                                              {m_fromMap, FromMapId},
                                              {m_showReference, ShowReferenceId}};
@@ -262,24 +255,16 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
                              static_cast<QWidget*>(m_subcategory)})
         watched->installEventFilter(this);
     connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });
-    connect(m_all, &QPushButton::clicked, this, [this] { OnSelectAll(); });
-    connect(m_show, &QPushButton::clicked, this, [this] { OnShowResult(); });
-    connect(m_waypoint, &QPushButton::clicked, this, [this] { OnMakeWaypoints(); });
     connect(m_fromMap, &QPushButton::clicked, this, [this] { OnReferenceFromMap(); });
     connect(m_showReference, &QPushButton::clicked, this, [this] { OnShowReference(); });
     connect(m_help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] { FillSubcategories(); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateButtons(); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateButtons(); });
-    connect(m_list, &QTreeView::doubleClicked, this, [this] { OnShowResult(); });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick(column); });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
     connect(m_reference, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
     // Enter is handled here (search in the fields, show in the list), so no
     // button of the sheet takes it as well.
-    for (QPushButton* button : {m_search, m_all, m_show, m_waypoint, m_fromMap, m_showReference, m_help})
+    for (QPushButton* button : {m_search, m_fromMap, m_showReference, m_help})
         button->setAutoDefault(false);
-    UpdateButtons();
 }
 
 CDlgGarminSearch::~CDlgGarminSearch()
@@ -314,12 +299,9 @@ bool CDlgGarminSearch::OnInitDialog()
     AnchorControl(m_find, AnchorTopLeft, AnchorTopRight);
     AnchorControl(m_category, AnchorTopLeft, AnchorTopCenter);
     AnchorControl(m_subcategory, AnchorTopCenter, AnchorTopRight);
-    AnchorControl(m_list, AnchorTopLeft, AnchorBottomRight);
-    AnchorControl(m_all, AnchorBottomLeft, AnchorBottomLeft);
-    AnchorControl(m_waypoint, AnchorBottomRight, AnchorBottomRight);
-    AnchorControl(m_show, AnchorBottomRight, AnchorBottomRight);
+    m_buttons->Anchor(*this);
     LoadProfile();
-    UpdateButtons();
+    m_buttons->Update();
     return false;
 }
 
@@ -342,7 +324,7 @@ void CDlgGarminSearch::LoadProfile()
     m_subcategory->setCurrentIndex(subcategory >= 0 && subcategory < m_subcategory->count() ? subcategory : 0);
     m_reference->setText(Q(ProfileGetString(profile, Section, L"Reference", L"")));
     m_find->setText(Q(ProfileGetString(profile, Section, L"What", L"")));
-    UpdateButtons();
+    m_buttons->Update();
 }
 
 void CDlgGarminSearch::SaveProfile()
@@ -645,7 +627,7 @@ void CDlgGarminSearch::FillResults()
             m_list->setColumnWidth(column, ContentWidth(column));
     }
     m_sortOrder.Reset();
-    UpdateButtons();
+    m_buttons->Update();
 }
 
 int CDlgGarminSearch::ContentWidth(int column) const
@@ -685,13 +667,11 @@ int CDlgGarminSearch::ContentWidth(int column) const
 
 int CDlgGarminSearch::RowCount() const { return m_rows->rowCount(); }
 
-void CDlgGarminSearch::UpdateButtons() { UpdateResultButtons(*m_list, *m_all, *m_show, *m_waypoint); }
+void CDlgGarminSearch::OnSelectAll() { m_buttons->SelectAll(); }
 
-void CDlgGarminSearch::OnSelectAll()
-{
-    m_list->selectAll();
-    UpdateButtons();
-}
+QPushButton* CDlgGarminSearch::GetAllButton() const { return m_buttons->GetAllButton(); }
+QPushButton* CDlgGarminSearch::GetShowButton() const { return m_buttons->GetShowButton(); }
+QPushButton* CDlgGarminSearch::GetWaypointButton() const { return m_buttons->GetWaypointButton(); }
 
 int CDlgGarminSearch::CompareHits(std::size_t a, std::size_t b, int column, bool ascending) const
 {
@@ -738,7 +718,7 @@ void CDlgGarminSearch::OnHeaderClick(int column)
         return;
     const bool ascending = m_sortOrder.Click(column);
     m_rows->Sort([&](std::size_t a, std::size_t b) { return CompareHits(a, b, column, ascending) < 0; });
-    UpdateButtons();
+    m_buttons->Update();
 }
 
 const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const

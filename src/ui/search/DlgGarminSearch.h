@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class GarminHitList;
 class QTreeView;
+class SearchResultButtons;
 
 // The page "Garmin Map Search" of the Geo Search pane: searches the Garmin
 // maps the map view has loaded for objects (by name, "0x" type code or type
@@ -105,9 +106,9 @@ public:
     QTreeView* GetResultList() const { return m_list; }
     GarminHitList* GetResultRows() const { return m_rows; }
     QPushButton* GetSearchButton() const { return m_search; }
-    QPushButton* GetAllButton() const { return m_all; }
-    QPushButton* GetShowButton() const { return m_show; }
-    QPushButton* GetWaypointButton() const { return m_waypoint; }
+    QPushButton* GetAllButton() const;
+    QPushButton* GetShowButton() const;
+    QPushButton* GetWaypointButton() const;
     QPushButton* GetFromMapButton() const { return m_fromMap; }
     QPushButton* GetShowReferenceButton() const { return m_showReference; }
     QPushButton* GetHelpButton() const { return m_help; }
@@ -137,7 +138,6 @@ private:
     void RunSearch(const GarminSearchQuery::Classification& query);
     void FillResults();
     void UpdateStatus();
-    void UpdateButtons();
     bool ShowPosition(double latitude, double longitude);
     // The width of a text column (1 to 3) that fits its widest text.
     int ContentWidth(int column) const;
@@ -153,9 +153,7 @@ private:
     QComboBox* m_category = nullptr;
     QTreeView* m_list = nullptr;
     GarminHitList* m_rows = nullptr;
-    QPushButton* m_all = nullptr;
-    QPushButton* m_show = nullptr;
-    QPushButton* m_waypoint = nullptr;
+    SearchResultButtons* m_buttons = nullptr;
 
     std::vector<Hit> m_hits;
     double m_smallestDistance = DBL_MAX;

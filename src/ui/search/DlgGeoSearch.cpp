@@ -2,6 +2,7 @@
 
 #include "ui/search/FocusKeeper.h"
 #include "ui/search/ResultSortOrder.h"
+#include "ui/search/SearchResultButtons.h"
 #include "ui/search/SearchResultActions.h"
 #include "ui/search/SearchResultList.h"
 
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
 #include <QLabel>
@@ -78,23 +78,15 @@ CDlgGeoSearch::CDlgGeoSearch(QWidget* parent) : CResizablePage(DesignSize(), L"O
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("Results"));
     place(m_list, 7, 24, 164, 31);
-    m_all = new QPushButton(QStringLiteral("&All"), this);
-    m_all->setObjectName(QStringLiteral("All"));
-    place(m_all, 7, 58, 50, 14);
-    m_show = new QPushButton(QStringLiteral("Sh&ow"), this);
-    m_show->setObjectName(QStringLiteral("Show"));
-    place(m_show, 69, 58, 50, 14);
-    m_waypoint = new QPushButton(QStringLiteral("&Waypoint..."), this);
-    m_waypoint->setObjectName(QStringLiteral("Waypoint"));
-    place(m_waypoint, 121, 58, 50, 14);
+    m_buttons = new SearchResultButtons(*this, *m_list, QRect(7, 58, 50, 14), QRect(69, 58, 50, 14),
+                                        QRect(121, 58, 50, 14),
+                                        {[this] { OnShowResult(); }, [this] { OnCreateWaypoints(); },
+                                         [this](int column) { OnHeaderClick(column); }});
 
     m_search->setToolTip(Q(ToolTipText(SearchControl::Search)));
     const QPixmap searchIcon(QStringLiteral(":/png/231.png"));
     if (!searchIcon.isNull())
         m_search->setIcon(QIcon(searchIcon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    m_all->setToolTip(Q(ToolTipText(SearchControl::All)));
-    m_show->setToolTip(Q(ToolTipText(SearchControl::Show)));
-    m_waypoint->setToolTip(Q(ToolTipText(SearchControl::Waypoint)));
 
     m_list->setColumnCount(ColumnCount);
     m_list->setHeaderLabels({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Country Code"),
@@ -106,19 +98,10 @@ CDlgGeoSearch::CDlgGeoSearch(QWidget* parent) : CResizablePage(DesignSize(), L"O
     m_list->installEventFilter(this);
 
     connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });
-    connect(m_all, &QPushButton::clicked, this, [this] { OnSelectAll(); });
-    connect(m_show, &QPushButton::clicked, this, [this] { OnShowResult(); });
-    connect(m_waypoint, &QPushButton::clicked, this, [this] { OnCreateWaypoints(); });
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnShowResult(); });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick(column); });
     connect(m_query, &QLineEdit::returnPressed, this, [this] { OnSearch(); });
     // Enter is handled here (search in the field, show in the list), so no
     // button of the sheet takes it as well.
-    for (QPushButton* button : {m_search, m_all, m_show, m_waypoint})
-        button->setAutoDefault(false);
-    UpdateButtons();
+    m_search->setAutoDefault(false);
 }
 
 CDlgGeoSearch::~CDlgGeoSearch()
@@ -130,20 +113,21 @@ CDlgGeoSearch::~CDlgGeoSearch()
 
 std::wstring CDlgGeoSearch::ToolTipText(int controlId) { return CutSearchToolTip(SharedSearchToolTip(controlId)); }
 
+QPushButton* CDlgGeoSearch::GetAllButton() const { return m_buttons->GetAllButton(); }
+QPushButton* CDlgGeoSearch::GetShowButton() const { return m_buttons->GetShowButton(); }
+QPushButton* CDlgGeoSearch::GetWaypointButton() const { return m_buttons->GetWaypointButton(); }
+
 bool CDlgGeoSearch::OnInitDialog()
 {
     CResizablePage::OnInitDialog();
     AnchorControl(m_query, AnchorTopLeft, AnchorTopRight);
     AnchorControl(m_search, AnchorTopRight, AnchorTopRight);
-    AnchorControl(m_list, AnchorTopLeft, AnchorBottomRight);
-    AnchorControl(m_all, AnchorBottomLeft, AnchorBottomLeft);
-    AnchorControl(m_show, AnchorBottomRight, AnchorBottomRight);
-    AnchorControl(m_waypoint, AnchorBottomRight, AnchorBottomRight);
+    m_buttons->Anchor(*this);
     if (m_query->text().isEmpty()) {
         if (CAppDoc* doc = GetDocument())
             m_query->setText(Q(ProfileGetString(doc->GetProfile(), Section, WhatKey, L"")));
     }
-    UpdateButtons();
+    m_buttons->Update();
     return false;
 }
 
@@ -277,16 +261,10 @@ void CDlgGeoSearch::FillResultList()
     if (!items.isEmpty())
         m_list->resizeColumnToContents(1);
     m_sortOrder.Reset();
-    UpdateButtons();
+    m_buttons->Update();
 }
 
-void CDlgGeoSearch::UpdateButtons() { UpdateResultButtons(*m_list, *m_all, *m_show, *m_waypoint); }
-
-void CDlgGeoSearch::OnSelectAll()
-{
-    m_list->selectAll();
-    UpdateButtons();
-}
+void CDlgGeoSearch::OnSelectAll() { m_buttons->SelectAll(); }
 
 int CDlgGeoSearch::CompareResults(std::size_t a, std::size_t b, int column, bool ascending) const
 {
@@ -340,7 +318,7 @@ void CDlgGeoSearch::OnHeaderClick(int column)
         item->setSelected(true);
     if (current != nullptr)
         m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    UpdateButtons();
+    m_buttons->Update();
 }
 
 const GeoNameServer::Location* CDlgGeoSearch::GetResultLocation(int row) const

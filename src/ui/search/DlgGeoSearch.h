@@ -14,6 +14,7 @@
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class SearchResultButtons;
 
 // The page "Online Search" of the Geo Search pane: one query text goes to
 // every place search service the user enabled in the preferences (Nominatim,
@@ -59,9 +60,9 @@ public:
     QLineEdit* GetQueryField() const { return m_query; }
     QTreeWidget* GetResultList() const { return m_list; }
     QPushButton* GetSearchButton() const { return m_search; }
-    QPushButton* GetAllButton() const { return m_all; }
-    QPushButton* GetShowButton() const { return m_show; }
-    QPushButton* GetWaypointButton() const { return m_waypoint; }
+    QPushButton* GetAllButton() const;
+    QPushButton* GetShowButton() const;
+    QPushButton* GetWaypointButton() const;
     // The location of a list row (as shown now); null for a row out of range.
     const GeoNameServer::Location* GetResultLocation(int row) const;
 
@@ -72,16 +73,13 @@ protected:
 private:
     void ClearResults();
     void FillResultList();
-    void UpdateButtons();
     void SaveQuery();
     std::wstring PageTitle() const;
 
     QPushButton* m_search = nullptr;
     QTreeWidget* m_list = nullptr;
     QLineEdit* m_query = nullptr;
-    QPushButton* m_all = nullptr;
-    QPushButton* m_show = nullptr;
-    QPushButton* m_waypoint = nullptr;
+    SearchResultButtons* m_buttons = nullptr;
     std::vector<std::unique_ptr<GeoNameServer::SearchResult>> m_results;
     // The locations of all result sets in fill order; a row's item data is
     // its index here.
