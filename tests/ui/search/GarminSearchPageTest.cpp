@@ -4,11 +4,11 @@
 #include "ui/search/DlgGarminSearch.h"
 #include "ui/search/GarminHitList.h"
 #include "ui/search/GeoSearchCtrlBar.h"
+#include "ui/search/ResultListChecks.h"
 
 #include "app/doc/AppDoc.h"
 #include "app/doc/FakeClipboard.h"
 #include "app/doc/FakeDocUi.h"
-#include "app/docapi/ItemDialogs.h"
 #include "app/profile/Profile.h"
 #include "app/settings/AppSettings.h"
 #include "controls/qt/DlgProjectItemSelect.h"
@@ -37,7 +37,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -584,100 +583,27 @@ TEST_F(GarminSearchPage, WaypointsFollowTheListOrderAndOneRowIsEditedWhole)
 {
     Search(QString(), QStringLiteral("diner"));
     ClickHeader(1);
-    QTreeView* list = page->GetResultList();
-    // Selected bottom up: the waypoints still come in the list's order, with
-    // the symbol and display mode of the one dialog and their own names.
-    Current(3);
-    AlsoSelect(0);
-    AlsoSelect(2);
-    ui.dialogOk = {true};
-    ui.editPoint = [](Waypoint& point) {
-        point.symbol = 7;
-        point.displayMode = 1;
-        point.name = L"typed";
-    };
-    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
-    const std::string caption = "point " + std::to_string(ItemCaption::EditWaypoint) + "/";
-    EXPECT_EQ(ui.dialogLog.back(), caption + std::to_string(PointField::Symbol | PointField::DisplayMode));
-    const Wpts& wpts = doc->GetProject().waypoints;
-    ASSERT_EQ(wpts.size(), 3u);
-    const int rows[] = {0, 2, 3};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const CDlgGarminSearch::Hit* hit = page->GetRowHit(rows[i]);
-        EXPECT_EQ(wpts[i]->name, hit->name) << i;
-        EXPECT_EQ(wpts[i]->lat, hit->position.lat) << i;
-        EXPECT_EQ(wpts[i]->lon, hit->position.lon) << i;
-        EXPECT_EQ(wpts[i]->symbol, 7) << i;
-        EXPECT_EQ(wpts[i]->displayMode, 1) << i;
-    }
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
-
-    // One selected row and no focused one: that row, in a dialog of every
-    // field, whose changes it keeps.
-    list->clearSelection();
-    list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    AlsoSelect(5);
-    ui.dialogOk = {true};
-    ui.editPoint = [](Waypoint& point) {
-        point.name = L"Corner diner";
-        point.symbol = 9;
-    };
-    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
-    const CDlgGarminSearch::Hit* hit = page->GetRowHit(5);
-    EXPECT_EQ(ui.pointNamesShown.back(), hit->name);
-    EXPECT_EQ(ui.dialogLog.back(),
-              caption + std::to_string(PointField::Name | PointField::Comment | PointField::Position |
-                                       PointField::Elevation | PointField::Symbol | PointField::DisplayMode |
-                                       PointField::Time));
-    ASSERT_EQ(wpts.size(), 1u);
-    EXPECT_EQ(wpts[0]->name, std::wstring(L"Corner diner"));
-    EXPECT_EQ(wpts[0]->lat, hit->position.lat);
-    EXPECT_EQ(wpts[0]->lon, hit->position.lon);
-    EXPECT_EQ(wpts[0]->symbol, 9);
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+    searchtest::ExpectWaypointsFromRows(*page, ui, *doc, [this](int row) {
+        const CDlgGarminSearch::Hit* hit = page->GetRowHit(row);
+        return searchtest::RowPoint{hit->name, hit->position.lat, hit->position.lon};
+    });
 }
 
 TEST_F(GarminSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
 {
-    // Nothing listed: nothing to select, show or make waypoints of.
-    EXPECT_FALSE(page->GetAllButton()->isEnabled());
-    EXPECT_FALSE(page->GetShowButton()->isEnabled());
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
-    Search(QString(), QStringLiteral("diner"));
-    QTreeView* list = page->GetResultList();
-    list->clearSelection();
-    EXPECT_TRUE(page->GetAllButton()->isEnabled());
-    EXPECT_TRUE(page->GetShowButton()->isEnabled()); // the focused row stays
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
-    QTest::mouseClick(page->GetAllButton(), Qt::LeftButton);
-    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 50);
-    EXPECT_TRUE(page->GetWaypointButton()->isEnabled());
-    // A search that finds nothing empties the list and switches them off.
-    Search(QString(), QStringLiteral("nothing of that name"));
-    EXPECT_EQ(Rows(), 0);
-    EXPECT_FALSE(page->GetAllButton()->isEnabled());
-    EXPECT_FALSE(page->GetShowButton()->isEnabled());
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
+    searchtest::ExpectButtonsFollowTheList(
+        *page, 50, [this] { Search(QString(), QStringLiteral("diner")); },
+        [this] { Search(QString(), QStringLiteral("nothing of that name")); });
 }
 
 TEST_F(GarminSearchPage, ButtonsCarryTheirToolTips)
 {
-    const std::pair<QPushButton*, const char*> tips[] = {
-        {page->GetSearchButton(), "Start search"},
-        {page->GetAllButton(), "Select all results"},
-        {page->GetShowButton(), "Show focused result in map"},
-        {page->GetWaypointButton(), "Create waypoints from selected results"},
-        {page->GetHelpButton(), "Show help manual"},
-        {page->GetFromMapButton(), "Get reference position from map"},
-        {page->GetShowReferenceButton(), "Show reference position in map"},
-    };
-    for (const auto& [button, text] : tips)
-        EXPECT_EQ(button->toolTip().toStdString(), text) << button->objectName().toStdString();
-    for (QWidget* other : std::initializer_list<QWidget*>{page->GetFindField(), page->GetReferenceField(),
-                                                          page->GetResultList(), page->GetCategoryBox()})
-        EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
+    searchtest::ExpectToolTips(*page,
+                               {{page->GetHelpButton(), "Show help manual"},
+                                {page->GetFromMapButton(), "Get reference position from map"},
+                                {page->GetShowReferenceButton(), "Show reference position in map"}},
+                               {page->GetFindField(), page->GetReferenceField(), page->GetResultList(),
+                                page->GetCategoryBox()});
     for (const int id : {1068, 1069, 1075, 1214, 1216})
         EXPECT_TRUE(CDlgGarminSearch::ToolTipText(id).empty()) << id;
 }

@@ -2,18 +2,16 @@
 // offscreen, with the three place services answered by a local web server.
 #include "ui/search/DlgGeoSearch.h"
 #include "ui/search/GeoSearchCtrlBar.h"
+#include "ui/search/ResultListChecks.h"
 
 #include "app/doc/AppDoc.h"
 #include "app/doc/FakeDocUi.h"
-#include "app/docapi/ItemDialogs.h"
 #include "app/profile/Profile.h"
 #include "controls/qt/TabPropertySheet.h"
 #include "geo/model/ProjectContent.h"
-#include "geo/model/Waypoint.h"
 #include "support/services/LocalWebServer.h"
 
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -297,100 +294,24 @@ TEST_F(GeoSearchPage, WaypointsFollowTheListOrderAndOneRowIsEditedWhole)
 {
     Search(QStringLiteral("B"));
     ClickHeader(1); // Aachen, Bern, Bonn, Zeta, a-town
-    QTreeWidget* list = page->GetResultList();
-    list->clearSelection();
-    // Selected bottom up: the waypoints still come in the list's order, with
-    // the symbol and display mode of the one dialog and their own names.
-    list->topLevelItem(3)->setSelected(true);
-    list->topLevelItem(0)->setSelected(true);
-    list->topLevelItem(2)->setSelected(true);
-    ui.dialogOk = {true};
-    ui.editPoint = [](Waypoint& point) {
-        point.symbol = 7;
-        point.displayMode = 1;
-        point.name = L"typed";
-    };
-    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
-    const std::string caption = "point " + std::to_string(ItemCaption::EditWaypoint) + "/";
-    EXPECT_EQ(ui.dialogLog.back(), caption + std::to_string(PointField::Symbol | PointField::DisplayMode));
-    const Wpts& wpts = doc->GetProject().waypoints;
-    ASSERT_EQ(wpts.size(), 3u);
-    const struct {
-        const wchar_t* name;
-        double lat;
-        double lon;
-    } made[] = {{L"Aachen", 50.77, 6.08}, {L"Bonn", 50.5, 7.1}, {L"Zeta", 48.0, 11.0}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(wpts[i]->name, std::wstring(made[i].name)) << i;
-        EXPECT_EQ(wpts[i]->lat, made[i].lat) << i;
-        EXPECT_EQ(wpts[i]->lon, made[i].lon) << i;
-        EXPECT_EQ(wpts[i]->symbol, 7) << i;
-        EXPECT_EQ(wpts[i]->displayMode, 1) << i;
-    }
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
-
-    // One selected row and no focused one: that row, in a dialog of every
-    // field, whose changes it keeps.
-    list->clearSelection();
-    list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    list->topLevelItem(1)->setSelected(true);
-    ui.dialogOk = {true};
-    ui.editPoint = [](Waypoint& point) {
-        point.name = L"Bern Mitte";
-        point.symbol = 9;
-    };
-    QTest::mouseClick(page->GetWaypointButton(), Qt::LeftButton);
-    EXPECT_EQ(ui.pointNamesShown.back(), L"Bern, Switzerland");
-    EXPECT_EQ(ui.dialogLog.back(),
-              caption + std::to_string(PointField::Name | PointField::Comment | PointField::Position |
-                                       PointField::Elevation | PointField::Symbol | PointField::DisplayMode |
-                                       PointField::Time));
-    ASSERT_EQ(wpts.size(), 1u);
-    EXPECT_EQ(wpts[0]->name, std::wstring(L"Bern Mitte"));
-    EXPECT_EQ(wpts[0]->lat, 46.95);
-    EXPECT_EQ(wpts[0]->lon, 7.45);
-    EXPECT_EQ(wpts[0]->symbol, 9);
-    doc->OnEditUndo();
-    EXPECT_EQ(doc->GetProject().waypoints.size(), 0u);
+    const searchtest::RowPoint rows[] = {
+        {L"Aachen", 50.77, 6.08}, {L"Bern, Switzerland", 46.95, 7.45}, {L"Bonn", 50.5, 7.1}, {L"Zeta", 48.0, 11.0}};
+    searchtest::ExpectWaypointsFromRows(*page, ui, *doc, [&](int row) { return rows[row]; });
 }
 
 TEST_F(GeoSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
 {
-    // Nothing listed: nothing to select, show or make waypoints of.
-    EXPECT_FALSE(page->GetAllButton()->isEnabled());
-    EXPECT_FALSE(page->GetShowButton()->isEnabled());
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
-    Search(QStringLiteral("B"));
-    QTreeWidget* list = page->GetResultList();
-    list->clearSelection();
-    EXPECT_TRUE(page->GetAllButton()->isEnabled());
-    EXPECT_TRUE(page->GetShowButton()->isEnabled()); // the focused row stays
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
-    QTest::mouseClick(page->GetAllButton(), Qt::LeftButton);
-    EXPECT_EQ(list->selectedItems().size(), 5);
-    EXPECT_TRUE(page->GetWaypointButton()->isEnabled());
-    // A search that finds nothing empties the list and switches them off.
-    server.ClearRoutes();
-    Search(QStringLiteral("nowhere"));
-    EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_FALSE(page->GetAllButton()->isEnabled());
-    EXPECT_FALSE(page->GetShowButton()->isEnabled());
-    EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
+    searchtest::ExpectButtonsFollowTheList(
+        *page, 5, [this] { Search(QStringLiteral("B")); },
+        [this] {
+            server.ClearRoutes();
+            Search(QStringLiteral("nowhere"));
+        });
 }
 
 TEST_F(GeoSearchPage, ButtonsCarryTheirToolTips)
 {
-    const std::pair<QPushButton*, const char*> tips[] = {
-        {page->GetSearchButton(), "Start search"},
-        {page->GetAllButton(), "Select all results"},
-        {page->GetShowButton(), "Show focused result in map"},
-        {page->GetWaypointButton(), "Create waypoints from selected results"},
-    };
-    for (const auto& [button, text] : tips)
-        EXPECT_EQ(button->toolTip().toStdString(), text) << button->objectName().toStdString();
-    EXPECT_TRUE(page->GetQueryField()->toolTip().isEmpty());
-    EXPECT_TRUE(page->GetResultList()->toolTip().isEmpty());
+    searchtest::ExpectToolTips(*page, {}, {page->GetQueryField(), page->GetResultList()});
     // The ids of the page's other controls have none.
     for (const int id : {1068, 1069, 1020, 1073})
         EXPECT_TRUE(CDlgGeoSearch::ToolTipText(id).empty()) << id;
