@@ -1,9 +1,8 @@
 #include "ui/search/DlgGeoSearch.h"
 
 #include "ui/search/FocusKeeper.h"
-#include "ui/search/ResultSortOrder.h"
-#include "ui/search/SearchResultButtons.h"
 #include "ui/search/SearchResultActions.h"
+#include "ui/search/SearchResultButtons.h"
 #include "ui/search/SearchResultList.h"
 
 #include "app/doc/AppDoc.h"
