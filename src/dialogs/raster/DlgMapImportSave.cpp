@@ -114,7 +114,11 @@ bool CDlgMapImport::SaveMap(const std::wstring& path)
         if (QWidget* window = progress.GetWindow())
             window->setWindowTitle(QString::fromStdWString(reduce));
         std::wstring output = target;
-        if (m_settings.CalibQuantizationNoOverwrite) {
+        // A reduced copy beside the map is a map update of its own, ended
+        // by its own name so that the views read it again; the go-to request
+        // stays with the map.
+        const bool beside = m_settings.CalibQuantizationNoOverwrite;
+        if (beside) {
             output = target + L"_" + std::to_wstring(1 << depth);
             if (m_update != nullptr)
                 m_update->BeginMapUpdate(&output);
@@ -135,6 +139,8 @@ bool CDlgMapImport::SaveMap(const std::wstring& path)
             m_image->Reload();
             m_ctrl->Invalidate();
         }
+        if (beside && m_update != nullptr)
+            m_update->EndMapUpdate(&output, 0);
     }
     if (m_update != nullptr)
         m_update->EndMapUpdate(&targetName, result && m_settings.CalibGotoMap ? 1 : 0);

@@ -64,15 +64,18 @@ public:
     bool BeginMapUpdate(void* map) override
     {
         begun.push_back(*static_cast<std::wstring*>(map));
+        order.push_back(L"begin " + begun.back());
         return true;
     }
     bool EndMapUpdate(void* map, int value) override
     {
         ended.push_back(*static_cast<std::wstring*>(map));
         values.push_back(value);
+        order.push_back(L"end " + ended.back() + L" " + std::to_wstring(value));
         return true;
     }
     std::vector<std::wstring> begun;
+    std::vector<std::wstring> order;  // both kinds as they came
     std::vector<std::wstring> ended;
     std::vector<int> values;
 };
@@ -389,8 +392,48 @@ TEST_F(DlgMapImportTest, AReductionBesideTheMapKeepsBothDepths)
     EXPECT_EQ(full.bitsPerPixel, 24u);
     EXPECT_EQ(reduced.bitsPerPixel, 4u);
     EXPECT_EQ(reduced.refPointCount, 4u);
-    EXPECT_EQ(update.begun, (std::vector<std::wstring>{target, target + L"_16"}));
-    EXPECT_EQ(update.ended, std::vector<std::wstring>{target});
+    // Each map is ended by its own name; the go-to request names the map.
+    EXPECT_EQ(update.order, (std::vector<std::wstring>{L"begin " + target, L"begin " + target + L"_16",
+                                                       L"end " + target + L"_16 0", L"end " + target + L" 1"}));
+}
+
+TEST_F(DlgMapImportTest, EveryMapUpdateBegunIsEndedByTheSameName)
+{
+    // The views let go of a file on its begin and read it again on its end:
+    // an update left open keeps the reduced map unread. Both ways of
+    // reducing, and a reduction that fails (its temporary folder is missing).
+    struct Case {
+        bool beside;
+        bool failing;
+    } const cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        settings.CalibQuantizationEnable = true;
+        settings.CalibQuantizationNoOverwrite = c.beside;
+        kvtest::TempFolder folder("kv-mapimport");
+        settings.CalibQuantizationTmpDir = c.failing ? PathToWide(folder.Path("missing")) : std::wstring();
+        delete dialog.data();
+        update = RecordingUpdate();
+        SetUp();
+        Calibrate();
+        dialog->GetColourDepthList()->setCurrentIndex(1);  // 8 bits
+        const std::wstring target = PathToWide(folder.Path("m"));
+        qttest::MessageBoxCapture boxes;
+        EXPECT_EQ(dialog->SaveMap(target), !c.failing) << c.beside;
+        std::vector<std::wstring> open;
+        for (const std::wstring& event : update.order) {
+            if (event.starts_with(L"begin ")) {
+                open.push_back(event.substr(6));
+            } else {
+                ASSERT_FALSE(open.empty()) << c.beside << c.failing;
+                EXPECT_TRUE(event.starts_with(L"end " + open.back() + L" ")) << c.beside << c.failing;
+                open.pop_back();
+            }
+        }
+        EXPECT_TRUE(open.empty()) << c.beside << c.failing;
+        EXPECT_EQ(update.begun.size(), c.beside ? 2u : 1u);
+        ASSERT_FALSE(update.order.empty());
+        EXPECT_EQ(update.order.back(), L"end " + target + (c.failing ? L" 0" : L" 1"));
+    }
 }
 
 TEST_F(DlgMapImportTest, RecalibrationWritesTheHeaderBackWhenClosingAndKeepsTheGrid)
