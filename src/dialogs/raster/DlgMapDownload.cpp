@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 
@@ -57,6 +59,12 @@ bool ReadInt(const QLineEdit* edit, int& value)
     bool ok = false;
     value = edit->text().trimmed().toInt(&ok, 10);
     return ok;
+}
+
+// A size the zoom buttons may halve or double: no query takes one below 1.
+bool CanZoom(const MapTileQuery& query)
+{
+    return query.width >= 1 && query.height >= 1;
 }
 
 // The title as a file name: the characters no file name may hold become "_".
@@ -262,7 +270,9 @@ void CDlgMapDownload::UpdateSizeText()
         size_->clear();
         return;
     }
-    const long long tiles = (static_cast<long long>(h + 255) / 256 + 1) * (static_cast<long long>(w + 255) / 256 + 1);
+    // In 64 bits: any typed size fits, and a size below 1 fetches nothing.
+    const auto perSide = [](int pixels) { return pixels < 1 ? 0 : (std::int64_t{pixels} + 255) / 256 + 1; };
+    const long long tiles = perSide(h) * perSide(w);
     size_->setText(QString::fromStdWString(Format(L"%ix%i px, %lli tiles", w, h, tiles)));
 }
 
@@ -306,7 +316,7 @@ bool CDlgMapDownload::ReadQuery(MapTileQuery& query, bool messages)
 void CDlgMapDownload::ZoomOut()
 {
     MapTileQuery query;
-    if (!ReadQuery(query, false) || query.zoom <= 0)
+    if (!ReadQuery(query, false) || query.zoom <= 0 || !CanZoom(query))
         return;
     query.width /= 2;
     query.height /= 2;
@@ -317,7 +327,7 @@ void CDlgMapDownload::ZoomOut()
 void CDlgMapDownload::ZoomIn()
 {
     MapTileQuery query;
-    if (!ReadQuery(query, false) || query.zoom >= ZoomScaleCount - 1)
+    if (!ReadQuery(query, false) || query.zoom >= ZoomScaleCount - 1 || !CanZoom(query))
         return;
     if (query.width > INT_MAX / 2 || query.height > INT_MAX / 2)
         return;

@@ -235,6 +235,51 @@ TEST_F(DlgMapDownloadTest, ZoomButtonsKeepTheCoveredArea)
     EXPECT_EQ(deepest->WidthEdit()->text(), QStringLiteral("256"));
 }
 
+TEST_F(DlgMapDownloadTest, TypedSizesAtTheEdgesOfTheNumbersGiveSaneCountsAndZooms)
+{
+    // The estimate before a query and the zoom in on what was typed: a size
+    // near the largest number must not wrap round to a negative count or
+    // size, and a size below 1 (which no query takes) gives no tiles and is
+    // not zoomed.
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* sizeText;
+        const char* zoomedWidth;  // after Zoom in
+        const char* zoomedHeight;
+        int zoomedScale;
+    } const cases[] = {
+        {"2147483647", "2147483647", "2147483647x2147483647 px, 70368760954881 tiles", "2147483647", "2147483647", 12},
+        {"2147483647", "1", "2147483647x1 px, 16777218 tiles", "2147483647", "1", 12},
+        {"1073741823", "1", "1073741823x1 px, 8388610 tiles", "2147483646", "2", 13},
+        {"1073741824", "1", "1073741824x1 px, 8388610 tiles", "1073741824", "1", 12},
+        {"257", "1", "257x1 px, 6 tiles", "514", "2", 13},
+        {"0", "300", "0x300 px, 0 tiles", "0", "300", 12},
+        {"300", "-1", "300x-1 px, 0 tiles", "300", "-1", 12},
+        {"-2147483648", "-2147483648", "-2147483648x-2147483648 px, 0 tiles", "-2147483648", "-2147483648", 12},
+        {"-1500000000", "256", "-1500000000x256 px, 0 tiles", "-1500000000", "256", 12},
+    };
+    auto dialog = Open(47, 8, 256, 256, 12);
+    for (const Case& c : cases) {
+        dialog->ScaleCombo()->setCurrentIndex(12);
+        dialog->WidthEdit()->setText(QString::fromLatin1(c.width));
+        dialog->HeightEdit()->setText(QString::fromLatin1(c.height));
+        EXPECT_EQ(dialog->SizeText()->text().toStdString(), c.sizeText) << c.width << "x" << c.height;
+        dialog->ZoomIn();
+        EXPECT_EQ(dialog->WidthEdit()->text().toStdString(), c.zoomedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(dialog->HeightEdit()->text().toStdString(), c.zoomedHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(dialog->ScaleCombo()->currentIndex(), c.zoomedScale) << c.width << "x" << c.height;
+    }
+    // Zoom out halves nothing below 1 either (halved, -3 would show as a
+    // huge unsigned number).
+    dialog->ScaleCombo()->setCurrentIndex(12);
+    dialog->WidthEdit()->setText(QStringLiteral("-3"));
+    dialog->HeightEdit()->setText(QStringLiteral("256"));
+    dialog->ZoomOut();
+    EXPECT_EQ(dialog->WidthEdit()->text().toStdString(), "-3");
+    EXPECT_EQ(dialog->ScaleCombo()->currentIndex(), 12);
+}
+
 TEST_F(DlgMapDownloadTest, TheLastServerComesBackByItsUrl)
 {
     DownloadServerList list;
