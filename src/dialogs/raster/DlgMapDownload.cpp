@@ -9,6 +9,7 @@
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/FilePrompt.h"
+#include "controls/qt/UPDialog.h"
 #include "dialogs/raster/ImageFileTypes.h"
 #include "dialogs/raster/MapDownloadImage.h"
 #include "dialogs/raster/MapPictureExport.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -394,39 +396,48 @@ bool CDlgMapDownload::Query()
     }
 
     savedMapPath_.clear();
-    CDlgPumpProgressResizable progress(1000);
-    progress.Open(this, DownloadCaption, &profile_, ProgressSection, 0);
-    GeoMapTileServer server(url.toStdWString());
-    server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
     int w = 0, h = 0;
     tileInfo_->GetPixelSize(&w, &h);
     preview_->SetMosaic(w, h, MinZoom, MaxZoom);
-    int n = 0;
+
+    // A tile server may take up to its time-out for each tile: the tiles are
+    // fetched on a thread of their own under a progress window whose Cancel
+    // also ends the transfer that waits. Each tile is put into the preview
+    // on the window thread as it comes.
+    const MapTileInfoWebMercator* info = tileInfo_.get();
+    const std::wstring serverUrl = url.toStdWString();
     int missed = 0;
-    bool cancelled = false;
-    for (int column = tileInfo_->GetFirstColumn(); column < tileInfo_->GetEndColumn() && !cancelled; ++column) {
-        for (int row = tileInfo_->GetFirstRow(); row < tileInfo_->GetEndRow(); ++row) {
-            if (Pump(progress)) {
-                cancelled = true;
-                break;
+    const bool ended = RunCancellable(this, DownloadCaption, [&](UPDialogProgress& progress) {
+        GeoMapTileServer server(serverUrl);
+        server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
+        server.SetStop([&progress] { return progress.IsCancelled(); });
+        int n = 0;
+        for (int column = info->GetFirstColumn(); column < info->GetEndColumn(); ++column) {
+            for (int row = info->GetFirstRow(); row < info->GetEndRow(); ++row) {
+                if (progress.IsCancelled())
+                    return;
+                ++n;
+                progress.SendText(Format(L"Got %i/%i tiles, missed: %i", n, count, missed));
+                progress.SendProgress(count > 0 ? static_cast<int>(static_cast<long long>(n) * 100 / count) : 0);
+                int wrapped = 0, wrappedRow = 0, x = 0, y = 0;
+                if (!info->GetTileOffset(column, row, &wrapped, &wrappedRow, &x, &y))
+                    continue;
+                TileImage tile;
+                if (server.GetTile(tile, wrapped, wrappedRow, info->GetZoom())) {
+                    QMetaObject::invokeMethod(
+                        this, [this, tile = std::move(tile), x, y] { preview_->AddTile(TilePicture(tile), x, y); },
+                        Qt::QueuedConnection);
+                } else if (!progress.IsCancelled()) {
+                    ++missed;
+                }
             }
-            ++n;
-            progress.SetProgress(Format(L"Got %i/%i tiles, missed: %i", n, count, missed),
-                                 static_cast<int>(static_cast<long long>(n) * 100 / count));
-            int wrapped = 0, wrappedRow = 0, x = 0, y = 0;
-            if (!tileInfo_->GetTileOffset(column, row, &wrapped, &wrappedRow, &x, &y))
-                continue;
-            TileImage tile;
-            if (server.GetTile(tile, wrapped, wrappedRow, tileInfo_->GetZoom()))
-                preview_->AddTile(TilePicture(tile), x, y);
-            else
-                ++missed;
         }
-    }
-    progress.Close();
+    });
+    // The tiles that came just before the end.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (missed > 0)
         ShowMessageBox(this, L"Not all tiles could be downloaded.", DownloadCaption, MessageIcon::Warning);
-    return missed == 0 && !cancelled;
+    return missed == 0 && ended;
 }
 
 bool CDlgMapDownload::SaveMap()

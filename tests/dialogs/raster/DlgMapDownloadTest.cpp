@@ -15,11 +15,16 @@
 #include "raster/format/Top50Sheet.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +153,37 @@ TEST_F(DlgMapDownloadTest, QueryFetchesTheWindowsTilesColumnByColumnAndKeepsWhat
             << x << "," << y;
     // The missed tile (3, 2) leaves its place empty.
     EXPECT_EQ(RenderedAt(preview, 599, 299), qRgb(235, 235, 235));
+}
+
+TEST_F(DlgMapDownloadTest, ATileServerThatStallsLeavesTheWindowFreeAndCancelEndsTheWait)
+{
+    // The first tile comes, the second is held for ten minutes.
+    server.Route(webtiles::TilePath(2, 0, 1), LocalWebServer::Reply().Body(webtiles::TilePng(2, 0, 1)));
+    server.Route(webtiles::TilePath(2, 0, 2), LocalWebServer::Reply().Body(webtiles::TilePng(2, 0, 2)).Delay(600000));
+    auto dialog = Open(0, 0, 600, 300, 2);
+    bool eventWhileWaiting = false;
+    qttest::WhenModalShown cancel([&](QDialog* progress) {
+        while (server.Requests().size() < 2)
+            QThread::msleep(5);
+        // An event of the window thread while the request waits; it cancels.
+        QTimer::singleShot(0, progress, [&, progress] {
+            eventWhileWaiting = true;
+            for (QPushButton* button : progress->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    });
+    qttest::MessageBoxCapture boxes;
+    EXPECT_FALSE(dialog->Query());
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_TRUE(eventWhileWaiting);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Targets(), (std::vector<std::string>{webtiles::TilePath(2, 0, 1), webtiles::TilePath(2, 0, 2)}));
+    // The tile that came is shown.
+    EXPECT_EQ(dialog->Preview()->GetTileCount(), 1u);
+    const MapTileInfoWebMercator* info = dialog->GetTileInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(RenderedAt(*dialog->Preview(), 0, 0), webtiles::PixelColour(2, info->GetLeft(), info->GetTop()));
 }
 
 TEST_F(DlgMapDownloadTest, FairUseLimitRefusesLargeQueriesUnlessZero)
