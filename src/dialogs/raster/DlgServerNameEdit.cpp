@@ -1,12 +1,12 @@
 #include "dialogs/raster/DlgServerNameEdit.h"
 
 #include "app/settings/AppSettings.h"
+#include "controls/qt/UPDialog.h"
 #include "dialogs/raster/TileCtrl.h"
 #include "dialogs/raster/TilePicture.h"
 #include "platform/qt/MessageBox.h"
 #include "services/tiles/GeoMapTileServer.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -88,12 +88,19 @@ bool CDlgServerNameEdit::Test()
     DownloadServer entry;
     if (!Validate(entry))
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    GeoMapTileServer server(entry.url);
-    server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
+    // The server may take up to its time-out: the tile is fetched on a
+    // thread of its own under a progress window whose Cancel ends the wait,
+    // after which nothing is said.
     TileImage tile;
-    const bool fetched = server.GetTile(tile, 0, 0, 0);
-    QApplication::restoreOverrideCursor();
+    bool fetched = false;
+    if (!RunCancellable(this, windowTitle().toStdWString(), [&](UPDialogProgress& progress) {
+            progress.SendText(L"Downloading a test tile ...");
+            GeoMapTileServer server(entry.url);
+            server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
+            server.SetStop([&progress] { return progress.IsCancelled(); });
+            fetched = server.GetTile(tile, 0, 0, 0);
+        }))
+        return false;
     const wchar_t* problem = nullptr;
     if (!fetched)
         problem = L"Unable to download a test tile.";

@@ -30,7 +30,8 @@ public:
     CTileCtrl* Preview() const { return preview_; }
 
     void accept() override;
-    // Downloads and shows the test tile; false when it failed (after saying why).
+    // Downloads and shows the test tile under a progress window with Cancel;
+    // false when it failed (after saying why) or was cancelled (silently).
     bool Test();
 
 private:

@@ -7,8 +7,13 @@
 
 #include "app/settings/AppSettings.h"
 #include "support/qt/MessageBoxCapture.h"
+#include "support/qt/WhenModalShown.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +89,35 @@ TEST(DlgServerNameEdit, TestFetchesTheFirstTileThroughTheProxy)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, L"Unable to download a test tile.");
     EXPECT_EQ(dialog.Preview()->GetTileCount(), 1u);
+}
+
+TEST(DlgServerNameEdit, AServerThatStallsLeavesTheWindowFreeAndCancelEndsTheTest)
+{
+    LocalWebServer server;
+    server.Route("/0/0/0.png", LocalWebServer::Reply().Body(webtiles::TilePng(0, 0, 0, 64)).Delay(600000));
+    AppSettings settings;
+    CDlgServerNameEdit dialog(nullptr, settings, L"New Download Server");
+    dialog.TitleEdit()->setText(QStringLiteral("Local"));
+    dialog.UrlEdit()->setText(QString::fromStdString(server.BaseUrl() + "{{z}}/{{x}}/{{y}}.png"));
+    bool eventWhileWaiting = false;
+    qttest::WhenModalShown cancel([&](QDialog* progress) {
+        while (server.Requests().empty())
+            QThread::msleep(5);
+        // An event of the window thread while the request waits; it cancels.
+        QTimer::singleShot(0, progress, [&, progress] {
+            eventWhileWaiting = true;
+            for (QPushButton* button : progress->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+    });
+    qttest::MessageBoxCapture boxes;
+    EXPECT_FALSE(dialog.Test());
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_TRUE(eventWhileWaiting);
+    EXPECT_TRUE(boxes.shown.empty());
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/0/0/0.png");
+    EXPECT_FALSE(dialog.Preview()->IsValid());
 }
