@@ -203,8 +203,11 @@ PrintPaper PaperOfPrinter(const QPrinter& printer)
     return paper;
 }
 
-int PrintFrameJob(CMainFrame& frame, QPrinter& printer)
+int PrintFrameJob(CMainFrame& frame, QPrinter& printer, PrintJobFault* fault)
 {
+    PrintJobFault ignored = PrintJobFault::None;
+    PrintJobFault& why = fault != nullptr ? *fault : ignored;
+    why = PrintJobFault::None;
     CFramePrintJob job(frame);
     const std::uint32_t pages = job.Begin(printer, PaperOfPrinter(printer));
     std::uint32_t first = 1;
@@ -213,17 +216,26 @@ int PrintFrameJob(CMainFrame& frame, QPrinter& printer)
         first = static_cast<std::uint32_t>(printer.fromPage());
         last = std::min(pages, static_cast<std::uint32_t>(std::max(printer.toPage(), printer.fromPage())));
     }
-    QPainter painter;
-    if (first > last || !painter.begin(&printer))
+    if (first > last) {
+        why = PrintJobFault::NoPageInRange;
         return 0;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        why = PrintJobFault::PrinterRefused;
+        return 0;
+    }
     int printed = 0;
     for (std::uint32_t page = first; page <= last; ++page) {
-        if (page != first && !printer.newPage())
+        if (page != first && !printer.newPage()) {
+            why = PrintJobFault::PageRefused;
             break;
+        }
         job.PrintPage(painter, page);
         ++printed;
     }
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        why = PrintJobFault::PageRefused;
     job.End();
     return printed;
 }

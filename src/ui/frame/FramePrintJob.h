@@ -55,9 +55,18 @@ private:
 // What the printer tells of its paper.
 PrintPaper PaperOfPrinter(const QPrinter& printer);
 
+// Why a print job printed less than its pages.
+enum class PrintJobFault {
+    None,
+    NoPageInRange,  // the printer's page range starts after the job's last page
+    PrinterRefused, // the printer (or its output file) could not be opened
+    PageRefused,    // the printer failed on a later page or at the end
+};
+
 // Prints the whole job (the printer's page range, all pages without one)
-// into the printer; the number of pages printed.
-int PrintFrameJob(CMainFrame& frame, QPrinter& printer);
+// into the printer; the number of pages printed. fault, when given, tells
+// what stopped the job.
+int PrintFrameJob(CMainFrame& frame, QPrinter& printer, PrintJobFault* fault = nullptr);
 
 // Paints the job's pages into images of the paper's size and resolution,
 // without a printer, handing each to take; the number of pages.

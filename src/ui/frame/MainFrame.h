@@ -38,6 +38,7 @@ class Menu;
 class Profile;
 class QAction;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class QStatusBar;
 class QTimer;
@@ -146,6 +147,9 @@ public:
 
     // File/Print: the print dialog, then the job into the printer chosen.
     void Print();
+    // Prints the job into a printer set up as the print dialog leaves it; a
+    // job that fails or prints nothing ends with a message naming the cause.
+    void PrintInto(QPrinter& printer);
     // File/Print Preview: the job's pages in a preview window that stands in
     // for the main window, titled "<title> - <suffix>", until it is closed;
     // its Print button closes it and opens the print dialog. While it is open

@@ -2,6 +2,7 @@
 // dialog and the print preview that stands in for the main window.
 #include "ui/frame/MainFrame.h"
 
+#include "platform/qt/MessageBox.h"
 #include "ui/frame/FramePrintJob.h"
 
 #include <QAction>
@@ -10,6 +11,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
+
+#include <string>
 
 namespace {
 
@@ -32,6 +35,31 @@ QAction* FindPrintAction(QPrintPreviewDialog& preview)
     return nullptr;
 }
 
+// What the user is told when a print job printed less than it should.
+std::wstring PrintFaultText(const QPrinter& printer, PrintJobFault fault)
+{
+    const bool toFile = !printer.outputFileName().isEmpty();
+    const QString where = toFile ? QStringLiteral("the file '%1'").arg(printer.outputFileName())
+                                 : QStringLiteral("the printer '%1'").arg(printer.printerName());
+    QString text;
+    switch (fault) {
+    case PrintJobFault::None:
+        return {};
+    case PrintJobFault::NoPageInRange:
+        text = QStringLiteral("Nothing was printed: the chosen pages start after the last page.");
+        break;
+    case PrintJobFault::PrinterRefused:
+        text = toFile ? QStringLiteral("Unable to print: %1 cannot be written.").arg(where)
+                      : QStringLiteral("Unable to print: %1 cannot be opened.").arg(where);
+        break;
+    case PrintJobFault::PageRefused:
+        text = toFile ? QStringLiteral("Printing failed: %1 could not be written in full.").arg(where)
+                      : QStringLiteral("Printing failed: %1 stopped before the last page.").arg(where);
+        break;
+    }
+    return text.toStdWString();
+}
+
 } // namespace
 
 void CMainFrame::Print()
@@ -41,8 +69,18 @@ void CMainFrame::Print()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const WaitCursor wait;
-    PrintFrameJob(*this, printer);
+    PrintInto(printer);
+}
+
+void CMainFrame::PrintInto(QPrinter& printer)
+{
+    PrintJobFault fault = PrintJobFault::None;
+    {
+        const WaitCursor wait;
+        PrintFrameJob(*this, printer, &fault);
+    }
+    if (fault != PrintJobFault::None)
+        ShowMessageBox(this, PrintFaultText(printer, fault), {}, MessageIcon::Warning);
 }
 
 void CMainFrame::PrintPreview(const wchar_t* titleSuffix)

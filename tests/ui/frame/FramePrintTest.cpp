@@ -306,6 +306,48 @@ TEST_F(FramePrintTest, APdfPrinterGetsThePagesOfItsRange)
     }
 }
 
+TEST_F(FramePrintTest, APrinterThatCannotBeginEndsWithAMessageNamingItsFile)
+{
+    const QString path = dir.path() + QStringLiteral("/missing/job.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    frame->PrintInto(printer);
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const MessageBoxRequest& box = boxes->shown[0];
+    EXPECT_NE(box.text.find(path.toStdWString()), std::wstring::npos) << QString::fromStdWString(box.text).toStdString();
+    EXPECT_EQ(box.icon, MessageIcon::Warning);
+    EXPECT_EQ(box.owner, frame.get());
+    // The wait cursor is gone before the box shows.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FramePrintTest, OnlyAJobThatPrintsNothingTellsTheUser)
+{
+    Change([](AppSettings& s) { s.PrintMapTilesX = 2; });
+    const struct {
+        int from;
+        const char* message; // a part of the message, or none
+    } cases[] = {{0, nullptr}, {4, nullptr}, {5, "Nothing was printed"}};
+    for (const auto& c : cases) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.path() + QStringLiteral("/range%1.pdf").arg(c.from));
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.from + 2);
+        }
+        boxes->shown.clear();
+        frame->PrintInto(printer);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(boxes->shown.empty()) << c.from;
+        } else {
+            ASSERT_EQ(boxes->shown.size(), 1u) << c.from;
+            EXPECT_NE(boxes->shown[0].text.find(QString::fromLatin1(c.message).toStdWString()), std::wstring::npos);
+        }
+    }
+}
+
 TEST_F(FramePrintTest, TheMainWindowTakesAnOpenPreviewAlong)
 {
     frame->OnCmdMsg(CmdId::FilePrintPreview);
