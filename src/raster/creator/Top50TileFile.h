@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 // Writes all bytes at the file position; false on any failure.
 bool WriteAllBytes(int fd, const void* data, std::size_t length);
@@ -26,8 +28,8 @@ public:
     bool Replace();
     // Syncs and closes the file, leaving it under its temporary name.
     bool Sync();
-    // Renames the synced file over the target.
-    bool Rename();
+    // Renames the synced file over the target with renameFile.
+    bool Rename(int (*renameFile)(const char* from, const char* to) = &std::rename);
     const std::string& Target() const { return target_; }
 
 private:
@@ -39,9 +41,18 @@ private:
 // How ReplaceSheetPair ended.
 enum class SheetPairResult { Replaced, HeaderFailed, TilesFailed };
 
+// The file system calls ReplaceSheetPair puts the pair in place with; tests
+// put in failing ones.
+struct SheetPairCalls {
+    int (*link)(const char* from, const char* to) = &::link;
+    int (*rename)(const char* from, const char* to) = &std::rename;
+};
+
 // Puts a header and its tile file in place as a pair. Both are synced before
 // either is renamed, so that a full or failing disk is found while the old
 // pair stands. The header goes first, its predecessor kept under a second
 // name until the tiles are in place: tiles that cannot be put in place bring
-// the old header back. On failure both targets are as they were.
-SheetPairResult ReplaceSheetPair(TempTileFile& header, TempTileFile& tiles);
+// the old header back. The second name is a hard link, or a copy where the
+// file system has no links; without either nothing is replaced. On failure
+// both targets are as they were.
+SheetPairResult ReplaceSheetPair(TempTileFile& header, TempTileFile& tiles, const SheetPairCalls& calls = {});
