@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 // The tip's own window: it paints what the tip lays out, and hands its mouse
 // to the tip like the owner's.
@@ -510,6 +511,16 @@ void CPPToolTip::FillDefaults(ToolInfo& tool) const
         tool.transparency = m_defaultTransparency;
 }
 
+QSize CPPToolTip::LargestWindow(QPoint cursor) const
+{
+    if (!m_desktop.isEmpty())
+        return m_desktop.size();
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    if (screen == nullptr)
+        screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
 void CPPToolTip::ShowAt(QPoint cursor)
 {
     ToolInfo tool = m_nextTool;
@@ -553,6 +564,13 @@ bool CPPToolTip::LayOut(const ToolInfo& given, QPoint cursor)
     const int mx = m_sizes[MarginX];
     const int my = m_sizes[MarginY];
     const int length = m_sizes[PointerLength];
+    // No tip is larger than its screen (a long text or many labels at one
+    // spot): the text beyond is cut off.
+    const QSize largest = LargestWindow(cursor);
+    const QSize room(std::max(largest.width() - 2 * mx - length - std::max(m_shadowDx, 0), 1),
+                     std::max(largest.height() - 2 * my - length - std::max(m_shadowDy, 0), 1));
+    m_clipText = size.width() > room.width() || size.height() > room.height();
+    size = size.boundedTo(room);
     m_body = QRect(0, 0, size.width() + 2 * mx, size.height() + 2 * my);
     m_content = QRect(mx, my, size.width(), size.height());
 
@@ -579,6 +597,7 @@ bool CPPToolTip::LayOut(const ToolInfo& given, QPoint cursor)
         windowSize += QSize(std::max(m_shadowDx, 0), std::max(m_shadowDy, 0));
     if (HasPointer())
         windowSize = windowSize.expandedTo(QSize(place.anchor.x + 1, place.anchor.y + 1));
+    windowSize = windowSize.boundedTo(largest.expandedTo(QSize(1, 1)));
     m_windowRect = QRect(cursor - QPoint(place.anchor.x, place.anchor.y), windowSize);
 
     // The effect over the body, and its outermost row or column repeated
@@ -725,7 +744,13 @@ void CPPToolTip::Paint(QPainter& painter, int transparency)
     m_picture = m_background;
     {
         QPainter into(&m_picture);
+        if (m_clipText) {
+            into.save();
+            into.setClipRect(m_content);
+        }
         m_drawer.Draw(into, m_content);
+        if (m_clipText)
+            into.restore();
         if (!m_frame.isEmpty()) {
             into.setClipRegion(m_frame);
             into.fillRect(m_frame.boundingRect(), ToQColor(m_borderColour));
@@ -761,6 +786,21 @@ void CPPToolTip::MakeShadow(int t)
         m_shadowFor = t;
         return;
     }
+    // Without the memory for the shadow the tip shows without one.
+    try {
+        BlurShadow(size, strength);
+    } catch (const std::bad_alloc&) {
+        m_shadow = QImage();
+        m_shadowMask = {};
+        m_shadowRows = {};
+    }
+    m_shadowFor = t;
+}
+
+void CPPToolTip::BlurShadow(QSize size, std::uint16_t strength)
+{
+    const int w = size.width();
+    const int h = size.height();
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     m_shadowMask.assign(count, 0);
     for (const QRect& r : m_shape) {
@@ -797,6 +837,8 @@ void CPPToolTip::MakeShadow(int t)
     }
     if (m_shadow.size() != size)
         m_shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (m_shadow.isNull())
+        throw std::bad_alloc();
     for (int y = 0; y < h; ++y) {
         auto* to = reinterpret_cast<QRgb*>(m_shadow.scanLine(y));
         for (int x = 0; x < w; ++x)
@@ -814,7 +856,6 @@ void CPPToolTip::MakeShadow(int t)
                 columns[static_cast<std::size_t>(x)] -= remove[x];
         }
     }
-    m_shadowFor = t;
 }
 
 void CPPToolTip::EnableParentNotify(bool enable)

@@ -184,10 +184,16 @@ private:
     void Repaint(int transparency);
     void Paint(QPainter& painter, int transparency);
     void MakeShadow(int transparency);
+    // The shape's mask blurred into m_shadow; throws std::bad_alloc when its
+    // buffers cannot be had.
+    void BlurShadow(QSize size, std::uint16_t strength);
     std::wstring WindowInformation(QPoint clientPoint) const;
     void ForgetCurrent();
     QPoint CursorPos() const;
     QRect Desktop() const;
+    // The largest window a tip at the screen point may have: the desktop
+    // when one is set, else the available part of the screen under it.
+    QSize LargestWindow(QPoint cursor) const;
     void OnHover(int link);
 
     CPPHtmlDrawer m_drawer;
@@ -221,6 +227,8 @@ private:
     std::uint8_t m_shadowDarkness = 50;
     QRegion m_shape;
     QRegion m_frame;
+    // Whether the text was cut to keep the window within the screen.
+    bool m_clipText = false;
     // The tip's picture of the last paint: the effect, the text, the border.
     QImage m_picture;
     QPoint m_lastShowCursor;

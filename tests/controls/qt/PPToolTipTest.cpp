@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -173,6 +174,64 @@ TEST(TipWindow, ShadowAndShapeSettings)
     const QImage faded = balloon.RenderTo(60);
     EXPECT_LT(qAlpha(faded.pixel(body.right() + 3, body.center().y())), qAlpha(shadow));
     EXPECT_LT(qAlpha(faded.pixel(body.center())), 255);
+}
+
+TEST(TipWindow, AHugeTextIsCutToTheScreenAndPaints)
+{
+    // 100,000 lines would ask for a window and shadow buffers of
+    // gigabytes; the tip stays within the screen under the cursor.
+    std::wstring text;
+    for (int i = 0; i < 100000; ++i)
+        text += L"Label " + std::to_wstring(i) + L"<br>";
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.setMouseTracking(true);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CPPToolTip tip;
+    tip.SetComposited(true);
+    ASSERT_TRUE(tip.CreateTipWindow(&owner, true));
+    const QPoint cursor = owner.mapToGlobal(QPoint(50, 50));
+    tip.SetCursorSource([cursor] { return cursor; });
+    tip.SetDelay(CPPToolTip::Initial, 1);
+    CPPToolTip::ToolInfo tool;
+    tool.text = text;
+    tip.AddTool(&owner, tool);
+    QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&owner, &move);
+    // Laying out so long a text takes a while: wait for the show itself.
+    while (!tip.TipWindow()->isVisible() && tip.IsShowScheduled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(tip.TipWindow()->isVisible());
+
+    QScreen* screen = QGuiApplication::screenAt(cursor);
+    ASSERT_NE(screen, nullptr);
+    const QSize available = screen->availableGeometry().size();
+    const QSize window = tip.TipWindow()->size();
+    EXPECT_LE(window.height(), available.height());
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_EQ(window, tip.WindowRect().size());
+    // Painted by its own paint event, shadow included.
+    const QImage image = tip.TipWindow()->grab().toImage();
+    EXPECT_EQ(image.size(), window * image.devicePixelRatio());
+    const QRect body = tip.BodyRect();
+    EXPECT_EQ(qAlpha(image.pixel(body.center())), 255);
+    EXPECT_GT(qAlpha(image.pixel(body.right() + 3, body.center().y())), 0);
+    // The tip's colour with its text, the text cut off at the content's
+    // edge: the margin below it stays clear.
+    const QColor base = QApplication::palette().color(QPalette::ToolTipBase);
+    const QRect content = tip.ContentRect();
+    EXPECT_EQ(image.pixelColor(body.left() + 1, body.center().y()), base);
+    int inked = 0;
+    for (int y = content.top(); y <= content.bottom(); ++y)
+        for (int x = content.left(); x <= content.right(); ++x)
+            inked += image.pixelColor(x, y) != base ? 1 : 0;
+    EXPECT_GT(inked, 0);
+    EXPECT_LT(inked, content.width() * content.height() / 2);
+    int belowText = 0;
+    for (int x = content.left(); x <= content.right(); ++x)
+        belowText += image.pixelColor(x, content.bottom() + 1) != base ? 1 : 0;
+    EXPECT_EQ(belowText, 0);
 }
 
 TEST_F(TipFixture, ShowsOnlyOnceTheCursorRests)
