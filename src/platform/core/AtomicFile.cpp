@@ -116,31 +116,6 @@ std::string TempName(const std::string& path, unsigned attempt)
            std::to_string(attempt);
 }
 
-// The file a path finally names: symbolic links are followed (relative ones
-// from the folder of the link) until a path that is no link, a missing file
-// included. False (with ELOOP) when the links loop or cannot be read.
-bool FollowLinks(const std::string& path, std::string& current)
-{
-    current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-            break;
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const std::size_t slash = current.rfind('/');
-            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
-        }
-        current = std::move(target);
-    }
-    errno = ELOOP;
-    return false;
-}
-
 // Syncs the folder that holds the file at path, so that a rename in it
 // survives a crash. A hint only: some file systems refuse it for folders.
 void SyncFolder(const std::string& path)
@@ -180,6 +155,28 @@ void LetGoOfCachedPages(const std::string& path, const struct stat& target)
 }
 
 } // namespace
+
+bool FollowLinks(const std::string& path, std::string& current)
+{
+    current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            break;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = std::move(target);
+    }
+    errno = ELOOP;
+    return false;
+}
 
 AtomicFile::AtomicFile() : stream_(nullptr) {}
 

@@ -6,6 +6,11 @@
 #include <string>
 #include <sys/types.h>
 
+// The file a path finally names: symbolic links are followed (relative ones
+// from the folder of the link) until a path that is no link, a missing file
+// included. False (with ELOOP) when the links loop or cannot be read.
+bool FollowLinks(const std::string& path, std::string& current);
+
 // Saves a file so that a failure never harms the file it replaces: the text
 // goes to a temporary file in the target's folder, which is renamed over the
 // target only when everything was written and its data synced to the disk

@@ -1,5 +1,7 @@
 #include "raster/creator/Top50TileFile.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,28 +47,12 @@ bool WriteAllBytesAt(int fd, const void* data, std::size_t length, off_t offset)
 
 namespace {
 
-// The file a path finally names: symbolic links are followed (relative ones
-// from the folder of the link) up to a path that is no link, a missing file
-// included; the path itself when the links loop or cannot be read.
+// The file a path finally names (links followed); the path itself when the
+// links loop or cannot be read.
 std::string FinalPath(const std::string& path)
 {
-    std::string current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-            break;
-        target.resize(static_cast<std::size_t>(length));
-        if (target.front() != '/') {
-            const std::size_t slash = current.rfind('/');
-            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
-        }
-        current = std::move(target);
-    }
-    return path;
+    std::string current;
+    return FollowLinks(path, current) ? current : path;
 }
 
 } // namespace
