@@ -28,15 +28,7 @@ int MapDownloadImage::GetWidth() const
 
 std::size_t MapDownloadImage::GetTitle(char* buffer, std::size_t size) const
 {
-    const std::string ansi = WideToAnsiString(title_);
-    if (!buffer)
-        return ansi.size() + 1;
-    if (size == 0)
-        return 0;
-    const std::size_t n = std::min(size - 1, ansi.size());
-    std::memcpy(buffer, ansi.data(), n);
-    buffer[n] = '\0';
-    return n + 1;
+    return CopyTitle(WideToAnsiString(title_), buffer, size);
 }
 
 const std::uint8_t* MapDownloadImage::GetScanLine(int row) const

@@ -123,15 +123,7 @@ std::size_t RasterMapImportImage::GetTitle(char* buffer, std::size_t size) const
 {
     if (!IsValid())
         return 0;
-    const std::string ansi = WideToAnsiString(title_);
-    if (!buffer)
-        return ansi.size() + 1;
-    if (size == 0)
-        return 0;
-    const std::size_t n = std::min(size - 1, ansi.size());
-    std::memcpy(buffer, ansi.data(), n);
-    buffer[n] = '\0';
-    return n + 1;
+    return CopyTitle(WideToAnsiString(title_), buffer, size);
 }
 
 int RasterMapImportImage::GetBitsPerPixel() const

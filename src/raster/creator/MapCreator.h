@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 // Why a map could not be written.
 enum MapCreatorError : int {
@@ -52,5 +55,19 @@ public:
         // The rectangle [x0, x1) x [y0, y1), y from the top, as an image of
         // its own; null when it cannot be given.
         virtual std::unique_ptr<Image> GetSubImage(int x0, int y0, int x1, int y1) const = 0;
+
+    protected:
+        // GetTitle's copy of an ANSI title into the caller's buffer.
+        static std::size_t CopyTitle(std::string_view title, char* buffer, std::size_t size)
+        {
+            if (!buffer)
+                return title.size() + 1;
+            if (size == 0)
+                return 0;
+            const std::size_t n = std::min(size - 1, title.size());
+            std::memcpy(buffer, title.data(), n);
+            buffer[n] = '\0';
+            return n + 1;
+        }
     };
 };

@@ -1,6 +1,7 @@
 // The sources of the map import: pictures of every depth as the map creator
 // needs them, and sheets opened again for re-calibration, whose tiles and
 // grid stay as they were.
+#include "dialogs/raster/MapDownloadImage.h"
 #include "dialogs/raster/RasterMapImportImage.h"
 #include "dialogs/raster/Top50MapImportImage.h"
 
@@ -238,4 +239,26 @@ TEST(Top50MapImportImageTest, RecalibrationKeepsTheTilesAndGrid)
     // The image reopened its sheet with the new calibration.
     EXPECT_TRUE(image.IsValid());
     EXPECT_EQ(image.GetTitle(), L"Recalibrated");
+}
+
+TEST(MapDownloadImageTest, TitleIsCopiedCutToTheBuffer)
+{
+    const MapDownloadImage image(QImage(4, 4, QImage::Format_RGB32), 1, L"Z\u00FCrich");
+    EXPECT_EQ(image.GetTitle(nullptr, 0), 7u);
+    const struct {
+        std::size_t size;
+        std::size_t copied;
+        const char* text;
+    } cases[] = {
+        {0, 0, "untouched"},
+        {1, 1, ""},
+        {4, 4, "Z\xFCr"},
+        {7, 7, "Z\xFCrich"},
+        {64, 7, "Z\xFCrich"},
+    };
+    for (const auto& c : cases) {
+        char buffer[64] = "untouched";
+        EXPECT_EQ(image.GetTitle(buffer, c.size), c.copied) << c.size;
+        EXPECT_STREQ(buffer, c.text) << c.size;
+    }
 }
