@@ -369,12 +369,14 @@ std::wstring CPPHtmlMarkup::PrepareText(const std::wstring& source) const
     // Entities are replaced one after another, each over the result of the
     // ones before ("&amp;lt;" ends as "<<"); a text without "&" has none.
     std::wstring replaced;
+    const std::wstring* from = &source;
     if (source.find(L'&') != std::wstring::npos) {
         replaced = source;
         for (const auto& [entity, replacement] : m_entities) // ascending key order
             ReplaceAll(replaced, entity, replacement);
+        from = &replaced;
     }
-    const std::wstring& in = replaced.empty() && !source.empty() ? source : replaced;
+    const std::wstring& in = *from;
     // Returns, line feeds and tabs in one pass into a text of its final
     // size: a long text is copied once, not once per kind of character.
     std::size_t size = 0;
