@@ -167,6 +167,9 @@ void CPPHtmlDrawer::Repaint(QPainter& painter)
         case PaintOp::Fill:
             painter.fillRect(op.rect, op.colour);
             break;
+        case PaintOp::Glyphs:
+            painter.drawGlyphRun(op.rect.topLeft(), op.glyphs);
+            break;
         case PaintOp::Text:
             painter.drawStaticText(op.rect.topLeft(), op.text);
             break;
@@ -274,7 +277,7 @@ void CPPHtmlDrawer::SelectStyleFont()
         font.setUnderline(s.underline != 0);
         font.setStrikeOut(s.strikeOut != 0);
         QFontMetrics metrics(font, m_dc->device());
-        it = m_fonts.emplace(key, FontEntry{font, metrics, {}, {}}).first;
+        it = m_fonts.emplace(key, FontEntry{font, metrics, {}, WordShaper(font), {}}).first;
     }
     m_font = &it->second;
     m_ascent = m_font->metrics.ascent();
@@ -350,6 +353,18 @@ int CPPHtmlDrawer::JustifiedWidth(const std::wstring& text) const
 
 void CPPHtmlDrawer::DrawPlainText(int x, int y, const std::wstring& text)
 {
+    QGlyphRun glyphs;
+    if (m_font->words.Shape(text, glyphs)) {
+        m_dc->drawGlyphRun(QPointF(x, y), glyphs);
+        if (m_recording) {
+            PaintOp op;
+            op.kind = PaintOp::Glyphs;
+            op.rect = QRect(x, y, 0, 0);
+            op.glyphs = std::move(glyphs);
+            m_paint.ops.push_back(std::move(op));
+        }
+        return;
+    }
     auto& texts = m_font->texts;
     auto it = texts.find(text);
     if (it == texts.end()) {

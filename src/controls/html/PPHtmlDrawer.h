@@ -2,11 +2,13 @@
 
 #include "controls/core/PPHtmlMarkup.h"
 #include "controls/html/PPDrawManager.h"
+#include "controls/html/WordShaper.h"
 
 #include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QRect>
 #include <QSize>
 #include <QStaticText>
@@ -200,17 +202,20 @@ private:
         // Widths measured before: the drawing pass measures what the
         // measuring pass did, and a repaint what the last one did.
         mutable std::unordered_map<std::wstring, int> widths;
-        // Texts laid out for drawing before: a repaint draws them again.
+        // The glyphs of texts put together word by word.
+        mutable WordShaper words;
+        // Texts laid out for drawing as a whole before.
         mutable std::unordered_map<std::wstring, QStaticText> texts;
     };
     // One painter call of a drawing pass, kept for a repaint.
     struct PaintOp {
-        enum Kind { Select, Fill, Text, Line } kind = Select;
+        enum Kind { Select, Fill, Glyphs, Text, Line } kind = Select;
         QRect rect;            // Fill; Line's ends as (x1, y1)-(x2, y2) in left/top/right/bottom
         QColor colour;         // the pen (Select) or the fill
         QFont font;            // Select
         bool opaque = false;   // Select: the background mode
         QColor background;     // Select
+        QGlyphRun glyphs;      // Glyphs from rect's top left
         QStaticText text;      // Text at rect's top left
         COLORREF lineColour = 0;
         int lineWidth = 0;

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -459,6 +460,53 @@ TEST(HtmlDrawerRepaint, RepaintsPixelForPixelWhatTheWalkDraws)
         EXPECT_TRUE(again == first) << c.text;
         EXPECT_TRUE(SameAreas(drawer.LinkAreas(), firstAreas)) << c.text;
         EXPECT_TRUE(Walked(drawer, rect) == again) << c.text;
+    }
+}
+
+// Texts are drawn word by word from the glyphs of words met before; the
+// picture must be the one Qt draws for the text laid out whole, through
+// kerning, blanks under an underline, letters with marks, and the scripts
+// and fallback fonts that are laid out whole. One drawer draws them all,
+// so later texts reuse the words of earlier ones.
+TEST(HtmlDrawerText, DrawsEveryTextAsQtLaysItOutWhole)
+{
+    enum Style { Plain, BoldItalic, Underline, StrikeOut };
+    const struct {
+        Style style;
+        const wchar_t* text;
+    } cases[] = {
+        {Plain, L"harbour track harbour"},
+        {Plain, L"track harbour, AVAT To Ty Wa LT Yo"},
+        {Underline, L"two  blanks under a line"},
+        {StrikeOut, L"struck harbour"},
+        {BoldItalic, L"bold harbour Wave"},
+        {Plain, L"\u00c5str\u00f6m \u00dcber \u03a9mega \u0416\u0443\u043a"},
+        {Plain, L"office\u00a0affair fi e\u0301te\u0301 \u00e9t\u00e9"},
+        {Plain, L"\u05e9\u05dc\u05d5\u05dd harbour \u05e2\u05d5\u05dc\u05dd"},
+        {Plain, L"\u6771\u4eac harbour \u30bf\u30ef\u30fc"},
+        {Underline, L"harbour track harbour"},
+    };
+    CPPHtmlDrawer drawer;
+    for (const auto& c : cases) {
+        static const wchar_t* const open[] = {L"", L"<b><i>", L"<u>", L"<s>"};
+        const Laid laid = Lay(drawer, std::wstring(open[c.style]) + c.text);
+        QFont font(QStringLiteral("verdana"));
+        font.setPixelSize(13);
+        font.setWeight(static_cast<QFont::Weight>(c.style == BoldItalic ? 800 : 400));
+        font.setItalic(c.style == BoldItalic);
+        font.setUnderline(c.style == Underline);
+        font.setStrikeOut(c.style == StrikeOut);
+        QStaticText whole(QString::fromStdWString(c.text));
+        whole.setTextFormat(Qt::PlainText);
+        QImage expected = Canvas(laid.image.width(), laid.image.height());
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawStaticText(QPoint(0, 0), whole);
+        }
+        EXPECT_TRUE(laid.image == expected) << QString::fromStdWString(c.text).toStdString();
     }
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QPointF>
+#include <QRawFont>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The glyphs of texts in one font, put together from the glyphs of their
+// words. Laying out a text with Qt shapes it as a whole, which costs as
+// much as drawing its glyphs; a text's words, though, come back again and
+// again (the labels of map tips, the common words of a long text), so each
+// word is shaped once, followed by a blank, and kept (the new words of a
+// text in one layout together). A text of left-to-right scripts then costs
+// a lookup per word: its glyphs are the words' glyphs one after the other,
+// each blank the blank's glyph, which is what shaping the text as a whole
+// gives for fonts that do not kern across blanks.
+class WordShaper {
+public:
+    explicit WordShaper(const QFont& font) : m_font(font) {}
+
+    // The glyphs of the text with the first at x = 0 and the baseline at the
+    // font's ascent (as QTextLayout places them from a line's top left),
+    // with the font's underline and strike-out. False when the text must be
+    // laid out as a whole: it is empty, holds a character of a right-to-left
+    // or complex script, or a word takes glyphs from another font.
+    bool Shape(std::wstring_view text, QGlyphRun& run);
+
+private:
+    // A word's glyphs are kept one after the other in m_kept, its text in
+    // m_texts: a word costs no allocation of its own.
+    // Positions are multiples of 1/64 pixel, which a float holds exactly
+    // up to 262,144 pixels: wider than any line that can be drawn.
+    struct Glyph {
+        quint32 index = 0;
+        float x = 0; // from the word's start
+        float y = 0; // from the baseline
+    };
+    struct Word {
+        std::uint32_t first = 0; // in m_kept
+        std::uint32_t count = 0;
+        float advance = 0;   // to where the blank after it starts
+        bool simple = false; // false: lay out the text as a whole
+    };
+    using Words = std::unordered_map<std::wstring_view, Word>;
+
+    bool LearnBlank();
+    // Shapes the words, each followed by a blank, in one layout and keeps
+    // each word's glyphs; one at a time where that cannot be split.
+    void Learn(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts);
+    bool LearnTogether(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts);
+    // A lasting copy of a word's text.
+    std::wstring_view Keep(std::wstring_view text);
+    void Forget();
+
+    QFont m_font;
+    QRawFont m_raw;
+    bool m_blankKnown = false;
+    bool m_usable = false;
+    quint32 m_blankGlyph = 0;
+    qreal m_blankAdvance = 0;
+    qreal m_baseline = 0;
+    Words m_words;
+    std::vector<Glyph> m_kept;
+    std::vector<std::unique_ptr<wchar_t[]>> m_texts;
+    wchar_t* m_textsNext = nullptr;
+    std::size_t m_textsLeft = 0;
+    // The words of the text being shaped, and those of them met first.
+    std::vector<const Word*> m_order;
+    std::vector<Word*> m_fresh;
+    std::vector<std::wstring_view> m_freshTexts;
+};
