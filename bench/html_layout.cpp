@@ -4,9 +4,11 @@
 //   html_layout FILE [--width N] [--png OUT] [--dump] [--peer]
 //
 // Prints "measure: X ms, draw: Y ms" (each the median of 9 runs after a
-// warm-up, in processor time of the thread; every measuring run starts
-// with a new drawer, drawing replays the measured layout as a repaint of a
-// shown tip does). --width wraps at N pixels (0, the default: no wrapping). --png
+// warm-up, in processor time of the thread; every run has a new drawer, so
+// measuring meets nothing measured before and drawing is the first pass
+// after it, the one a new tip waits for; a repaint of a shown tip, which
+// paints the kept calls again, is html_tip's figure). --width wraps at N
+// pixels (0, the default: no wrapping). --png
 // writes the drawn image. --dump prints per laid-out line "y height width"
 // followed by the line's words separated by blanks (a tab counts as a
 // blank), to compare the layout with other renderers. --peer lays out the
@@ -120,29 +122,32 @@ int main(int argc, char** argv)
     const QString source = QString::fromUtf8(in.readAll());
     const std::wstring text = source.toStdWString();
 
-    // Each measuring run has a new drawer, as a new text meets nothing
-    // measured before; drawing replays the last one's layout.
+    // Each run has a new drawer, as a new text meets nothing measured
+    // before; the last one's layout is kept for --dump and --png.
     CPPHtmlDrawer drawer;
     QImage probe = Canvas(1, 1);
     QSize size;
+    QImage image;
     std::vector<double> measures;
-    for (int run = 0; run < 10; ++run) {
-        CPPHtmlDrawer fresh;
-        CPPHtmlDrawer& measuring = run == 9 ? drawer : fresh;
-        measuring.SetMaxWidth(width);
-        QPainter painter(&probe);
-        const auto start = Clock::now();
-        size = measuring.PrepareAndMeasure(painter, text);
-        if (run > 0)
-            measures.push_back(Ms(start, Clock::now()));
-    }
-    QImage image = Canvas(size.width(), size.height());
     std::vector<double> draws;
     for (int run = 0; run < 10; ++run) {
-        image.fill(Qt::white);
+        CPPHtmlDrawer fresh;
+        CPPHtmlDrawer& laying = run == 9 ? drawer : fresh;
+        laying.SetMaxWidth(width);
+        {
+            QPainter painter(&probe);
+            const auto start = Clock::now();
+            size = laying.PrepareAndMeasure(painter, text);
+            if (run > 0)
+                measures.push_back(Ms(start, Clock::now()));
+        }
+        if (image.size() != QSize(std::max(size.width(), 1), std::max(size.height(), 1)))
+            image = Canvas(size.width(), size.height());
+        else
+            image.fill(Qt::white);
         QPainter painter(&image);
         const auto start = Clock::now();
-        drawer.Draw(painter, QRect(QPoint(0, 0), size));
+        laying.Draw(painter, QRect(QPoint(0, 0), size));
         painter.end();
         if (run > 0)
             draws.push_back(Ms(start, Clock::now()));
