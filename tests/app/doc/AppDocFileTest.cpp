@@ -9,6 +9,7 @@
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
 #include "fit/filter/FilterFIT.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ using kvtest::GpxText;
 using kvtest::PromptAnswer;
 using kvtest::RandomBytes;
 using kvtest::WithoutPermissionOverride;
-using kvtest::ReadBytes;
 
 namespace {
 
@@ -466,7 +466,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
 {
     const std::wstring path = Put("saved.gpx", GpxText("s", 1, 0, 0));
     ASSERT_TRUE(doc->OpenDocumentFile(path));
-    const std::string before = ReadBytes(File("saved.gpx"));
+    const std::string before = kvtest::ReadFileBytes(File("saved.gpx"));
     ASSERT_TRUE(doc->ImportFile(Put("big.gpx", GpxText("big", 3000, 0, 0)), nullptr));
     std::filesystem::remove(File("big.gpx"));
 
@@ -476,7 +476,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
         saved = doc->OnFileSave();
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadBytes(File("saved.gpx")), before);
+    EXPECT_EQ(kvtest::ReadFileBytes(File("saved.gpx")), before);
     EXPECT_EQ(CountEntries(m_dir), 1u) << "a temporary file was left behind";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, path + L"\n\nError on writing file.\n" + TooLarge());
@@ -486,7 +486,7 @@ TEST_F(DocFileTest, FailedSaveLeavesTheSavedFileByteIdentical)
 
     // Without the limit the same save succeeds.
     EXPECT_TRUE(doc->OnFileSave());
-    EXPECT_NE(ReadBytes(File("saved.gpx")), before);
+    EXPECT_NE(kvtest::ReadFileBytes(File("saved.gpx")), before);
 }
 
 // A failed Save As must not remove the file the user chose, which may be one
@@ -520,7 +520,7 @@ TEST_F(DocFileTest, FailedSaveAsKeepsTheChosenFile)
             saved = doc->OnFileSaveAs();
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(ReadBytes(File("theirs.gpx")), theirs);
+        EXPECT_EQ(kvtest::ReadFileBytes(File("theirs.gpx")), theirs);
         EXPECT_EQ(CountEntries(m_dir), 2u);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, c.target + L"\n\n" + c.error);
@@ -541,7 +541,7 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
     const std::wstring path = Put("locked/a.gpx", GpxText("a", 1, 0, 0));
     ASSERT_TRUE(doc->OpenDocumentFile(path));
     ASSERT_TRUE(doc->ImportFile(Put("b.gpx", GpxText("b", 1, 0, 0)), nullptr));
-    const std::string before = ReadBytes(File("locked/a.gpx"));
+    const std::string before = kvtest::ReadFileBytes(File("locked/a.gpx"));
     ASSERT_EQ(::chmod(File("locked").c_str(), 0555), 0);
     bool saved;
     {
@@ -558,7 +558,7 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
     EXPECT_EQ(ui.messages[0].text, why);
     EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Save File");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
+    EXPECT_EQ(kvtest::ReadFileBytes(File("locked/a.gpx")), before);
     EXPECT_EQ(CountEntries(File("locked")), 1u);
     EXPECT_TRUE(doc->IsModified());
 
@@ -577,7 +577,7 @@ TEST_F(DocFileTest, SaveInAReadOnlyFolderSaysWhyAndOffersSaveAs)
     EXPECT_EQ(ui.messages[0].text, L"Save changes to " + path + L"?");
     EXPECT_EQ(ui.messages[1].text, why);
     EXPECT_EQ(ui.prompts.size(), 2u);
-    EXPECT_EQ(ReadBytes(File("locked/a.gpx")), before);
+    EXPECT_EQ(kvtest::ReadFileBytes(File("locked/a.gpx")), before);
     EXPECT_TRUE(doc->IsModified());
 
     // Saved elsewhere, the document takes the new path.

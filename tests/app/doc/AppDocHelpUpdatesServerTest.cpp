@@ -7,6 +7,7 @@
 #include "services/update/Md5.h"
 #include "services/update/ProgramUpdater.h"
 #include "support/services/LocalWebServer.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ TEST_F(HelpUpdatesServerTest, OfferDownloadAndInstall)
 
     ui.answers = {MessageResult::Yes};
     EXPECT_EQ(Run(), L"The update succeeded, please restart the application.");
-    EXPECT_EQ(ReadBytes(program), bytes);
-    EXPECT_EQ(ReadBytes(program + ".bak"), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(program), bytes);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".bak"), "old program");
     struct stat info {};
     ASSERT_EQ(::stat(program.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);

@@ -5,6 +5,7 @@
 #include "support/platform/WithoutPermissionOverride.h"
 
 #include "filters/overlay/FilterTop50Ovl2.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 using kvtest::DocTest;
 using kvtest::GpxText;
 using kvtest::RandomBytes;
-using kvtest::ReadBytes;
 
 namespace {
 
@@ -39,7 +39,7 @@ std::wstring StoppedAt(const std::wstring& where)
 
 std::string Fixture(const char* relative)
 {
-    return ReadBytes(kvtest::TestDataPath(relative).string());
+    return kvtest::ReadFileBytes(kvtest::TestDataPath(relative).string());
 }
 
 const char kTcxHead[] = "<?xml version=\"1.0\"?>\n"
@@ -64,7 +64,7 @@ protected:
         }
         const std::wstring path = WFile("sample.dat");
         EXPECT_TRUE(FilterTop50Ovl2().Export(path.c_str(), &sample));
-        return ReadBytes(File("sample.dat"));
+        return kvtest::ReadFileBytes(File("sample.dat"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/profile/Profile.h"
 #include "controls/qt/DlgInput.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -29,12 +30,6 @@ namespace {
 QString Data(const char* name)
 {
     return QString::fromStdString(kvtest::TestDataPath(std::string("data/garmin/") + name).string());
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 QPushButton* Button(const QWidget& dialog, const char* id) { return dialog.findChild<QPushButton*>(QString::fromLatin1(id)); }
@@ -163,7 +158,7 @@ TEST(DlgGarminTypPolygonOrder, ReadsMovesAndWritesTheProject)
 
     dialog.GetProjectEdit()->setText(QString::fromStdString(project));
     Button(dialog, "1014")->click();
-    EXPECT_EQ(ReadAll(project), "[Polygon]\r\nType=0x01\r\nDrawOrder=1\r\n[END]\r\n");
+    EXPECT_EQ(kvtest::ReadFileBytes(project), "[Polygon]\r\nType=0x01\r\nDrawOrder=1\r\n[END]\r\n");
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, L"The following polygon types does not exist in project file:\n0x02, 0x03, 0x04");
     dialog.done(QDialog::Accepted);

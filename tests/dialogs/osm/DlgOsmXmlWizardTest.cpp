@@ -5,6 +5,7 @@
 #include "geo/model/Track.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
+#include "support/FileBytes.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -17,12 +18,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void AddWaypoint(ProjectContent& project, double lat, double lon, const std::wstring& name)
 {
@@ -80,7 +75,7 @@ TEST(DlgOsmXmlWizardTest, ShowsTheDocumentAndSavesItAsShownAndEdited)
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     ASSERT_TRUE(ran);
 
-    const std::string saved = ReadFile(path);
+    const std::string saved = kvtest::ReadFileBytes(path);
     EXPECT_EQ(saved.substr(0, 5), "<?xml"); // no byte-order mark
     EXPECT_NE(saved.find("v=\"K\xC3\xB6ln &#38; Caf\xC3\xA9 \xE6\x97\xA5\""), std::string::npos);
     const std::string end = "</osm>\n<!-- \xC3\x9F\xE2\x82\xAC -->";

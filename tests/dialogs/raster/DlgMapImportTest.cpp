@@ -15,6 +15,7 @@
 #include "raster/format/Top50Sheet.h"
 #include "raster/georef/IGeoRef.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -43,12 +44,6 @@ namespace {
 std::wstring Picture(const std::string& name)
 {
     return PathToWide(kvtest::TestDataPath("data/raster/" + name).string());
-}
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct stat Stat(const std::string& path)
@@ -359,7 +354,7 @@ TEST_F(DlgMapImportTest, SavingRefusesWithoutCalibrationAndAnnouncesTheMap)
     EXPECT_EQ(record.bitsPerPixel, 24u);
 
     // Ctrl held: the header alone, the tiles' bytes and time unchanged.
-    const std::string tiles = Bytes(folder.Path("m.mpr"));
+    const std::string tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
     const struct stat before = Stat(folder.Path("m.mpr"));
     keys = Qt::ControlModifier;
     dialog->GetTitleEdit()->setText(QStringLiteral("Header only"));
@@ -367,7 +362,7 @@ TEST_F(DlgMapImportTest, SavingRefusesWithoutCalibrationAndAnnouncesTheMap)
     ASSERT_TRUE(dialog->SaveMap(target));
     ASSERT_TRUE(ReadTop50HeaderFile(record, target + L".mph"));
     EXPECT_STREQ(record.name, "Header only");
-    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles);
     const struct stat after = Stat(folder.Path("m.mpr"));
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -449,7 +444,7 @@ TEST_F(DlgMapImportTest, RecalibrationWritesTheHeaderBackWhenClosingAndKeepsTheG
     DeriveTop50Sizes(record);
     record.refPointCount = 0;  // the window lays a grid of points over it
     ASSERT_TRUE(WriteTop50HeaderFile(record, PathToWide(path)));
-    const std::string tiles = Bytes(folder.Path("m.mpr"));
+    const std::string tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
 
     ASSERT_TRUE(dialog->OpenForRecalibration(PathToWide(path)));
     EXPECT_TRUE(dialog->IsRecalibration());
@@ -473,7 +468,7 @@ TEST_F(DlgMapImportTest, RecalibrationWritesTheHeaderBackWhenClosingAndKeepsTheG
     EXPECT_EQ(saved.tileWidth, 300);
     EXPECT_EQ(saved.refPointCount, 25u);
     EXPECT_EQ(saved.tilesAcross, 1u);
-    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles);
     EXPECT_EQ(update.ended.size(), 1u);
 }
 

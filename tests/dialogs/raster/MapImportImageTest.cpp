@@ -11,6 +11,7 @@
 #include "raster/georef/GeoRefPolynomial.h"
 #include "raster/georef/GeoRefWebMercator.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/raster/creator/GridSheets.h"
 #include "support/raster/server/RasterSheets.h"
@@ -33,12 +34,6 @@ namespace {
 std::wstring Picture(const std::string& name)
 {
     return PathToWide(kvtest::TestDataPath("data/raster/" + name).string());
-}
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -204,7 +199,7 @@ TEST(Top50MapImportImageTest, RecalibrationKeepsTheTilesAndGrid)
     DeriveTop50Sizes(record);
     ASSERT_TRUE(WriteTop50HeaderFile(record, PathToWide(path)));
     const std::string tilePath = folder.Path("m.mpr");
-    const std::string tiles = Bytes(tilePath);
+    const std::string tiles = kvtest::ReadFileBytes(tilePath);
     struct stat before {};
     ASSERT_EQ(::stat(tilePath.c_str(), &before), 0);
 
@@ -230,7 +225,7 @@ TEST(Top50MapImportImageTest, RecalibrationKeepsTheTilesAndGrid)
         EXPECT_EQ(saved.scale, 25000);
         EXPECT_EQ(saved.refPointCount, 3u);
         EXPECT_DOUBLE_EQ(saved.refPoints[1].second, 13);
-        EXPECT_EQ(Bytes(folder.Path(name + ".mpr")), tiles) << name;
+        EXPECT_EQ(kvtest::ReadFileBytes(folder.Path(name + ".mpr")), tiles) << name;
     }
     struct stat after {};
     ASSERT_EQ(::stat(tilePath.c_str(), &after), 0);

@@ -8,6 +8,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "geo/base/XmlScanner.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ std::vector<GpxFile> Corpus()
 {
     std::vector<GpxFile> files;
     for (const auto& entry : std::filesystem::directory_iterator(kvtest::TestDataPath("fuzz/corpus/gpx")))
-        files.push_back({entry.path().filename().string(), kvtest::ReadFile(entry.path().string())});
+        files.push_back({entry.path().filename().string(), kvtest::ReadFileBytes(entry.path().string())});
     const std::filesystem::path xmlSeed = kvtest::TestDataPath("fuzz/corpus/xml/gpx.xml");
-    files.push_back({xmlSeed.filename().string(), kvtest::ReadFile(xmlSeed.string())});
+    files.push_back({xmlSeed.filename().string(), kvtest::ReadFileBytes(xmlSeed.string())});
     std::sort(files.begin(), files.end(), [](const GpxFile& a, const GpxFile& b) { return a.name < b.name; });
     ProjectContent full;
     kvtest::MakeFullProject(full);

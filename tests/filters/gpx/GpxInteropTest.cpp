@@ -6,6 +6,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "filters/core/FilterTime.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,8 @@ TEST(GpxInterop, ReadsGpx10And11WrittenByGpsbabel)
                       "</trkseg></trk></gpx>\n");
     ASSERT_TRUE(RunGpsbabel("-i gpx -f " + dir.File("in.gpx") + " -o gpx,gpxver=1.0 -F " + dir.File("g10.gpx")));
 
-    const std::string g11 = kvtest::ReadFile(dir.File("g11.gpx"));
-    const std::string g10 = kvtest::ReadFile(dir.File("g10.gpx"));
+    const std::string g11 = kvtest::ReadFileBytes(dir.File("g11.gpx"));
+    const std::string g10 = kvtest::ReadFileBytes(dir.File("g10.gpx"));
     ASSERT_NE(g11.find("version=\"1.1\""), std::string::npos) << g11;
     ASSERT_NE(g11.find("<gpxtpx:hr>120</gpxtpx:hr>"), std::string::npos) << g11;
     ASSERT_NE(g10.find("version=\"1.0\""), std::string::npos) << g10;
@@ -176,7 +177,7 @@ TEST(GpxInterop, GpsbabelReadsOurExport)
                             " -F " + dir.File("out.tsv")));
 
     std::map<std::wstring, std::vector<std::string>> rows;
-    std::istringstream lines(kvtest::ReadFile(dir.File("out.tsv")));
+    std::istringstream lines(kvtest::ReadFileBytes(dir.File("out.tsv")));
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields;
         std::istringstream split(line);

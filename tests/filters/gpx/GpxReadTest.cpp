@@ -4,6 +4,7 @@
 #include "devices/tables/GarminTables.h"
 #include "filters/gpx/FilterGPX.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +108,8 @@ TEST(GpxRead, RoundTripKeepsEveryFieldAndTheBytes)
     ProjectContent again;
     ASSERT_TRUE(filter.Import(dir.WideFile("a.gpx").c_str(), &again));
     ASSERT_TRUE(filter.Export(dir.WideFile("b.gpx").c_str(), &again));
-    EXPECT_EQ(kvtest::ReadFile(dir.File("a.gpx")), first);
-    EXPECT_EQ(kvtest::ReadFile(dir.File("b.gpx")), first);
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.File("a.gpx")), first);
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.File("b.gpx")), first);
 }
 
 TEST(GpxImport, FailuresAndTheirCodes)

@@ -6,6 +6,7 @@
 #include "filters/gpx/FilterGPX.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/base/XmlWriter.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -444,7 +445,7 @@ TEST(GpxExport, WritesTheDocumentWithCrLf)
     FilterGPX filter;
     ASSERT_TRUE(filter.Export(dir.WideFile("out.gpx").c_str(), &content));
     EXPECT_EQ(filter.GetLastError(), 0);
-    const std::string bytes = kvtest::ReadFile(dir.File("out.gpx"));
+    const std::string bytes = kvtest::ReadFileBytes(dir.File("out.gpx"));
     EXPECT_EQ(bytes, WriteGpxText(content));
     EXPECT_EQ(bytes.substr(0, 57), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\r\n");
     EXPECT_NE(bytes.find("\r\n  <wpt lat=\"47.50000000\" lon=\"8.25000000\">\r\n"), std::string::npos);
@@ -502,11 +503,11 @@ TEST(GpxExport, FailedWriteKeepsTheOldFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
-    EXPECT_EQ(kvtest::ReadFile(target), old);
+    EXPECT_EQ(kvtest::ReadFileBytes(target), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file was left";
 
     // Without the limit the same save replaces the file.
     FilterGPX filter;
     ASSERT_TRUE(filter.Export(Utf8ToWide(target).c_str(), &content));
-    EXPECT_EQ(kvtest::ReadFile(target), WriteGpxText(content));
+    EXPECT_EQ(kvtest::ReadFileBytes(target), WriteGpxText(content));
 }

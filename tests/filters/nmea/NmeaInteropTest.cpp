@@ -5,6 +5,7 @@
 #include "filters/core/FilterTime.h"
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(NmeaInterop, ReadsGpsbabelsLog)
     kvtest::FilterDir dir;
     dir.Write("t.gpx", kvtest::ThreePointTrackGpx());
     kvtest::RunGpsbabel("-i gpx -f " + dir.File("t.gpx") + " -o nmea -F " + dir.File("g.log"));
-    std::string log = kvtest::ReadBytes(dir.File("g.log"));
+    std::string log = kvtest::ReadFileBytes(dir.File("g.log"));
     // LF only, RMC and GGA pairs with status V.
     ASSERT_EQ(log.find('\r'), std::string::npos);
     ASSERT_NE(log.find("$GPRMC,100100.000,V,"), std::string::npos) << log;

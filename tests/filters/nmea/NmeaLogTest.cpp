@@ -2,6 +2,7 @@
 
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST(NmeaLog, ExportWritesTrackPointsAsRmcLines)
     content.routes.Append(std::move(route));
     FilterNmea filter;
     ASSERT_TRUE(filter.Export(dir.WideFile("empty.log").c_str(), &content));
-    EXPECT_EQ(kvtest::ReadBytes(dir.File("empty.log")), "");
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.File("empty.log")), "");
 
     auto track = std::make_unique<Track>();
     for (int s = 0; s < 2; ++s) {
@@ -203,7 +204,7 @@ TEST(NmeaLog, ExportWritesTrackPointsAsRmcLines)
     }
     content.tracks.Append(std::move(track));
     ASSERT_TRUE(filter.Export(dir.WideFile("out.log").c_str(), &content));
-    EXPECT_EQ(kvtest::ReadBytes(dir.File("out.log")),
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.File("out.log")),
               "$GPRMC,123519,A,4807.0380,N,01131.0000,E,,,230394,,,*31\r\n"
               "$GPRMC,,A,4807.0380,N,01131.0000,E,,,,,,*33\r\n");
 
@@ -257,6 +258,6 @@ TEST(NmeaLog, FailedExportKeepsTheOldFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
-    EXPECT_EQ(kvtest::ReadBytes(target), old);
+    EXPECT_EQ(kvtest::ReadFileBytes(target), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary file was left";
 }

@@ -5,6 +5,7 @@
 #include "filters/core/DeviceTraits.h"
 #include "filters/overlay/FilterTop50OvlAscii.h"
 #include "filters/overlay/OverlayColors.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ std::string ExportText(FilterTop50OvlAscii& filter, ProjectContent& content)
     kvtest::TempFolder dir("kv-ovl");
     const std::string path = dir.Path("out.ovl");
     EXPECT_TRUE(filter.Export(Utf8ToWide(path).c_str(), &content));
-    return ovltest::ReadBytes(path);
+    return kvtest::ReadFileBytes(path);
 }
 
 // The lines of a [MapLage] section as gpsbabel writes it.
@@ -93,7 +94,7 @@ TEST(FilterTop50OvlAscii, ReadsWhatGpsbabelWrites)
     const std::string ovl = dir.Path("g.ovl");
     ASSERT_FALSE(
         ovltest::CommandOutput("gpsbabel -i gpx -f '" + gpx + "' -o ggv_ovl -F '" + ovl + "' 2>&1 && echo ok").empty());
-    const std::string written = ovltest::ReadBytes(ovl);
+    const std::string written = kvtest::ReadFileBytes(ovl);
     ASSERT_EQ(written.find('\r'), std::string::npos); // LF line ends
 
     Geko201 traits;
@@ -159,7 +160,7 @@ TEST(FilterTop50OvlAscii, GpsbabelReadsOurExport)
     EXPECT_EQ(seen.size(), 3u + 3u + 3u);
 
     // Eight decimals in the file.
-    const std::string text = ovltest::ReadBytes(path);
+    const std::string text = kvtest::ReadFileBytes(path);
     EXPECT_NE(text.find("YKoord=-12.34567891\r\n"), std::string::npos);
     EXPECT_NE(text.find("XKoord=-0.50000000\r\n"), std::string::npos);
 }

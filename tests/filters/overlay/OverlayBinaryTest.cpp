@@ -6,6 +6,7 @@
 #include "filters/core/DeviceTraits.h"
 #include "filters/overlay/FilterTop50Ovl2.h"
 #include "filters/overlay/FilterTop50Ovl34.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ std::string ExportBytes(int version, ProjectContent& content)
     const std::string path = dir.Path("out.ovl");
     auto filter = MakeFilter(version, nullptr);
     EXPECT_TRUE(filter->Export(Utf8ToWide(path).c_str(), &content));
-    return ovltest::ReadBytes(path);
+    return kvtest::ReadFileBytes(path);
 }
 
 const TrkSeg& Segment(const ProjectContent& content, std::size_t track)

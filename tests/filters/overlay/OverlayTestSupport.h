@@ -19,12 +19,6 @@
 
 namespace ovltest {
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The output of a command; empty when it fails.
 inline std::string CommandOutput(const std::string& command)
 {

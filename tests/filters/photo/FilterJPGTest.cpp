@@ -2,6 +2,7 @@
 // data/make_damaged_photos.py: the tags exiftool wrote come back as one
 // waypoint, and every fault in them, in the file or in its length leaves the
 // photo without a waypoint or unread, never half read.
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include "filters/core/DeviceTraits.h"
@@ -30,12 +31,6 @@ namespace {
 std::string Photo(const char* name)
 {
     return kvtest::TestDataPath(std::string("filters/photo/data/") + name).string();
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The output of a command; empty when it fails.
@@ -93,7 +88,7 @@ std::string Segment(unsigned char marker, std::size_t length, char fill)
 // the EXIF data (which then starts beyond the first 60 KB) or behind it.
 std::string LongHeaderPhoto(bool infront)
 {
-    const std::string whole = ReadBytes(Photo("full.jpg"));
+    const std::string whole = kvtest::ReadFileBytes(Photo("full.jpg"));
     const std::string filler = Segment(0xFE, 40000, 'x') + Segment(0xE2, 20000, '\0');
     // SOI, APP0 (JFIF, 18 bytes), APP1 (EXIF), then the tables.
     const std::size_t exif = 2 + 18;
@@ -107,7 +102,7 @@ std::string LongHeaderPhoto(bool infront)
 // the PNG reader takes a chunk in one read.
 std::string LongChunkPng()
 {
-    const std::string whole = ReadBytes(Photo("plain.png"));
+    const std::string whole = kvtest::ReadFileBytes(Photo("plain.png"));
     std::string chunk = "tEXtComment";
     chunk += '\0';
     chunk.append(60000, 'y');
@@ -246,7 +241,7 @@ TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)
 
 TEST(FilterJPG, CutPhotosImportOrFailToOpen)
 {
-    const std::string whole = ReadBytes(Photo("full.jpg"));
+    const std::string whole = kvtest::ReadFileBytes(Photo("full.jpg"));
     ASSERT_GT(whole.size(), 500u);
     kvtest::TempFolder dir("kv-photo");
     const std::wstring wide = Utf8ToWide(dir.Path("cut.jpg"));
@@ -373,7 +368,7 @@ TEST(FilterJPG, RandomPhotosAgreeWithExiftool)
     if (CommandOutput("exiftool -ver 2>/dev/null").empty())
         GTEST_SKIP() << "exiftool is not installed (apt-get install libimage-exiftool-perl)";
     kvtest::TempFolder dir("kv-photo");
-    const std::string plain = ReadBytes(Photo("plain.jpg"));
+    const std::string plain = kvtest::ReadFileBytes(Photo("plain.jpg"));
     std::mt19937 random(43);
     const auto uniform = [&random](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random);

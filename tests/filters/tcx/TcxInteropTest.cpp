@@ -6,6 +6,7 @@
 #include "filters/core/FilterTime.h"
 #include "filters/tcx/FilterTCX.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(TcxInterop, ReadsGpsbabelsActivity)
     dir.Write("t.gpx", kvtest::ThreePointTrackGpx());
     kvtest::RunGpsbabel("-i gpx -f " + dir.File("t.gpx") + " -o gtrnctr,course=0,sport=Running -F " +
                         dir.File("a.tcx"));
-    ASSERT_NE(kvtest::ReadBytes(dir.File("a.tcx")).find("<Value>130</Value>"), std::string::npos);
+    ASSERT_NE(kvtest::ReadFileBytes(dir.File("a.tcx")).find("<Value>130</Value>"), std::string::npos);
 
     FilterTCX filter;
     EXPECT_TRUE(filter.Probe(dir.WideFile("a.tcx").c_str()));
@@ -205,7 +206,7 @@ TEST(TcxInterop, CoursesForOtherReaders)
     FilterTCXCourse filter;
     ASSERT_TRUE(filter.Export(dir.WideFile("c.tcx").c_str(), &content));
     EXPECT_EQ(std::system(("xmllint --noout " + dir.File("c.tcx")).c_str()), 0);
-    const std::string text = kvtest::ReadBytes(dir.File("c.tcx"));
+    const std::string text = kvtest::ReadFileBytes(dir.File("c.tcx"));
     EXPECT_NE(text.find("<Name>Hut &#38; Summit</Name>"), std::string::npos);
     EXPECT_NE(text.find("<AltitudeMeters>312.3</AltitudeMeters>"), std::string::npos);
 

@@ -3,6 +3,7 @@
 #include "filters/tcx/FilterTCX.h"
 #include "geo/base/XmlWriter.h"
 #include "geo/model/ProjectContent.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST(TcxCourseExport, ReplacesTheFileOnlyWhenAllIsWritten)
 
     FilterTCXCourse filter;
     ASSERT_TRUE(filter.Export(dir.WideFile("out.tcx").c_str(), &content));
-    EXPECT_EQ(kvtest::ReadBytes(dir.File("out.tcx")), WriteText(content));
+    EXPECT_EQ(kvtest::ReadFileBytes(dir.File("out.tcx")), WriteText(content));
 
     const std::string target = dir.File("keep.tcx");
     std::ofstream(target, std::ios::binary) << "old content\r\n";
@@ -200,7 +201,7 @@ TEST(TcxCourseExport, ReplacesTheFileOnlyWhenAllIsWritten)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the export did not fail with error 5";
-    EXPECT_EQ(kvtest::ReadBytes(target), "old content\r\n");
+    EXPECT_EQ(kvtest::ReadFileBytes(target), "old content\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "a temporary file was left";
 
     EXPECT_FALSE(filter.Export(nullptr, &content));

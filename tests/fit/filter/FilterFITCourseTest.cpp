@@ -20,19 +20,12 @@
 #include "geo/base/Geodesy.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr std::int64_t Unix0 = 1433152800; // 2015-06-01T10:00:00Z
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct P {
     double lat, lon, ele; // NAN: no elevation
@@ -301,7 +294,7 @@ TEST(FilterFITCourse, AFailedExportLeavesTheOldFileAlone)
     };
     EXPECT_FALSE(writer.Export(PathToWide(path).c_str(), &content));
     EXPECT_EQ(writer.GetLastError(), 5);
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
     FilterFITCourse plain;
@@ -328,8 +321,8 @@ TEST(FilterFITCourse, OtherReadersAcceptTheCourse)
         && std::system("node --version >/dev/null 2>&1") == 0) {
         const std::string out = folder.Path("sdk.txt");
         const std::string command = "node '" + script.string() + "' --read '" + path + "' > '" + out + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(out);
-        const std::string text = ReadBytes(out);
+        EXPECT_EQ(std::system(command.c_str()), 0) << kvtest::ReadFileBytes(out);
+        const std::string text = kvtest::ReadFileBytes(out);
         EXPECT_NE(text.find("\t31\tname\ts:R1\n"), std::string::npos);
         EXPECT_NE(text.find("\t31\tname\ts:T\n"), std::string::npos);
     }
@@ -338,7 +331,7 @@ TEST(FilterFITCourse, OtherReadersAcceptTheCourse)
         const std::string command =
             "LC_ALL=C gpsbabel -t -i garmin_fit -f '" + path + "' -o unicsv,utc=0 -F '" + csv + "' 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string text = ReadBytes(csv);
+        const std::string text = kvtest::ReadFileBytes(csv);
         // A header and one line per point of all three ways.
         std::size_t lines = 0;
         for (char ch : text)

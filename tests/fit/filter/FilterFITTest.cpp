@@ -30,6 +30,7 @@
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -46,14 +47,6 @@ std::wstring Wide(const std::string& path)
 std::string Fixture(const char* name)
 {
     return kvtest::TestDataPath(std::string("fit/data/sdk/") + name).string();
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Imports with the flags; the filter's error code on failure.
@@ -391,7 +384,7 @@ TEST(FilterFIT, AbsentSessionAndActivityTimesNameNothingAfterTheFitLimit)
 TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
 {
     kvtest::TempFolder folder;
-    const std::string bytes = ReadBytes(Fixture("activity.fit"));
+    const std::string bytes = kvtest::ReadFileBytes(Fixture("activity.fit"));
     ASSERT_GT(bytes.size(), 100u);
     std::string flipped = bytes;
     flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
@@ -535,7 +528,7 @@ TEST(FilterFIT, ReadsTheSamePointsAsGpsbabel)
         const std::string command = "LC_ALL=C gpsbabel -t -i garmin_fit -f '" + Fixture(name) +
                                     "' -o gpx -F '" + gpx + "' 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const std::vector<OraclePoint> expected = GpxTrackPoints(ReadBytes(gpx));
+        const std::vector<OraclePoint> expected = GpxTrackPoints(kvtest::ReadFileBytes(gpx));
         Imported r;
         Import(r, Fixture(name), false, false);
         ASSERT_TRUE(r.ok);

@@ -1,5 +1,6 @@
 #include "garmintools/maptools/TypPolygonOrder.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/platform/WithoutPermissionOverride.h"
 
@@ -14,12 +15,6 @@ namespace {
 using Rows = TypPolygonOrder::Rows;
 
 std::wstring Data(const char* name) { return kvtest::TestDataPath(std::string("data/garmin/typ/") + name).wstring(); }
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
@@ -147,10 +142,10 @@ TEST(TypPolygonOrder, WriteProjectKeepsLineEndsAndReportsMissingTypes)
     const std::string crlf = folder.Write("crlf.txt", "; head\r\n[Polygon]\r\nType=0x03\r\n[END]\r\n[Polygon]\r\nType=0x0A\r\n[END]\r\n");
     std::vector<std::int64_t> missing;
     EXPECT_EQ(TypPolygonOrder::WriteProject(Wide(lf), rows, missing), TypPolygonOrder::WriteResult::Written);
-    EXPECT_EQ(ReadAll(lf), "[Polygon]\nType=0x03\nDrawOrder=1\n[END]\n");
+    EXPECT_EQ(kvtest::ReadFileBytes(lf), "[Polygon]\nType=0x03\nDrawOrder=1\n[END]\n");
     EXPECT_EQ(missing, (std::vector<std::int64_t>{0x0a}));
     EXPECT_EQ(TypPolygonOrder::WriteProject(Wide(crlf), rows, missing), TypPolygonOrder::WriteResult::Written);
-    EXPECT_EQ(ReadAll(crlf), "; head\r\n[Polygon]\r\nDrawOrder=1\r\nType=0x03\r\n[END]\r\n[Polygon]\r\nType=0x0A\r\n[END]\r\n");
+    EXPECT_EQ(kvtest::ReadFileBytes(crlf), "; head\r\n[Polygon]\r\nDrawOrder=1\r\nType=0x03\r\n[END]\r\n[Polygon]\r\nType=0x0A\r\n[END]\r\n");
     EXPECT_EQ(missing, (std::vector<std::int64_t>{0x0a}));
 
     EXPECT_EQ(TypPolygonOrder::WriteProject(Wide(lf), {}, missing), TypPolygonOrder::WriteResult::NoItems);
@@ -171,7 +166,7 @@ TEST(TypPolygonOrder, ReadOnlyFolderLeavesTheProjectAsItWas)
     const auto result = TypPolygonOrder::WriteProject(Wide(path), {{1, 3, {}}}, missing);
     ::chmod(folder.Path().c_str(), 0755);
     EXPECT_EQ(result, TypPolygonOrder::WriteResult::CannotWrite);
-    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), text);
 }
 
 TEST(TypPolygonOrder, MissingTypesBreakTheLineBeforeEveryTenth)

@@ -6,6 +6,7 @@
 #include "raster/format/Top50Sheet.h"
 #include "raster/georef/GeoRefWebMercator.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/raster/creator/MemoryImage.h"
 
@@ -46,12 +47,6 @@ std::set<std::string> Files(const std::string& folder)
         ::closedir(dir);
     }
     return names;
-}
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 MemoryImage Random(int width, int height, int bits, unsigned seed)
@@ -206,11 +201,11 @@ TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
         ASSERT_TRUE(creator.Create(PathToWide(folder.Path(form)), &image, &geoRef, false, nullptr, nullptr)) << form;
         EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << form;
         if (header.empty()) {
-            header = Bytes(folder.Path("m.mph"));
-            tiles = Bytes(folder.Path("m.mpr"));
+            header = kvtest::ReadFileBytes(folder.Path("m.mph"));
+            tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
         }
-        EXPECT_EQ(Bytes(folder.Path("m.mph")), header);
-        EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+        EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mph")), header);
+        EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles);
     }
     EXPECT_EQ(std::string(creator.GetHeader().name), std::string(255, 'T'));
 
@@ -262,14 +257,14 @@ TEST(Top50MapCreatorTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
         MemoryImage old = Random(600, 300, 8, 6);
         Top50MapCreator creator;
         ASSERT_TRUE(creator.Create(path, &old, &geoRef, false, nullptr, nullptr));
-        const std::string header = Bytes(folder.Path("m.mph"));
-        const std::string tiles = Bytes(folder.Path("m.mpr"));
+        const std::string header = kvtest::ReadFileBytes(folder.Path("m.mph"));
+        const std::string tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
         MemoryImage fresh = Random(600, 300, 8, 7);
         Saboteur saboteur{folder.Path(), temporary};
         EXPECT_FALSE(creator.Create(path, &fresh, &geoRef, false, RemoveTemporary, &saboteur)) << temporary;
         EXPECT_EQ(creator.GetError(), error) << temporary;
-        EXPECT_EQ(Bytes(folder.Path("m.mph")), header) << temporary;
-        EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles) << temporary;
+        EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mph")), header) << temporary;
+        EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles) << temporary;
         EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << temporary;
     }
 }
@@ -314,7 +309,7 @@ TEST(Top50MapCreatorTest, LinkedMapFilesStayLinksAndTheirFilesAreReplaced)
     ASSERT_EQ(::symlink(store.Path("m.mph").c_str(), folder.Path("inner/m.mph").c_str()), 0);
     ASSERT_EQ(::symlink("inner/m.mph", folder.Path("m.mph").c_str()), 0);
     ASSERT_EQ(::symlink(store.Path("m.mpr").c_str(), folder.Path("m.mpr").c_str()), 0);
-    const std::string oldTiles = Bytes(store.Path("m.mpr"));
+    const std::string oldTiles = kvtest::ReadFileBytes(store.Path("m.mpr"));
 
     MemoryImage fresh = Random(300, 200, 8, 5);
     ASSERT_TRUE(creator.Create(PathToWide(folder.Path("m")), &fresh, &geoRef, false, nullptr, nullptr));
@@ -324,11 +319,11 @@ TEST(Top50MapCreatorTest, LinkedMapFilesStayLinksAndTheirFilesAreReplaced)
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
     }
     // (Compared whole, not printed: the files are binary.)
-    EXPECT_TRUE(Bytes(store.Path("m.mpr")) != oldTiles);
+    EXPECT_TRUE(kvtest::ReadFileBytes(store.Path("m.mpr")) != oldTiles);
     kvtest::TempFolder direct("kv-creator");
     ASSERT_TRUE(creator.Create(PathToWide(direct.Path("m")), &fresh, &geoRef, false, nullptr, nullptr));
-    EXPECT_TRUE(Bytes(store.Path("m.mph")) == Bytes(direct.Path("m.mph")));
-    EXPECT_TRUE(Bytes(store.Path("m.mpr")) == Bytes(direct.Path("m.mpr")));
+    EXPECT_TRUE(kvtest::ReadFileBytes(store.Path("m.mph")) == kvtest::ReadFileBytes(direct.Path("m.mph")));
+    EXPECT_TRUE(kvtest::ReadFileBytes(store.Path("m.mpr")) == kvtest::ReadFileBytes(direct.Path("m.mpr")));
     EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"inner", "m.mph", "m.mpr"}));
     EXPECT_EQ(Files(folder.Path("inner")), (std::set<std::string>{"m.mph"}));
     EXPECT_EQ(Files(store.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
@@ -342,8 +337,8 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
     MemoryImage old = Random(600, 300, 8, 6);
     Top50MapCreator creator;
     ASSERT_TRUE(creator.Create(path, &old, &geoRef, false, nullptr, nullptr));
-    const std::string header = Bytes(folder.Path("m.mph"));
-    const std::string tiles = Bytes(folder.Path("m.mpr"));
+    const std::string header = kvtest::ReadFileBytes(folder.Path("m.mph"));
+    const std::string tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
 
     MemoryImage fresh = Random(600, 300, 8, 7);
     std::vector<unsigned> seen;
@@ -354,8 +349,8 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
     EXPECT_FALSE(creator.Create(path, &fresh, &geoRef, false, stopAfterFirst, &seen));
     EXPECT_EQ(creator.GetError(), MapCreatorStopped);
     EXPECT_EQ(seen, std::vector<unsigned>{6});  // tile 0 of 6
-    EXPECT_EQ(Bytes(folder.Path("m.mph")), header);
-    EXPECT_EQ(Bytes(folder.Path("m.mpr")), tiles);
+    EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mph")), header);
+    EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles);
     EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
 
     // A folder that takes no files: code 6 before any tile, nothing left.

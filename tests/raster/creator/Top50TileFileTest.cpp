@@ -3,6 +3,7 @@
 // hard links.
 #include "raster/creator/Top50TileFile.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,6 @@ std::set<std::string> Files(const std::string& folder)
         ::closedir(dir);
     }
     return names;
-}
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A file system without hard links (FAT, exFAT, some network shares).
@@ -100,8 +95,8 @@ TEST(Top50TileFileTest, APairIsReplacedWholeOrNotAtAll)
         const bool replaced = c.result == SheetPairResult::Replaced;
         if (replaced || c.oldPair) {
             EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
-            EXPECT_EQ(Bytes(header), replaced ? "new header" : "old header");
-            EXPECT_EQ(Bytes(tiles), replaced ? "new tiles" : "old tiles");
+            EXPECT_EQ(kvtest::ReadFileBytes(header), replaced ? "new header" : "old header");
+            EXPECT_EQ(kvtest::ReadFileBytes(tiles), replaced ? "new tiles" : "old tiles");
             struct stat info {};
             ASSERT_EQ(::stat(header.c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0640u);

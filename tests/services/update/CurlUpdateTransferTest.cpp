@@ -1,6 +1,7 @@
 #include "services/update/CurlUpdateTransfer.h"
 #include "services/update/Update.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/services/LocalWebServer.h"
 
@@ -19,12 +20,6 @@ using Reply = LocalWebServer::Reply;
 namespace {
 
 constexpr const char* kModule = "Korvalinde64.exe";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool Exists(const std::string& path)
 {
@@ -163,12 +158,12 @@ TEST_F(CurlUpdate, DownloadChecksTheDigestAndInstallKeepsTheOldProgram)
         EXPECT_EQ(result, c.result) << c.checksum;
         EXPECT_EQ(Exists(program + ".update"), c.result == Update::Success) << c.checksum;
     }
-    ASSERT_EQ(ReadAll(program + ".update"), bytes);
+    ASSERT_EQ(kvtest::ReadFileBytes(program + ".update"), bytes);
 
     Update update = Make(server);
     ASSERT_EQ(update.InstallUpdate(), Update::Success);
-    EXPECT_EQ(ReadAll(program), bytes);
-    EXPECT_EQ(ReadAll(program + ".bak"), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(program), bytes);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".bak"), "old program");
     struct stat info {};
     ASSERT_EQ(::stat(program.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -288,7 +283,7 @@ TEST_F(CurlUpdate, ThrottledDownloadWaitsInsteadOfSpinning)
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     ASSERT_EQ(result, Update::Success);
-    EXPECT_EQ(ReadAll(program + ".update"), bytes);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".update"), bytes);
     EXPECT_EQ(seen.total, bytes.size());
     // Told along the way, not only at the stages' changes.
     EXPECT_GT(seen.calls, 10);

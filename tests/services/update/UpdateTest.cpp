@@ -4,6 +4,7 @@
 #include "services/update/Update.h"
 #include "services/update/UpdateHistory.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool Exists(const std::string& path)
 {
@@ -254,12 +249,12 @@ TEST_F(UpdateDownload, DigestDecidesAndInstallKeepsTheOldFile)
         EXPECT_EQ(update.DownloadUpdate(nullptr, nullptr), c.result) << c.checksum;
         EXPECT_EQ(Exists(program + ".update"), c.result == Update::Success) << c.checksum;
     }
-    EXPECT_EQ(ReadAll(program + ".update"), newProgram);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".update"), newProgram);
 
     Update update = Make();
     EXPECT_EQ(update.InstallUpdate(), Update::Success);
-    EXPECT_EQ(ReadAll(program), newProgram);
-    EXPECT_EQ(ReadAll(program + ".bak"), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(program), newProgram);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".bak"), "old program");
     EXPECT_FALSE(Exists(program + ".update"));
     struct stat info {};
     ASSERT_EQ(::stat(program.c_str(), &info), 0);
@@ -330,7 +325,7 @@ TEST_F(UpdateDownload, FullDiskIsAWriteFailureNotAFailedDownload)
     transfer->files[std::string(kBase) + "Korvalinde64.exe.md5"] = Md5Hex(newProgram);
     ASSERT_EQ(::symlink("/dev/full", (program + ".update").c_str()), 0);
     EXPECT_EQ(Make().DownloadUpdate(nullptr, nullptr), Update::WriteFailed);
-    EXPECT_EQ(ReadAll(program), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(program), "old program");
 }
 
 TEST(Update, ResultTexts)

@@ -2,6 +2,7 @@
 
 #include "app/profile/IniFile.h"
 #include "app/profile/ProfileSaver.h"
+#include "support/FileBytes.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +44,7 @@ private:
 inline std::string ReadBytes(const std::string& path)
 {
     ProfileSaver::WaitForAll();
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return kvtest::ReadFileBytes(path);
 }
 
 inline void WriteBytes(const std::string& path, std::string_view bytes)

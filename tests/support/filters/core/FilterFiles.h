@@ -19,10 +19,4 @@ public:
     std::wstring WideFile(std::string_view name) const { return Utf8ToWide(File(name)); }
 };
 
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace kvtest
