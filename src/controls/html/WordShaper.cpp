@@ -8,9 +8,11 @@
 
 namespace {
 
-// Words kept per font; more are forgotten at once (a long text of words
-// that never come back must not grow the memory without end).
+// Words, glyphs and characters kept per font; past either all are
+// forgotten at once (texts of words that never come back must not grow
+// the memory without end).
 constexpr std::size_t kMaxWords = 65536;
+constexpr std::size_t kMaxKept = std::size_t{1} << 20;
 
 // Characters whose words shape alike alone and in a text: control
 // characters and everything from the right-to-left scripts up (Hebrew,
@@ -68,6 +70,7 @@ std::wstring_view WordShaper::Keep(std::wstring_view text)
     }
     wchar_t* at = m_textsNext;
     std::copy(text.begin(), text.end(), at);
+    m_keptChars += text.size();
     m_textsNext += text.size();
     m_textsLeft -= text.size();
     return {at, text.size()};
@@ -80,6 +83,7 @@ void WordShaper::Forget()
     m_texts.clear();
     m_textsNext = nullptr;
     m_textsLeft = 0;
+    m_keptChars = 0;
 }
 
 bool WordShaper::LearnTogether(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts)
@@ -142,7 +146,7 @@ bool WordShaper::Shape(std::wstring_view text, QGlyphRun& run)
     }
     if (!m_usable)
         return false;
-    if (m_words.size() >= kMaxWords)
+    if (m_words.size() >= kMaxWords || m_kept.size() >= kMaxKept || m_keptChars >= kMaxKept)
         Forget();
 
     // The text's words in order, learning those met for the first time.

@@ -71,6 +71,7 @@ private:
     std::vector<std::unique_ptr<wchar_t[]>> m_texts;
     wchar_t* m_textsNext = nullptr;
     std::size_t m_textsLeft = 0;
+    std::size_t m_keptChars = 0;
     // The words of the text being shaped, and those of them met first.
     std::vector<const Word*> m_order;
     std::vector<Word*> m_fresh;
