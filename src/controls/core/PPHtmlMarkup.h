@@ -134,6 +134,20 @@ public:
     static wchar_t SkipToAny(const std::wstring& text, std::size_t& pos, const wchar_t* set);
     static wchar_t SkipAny(const std::wstring& text, std::size_t& pos, const wchar_t* set);
     static std::wstring ReadAttribute(const std::wstring& text, std::size_t& pos, std::wstring& name);
+    // Calls visit(name, value) for each attribute of a tag's attribute
+    // text, in order.
+    template <class Visit>
+    static void ForEachAttribute(const std::wstring& text, Visit&& visit)
+    {
+        std::size_t pos = 0;
+        for (;;) {
+            std::wstring name;
+            const std::wstring value = ReadAttribute(text, pos, name);
+            if (name.empty())
+                return;
+            visit(name, value);
+        }
+    }
     static std::wstring ReadPropertyValue(const std::wstring& text, std::size_t& pos, wchar_t key,
                                           const wchar_t* separators);
 

@@ -594,26 +594,16 @@ void CPPHtmlDrawer::ApplyTag(int code, bool closing, const std::wstring& attribu
             case 16: s.verticalAlign = 2; break;
             case 21: ApplyStyleRule(s.tagName, s); break;
             case 22: {
-                std::size_t p = 0;
-                for (;;) {
-                    std::wstring attribute;
-                    const std::wstring value = ReadAttribute(attributes, p, attribute);
-                    if (attribute.empty())
-                        break;
+                ForEachAttribute(attributes, [&](const std::wstring& attribute, const std::wstring& value) {
                     if (attribute == L"class")
                         ApplyStyleRule(L"." + value, s);
-                }
+                });
                 break;
             }
             case 23: {
                 s.linkKind = 2;
                 s.linkTarget.clear();
-                std::size_t p = 0;
-                for (;;) {
-                    std::wstring attribute;
-                    const std::wstring value = ReadAttribute(attributes, p, attribute);
-                    if (attribute.empty())
-                        break;
+                ForEachAttribute(attributes, [&](const std::wstring& attribute, const std::wstring& value) {
                     if (attribute == L"href") {
                         s.linkKind = 1;
                         s.linkTarget = value;
@@ -621,7 +611,7 @@ void CPPHtmlDrawer::ApplyTag(int code, bool closing, const std::wstring& attribu
                         s.linkKind = 2;
                         s.linkTarget = value;
                     }
-                }
+                });
                 ++m_linkCounter;
                 ApplyStyleRule(m_linkCounter == m_hoveredLink ? L"a:hover" : L"a:link", s);
                 break;
@@ -672,12 +662,7 @@ void CPPHtmlDrawer::ApplyTag(int code, bool closing, const std::wstring& attribu
 void CPPHtmlDrawer::ApplyFontAttributes(const std::wstring& attributes)
 {
     HtmlStyle& s = m_style;
-    std::size_t p = 0;
-    for (;;) {
-        std::wstring name;
-        const std::wstring value = ReadAttribute(attributes, p, name);
-        if (name.empty())
-            break;
+    ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
         if (name == L"face") {
             s.faceName = ClampFaceName(ValueOrDefault(value, s.faceName));
         } else if (name == L"size") {
@@ -696,7 +681,7 @@ void CPPHtmlDrawer::ApplyFontAttributes(const std::wstring& attributes)
                 s.backgroundColour = ParseColour(value, s.backgroundColour);
             }
         }
-    }
+    });
 }
 
 void CPPHtmlDrawer::DrawRule(const std::wstring& attributes, int& x, int y)
@@ -708,12 +693,7 @@ void CPPHtmlDrawer::DrawRule(const std::wstring& attributes, int& x, int y)
     COLORREF colour = rule.textColour;
     int width = 100;
     bool percent = true;
-    std::size_t p = 0;
-    for (;;) {
-        std::wstring name;
-        const std::wstring value = ReadAttribute(attributes, p, name);
-        if (name.empty())
-            break;
+    ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
         if (name == L"width") {
             width = LengthToPixels(value, 100, 0);
             percent = EndsWithPercent(value);
@@ -722,7 +702,7 @@ void CPPHtmlDrawer::DrawRule(const std::wstring& attributes, int& x, int y)
         } else if (name == L"color") {
             colour = ColoursEnabled() ? ParseColour(value, colour) : DisabledColour();
         }
-    }
+    });
     size = std::clamp(size, 0, kMaxFontHeight);
     width = std::clamp(width, 0, percent ? 100 * kMaxCount : 1000000);
     int pixels = width;
@@ -742,16 +722,11 @@ void CPPHtmlDrawer::DrawRule(const std::wstring& attributes, int& x, int y)
 void CPPHtmlDrawer::DrawStringResource(const std::wstring& attributes, int& x, int y)
 {
     int id = 0;
-    std::size_t p = 0;
-    for (;;) {
-        std::wstring name;
-        const std::wstring value = ReadAttribute(attributes, p, name);
-        if (name.empty())
-            break;
+    ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
         if (name == L"idres")
             id = LengthToPixels(value, id, 0);
         // "iddll" and "srcdll" name strings of other modules: none exist here.
-    }
+    });
     if (id <= 0)
         return;
     const std::wstring text = LoadResourceString(static_cast<unsigned>(id));
@@ -1020,15 +995,10 @@ QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table)
             ReadTextRun(table, q, body, scan);
             const std::wstring attributes = SplitTagBody(body);
             int colspan = 1;
-            std::size_t a = 0;
-            for (;;) {
-                std::wstring name;
-                const std::wstring value = ReadAttribute(attributes, a, name);
-                if (name.empty())
-                    break;
+            ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
                 if (name == L"colspan")
                     colspan = std::clamp(LengthToPixels(value, 1, 0), 1, kMaxTableSide);
-            }
+            });
             span = std::min(span + colspan, kMaxTableSide);
             cell = std::max(SkipTableCell(table, cell), cell + 1);
         }

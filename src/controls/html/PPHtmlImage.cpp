@@ -19,12 +19,7 @@ constexpr int kMaxImageSide = 4096;
 
 void CPPHtmlDrawer::ParseImageAttributes(const std::wstring& attributes, HtmlImage& image) const
 {
-    std::size_t pos = 0;
-    for (;;) {
-        std::wstring name;
-        const std::wstring value = ReadAttribute(attributes, pos, name);
-        if (name.empty())
-            break;
+    ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
         if (name == L"index") {
             image.frameIndex = LengthToPixels(value, image.frameIndex, 0);
         } else if (name == L"idres") {
@@ -58,7 +53,7 @@ void CPPHtmlDrawer::ParseImageAttributes(const std::wstring& attributes, HtmlIma
         } else if (name == L"speed") {
             image.ticksPerFrame = LengthToPixels(value, image.ticksPerFrame, 0);
         }
-    }
+    });
 }
 
 bool CPPHtmlDrawer::HasShadowEffect(const HtmlImage& image)

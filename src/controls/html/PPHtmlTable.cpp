@@ -40,12 +40,7 @@ std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attr
     int columnSpan = 1;
     int rowSpan = 1;
     const bool colours = ColoursEnabled() != 0;
-    std::size_t pos = 0;
-    for (;;) {
-        std::wstring name;
-        const std::wstring value = ReadAttribute(attributes, pos, name);
-        if (name.empty())
-            break;
+    ForEachAttribute(attributes, [&](const std::wstring& name, const std::wstring& value) {
         if (name == L"cellpadding") {
             if (table)
                 style.cellPadding = ClampFrame(LengthToPixels(value, style.cellPadding, 0));
@@ -100,7 +95,7 @@ std::pair<int, int> CPPHtmlDrawer::ParseTableAttributes(const std::wstring& attr
         } else if (name == L"height") {
             style.height = ClampExtent(LengthToPixels(value, style.height, 0));
         }
-    }
+    });
     if (style.borderStyle == 0 || style.borderWidth <= 0) {
         style.borderStyle = 0;
         style.borderWidth = 0;
