@@ -14,6 +14,7 @@
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50Sheet.h"
 #include "support/TestSupport.h"
+#include "support/qt/ClickLater.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -166,12 +167,7 @@ TEST_F(DlgMapDownloadTest, ATileServerThatStallsLeavesTheWindowFreeAndCancelEnds
         while (server.Requests().size() < 2)
             QThread::msleep(5);
         // An event of the window thread while the request waits; it cancels.
-        QTimer::singleShot(0, progress, [&, progress] {
-            eventWhileWaiting = true;
-            for (QPushButton* button : progress->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Cancel"))
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
+        qttest::ClickLater(progress, QStringLiteral("Cancel"), eventWhileWaiting);
     });
     qttest::MessageBoxCapture boxes;
     EXPECT_FALSE(dialog->Query());

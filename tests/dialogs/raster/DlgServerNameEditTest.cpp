@@ -6,6 +6,7 @@
 #include "support/services/WebTiles.h"
 
 #include "app/settings/AppSettings.h"
+#include "support/qt/ClickLater.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
 
@@ -104,12 +105,7 @@ TEST(DlgServerNameEdit, AServerThatStallsLeavesTheWindowFreeAndCancelEndsTheTest
         while (server.Requests().empty())
             QThread::msleep(5);
         // An event of the window thread while the request waits; it cancels.
-        QTimer::singleShot(0, progress, [&, progress] {
-            eventWhileWaiting = true;
-            for (QPushButton* button : progress->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Cancel"))
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
+        qttest::ClickLater(progress, QStringLiteral("Cancel"), eventWhileWaiting);
     });
     qttest::MessageBoxCapture boxes;
     EXPECT_FALSE(dialog.Test());

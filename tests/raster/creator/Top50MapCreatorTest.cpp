@@ -7,6 +7,7 @@
 #include "raster/georef/GeoRefWebMercator.h"
 
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/TestSupport.h"
 #include "support/raster/creator/MemoryImage.h"
 
@@ -35,18 +36,6 @@ const GeoRefPoint Corners[] = {{50, 10, 0, 0}, {49, 11, 1000, 1000}};
 GeoRefWebMercator GeoRef()
 {
     return GeoRefWebMercator(Corners, 2, 0, nullptr);
-}
-
-std::set<std::string> Files(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 MemoryImage Random(int width, int height, int bits, unsigned seed)
@@ -180,7 +169,7 @@ TEST(Top50MapCreatorTest, RefusalsWriteNothing)
     const GeoRefWebMercator bad(row, 2, 0, nullptr);
     EXPECT_FALSE(creator.Create(path, &many, &bad, false, nullptr, nullptr));
     EXPECT_EQ(creator.GetError(), MapCreatorBadGeoReference);
-    EXPECT_TRUE(Files(folder.Path()).empty());
+    EXPECT_TRUE(kvtest::FolderNames(folder.Path()).empty());
 
     many.palette.resize(256);
     EXPECT_TRUE(creator.Create(path, &many, &geoRef, false, nullptr, nullptr));
@@ -199,7 +188,7 @@ TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
     std::string header, tiles;
     for (const char* form : {"m", "m.mph", "m.MPR"}) {
         ASSERT_TRUE(creator.Create(PathToWide(folder.Path(form)), &image, &geoRef, false, nullptr, nullptr)) << form;
-        EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << form;
+        EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << form;
         if (header.empty()) {
             header = kvtest::ReadFileBytes(folder.Path("m.mph"));
             tiles = kvtest::ReadFileBytes(folder.Path("m.mpr"));
@@ -217,7 +206,7 @@ TEST(Top50MapCreatorTest, PathFormsTitlesAndHeaderOnly)
     };
     ASSERT_TRUE(creator.Create(PathToWide(folder.Path("h")), &image, &geoRef, true, count, &calls));
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"h.mph", "m.mph", "m.mpr"}));
+    EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"h.mph", "m.mph", "m.mpr"}));
 }
 
 namespace {
@@ -265,7 +254,7 @@ TEST(Top50MapCreatorTest, AFileThatCannotBePutInPlaceLeavesTheOldPair)
         EXPECT_EQ(creator.GetError(), error) << temporary;
         EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mph")), header) << temporary;
         EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles) << temporary;
-        EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << temporary;
+        EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"})) << temporary;
     }
 }
 
@@ -324,9 +313,9 @@ TEST(Top50MapCreatorTest, LinkedMapFilesStayLinksAndTheirFilesAreReplaced)
     ASSERT_TRUE(creator.Create(PathToWide(direct.Path("m")), &fresh, &geoRef, false, nullptr, nullptr));
     EXPECT_TRUE(kvtest::ReadFileBytes(store.Path("m.mph")) == kvtest::ReadFileBytes(direct.Path("m.mph")));
     EXPECT_TRUE(kvtest::ReadFileBytes(store.Path("m.mpr")) == kvtest::ReadFileBytes(direct.Path("m.mpr")));
-    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"inner", "m.mph", "m.mpr"}));
-    EXPECT_EQ(Files(folder.Path("inner")), (std::set<std::string>{"m.mph"}));
-    EXPECT_EQ(Files(store.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+    EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"inner", "m.mph", "m.mpr"}));
+    EXPECT_EQ(kvtest::FolderNames(folder.Path("inner")), (std::set<std::string>{"m.mph"}));
+    EXPECT_EQ(kvtest::FolderNames(store.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
 }
 
 TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
@@ -351,7 +340,7 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
     EXPECT_EQ(seen, std::vector<unsigned>{6});  // tile 0 of 6
     EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mph")), header);
     EXPECT_EQ(kvtest::ReadFileBytes(folder.Path("m.mpr")), tiles);
-    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+    EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
 
     // A folder that takes no files: code 6 before any tile, nothing left.
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
@@ -361,5 +350,5 @@ TEST(Top50MapCreatorTest, StoppedMapLeavesTheOlderOneAsItWas)
         EXPECT_EQ(creator.GetError(), MapCreatorHeaderWriteFailed);
     }
     ::chmod(folder.Path().c_str(), 0700);
-    EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+    EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
 }

@@ -4,11 +4,11 @@
 #include "raster/creator/Top50TileFile.h"
 
 #include "support/FileBytes.h"
+#include "support/FolderNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,18 +19,6 @@
 #include <string>
 
 namespace {
-
-std::set<std::string> Files(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
 
 // A file system without hard links (FAT, exFAT, some network shares).
 int RefuseLink(const char*, const char*)
@@ -94,14 +82,14 @@ TEST(Top50TileFileTest, APairIsReplacedWholeOrNotAtAll)
         }
         const bool replaced = c.result == SheetPairResult::Replaced;
         if (replaced || c.oldPair) {
-            EXPECT_EQ(Files(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
+            EXPECT_EQ(kvtest::FolderNames(folder.Path()), (std::set<std::string>{"m.mph", "m.mpr"}));
             EXPECT_EQ(kvtest::ReadFileBytes(header), replaced ? "new header" : "old header");
             EXPECT_EQ(kvtest::ReadFileBytes(tiles), replaced ? "new tiles" : "old tiles");
             struct stat info {};
             ASSERT_EQ(::stat(header.c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0640u);
         } else {
-            EXPECT_TRUE(Files(folder.Path()).empty());
+            EXPECT_TRUE(kvtest::FolderNames(folder.Path()).empty());
         }
     }
 }
