@@ -1,7 +1,14 @@
-// Converting 64 KB Markdown texts made to be slow: long runs of the characters
-// from which the converter looks ahead for a partner, deep nesting of quotes
-// and lists, and HTML blocks without their end. Every case should take well
-// under 100 ms; an ordinary topic text of the same size is the baseline.
+// Converting Markdown texts made to be slow: long runs of the characters from
+// which the converter looks ahead for a partner, deep nesting of quotes and
+// lists, and HTML blocks without their end. Each shape is converted at 4, 16
+// and 64 KB; the time must grow in proportion to the size (the fitted O(N)
+// line and its RMS show how well it does) and stay well under 100 ms at
+// 64 KB. An ordinary topic text of the same sizes is the baseline.
+//
+// Measure a Release build. Discount grows its strings 100 bytes at a time;
+// the address sanitizer's realloc moves the block every time, so under the
+// sanitizers (and in the fuzz build) any conversion takes time in proportion
+// to the square of the page's size, whatever the text holds.
 #include "help/core/MarkdownConverter.h"
 
 #include <benchmark/benchmark.h>
@@ -11,76 +18,105 @@
 
 namespace {
 
-constexpr std::size_t kSize = 64 * 1024;
+constexpr std::size_t kSizes[] = {4 * 1024, 16 * 1024, 64 * 1024};
 
-std::string Repeat(const std::string& unit)
+std::string Repeat(const std::string& unit, std::size_t size)
 {
     std::string text;
-    while (text.size() < kSize)
+    while (text.size() < size)
         text += unit;
-    text.resize(kSize);
+    text.resize(size);
     return text;
 }
 
-struct Text {
-    const char* name;
-    std::string markdown;
-};
-
-const std::vector<Text>& Texts()
+// Lines each one step deeper than the one before: "unit" i times, then "x".
+std::string Deepening(const std::string& unit, std::size_t size)
 {
-    static const std::vector<Text> texts = [] {
-        std::vector<Text> list = {
-            {"quotes", Repeat(">")},
-            {"quotes_blank", Repeat("> ")},
-            {"quoted_lists", Repeat("> * ")},
-            {"bullets", Repeat("* ")},
-            {"numbers", Repeat("1. ")},
-            {"emphasis", Repeat("*_")},
-            {"angles", Repeat("<")},
-            {"tag_starts", Repeat("<a")},
-            {"end_tag_starts", Repeat("</")},
-            {"tag_with_blanks", Repeat("<a ")},
-            {"brackets", Repeat("[")},
-            {"links", Repeat("[a](")},
-            {"images", Repeat("![a")},
-            {"footnotes", Repeat("[^")},
-            {"backticks", Repeat("`")},
-            {"tildes", Repeat("~")},
-            {"autolinks", Repeat("<http://")},
-            {"mail_links", Repeat("<a@")},
-            {"angle_lines", Repeat("<\n")},
-            {"div_blocks", Repeat("<div>\n\n")},
-            {"comments", Repeat("<!--\n\n")},
-            {"style_blocks", Repeat("<style>\n\n")},
-            {"pre_blocks", Repeat("<pre>\n\n")},
-            {"table_lines", Repeat("|\n")},
-            {"heading_lines", Repeat("# \n")},
-            {"list_items", Repeat("* x\n")},
-        };
-        std::string nested(kSize / 4, '*');
-        list.push_back({"nested_emphasis", nested + "a" + nested});
-        list.push_back({"long_list_item", "* a\n" + Repeat("x\n").substr(4)});
-        list.push_back({"ordinary", Repeat("## Heading\n\nSome *text* with `code`, a [link](help_tutorial) and "
-                                           "<b>bold</b> words.\n\n* one\n* two\n\n> a quote\n\n")});
-        return list;
-    }();
-    return texts;
+    std::string text;
+    for (std::size_t depth = 0; text.size() < size; ++depth) {
+        for (std::size_t i = 0; i < depth; ++i)
+            text += unit;
+        text += "* x\n";
+    }
+    text.resize(size);
+    return text;
 }
 
-void BM_ConvertHostileText(benchmark::State& state)
+struct Shape {
+    const char* name;
+    std::string (*make)(std::size_t size);
+};
+
+const Shape kShapes[] = {
+    {"quotes", [](std::size_t n) { return Repeat(">", n); }},
+    {"quotes_blank", [](std::size_t n) { return Repeat("> ", n); }},
+    {"quoted_lists", [](std::size_t n) { return Repeat("> * ", n); }},
+    {"bullets", [](std::size_t n) { return Repeat("* ", n); }},
+    {"numbers", [](std::size_t n) { return Repeat("1. ", n); }},
+    {"emphasis", [](std::size_t n) { return Repeat("*_", n); }},
+    {"emphasis_lines", [](std::size_t n) { return Repeat("*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_*_\n", n); }},
+    {"emphasis_runs", [](std::size_t n) { return Repeat("***___**__*_", n); }},
+    {"emphasis_words", [](std::size_t n) { return Repeat("*a _b **c __d ", n); }},
+    {"angles", [](std::size_t n) { return Repeat("<", n); }},
+    {"tag_starts", [](std::size_t n) { return Repeat("<a", n); }},
+    {"end_tag_starts", [](std::size_t n) { return Repeat("</", n); }},
+    {"tag_with_blanks", [](std::size_t n) { return Repeat("<a ", n); }},
+    {"brackets", [](std::size_t n) { return Repeat("[", n); }},
+    {"closed_brackets", [](std::size_t n) { return Repeat("[[]", n); }},
+    {"links", [](std::size_t n) { return Repeat("[a](", n); }},
+    {"images", [](std::size_t n) { return Repeat("![a", n); }},
+    {"footnotes", [](std::size_t n) { return Repeat("[^", n); }},
+    {"backticks", [](std::size_t n) { return Repeat("`", n); }},
+    {"backtick_runs", [](std::size_t n) { return Repeat("`a``b```c", n); }},
+    {"tildes", [](std::size_t n) { return Repeat("~", n); }},
+    {"autolinks", [](std::size_t n) { return Repeat("<http://", n); }},
+    {"mail_links", [](std::size_t n) { return Repeat("<a@", n); }},
+    {"angle_lines", [](std::size_t n) { return Repeat("<\n", n); }},
+    {"div_blocks", [](std::size_t n) { return Repeat("<div>\n\n", n); }},
+    {"comments", [](std::size_t n) { return Repeat("<!--\n\n", n); }},
+    {"style_blocks", [](std::size_t n) { return Repeat("<style>\n\n", n); }},
+    {"pre_blocks", [](std::size_t n) { return Repeat("<pre>\n\n", n); }},
+    {"table_lines", [](std::size_t n) { return Repeat("|\n", n); }},
+    {"heading_lines", [](std::size_t n) { return Repeat("# \n", n); }},
+    {"list_items", [](std::size_t n) { return Repeat("* x\n", n); }},
+    {"deep_lists", [](std::size_t n) { return Deepening("    ", n); }},
+    {"deep_quotes", [](std::size_t n) { return Deepening("> ", n); }},
+    {"nested_emphasis",
+     [](std::size_t n) {
+         const std::string half(n / 4, '*');
+         return half + "a" + half;
+     }},
+    {"long_list_item", [](std::size_t n) { return "* a\n" + Repeat("x\n", n).substr(4); }},
+    {"ordinary",
+     [](std::size_t n) {
+         return Repeat("## Heading\n\nSome *text* with `code`, a [link](help_tutorial) and <b>bold</b> words.\n\n"
+                       "* one\n* two\n\n> a quote\n\n",
+                       n);
+     }},
+};
+
+void ConvertText(benchmark::State& state, const Shape* shape)
 {
-    const Text& text = Texts()[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(text.name);
+    const std::string markdown = shape->make(static_cast<std::size_t>(state.range(0)));
     MarkdownConverter converter;
     std::string page;
     for (auto _ : state) {
-        converter.ConvertToHtml(page, text.markdown);
+        converter.ConvertToHtml(page, markdown);
         benchmark::DoNotOptimize(page);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.markdown.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markdown.size()));
+    state.SetComplexityN(static_cast<int64_t>(markdown.size()));
 }
-BENCHMARK(BM_ConvertHostileText)->DenseRange(0, 28)->Unit(benchmark::kMillisecond);
+
+const bool kRegistered = [] {
+    for (const Shape& shape : kShapes) {
+        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(shape.name, ConvertText, &shape);
+        for (const std::size_t size : kSizes)
+            bench->Arg(static_cast<int64_t>(size));
+        bench->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    }
+    return true;
+}();
 
 } // namespace
 BENCHMARK_MAIN();

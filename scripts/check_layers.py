@@ -9,8 +9,14 @@ NEVER. A folder whose files must
 build without Qt may not include a Qt header. No file of src/ answers a
 command id in a switch (CMD_SWITCH_REASON).
 
-Usage: check_layers.py [ROOT]     exit 0 when the tree follows the rule,
-                                  1 with one line per fault, file:line first.
+With --check it also holds the tree's docs/architecture.md to the page that
+scripts/make_architecture_page.py makes of these tables: a row removed, changed
+or added there is a fault like a wrong include.
+
+Usage: check_layers.py [--check] [ROOT]
+                                  exit 0 when the tree follows the rule,
+                                  1 with one line per fault, file:line first,
+                                  2 for an unknown option or a ROOT that is no folder.
 """
 
 import os
@@ -468,14 +474,41 @@ def check_tree(root):
     return faults
 
 
+def parse_options(argv, usage, root_may_be_made=False):
+    """(exit code or None, --check given, root) of "[--check] [ROOT]"; ROOT defaults to the project and
+    must be a folder, unless root_may_be_made and there is no --check."""
+    name = os.path.basename(argv[0])
+    args = argv[1:]
+    if any(a in ("-h", "--help") for a in args):
+        print(usage.strip())
+        return 0, False, None
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    unknown = [a for a in args if a.startswith("-")]
+    if unknown or len(args) > 1:
+        print(f"{name}: unexpected {' '.join(unknown or args[1:])}\n\n{usage.strip()}", file=sys.stderr)
+        return 2, check, None
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    if not os.path.isdir(root) and (check or not root_may_be_made):
+        print(f"{name}: {root} is no folder", file=sys.stderr)
+        return 2, check, None
+    return None, check, root
+
+
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    root = os.path.abspath(root)
+    code, check_page, root = parse_options(argv, __doc__)
+    if code is not None:
+        return code
     faults = check_tree(root)
+    if check_page:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import make_architecture_page  # noqa: E402 (it imports this module for its tables)
+        faults += make_architecture_page.page_faults(root)
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} fault(s): includes that break the layers, or command switches", file=sys.stderr)
+        print(f"{len(faults)} fault(s): includes that break the layers, command switches, or an architecture "
+              "page that is not what the tables make", file=sys.stderr)
         return 1
     return 0
 

@@ -10,6 +10,7 @@ Usage: make_architecture_page.py [--check] [ROOT]
   with --check:    exit 1 when the committed page differs from what this writes
 """
 
+import difflib
 import os
 import sys
 import textwrap
@@ -80,7 +81,8 @@ PLACES = """\
 `scripts/check_layers.py` reads every `#include "…"` of `src/` and `tests/`, maps both files to their
 folder's layer, and fails on an edge the tables do not allow and on a Qt include in a plain-C++ folder.
 {cmd_switch}
-`scripts/test.sh` runs it before anything is built, so a back-edge fails the run the day it is written.
+`scripts/test.sh` runs it with `--check`, which also fails on any difference between this page and what
+the tables make of it, before anything is built, so a back-edge fails the run the day it is written.
 Changing a table is a design decision and gets a commit of its own that says why.
 """
 
@@ -141,32 +143,47 @@ def page():
     return "\n".join(parts)
 
 
+def page_faults(root):
+    """One line per difference between ROOT/docs/architecture.md and page(): none when they agree."""
+    path = os.path.join(root, "docs", "architecture.md")
+    rel = os.path.relpath(path, root)
+    try:
+        with open(path, encoding="utf-8", errors="replace", newline="") as handle:
+            committed = handle.read()
+    except OSError as error:
+        return [f"{rel}: cannot be read ({error.strerror}): run scripts/make_architecture_page.py"]
+    text = page()
+    if committed == text:
+        return []
+    faults = []
+    have, want = committed.splitlines(), text.splitlines()
+    for tag, old_from, old_to, new_from, new_to in difflib.SequenceMatcher(None, have, want,
+                                                                          autojunk=False).get_opcodes():
+        if tag == "equal":
+            continue
+        line = old_from + 1
+        if tag in ("replace", "delete"):
+            faults += [f"{rel}:{line + i}: not made by the tables: {row}" for i, row in enumerate(have[old_from:old_to])]
+        if tag in ("replace", "insert"):
+            faults += [f"{rel}:{line}: missing, as the tables make it: {row}" for row in want[new_from:new_to]]
+    if not faults:  # the same lines, other line ends
+        faults.append(f"{rel}:1: differs in its line ends from what the tables make")
+    faults.append(f"{rel}: is not what scripts/make_architecture_page.py makes of the tables of "
+                  "scripts/check_layers.py: run it and commit the page")
+    return faults
+
+
 def main(argv):
-    args = argv[1:]
-    if any(a in ("-h", "--help") for a in args):
-        print(__doc__.strip())
-        return 0
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    unknown = [a for a in args if a.startswith("-")]
-    if unknown or len(args) > 1:
-        print(f"make_architecture_page.py: unexpected {' '.join(unknown or args[1:])}\n\n{__doc__.strip()}",
-              file=sys.stderr)
-        return 2
-    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    code, check, root = check_layers.parse_options(argv, __doc__, root_may_be_made=True)
+    if code is not None:
+        return code
     path = os.path.join(root, "docs", "architecture.md")
     text = page()
     if check:
-        try:
-            with open(path, encoding="utf-8") as handle:
-                committed = handle.read()
-        except OSError:
-            committed = None
-        if committed != text:
-            print(f"{path} is not what scripts/make_architecture_page.py makes of the tables of "
-                  "scripts/check_layers.py: run it and commit the page", file=sys.stderr)
-            return 1
-        return 0
+        faults = page_faults(root)
+        for fault in faults:
+            print(fault, file=sys.stderr)
+        return 1 if faults else 0
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as handle:
         handle.write(text)

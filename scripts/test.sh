@@ -7,8 +7,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-# The layer rule first: a back-edge fails the run before anything is built.
-python3 "$root/scripts/check_layers.py" "$root"
+# The layer rule first, and the architecture page made of its tables: a
+# back-edge or a page that drifted fails the run before anything is built.
+python3 "$root/scripts/check_layers.py" --check "$root"
 jobs=$(nproc)
 
 bash "$root/scripts/build.sh" test -DKV_SANITIZE=ON -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug

@@ -11,8 +11,8 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "check_layers.py")
 
 
-def run(root):
-    return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+def run(root, *options):
+    return subprocess.run([sys.executable, SCRIPT, *options, root], capture_output=True, text=True)
 
 
 class CheckLayers(unittest.TestCase):
@@ -124,6 +124,48 @@ class CheckLayers(unittest.TestCase):
                 else:
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(expected, result.stdout)
+
+    def test_check_holds_the_architecture_page_to_the_tables(self):
+        with open(os.path.join(ROOT, "docs", "architecture.md"), encoding="utf-8") as handle:
+            page = handle.read()
+        rows = page.splitlines()
+        model_row = next(row for row in rows if row.startswith("|  | `geo/model` |"))
+        dem_row = next(row for row in rows if row.startswith("|  | `raster/dem` |"))
+        model_line, dem_line = rows.index(model_row) + 1, rows.index(dem_row) + 1
+        cases = [
+            # (what the page becomes, expected fault or None)
+            (page, None),
+            (page.replace(model_row + "\n", ""),
+             f"docs/architecture.md:{model_line}: missing, as the tables make it: {model_row}"),
+            (page.replace(dem_row, dem_row.replace("elevation models", "elevation grids")),
+             f"docs/architecture.md:{dem_line}: not made by the tables: |  | `raster/dem` | elevation grids |"),
+            (page.replace(dem_row, dem_row + "\n|  | `raster/relief` | relief shading |"),
+             f"docs/architecture.md:{dem_line + 1}: not made by the tables: |  | `raster/relief` | relief shading |"),
+            (page.replace("\n", "\r\n"), "docs/architecture.md:1: differs in its line ends"),
+            (None, "docs/architecture.md: cannot be read"),
+        ]
+        for text, expected in cases:
+            with self.subTest(expected=expected):
+                files = {"src/geo/base/Text.h": "#pragma once\n"}
+                if text is not None:
+                    files["docs/architecture.md"] = text
+                tree = self.make_tree(files)
+                result = run(tree, "--check")
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertIn(expected, result.stdout)
+                # Without --check the page is not the include check's business.
+                self.assertEqual(run(tree).returncode, 0)
+
+    def test_unknown_options_and_missing_roots_are_refused(self):
+        tree = self.make_tree({"src/geo/base/Text.h": "#pragma once\n"})
+        for arguments in (["--chek", tree], [tree, "--check", "--page"], [os.path.join(tree, "missing")],
+                          ["--check", os.path.join(tree, "missing")], [tree, tree]):
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([sys.executable, SCRIPT, *arguments], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
 
 
 if __name__ == "__main__":

@@ -194,6 +194,9 @@ NmeaReader::ReadResult NmeaReader::ReadNext(std::string* copy)
 {
     body_[0] = '\0';
     fieldCount_ = 0;
+    // A copy never keeps an earlier sentence: only a body is handed out.
+    if (copy)
+        copy->clear();
     if (source_ == Source::None)
         return ReadResult::End;
     unsigned char c = 0;

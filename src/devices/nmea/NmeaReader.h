@@ -83,7 +83,8 @@ public:
     // Hunts for and reads the next sentence. A fault ends at the byte that
     // shows it; a '$' that shows it is left for the next read, so the next
     // sentence is never lost. On a sentence with a body, copy (when given)
-    // and the log receive it as "$body*cs\r\n" with lower-case digits.
+    // and the log receive it as "$body*cs\r\n" with lower-case digits; any
+    // other result leaves copy empty.
     ReadResult ReadNext(std::string* copy = nullptr);
 
     // Splits the sentence into fields and decodes RMC and GGA into the

@@ -134,18 +134,23 @@ std::size_t ClosingRun(const std::string& text, const Line& line, char kind)
 // with as many of its character at least. Without such a line a fence is none.
 std::vector<Line> SplitLines(const std::string& text)
 {
+    // The table is made once at its size, not grown: a text of short lines
+    // makes it many times the text's size, and each step would be a copy.
     std::vector<Line> lines;
-    std::vector<Fence> fences;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    bool fenced = false;
     for (std::size_t begin = 0; begin < text.size();) {
         Line line;
         line.begin = begin;
         const std::size_t feed = text.find('\n', begin);
         line.end = feed == std::string::npos ? text.size() : feed;
         line.next = feed == std::string::npos ? text.size() : feed + 1;
-        fences.push_back(FenceOf(text, line));
+        fenced = fenced || FenceOf(text, line).opens;
         lines.push_back(line);
         begin = line.next;
     }
+    if (!fenced)
+        return lines;
     // The longest run of each fence character that begins a line, from each
     // line to the end, so that an opening fence knows at once whether it is
     // closed; it ends at the first line that may close it.
@@ -160,7 +165,7 @@ std::vector<Line> SplitLines(const std::string& text)
                            text.begin() + static_cast<std::ptrdiff_t>(lines[i].end), IsBlank);
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Fence& open = fences[i];
+        const Fence open = FenceOf(text, lines[i]);
         if (!open.opens || (i > 0 && !blank(i - 1)))
             continue;
         const std::vector<std::size_t>& closing = open.kind == '`' ? closingTicks : closingTildes;

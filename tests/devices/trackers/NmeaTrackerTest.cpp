@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -40,6 +43,14 @@ bool WaitFor(const std::function<bool()>& condition)
 const std::string kRmc = "GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
 const std::string kGga = "GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
 const std::string kGgaNoPosition = "GPGGA,123521,,,,,0,00,,,M,,M,,";
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A tracker on the line, opened while the check sentence waits in it.
 std::unique_ptr<NmeaTracker> OpenTracker(kvtest::PseudoTerminal& line, unsigned baud)
@@ -76,11 +87,55 @@ TEST(NmeaTracker, EverySentenceRebuildsTheFix)
     ASSERT_TRUE(line.Send(Sentence(kGgaNoPosition)));
     EXPECT_TRUE(WaitFor([&] { return !tracker.GetFix(fix); }));
     ASSERT_TRUE(tracker.SetLogFile(L""));
+    EXPECT_EQ(ReadWhole(base + ".nmea.txt"), Sentence(kRmc) + Sentence(kGga) + Sentence(kGgaNoPosition));
+}
 
-    std::ifstream in(base + ".nmea.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), Sentence(kRmc) + Sentence(kGga) + Sentence(kGgaNoPosition));
+// The log holds each well-framed sentence the receiver sent, once, in
+// order, as the reader re-formats it ("$body*cs" with lower-case digits and
+// CR LF), whatever line ends the receiver used and however the bytes were
+// split on the line; nothing of the noise, the broken sentences or the
+// empty ones between them.
+TEST(NmeaTracker, TheLogHoldsExactlyTheSentencesReceived)
+{
+    kvtest::PseudoTerminal line;
+    std::unique_ptr<NmeaTracker> tracker = OpenTracker(line, 4800);
+    ASSERT_TRUE(tracker->IsConnected());
+    kvtest::TempFolder dir;
+    const std::string base = dir.Path("live");
+    ASSERT_TRUE(tracker->SetLogFile(std::wstring(base.begin(), base.end())));
+
+    const std::string gsv = "GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00";
+    const std::string vtg = "GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,N";
+    std::string upper = Sentence(vtg);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string rmc = Sentence(kRmc);
+    const std::string rmcLf = rmc.substr(0, rmc.size() - 2) + "\n";
+    const std::string ggaCr = Sentence(kGga).substr(0, Sentence(kGga).size() - 1);
+    const std::string gsvBadSum = Sentence(gsv).replace(Sentence(gsv).size() - 3, 1, "0");
+    // The last sentence has no line end: the read time-out ends it.
+    const std::string lastUnended = Sentence(kGgaNoPosition).substr(0, Sentence(kGgaNoPosition).size() - 2);
+
+    // Sent in pieces of uneven sizes, so that the line may deliver sentences
+    // cut anywhere: inside the body, around the checksum, between CR and LF.
+    const std::string stream = rmc + "\n" + ggaCr + "$*00\r\n" + "noise without a start\r\n" + rmcLf +
+                               gsvBadSum + "$GPGGA,1235" + Sentence(gsv) + "\r\n\r\n" + upper + "$*00\n" + "$*00" +
+                               "\r" + Sentence(kGga) + "$GPRMC,123519,A*$" + rmc + lastUnended;
+    const std::size_t cuts[] = {7, 1, 40, 5, 1, 1, 19, 2, 60, 3, 3, 1, 50, 70, 2};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < stream.size(); ++i) {
+        const std::size_t size = std::min(cuts[i % std::size(cuts)], stream.size() - at);
+        ASSERT_TRUE(line.Send(stream.substr(at, size)));
+        at += size;
+    }
+
+    const std::string lower = Sentence(vtg);
+    const std::string expected =
+        rmc + Sentence(kGga) + rmc + Sentence(gsv) + lower + Sentence(kGga) + rmc + Sentence(kGgaNoPosition);
+    const std::string path = base + ".nmea.txt";
+    EXPECT_TRUE(WaitFor([&] { return ReadWhole(path).size() >= expected.size(); }));
+    tracker.reset();
+    EXPECT_EQ(ReadWhole(path), expected);
 }
 
 TEST(NmeaTracker, ValuesOutsideTheirRangeLeaveTheFixUnknown)
