@@ -8,12 +8,14 @@
 #include "garmin/img/NetRoad.h"
 #include "garmin/set/GarminFindHelper.h"
 #include "garmintools/search/HouseLocator.h"
+#include "garmintools/search/MdrCityGroups.h"
 #include "garmintools/search/MdrCursor.h"
 #include "garmintools/search/PostcodeAccumulator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -47,6 +49,22 @@ struct RoadHit {
     std::uint32_t mapIndex;
 };
 
+// A matching country and where its cities begin in section 25: a start
+// lower than one of an earlier country (only in a damaged index) is lifted
+// to the highest earlier one, so that the countries' city lists never
+// overlap.
+struct CountryHit {
+    MdrCountryIndexCursor record;
+    std::uint64_t citiesFrom;
+};
+
+// What a search has learnt of one product. Each record of the index is
+// walked a bounded number of times whatever its cross references say: the
+// city groups hand each city record out once.
+struct ProductWalk {
+    MdrCityGroups cityGroups;
+};
+
 class Search {
 public:
     Search(const GarminIndex& index, GarminFindHelper& helper) : index_(index), helper_(helper) {}
@@ -72,13 +90,14 @@ public:
         return !refused_;
     }
 
-    std::size_t MatchCountries(const Product& product, const Expression& pattern,
-                               std::vector<MdrCountryIndexCursor>& list)
+    std::size_t MatchCountries(const Product& product, const Expression& pattern, std::vector<CountryHit>& list)
     {
         std::size_t count = 0;
+        std::uint32_t highestStart = 0;
         for (MdrCountryIndexCursor c(product.sections); !c.IsExhausted(); c.Next()) {
             if (Cancelled())
                 break;
+            highestStart = std::max(highestStart, c.citiesStart);
             if (!pattern.IsEmpty()) {
                 const MdrCountryCursor country(product.sections, At(c.countryNumber));
                 std::wstring text;
@@ -92,19 +111,20 @@ public:
                 if (!match)
                     continue;
             }
-            list.push_back(c);
+            list.push_back({c, At(highestStart)});
             ++count;
         }
         return count;
     }
 
-    std::size_t MatchCities(const Product& product, MdrCountryIndexCursor country, const Expression& pattern,
-                            std::vector<MdrCityCursor>& list)
+    std::size_t MatchCities(const Product& product, ProductWalk& walk, const CountryHit& hit,
+                            const Expression& pattern, std::vector<MdrCityCursor>& list)
     {
+        MdrCountryIndexCursor country = hit.record;
         if (country.citiesStart == 0)
             return 0;
         const MdrSectionTable& table = product.sections;
-        MdrCountryCityCursor c(table, At(country.citiesStart));
+        MdrCountryCityCursor c(table, hit.citiesFrom);
         // The country's cities end where the next country's begin.
         std::uint64_t end = MdrCountryCityCursor(table, 0, true).GetPosition();
         while (country.Next()) {
@@ -123,23 +143,25 @@ public:
                 continue;
             LabelOf(product, city.mapIndex, city.GetLabelOffset(), name);
             if (pattern.Match(name))
-                result += CollectCityRecords(product, c, list) + 1;
+                result += CollectCityRecords(product, walk, c, list) + 1;
         }
         return result;
     }
 
-    std::size_t CollectCityRecords(const Product& product, const MdrCountryCityCursor& from,
+    // Appends the records of the group the city record begins (each record
+    // once per search, see MdrCityGroups).
+    std::size_t CollectCityRecords(const Product& product, ProductWalk& walk, const MdrCountryCityCursor& from,
                                    std::vector<MdrCityCursor>& list)
     {
+        if (!walk.cityGroups.IsRead() && !walk.cityGroups.Read(product.sections, [this] { return Cancelled(); }))
+            return 0;
+        std::vector<std::uint64_t> positions;
+        walk.cityGroups.Collect(At(from.cityNumber), positions);
         std::size_t count = 0;
-        unsigned flags = 0;
-        for (MdrCityCursor city(product.sections, At(from.cityNumber)); !city.IsExhausted(); city.Next()) {
+        for (std::uint64_t position : positions) {
             if (Cancelled())
                 break;
-            flags += city.BeginsGroup();
-            if (flags == 2)
-                break;
-            list.push_back(city);
+            list.emplace_back(product.sections, position);
             ++count;
         }
         return count;
@@ -238,13 +260,15 @@ public:
                 return;
             if (product.sections.IsEmpty())
                 continue;
-            std::vector<MdrCountryIndexCursor> countries;
+            ProductWalk walk;
+            std::vector<CountryHit> countries;
             MatchCountries(product, countryPattern, countries);
-            for (const MdrCountryIndexCursor& country : countries) {
+            for (const CountryHit& countryHit : countries) {
                 if (Cancelled())
                     return;
+                const MdrCountryIndexCursor& country = countryHit.record;
                 std::vector<MdrCityCursor> cities;
-                if (MatchCities(product, country, cityPattern, cities) == 0)
+                if (MatchCities(product, walk, countryHit, cityPattern, cities) == 0)
                     continue;
                 for (const MdrCityCursor& city : cities) {
                     if (Cancelled())
