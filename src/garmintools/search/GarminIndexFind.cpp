@@ -10,13 +10,17 @@
 #include "garmintools/search/HouseLocator.h"
 #include "garmintools/search/MdrCityGroups.h"
 #include "garmintools/search/MdrCursor.h"
+#include "garmintools/search/MdrStreetLists.h"
 #include "garmintools/search/PostcodeAccumulator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,11 +62,29 @@ struct CountryHit {
     std::uint64_t citiesFrom;
 };
 
+// The road records of a tile by a key, in the order of the tile's road index.
+using RoadIndex = std::unordered_map<std::uint32_t, std::vector<const std::uint8_t*>>;
+
+// A matching street of a street list and its roads (in its tile's index).
+struct StreetHit {
+    const GarminSubImage* tile;
+    std::uint32_t labelOffset;
+    std::uint32_t mapIndex;
+    const std::vector<const std::uint8_t*>* roads;
+};
+// The matching streets of one street list, grouped by map index in list
+// order.
+using StreetHits = std::vector<StreetHit>;
+
 // What a search has learnt of one product. Each record of the index is
 // walked a bounded number of times whatever its cross references say: the
-// city groups hand each city record out once.
+// city groups hand each city record out once, each street list is walked
+// once and the roads of a tile are sorted by label once.
 struct ProductWalk {
     MdrCityGroups cityGroups;
+    MdrStreetLists streetLists;
+    std::map<std::uint64_t, StreetHits> streetHits;  // by the list's first position
+    std::unordered_map<const GarminSubImage*, RoadIndex> roadsByLabel;
 };
 
 class Search {
@@ -167,22 +189,57 @@ public:
         return count;
     }
 
-    std::size_t MatchStreets(const Product& product, MdrCityCursor city, const Expression& pattern,
-                             std::vector<RoadHit>& list)
+    // The roads of a tile under a key (keyOf of a road index entry: whether
+    // the entry counts, and its key), in the order of the tile's road index.
+    // The tile's index is read once per search.
+    template <class KeyOf>
+    const std::vector<const std::uint8_t*>* IndexedRoads(std::unordered_map<const GarminSubImage*, RoadIndex>& indexes,
+                                                         const GarminSubImage& tile, std::uint32_t key, KeyOf keyOf)
     {
-        const std::uint32_t start = city.streetListStart;
-        if (start == 0)
-            return 0;
-        const MdrSectionTable& table = product.sections;
-        std::uint64_t end = MdrCityStreetCursor(table, 0, true).GetPosition();
-        while (city.Next()) {
-            if (city.streetListStart != 0 && city.streetListStart != start) {
-                end = At(city.streetListStart);
-                break;
+        auto found = indexes.find(&tile);
+        if (found == indexes.end()) {
+            found = indexes.emplace(&tile, RoadIndex{}).first;
+            for (NetRoadIndexCursor entry(tile, 0); entry.IsValid(); entry.Next()) {
+                if (Cancelled())
+                    return nullptr;
+                std::uint32_t entryKey = 0;
+                if (entry.GetRoad() && keyOf(entry, entryKey))
+                    found->second[entryKey].push_back(entry.GetRoad());
             }
         }
-        std::size_t count = 0;
-        for (MdrCityStreetCursor s(table, At(start)); !s.IsExhausted() && s.GetPosition() < end; s.Next()) {
+        const auto roads = found->second.find(key);
+        return roads != found->second.end() ? &roads->second : nullptr;
+    }
+
+    // The roads of a tile whose index entries carry the label offset.
+    const std::vector<const std::uint8_t*>* RoadsOfLabel(ProductWalk& walk, const GarminSubImage& tile,
+                                                          std::uint32_t labelOffset)
+    {
+        return IndexedRoads(walk.roadsByLabel, tile, labelOffset,
+                            [](const NetRoadIndexCursor& entry, std::uint32_t& key) {
+                                key = entry.GetLabelOffset();
+                                return true;
+                            });
+    }
+
+    // The streets of the city's street list that match and have roads,
+    // grouped by map index (null when none). A list is walked once per
+    // search; a street named twice in one list counts once.
+    const StreetHits* MatchStreets(const Product& product, ProductWalk& walk, const MdrCityCursor& city,
+                                 const Expression& pattern)
+    {
+        const MdrSectionTable& table = product.sections;
+        if (!walk.streetLists.IsRead() && !walk.streetLists.Read(table, [this] { return Cancelled(); }))
+            return nullptr;
+        const auto [first, end] = walk.streetLists.Of(city.GetPosition());
+        if (first >= end)
+            return nullptr;
+        const auto known = walk.streetHits.find(first);
+        if (known != walk.streetHits.end())
+            return known->second.empty() ? nullptr : &known->second;
+        StreetHits& list = walk.streetHits[first];
+        std::set<std::pair<std::uint32_t, std::uint32_t>> streets;
+        for (MdrCityStreetCursor s(table, first); !s.IsExhausted() && s.GetPosition() < end; s.Next()) {
             if (Cancelled())
                 break;
             std::uint32_t mapIndex = s.mapIndex;
@@ -194,20 +251,20 @@ public:
                 mapIndex = street.mapIndex;
                 labelOffset = street.GetLabelOffset();
             }
+            if (!streets.emplace(mapIndex, labelOffset).second)
+                continue;
             std::wstring name;
             const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, mapIndex);
             if (!tile || !LabelOf(product, mapIndex, labelOffset, name) || !pattern.Match(name))
                 continue;
-            for (NetRoadIndexCursor road(*tile, 0); road.IsValid(); road.Next()) {
-                if (Cancelled())
-                    return count;
-                if (road.GetRoad() && road.GetLabelOffset() == labelOffset) {
-                    list.push_back({tile, road.GetRoad(), labelOffset, mapIndex});
-                    ++count;
-                }
-            }
+            if (const std::vector<const std::uint8_t*>* roads = RoadsOfLabel(walk, *tile, labelOffset))
+                list.push_back({tile, labelOffset, mapIndex, roads});
         }
-        return count;
+        if (cancelled_)
+            return nullptr;
+        std::stable_sort(list.begin(), list.end(),
+                         [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
+        return list.empty() ? nullptr : &list;
     }
 
     bool CityNames(const Product& product, const MdrCityCursor& city, AddressResult& result, bool withPosition)
@@ -284,33 +341,37 @@ public:
                             return;
                         continue;
                     }
-                    std::vector<RoadHit> hits;
-                    if (MatchStreets(product, city, streetPattern, hits) == 0)
+                    const StreetHits* streets = MatchStreets(product, walk, city, streetPattern);
+                    if (!streets)
                         continue;
                     std::multiset<AddressResult, AddressResultByDistance> cityHits(
                         AddressResultByDistance{houseNumber});
-                    for (const RoadHit& hit : hits) {
-                        if (Cancelled())
-                            return;
-                        // Local city indexes count in their own tile only.
-                        if (hit.mapIndex != city.mapIndex)
-                            continue;
-                        const NetRoad road(*hit.tile, hit.road);
-                        HouseLocator::Location location;
-                        bool found = houseNumber != AddressResult::NoHouseNumber &&
-                                     HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
-                        if (!found)
-                            found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
-                                                              location);
-                        if (!found)
-                            continue;
-                        AddressResult result;
-                        result.lat = location.position.lat;
-                        result.lon = location.position.lon;
-                        MakeStreetResult(product, result, country, city, hit, location.zip);
-                        result.houseNumber = location.houseNumber;
-                        if (seen.insert(result).second)
-                            cityHits.insert(result);
+                    // Local city indexes count in their own tile only.
+                    const auto [tileFirst, tileEnd] = std::equal_range(
+                        streets->begin(), streets->end(), StreetHit{nullptr, 0, city.mapIndex, nullptr},
+                        [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
+                    for (auto street = tileFirst; street != tileEnd; ++street) {
+                        for (const std::uint8_t* record : *street->roads) {
+                            const RoadHit hit{street->tile, record, street->labelOffset, street->mapIndex};
+                            if (Cancelled())
+                                return;
+                            const NetRoad road(*hit.tile, hit.road);
+                            HouseLocator::Location location;
+                            bool found = houseNumber != AddressResult::NoHouseNumber &&
+                                         HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
+                            if (!found)
+                                found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
+                                                                  location);
+                            if (!found)
+                                continue;
+                            AddressResult result;
+                            result.lat = location.position.lat;
+                            result.lon = location.position.lon;
+                            MakeStreetResult(product, result, country, city, hit, location.zip);
+                            result.houseNumber = location.houseNumber;
+                            if (seen.insert(result).second)
+                                cityHits.insert(result);
+                        }
                     }
                     const AddressResult* previous = nullptr;
                     for (const AddressResult& result : cityHits) {

@@ -140,6 +140,21 @@ Bytes CitiesWithoutGroups()
     return mdr.bytes;
 }
 
+// One city of 400 records without the group flag, all naming the street
+// list at 1 of 250 street records.
+Bytes CitiesSharingAStreetList()
+{
+    MdrBuilder mdr;
+    mdr.Section(29, 3, 4, Bytes{1, 1, 0});
+    mdr.Section(25, 2, 0, Bytes{1, 0});
+    Bytes cities;
+    for (int k = 0; k < 400; ++k)
+        cities.insert(cities.end(), {0, 1, 0, 0, 0, 1});
+    mdr.Section(5, 6, 0, cities);
+    mdr.Section(20, 1, 0, Bytes(250, 0));
+    return mdr.bytes;
+}
+
 // 240 countries whose city starts go back and forth (1, 250, 2, 250, ...)
 // over 250 cities of one city record.
 Bytes CountriesGoingBack()
@@ -360,6 +375,7 @@ TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)
     const Case cases[] = {
         {"cities without group flags", CitiesWithoutGroups(), L", ,"},
         {"cities without group flags, with a street", CitiesWithoutGroups(), L", , Weg 5"},
+        {"cities sharing a street list", CitiesSharingAStreetList(), L", , Weg"},
         {"countries whose cities go back", CountriesGoingBack(), L", ,"},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "garmintools/search/MdrCityGroups.h"
+#include "garmintools/search/MdrStreetLists.h"
 
 #include "garmin/img/GarminSubImage.h"
 #include "support/garmintools/search/MdrBuilder.h"
@@ -82,4 +83,38 @@ TEST(MdrCityGroupsTest, EachCollectionTakesItsGroupsAndEachRecordOnce)
     MdrCityGroups cancelled;
     EXPECT_FALSE(cancelled.Read(t.table, [] { return true; }));
     EXPECT_FALSE(cancelled.IsRead());
+}
+
+TEST(MdrStreetListsTest, ListsEndAtTheNextOtherStartAndNeverOverlap)
+{
+    using List = std::pair<std::uint64_t, std::uint64_t>;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> starts;  // 1-based, 0 for none
+        std::vector<List> lists;
+    };
+    const Case cases[] = {
+        {"a group's records share a list; records without a start are passed",
+         {1, 1, 0, 4, 4, 0, 7},
+         {{0, 3}, {0, 3}, {0, 0}, {3, 6}, {3, 6}, {0, 0}, {6, 10}}},
+        {"a start beyond the section is empty", {1, 12}, {{0, 10}, {11, 11}}},
+        {"a start going back is lifted to the highest before",
+         {5, 2, 5, 0, 8},
+         {{4, 4}, {4, 4}, {4, 7}, {0, 0}, {7, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Table t(CitySection(std::vector<bool>(c.starts.size(), false), c.starts));
+        MdrStreetLists lists;
+        EXPECT_FALSE(lists.IsRead());
+        ASSERT_TRUE(lists.Read(t.table, [] { return false; }));
+        for (std::size_t i = 0; i < c.starts.size(); ++i) {
+            const List list = lists.Of(i);
+            if (c.lists[i].first == c.lists[i].second)
+                EXPECT_GE(list.first, list.second) << i;
+            else
+                EXPECT_EQ(list, c.lists[i]) << i;
+        }
+        EXPECT_EQ(lists.Of(c.starts.size()), (List{0, 0}));
+    }
 }
