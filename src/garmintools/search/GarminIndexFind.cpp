@@ -79,12 +79,13 @@ using StreetHits = std::vector<StreetHit>;
 // What a search has learnt of one product. Each record of the index is
 // walked a bounded number of times whatever its cross references say: the
 // city groups hand each city record out once, each street list is walked
-// once and the roads of a tile are sorted by label once.
+// once and the roads of a tile are sorted by label and by postcode once.
 struct ProductWalk {
     MdrCityGroups cityGroups;
     MdrStreetLists streetLists;
     std::map<std::uint64_t, StreetHits> streetHits;  // by the list's first position
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByLabel;
+    std::unordered_map<const GarminSubImage*, RoadIndex> roadsByZip;
 };
 
 class Search {
@@ -219,6 +220,19 @@ public:
                             [](const NetRoadIndexCursor& entry, std::uint32_t& key) {
                                 key = entry.GetLabelOffset();
                                 return true;
+                            });
+    }
+
+    // The roads of a tile with a single city and the postcode (a road is
+    // there once per index entry).
+    const std::vector<const std::uint8_t*>* RoadsOfZip(ProductWalk& walk, const GarminSubImage& tile,
+                                                        std::uint32_t zipIndex)
+    {
+        return IndexedRoads(walk.roadsByZip, tile, zipIndex,
+                            [&tile](const NetRoadIndexCursor& entry, std::uint32_t& key) {
+                                const NetRoad road(tile, entry.GetRoad());
+                                key = road.GetSingleZip();
+                                return key != 0 && road.GetSingleCity() != 0;
                             });
     }
 
@@ -395,6 +409,8 @@ public:
                 return;
             if (product.sections.IsEmpty())
                 continue;
+            ProductWalk walk;
+            std::set<std::pair<std::uint32_t, std::uint32_t>> zipsSeen;
             PostcodeAccumulator accumulator;
             std::wstring previous;
             auto flush = [&]() {
@@ -421,15 +437,17 @@ public:
                     accumulator.Reset();
                     previous = text;
                 }
-                for (NetRoadIndexCursor entry(*tile, 0); entry.IsValid(); entry.Next()) {
+                // A postcode of a tile named twice adds its roads once.
+                if (!zipsSeen.emplace(zip.mapIndex, zip.zipIndex).second)
+                    continue;
+                const std::vector<const std::uint8_t*>* roads = RoadsOfZip(walk, *tile, zip.zipIndex);
+                if (!roads)
+                    continue;
+                for (const std::uint8_t* record : *roads) {
                     if (Cancelled())
                         break;
-                    if (!entry.GetRoad())
-                        continue;
-                    const NetRoad road(*tile, entry.GetRoad());
+                    const NetRoad road(*tile, record);
                     const std::uint32_t city = road.GetSingleCity();
-                    if (road.GetSingleZip() == 0 || road.GetSingleZip() != zip.zipIndex || city == 0)
-                        continue;
                     if (!accumulator.Contains(zip.mapIndex, city)) {
                         std::wstring name, region, country;
                         if (!tile->GetLblFile().GetCity(name, region, country, city) || !countryPattern.Match(country))

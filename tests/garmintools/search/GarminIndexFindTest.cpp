@@ -169,6 +169,34 @@ Bytes CountriesGoingBack()
     return mdr.bytes;
 }
 
+// 1,000 records of the postcode of map 1 (zip index 1), about 3.4 KB.
+Bytes OnePostcodeRepeated()
+{
+    MdrBuilder mdr;
+    Bytes zips;
+    for (int k = 0; k < 1000; ++k)
+        zips.insert(zips.end(), {1, 1, 0});
+    mdr.Section(6, 3, 0, zips);
+    return mdr.bytes;
+}
+
+// The tiles (and map numbers) of a map under another MDR subfile, which the
+// index reads first.
+struct MapWithIndex {
+    LoadedMap map;
+    GarminSubImage mdrTile{0};
+    GarminIndex index;
+    MapWithIndex(const char* name, const Bytes& mdr) : map(name)
+    {
+        EXPECT_TRUE(mdrTile.Attach(GarminMdr, mdr.data(), mdr.size()));
+        index.BeginProduct();
+        index.AddTile(mdrTile);
+        for (const auto& tile : map.set.GetTiles())
+            index.AddTile(*tile);
+        index.EndProduct();
+    }
+};
+
 } // namespace
 
 TEST(GarminIndexFindTest, AddressesOnTheStreet)
@@ -394,4 +422,14 @@ TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)
         EXPECT_LE(postcodes.questions, postcodes.cancelAfter);
     }
 
+    // A postcode named a thousand times looks at the roads of its tile once,
+    // and finds what the map's own index finds.
+    const Bytes zips = OnePostcodeRepeated();
+    MapWithIndex repeated("address_town.img", zips);
+    ASSERT_TRUE(repeated.index.HasProducts());
+    const std::uint64_t records = kvtest::search::SearchedRecords(repeated.index.GetProducts().front()->sections);
+    Recorder r;
+    r.cancelAfter = static_cast<unsigned>(6 * records + 16);
+    EXPECT_EQ(Postcodes(repeated.index, L"zip: 56 11 CA", &r), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
+    EXPECT_LE(r.questions, r.cancelAfter);
 }
