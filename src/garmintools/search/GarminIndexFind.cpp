@@ -8,13 +8,19 @@
 #include "garmin/img/NetRoad.h"
 #include "garmin/set/GarminFindHelper.h"
 #include "garmintools/search/HouseLocator.h"
+#include "garmintools/search/MdrCityGroups.h"
 #include "garmintools/search/MdrCursor.h"
+#include "garmintools/search/MdrStreetLists.h"
 #include "garmintools/search/PostcodeAccumulator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +53,41 @@ struct RoadHit {
     std::uint32_t mapIndex;
 };
 
+// A matching country and where its cities begin in section 25: a start
+// lower than one of an earlier country (only in a damaged index) is lifted
+// to the highest earlier one, so that the countries' city lists never
+// overlap.
+struct CountryHit {
+    MdrCountryIndexCursor record;
+    std::uint64_t citiesFrom;
+};
+
+// The road records of a tile by a key, in the order of the tile's road index.
+using RoadIndex = std::unordered_map<std::uint32_t, std::vector<const std::uint8_t*>>;
+
+// A matching street of a street list and its roads (in its tile's index).
+struct StreetHit {
+    const GarminSubImage* tile;
+    std::uint32_t labelOffset;
+    std::uint32_t mapIndex;
+    const std::vector<const std::uint8_t*>* roads;
+};
+// The matching streets of one street list, grouped by map index in list
+// order.
+using StreetHits = std::vector<StreetHit>;
+
+// What a search has learnt of one product. Each record of the index is
+// walked a bounded number of times whatever its cross references say: the
+// city groups hand each city record out once, each street list is walked
+// once and the roads of a tile are sorted by label and by postcode once.
+struct ProductWalk {
+    MdrCityGroups cityGroups;
+    MdrStreetLists streetLists;
+    std::map<std::uint64_t, StreetHits> streetHits;  // by the list's first position
+    std::unordered_map<const GarminSubImage*, RoadIndex> roadsByLabel;
+    std::unordered_map<const GarminSubImage*, RoadIndex> roadsByZip;
+};
+
 class Search {
 public:
     Search(const GarminIndex& index, GarminFindHelper& helper) : index_(index), helper_(helper) {}
@@ -72,13 +113,14 @@ public:
         return !refused_;
     }
 
-    std::size_t MatchCountries(const Product& product, const Expression& pattern,
-                               std::vector<MdrCountryIndexCursor>& list)
+    std::size_t MatchCountries(const Product& product, const Expression& pattern, std::vector<CountryHit>& list)
     {
         std::size_t count = 0;
+        std::uint32_t highestStart = 0;
         for (MdrCountryIndexCursor c(product.sections); !c.IsExhausted(); c.Next()) {
             if (Cancelled())
                 break;
+            highestStart = std::max(highestStart, c.citiesStart);
             if (!pattern.IsEmpty()) {
                 const MdrCountryCursor country(product.sections, At(c.countryNumber));
                 std::wstring text;
@@ -92,19 +134,20 @@ public:
                 if (!match)
                     continue;
             }
-            list.push_back(c);
+            list.push_back({c, At(highestStart)});
             ++count;
         }
         return count;
     }
 
-    std::size_t MatchCities(const Product& product, MdrCountryIndexCursor country, const Expression& pattern,
-                            std::vector<MdrCityCursor>& list)
+    std::size_t MatchCities(const Product& product, ProductWalk& walk, const CountryHit& hit,
+                            const Expression& pattern, std::vector<MdrCityCursor>& list)
     {
+        MdrCountryIndexCursor country = hit.record;
         if (country.citiesStart == 0)
             return 0;
         const MdrSectionTable& table = product.sections;
-        MdrCountryCityCursor c(table, At(country.citiesStart));
+        MdrCountryCityCursor c(table, hit.citiesFrom);
         // The country's cities end where the next country's begin.
         std::uint64_t end = MdrCountryCityCursor(table, 0, true).GetPosition();
         while (country.Next()) {
@@ -123,44 +166,94 @@ public:
                 continue;
             LabelOf(product, city.mapIndex, city.GetLabelOffset(), name);
             if (pattern.Match(name))
-                result += CollectCityRecords(product, c, list) + 1;
+                result += CollectCityRecords(product, walk, c, list) + 1;
         }
         return result;
     }
 
-    std::size_t CollectCityRecords(const Product& product, const MdrCountryCityCursor& from,
+    // Appends the records of the group the city record begins (each record
+    // once per search, see MdrCityGroups).
+    std::size_t CollectCityRecords(const Product& product, ProductWalk& walk, const MdrCountryCityCursor& from,
                                    std::vector<MdrCityCursor>& list)
     {
+        if (!walk.cityGroups.IsRead() && !walk.cityGroups.Read(product.sections, [this] { return Cancelled(); }))
+            return 0;
+        std::vector<std::uint64_t> positions;
+        walk.cityGroups.Collect(At(from.cityNumber), positions);
         std::size_t count = 0;
-        unsigned flags = 0;
-        for (MdrCityCursor city(product.sections, At(from.cityNumber)); !city.IsExhausted(); city.Next()) {
+        for (std::uint64_t position : positions) {
             if (Cancelled())
                 break;
-            flags += city.BeginsGroup();
-            if (flags == 2)
-                break;
-            list.push_back(city);
+            list.emplace_back(product.sections, position);
             ++count;
         }
         return count;
     }
 
-    std::size_t MatchStreets(const Product& product, MdrCityCursor city, const Expression& pattern,
-                             std::vector<RoadHit>& list)
+    // The roads of a tile under a key (keyOf of a road index entry: whether
+    // the entry counts, and its key), in the order of the tile's road index.
+    // The tile's index is read once per search.
+    template <class KeyOf>
+    const std::vector<const std::uint8_t*>* IndexedRoads(std::unordered_map<const GarminSubImage*, RoadIndex>& indexes,
+                                                         const GarminSubImage& tile, std::uint32_t key, KeyOf keyOf)
     {
-        const std::uint32_t start = city.streetListStart;
-        if (start == 0)
-            return 0;
-        const MdrSectionTable& table = product.sections;
-        std::uint64_t end = MdrCityStreetCursor(table, 0, true).GetPosition();
-        while (city.Next()) {
-            if (city.streetListStart != 0 && city.streetListStart != start) {
-                end = At(city.streetListStart);
-                break;
+        auto found = indexes.find(&tile);
+        if (found == indexes.end()) {
+            found = indexes.emplace(&tile, RoadIndex{}).first;
+            for (NetRoadIndexCursor entry(tile, 0); entry.IsValid(); entry.Next()) {
+                if (Cancelled())
+                    return nullptr;
+                std::uint32_t entryKey = 0;
+                if (entry.GetRoad() && keyOf(entry, entryKey))
+                    found->second[entryKey].push_back(entry.GetRoad());
             }
         }
-        std::size_t count = 0;
-        for (MdrCityStreetCursor s(table, At(start)); !s.IsExhausted() && s.GetPosition() < end; s.Next()) {
+        const auto roads = found->second.find(key);
+        return roads != found->second.end() ? &roads->second : nullptr;
+    }
+
+    // The roads of a tile whose index entries carry the label offset.
+    const std::vector<const std::uint8_t*>* RoadsOfLabel(ProductWalk& walk, const GarminSubImage& tile,
+                                                          std::uint32_t labelOffset)
+    {
+        return IndexedRoads(walk.roadsByLabel, tile, labelOffset,
+                            [](const NetRoadIndexCursor& entry, std::uint32_t& key) {
+                                key = entry.GetLabelOffset();
+                                return true;
+                            });
+    }
+
+    // The roads of a tile with a single city and the postcode (a road is
+    // there once per index entry).
+    const std::vector<const std::uint8_t*>* RoadsOfZip(ProductWalk& walk, const GarminSubImage& tile,
+                                                        std::uint32_t zipIndex)
+    {
+        return IndexedRoads(walk.roadsByZip, tile, zipIndex,
+                            [&tile](const NetRoadIndexCursor& entry, std::uint32_t& key) {
+                                const NetRoad road(tile, entry.GetRoad());
+                                key = road.GetSingleZip();
+                                return key != 0 && road.GetSingleCity() != 0;
+                            });
+    }
+
+    // The streets of the city's street list that match and have roads,
+    // grouped by map index (null when none). A list is walked once per
+    // search; a street named twice in one list counts once.
+    const StreetHits* MatchStreets(const Product& product, ProductWalk& walk, const MdrCityCursor& city,
+                                 const Expression& pattern)
+    {
+        const MdrSectionTable& table = product.sections;
+        if (!walk.streetLists.IsRead() && !walk.streetLists.Read(table, [this] { return Cancelled(); }))
+            return nullptr;
+        const auto [first, end] = walk.streetLists.Of(city.GetPosition());
+        if (first >= end)
+            return nullptr;
+        const auto known = walk.streetHits.find(first);
+        if (known != walk.streetHits.end())
+            return known->second.empty() ? nullptr : &known->second;
+        StreetHits& list = walk.streetHits[first];
+        std::set<std::pair<std::uint32_t, std::uint32_t>> streets;
+        for (MdrCityStreetCursor s(table, first); !s.IsExhausted() && s.GetPosition() < end; s.Next()) {
             if (Cancelled())
                 break;
             std::uint32_t mapIndex = s.mapIndex;
@@ -172,20 +265,20 @@ public:
                 mapIndex = street.mapIndex;
                 labelOffset = street.GetLabelOffset();
             }
+            if (!streets.emplace(mapIndex, labelOffset).second)
+                continue;
             std::wstring name;
             const GarminSubImage* tile = GarminIndex::TileOfMapIndex(product, mapIndex);
             if (!tile || !LabelOf(product, mapIndex, labelOffset, name) || !pattern.Match(name))
                 continue;
-            for (NetRoadIndexCursor road(*tile, 0); road.IsValid(); road.Next()) {
-                if (Cancelled())
-                    return count;
-                if (road.GetRoad() && road.GetLabelOffset() == labelOffset) {
-                    list.push_back({tile, road.GetRoad(), labelOffset, mapIndex});
-                    ++count;
-                }
-            }
+            if (const std::vector<const std::uint8_t*>* roads = RoadsOfLabel(walk, *tile, labelOffset))
+                list.push_back({tile, labelOffset, mapIndex, roads});
         }
-        return count;
+        if (cancelled_)
+            return nullptr;
+        std::stable_sort(list.begin(), list.end(),
+                         [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
+        return list.empty() ? nullptr : &list;
     }
 
     bool CityNames(const Product& product, const MdrCityCursor& city, AddressResult& result, bool withPosition)
@@ -238,13 +331,15 @@ public:
                 return;
             if (product.sections.IsEmpty())
                 continue;
-            std::vector<MdrCountryIndexCursor> countries;
+            ProductWalk walk;
+            std::vector<CountryHit> countries;
             MatchCountries(product, countryPattern, countries);
-            for (const MdrCountryIndexCursor& country : countries) {
+            for (const CountryHit& countryHit : countries) {
                 if (Cancelled())
                     return;
+                const MdrCountryIndexCursor& country = countryHit.record;
                 std::vector<MdrCityCursor> cities;
-                if (MatchCities(product, country, cityPattern, cities) == 0)
+                if (MatchCities(product, walk, countryHit, cityPattern, cities) == 0)
                     continue;
                 for (const MdrCityCursor& city : cities) {
                     if (Cancelled())
@@ -260,33 +355,37 @@ public:
                             return;
                         continue;
                     }
-                    std::vector<RoadHit> hits;
-                    if (MatchStreets(product, city, streetPattern, hits) == 0)
+                    const StreetHits* streets = MatchStreets(product, walk, city, streetPattern);
+                    if (!streets)
                         continue;
                     std::multiset<AddressResult, AddressResultByDistance> cityHits(
                         AddressResultByDistance{houseNumber});
-                    for (const RoadHit& hit : hits) {
-                        if (Cancelled())
-                            return;
-                        // Local city indexes count in their own tile only.
-                        if (hit.mapIndex != city.mapIndex)
-                            continue;
-                        const NetRoad road(*hit.tile, hit.road);
-                        HouseLocator::Location location;
-                        bool found = houseNumber != AddressResult::NoHouseNumber &&
-                                     HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
-                        if (!found)
-                            found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
-                                                              location);
-                        if (!found)
-                            continue;
-                        AddressResult result;
-                        result.lat = location.position.lat;
-                        result.lon = location.position.lon;
-                        MakeStreetResult(product, result, country, city, hit, location.zip);
-                        result.houseNumber = location.houseNumber;
-                        if (seen.insert(result).second)
-                            cityHits.insert(result);
+                    // Local city indexes count in their own tile only.
+                    const auto [tileFirst, tileEnd] = std::equal_range(
+                        streets->begin(), streets->end(), StreetHit{nullptr, 0, city.mapIndex, nullptr},
+                        [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
+                    for (auto street = tileFirst; street != tileEnd; ++street) {
+                        for (const std::uint8_t* record : *street->roads) {
+                            const RoadHit hit{street->tile, record, street->labelOffset, street->mapIndex};
+                            if (Cancelled())
+                                return;
+                            const NetRoad road(*hit.tile, hit.road);
+                            HouseLocator::Location location;
+                            bool found = houseNumber != AddressResult::NoHouseNumber &&
+                                         HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
+                            if (!found)
+                                found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
+                                                                  location);
+                            if (!found)
+                                continue;
+                            AddressResult result;
+                            result.lat = location.position.lat;
+                            result.lon = location.position.lon;
+                            MakeStreetResult(product, result, country, city, hit, location.zip);
+                            result.houseNumber = location.houseNumber;
+                            if (seen.insert(result).second)
+                                cityHits.insert(result);
+                        }
                     }
                     const AddressResult* previous = nullptr;
                     for (const AddressResult& result : cityHits) {
@@ -310,6 +409,8 @@ public:
                 return;
             if (product.sections.IsEmpty())
                 continue;
+            ProductWalk walk;
+            std::set<std::pair<std::uint32_t, std::uint32_t>> zipsSeen;
             PostcodeAccumulator accumulator;
             std::wstring previous;
             auto flush = [&]() {
@@ -336,15 +437,17 @@ public:
                     accumulator.Reset();
                     previous = text;
                 }
-                for (NetRoadIndexCursor entry(*tile, 0); entry.IsValid(); entry.Next()) {
+                // A postcode of a tile named twice adds its roads once.
+                if (!zipsSeen.emplace(zip.mapIndex, zip.zipIndex).second)
+                    continue;
+                const std::vector<const std::uint8_t*>* roads = RoadsOfZip(walk, *tile, zip.zipIndex);
+                if (!roads)
+                    continue;
+                for (const std::uint8_t* record : *roads) {
                     if (Cancelled())
                         break;
-                    if (!entry.GetRoad())
-                        continue;
-                    const NetRoad road(*tile, entry.GetRoad());
+                    const NetRoad road(*tile, record);
                     const std::uint32_t city = road.GetSingleCity();
-                    if (road.GetSingleZip() == 0 || road.GetSingleZip() != zip.zipIndex || city == 0)
-                        continue;
                     if (!accumulator.Contains(zip.mapIndex, city)) {
                         std::wstring name, region, country;
                         if (!tile->GetLblFile().GetCity(name, region, country, city) || !countryPattern.Match(country))

@@ -9,6 +9,7 @@
 #include "geo/base/Geodesy.h"
 
 #include "support/TestSupport.h"
+#include "support/garmintools/search/MdrBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,82 @@ GarminPosition House(const std::string& city, const std::string& street, int num
 }
 
 using Texts = std::vector<std::wstring>;
+
+using kvtest::search::Bytes;
+using kvtest::search::MdrBuilder;
+
+// 1,700 cities of one country (section 25) point into 3,400 city records
+// without the group flag; the city records lie on the bytes of section 25
+// (one byte each). About 4 KB.
+Bytes CitiesWithoutGroups()
+{
+    MdrBuilder mdr;
+    mdr.Section(29, 3, 4, Bytes{1, 1, 0});  // country 1, its cities from 1
+    Bytes cities;
+    for (std::uint32_t k = 1; k <= 1700; ++k)
+        cities.insert(cities.end(), {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8)});
+    const std::size_t at = mdr.bytes.size();
+    mdr.Section(25, 2, 0, cities);
+    mdr.Describe(5, at, cities.size(), 1, 0);
+    return mdr.bytes;
+}
+
+// One city of 400 records without the group flag, all naming the street
+// list at 1 of 250 street records.
+Bytes CitiesSharingAStreetList()
+{
+    MdrBuilder mdr;
+    mdr.Section(29, 3, 4, Bytes{1, 1, 0});
+    mdr.Section(25, 2, 0, Bytes{1, 0});
+    Bytes cities;
+    for (int k = 0; k < 400; ++k)
+        cities.insert(cities.end(), {0, 1, 0, 0, 0, 1});
+    mdr.Section(5, 6, 0, cities);
+    mdr.Section(20, 1, 0, Bytes(250, 0));
+    return mdr.bytes;
+}
+
+// 240 countries whose city starts go back and forth (1, 250, 2, 250, ...)
+// over 250 cities of one city record.
+Bytes CountriesGoingBack()
+{
+    MdrBuilder mdr;
+    Bytes countries;
+    for (std::uint8_t i = 0; i < 120; ++i)
+        countries.insert(countries.end(), {1, static_cast<std::uint8_t>(i + 1), 1, 250});
+    mdr.Section(29, 2, 4, countries);
+    mdr.Section(25, 1, 0, Bytes(250, 1));
+    mdr.Section(5, 6, 0, Bytes{0, 1, 0, 0, 0x80, 0});
+    return mdr.bytes;
+}
+
+// 1,000 records of the postcode of map 1 (zip index 1), about 3.4 KB.
+Bytes OnePostcodeRepeated()
+{
+    MdrBuilder mdr;
+    Bytes zips;
+    for (int k = 0; k < 1000; ++k)
+        zips.insert(zips.end(), {1, 1, 0});
+    mdr.Section(6, 3, 0, zips);
+    return mdr.bytes;
+}
+
+// The tiles (and map numbers) of a map under another MDR subfile, which the
+// index reads first.
+struct MapWithIndex {
+    LoadedMap map;
+    GarminSubImage mdrTile{0};
+    GarminIndex index;
+    MapWithIndex(const char* name, const Bytes& mdr) : map(name)
+    {
+        EXPECT_TRUE(mdrTile.Attach(GarminMdr, mdr.data(), mdr.size()));
+        index.BeginProduct();
+        index.AddTile(mdrTile);
+        for (const auto& tile : map.set.GetTiles())
+            index.AddTile(*tile);
+        index.EndProduct();
+    }
+};
 
 } // namespace
 
@@ -311,4 +388,48 @@ TEST(GarminIndexFindTest, HouseFractionsAndPostcodeMeans)
     EXPECT_EQ(city, 5u);
     acc.Reset();
     EXPECT_FALSE(acc.GetResult(p, tile, city));
+}
+
+TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)
+{
+    // Every record the search looks at follows a cancel question, so the
+    // questions count its work: a few per record of the index, however its
+    // cross references point. The helper cancels past that bound.
+    struct Case {
+        const char* name;
+        Bytes mdr;
+        const wchar_t* query;
+    };
+    const Case cases[] = {
+        {"cities without group flags", CitiesWithoutGroups(), L", ,"},
+        {"cities without group flags, with a street", CitiesWithoutGroups(), L", , Weg 5"},
+        {"cities sharing a street list", CitiesSharingAStreetList(), L", , Weg"},
+        {"countries whose cities go back", CountriesGoingBack(), L", ,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(c.mdr.size(), 4096u);
+        kvtest::search::OneTileIndex one(c.mdr.data(), c.mdr.size());
+        ASSERT_TRUE(one.index.HasProducts());
+        const std::uint64_t records = kvtest::search::SearchedRecords(one.index.GetProducts().front()->sections);
+        Recorder r;
+        r.cancelAfter = static_cast<unsigned>(6 * records + 16);
+        EXPECT_TRUE(Addresses(one.index, c.query, &r).empty());
+        EXPECT_LE(r.questions, r.cancelAfter);
+        Recorder postcodes;
+        postcodes.cancelAfter = r.cancelAfter;
+        EXPECT_TRUE(Postcodes(one.index, L"zip: 1", &postcodes).empty());
+        EXPECT_LE(postcodes.questions, postcodes.cancelAfter);
+    }
+
+    // A postcode named a thousand times looks at the roads of its tile once,
+    // and finds what the map's own index finds.
+    const Bytes zips = OnePostcodeRepeated();
+    MapWithIndex repeated("address_town.img", zips);
+    ASSERT_TRUE(repeated.index.HasProducts());
+    const std::uint64_t records = kvtest::search::SearchedRecords(repeated.index.GetProducts().front()->sections);
+    Recorder r;
+    r.cancelAfter = static_cast<unsigned>(6 * records + 16);
+    EXPECT_EQ(Postcodes(repeated.index, L"zip: 56 11 CA", &r), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
+    EXPECT_LE(r.questions, r.cancelAfter);
 }

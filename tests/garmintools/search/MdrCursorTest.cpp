@@ -6,6 +6,8 @@
 #include "garmintools/search/GarminIndexListener.h"
 
 #include "support/TestSupport.h"
+#include "support/garmintools/search/MdrBuilder.h"
+#include "support/garmintools/search/MdrTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,60 +18,11 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void PutLE(Bytes& out, std::size_t at, std::uint64_t value, unsigned width)
-{
-    if (out.size() < at + width)
-        out.resize(at + width, 0);
-    for (unsigned i = 0; i < width; ++i)
-        out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The position of a section's 14-byte descriptor.
-std::size_t SlotOf(int n)
-{
-    if (n <= 9)
-        return 0x1D + 14 * static_cast<std::size_t>(n - 1);
-    if (n <= 14)
-        return 0xA7 + 14 * static_cast<std::size_t>(n - 11);
-    if (n == 16)
-        return 0xE8;
-    return 0x102 + 14 * static_cast<std::size_t>(n - 18);
-}
-
-// A hand-made MDR subfile: a header of the given length, then sections of
-// records appended after it.
-struct MdrBuilder {
-    Bytes bytes;
-    explicit MdrBuilder(std::size_t headerLength = 0x1B8)
-    {
-        bytes.assign(headerLength, 0);
-        PutLE(bytes, 0, headerLength, 2);
-    }
-    // Appends records as a section; the size may claim other than their bytes.
-    void Section(int n, std::uint16_t recordSize, std::uint32_t flags, const Bytes& records,
-                 std::int64_t sizeDelta = 0)
-    {
-        const std::size_t at = SlotOf(n);
-        PutLE(bytes, at, bytes.size(), 4);
-        PutLE(bytes, at + 4, static_cast<std::uint64_t>(static_cast<std::int64_t>(records.size()) + sizeDelta), 4);
-        PutLE(bytes, at + 8, recordSize, 2);
-        PutLE(bytes, at + 10, flags, 4);
-        bytes.insert(bytes.end(), records.begin(), records.end());
-    }
-};
-
-struct Table {
-    Bytes bytes;
-    GarminSubImage tile{0};
-    MdrSectionTable table;
-    explicit Table(Bytes b) : bytes(std::move(b))
-    {
-        EXPECT_TRUE(tile.Attach(GarminMdr, bytes.data(), bytes.size()));
-        EXPECT_TRUE(table.Read(tile));
-    }
-};
+using kvtest::search::Bytes;
+using kvtest::search::MdrBuilder;
+using kvtest::search::PutLE;
+using kvtest::search::SlotOf;
+using kvtest::search::Table;
 
 std::vector<std::uint32_t> Cities(const MdrSectionTable& table, std::uint64_t from = 0)
 {
