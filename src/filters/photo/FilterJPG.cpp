@@ -3,10 +3,10 @@
 #include "filters/core/FileFault.h"
 #include "filters/core/FilterTime.h"
 #include "filters/photo/ExifReader.h"
-#include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/FreeImageLibrary.h"
+#include "platform/core/JpegSegments.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/RegularFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/photo/JpegHeaderCheck.h"
+#include "platform/core/JpegHeaderCheck.h"
 
 #include <cstddef>
 #include <cstdint>

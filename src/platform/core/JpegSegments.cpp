@@ -1,4 +1,4 @@
-#include "filters/photo/JpegSegments.h"
+#include "platform/core/JpegSegments.h"
 
 #include <algorithm>
 #include <array>
