@@ -4,14 +4,12 @@
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/PictureBytes.h"
-#include "platform/core/RegularFile.h"
 #include "raster/creator/Top50MapCreator.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -24,29 +22,14 @@ std::wstring BaseName(const std::wstring& path)
     return name;
 }
 
-// The largest JPEG or WebP read whole to be given to the library without
-// its metadata.
-constexpr std::size_t MaxMetadataPictureBytes = std::size_t{1} << 30;
-
-// The picture in the file. A JPEG or WebP reaches the library without the
-// metadata it would walk on its own (see PictureBytes::WithoutMetadata);
+// The picture in the file. A JPEG, WebP or PSD reaches the library without
+// the metadata it would walk on its own (see PictureBytes::WithoutMetadata);
 // other formats it reads from the file.
 FIBITMAP* LoadPicture(const FreeImageLibrary& fi, FREE_IMAGE_FORMAT format, const std::string& file)
 {
-    if (format != FIF_JPEG && format != FIF_WEBP)
-        return fi.load(format, file.c_str(), 0);
-    std::string whole;
-    if (ReadRegularFile(file, MaxMetadataPictureBytes, whole) != RegularFileRead::Ok)
-        return nullptr;
-    std::vector<std::uint8_t> bytes =
-        PictureBytes::WithoutMetadata(format, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
-    whole = std::string();
-    FIMEMORY* memory = fi.openMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
-    if (memory == nullptr)
-        return nullptr;
-    FIBITMAP* bitmap = fi.loadFromMemory(format, memory, 0);
-    fi.closeMemory(memory);
-    return bitmap;
+    if (PictureBytes::DropsMetadataOf(format))
+        return PictureBytes::LoadFile(file, format, 0);
+    return fi.load(format, file.c_str(), 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/core/PictureBytes.h"
 
+#include "platform/core/FreeImageLibrary.h"
 #include "platform/core/JpegSegments.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,6 +167,54 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
     return out;
 }
 
+std::uint32_t Big16(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
+
+void PutBig32(std::uint8_t* p, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// A PSD without the resources the library walks on its own: IPTC (1028),
+// the thumbnails (1033, 1036), EXIF (1058, 1059) and XMP (1060). A resource
+// that runs past its section ends the section.
+std::vector<std::uint8_t> PsdWithoutMetadata(const std::uint8_t* data, std::size_t size)
+{
+    // The header, then the colour mode data and the resources, each after
+    // its length.
+    constexpr std::size_t Header = 26;
+    if (size < Header + 4 || size - Header - 4 < Big32(data + Header) ||
+        size - Header - 4 - Big32(data + Header) < 4)
+        return {data, data + size};
+    const std::size_t lengthAt = Header + 4 + Big32(data + Header);
+    const std::size_t start = lengthAt + 4;
+    const std::size_t end = start + std::min<std::size_t>(Big32(data + lengthAt), size - start);
+    std::vector<std::uint8_t> out(data, data + start);
+    std::size_t at = start;
+    // Each resource: a signature, its id, a name of a length byte and its
+    // characters padded to an even length, the data's length, the data
+    // padded to an even length.
+    while (end - at >= 8) {
+        const std::size_t name = (1u + data[at + 6] + 1u) & ~std::size_t{1};
+        if (end - at - 6 < name + 4)
+            break;
+        const std::uint64_t length = Big32(data + at + 6 + name);
+        const std::uint64_t next = at + 6 + name + 4 + length + (length & 1);
+        if (next > end)
+            break;
+        const std::uint32_t id = Big16(data + at + 4);
+        if (id != 1028 && id != 1033 && id != 1036 && id != 1058 && id != 1059 && id != 1060)
+            out.insert(out.end(), data + at, data + next);
+        at = static_cast<std::size_t>(next);
+    }
+    PutBig32(out.data() + lengthAt, static_cast<std::uint32_t>(out.size() - start));
+    out.insert(out.end(), data + end, data + size);
+    return out;
+}
+
 } // namespace
 
 FREE_IMAGE_FORMAT PictureBytes::WebFormat(const std::uint8_t* data, std::size_t size)
@@ -230,6 +280,8 @@ std::vector<std::uint8_t> PictureBytes::WithoutMetadata(FREE_IMAGE_FORMAT format
         return {};
     if (format == FIF_WEBP && StartsWith(data, size, 0, "RIFF"))
         return WebpWithoutMetadata(data, size);
+    if (format == FIF_PSD && StartsWith(data, size, 0, "8BPS"))
+        return PsdWithoutMetadata(data, size);
     JpegSegments segments;
     if (format != FIF_JPEG || !ScanJpeg(data, size, segments))
         return {data, data + size};
@@ -253,4 +305,26 @@ bool PictureBytes::WebPicture(const std::uint8_t* data, std::size_t size, FREE_I
     }
     bytes = WithoutMetadata(format, data, size);
     return !bytes.empty();
+}
+
+bool PictureBytes::DropsMetadataOf(FREE_IMAGE_FORMAT format)
+{
+    return format == FIF_JPEG || format == FIF_WEBP || format == FIF_PSD;
+}
+
+FIBITMAP* PictureBytes::LoadFile(const std::string& path, FREE_IMAGE_FORMAT format, int flags)
+{
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    std::string whole;
+    if (library == nullptr || ReadRegularFile(path, MaxFileBytes, whole) != RegularFileRead::Ok)
+        return nullptr;
+    std::vector<std::uint8_t> bytes =
+        WithoutMetadata(format, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
+    whole = std::string();
+    FIMEMORY* memory = library->openMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (memory == nullptr)
+        return nullptr;
+    FIBITMAP* bitmap = library->loadFromMemory(format, memory, flags);
+    library->closeMemory(memory);
+    return bitmap;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Picture bytes from outside (a tile server's reply, a picture file), made
@@ -36,9 +37,20 @@ public:
     // The bytes without the metadata the library would walk on its own: a
     // JPEG as a decoder needs it (without its APP1 to APP13 and APP15
     // segments and comments, see JpegSegments), a WebP without its EXIF and
-    // XMP chunks. Other formats as they are.
+    // XMP chunks, a PSD without its EXIF, XMP and IPTC resources and its
+    // thumbnails (JPEGs of their own). Other formats as they are.
     static std::vector<std::uint8_t> WithoutMetadata(FREE_IMAGE_FORMAT format, const std::uint8_t* data,
                                                      std::size_t size);
+    // The formats whose metadata WithoutMetadata drops.
+    static bool DropsMetadataOf(FREE_IMAGE_FORMAT format);
+
+    // The largest file LoadFile reads.
+    static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
+    // The picture file (UTF-8 path) of the format, read whole and loaded by
+    // the library without its metadata (flags as FreeImage_Load's); null
+    // when the file cannot be read (only a regular file up to MaxFileBytes)
+    // or the library is missing or cannot load it.
+    static FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT format, int flags);
 
     // A tile body the library may decode: of a web format by content, its
     // claimed sides within MaxSide and its pixels within the budget of its

@@ -187,6 +187,33 @@ TEST(PictureBytes, MetadataIsDropped)
     const std::vector<std::uint8_t> uncut = PictureBytes::WithoutMetadata(FIF_WEBP, Bytes(cut), cut.size());
     EXPECT_EQ(std::string(uncut.begin(), uncut.end()), Riff(image));
 
+    // A PSD keeps its resolution (1005) and colour profile (1039), and loses
+    // its EXIF (1058), XMP (1060), IPTC (1028) and thumbnail (1036); a
+    // resource that runs past its section ends it.
+    const auto resource = [](unsigned id, const std::string& name, const std::string& data) {
+        std::string block = "8BIM" + std::string{static_cast<char>(id >> 8), static_cast<char>(id)} +
+                            static_cast<char>(name.size()) + name;
+        block.resize(4 + 2 + ((1 + name.size() + 1) & ~std::size_t{1}), '\0');
+        return block + Big32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
+    };
+    const auto psd = [](const std::string& resources, const std::string& tail) {
+        return "8BPS" + std::string(22, '\1') + Big32(3) + "abc" + Big32(static_cast<std::uint32_t>(resources.size())) +
+               resources + tail;
+    };
+    const std::string resolution = resource(1005, "", std::string(16, 'r'));
+    const std::string profile = resource(1039, "icc", "profile");
+    const std::string sound = resolution + profile;
+    const std::string full = psd(resource(1058, "", std::string("Exif\0\0MM", 8)) + resolution +
+                                     resource(1060, "x", "<x/>") + profile + resource(1028, "", "iptc") +
+                                     resource(1036, "", "jpeg"),
+                                 "pixels");
+    const std::vector<std::uint8_t> lean = PictureBytes::WithoutMetadata(FIF_PSD, Bytes(full), full.size());
+    EXPECT_EQ(std::string(lean.begin(), lean.end()), psd(sound, "pixels"));
+    std::string overlong = psd(sound + resource(1005, "", "rr"), "pixels");
+    overlong[overlong.size() - 6 - 2 - 1] = 9; // the last resource claims 9 bytes: it runs into the pixels
+    const std::vector<std::uint8_t> ended = PictureBytes::WithoutMetadata(FIF_PSD, Bytes(overlong), overlong.size());
+    EXPECT_EQ(std::string(ended.begin(), ended.end()), psd(sound, "pixels"));
+
     const std::string png = PngHeader(1, 1);
     EXPECT_EQ(PictureBytes::WithoutMetadata(FIF_PNG, Bytes(png), png.size()),
               std::vector<std::uint8_t>(png.begin(), png.end()));
