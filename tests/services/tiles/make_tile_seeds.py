@@ -68,13 +68,9 @@ vp8 = bytes.fromhex("3001009d012a1000100002003425a400037000fefbfd5000")
 write("webp-plain", webp(riff_chunk(b"VP8L", vp8l)))
 write("webp-lossy", webp(riff_chunk(b"VP8 ", vp8)))
 
-# A damaged EXIF block, in a JPEG and in a WebP.
-jpeg = open(os.path.join(photos, "ifd0entries.jpg"), "rb").read()
-write("jpeg-exif-ifd0entries", jpeg)
-at = jpeg.index(b"Exif\0\0")
-app1 = jpeg[at:at - 2 + struct.unpack(">H", jpeg[at - 2:at])[0]]
-vp8x = struct.pack("<B3x", 0x08) + struct.pack("<I", 15)[:3] + struct.pack("<I", 15)[:3]  # EXIF, 16 x 16
-write("webp-exif-ifd0entries", webp(riff_chunk(b"VP8X", vp8x), riff_chunk(b"VP8L", vp8l), riff_chunk(b"EXIF", app1)))
+# A damaged EXIF block, in a JPEG and in a WebP (made by make_damaged_photos.py).
+for name, photo in (("jpeg-exif-ifd0entries", "ifd0entries.jpg"), ("webp-exif-ifd0entries", "exifinwebp.jpg")):
+    write(name, open(os.path.join(photos, photo), "rb").read())
 
 # Headers that claim far more than their bytes hold.
 write("ppm-claim", b"P6\n16384 16384\n255\n")
