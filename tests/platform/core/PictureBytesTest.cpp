@@ -17,11 +17,12 @@ std::string Big32(std::uint32_t v)
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }
 
+// The value in that many bytes, least significant first (zeros past its four).
 std::string Little(std::uint32_t v, int bytes)
 {
     std::string out;
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>(v >> (8 * i)));
+        out.push_back(i < 4 ? static_cast<char>(v >> (8 * i)) : '\0');
     return out;
 }
 
