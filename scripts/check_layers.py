@@ -45,7 +45,7 @@ LAYERS = [folders for _, folders in LAYER_TABLE]
 # What each folder holds (folders still to come included, so that their
 # place is known before their first file).
 FOLDERS = {
-    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport",
+    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport, the image library and the checks of picture bytes before it",
     "platform/qt": "Qt conversions, message boxes",
     "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
     "geo/model": "waypoints, ways, project content, item references, selections, iterators",

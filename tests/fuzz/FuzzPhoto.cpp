@@ -9,10 +9,10 @@
 
 #include "filters/photo/ExifReader.h"
 #include "filters/photo/FilterJPG.h"
-#include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/FreeImageLibrary.h"
+#include "platform/core/JpegSegments.h"
 
 #include <cmath>
 #include <cstring>

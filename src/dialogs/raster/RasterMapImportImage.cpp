@@ -3,6 +3,7 @@
 #include "geo/base/TextConvert.h"
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/PictureBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 
 #include <QPainter>
@@ -21,6 +22,16 @@ std::wstring BaseName(const std::wstring& path)
     return name;
 }
 
+// The picture in the file. A JPEG, WebP or PSD reaches the library without
+// the metadata it would walk on its own (see PictureBytes::WithoutMetadata);
+// other formats it reads from the file.
+FIBITMAP* LoadPicture(const FreeImageLibrary& fi, FREE_IMAGE_FORMAT format, const std::string& file)
+{
+    if (PictureBytes::DropsMetadataOf(format))
+        return PictureBytes::LoadFile(file, format, 0);
+    return fi.load(format, file.c_str(), 0);
+}
+
 } // namespace
 
 RasterMapImportImage::RasterMapImportImage(const std::wstring& path, bool& notThisKind, std::wstring& error)
@@ -36,7 +47,7 @@ RasterMapImportImage::RasterMapImportImage(const std::wstring& path, bool& notTh
         if (format == FIF_UNKNOWN)
             format = fi->getFIFFromFilename(file.c_str());
     }
-    if (!fi || format == FIF_UNKNOWN || !fi->fifSupportsReading(format) || !(bitmap_ = fi->load(format, file.c_str(), 0))) {
+    if (!fi || format == FIF_UNKNOWN || !fi->fifSupportsReading(format) || !(bitmap_ = LoadPicture(*fi, format, file))) {
         error = L"Unable to open image.";
         notThisKind = true;
         return;

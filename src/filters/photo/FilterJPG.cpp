@@ -3,11 +3,12 @@
 #include "filters/core/FileFault.h"
 #include "filters/core/FilterTime.h"
 #include "filters/photo/ExifReader.h"
-#include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/FreeImageLibrary.h"
+#include "platform/core/JpegSegments.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/PictureBytes.h"
 #include "platform/core/RegularFile.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ constexpr std::uint16_t ExifOffsetTimeOriginal = 0x9011;
 // more than the segment holds.
 class PhotoReader {
 public:
-    explicit PhotoReader(const std::string& path)
+    explicit PhotoReader(const std::string& path) : m_path(path)
     {
         // Only a regular file: a pipe or a device never reaches FreeImage.
         int error = 0;
@@ -83,12 +84,15 @@ public:
     }
 
     // The image without pixels (as FreeImage_Load with FIF_LOAD_NOPIXELS);
-    // a JPEG without its metadata segments.
+    // a JPEG without its metadata segments, a WebP or PSD (named as a JPEG)
+    // without the metadata the library would walk (PictureBytes).
     FIBITMAP* LoadHeader(FREE_IMAGE_FORMAT format)
     {
         const FreeImageLibrary* library = FreeImageLibrary::Get();
         if (!IsOpen() || !library)
             return nullptr;
+        if (format != FIF_JPEG && PictureBytes::DropsMetadataOf(format))
+            return PictureBytes::LoadFile(m_path, format, FIF_LOAD_NOPIXELS);
         if (format == FIF_JPEG && !m_viewSet) {
             m_viewSet = true;
             if (ScanJpeg()) {
@@ -231,6 +235,7 @@ private:
 
     static inline FreeImageIO s_io = {&Read, &Write, &Seek, &Tell};
 
+    std::string m_path;
     int m_fd = -1;
     std::uint64_t m_fileSize = 0;
     // What FreeImage sees: these ranges of the file one after the other.

@@ -13,6 +13,8 @@ struct TileImage {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Decodes a picture of any format the image library reads, recognised by
-// its content. False (and the image left empty) for bytes it cannot decode.
+// Decodes a picture of the formats tile servers send (PNG, JPEG, GIF, WebP,
+// BMP), recognised by its content (see PictureBytes::WebPicture). False (and
+// the image left empty) for anything else, for a picture that claims more
+// pixels than its bytes can hold, and for bytes the library cannot decode.
 bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& image);

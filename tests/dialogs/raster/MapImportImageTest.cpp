@@ -23,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -126,6 +127,48 @@ TEST(RasterMapImportImageTest, FilesThatAreNoPicture)
     EXPECT_FALSE(sheet.IsValid());
     EXPECT_TRUE(notThisKind);
     EXPECT_EQ(error, L"Unable to open Top50 map.");
+}
+
+// The image library's own EXIF walk read past a block whose first directory
+// claims more entries than the block holds, and took the program down: a
+// JPEG picture opens without its metadata, and a WebP with that block in its
+// EXIF chunk and a PSD with it in its EXIF resource too. Each shows the
+// pixels of the same picture with a sound block, or its own.
+TEST(RasterMapImportImageTest, DamagedExifBlocksNeverReachTheLibrary)
+{
+    const struct {
+        const char* damaged;
+        const char* sound;
+        int side;
+    } rows[] = {
+        {"filters/photo/data/ifd0entries.jpg", "filters/photo/data/full.jpg", 16},
+        {"filters/photo/data/exifinwebp.jpg", "fuzz/corpus/tiles/webp-plain", 16},
+        {"filters/photo/data/exifinpsd.jpg", nullptr, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damaged);
+        bool notThisKind = true;
+        std::wstring error = L"x";
+        RasterMapImportImage damaged(PathToWide(kvtest::TestDataPath(row.damaged).string()), notThisKind, error);
+        ASSERT_TRUE(damaged.IsValid());
+        EXPECT_FALSE(notThisKind);
+        EXPECT_TRUE(error.empty());
+        ASSERT_EQ(damaged.GetWidth(), row.side);
+        ASSERT_EQ(damaged.GetHeight(), row.side);
+        if (row.sound == nullptr) {
+            // Rows from the bottom: blue, white.
+            ASSERT_EQ(damaged.GetBitsPerPixel(), 24);
+            const std::uint8_t bottom[] = {255, 0, 0, 255, 255, 255};
+            EXPECT_EQ(std::memcmp(damaged.GetScanLine(0), bottom, sizeof bottom), 0);
+            continue;
+        }
+        RasterMapImportImage sound(PathToWide(kvtest::TestDataPath(row.sound).string()), notThisKind, error);
+        ASSERT_TRUE(sound.IsValid());
+        ASSERT_EQ(damaged.GetBitsPerPixel(), sound.GetBitsPerPixel());
+        const std::size_t rowBytes = static_cast<std::size_t>(row.side * damaged.GetBitsPerPixel() / 8);
+        for (int y = 0; y < row.side; ++y)
+            EXPECT_EQ(std::memcmp(damaged.GetScanLine(y), sound.GetScanLine(y), rowBytes), 0) << y;
+    }
 }
 
 TEST(Top50MapImportImageTest, OpensCalibratedSheetsOnly)

@@ -342,6 +342,29 @@ TEST(FilterJPG, DamagedExifBlocksAreRefused)
     EXPECT_EQ(loop.waypoints[0]->time, full.waypoints[0]->time);
 }
 
+// A picture of another format named as a photo reaches the image library
+// without the metadata it would walk: the damaged EXIF block of
+// ifd0entries.jpg in a WebP's EXIF chunk or a PSD's EXIF resource took the
+// program down. Such a picture imports as any picture without a position.
+TEST(FilterJPG, OtherFormatsWithDamagedExifImportWithoutAWaypoint)
+{
+    for (const char* file : {"exifinwebp.jpg", "exifinpsd.jpg"}) {
+        SCOPED_TRACE(file);
+        const std::wstring path = Utf8ToWide(Photo(file));
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(path.c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), FilterError::Success);
+        EXPECT_TRUE(content.waypoints.empty());
+        FIBITMAP* image = filter.LoadHeader(path);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(FreeImage_GetWidth(image), 0u);
+        for (const FREE_IMAGE_MDMODEL model : {FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_EXIF_GPS, FIMD_XMP, FIMD_IPTC})
+            EXPECT_EQ(FreeImage_GetMetadataCount(model, image), 0u) << model;
+        FreeImage_Unload(image);
+    }
+}
+
 // FreeImage reads a JPEG's header without the metadata segments: it has
 // nothing of them to walk.
 TEST(FilterJPG, TheImageLibrarySeesNoMetadata)

@@ -4,8 +4,8 @@
 #include "support/TestSupport.h"
 
 #include "filters/photo/FilterJPG.h"
-#include "filters/photo/JpegSegments.h"
 #include "geo/base/TextConvert.h"
+#include "platform/core/JpegSegments.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "services/tiles/GeoMapTileServer.h"
 
 #include "platform/core/FreeImageLibrary.h"
+#include "support/FileBytes.h"
+#include "support/TestSupport.h"
 #include "support/services/LocalWebServer.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,30 @@ TEST(GeoMapTileServer, FailsOnWhatIsNoTile)
         EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << row.path;
         EXPECT_EQ(web.Requests().size(), row.requests + 1) << row.path;
     }
+}
+
+// A body refused before the image library sees it (a format tile servers
+// never send, a header claiming more pixels than the body holds) is a tile
+// the server did not give, as a reply that is no picture: nothing is kept,
+// and the next tile comes as ever.
+TEST(GeoMapTileServer, RefusedBodiesAreMissedTiles)
+{
+    LocalWebServer web;
+    const char* const refused[] = {"ppm-claim", "psd-claim", "png-claim", "xpm-cut"};
+    for (const char* name : refused)
+        web.Route(std::string("/") + name,
+                  Reply().Body(kvtest::ReadFileBytes(kvtest::TestDataPath(std::string("fuzz/corpus/tiles/") + name).string())));
+    web.Route("/good", Reply().Body(SmallPng()));
+    for (const char* name : refused) {
+        GeoMapTileServer server(Wide(web.BaseUrl()) + Wide(name));
+        TileImage image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << name;
+        EXPECT_TRUE(image.IsEmpty()) << name;
+    }
+    GeoMapTileServer good(Wide(web.BaseUrl()) + L"good");
+    TileImage image;
+    ASSERT_TRUE(good.GetTile(image, 0, 0, 0));
+    EXPECT_EQ(image.width, 2);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "platform/core/FreeImageLibrary.h"
 
+#include "support/FileBytes.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -102,6 +105,17 @@ std::string ClaimingBmp(std::int32_t width, std::int32_t height)
     bmp += std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
     bmp += std::string(4, '\0');
     return bmp;
+}
+
+// A body of tests/fuzz/corpus/tiles (see make_tile_seeds.py).
+std::string Seed(const std::string& name)
+{
+    return kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/tiles/" + name).string());
+}
+
+bool Decode(const std::string& bytes, TileImage& image)
+{
+    return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
 long MaxResidentKb()
@@ -229,6 +243,99 @@ TEST(TileImage, EachDepthDecodesToItsPixels)
         EXPECT_EQ(image.width, W) << row.name;
         EXPECT_EQ(image.height, H) << row.name;
         EXPECT_EQ(image.pixels, expected) << row.name;
+    }
+}
+
+// The image library's own EXIF walk read past a block whose first directory
+// claims more entries than the block holds, and took the program down (in
+// the header load as in the decode). A tile reaches the library without its
+// metadata and shows the pixels of the same picture with a sound block.
+TEST(TileImage, DamagedExifBlocksNeverReachTheLibrary)
+{
+    ASSERT_NE(FreeImageLibrary::Get(), nullptr);
+    const struct {
+        const char* damaged;
+        std::string sound;
+    } rows[] = {
+        {"jpeg-exif-ifd0entries", kvtest::ReadFileBytes(kvtest::TestDataPath("filters/photo/data/full.jpg").string())},
+        {"webp-exif-ifd0entries", Seed("webp-plain")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.damaged);
+        TileImage damaged;
+        TileImage sound;
+        ASSERT_TRUE(Decode(Seed(row.damaged), damaged));
+        ASSERT_TRUE(Decode(row.sound, sound));
+        EXPECT_EQ(damaged.width, 16);
+        EXPECT_EQ(damaged.height, 16);
+        EXPECT_EQ(damaged.pixels, sound.pixels);
+    }
+}
+
+// A header of a few bytes claimed a picture of up to 16384² pixels, which
+// the library then allocated and filled: 19 bytes of PPM took a minute and
+// 1.8 GB, 172 bytes of PSD asked for 1 GB. A body decodes to at most
+// 1 Mpixel or 1,024 pixels a byte: these are refused from their header and
+// take no memory.
+TEST(TileImage, ClaimsBeyondWhatTheBytesHoldAreRefused)
+{
+    ASSERT_NE(FreeImageLibrary::Get(), nullptr);
+    for (const char* name : {"ppm-claim", "psd-claim", "png-claim", "bmp-claim"}) {
+        const std::string bytes = Seed(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        const long growth = DecodeGrowthKb(bytes);
+        EXPECT_GE(growth, 0) << name;
+        EXPECT_LT(growth, 16 * 1024) << name;
+    }
+}
+
+// Only the formats tile servers send reach the library: bytes of any other
+// format it reads are refused by their content, before its reader runs (its
+// XPM reader read past the end of a body). The web formats still decode.
+TEST(TileImage, OnlyTheFormatsOfTileServersReachTheLibrary)
+{
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    ASSERT_NE(library, nullptr);
+    std::vector<std::pair<std::string, std::string>> others = {{"xpm", Seed("xpm")}, {"xpm-cut", Seed("xpm-cut")}};
+    // Pictures the library writes and reads again.
+    BYTE raw[2 * 2 * 3 + 2] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255};
+    FIBITMAP* bitmap = library->convertFromRawBits(raw, 2, 2, 8, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                   FI_RGBA_BLUE_MASK, TRUE);
+    ASSERT_NE(bitmap, nullptr);
+    const struct {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+    } written[] = {{"tiff", FIF_TIFF}, {"targa", FIF_TARGA}, {"ppm", FIF_PPMRAW}, {"ppm text", FIF_PPM},
+                   {"xpm written", FIF_XPM}};
+    for (const auto& format : written) {
+        FIMEMORY* memory = library->openMemory(nullptr, 0);
+        ASSERT_TRUE(library->saveToMemory(format.format, bitmap, memory, 0)) << format.name;
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        library->acquireMemory(memory, &bytes, &size);
+        others.emplace_back(format.name, std::string(reinterpret_cast<const char*>(bytes), size));
+        library->closeMemory(memory);
+    }
+    library->unload(bitmap);
+    for (const auto& [name, bytes] : others) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.empty());
+        TileImage image;
+        EXPECT_FALSE(Decode(bytes, image));
+        EXPECT_TRUE(image.IsEmpty());
+    }
+
+    const struct {
+        const char* name;
+        int width;
+        int height;
+    } web[] = {{"png-plain", 2, 2},   {"gif-plain", 1, 1},    {"bmp-plain", 1, 1},
+               {"jpeg-plain", 16, 16}, {"webp-plain", 16, 16}, {"webp-lossy", 16, 16}};
+    for (const auto& row : web) {
+        TileImage image;
+        ASSERT_TRUE(Decode(Seed(row.name), image)) << row.name;
+        EXPECT_EQ(image.width, row.width) << row.name;
+        EXPECT_EQ(image.height, row.height) << row.name;
     }
 }
 

@@ -76,3 +76,28 @@ write("short.jpg", [], short)
 little = bytearray(data)
 little[tiff:tiff + 8] = b"II*\0" + struct.pack("<I", 0x7FFFFFF0)
 write("littlebadifd0.jpg", [], little)
+
+# Pictures of other formats, named as photos, with the EXIF block of
+# ifd0entries.jpg: the image library walks it there too.
+ifd0_block = bytes(open("ifd0entries.jpg", "rb").read()[tiff:tiff + tiff_length])
+
+
+def riff_chunk(kind, body):
+    return kind + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+# A 16 x 16 black WebP (lossless, as the image library writes it) whose
+# extended header announces the EXIF chunk.
+vp8x = bytes([0x08, 0, 0, 0]) + struct.pack("<I", 15)[:3] + struct.pack("<I", 15)[:3]
+webp = (b"WEBP" + riff_chunk(b"VP8X", vp8x) + riff_chunk(b"VP8L", bytes.fromhex("2f0fc00300071011fd0f4444ff03")) +
+        riff_chunk(b"EXIF", b"Exif\0\0" + ifd0_block))
+open("exifinwebp.jpg", "wb").write(b"RIFF" + struct.pack("<I", len(webp)) + webp)
+
+# A 2 x 2 RGB PSD (red, green / blue, white) with the block as its EXIF
+# resource (1058).
+resource = b"8BIM" + struct.pack(">H", 1058) + b"\0\0" + struct.pack(">I", len(ifd0_block)) + ifd0_block
+resource += b"\0" * (len(ifd0_block) % 2)
+psd = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, 2, 2, 8, 3) + struct.pack(">I", 0)
+psd += struct.pack(">I", len(resource)) + resource + struct.pack(">I", 0) + struct.pack(">H", 0)
+psd += bytes([255, 0, 0, 255]) + bytes([0, 255, 0, 255]) + bytes([0, 0, 255, 255])  # the planes
+open("exifinpsd.jpg", "wb").write(psd)

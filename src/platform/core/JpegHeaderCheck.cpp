@@ -1,4 +1,4 @@
-#include "filters/photo/JpegHeaderCheck.h"
+#include "platform/core/JpegHeaderCheck.h"
 
 namespace {
 

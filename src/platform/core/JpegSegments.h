@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/photo/JpegHeaderCheck.h"
+#include "platform/core/JpegHeaderCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,11 @@ public:
     // reads (see JpegHeaderCheck).
     bool PlainHeader() const { return m_header.Plain(); }
 
+    // The width and height of the first frame header (of any coding) before
+    // the scan, as a decoder takes them; 0 without one.
+    unsigned FrameWidth() const { return m_frameWidth; }
+    unsigned FrameHeight() const { return m_frameHeight; }
+
     static constexpr std::size_t MaxRanges = 1024;
 
 private:
@@ -51,6 +56,8 @@ private:
 
     Range m_exif;
     bool m_exifCut = false;
+    unsigned m_frameWidth = 0;
+    unsigned m_frameHeight = 0;
     std::vector<Range> m_kept;
     JpegHeaderCheck m_header;
 };

@@ -1,4 +1,4 @@
-#include "filters/photo/JpegSegments.h"
+#include "platform/core/JpegSegments.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,13 @@ constexpr int App1 = 0xE1;
 constexpr int App13 = 0xED;
 constexpr int App15 = 0xEF;
 constexpr int Com = 0xFE;
+
+// A frame header: SOF0 to SOF15 but for the table markers among them (DHT,
+// JPG, DAC).
+bool IsFrame(int marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
 
 // Single bytes of the file through a block buffer.
 class ByteReader {
@@ -69,6 +76,8 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
 {
     m_exif = {};
     m_exifCut = false;
+    m_frameWidth = 0;
+    m_frameHeight = 0;
     m_kept.clear();
     m_header = {};
     ByteReader bytes(size, read);
@@ -77,6 +86,7 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
     Keep(0, 2);
     std::uint64_t pos = 2;
     std::vector<unsigned char> body;
+    bool frame = false;
     while (m_kept.size() < MaxRanges) {
         // Anything up to the next 0xFF is no marker, nor are fill bytes
         // (more 0xFF) and a stuffed zero after one.
@@ -115,6 +125,12 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
         } else {
             if (!app)
                 bytes.Copy(pos + 2, end, body);
+            // Precision, then height and width.
+            if (IsFrame(marker) && !frame && body.size() >= 5) {
+                frame = true;
+                m_frameHeight = (unsigned{body[1]} << 8) | body[2];
+                m_frameWidth = (unsigned{body[3]} << 8) | body[4];
+            }
             m_header.Segment(marker, app ? nullptr : body.data(), app ? 0 : body.size());
         }
         if (marker == Sos) {
