@@ -1,6 +1,7 @@
 // Tip texts from map files: whatever the markup holds, the scanner walks it
-// to its end making progress at every step and in linear work, attribute
-// and rule readers end, and style values stay inside their clamps.
+// to its end making progress at every step and in linear work, the saved
+// styles stay within their bound, attribute and rule readers end, and style
+// values stay inside their clamps.
 #include "FuzzTarget.h"
 
 #include "controls/core/PPHtmlMarkup.h"
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             markup.PushOrPopStyle(closing);
         }
         ReadAttributes(markup, attributes);
+        KV_FUZZ_CHECK(markup.StyleDepth() <= CPPHtmlMarkup::kMaxStyleDepth);
         markup.ApplyStyleText(attributes, markup.CurrentStyle());
         const HtmlStyle& style = markup.CurrentStyle();
         KV_FUZZ_CHECK(style.fontHeight >= 1 && style.fontHeight <= CPPHtmlMarkup::kMaxFontHeight);
