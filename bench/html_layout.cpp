@@ -7,12 +7,15 @@
 // warm-up, in processor time of the thread; every run has a new drawer, so
 // measuring meets nothing measured before and drawing is the first pass
 // after it, the one a new tip waits for; a repaint of a shown tip, which
-// paints the kept calls again, is html_tip's figure). --width wraps at N
-// pixels (0, the default: no wrapping). --png
-// writes the drawn image. --dump prints per laid-out line "y height width"
-// followed by the line's words separated by blanks (a tab counts as a
-// blank), to compare the layout with other renderers. --peer lays out the
-// same text with QTextDocument at the same width and prints "peer: Z ms".
+// paints the kept calls again, is html_tip's figure). The timed drawing
+// goes to a canvas of at most a screen's size, what a window shows: the
+// figure is the drawer's work, not the filling of a picture as tall as the
+// whole text. --width wraps at N pixels (0, the default: no wrapping).
+// --png writes the whole text drawn, by a drawer of its own after the timed
+// runs. --dump prints per laid-out line "y height width" followed by the
+// line's words separated by blanks (a tab counts as a blank), to compare
+// the layout with other renderers. --peer lays out the same text with
+// QTextDocument at the same width and prints "peer: Z ms".
 #include "controls/html/PPHtmlDrawer.h"
 
 #include <QFile>
@@ -48,6 +51,10 @@ double Ms(double from, double to)
 {
     return to - from;
 }
+
+// The most a window shows of the text.
+constexpr int kWindowWidth = 1920;
+constexpr int kWindowHeight = 1080;
 
 double Median(std::vector<double> values)
 {
@@ -141,8 +148,9 @@ int main(int argc, char** argv)
             if (run > 0)
                 measures.push_back(Ms(start, Clock::now()));
         }
-        if (image.size() != QSize(std::max(size.width(), 1), std::max(size.height(), 1)))
-            image = Canvas(size.width(), size.height());
+        const QSize window(std::min(size.width(), kWindowWidth), std::min(size.height(), kWindowHeight));
+        if (image.size() != QSize(std::max(window.width(), 1), std::max(window.height(), 1)))
+            image = Canvas(window.width(), window.height());
         else
             image.fill(Qt::white);
         QPainter painter(&image);
@@ -161,7 +169,7 @@ int main(int argc, char** argv)
                                   [&](int line, const std::wstring& piece) {
                                       pieces[line] += piece == L"\t" ? std::wstring(L" ") : piece;
                                   }});
-        QImage scratch = Canvas(size.width(), size.height());
+        QImage scratch = Canvas(std::min(size.width(), kWindowWidth), std::min(size.height(), kWindowHeight));
         QPainter painter(&scratch);
         drawer.Draw(painter, QRect(QPoint(0, 0), size));
         painter.end();
@@ -194,9 +202,22 @@ int main(int argc, char** argv)
         }
         std::printf("peer: %.3f ms\n", Median(peers));
     }
-    if (png != nullptr && !image.save(QString::fromLocal8Bit(png))) {
-        std::fprintf(stderr, "html_layout: cannot write %s\n", png);
-        return 1;
+    if (png != nullptr) {
+        // The first drawing after a measuring pass, as in the timed runs.
+        CPPHtmlDrawer whole;
+        whole.SetMaxWidth(width);
+        {
+            QPainter painter(&probe);
+            size = whole.PrepareAndMeasure(painter, text);
+        }
+        QImage picture = Canvas(size.width(), size.height());
+        QPainter painter(&picture);
+        whole.Draw(painter, QRect(QPoint(0, 0), size));
+        painter.end();
+        if (!picture.save(QString::fromLocal8Bit(png))) {
+            std::fprintf(stderr, "html_layout: cannot write %s\n", png);
+            return 1;
+        }
     }
     return 0;
 }

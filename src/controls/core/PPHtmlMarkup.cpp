@@ -515,8 +515,18 @@ void CPPHtmlMarkup::ResetStyle()
 bool CPPHtmlMarkup::PushOrPopStyle(bool closing)
 {
     if (!closing) {
+        if (m_styleStack.size() >= kMaxStyleDepth) {
+            ++m_stylesOverLimit;
+            return false;
+        }
         m_styleStack.push_back(m_style);
+        m_deepestStyle = std::max(m_deepestStyle, m_styleStack.size());
         return true;
+    }
+    if (m_stylesOverLimit > 0) {
+        --m_stylesOverLimit;
+        m_style.tagName.clear();
+        return false;
     }
     bool popped = false;
     if (!m_styleStack.empty() && m_styleStack.back().tagName == m_style.tagName) {

@@ -17,12 +17,13 @@
 //
 // Every value read from the text is clamped so that any text is laid out in
 // time and memory linear in its length: font sizes to 1..1000 pixels, break
-// and tab counts to 1..1000.
+// and tab counts to 1..1000, the styles open at once to kMaxStyleDepth.
 class CPPHtmlMarkup {
 public:
     static constexpr int kMaxFontHeight = 1000;
     static constexpr int kMaxCount = 1000;
     static constexpr std::size_t kMaxFaceName = 31;
+    static constexpr std::size_t kMaxStyleDepth = 1000;
 
     // The 28 system colours in the order of their Windows indices 0..28
     // (index 25 unused); the drawer fills them from the application palette.
@@ -99,12 +100,18 @@ public:
     int LookUpTag(std::wstring name, std::wstring& styleName, bool& closing) const;
     static std::wstring SplitTagBody(std::wstring& body);
 
-    // The current style and its stack.
+    // The current style and its stack. An opening tag saves the style and
+    // answers true; with kMaxStyleDepth styles saved it is counted instead
+    // and answers false (the tag then changes nothing), and so are as many
+    // closing tags after it: a text of endless unclosed tags keeps a stack
+    // of bounded size and shows its text in the style of the deepest one.
     void ResetStyle();
     bool PushOrPopStyle(bool closing);
     HtmlStyle& CurrentStyle() { return m_style; }
     const HtmlStyle& CurrentStyle() const { return m_style; }
     std::size_t StyleDepth() const { return m_styleStack.size(); }
+    // The most styles saved at once so far.
+    std::size_t DeepestStyleDepth() const { return m_deepestStyle; }
 
     // Style values.
     void ApplyStyleText(std::wstring text, HtmlStyle& style);
@@ -170,7 +177,11 @@ protected:
     virtual int SelectedFontHeight() const { return m_style.fontHeight; }
     virtual int SelectedXHeight() const { return m_style.fontHeight / 2; }
 
-    void ClearStyleStack() { m_styleStack.clear(); }
+    void ClearStyleStack()
+    {
+        m_styleStack.clear();
+        m_stylesOverLimit = 0;
+    }
 
     HtmlStyle m_style;
     int m_shadowDx = 4;
@@ -189,6 +200,8 @@ private:
     std::map<std::wstring, std::wstring> m_rules;
     std::wstring m_styleSheetText;
     std::vector<HtmlStyle> m_styleStack;
+    std::size_t m_stylesOverLimit = 0; // opening tags past kMaxStyleDepth not yet closed
+    std::size_t m_deepestStyle = 0;
     int m_coloursEnabled = 1;
     COLORREF m_disabledColour = 0x808080;
     int m_lineBreakMarkup = 1;

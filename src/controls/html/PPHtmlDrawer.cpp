@@ -208,6 +208,8 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
     }
     m_lineIndex = 0;
     m_tableCounter = -1;
+    m_tableDepth = 0;
+    m_tableSteps = 0;
     m_linkCounter = -1;
     m_animationCounter = -1;
     ClearStyleStack();
@@ -222,10 +224,11 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
     QRect r = rect;
     int width = 0;
     int height = 0;
+    const HtmlTableTags tags(m_markup);
     std::size_t p = 0;
     while (p < m_markup.size()) {
-        std::size_t table = p;
-        const bool found = FindTagStart(m_markup, table, L"table");
+        const std::size_t table = tags.Next(HtmlTableTags::Table, p);
+        const bool found = table < m_markup.size();
         if (table > p) {
             const QSize block = DrawTextBlock(std::wstring_view(m_markup).substr(p, table - p), r);
             width = std::max(width, block.width());
@@ -237,7 +240,7 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
             p = m_markup.size();
             break;
         }
-        const std::size_t end = FindTableEnd(m_markup, table);
+        const std::size_t end = tags.FindTableEnd(table);
         if (!Measuring())
             m_recording = false; // tables are painted by the walk
         const QSize size = DrawTable(m_markup.substr(table, end - table), r);
@@ -248,6 +251,7 @@ QSize CPPHtmlDrawer::DrawDocument(const QRect& rect)
         p = std::max(end, table + 1);
     }
 
+    m_tableSteps += tags.Steps();
     m_dc->restore();
     ClearStyleStack();
     m_font = nullptr;
@@ -900,96 +904,36 @@ int CPPHtmlDrawer::CountChar(const std::wstring& text, wchar_t c)
 
 std::size_t CPPHtmlDrawer::FindTableEnd(const std::wstring& markup, std::size_t pos)
 {
-    int depth = 1;
-    std::size_t openFrom = pos + 7;
-    std::size_t closeFrom = pos + 7;
-    std::size_t end = markup.size();
-    std::size_t open = markup.size();
-    bool openSearched = false;
-    while (depth > 0) {
-        if (!openSearched || open < openFrom) {
-            open = std::min(openFrom, markup.size());
-            if (!FindTagStart(markup, open, L"table"))
-                open = markup.size();
-            openSearched = true;
-        }
-        std::size_t close = std::min(closeFrom, markup.size());
-        if (!FindTagStart(markup, close, L"/table"))
-            close = markup.size();
-        if (open == close)
-            break;
-        if (open < close) {
-            ++depth;
-            openFrom = open + 7;
-        } else {
-            --depth;
-            end = close;
-            closeFrom = close + 8;
-        }
-    }
-    return end;
+    return HtmlTableTags(markup).FindTableEnd(pos);
 }
 
 std::size_t CPPHtmlDrawer::SkipTableCell(const std::wstring& markup, std::size_t pos)
 {
-    std::size_t from = pos + 4;
-    for (;;) {
-        std::size_t cellEnd = std::min(from, markup.size());
-        if (!FindTagStart(markup, cellEnd, L"/td"))
-            cellEnd = markup.size();
-        std::size_t table = std::min(from, markup.size());
-        if (FindTagStart(markup, table, L"table") && table < cellEnd) {
-            from = FindTableEnd(markup, table) + 6;
-            continue;
-        }
-        return cellEnd;
-    }
+    return HtmlTableTags(markup).SkipTableCell(pos);
 }
 
 std::size_t CPPHtmlDrawer::SkipTableRow(const std::wstring& markup, std::size_t pos)
 {
-    int depth = 1;
-    std::size_t from = pos + 4;
-    std::size_t end = markup.size();
-    while (depth > 0 && from < markup.size()) {
-        std::size_t open = from;
-        if (!FindTagStart(markup, open, L"tr"))
-            open = markup.size();
-        std::size_t close = from;
-        if (!FindTagStart(markup, close, L"/tr"))
-            close = markup.size();
-        std::size_t table = from;
-        if (!FindTagStart(markup, table, L"table"))
-            table = markup.size();
-        if (table < open && table < close) {
-            from = FindTableEnd(markup, table) + 6;
-        } else if (open < close) {
-            ++depth;
-            from = open + 4;
-        } else if (close < open) {
-            --depth;
-            end = close;
-            from = close + 5;
-        } else {
-            end = markup.size(); // no closing tag and no further row: the text's end
-            break;
-        }
-    }
-    return depth == 0 ? end : markup.size();
+    return HtmlTableTags(markup).SkipTableRow(pos);
 }
 
 QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table)
+{
+    return MeasureTableGrid(table, HtmlTableTags(table));
+}
+
+QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table, const HtmlTableTags& tags)
 {
     int rows = 0;
     int columns = 0;
     std::size_t p = 0;
     TagScan scan; // the cells' tags, read in order through the table
-    while (rows < kMaxTableSide && FindTagStart(table, p, L"tr")) {
+    while (rows < kMaxTableSide && (p = tags.Next(HtmlTableTags::Row, p)) < table.size()) {
         ++rows;
-        const std::size_t rowEnd = SkipTableRow(table, p);
+        const std::size_t rowEnd = tags.SkipTableRow(p);
         std::size_t cell = p + 3;
         int span = 0;
-        while (FindTagStart(table, cell, L"td") && cell < rowEnd) {
+        while ((cell = tags.Next(HtmlTableTags::Cell, cell)) < rowEnd) {
             std::size_t q = cell;
             std::wstring body;
             ReadTextRun(table, q, body, scan);
@@ -1000,7 +944,7 @@ QSize CPPHtmlDrawer::MeasureTableGrid(const std::wstring& table)
                     colspan = std::clamp(LengthToPixels(value, 1, 0), 1, kMaxTableSide);
             });
             span = std::min(span + colspan, kMaxTableSide);
-            cell = std::max(SkipTableCell(table, cell), cell + 1);
+            cell = std::max(tags.SkipTableCell(cell), cell + 1);
         }
         columns = std::max(columns, span);
         p = std::max(rowEnd, p + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/core/HtmlTableTags.h"
 #include "controls/core/PPHtmlMarkup.h"
 #include "controls/html/PPDrawManager.h"
 #include "controls/html/WordShaper.h"
@@ -167,7 +168,13 @@ public:
     static std::size_t SkipTableCell(const std::wstring& markup, std::size_t pos);
     static std::size_t SkipTableRow(const std::wstring& markup, std::size_t pos);
     static constexpr int kMaxTableSide = 1000;
+    // Tables nested deeper than this inside cells show their text without
+    // a grid: each level reads its table's text again.
+    static constexpr int kMaxTableDepth = 8;
     QSize MeasureTableGrid(const std::wstring& table);
+    // The work of the table scanners in the last pass: the characters they
+    // indexed and the tags they looked up.
+    std::size_t TableScanSteps() const { return m_tableSteps; }
 
 protected:
     int LogPixelsY() const override;
@@ -179,6 +186,7 @@ protected:
     // Tables are laid out by the table code; without it a table takes no room.
     virtual QSize DrawTable(const std::wstring& table, const QRect& rect);
     void DrawTableRow(const std::wstring& row, const QRect& inner, TableLayout& layout, int rowIndex);
+    QSize MeasureTableGrid(const std::wstring& table, const HtmlTableTags& tags);
     void DrawTableCell(const std::wstring& cell, const QRect& rect, TableCell& layoutCell);
     void DrawBackgroundImage(int x, int y, int width, int height, const std::wstring& image);
     // Image tags 17 ("bmp"), 18 ("icon") and 19 ("ilst") inside a text block.
@@ -258,6 +266,8 @@ private:
     int m_linkCounter = -1;
     int m_animationCounter = -1;
     int m_tableCounter = -1;
+    int m_tableDepth = 0;
+    std::size_t m_tableSteps = 0;
     QRect m_area;
     int m_areaLeft = 0;
     int m_areaRight = 0;

@@ -166,9 +166,14 @@ void CPPHtmlDrawer::DistributeSpans(TableLayout& layout)
 
 QSize CPPHtmlDrawer::DrawTable(const std::wstring& table, const QRect& rect)
 {
+    // Past the nesting limit a table is shown as its text: the walk of each
+    // level reads the text of the tables inside it again.
+    if (m_tableDepth >= kMaxTableDepth)
+        return DrawTextBlock(table, rect);
+    const HtmlTableTags tags(table);
     const int index = ++m_tableCounter;
     if (Measuring()) {
-        const QSize grid = MeasureTableGrid(table);
+        const QSize grid = MeasureTableGrid(table, tags);
         TableLayout layout;
         layout.cells.assign(grid.height(), std::vector<TableCell>(grid.width()));
         layout.columnWidths.assign(grid.width(), 0);
@@ -244,16 +249,19 @@ QSize CPPHtmlDrawer::DrawTable(const std::wstring& table, const QRect& rect)
     }
 
     if (columns > 0 && rows > 0) {
+        ++m_tableDepth;
         std::size_t scan = 0;
         for (int i = 0; i < rows; ++i) {
-            std::size_t row = scan;
-            if (!FindTagStart(table, row, L"tr"))
+            const std::size_t row = tags.Next(HtmlTableTags::Row, scan);
+            if (row >= table.size())
                 break;
-            const std::size_t end = SkipTableRow(table, row);
+            const std::size_t end = tags.SkipTableRow(row);
             DrawTableRow(table.substr(row, end - row), inner, layout, i);
             scan = std::max(end + 5, row + 1);
         }
+        --m_tableDepth;
     }
+    m_tableSteps += tags.Steps();
 
     QSize size;
     if (Measuring()) {
@@ -301,13 +309,14 @@ void CPPHtmlDrawer::DrawTableRow(const std::wstring& row, const QRect& inner, Ta
         for (int k = 0; k < rowIndex; ++k)
             top += layout.rowHeights[k] + cs + 1;
     }
+    const HtmlTableTags tags(row);
     int c = 0;
     std::size_t scan = 1;
     while (scan < row.size()) {
-        std::size_t cell = scan;
-        if (!FindTagStart(row, cell, L"td"))
+        const std::size_t cell = tags.Next(HtmlTableTags::Cell, scan);
+        if (cell >= row.size())
             break;
-        const std::size_t end = std::max(SkipTableCell(row, cell), cell + 1);
+        const std::size_t end = std::max(tags.SkipTableCell(cell), cell + 1);
         while (c < columns && gridRow[c].columnSpan == -1)
             ++c;
         // Cells pushed past the last column by spans from above have no
@@ -342,6 +351,7 @@ void CPPHtmlDrawer::DrawTableRow(const std::wstring& row, const QRect& inner, Ta
         }
         scan = end;
     }
+    m_tableSteps += tags.Steps();
 
     m_style.tagName = L"tr";
     PushOrPopStyle(true);
@@ -399,16 +409,17 @@ void CPPHtmlDrawer::DrawTableCell(const std::wstring& cell, const QRect& rect, T
             content.moveTop(bottom - layoutCell.contentHeight);
     }
 
+    const HtmlTableTags tags(cell);
     while (pos < cell.size()) {
-        std::size_t table = pos;
-        const bool hasTable = FindTagStart(cell, table, L"table");
+        const std::size_t table = tags.Next(HtmlTableTags::Table, pos);
+        const bool hasTable = table < cell.size();
         QSize piece;
         std::size_t next;
         if (table > pos) {
             piece = DrawTextBlock(std::wstring_view(cell).substr(pos, table - pos), content);
             next = table;
         } else if (hasTable) {
-            const std::size_t end = FindTableEnd(cell, table);
+            const std::size_t end = tags.FindTableEnd(table);
             piece = DrawTable(cell.substr(table, end - table), content);
             next = std::max(end, table + 1);
         } else {
@@ -421,6 +432,7 @@ void CPPHtmlDrawer::DrawTableCell(const std::wstring& cell, const QRect& rect, T
         content.setTop(content.top() + piece.height());
         pos = next;
     }
+    m_tableSteps += tags.Steps();
 
     if (Measuring()) {
         layoutCell.outerWidth = std::max(layoutCell.contentWidth, style.width) + 2 * inset;

@@ -301,6 +301,36 @@ TEST(HtmlStyleStack, UnmatchedClosingsAreIgnored)
     EXPECT_FALSE(close(L"bold"));
 }
 
+// A tip text of endless unclosed tags saves at most kMaxStyleDepth styles;
+// the tags past it change nothing, and as many closing tags after them are
+// taken as theirs, so the saved styles come back in order.
+TEST(HtmlStyleStack, DepthIsBoundedAndClosingsPastTheLimitMatchTheirOpenings)
+{
+    Markup m;
+    m.ResetStyle();
+    constexpr int kOpened = 5000;
+    for (int i = 0; i < kOpened; ++i) {
+        m.CurrentStyle().tagName = L"bold";
+        const bool saved = m.PushOrPopStyle(false);
+        EXPECT_EQ(saved, static_cast<std::size_t>(i) < CPPHtmlMarkup::kMaxStyleDepth) << i;
+        if (saved)
+            m.CurrentStyle().weight = 400 + i % 500;
+    }
+    EXPECT_EQ(m.StyleDepth(), CPPHtmlMarkup::kMaxStyleDepth);
+    EXPECT_EQ(m.DeepestStyleDepth(), CPPHtmlMarkup::kMaxStyleDepth);
+    EXPECT_EQ(m.CurrentStyle().weight, 400 + static_cast<int>(CPPHtmlMarkup::kMaxStyleDepth - 1) % 500);
+    int restored = 0;
+    for (int i = 0; i < kOpened; ++i) {
+        m.CurrentStyle().tagName = L"bold";
+        restored += m.PushOrPopStyle(true) ? 1 : 0;
+    }
+    EXPECT_EQ(restored, static_cast<int>(CPPHtmlMarkup::kMaxStyleDepth));
+    EXPECT_EQ(m.StyleDepth(), 0u);
+    EXPECT_EQ(m.CurrentStyle().weight, 400);
+    m.CurrentStyle().tagName = L"bold";
+    EXPECT_FALSE(m.PushOrPopStyle(true));
+}
+
 TEST(HtmlStyleValues, AttributesAndFontFlagsAreReadOneByOne)
 {
     const std::wstring text = L"face='Dejavu Sans' size=+1  color = red style=\"b-i\" x";
