@@ -1,5 +1,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/commands/Menu.h"
+#include "app/commands/ShortcutTable.h"
+#include "app/gestures/GestureSet.h"
 #include "help/core/HelpAddress.h"
 #include "help/core/HelpContextMap.h"
 #include "help/core/MarkdownConverter.h"
@@ -65,6 +67,41 @@ bool MenuHasPath(const Menu& menu, const QStringList& names)
             level = found->submenu.get();
     }
     return true;
+}
+
+// The command of the item a path "Edit – Undo" names; 0 for none.
+uint32_t MenuCommandAt(const Menu& menu, const QStringList& names)
+{
+    const Menu* level = &menu;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const MenuItem* found = nullptr;
+        for (int item = 0; item < level->GetItemCount() && found == nullptr; ++item) {
+            if (HelpName(level->GetItem(item).text) == FromQString(names[i].trimmed()))
+                found = &level->GetItem(item);
+        }
+        if (found == nullptr)
+            return 0;
+        if (i + 1 == names.size())
+            return found->submenu == nullptr ? found->id : 0;
+        if (found->submenu == nullptr)
+            return 0;
+        level = found->submenu.get();
+    }
+    return 0;
+}
+
+// The commands of the menu paths in emphasis on a line.
+std::vector<uint32_t> CommandsOnLine(const Menu& menu, const QString& line)
+{
+    static const QRegularExpression emphasis(QStringLiteral("(?<![*\\w])\\*([^*\\n]+)\\*(?![*])"));
+    const QString dash = QStringLiteral(" \u2013 ");
+    std::vector<uint32_t> commands;
+    for (auto it = emphasis.globalMatch(line); it.hasNext();) {
+        const QString path = it.next().captured(1);
+        if (path.contains(dash))
+            commands.push_back(MenuCommandAt(menu, path.split(dash)));
+    }
+    return commands;
 }
 
 } // namespace
@@ -157,4 +194,81 @@ TEST(HelpTopics, TopicsPassTheConverterLimitsUnchanged)
         ASSERT_TRUE(CHelpSystem::LoadResource(markdown, topic, 0));
         EXPECT_EQ(MarkdownLimiter::Apply(markdown), markdown) << ToQString(topic).toStdString();
     }
+}
+
+// A key a topic names is written as the shortcut table and the Keyboard
+// Shortcuts page name it ("Ctrl+Z", "Shift+Ctrl+C", "F5") and is a key of the
+// built-in shortcut table, or one of the few keys a window handles itself.
+// In a table row that names one menu command, every key of the row is bound
+// to that command.
+TEST(HelpTopics, EveryKeyATopicNamesIsBoundAsItSays)
+{
+    ShortcutTable table;
+    ASSERT_TRUE(table.LoadFromResource(ShortcutTable::kDefaultAcceleratorResource));
+    std::map<QString, std::set<uint32_t>> bound;
+    for (size_t i = 0; i < table.GetCount(); ++i)
+        bound[ToQString(table.GetAt(i).text)].insert(table.GetAt(i).command);
+    ASSERT_EQ(bound.count(QStringLiteral("Shift+Ctrl+Z")), 1u);
+    // The help window's history (Alt+Left, Alt+Right) and its Markdown
+    // editor (Ctrl+Space twice).
+    const std::set<QString> windowKeys = {QStringLiteral("Alt+Left"), QStringLiteral("Alt+Right"),
+                                          QStringLiteral("Ctrl+Space")};
+    Menu menu;
+    ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
+
+    const QRegularExpression key(QStringLiteral(
+        "(?<![\\w+])(?:(?:(?:Shift|Ctrl|Alt)\\+)+(?:F[0-9]{1,2}|[A-Z][a-z]+|[A-Z0-9]|[=-])|F[0-9]{1,2})(?![\\w+])"));
+    int keys = 0;
+    int rows = 0;
+    for (const std::wstring& topic : kTopics) {
+        if (topic == L"HELP_MARKDOWN_EXAMPLE01")
+            continue;
+        std::string markdown;
+        ASSERT_TRUE(CHelpSystem::LoadResource(markdown, topic, 0));
+        const QString name = ToQString(topic);
+        for (const QString& line : QString::fromUtf8(markdown.c_str()).split(QLatin1Char('\n'))) {
+            const std::vector<uint32_t> commands = CommandsOnLine(menu, line);
+            const bool row = line.startsWith(QLatin1Char('|')) && commands.size() == 1;
+            for (auto it = key.globalMatch(line); it.hasNext();) {
+                const QString text = it.next().captured(0);
+                ++keys;
+                SCOPED_TRACE(name.toStdString() + ": " + text.toStdString());
+                if (windowKeys.count(text) != 0)
+                    continue;
+                ASSERT_EQ(bound.count(text), 1u) << "no such shortcut";
+                if (row) {
+                    ++rows;
+                    EXPECT_EQ(bound.at(text).count(commands[0]), 1u) << "bound to another command";
+                }
+            }
+        }
+    }
+    EXPECT_GT(keys, 40);
+    EXPECT_GT(rows, 30);
+}
+
+// The gestures the help lists are the built-in ones: one table row for each
+// gesture, naming the command the gesture runs.
+TEST(HelpTopics, TheGesturesPageListsTheBuiltInGestures)
+{
+    std::vector<uint8_t> blob;
+    LoadDefaultGestureBlob(blob);
+    GestureSet gestures;
+    ASSERT_TRUE(gestures.Load(blob));
+    std::multiset<uint32_t> builtIn;
+    for (std::size_t i = 0; i < gestures.GetCount(); ++i)
+        builtIn.insert(static_cast<uint32_t>(gestures.GetAt(i).command));
+    ASSERT_EQ(builtIn.size(), 16u);
+
+    Menu menu;
+    ASSERT_TRUE(LoadMenuResource(kMainMenuResource, menu));
+    std::string markdown;
+    ASSERT_TRUE(CHelpSystem::LoadResource(markdown, L"HELP_MOUSE_GESTURES", 0));
+    std::multiset<uint32_t> listed;
+    for (const QString& line : QString::fromUtf8(markdown.c_str()).split(QLatin1Char('\n'))) {
+        const std::vector<uint32_t> commands = CommandsOnLine(menu, line);
+        if (line.startsWith(QLatin1Char('|')) && commands.size() == 1)
+            listed.insert(commands[0]);
+    }
+    EXPECT_EQ(listed, builtIn);
 }
