@@ -11,6 +11,7 @@
 #include "geo/base/NumberText.h"
 #include "geo/base/ProgramInfo.h"
 #include "geo/base/TextHelpers.h"
+#include "services/http/TransferFailure.h"
 
 #include <string>
 
@@ -88,9 +89,8 @@ void CAppDoc::OnHelpUpdates()
     if (cancelled)
         return;
     if (!reached) {
-        m_ui.ShowMessage(L"Failed to connect to update server.\nPlease verify your Internet connection and proxy "
-                         L"settings.",
-                         caption, MessageIcon::Information, MessageButtons::Ok);
+        m_ui.ShowMessage(std::wstring(L"Failed to connect to update server.\n") + VerifyConnectionText, caption,
+                         MessageIcon::Information, MessageButtons::Ok);
         return;
     }
     if (newest == 0 || newest <= m_runningVersion) {

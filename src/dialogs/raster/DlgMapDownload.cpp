@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -496,12 +498,29 @@ bool CDlgMapDownload::SaveMap()
         const wchar_t* reason = GetMapCreatorErrorText(creator.GetError());
         error = Format(L"%ls\n\nFailed to create map.\n%ls", path.c_str(), reason ? reason : L"");
     }
-    if (update_)
-        update_->EndMapUpdate(&mapPath, show && error.empty() && settings_.DownloadGotoMap ? 1 : 0);
+    const bool showWanted = show && error.empty() && settings_.DownloadGotoMap;
+    const bool shown = update_ && update_->EndMapUpdate(&mapPath, showWanted ? 1 : 0);
     progress.Close();
     if (!error.empty())
         ShowMessageBox(this, error, caption, MessageIcon::Warning);
+    else if (showWanted && update_ && !shown)
+        ShowMessageBox(this, NotShownText(path, settings_.Top50Dir), caption, MessageIcon::Information);
     return error.empty() && !savedMapPath_.empty();
+}
+
+std::wstring CDlgMapDownload::NotShownText(const std::wstring& path, const std::wstring& baseFolder)
+{
+    const QFileInfo file(QString::fromStdWString(path));
+    std::wstring text = L"The map \"" + file.fileName().toStdWString() + L"\" was saved in the folder\n"
+                        + QDir::toNativeSeparators(file.absolutePath()).toStdWString()
+                        + L"\nbut cannot be shown: raster maps are shown from the raster base folder and the "
+                          L"folders in it";
+    if (baseFolder.empty())
+        text += L", and no base folder is chosen.";
+    else
+        text += L", which is\n" + baseFolder;
+    return text + L"\n\nSave the map there, or choose its folder as the base folder in "
+                  L"Options > Preferences > Raster Map.";
 }
 
 bool CDlgMapDownload::SaveImage()

@@ -45,6 +45,8 @@ public:
     void ShowQuery(const MapTileQuery& query);
     // The buttons.
     bool Query();
+    // Saves the mosaic as a raster map; when the map was to be shown and no
+    // map view could show it, says where maps are shown from.
     bool SaveMap();
     bool SaveImage();
     void ZoomOut();
@@ -78,6 +80,9 @@ protected:
 private:
     struct Progress;
     static bool ProgressCallback(unsigned done, unsigned total, void* context);
+    // Why a saved map is not shown: its name and folder, and the raster base
+    // folder the maps are shown from (empty: none chosen).
+    static std::wstring NotShownText(const std::wstring& path, const std::wstring& baseFolder);
 
     void CreateControls();
     void UpdateUrl();

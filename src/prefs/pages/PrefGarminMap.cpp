@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,6 +208,8 @@ void CPrefGarminMap::OnInitDialog()
     ShowConfig(settings.GarminMap);
     m_keptMapPath = settings.GarminMap.mapPath;
     TrimRightInPlace(m_keptMapPath);
+    m_keptTypPath = settings.GarminMap.typPath;
+    TrimRightInPlace(m_keptTypPath);
     m_projectionGroup->Show(m_projection);
     m_preview->ZoomToOutlines();
     TestProjection();
@@ -375,7 +378,7 @@ bool CPrefGarminMap::OnKillActive()
     GarminMapSpec spec;
     if (!spec.Parse(mapPath, &position))
         return Refuse(m_mapPath, SyntaxError(L"map file", mapPath, position, false));
-    if (!AcceptMissingMaps(spec, mapPath))
+    if (!AcceptMissingMaps(spec, mapPath) || !AcceptMissingTyp(spec))
         return false;
     const std::wstring typFilter = W(m_typFilter->text());
     std::vector<TypFilterEntry> entries;
@@ -391,32 +394,55 @@ bool CPrefGarminMap::OnKillActive()
 
 bool CPrefGarminMap::AcceptMissingMaps(const GarminMapSpec& spec, const std::wstring& mapPath)
 {
+    std::vector<std::wstring> missing;
+    for (const GarminMapSpec::Item& item : spec.Items()) {
+        if (item.kind == GarminMapSpec::Missing)
+            missing.push_back(item.path);
+    }
+    return KeepMissingPaths(m_mapPath, m_mapPath, mapPath, missing, L"map file or folder", L"map files or folders",
+                            m_keptMapPath);
+}
+
+bool CPrefGarminMap::AcceptMissingTyp(const GarminMapSpec& spec)
+{
+    // The TYP file is read only when the map is to be drawn with it.
+    const std::wstring typPath = W(m_typPath->text());
+    std::wstring path = typPath;
+    TrimRightInPlace(path);
+    std::vector<std::wstring> missing;
+    if (m_typMode->currentIndex() == 2 && !path.empty()) {
+        const std::wstring expanded = spec.ExpandMapDir(path);
+        if (!QFileInfo(Q(expanded)).isFile())
+            missing.push_back(expanded);
+    }
+    return KeepMissingPaths(m_typPath, m_typMode, typPath, missing, L"typ file", L"typ files", m_keptTypPath);
+}
+
+bool CPrefGarminMap::KeepMissingPaths(QLineEdit* field, QWidget* labelled, const std::wstring& text,
+                                      const std::vector<std::wstring>& missing, const wchar_t* one,
+                                      const wchar_t* many, std::wstring& kept)
+{
     // A path the page was opened with, or one the user chose to keep, is not
     // asked about again: a map on a disk that is not mounted stays set.
-    std::wstring typed = mapPath;
+    std::wstring typed = text;
     TrimRightInPlace(typed);
-    if (typed == m_keptMapPath)
+    if (missing.empty() || typed == kept)
         return true;
-    std::wstring missing;
-    int count = 0;
-    for (const GarminMapSpec::Item& item : spec.Items()) {
-        if (item.kind == GarminMapSpec::Missing) {
-            missing += L"\n" + item.path;
-            ++count;
-        }
-    }
-    if (count == 0)
-        return true;
-    const std::wstring label = GetControlLabel(this, m_mapPath);
-    const std::wstring text = (count == 1 ? L"This map file or folder in '" + label + L"' does not exist:"
-                                          : L"These map files or folders in '" + label + L"' do not exist:")
-        + missing + (count == 1 ? L"\n\nKeep the path anyway?" : L"\n\nKeep the paths anyway?");
-    if (ShowMessageBox(this, text, {}, MessageIcon::Warning, MessageButtons::YesNo) == MessageResult::Yes) {
-        m_keptMapPath = typed;
+    std::wstring list;
+    for (const std::wstring& path : missing)
+        list += L"\n" + path;
+    const std::size_t count = missing.size();
+    const std::wstring label = GetControlLabel(this, labelled);
+    const std::wstring question =
+        (count == 1 ? L"This " + std::wstring(one) + L" in '" + label + L"' does not exist:"
+                    : L"These " + std::wstring(many) + L" in '" + label + L"' do not exist:")
+        + list + (count == 1 ? L"\n\nKeep the path anyway?" : L"\n\nKeep the paths anyway?");
+    if (ShowMessageBox(this, question, {}, MessageIcon::Warning, MessageButtons::YesNo) == MessageResult::Yes) {
+        kept = typed;
         return true;
     }
-    m_mapPath->setFocus(Qt::OtherFocusReason);
-    m_mapPath->selectAll();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
     return false;
 }
 

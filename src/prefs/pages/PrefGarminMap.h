@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CProjectionGroup;
 class GarminMapSpec;
@@ -63,6 +64,15 @@ private:
     // the user keeps the path after being told which do not; otherwise the
     // focus goes to the map field.
     bool AcceptMissingMaps(const GarminMapSpec& spec, const std::wstring& mapPath);
+    // The same for the TYP file, when the map is drawn with it; "<mapdir>"
+    // stands for the folder of the first map of the specification.
+    bool AcceptMissingTyp(const GarminMapSpec& spec);
+    // Asks whether to keep the text of a field that names paths that do not
+    // exist; true when none is missing, the text is the one kept before
+    // (kept), or the user keeps it. Otherwise the focus goes to the field.
+    bool KeepMissingPaths(QLineEdit* field, QWidget* labelled, const std::wstring& text,
+                          const std::vector<std::wstring>& missing, const wchar_t* one, const wchar_t* many,
+                          std::wstring& kept);
     void ShowConfig(const GarminMapConfig& config);
     void ChoosePreset(int index);
     void BrowseMap();
@@ -83,6 +93,7 @@ private:
     CUpDownListBox* m_list = nullptr;
     std::map<int, GarminMapConfig> m_configs; // by the id kept in each row
     std::wstring m_keptMapPath; // the map path not to ask about again
+    std::wstring m_keptTypPath; // the same for the TYP file
     int m_nextId = 0;
 
     CProjectionGroup* m_projectionGroup = nullptr;

@@ -1,4 +1,5 @@
 #include "services/http/GeoServerBase.h"
+#include "services/http/TransferFailure.h"
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/CurlLibrary.h"
@@ -198,9 +199,13 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
                                 const std::string& userAgent, std::uint32_t timeout)
 {
     reply.clear();
+    m_failure.clear();
     EasyHandle easy;
-    if (easy.handle == nullptr)
+    if (easy.handle == nullptr) {
+        m_failure = CurlLibrary::Get() == nullptr ? DescribeMissingHttpLibrary()
+                                                  : DescribeTransferFailure(CURLE_FAILED_INIT, 0);
         return false;
+    }
     std::string collected;
     CURLcode code = SetupRequest(easy.handle, url, timeout == UseObjectTimeout ? m_timeout : timeout,
                                  AppendResponseText, &collected);
@@ -221,8 +226,13 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
         code = SetOption(easy.handle, CURLOPT_USERAGENT, userAgent.c_str());
     if (code == CURLE_OK)
         code = Perform(easy.handle);
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        long status = 0;
+        if (CurlLibrary::Get()->easyGetinfo(easy.handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            status = 0;
+        m_failure = DescribeTransferFailure(code, status);
         return false;
+    }
     reply = std::move(collected);
     return true;
 }

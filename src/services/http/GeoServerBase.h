@@ -81,6 +81,9 @@ public:
     const std::string& GetProxyCredentials() const { return m_proxyCredentials; }
     std::uint32_t GetTimeout() const { return m_timeout; }
     std::uint32_t GetMinimumInterval() const { return m_minimumInterval; }
+    // Why the last text request, or the reading of its reply, failed, in the
+    // words of DescribeTransferFailure; empty when the service answered.
+    const std::wstring& GetFailure() const { return m_failure; }
 
 protected:
     // Prepares a handle: the common options, the time-out (only when not 0),
@@ -103,6 +106,8 @@ protected:
     static constexpr std::uint32_t UseObjectTimeout = 0xFFFFFFFFu;
 
     void SetRetryOn429(bool retry) { m_retryOn429 = retry; }
+    // For a reply that came but cannot be used.
+    void SetFailure(std::wstring cause) { m_failure = std::move(cause); }
 
 private:
     std::string m_proxyHost;
@@ -113,6 +118,7 @@ private:
     std::uint32_t m_lastStart = 0;
     std::string m_caBundle;
     std::function<bool()> m_stop;
+    std::wstring m_failure;
 };
 
 // Reads a number at the start of text as scanf's "%lf" does, in every locale:

@@ -1,5 +1,7 @@
 #include "services/places/GeoNamesOrg.h"
 
+#include "services/http/TransferFailure.h"
+
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
 
@@ -76,5 +78,8 @@ GeoNameServer::SearchResult* GeoNamesOrg::Search(const wchar_t* query, const wch
     std::string reply;
     if (!RequestText(BuildSearchUrl(query, featureCode, country, maxRows, startRow), reply))
         return nullptr;
-    return ReadReply(reply).release();
+    std::unique_ptr<GnoSearchResult> result = ReadReply(reply);
+    if (result == nullptr)
+        SetFailure(UnreadableReplyText);
+    return result.release();
 }

@@ -1,8 +1,12 @@
 #include "services/places/GoogleMapsGeocoding.h"
 
+#include "services/http/TransferFailure.h"
+
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <ctime>
 
 namespace {
@@ -22,6 +26,13 @@ const std::vector<std::string>& RequestHeaders()
 }
 
 } // namespace
+
+const wchar_t* GoogleMapsGeocoding::StatusText(Status status)
+{
+    static const wchar_t* const texts[] = {L"OK", L"ZERO_RESULTS", L"OVER_QUERY_LIMIT", L"REQUEST_DENIED",
+                                           L"INVALID_REQUEST"};
+    return status >= StatusOk && status < StatusOther ? texts[status] : L"";
+}
 
 GoogleMapsGeocoding::GoogleMapsGeocoding(std::wstring apiKey, std::wstring baseUrl)
     : m_apiKey(std::move(apiKey)), m_baseUrl(std::move(baseUrl))
@@ -48,10 +59,9 @@ std::unique_ptr<GoogleMapsGeocoding::GmgSearchResult> GoogleMapsGeocoding::ReadR
     if (top == nullptr)
         return nullptr;
     const std::string statusText = XmlNodeText(top->GetChild("status"));
-    static const char* const texts[] = {"OK", "ZERO_RESULTS", "OVER_QUERY_LIMIT", "REQUEST_DENIED",
-                                        "INVALID_REQUEST"};
-    for (int i = 0; i < 5; ++i) {
-        if (statusText == texts[i])
+    for (int i = 0; i < StatusOther; ++i) {
+        const wchar_t* text = StatusText(static_cast<Status>(i));
+        if (std::equal(statusText.begin(), statusText.end(), text, text + std::wcslen(text)))
             status = static_cast<Status>(i);
     }
     if (status != StatusOk)
@@ -97,8 +107,10 @@ GeoNameServer::SearchResult* GoogleMapsGeocoding::Search(const wchar_t* query, c
         if (timeout != 0) {
             const std::time_t now = std::time(nullptr);
             const auto elapsed = now > start ? static_cast<std::uint64_t>(now - start) : 0u;
-            if (elapsed >= timeout)
+            if (elapsed >= timeout) {
+                SetFailure(DescribeTransferFailure(CURLE_OPERATION_TIMEDOUT, 0));
                 return nullptr;
+            }
             left = static_cast<std::uint32_t>(timeout - elapsed);
         }
         std::string reply;
@@ -108,6 +120,11 @@ GeoNameServer::SearchResult* GoogleMapsGeocoding::Search(const wchar_t* query, c
         std::unique_ptr<GmgSearchResult> result = ReadReply(reply, status);
         if (result != nullptr)
             return result.release();
+        // Nothing found is an answer; any other status says why there is none.
+        if (status == StatusOther)
+            SetFailure(UnreadableReplyText);
+        else if (status != StatusZeroResults)
+            SetFailure(L"answered " + std::wstring(StatusText(status)));
         if (status != StatusOverQueryLimit || !m_apiKey.empty())
             return nullptr;
     }

@@ -32,6 +32,8 @@ public:
     // 3 REQUEST_DENIED, 4 INVALID_REQUEST, 5 anything else or no reply element.
     enum Status { StatusOk, StatusZeroResults, StatusOverQueryLimit, StatusRequestDenied, StatusInvalidRequest,
                   StatusOther };
+    // The status as the service writes it; empty for StatusOther.
+    static const wchar_t* StatusText(Status status);
 
     // baseUrl: the service's address ("" for the public one, over HTTPS).
     explicit GoogleMapsGeocoding(std::wstring apiKey, std::wstring baseUrl = {});

@@ -1,5 +1,7 @@
 #include "services/places/NominatimGeocoding.h"
 
+#include "services/http/TransferFailure.h"
+
 #include "geo/base/TextConvert.h"
 #include "geo/base/XmlReader.h"
 
@@ -59,5 +61,8 @@ GeoNameServer::SearchResult* NominatimGeocoding::Search(const wchar_t* query, co
     std::string reply;
     if (!RequestText(BuildSearchUrl(query), reply, nullptr, WideToAnsiString(m_clientId)))
         return nullptr;
-    return ReadReply(reply).release();
+    std::unique_ptr<NgcSearchResult> result = ReadReply(reply);
+    if (result == nullptr)
+        SetFailure(UnreadableReplyText);
+    return result.release();
 }

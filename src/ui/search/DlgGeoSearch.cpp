@@ -12,6 +12,7 @@
 #include "geo/base/ProgramInfo.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/model/Waypoint.h"
+#include "services/http/TransferFailure.h"
 #include "services/places/GeoNamesOrg.h"
 #include "services/places/GoogleMapsGeocoding.h"
 #include "services/places/NominatimGeocoding.h"
@@ -178,6 +179,12 @@ void CDlgGeoSearch::OnSearch()
     std::wstring clientId;
     if (settings.SearchNominatim)
         GetClientIdentifier(clientId);
+    // A service that fails is skipped while another one answers (also with
+    // nothing found); when none answers, the user is told why, service by
+    // service, so that a failure does not read as "nothing found".
+    bool answered = false;
+    bool cancelled = false;
+    std::wstring failures;
     doc->GetUi().RunWork(PageTitle(), true, [&](IDocWorkProgress& progress) {
         auto ask = [&](auto& server) {
             if (progress.IsCancelled())
@@ -187,8 +194,13 @@ void CDlgGeoSearch::OnSearch()
             server.SetProxy(settings.ProxyHost.c_str(), settings.ProxyUser.c_str(), settings.ProxyPass.c_str());
             server.SetCaBundle(settings.CaBundle);
             server.SetStop([&progress] { return progress.IsCancelled(); });
-            if (GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0))
+            GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0);
+            if (result != nullptr)
                 found.emplace_back(result);
+            if (result != nullptr || server.GetFailure().empty())
+                answered = true;
+            else
+                failures += L"\n" + std::wstring(server.GetName()) + L": " + server.GetFailure();
         };
         if (settings.SearchNominatim) {
             NominatimGeocoding server(clientId, settings.NominatimBaseUrl);
@@ -202,7 +214,13 @@ void CDlgGeoSearch::OnSearch()
             GoogleMapsGeocoding server(settings.SearchGoogleMapsKey, settings.GoogleGeocodingBaseUrl);
             ask(server);
         }
+        cancelled = progress.IsCancelled();
     });
+    if (!answered && !cancelled && !failures.empty()) {
+        FocusKeeper focus;
+        doc->GetUi().ShowMessage(L"No search site could be reached:" + failures + L"\n\n" + VerifyConnectionText,
+                                 PageTitle(), MessageIcon::Warning, MessageButtons::Ok);
+    }
     for (auto& result : found)
         m_results.push_back(std::move(result));
     FillResultList();

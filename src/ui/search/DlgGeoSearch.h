@@ -21,7 +21,8 @@ class SearchResultButtons;
 // GeoNames, Google, in that order); all places found are listed in one
 // sortable list, can be shown on the map and turned into project waypoints.
 // The requests block the window while they run, each bounded by the search
-// time-out of the settings. A service that fails adds no rows and no message.
+// time-out of the settings. A service that fails adds no rows; when every
+// enabled service failed, one message names each with its cause.
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
 class CDlgGeoSearch : public CResizablePage, public CExView {

@@ -12,6 +12,7 @@
 #include "app/settings/AppSettings.h"
 #include "controls/qt/DlgPumpProgress.h"
 #include "platform/core/PathBytes.h"
+#include "raster/format/Top50MapPath.h"
 #include "raster/format/Top50Sheet.h"
 #include "support/TestSupport.h"
 #include "support/qt/ClickLater.h"
@@ -65,6 +66,7 @@ protected:
 struct RecordingUpdate : IMapUpdate {
     std::vector<std::pair<std::wstring, int>> ends;
     int begins = 0;
+    bool viewShowsMaps = true; // false: no map view holds the map asked for
     bool BeginMapUpdate(void*) override
     {
         ++begins;
@@ -73,7 +75,7 @@ struct RecordingUpdate : IMapUpdate {
     bool EndMapUpdate(void* map, int value) override
     {
         ends.emplace_back(*static_cast<std::wstring*>(map), value);
-        return value != 0;
+        return value != 0 && viewShowsMaps;
     }
 };
 
@@ -399,6 +401,53 @@ TEST_F(DlgMapDownloadTest, SaveMapWritesTheMosaicCalibrated)
         const double Y = std::numbers::pi - (y + info.GetTop()) / k;
         EXPECT_NEAR(lon, X * 180 / std::numbers::pi, 1e-6) << x << "," << y;
         EXPECT_NEAR(lat, std::atan(std::sinh(Y)) * 180 / std::numbers::pi, 1e-6) << x << "," << y;
+    }
+}
+
+TEST_F(DlgMapDownloadTest, AMapNoViewCanShowIsNamedWithTheBaseFolder)
+{
+    kvtest::TempFolder folder;
+    webtiles::ServeTiles(server, 3, 3, 5, 3, 5);
+    settings.DownloadBitsPerPixel = 24;
+    const std::string path = folder.Path("elsewhere.mph");
+    const std::wstring saved = L"The map \"elsewhere.mph\" was saved in the folder\n"
+                               + Wide(path.substr(0, path.rfind('/')))
+                               + L"\nbut cannot be shown: raster maps are shown from the raster base folder and the "
+                                 L"folders in it";
+    const std::wstring advice =
+        L"\n\nSave the map there, or choose its folder as the base folder in Options > Preferences > Raster Map.";
+    struct Case {
+        const char* what;
+        bool gotoMap;
+        bool viewShowsMaps;
+        std::wstring baseFolder;
+        std::wstring box; // empty: none
+    };
+    const Case cases[] = {
+        {"saved outside the base folder", true, false, L"/maps/raster",
+         saved + L", which is\n/maps/raster" + advice},
+        {"no base folder chosen", true, false, L"", saved + L", and no base folder is chosen." + advice},
+        {"the view shows it", true, true, L"/maps/raster", L""},
+        {"not to be shown", false, false, L"/maps/raster", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.DownloadGotoMap = c.gotoMap;
+        settings.Top50Dir = c.baseFolder;
+        update.viewShowsMaps = c.viewShowsMaps;
+        DeleteTop50MapFiles(Wide(path)); // no question about overwriting
+        auto dialog = Open(0, 0, 300, 200, 3);
+        ASSERT_TRUE(dialog->Query());
+        dialog->answer = Wide(path);
+        qttest::MessageBoxCapture boxes;
+        EXPECT_TRUE(dialog->SaveMap());
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, c.box);
+            EXPECT_EQ(boxes.shown[0].caption, L"Save Map");
+        }
     }
 }
 

@@ -87,6 +87,17 @@ public:
         sheet->GetTree()->setCurrentItem(sheet->FindTreeItemOfPage(index));
     }
 
+    // The one message box the run showed; none when box is empty.
+    void ExpectBox(const std::wstring& box) const
+    {
+        if (box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            return;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], box);
+    }
+
     std::vector<TitledGarminMapConfig> Saved() const { return ParseGarminMapConfigs(copy.GarminRecentMaps); }
 
     // A map file that exists (the page asks about one that does not).
@@ -321,12 +332,7 @@ TEST_F(PrefGarminMapTest, AMissingMapFileIsNamedWhenThePageIsLeft)
                 }
             },
             {c.answer});
-        if (c.box.empty()) {
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], c.box);
-        }
+        ExpectBox(c.box);
         if (c.otherPage) {
             EXPECT_EQ(activeAfter, c.leaves ? 0 : GarminPage);
         }
@@ -336,6 +342,60 @@ TEST_F(PrefGarminMapTest, AMissingMapFileIsNamedWhenThePageIsLeft)
         } else {
             EXPECT_EQ(copy, before);
         }
+    }
+}
+
+TEST_F(PrefGarminMapTest, AMissingTypFileIsAskedAboutAsAMissingMapIs)
+{
+    const QString map = MapFile("town.img");
+    const QString style = MapFile("style.typ");
+    const QString gone = maps.filePath(QStringLiteral("gone.typ"));
+    const std::wstring question =
+        L"This typ file in 'Typ file' does not exist:\n" + gone.toStdWString() + L"\n\nKeep the path anyway?";
+    struct Case {
+        const char* what;
+        int mode;            // 2: use typ file
+        QString typed;
+        std::wstring stored; // the TYP path the page opened with
+        MessageResult answer;
+        std::wstring box;    // empty: none
+        bool leaves;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file, no", 2, gone, L"", MessageResult::No, question, false},
+        {"a missing file, yes", 2, gone, L"", MessageResult::Yes, question, true},
+        {"a file that exists", 2, style, L"", MessageResult::No, L"", true},
+        {"in the map's folder", 2, QStringLiteral("<mapdir>/style.typ"), L"", MessageResult::No, L"", true},
+        {"missing in the map's folder", 2, QStringLiteral("<MapDir>/gone.typ"), L"", MessageResult::No, question,
+         false},
+        {"not drawn with a typ file", 1, gone, L"", MessageResult::No, L"", true},
+        {"the path the page opened with", 2, gone + "  ", gone.toStdWString(), MessageResult::No, L"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copy = AppSettings();
+        copy.GarminMap.mapPath = map.toStdWString();
+        copy.GarminMap.typMode = c.mode;
+        copy.GarminMap.typPath = c.stored;
+        const AppSettings before = copy;
+        const bool accepted = Run(
+            [&] {
+                QLineEdit* field = Find<QLineEdit>("Typ file path");
+                Type(field, c.typed);
+                PressOk();
+                if (!c.leaves) {
+                    EXPECT_TRUE(sheet->isVisible());
+                    EXPECT_EQ(sheet->focusWidget(), field);
+                    PressCancel();
+                }
+            },
+            {c.answer});
+        ExpectBox(c.box);
+        EXPECT_EQ(accepted, c.leaves);
+        if (c.leaves)
+            EXPECT_EQ(copy.GarminMap.typPath, c.typed.trimmed().toStdWString());
+        else
+            EXPECT_EQ(copy, before);
     }
 }
 

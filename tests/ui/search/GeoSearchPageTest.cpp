@@ -195,6 +195,55 @@ TEST_F(GeoSearchPage, NoServiceIsRefusedWithItsCause)
     EXPECT_EQ(Column(0).size(), 5u);
 }
 
+TEST_F(GeoSearchPage, WhenNoServiceAnswersOneMessageNamesEachCause)
+{
+    // Port 1 of 127.0.0.1: nobody listens there.
+    const std::wstring closed = L"http://127.0.0.1:1/";
+    const std::wstring causes = L"No search site could be reached:\n"
+                                L"nominatim.openstreetmap.org: no connection\n"
+                                L"geonames.org: HTTP status 503\n"
+                                L"Google Maps Geocoding (maps.googleapis.com): time-out\n\n"
+                                L"Please verify your Internet connection and proxy settings.";
+    const std::string zeroResults =
+        "<?xml version=\"1.0\"?><GeocodeResponse><status>ZERO_RESULTS</status></GeocodeResponse>";
+    struct Case {
+        const char* what;
+        bool nominatimClosed;
+        Reply geonames;
+        Reply google;
+        std::wstring message; // empty: none
+    };
+    const Case cases[] = {
+        // The Google server holds its reply past the time-out of 1 s.
+        {"all fail, each its own way", true, Reply().Status(503), Reply().Delay(20000), causes},
+        // Nothing found is an answer: the failures of the others stay silent.
+        {"one answers with nothing found", true, Reply().Status(503), Reply().Body(zeroResults), L""},
+        {"a reply that is no place list", true, Reply().Body("<html>busy</html>"), Reply().Status(404),
+         L"No search site could be reached:\nnominatim.openstreetmap.org: no connection\n"
+         L"geonames.org: unreadable reply\nGoogle Maps Geocoding (maps.googleapis.com): HTTP status 404\n\n"
+         L"Please verify your Internet connection and proxy settings."},
+    };
+    AppSettings& settings = doc->GetSettingsForUpdate();
+    settings.SearchTimeoutSecs = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        server.ClearRoutes();
+        server.Route("/gn/search?*", c.geonames);
+        server.Route("/gg/maps/api/geocode/*", c.google);
+        settings.NominatimBaseUrl = c.nominatimClosed ? closed : Wide(server.BaseUrl() + "nm/");
+        Search(QStringLiteral("Bonn"));
+        EXPECT_TRUE(Column(0).empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, c.message);
+            EXPECT_EQ(ui.messages[0].caption, L"Online Search");
+        }
+    }
+}
+
 TEST_F(GeoSearchPage, SortsByColumnsAndHintTwentyThreeResets)
 {
     Search(QStringLiteral("B"));
