@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 
 QEvent::Type HelpRequestEventType()
 {
@@ -17,6 +18,7 @@ CTabPropertySheet::CTabPropertySheet(Profile& profile, QWidget* parent) : CResiz
     SetStartPage(ProfileGetInt(m_profile, ProfileSection, ActivePageKey, 0));
     // Keys meant for the pane reach the sheet before the control with the focus.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
 CTabPropertySheet::~CTabPropertySheet()
@@ -35,6 +37,12 @@ bool CTabPropertySheet::eventFilter(QObject* watched, QEvent* event)
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && OnHelp())
                 return true;
         }
+    } else if (event->type() == QEvent::Shortcut && watched->isWidgetType()) {
+        // A label's or button's Alt key: the widget itself is the owner.
+        auto* widget = static_cast<QWidget*>(watched);
+        if ((widget == this || isAncestorOf(widget)) && !HoldsFocus(QApplication::focusWidget()) &&
+            DeferMnemonic(widget, static_cast<QShortcutEvent*>(event)))
+            return true;
     }
     return CResizableSheet::eventFilter(watched, event);
 }
@@ -45,6 +53,35 @@ void CTabPropertySheet::keyPressEvent(QKeyEvent* event)
     if (HandleDialogCloseKeys(this, event))
         return;
     CResizableSheet::keyPressEvent(event);
+}
+
+bool CTabPropertySheet::HoldsFocus(const QWidget* focus) const
+{
+    return focus != nullptr && (focus == this || isAncestorOf(focus));
+}
+
+bool CTabPropertySheet::DeferMnemonic(QWidget* owner, QShortcutEvent* event)
+{
+    const QKeySequence& sequence = event->key();
+    if (sequence.count() != 1 || !(sequence[0].keyboardModifiers() & Qt::AltModifier))
+        return false;
+    owner->setShortcutEnabled(event->shortcutId(), false);
+    m_mnemonics.push_back(Mnemonic{owner, event->shortcutId()});
+    // The same key again, now without this control's claim: the window's
+    // menu bar or the control with the focus gets it.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window();
+    const QKeyCombination key = sequence[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(target, &press);
+    return true;
+}
+
+void CTabPropertySheet::OnFocusChanged(QWidget* now)
+{
+    const bool inside = HoldsFocus(now);
+    std::erase_if(m_mnemonics, [](const Mnemonic& m) { return m.owner.isNull(); });
+    for (const Mnemonic& m : m_mnemonics)
+        m.owner->setShortcutEnabled(m.id, inside);
 }
 
 bool CTabPropertySheet::OnHelp()

@@ -125,9 +125,9 @@ bool GarminMap::GetToolTip(const IMapServer& server, const Rect& client, unsigne
 }
 
 bool GarminMap::GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at,
-                            std::wstring& text) const
+                            std::wstring& text, const GarminMapSet::RoadReader& roads) const
 {
-    return set_.GetItemInfo(ServerProjection(server), client, level, at, text);
+    return set_.GetItemInfo(ServerProjection(server), client, level, at, text, roads);
 }
 
 bool GarminMap::HitPoint(const IMapServer& server, const RgnObject& object, unsigned level, Point at,

@@ -131,8 +131,10 @@ public:
         return GarminMapSet::FormatTipLine(std::move(label), type, digits, std::move(typeName), typeId);
     }
     // Plain text on every object under a client point: polylines, points,
-    // then polygons; false when none was found.
-    bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text) const;
+    // then polygons; false when none was found. With a road reader a road's
+    // lines tell its attributes.
+    bool GetItemInfo(const IMapServer& server, const Rect& client, unsigned level, Point at, std::wstring& text,
+                     const GarminMapSet::RoadReader& roads = {}) const;
 
     // Whether an object at the level lies under the client point, within the
     // hit radii of its style; on a hit the style's name and the label as the

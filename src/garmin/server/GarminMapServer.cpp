@@ -2,6 +2,7 @@
 
 #include "garmin/typ/TypFile.h"
 #include "garmintools/routedump/GpxQueueDump.h"
+#include "garmintools/router/RoadAttributesReader.h"
 #include "platform/core/AnonymousPages.h"
 #include "platform/core/PrefaultQueue.h"
 
@@ -540,7 +541,7 @@ bool GarminMapServer::GetToolTip(const Point& clientPoint, std::wstring& text)
 bool GarminMapServer::GetItemInfo(const Point& clientPoint, std::wstring& text) const
 {
     text.clear();
-    return map_.IsOpen() && map_.GetItemInfo(*this, GetClientRect(), level_, clientPoint, text);
+    return map_.IsOpen() && map_.GetItemInfo(*this, GetClientRect(), level_, clientPoint, text, &ReadRoadAttributes);
 }
 
 void GarminMapServer::Refresh()

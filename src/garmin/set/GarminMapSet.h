@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -121,10 +122,22 @@ public:
         const TipOptions& options, std::wstring& text) const;
     static std::wstring FormatTipLine(std::wstring label, std::uint64_t type, int digits, std::wstring typeName,
         bool typeId);
+    // What the routing data of a tile tell of a road: the class byte and
+    // access byte of its road-table entry and the road group it lies in.
+    struct RoadAttributes {
+        std::uint8_t classByte = 0;  // bits 4-6 road class, 0-2 speed class; 0x08 one-way, 0x80 toll
+        std::uint8_t access = 0;     // the vehicle classes the road is closed to
+        unsigned group = 0;          // 1 roundabouts, 2 unpaved roads, 3 ferries, 0 none
+    };
+    // Reads the attributes of a line that refers to a road record; false
+    // when its tile has no routing data for it.
+    using RoadReader = std::function<bool(const GarminSubImage& tile, const RgnObject& line, RoadAttributes& out)>;
+
     // Plain text on every object under a client point: polylines, points,
-    // then polygons; false when none was found.
+    // then polygons; false when none was found. With a road reader a road's
+    // lines tell its attributes.
     bool GetItemInfo(const GarminProjection& projection, const Rect& client, unsigned level, Point at,
-        std::wstring& text) const;
+        std::wstring& text, const RoadReader& roads = {}) const;
 
     // Walks every object of level 0, nearest subdivisions first, and hands
     // the matches to the helper; false when cancelled or ended by it.

@@ -71,6 +71,40 @@ void Field(std::wstring& text, const wchar_t* name, const std::wstring& value)
     text += L"\n";
 }
 
+std::wstring YesNo(bool yes) { return yes ? L"Yes" : L"No"; }
+
+std::wstring Numbered(unsigned number, const wchar_t* name) { return std::to_wstring(number) + L": " + name; }
+
+// The lines a road's attributes add to its line's information.
+void RoadFields(std::wstring& text, const GarminMapSet::RoadAttributes& road)
+{
+    static const wchar_t* const classNames[] = {L"Residential Street/Trail", L"Major Highway", L"Collector",
+                                                L"Arterial Street", L"Principal Highway"};
+    static const wchar_t* const speedNames[] = {L"3mph / 5kmh",   L"15mph / 20kmh", L"25mph / 40kmh",
+                                                L"35mph / 60kmh", L"50mph / 80kmh", L"60mph / 90kmh",
+                                                L"70mph / 110kmh", L"No speed limit"};
+    static const struct {
+        std::uint8_t bit;
+        const wchar_t* name;
+    } vehicles[] = {{0x01, L"Car"},  {0x02, L"Bus"},   {0x04, L"Taxi"},   {0x10, L"Pedestrian"},
+                    {0x20, L"Bike"}, {0x40, L"Truck"}, {0x08, L"Carpool"}};
+    const unsigned roadClass = (road.classByte >> 4) & 7u;
+    const unsigned speed = road.classByte & 7u;
+    Field(text, L"Unpaved:", YesNo(road.group == 2));
+    Field(text, L"Toll:", YesNo((road.classByte & 0x80) != 0));
+    Field(text, L"Oneway:", YesNo((road.classByte & 0x08) != 0));
+    Field(text, L"Ferry:", YesNo(road.group == 3));
+    Field(text, L"Circle:", YesNo(road.group == 1));
+    std::wstring access;
+    for (const auto& vehicle : vehicles) {
+        if (road.access & vehicle.bit)
+            access += (access.empty() ? L"Not accessible for: " : L", ") + std::wstring(vehicle.name);
+    }
+    Field(text, L"Access:", access.empty() ? std::wstring(L"No restrictions") : access);
+    Field(text, L"Category:", Numbered(roadClass, classNames[std::min(roadClass, 4u)]));
+    Field(text, L"Speed:", Numbered(speed, speedNames[speed]));
+}
+
 void TypeField(std::wstring& text, std::uint64_t type)
 {
     wchar_t line[64];
@@ -232,7 +266,8 @@ bool GarminMapSet::GetToolTip(const GarminProjection& projection, const Rect& cl
     return !text.empty();
 }
 
-bool GarminMapSet::GetItemInfo(const GarminProjection& projection, const Rect& client, unsigned level, Point at, std::wstring& text) const
+bool GarminMapSet::GetItemInfo(const GarminProjection& projection, const Rect& client, unsigned level, Point at,
+                               std::wstring& text, const RoadReader& roads) const
 {
     text.clear();
     double lon, lat;
@@ -264,6 +299,9 @@ bool GarminMapSet::GetItemInfo(const GarminProjection& projection, const Rect& c
             Field(text, L"Routable:", object.HasNetRoad() ? L"Yes" : L"No");
             Field(text, L"Shield:",
                   hasShield ? std::to_wstring(shield) + L": " + ShieldName(shield) : std::wstring(L"none"));
+            RoadAttributes road;
+            if (object.HasNetRoad() && roads && roads(*sub.tile, object, road))
+                RoadFields(text, road);
             text += L"\n";
         }
     }

@@ -27,6 +27,7 @@ void LegRouter::Reset()
     m_context.reset();
     m_legs.clear();
     m_state = Idle;
+    m_noRoadRoute = false;
 }
 
 void LegRouter::StartWorker()
@@ -57,6 +58,7 @@ void LegRouter::Run()
 {
     bool routed = false;
     bool failed = false;
+    bool noRoad = false;
     for (auto& [key, leg] : m_legs) {
         if (m_cancel)
             break;
@@ -65,6 +67,7 @@ void LegRouter::Run()
             leg.result = RouteResult{r.status == RouteStatus::Found ? RouteStatus::Failed : r.status};
             leg.failed = true;
             failed = true;
+            noRoad = r.status != RouteStatus::Cancelled;
             break;
         }
         leg.result = std::move(r);
@@ -72,12 +75,16 @@ void LegRouter::Run()
         routed = true;
     }
     // The state is written last: it publishes the legs' results.
-    if (m_cancel)
+    if (m_cancel) {
         m_state = Idle;
-    else if (failed)
+    } else if (failed) {
+        m_noRoadRoute = noRoad;
         m_state = Failed;
-    else
+    } else {
+        if (routed)
+            m_noRoadRoute = false;
         m_state = routed ? Done : Idle;
+    }
 }
 
 void LegRouter::Start(std::unique_ptr<RoutingContext> context, Waypoint* const* points, std::size_t count)
@@ -127,6 +134,7 @@ void LegRouter::Cancel()
 {
     std::lock_guard guard(m_lock);
     StopWorker();
+    m_noRoadRoute = false;
 }
 
 void LegRouter::Stop()

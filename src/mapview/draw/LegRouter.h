@@ -56,6 +56,10 @@ public:
     // A failed leg is reported once: status 0 and 1 with their texts,
     // statuses 2 and 3 without a word.
     void ReportFailures();
+    // The last run ended with a leg that found no road route, so the piece
+    // stays straight; kept until a run routes every leg, Cancel (the legs
+    // are meant straight) or a new start.
+    bool HasNoRoadRoute() const { return m_noRoadRoute; }
     std::size_t GetLegCount() const;
 
     // Shows a failure message; default: a warning box of the application.
@@ -85,5 +89,6 @@ private:
     IMapServer* m_server = nullptr;
     std::map<const Waypoint*, Leg> m_legs;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_noRoadRoute{false};
     FailureReporter m_reportFailure;
 };

@@ -10,6 +10,7 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Track.h"
 #include "mapview/core/IMapServer.h"
+#include "mapview/draw/MapWayStencil.h"
 
 #include <cmath>
 #include <string>
@@ -87,6 +88,10 @@ bool CMapTrackItem::GetCaption(std::wstring* caption) const
     }
     const UnitSystem units(m_document->GetSystemOfMeasurement());
     *caption = units.FormatDistance(measure.length, 3) + L" (" + std::to_wstring(measure.points) + L")";
+    // A Ctrl drag whose legs found no road: the piece is straight, as the
+    // drawing tools say.
+    if (IsEditing() && m_router.HasNoRoadRoute())
+        *caption += std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
     return true;
 }
 

@@ -40,6 +40,9 @@ void SetUpResultList(QTreeView& list, int columns)
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setItemsExpandable(false);
+    // Every column keeps its width; room the pane gives beyond the last one
+    // stays empty.
+    list.header()->setStretchLastSection(false);
     for (int column = 0; column < columns; ++column)
         list.setColumnWidth(column, 100);
     list.header()->setSectionsClickable(true);

@@ -28,6 +28,8 @@
 #                 junctions (make_restricted_grid.py)
 #   routing_parallel.img  map 52000003, two parallel residential roads
 #                 0.001 degrees apart, not joined
+#   routing_circle.img  map 52000004, a residential roundabout "Ring" with
+#                 "West Road" and "East Road" leaving it
 #   address_town.img  tiles 54000001-2 (make_address_town.py, style
 #                 "address") with the search index and house numbers;
 #                 address_town.txt lists the house-number nodes
@@ -138,6 +140,54 @@ rm -rf "$work/out" && mkdir "$work/out"
 (cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
     --mapname=52000003 --description="PARALLEL ROADS" "$work/parallel.osm")
 cp "$work/out/52000003.img" "$here/routing_parallel.img"
+
+# A roundabout with a road to either side.
+cat >"$work/circle.osm" <<'OSM'
+<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="make_maps">
+  <bounds minlat="47.7990" minlon="9.5950" maxlat="47.8010" maxlon="9.6050"/>
+  <node id="1" version="1" lat="47.8000000" lon="9.6006000"/>
+  <node id="2" version="1" lat="47.8002828" lon="9.6004243"/>
+  <node id="3" version="1" lat="47.8004000" lon="9.6000000"/>
+  <node id="4" version="1" lat="47.8002828" lon="9.5995757"/>
+  <node id="5" version="1" lat="47.8000000" lon="9.5994000"/>
+  <node id="6" version="1" lat="47.7997172" lon="9.5995757"/>
+  <node id="7" version="1" lat="47.7996000" lon="9.6000000"/>
+  <node id="8" version="1" lat="47.7997172" lon="9.6004243"/>
+  <node id="9" version="1" lat="47.8000000" lon="9.5960000"/>
+  <node id="10" version="1" lat="47.8000000" lon="9.6040000"/>
+  <way id="100" version="1">
+    <nd ref="1"/>
+    <nd ref="2"/>
+    <nd ref="3"/>
+    <nd ref="4"/>
+    <nd ref="5"/>
+    <nd ref="6"/>
+    <nd ref="7"/>
+    <nd ref="8"/>
+    <nd ref="1"/>
+    <tag k="highway" v="residential"/>
+    <tag k="junction" v="roundabout"/>
+    <tag k="name" v="Ring"/>
+  </way>
+  <way id="101" version="1">
+    <nd ref="9"/>
+    <nd ref="5"/>
+    <tag k="highway" v="residential"/>
+    <tag k="name" v="West Road"/>
+  </way>
+  <way id="102" version="1">
+    <nd ref="1"/>
+    <nd ref="10"/>
+    <tag k="highway" v="residential"/>
+    <tag k="name" v="East Road"/>
+  </way>
+</osm>
+OSM
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=test --route --net \
+    --mapname=52000004 --description="ROUNDABOUT" "$work/circle.osm")
+cp "$work/out/52000004.img" "$here/routing_circle.img"
 ls -l "$here"/routing_*
 
 # The address town: the search index and house numbers, as a gmapsupp, as a

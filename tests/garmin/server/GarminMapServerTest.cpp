@@ -2,12 +2,14 @@
 #include "garmintools/router/PathProfileFoot.h"
 
 #include "support/TestSupport.h"
+#include "support/garmintools/router/RoutingTownTopology.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <thread>
@@ -402,6 +404,76 @@ TEST(GarminMapServerTest, RoutesWhileThePictureIsDrawn)
         EXPECT_EQ(alone[i].first, RouteStatus::Found) << i;
         EXPECT_EQ(together[i].first, alone[i].first) << i;
         EXPECT_EQ(together[i].second, alone[i].second) << i;
+    }
+}
+
+// The information on a road tells what mkgmap was given for it: the style's
+// class and speed (residential 0 and 2, primary 3 and 5, track 0 and 1,
+// ferry 3 and 1) and the way's tags, on the routing town and on a
+// roundabout.
+TEST(GarminMapServerTest, RoadInformationTellsEachRoadsOwnAttributes)
+{
+    const kvtest::router::Topology town = kvtest::router::ReadTopology();
+    // Half-way along a way's first segment: on the road, off the junctions.
+    auto alongWay = [&town](long id) {
+        const auto& nodes = town.FindWay(id).nodes;
+        const auto& a = town.nodes.at(nodes[0]);
+        const auto& b = town.nodes.at(nodes[1]);
+        return std::make_pair((a.lat + b.lat) / 2, (a.lon + b.lon) / 2);
+    };
+    auto road = [](const wchar_t* flags, const wchar_t* access, const wchar_t* category, const wchar_t* speed) {
+        static const wchar_t* const names[] = {L"Unpaved:", L"Toll:", L"Oneway:", L"Ferry:", L"Circle:"};
+        std::wstring lines;
+        for (int i = 0; i < 5; ++i)
+            lines += std::wstring(names[i]) + std::wstring(13 - std::wcslen(names[i]), L' ') +
+                     (flags[i] == L'y' ? L"Yes\n" : L"No\n");
+        return lines + L"Access:      " + access + L"\nCategory:    " + category + L"\nSpeed:       " + speed + L"\n";
+    };
+    const wchar_t* open = L"No restrictions";
+    const wchar_t* residential = L"0: Residential Street/Trail";
+    const wchar_t* slow = L"2: 25mph / 40kmh";
+    const struct {
+        const char* map;
+        std::pair<double, double> at;  // latitude, longitude
+        const wchar_t* name;
+        std::wstring lines;  // flags: unpaved, toll, one-way, ferry, circle
+    } cases[] = {
+        {"routing_town.img", alongWay(1000), L"Row Street 0", road(L"nnnnn", open, residential, slow)},
+        {"routing_town.img", alongWay(1004), L"Row Street 1", road(L"nnynn", open, residential, slow)},
+        {"routing_town.img", alongWay(1012), L"Row Street 3", road(L"nynnn", open, L"3: Arterial Street", L"5: 60mph / 90kmh")},
+        {"routing_town.img", alongWay(1032), L"Column Avenue 3", road(L"nnnnn", L"Not accessible for: Bike", residential, slow)},
+        {"routing_town.img", alongWay(1036), L"Column Avenue 4",
+         road(L"nnnnn", L"Not accessible for: Pedestrian", residential, slow)},
+        {"routing_town.img", alongWay(1040), L"Old Track", road(L"ynnnn", open, residential, L"1: 15mph / 20kmh")},
+        {"routing_town.img", alongWay(1041), L"Ferry", road(L"nnnyn", open, L"3: Arterial Street", L"1: 15mph / 20kmh")},
+        {"routing_circle.img", {47.8001414, 9.6005122}, L"Ring", road(L"nnyny", open, residential, slow)},
+        {"routing_circle.img", {47.8000000, 9.5980000}, L"West Road", road(L"nnnnn", open, residential, slow)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.map << " " << testing::PrintToString(std::wstring(c.name)));
+        GarminMapServer server;
+        ASSERT_TRUE(server.OpenMap(Data(c.map), L"", false));
+        server.SetClientRect({0, 0, 400, 400});
+        ASSERT_TRUE(server.SetScale(2000, 1.0));
+        ASSERT_TRUE(server.SetCenter(c.at.second, c.at.first));
+        server.ChooseLevel();
+        ASSERT_EQ(server.GetLevel(), 0u);
+        // The map holds positions rounded to its units: the road lies a few
+        // pixels from where the source put it.
+        const std::wstring item = std::wstring(L"Item Name:   ") + c.name + L"\n";
+        std::wstring info;
+        std::size_t at = std::wstring::npos;
+        for (int dy = -8; dy <= 8 && at == std::wstring::npos; ++dy) {
+            for (int dx = -8; dx <= 8 && at == std::wstring::npos; ++dx) {
+                if (server.GetItemInfo(Point{200 + dx, 200 + dy}, info))
+                    at = info.find(item);
+            }
+        }
+        ASSERT_NE(at, std::wstring::npos) << testing::PrintToString(info);
+        const std::size_t from = info.find(L"Unpaved:", at);
+        const std::size_t end = info.find(L"\n\n", at);
+        ASSERT_LT(from, end) << testing::PrintToString(info);
+        EXPECT_EQ(info.substr(from, end + 1 - from), c.lines) << testing::PrintToString(info);
     }
 }
 

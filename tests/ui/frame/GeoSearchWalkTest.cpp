@@ -10,6 +10,8 @@
 #include "support/qt/WhenModalShown.h"
 #include "support/services/LocalWebServer.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/ProjectView.h"
+#include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
 #include "ui/search/DlgGarminSearch.h"
 #include "ui/search/DlgGeoSearch.h"
@@ -20,6 +22,8 @@
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -210,6 +214,46 @@ TEST_F(GeoSearchWalk, OnlineSearchWithoutTimeOutCanBeCancelled)
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(page->GetResultList()->topLevelItemCount(), 0);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(GeoSearchWalk, AltKeysOfThePaneActOnlyWithTheFocusInsideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage(1));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* sheet = frame->GetGeoSearchBar()->findChild<CTabPropertySheet*>();
+    QLineEdit* find = Garmin()->GetFindField();
+    QMenuBar* menus = frame->menuBar();
+    auto inSheet = [sheet](const QWidget* w) { return w != nullptr && (w == sheet || sheet->isAncestorOf(w)); };
+    const struct {
+        const char* where;
+        QWidget* view;
+    } views[] = {{"map", frame->GetMapView()}, {"tree", frame->GetProjectView()}, {"list", frame->GetPtsView()}};
+    // Twice over: the first press of a key and every later one.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& v : views) {
+            SCOPED_TRACE(testing::Message() << v.where << ", round " << round);
+            v.view->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            ASSERT_FALSE(inSheet(focus));
+            QTest::keyClick(focus, Qt::Key_F, Qt::AltModifier);
+            QAction* open = menus->activeAction();
+            ASSERT_NE(open, nullptr) << "Alt+F opens no menu";
+            EXPECT_EQ(open->text(), QStringLiteral("&File"));
+            ASSERT_NE(open->menu(), nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([open] { return open->menu()->isVisible(); }));
+            EXPECT_FALSE(inSheet(QApplication::focusWidget())) << "the pane took the focus";
+            open->menu()->close();
+            menus->setActiveAction(nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([open] { return !open->menu()->isVisible(); }));
+        }
+    }
+    // Inside the pane its own Alt keys act: from the list to the field.
+    Garmin()->GetResultList()->setFocus();
+    ASSERT_TRUE(inSheet(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find);
 }
 
 } // namespace

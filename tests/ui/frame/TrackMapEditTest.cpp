@@ -4,6 +4,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "mapview/draw/MapTrackItem.h"
+#include "mapview/draw/MapWayStencil.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 #include "support/mapview/draw/LinearMapServer.h"
@@ -362,6 +363,57 @@ TEST_F(TrackEdit, ReleasingCtrlStraightensTheLegsAgain)
     QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(track->CountPoints(), 10u);
     EXPECT_NEAR((*(*track)[0])[4]->lat, PositionOf(to).second, 1e-9);
+}
+
+TEST_F(TrackEdit, ACtrlDragWithoutARoadRouteStaysStraightAndTheStatusPaneSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
+    auto pane = [this] {
+        std::wstring text;
+        EXPECT_TRUE(view->GetPaneText(PaneId::WayLength, &text));
+        return text;
+    };
+    auto saysSo = [&note](const std::wstring& text) {
+        return text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
+    };
+    bool roads = false;
+    server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
+        return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
+    };
+    legs = {{{(*(*track)[0])[3]->lon, 0.0}, {{0.16, 0.02}}}};
+    const QPoint to = PixelOfPoint(0, 4) + QPoint(10, -60);
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 4));
+    EXPECT_FALSE(saysSo(pane()));
+    // Ctrl and no road: the piece goes straight to the cursor, and the pane says why.
+    MoveHeld(to, Qt::ControlModifier);
+    Item()->GetLegRouter().WaitForWorker();
+    EXPECT_EQ(Item()->MeasureWay(0).points, 10u);
+    EXPECT_TRUE(saysSo(pane())) << pane();
+    // Ctrl let go: straight is what is meant.
+    MoveHeld(to, Qt::NoModifier);
+    EXPECT_FALSE(saysSo(pane())) << pane();
+    MoveHeld(to + QPoint(2, 0), Qt::ControlModifier);
+    Item()->GetLegRouter().WaitForWorker();
+    EXPECT_TRUE(saysSo(pane())) << pane();
+    // A road found again: the routed piece, and no word.
+    roads = true;
+    MoveHeld(to, Qt::ControlModifier);
+    Item()->GetLegRouter().WaitForWorker();
+    EXPECT_EQ(Item()->MeasureWay(0).points, 11u);
+    EXPECT_FALSE(saysSo(pane())) << pane();
+    // Failing once more, then the drop: the stored track's length alone.
+    roads = false;
+    MoveHeld(to + QPoint(2, 0), Qt::ControlModifier);
+    Item()->GetLegRouter().WaitForWorker();
+    EXPECT_TRUE(saysSo(pane())) << pane();
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::ControlModifier, to + QPoint(2, 0));
+    EXPECT_EQ(track->CountPoints(), 10u);
+    EXPECT_FALSE(saysSo(pane())) << pane();
+    // A new drag starts without the word.
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 6));
+    EXPECT_FALSE(saysSo(pane())) << pane();
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 6));
 }
 
 TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)

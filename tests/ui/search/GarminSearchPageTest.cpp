@@ -596,6 +596,13 @@ TEST_F(GarminSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
         [this] { Search(QString(), QStringLiteral("nothing of that name")); });
 }
 
+TEST_F(GarminSearchPage, ColumnsKeepTheirWidthsWhenThePaneWidens)
+{
+    // Name, class and type fit their texts after a search.
+    searchtest::ExpectColumnsKeepTheirWidths(*page, *bar, {1, 2, 3},
+                                             [this] { Search(QString(), QStringLiteral("diner")); });
+}
+
 TEST_F(GarminSearchPage, ButtonsCarryTheirToolTips)
 {
     searchtest::ExpectToolTips(*page,

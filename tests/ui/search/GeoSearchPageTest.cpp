@@ -358,6 +358,12 @@ TEST_F(GeoSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
         });
 }
 
+TEST_F(GeoSearchPage, ColumnsKeepTheirWidthsWhenThePaneWidens)
+{
+    // The name fits its texts after a search.
+    searchtest::ExpectColumnsKeepTheirWidths(*page, *bar, {1}, [this] { Search(QStringLiteral("B")); });
+}
+
 TEST_F(GeoSearchPage, ButtonsCarryTheirToolTips)
 {
     searchtest::ExpectToolTips(*page, {}, {page->GetQueryField(), page->GetResultList()});

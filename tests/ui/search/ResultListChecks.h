@@ -11,12 +11,15 @@
 #include "geo/model/Waypoint.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -149,6 +152,41 @@ void ExpectWaypointsFromRows(Page& page, kvtest::FakeDocUi& ui, CAppDoc& doc,
     EXPECT_EQ(wpts[0]->symbol, 9);
     doc.OnEditUndo();
     EXPECT_EQ(doc.GetProject().waypoints.size(), 0u);
+}
+
+// Every column is 100 px wide, the columns named as fitted excepted once a
+// search fitted them to their texts; widening the pane keeps every width and
+// leaves the room after the last column.
+template <typename Page>
+void ExpectColumnsKeepTheirWidths(Page& page, QWidget& pane, std::initializer_list<int> fitted,
+                                  const std::function<void()>& search)
+{
+    QTreeView* list = page.GetResultList();
+    QHeaderView* header = list->header();
+    auto widths = [header] {
+        std::vector<int> w;
+        for (int column = 0; column < header->count(); ++column)
+            w.push_back(header->sectionSize(column));
+        return w;
+    };
+    ASSERT_GE(header->count(), 7);
+    EXPECT_EQ(widths(), std::vector<int>(static_cast<std::size_t>(header->count()), 100)) << "before a search";
+    search();
+    ASSERT_GT(list->model()->rowCount(), 0);
+    const std::vector<int> searched = widths();
+    for (int column = 0; column < header->count(); ++column) {
+        if (std::find(fitted.begin(), fitted.end(), column) == fitted.end()) {
+            EXPECT_EQ(searched[static_cast<std::size_t>(column)], 100) << "column " << column;
+        }
+    }
+    for (const int grow : {300, 600}) {
+        const int before = list->viewport()->width();
+        pane.resize(pane.width() + grow, pane.height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->width() > before; }));
+        EXPECT_EQ(widths(), searched) << "pane widened by " << grow;
+        const int last = header->count() - 1;
+        EXPECT_LT(header->sectionViewportPosition(last) + header->sectionSize(last), list->viewport()->width());
+    }
 }
 
 } // namespace searchtest
