@@ -4,6 +4,9 @@
 //
 //   print_job PROJECT.gpx OUT.pdf [--ini FILE] [--image] [--hide-elevation] [--hide-diagrams]
 //
+// The map view has the program's maps (the world map, the Garmin maps and
+// the raster maps, each at the view its profile section keeps) and the
+// document the program's elevation sources, as at the program's start.
 // The main window is built offscreen at the profile's saved window placement
 // (else 1280 x 800), so that the map view has the size it has on screen,
 // with the Elevation and Diagrams panes shown as the profile's layout says
@@ -22,8 +25,11 @@
 #include "app/doc/AppDoc.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtDocUi.h"
+#include "app/shell/MapFamilies.h"
 #include "controls/qt/SizingControlBar.h"
 #include "geo/model/MetaItem.h"
+#include "mapview/draw/MapServerRegistry.h"
+#include "services/elevation/CreateGeoElevServer.h"
 #include "ui/charts/DlgDiagrams.h"
 #include "ui/charts/DlgElevation.h"
 #include "ui/frame/FramePrintJob.h"
@@ -105,8 +111,12 @@ int main(int argc, char** argv)
     const bool savedLayout = ProfileGetBinary(profile, CMainFrame::BarStateSection, L"DockState", barState) &&
                              !barState.empty();
 
+    // Without the map families the view would have only its built-in world
+    // map at its first view: none of the profile's maps and views.
+    RegisterMapFamilies(MapServerRegistry::Global());
     QtDocUi ui(profile);
     CAppDoc doc(profile, ui);
+    doc.SetElevationServerFactory(CreateGeoElevServer);
     ui.SetDocument(&doc);
     doc.OnNewDocument();
     CMainFrame frame(doc, profile);

@@ -22,6 +22,11 @@ public:
     virtual bool GetElevation(double& elevation, double latitude, double longitude) = 0;
     // Distance between neighbouring samples, degrees.
     virtual double GetGridSpacing() const = 0;
+    // Whether the position lies within the source's data (a height file or
+    // sheet holds it), whether or not it has a height there: where this is
+    // true and GetElevation fails, the data has a void. False where the
+    // source cannot tell.
+    virtual bool Covers(double /*latitude*/, double /*longitude*/) { return false; }
     // Whether the source can answer at all.
     virtual bool IsAvailable() = 0;
 };

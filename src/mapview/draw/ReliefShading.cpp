@@ -130,6 +130,41 @@ void BuildBicubic(const std::vector<double>& samples, int rows, int columns, int
     }
 }
 
+// The least-squares plane through the heights measured within two samples
+// of (r, c), at (r, c); false when they do not span a plane (fewer than
+// three, or all in a line).
+bool PlaneThroughHeights(const std::vector<double>& z, const std::vector<std::uint8_t>& kinds, int rows,
+                         int columns, int r, int c, double& value)
+{
+    // Sums over the points (x, y, height) with x, y the offsets from (r, c).
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sz = 0, sxz = 0, syz = 0;
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x) {
+            if (r + y < 0 || r + y >= rows || c + x < 0 || c + x >= columns)
+                continue;
+            const std::size_t i = static_cast<std::size_t>(r + y) * columns + (c + x);
+            if (kinds[i] != ReliefShading::SampleHeight)
+                continue;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            syy += y * y;
+            sz += z[i];
+            sxz += x * z[i];
+            syz += y * z[i];
+        }
+    // The normal equations of height = a + b x + c y, solved for a by
+    // Cramer's rule. Their matrix holds whole numbers, so its determinant
+    // is a whole number too: 0 exactly when the points span no plane.
+    const double det = n * (sxx * syy - sxy * sxy) - sx * (sx * syy - sxy * sy) + sy * (sx * sxy - sxx * sy);
+    if (!(det > 0.5))
+        return false;
+    value = (sz * (sxx * syy - sxy * sxy) - sx * (sxz * syy - sxy * syz) + sy * (sxz * sxy - sxx * syz)) / det;
+    return true;
+}
+
 // Row i of the output grid from the spline's nodes (see BuildBicubic).
 void ResampleBicubicRow(const std::vector<double>& nodes, int rows, int columns, int spacing, double* out,
                         int i, int outColumns, int step, std::vector<double>& scratch)
@@ -230,6 +265,90 @@ int ReliefShading::ShadeAlpha(const double z[3][3], double sx, double sy, double
     const double a = ((2 * z[1][2] + z[2][2] + z[0][2]) - (2 * z[1][0] + z[2][0] + z[0][0])) / sx * zFactor;
     const double b = ((2 * z[2][1] + z[2][2] + z[2][0]) - (2 * z[0][1] + z[0][2] + z[0][0])) / sy * zFactor;
     return Darkness(a, b, MakeSun(altitude, azimuth));
+}
+
+void ReliefShading::FillVoids(std::vector<double>& z, std::vector<std::uint8_t>& kinds, int rows, int columns)
+{
+    // The eight neighbours in opposite pairs: west and east, north and
+    // south, north-west and south-east, north-east and south-west.
+    static constexpr int Dr[8] = {0, 0, -1, 1, -1, 1, -1, 1};
+    static constexpr int Dc[8] = {-1, 1, 0, 0, -1, 1, 1, -1};
+    constexpr int Unreached = std::numeric_limits<int>::max();
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    // The ring a void sample is filled in; the heights are ring 0.
+    std::vector<int> ring(count, 0);
+    std::vector<std::size_t> current;
+    std::vector<std::size_t> next;
+    const auto at = [columns](int r, int c) { return static_cast<std::size_t>(r) * columns + c; };
+    const auto inside = [rows, columns](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < columns; };
+    // A sample whose height a sample of ring level may use.
+    const auto usable = [&](int r, int c, int level) {
+        if (!inside(r, c))
+            return false;
+        const std::size_t i = at(r, c);
+        return kinds[i] == SampleHeight || (kinds[i] == SampleFilled && ring[i] < level);
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        if (kinds[i] == SampleVoid)
+            ring[i] = Unreached;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (kinds[at(r, c)] != SampleVoid)
+                continue;
+            for (int d = 0; d < 8; ++d)
+                if (inside(r + Dr[d], c + Dc[d]) && kinds[at(r + Dr[d], c + Dc[d])] == SampleHeight) {
+                    ring[at(r, c)] = 1;
+                    current.push_back(at(r, c));
+                    break;
+                }
+        }
+    // The mean of the midpoints of opposite neighbours; else the plane
+    // through the heights nearby; else the mean of the neighbours.
+    const auto valueOf = [&](int r, int c, int level) {
+        double sum = 0.0;
+        int n = 0;
+        for (int p = 0; p < 8; p += 2)
+            if (usable(r + Dr[p], c + Dc[p], level) && usable(r + Dr[p + 1], c + Dc[p + 1], level)) {
+                sum += (z[at(r + Dr[p], c + Dc[p])] + z[at(r + Dr[p + 1], c + Dc[p + 1])]) / 2.0;
+                ++n;
+            }
+        if (n != 0)
+            return sum / n;
+        double fitted = 0.0;
+        if (PlaneThroughHeights(z, kinds, rows, columns, r, c, fitted))
+            return fitted;
+        for (int d = 0; d < 8; ++d)
+            if (usable(r + Dr[d], c + Dc[d], level)) {
+                sum += z[at(r + Dr[d], c + Dc[d])];
+                ++n;
+            }
+        return n != 0 ? sum / n : 0.0;
+    };
+    std::vector<double> values;
+    for (int level = 1; !current.empty(); ++level) {
+        // All of a ring from the rings before it, then the ring is set.
+        values.clear();
+        for (const std::size_t i : current)
+            values.push_back(valueOf(static_cast<int>(i / columns), static_cast<int>(i % columns), level));
+        next.clear();
+        for (std::size_t k = 0; k < current.size(); ++k) {
+            const std::size_t i = current[k];
+            z[i] = values[k];
+            kinds[i] = SampleFilled;
+            const int r = static_cast<int>(i / columns);
+            const int c = static_cast<int>(i % columns);
+            for (int d = 0; d < 8; ++d) {
+                if (!inside(r + Dr[d], c + Dc[d]))
+                    continue;
+                const std::size_t j = at(r + Dr[d], c + Dc[d]);
+                if (kinds[j] == SampleVoid && ring[j] == Unreached) {
+                    ring[j] = level + 1;
+                    next.push_back(j);
+                }
+            }
+        }
+        current.swap(next);
+    }
 }
 
 std::vector<double> ReliefShading::ResampleBicubic(const std::vector<double>& samples, int rows, int columns,
@@ -388,16 +507,30 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
             double lon = 0.0;
             double lat = 0.0;
             double elevation = 0.0;
-            if (!server->PixelToGeo(x, y, &lon, &lat, true) || !m_source->GetElevation(elevation, lat, lon) ||
-                !std::isfinite(elevation))
+            const bool converted = server->PixelToGeo(x, y, &lon, &lat, true);
+            if (!converted || !m_source->GetElevation(elevation, lat, lon) || !std::isfinite(elevation)) {
+                // A void of the data takes the heights around it once the
+                // grid is complete; outside the data the ground is at 0 m.
                 elevation = 0.0;
+                const bool inVoid = converted && m_source->Covers(lat, lon);
+                if (state.kinds.empty())
+                    state.kinds.assign(state.samples.size(), SampleHeight);
+                state.kinds[static_cast<std::size_t>(r) * state.sampleColumns + c] =
+                    inVoid ? SampleVoid : SampleOutside;
+                state.anyVoid = state.anyVoid || inVoid;
+            }
             row[c] = elevation;
             ++state.samplesDone;
         }
         ++state.row;
     }
-    if (state.row >= state.rowEnd)
-        state.step = 5;
+    if (state.row < state.rowEnd)
+        return;
+    if (state.anyVoid)
+        FillVoids(state.samples, state.kinds, state.sampleRows, state.sampleColumns);
+    state.kinds.clear();
+    state.kinds.shrink_to_fit();
+    state.step = 5;
 }
 
 void ReliefShading::StepResample(RenderState& state)

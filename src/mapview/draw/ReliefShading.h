@@ -114,6 +114,20 @@ public:
     static int ShadeAlpha(const double z[3][3], double sx, double sy, double altitude, double azimuth,
                           double zFactor);
 
+    // What a sample of the grid holds: a height of the source, nothing in a
+    // void of the source's data (filled from its neighbours), or nothing
+    // outside the data (0 m).
+    enum SampleKind : std::uint8_t { SampleHeight, SampleVoid, SampleOutside, SampleFilled };
+
+    // Gives every void sample of the grid (rows × columns, [row][column],
+    // kinds alike) a height from the samples around it, ring by ring from
+    // the samples with heights: the mean of the midpoints of opposite
+    // neighbours where there are such pairs, else the least-squares plane
+    // through the heights within two samples, else the mean of the
+    // neighbours. A plane so stays a plane. Voids out of reach of any height
+    // stay at 0 m, as do the samples outside the data. Linear in the grid.
+    static void FillVoids(std::vector<double>& samples, std::vector<std::uint8_t>& kinds, int rows, int columns);
+
     // The bicubic resampling of step 5 over a whole grid: samples (rows ×
     // columns, [row][column]) at (index − 1) × spacing pixels onto an
     // outRows × outColumns grid at (index − 1) × step pixels.
@@ -136,6 +150,10 @@ private:
         int sampleColumns = 0;
         int sampleRows = 0;
         std::vector<double> samples; // [row][column]
+        // What each sample holds (SampleKind), made at the first sample
+        // without a height; empty while every sample has one.
+        std::vector<std::uint8_t> kinds;
+        bool anyVoid = false; // a sample lies in a void of the data
         std::vector<double> output;  // [row][column]
         std::vector<double> nodes;   // the spline: values, x, y, xy slopes
         std::vector<double> scratch; // one resampled row's column values

@@ -4,6 +4,7 @@
 #include "raster/format/Top50Scan.h"
 #include "raster/format/Top50Sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,4 +108,13 @@ bool Top50dgm::GetElevation(double latitude, double longitude, double& metres)
         return true;
     }
     return false;
+}
+
+bool Top50dgm::Covers(double latitude, double longitude) const
+{
+    double x = 0.0;
+    double y = 0.0;
+    return std::any_of(caches_.begin(), caches_.end(), [&](const std::unique_ptr<Top50Cache>& cache) {
+        return cache->GetSheet()->GetHeader().GeoToPixel(longitude, latitude, x, y, false);
+    });
 }

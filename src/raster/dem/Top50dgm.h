@@ -26,6 +26,8 @@ public:
     void Clear();
     // Bilinear height from the first sheet whose needed samples are all there.
     bool GetElevation(double latitude, double longitude, double& metres);
+    // Whether a sheet holds the position, with heights there or not.
+    bool Covers(double latitude, double longitude) const;
     std::size_t GetSheetCount() const { return caches_.size(); }
 
     // The value of a sample without data.

@@ -190,7 +190,7 @@ bool SrtmLocal::GetElevation(double& elevation, double latitude, double longitud
     return LookupElevation(elevation, latitude, longitude);
 }
 
-bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longitude)
+bool SrtmLocal::TileKey(double latitude, double longitude, std::uint32_t& key)
 {
     // A position that is not finite, or far outside any 16-bit key, has no tile.
     if (!std::isfinite(latitude) || !std::isfinite(longitude))
@@ -199,9 +199,22 @@ bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longi
     const double west = std::floor(longitude);
     if (south < -32768.0 || south > 32767.0 || west < -32768.0 || west > 32767.0)
         return false;
-    const auto keyLatitude = static_cast<std::int16_t>(south);
-    const auto keyLongitude = static_cast<std::int16_t>(west);
-    const auto found = m_tiles.find(MakeKey(keyLatitude, keyLongitude));
+    key = MakeKey(static_cast<std::int16_t>(south), static_cast<std::int16_t>(west));
+    return true;
+}
+
+bool SrtmLocal::Covers(double latitude, double longitude)
+{
+    std::uint32_t key = 0;
+    return TileKey(latitude, longitude, key) && m_tiles.count(key) != 0;
+}
+
+bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longitude)
+{
+    std::uint32_t key = 0;
+    if (!TileKey(latitude, longitude, key))
+        return false;
+    const auto found = m_tiles.find(key);
     if (found == m_tiles.end())
         return false;
     SrtmTileFile& tile = found->second;
@@ -220,7 +233,8 @@ bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longi
     }
     tile.SetLastUse(++m_lookups);
     const std::uint8_t* view = tile.Load();
-    return InterpolateTile(elevation, view, m_samplesPerRow, latitude - south, longitude - west);
+    return InterpolateTile(elevation, view, m_samplesPerRow, latitude - std::floor(latitude),
+                           longitude - std::floor(longitude));
 }
 
 bool SrtmLocal::InterpolateTile(double& elevation, const std::uint8_t* view, std::uint64_t samplesPerRow, double fy,

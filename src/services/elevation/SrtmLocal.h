@@ -65,6 +65,8 @@ public:
     bool IsOffline() const override { return true; }
     bool GetElevation(double& elevation, double latitude, double longitude) override;
     bool IsAvailable() override { return !m_tiles.empty(); }
+    // True where a height file of the folder holds the position.
+    bool Covers(double latitude, double longitude) override;
 
     const std::wstring& GetFolder() const { return m_folder; }
     std::size_t GetTileCount() const { return m_tiles.size(); }
@@ -85,6 +87,9 @@ public:
                                 double fx);
 
 protected:
+    // The key of the tile that holds the position; false for a position
+    // that no key can name.
+    static bool TileKey(double latitude, double longitude, std::uint32_t& key);
     void ScanFolder(const std::wstring& folder);
     void AddTileFile(const std::wstring& folder, const FileFindData& file);
     bool LookupElevation(double& elevation, double latitude, double longitude);

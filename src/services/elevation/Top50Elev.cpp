@@ -11,3 +11,8 @@ bool Top50Elev::IsAvailable()
 {
     return m_model->GetSheetCount() != 0;
 }
+
+bool Top50Elev::Covers(double latitude, double longitude)
+{
+    return m_model->Covers(latitude, longitude);
+}

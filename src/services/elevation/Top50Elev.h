@@ -14,6 +14,7 @@ public:
     bool GetElevation(double& elevation, double latitude, double longitude) override;
     double GetGridSpacing() const override { return 1.0 / 3000.0; }
     bool IsAvailable() override;
+    bool Covers(double latitude, double longitude) override;
 
 private:
     Top50dgm* m_model;

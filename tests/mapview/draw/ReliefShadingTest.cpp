@@ -228,6 +228,56 @@ TEST(ReliefShadingTest, NothingToShadeWithoutSourceServerOrArea)
     EXPECT_EQ(source.calls, 0);
 }
 
+// Samples without a height in a void of the data take the plane of the
+// heights around them, whatever the void's shape and wherever it lies in
+// the grid; samples outside the data stay at 0 m and lend no height; a grid
+// with no height at all stays at 0 m. Rows north to south: '.' a height of
+// the plane, 'v' a void, 'o' outside the data.
+TEST(ReliefShadingTest, VoidsTakeThePlaneOfTheHeightsAroundThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"one sample", {".......", ".......", "...v...", ".......", "......."}},
+        {"two by two", {".......", "..vv...", "..vv...", ".......", "......."}},
+        {"three by three", {".......", ".vvv...", ".vvv...", ".vvv...", "......."}},
+        {"a whole row", {".......", ".......", "vvvvvvv", ".......", "......."}},
+        {"a corner", {"v......", ".......", ".......", ".......", "......v"}},
+        {"an edge", {"...v...", ".......", "v......", ".......", "...vv.."}},
+        {"beside the edge of the data", {"...oooo", "...vooo", "..vvooo", "...oooo", "......."}},
+        {"nothing but voids", {"vvv", "vvv"}},
+        {"voids and outside only", {"vvo", "ooo"}},
+    };
+    const auto plane = [](int r, int c) { return 500.0 + 7.0 * c - 3.0 * r; };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const int rows = static_cast<int>(test.rows.size());
+        const int columns = static_cast<int>(test.rows[0].size());
+        std::vector<double> z(static_cast<std::size_t>(rows) * columns);
+        std::vector<std::uint8_t> kinds(z.size());
+        bool anyHeight = false;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const char cell = test.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+                kinds[i] = cell == '.' ? ReliefShading::SampleHeight
+                           : cell == 'v' ? ReliefShading::SampleVoid
+                                         : ReliefShading::SampleOutside;
+                z[i] = cell == '.' ? plane(r, c) : 0.0;
+                anyHeight = anyHeight || cell == '.';
+            }
+        ReliefShading::FillVoids(z, kinds, rows, columns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const char cell = test.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                const double expected = cell == 'o' || !anyHeight ? 0.0 : plane(r, c);
+                EXPECT_NEAR(z[static_cast<std::size_t>(r) * columns + c], expected, 1e-9) << r << "," << c;
+            }
+    }
+}
+
 // A clock the slow source moves on by one millisecond per sample.
 struct TestClock {
     std::int64_t now = 0;

@@ -78,6 +78,42 @@ TEST(Top50dgmTest, InterpolatesNodesLinesAndCellsAcrossSheets)
     }
 }
 
+// A missing sample is a void of a sheet, not a place outside the sheets:
+// the relief shading fills the one and leaves the other at 0 m.
+TEST(Top50dgmTest, CoversEveryPositionOfItsSheetsMissingSamplesIncluded)
+{
+    kvtest::TempFolder folder("kv-dem");
+    CopySheet(folder, "dem", "a");
+    CopySheet(folder, "dem2", "b");
+    Top50dgm model;
+    ASSERT_EQ(model.Load(PathToWide(folder.Path()), 64), 2u);
+    struct Case {
+        const char* what;
+        double x, y;
+        bool answers;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"inside a cell", 12.3, 1.7, true, true},
+        {"the missing sample itself", 5, 5, false, true},
+        {"inside the next sheet only", 20.75, 8.5, true, true},
+        {"north of both", 3, -2, false, false},
+    };
+    const DemPixels pixels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double lat, lon;
+        pixels.Position(c.x, c.y, lat, lon);
+        double h = 0;
+        EXPECT_EQ(model.GetElevation(lat, lon, h), c.answers);
+        EXPECT_EQ(model.Covers(lat, lon), c.covers);
+    }
+    model.Clear();
+    double lat, lon;
+    pixels.Position(12.3, 1.7, lat, lon);
+    EXPECT_FALSE(model.Covers(lat, lon));
+}
+
 TEST(Top50dgmTest, SheetsThatNeverAnswerOrRepeatAName)
 {
     kvtest::TempFolder folder("kv-dem");

@@ -128,6 +128,39 @@ TEST(SrtmLocal, OneVoidAmongTheFourSamplesGivesNoAnswer)
     EXPECT_TRUE(source.GetElevation(elevation, 47.0 + fy, 8.0 + 298.5 / 1200.0));
 }
 
+// A void is a hole in the data, not a place outside it: the relief shading
+// fills the one and leaves the other at 0 m.
+TEST(SrtmLocal, CoversTheTilesItHoldsVoidsIncluded)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteHgt(folder.Path("N47E008.hgt"), N3, [](int row, int column) {
+        return row == 600 && column == 301 ? -32768 : PlaneSample(N3, row, column);
+    }));
+    Srtm3Local source(Wide(folder.Path()));
+    struct Case {
+        const char* what;
+        double latitude;
+        double longitude;
+        bool answers;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"next to the void", 47.0 + 600.5 / 1200.0, 8.0 + 300.5 / 1200.0, false, true},
+        {"plain ground", 47.25, 8.25, true, true},
+        {"the tile's south-west corner", 47.0, 8.0, true, true},
+        {"north of the tile", 48.0, 8.5, false, false},
+        {"east of the tile", 47.5, 9.0, false, false},
+        {"no position", std::nan(""), 8.5, false, false},
+        {"beyond every key", 1e300, 8.5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double elevation = 0;
+        EXPECT_EQ(source.GetElevation(elevation, c.latitude, c.longitude), c.answers);
+        EXPECT_EQ(source.Covers(c.latitude, c.longitude), c.covers);
+    }
+}
+
 TEST(SrtmLocal, AFileCutShortIsAFailedReadNotACrash)
 {
     TempFolder folder;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -325,6 +327,58 @@ TEST_F(RasterMapViewTest, NextAndPrevMapStepThroughTheCoveringSheets)
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapWorldMap));
     EXPECT_FALSE(Enabled(CmdId::MapNextMap));
     EXPECT_FALSE(Enabled(CmdId::MapPrevMap));
+}
+
+// With sheet switching on, a drag of the map in the move mode that puts the
+// view's centre 100 pixels past the west sheet's east edge shows the east
+// sheet that holds the centre.
+TEST_F(RasterMapViewTest, DraggingPastTheSheetsEdgeShowsTheNeighbour)
+{
+    kvtest::TempFolder folder;
+    kvtest::raster::WriteSheet(folder.Path(), "west", 50.0, 10.0, 0.1, 0.2, 50000);
+    kvtest::raster::WriteSheet(folder.Path(), "east", 50.0, 10.2, 0.1, 0.2, 50000);
+    ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path()));
+    // The folder lists the sheets in the file system's order: start in the
+    // west sheet's middle whichever came first.
+    ASSERT_TRUE(Raster().SetCenter(10.1, 49.95));
+    ASSERT_EQ(ActiveName(), L"west");
+    ASSERT_TRUE(Raster().SetCenterPixel(512, 384));
+    CMapView& map = View().GetMap();
+    const Rect client = Raster().GetClientRect();
+    map.SetModeMove();
+    // 512 sheet pixels to the edge and 100 beyond, in steps of 30 pixels.
+    const int distance = kvtest::raster::SheetWidth - 512 + 100;
+    QPoint at(client.right - 20, client.Height() / 2);
+    QTest::mousePress(&map, Qt::LeftButton, Qt::NoModifier, at);
+    for (int moved = 0; moved < distance;) {
+        const int step = std::min(30, distance - moved);
+        if (at.x() - step < client.left + 20) {
+            QTest::mouseRelease(&map, Qt::LeftButton, Qt::NoModifier, at);
+            at.setX(client.right - 20);
+            QTest::mousePress(&map, Qt::LeftButton, Qt::NoModifier, at);
+        }
+        at.rx() -= step;
+        QTest::mouseMove(&map, at);
+        moved += step;
+    }
+    QTest::mouseRelease(&map, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(ActiveName(), L"east");
+    double lon = 0;
+    double lat = 0;
+    ASSERT_TRUE(Raster().GetCenter(&lon, &lat));
+    double px = 0;
+    double py = 0;
+    ASSERT_TRUE(Raster().GetActiveSheet()->GetHeader().GeoToPixel(lon, lat, px, py, false));
+    EXPECT_NEAR(px, 100, 1.0);
+    EXPECT_NEAR(py, 384, 1.0);
+    // And the window shows the east sheet's pixels around the centre.
+    // Two and three pixels off the middle the sheet pixel lies well inside
+    // its block of colour.
+    const QImage shot = map.grab().toImage();
+    const QPoint near(client.Width() / 2 + 2, client.Height() / 2 + 3);
+    EXPECT_EQ(shot.pixel(near) & 0xFFFFFF,
+              kvtest::raster::PatternRgb(kvtest::raster::PatternIndex(static_cast<int>(std::lround(px)) + 2,
+                                                                      static_cast<int>(std::lround(py)) + 3)));
 }
 
 TEST_F(RasterMapViewTest, RoutesAskedOfTheRasterMapsGoToTheGarminMap)

@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "support/mapview/draw/ElevationStandIn.h"
 #include "support/mapview/draw/PictureOutput.h"
+#include "support/services/HgtFixtures.h"
 
 #include <QImage>
 #include <QFile>
@@ -238,6 +239,82 @@ TEST_F(RouteMapShading, ShadesTheHillOfAnSrtm3Folder)
     const int se = qRed(shaded.pixel(hill.x + 30, hill.y + 30));
     EXPECT_GT(nw, 160);
     EXPECT_LT(se, 130);
+}
+
+// The tilted plane of bench/make_srtm_tiles.py with its basin and its voids
+// (a sample where 31 row + 17 column is a multiple of 9973): around every
+// void the shading is the plane's, as over the same tile without voids, on
+// the screen at two qualities and in print.
+TEST_F(RouteMapShading, VoidsOfAHeightFileShadeAsTheGroundAroundThem)
+{
+    constexpr int Size = 1201;
+    const auto sample = [](int row, int column, bool voids) {
+        if (voids && (row * 31 + column * 17) % 9973 == 0)
+            return -32768;
+        const int dy = row - Size / 2;
+        const int dx = column - Size / 2;
+        if (dy * dy + dx * dx < (Size / 20) * (Size / 20))
+            return -50;
+        return kvtest::PlaneSample(Size, row, column);
+    };
+    QTemporaryDir withVoids;
+    QTemporaryDir withoutVoids;
+    ASSERT_TRUE(withVoids.isValid() && withoutVoids.isValid());
+    ASSERT_TRUE(kvtest::WriteHgt(withVoids.filePath(QStringLiteral("N47E008.hgt")).toStdString(), Size,
+                                 [&](int row, int column) { return sample(row, column, true); }));
+    ASSERT_TRUE(kvtest::WriteHgt(withoutVoids.filePath(QStringLiteral("N47E008.hgt")).toStdString(), Size,
+                                 [&](int row, int column) { return sample(row, column, false); }));
+    doc->SetElevationServerFactory(CreateGeoElevServer);
+    // A view of the plane south-west of the basin, about a pixel a sample.
+    ASSERT_TRUE(view->GetWorldServer().SetScale(200000, 1.0));
+    ASSERT_TRUE(view->GetWorldServer().SetCenter(8.25, 47.25));
+
+    struct Case {
+        const char* what;
+        int quality;
+        bool printing;
+    };
+    const Case cases[] = {{"finest quality", 0, false}, {"quality 2", 2, false}, {"printed", 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto shade = [&](const QTemporaryDir& folder) {
+            Change([&](AppSettings& s) {
+                for (std::size_t i = 0; i < s.ElevSources.size(); ++i)
+                    s.ElevSources[i] = static_cast<int>(20 + i) * 2;
+                s.ElevSources[ElevSourceSrtm3Files] = 1;
+                s.RegEntrySrtm3Path = folder.path().toStdWString();
+                s.ShadingEnable = true;
+                s.ShadingQuality = c.quality;
+                s.ShadingMapEnable = false;
+            });
+            EXPECT_NE(view->GetShading().GetElevationSource(), nullptr);
+            if (!c.printing)
+                return Render();
+            QImage image(view->GetMap().size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            EXPECT_TRUE(view->GetShading().Draw(&painter, &view->GetWorldServer(), nullptr, true));
+            return image;
+        };
+        const QImage plane = shade(withoutVoids);
+        const QImage shaded = shade(withVoids);
+        ASSERT_EQ(shaded.size(), plane.size());
+        // The plane itself is shaded alike everywhere.
+        EXPECT_NEAR(qRed(plane.pixel(10, 10)), qRed(plane.pixel(plane.width() - 10, plane.height() - 10)), 1);
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < shaded.height(); ++y)
+            for (int x = 0; x < shaded.width(); ++x) {
+                const int difference = std::abs(qRed(shaded.pixel(x, y)) - qRed(plane.pixel(x, y)));
+                if (difference > worst) {
+                    worst = difference;
+                    where = QPoint(x, y);
+                }
+            }
+        EXPECT_LE(worst, 1) << "at " << where.x() << "," << where.y();
+        if (worst > 1)
+            kvtest::SavePicture(shaded, "route-map-shading-voids");
+    }
 }
 
 } // namespace
