@@ -9,6 +9,7 @@
 #include "geo/model/Waypoint.h"
 #include "mapview/draw/MapRouteItem.h"
 #include "mapview/draw/MapWptItem.h"
+#include "mapview/draw/ProjMapServer.h"
 #include "mapview/draw/ScaleBar.h"
 #include "mapview/draw/SymbolServer.h"
 #include "mapview/widget/MapView.h"
@@ -204,6 +205,68 @@ TEST_F(MapPrintingTest, NothingIsPrintedOfAnEmptyViewOrAPageOutsideTheJob)
     server.SetClientRect(Rect{0, 0, 0, 0});
     PrintPage(page, 1, Rect{30, 30, 570, 370});
     EXPECT_EQ(page.pixel(300, 200), qRgb(255, 255, 255));
+}
+
+// A world map that notes the longitudes at the left and right ends of the
+// middle row it is asked to draw, in place of drawing.
+class SpanServer : public ProjMapServer {
+public:
+    double left = 0;
+    double right = 0;
+    bool Draw(QPainter*, bool*) override
+    {
+        const Rect& client = GetClientRect();
+        double latitude = 0;
+        const double middle = (client.top + client.bottom) / 2.0;
+        return PixelToGeo(client.left, middle, &left, &latitude, true) &&
+               PixelToGeo(client.right, middle, &right, &latitude, true);
+    }
+};
+
+// A printed page shows what the view shows, whatever the zoom factor of its
+// map: the page's map spans the longitudes the screen spans.
+TEST(MapPrintingZoomTest, APageSpansTheViewAtEveryZoomFactor)
+{
+    SpanServer server; // outlives the view that draws it
+    PrintView view;
+    view.resize(200, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    server.SetClientRect(Rect{0, 0, 200, 100});
+    view.SetMapServer(&server);
+    ASSERT_TRUE(server.SetScale(100000, 1.0));
+    ASSERT_TRUE(server.SetCenter(8.5, 47.3));
+    for (double zoom : {1.0, 3.0, 0.4, 12.5}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(server.SetZoomFactor(zoom));
+        double screenLeft = 0;
+        double screenRight = 0;
+        double latitude = 0;
+        ASSERT_TRUE(server.PixelToGeo(0, 50, &screenLeft, &latitude, true));
+        ASSERT_TRUE(server.PixelToGeo(200, 50, &screenRight, &latitude, true));
+        const double pixel = (screenRight - screenLeft) / 200;
+        const double factor = server.GetZoomFactor();
+        const int scale = server.GetScale();
+
+        // The width limits on this page: it shows the view's 200 columns.
+        QImage page = MakePage();
+        MapPrintInfo info;
+        info.drawRect = Rect{30, 30, 570, 370};
+        view.OnBeginPrinting(&page, &info);
+        ASSERT_EQ(info.maxPage, 1);
+        server.left = server.right = 0;
+        {
+            QPainter painter(&page);
+            view.OnPrint(&painter, &info);
+        }
+        view.OnEndPrinting();
+        EXPECT_NEAR(server.left, screenLeft, pixel);
+        EXPECT_NEAR(server.right, screenRight, pixel);
+        // Printing leaves the view as it was.
+        EXPECT_EQ(server.GetZoomFactor(), factor);
+        EXPECT_EQ(server.GetScale(), scale);
+        EXPECT_EQ(server.GetClientRect(), (Rect{0, 0, 200, 100}));
+    }
 }
 
 // --- Through a PDF printer ---------------------------------------------------------
