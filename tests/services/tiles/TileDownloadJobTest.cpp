@@ -4,10 +4,10 @@
 // fair-use limit, and a cancel from the sink or from another thread.
 #include "raster/download/TileDownloadJob.h"
 
-#include "platform/core/FreeImageLibrary.h"
 #include "raster/download/MapTileInfo.h"
 #include "services/tiles/GeoMapTileServer.h"
 #include "support/services/LocalWebServer.h"
+#include "support/services/RawBitsPng.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +33,8 @@ std::uint32_t TileColour(int zoom, int x, int y)
 // A PNG of one pixel of the colour 0xAARRGGBB.
 std::string OnePixelPng(std::uint32_t colour)
 {
-    const FreeImageLibrary* library = FreeImageLibrary::Get();
-    if (library == nullptr)
-        return {};
     BYTE bits[4] = {static_cast<BYTE>(colour), static_cast<BYTE>(colour >> 8), static_cast<BYTE>(colour >> 16), 0};
-    FIBITMAP* bitmap = library->convertFromRawBits(bits, 1, 1, 4, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                   FI_RGBA_BLUE_MASK, FALSE);
-    FIMEMORY* memory = library->openMemory(nullptr, 0);
-    library->saveToMemory(FIF_PNG, bitmap, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    library->acquireMemory(memory, &data, &size);
-    std::string png(reinterpret_cast<const char*>(data), size);
-    library->closeMemory(memory);
-    library->unload(bitmap);
-    return png;
+    return kvtest::RawBitsPng(bits, 1, 1, 4);
 }
 
 std::string TilePath(int zoom, int x, int y)
