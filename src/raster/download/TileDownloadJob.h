@@ -38,9 +38,9 @@ public:
     // The window has more tiles than the fair-use limit allows: Run fetches none.
     bool IsOverLimit() const { return limit_ != 0 && limit_ < count_; }
 
+    // Set before Run. The job counts as cancelled also while stop answers
+    // true; it is asked between tiles and after a tile failed.
     void SetProgress(Progress progress) { progress_ = std::move(progress); }
-    // The job counts as cancelled also while stop answers true; it is asked
-    // on the running thread between tiles and after a tile failed.
     void SetStop(std::function<bool()> stop) { stop_ = std::move(stop); }
     // Ends the run before its next tile; the tile being fetched, should its
     // fetch fail now, is not counted as missed.
