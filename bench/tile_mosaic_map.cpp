@@ -1,16 +1,18 @@
 // tile_mosaic_map DIR OUT
 // DIR holds one zoom level's web-map tiles as DIR/<z>/<x>/<y>.png, a full
 // rectangle of columns and rows (bench/make_web_tiles.py writes such a set).
-// Builds their mosaic in the download dialog's tile control and saves it as a
-// 24-bit raster map OUT.mph / OUT.mpr through the download's source picture
-// and the map creator, geo-referenced as the download would. Prints the
-// time of each step (mosaic, map) on stderr; exits 1 on failure.
+// Builds their mosaic in the download dialog's tile control through the
+// download's tile job (each tile read from its file in place of the web) and
+// saves it as a 24-bit raster map OUT.mph / OUT.mpr through the download's
+// source picture and the map creator, geo-referenced as the download would.
+// Prints the time of each step (mosaic, map) on stderr; exits 1 on failure.
 #include "dialogs/raster/MapDownloadImage.h"
 #include "dialogs/raster/TileCtrl.h"
 #include "dialogs/raster/TilePicture.h"
 #include "platform/core/PathBytes.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/download/MapTileInfo.h"
+#include "raster/download/TileDownloadJob.h"
 #include "raster/download/ZoomScale.h"
 #include "raster/georef/GeoRefWebMercator.h"
 #include "services/tiles/TileImage.h"
@@ -84,25 +86,6 @@ int main(int argc, char** argv)
     const int width = across * 256;
     const int height = down * 256;
 
-    const auto start = std::chrono::steady_clock::now();
-    CTileCtrl mosaic;
-    mosaic.SetMosaic(width, height, 0.05, 20.0);
-    for (int x = x0; x < x0 + across; ++x) {
-        for (int y = y0; y < y0 + down; ++y) {
-            const fs::path file = dir / std::to_string(zoom) / std::to_string(x) / (std::to_string(y) + ".png");
-            std::ifstream in(file, std::ios::binary);
-            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            TileImage tile;
-            if (!DecodeTileImage(bytes.data(), bytes.size(), tile)) {
-                std::fprintf(stderr, "cannot read %s\n", file.c_str());
-                return 1;
-            }
-            mosaic.AddTile(TilePicture(tile), (x - x0) * 256, (y - y0) * 256);
-        }
-    }
-    const double mosaicTime = Seconds(start);
-
-    const auto mapStart = std::chrono::steady_clock::now();
     // The window the download would have asked for: centred on the mosaic.
     const double k = 256.0 * std::ldexp(1.0, zoom) / (2 * std::numbers::pi);
     const double gx = x0 * 256.0 + width / 2.0;
@@ -115,6 +98,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no geo-reference (%d)\n", error);
         return 1;
     }
+    if (window.GetLeft() != x0 * 256 || window.GetTop() != y0 * 256 || window.GetTileCount() != across * down) {
+        std::fprintf(stderr, "the window is not the tiles' rectangle\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    CTileCtrl mosaic;
+    mosaic.SetMosaic(width, height, 0.05, 20.0);
+    TileDownloadJob job(window, 0);
+    job.Run<TileImage>(
+        [&dir](TileImage& tile, const TileDownloadPlace& place) {
+            const fs::path file = dir / std::to_string(place.zoom) / std::to_string(place.x)
+                                  / (std::to_string(place.y) + ".png");
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (DecodeTileImage(bytes.data(), bytes.size(), tile))
+                return true;
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return false;
+        },
+        [&mosaic](TileImage&& tile, const TileDownloadPlace& place) {
+            mosaic.AddTile(TilePicture(tile), place.left, place.top);
+        });
+    if (job.GetMissed() > 0)
+        return 1;
+    const double mosaicTime = Seconds(start);
+
+    const auto mapStart = std::chrono::steady_clock::now();
     const MapDownloadImage image(mosaic, width, height, static_cast<int>(ZoomLevelToScale(zoom)), L"tile mosaic");
     Top50MapCreator creator;
     if (!creator.Create(PathToWide(argv[2]), &image, window.GetGeoRef(), false, nullptr, nullptr)) {

@@ -70,7 +70,8 @@ FOLDERS = {
     "raster/georef": "geo-references of pictures from calibration points (Web Mercator, polynomial fits)",
     "raster/creator": "writing a picture and its geo-reference as a raster map sheet",
     "raster/dem": "elevation models",
-    "raster/download": "web-map tile windows in Web Mercator, the zoom-scale table, the tile-server list",
+    "raster/download": "web-map tile windows in Web Mercator, the zoom-scale table, the tile-server list, "
+                       "the tile download job",
     "garmintools/router": "road routing on Garmin maps",
     "garmintools/routedump": "the route search's queue dumps as GPX files",
     "garmintools/search": "the map search index",
@@ -173,6 +174,10 @@ EDGE_TABLE = [
     ]),
     ("The Top50 elevation source answers from the document's elevation model.", [
         ("services/elevation", "raster/dem"),
+    ]),
+    ("A tile download job is handed the tile client's fetch: the client's tests run the job against the "
+     "local web server.", [
+        ("services/tiles", "raster/download"),
     ]),
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),

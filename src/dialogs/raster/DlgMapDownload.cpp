@@ -21,6 +21,7 @@
 #include "platform/qt/MessageBox.h"
 #include "raster/creator/Top50MapCreator.h"
 #include "raster/creator/Top50MapQuantizer.h"
+#include "raster/download/TileDownloadJob.h"
 #include "raster/download/ZoomScale.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/georef/GeoRefWebMercator.h"
@@ -386,13 +387,12 @@ bool CDlgMapDownload::Query()
         return false;
     }
     UpdateSizeText();
-    const int count = tileInfo_->GetTileCount();
-    const int limit = settings_.DownloadFairUseTileLimit;
-    if (limit != 0 && limit < count) {
+    TileDownloadJob job(*tileInfo_, settings_.DownloadFairUseTileLimit);
+    if (job.IsOverLimit()) {
         ShowMessageBox(this,
                        Format(L"You are about to download %i tiles from the server.\nThe fair use policy only allows "
                               L"%i tiles.\nSo please reduce width and height of the query.",
-                              count, limit),
+                              job.GetTileCount(), job.GetFairUseLimit()),
                        caption, MessageIcon::Warning);
         return false;
     }
@@ -406,37 +406,32 @@ bool CDlgMapDownload::Query()
     // fetched on a thread of their own under a progress window whose Cancel
     // also ends the transfer that waits. Each tile is put into the preview
     // on the window thread as it comes.
-    const MapTileInfoWebMercator* info = tileInfo_.get();
     const std::wstring serverUrl = url.toStdWString();
-    int missed = 0;
     const bool ended = RunCancellable(this, DownloadCaption, [&](UPDialogProgress& progress) {
         GeoMapTileServer server(serverUrl);
         server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
         server.SetStop([&progress] { return progress.IsCancelled(); });
-        int n = 0;
-        for (int column = info->GetFirstColumn(); column < info->GetEndColumn(); ++column) {
-            for (int row = info->GetFirstRow(); row < info->GetEndRow(); ++row) {
-                if (progress.IsCancelled())
-                    return;
-                ++n;
-                progress.SendText(Format(L"Got %i/%i tiles, missed: %i", n, count, missed));
-                progress.SendProgress(count > 0 ? static_cast<int>(static_cast<long long>(n) * 100 / count) : 0);
-                int wrapped = 0, wrappedRow = 0, x = 0, y = 0;
-                if (!info->GetTileOffset(column, row, &wrapped, &wrappedRow, &x, &y))
-                    continue;
-                TileImage tile;
-                if (server.GetTile(tile, wrapped, wrappedRow, info->GetZoom())) {
-                    QMetaObject::invokeMethod(
-                        this, [this, tile = std::move(tile), x, y] { preview_->AddTile(TilePicture(tile), x, y); },
-                        Qt::QueuedConnection);
-                } else if (!progress.IsCancelled()) {
-                    ++missed;
-                }
-            }
-        }
+        job.SetStop([&progress] { return progress.IsCancelled(); });
+        job.SetProgress([&progress](int begun, int count, int missed) {
+            progress.SendText(Format(L"Got %i/%i tiles, missed: %i", begun, count, missed));
+            progress.SendProgress(count > 0 ? static_cast<int>(static_cast<long long>(begun) * 100 / count) : 0);
+        });
+        job.Run<TileImage>(
+            [&server](TileImage& tile, const TileDownloadPlace& place) {
+                return server.GetTile(tile, place.x, place.y, place.zoom);
+            },
+            [this](TileImage&& tile, const TileDownloadPlace& place) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, tile = std::move(tile), x = place.left, y = place.top] {
+                        preview_->AddTile(TilePicture(tile), x, y);
+                    },
+                    Qt::QueuedConnection);
+            });
     });
     // The tiles that came just before the end.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const int missed = job.GetMissed();
     if (missed > 0)
         ShowMessageBox(this, L"Not all tiles could be downloaded.", DownloadCaption, MessageIcon::Warning);
     return missed == 0 && ended;

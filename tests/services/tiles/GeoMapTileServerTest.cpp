@@ -1,9 +1,9 @@
 #include "services/tiles/GeoMapTileServer.h"
 
-#include "platform/core/FreeImageLibrary.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/services/LocalWebServer.h"
+#include "support/services/RawBitsPng.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +21,10 @@ std::wstring Wide(const std::string& text)
 // A 2 × 2 PNG: red, green on top, blue, white below.
 std::string SmallPng()
 {
-    const FreeImageLibrary* library = FreeImageLibrary::Get();
-    if (library == nullptr)
-        return {};
     // Bottom-up rows of BGR bytes, each row padded to 8 bytes.
     BYTE bits[16] = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, /* blue, white */
                      0, 0, 0xFF, 0, 0xFF, 0, 0, 0 /* red, green */};
-    FIBITMAP* bitmap = library->convertFromRawBits(bits, 2, 2, 8, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                   FI_RGBA_BLUE_MASK, FALSE);
-    FIMEMORY* memory = library->openMemory(nullptr, 0);
-    library->saveToMemory(FIF_PNG, bitmap, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    library->acquireMemory(memory, &data, &size);
-    std::string png(reinterpret_cast<const char*>(data), size);
-    library->closeMemory(memory);
-    library->unload(bitmap);
-    return png;
+    return kvtest::RawBitsPng(bits, 2, 2, 8);
 }
 
 TEST(GeoMapTileServer, BuildsUrlsFromTheTemplate)
