@@ -300,7 +300,9 @@ private:
     // bytes (a large track is written in 30 calls instead of 500). Each
     // block ends where a whole MiB of the file does: the system then keeps
     // the file in pieces of 1 MiB instead of smaller ones at every place a
-    // write began, which costs less to fill, write out and drop.
+    // write began, which costs less to fill, write out and drop, and a
+    // save (AtomicFile) writes such blocks, on whole pages of the long
+    // blocks' buffer, to the disk directly.
     static constexpr std::size_t FlushSize = 1 << 20;
     // The first block is of 64 KiB, in a buffer of the heap that is never
     // cleared: a small file touches (and faults in) only the bytes it
