@@ -196,10 +196,8 @@ public:
     }
     void AppendGeneral(double value)
     {
-        char digits[64];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-        if (result.ec == std::errc())
-            Put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+        Reserve(MaxGeneralLength);
+        cursor_ = WriteGeneral(cursor_, value);
     }
     void AppendUnsigned(unsigned value)
     {
@@ -227,7 +225,9 @@ public:
 
     // The fields of a common track point (see WriteCommonTrackPoint) that
     // it has; PointPieces below.
-    enum PointFields : unsigned { HasElevation = 1, HasTime = 2, HasHeartRate = 4, HasCadence = 8, HasPower = 16 };
+    enum PointFields : unsigned {
+        HasElevation = 1, HasTime = 2, HasHeartRate = 4, HasCadence = 8, HasPower = 16, HasTemperature = 32
+    };
 
     // A common track point at the current level, written as the elements
     // one by one write it: the text between its values is that of the last
@@ -274,6 +274,10 @@ public:
                 putPiece();
             }
         }
+        if ((fields & HasTemperature) != 0) {
+            cursor_ = WriteGeneral(cursor_, point.temperature);
+            putPiece();
+        }
         return true;
     }
 
@@ -296,7 +300,9 @@ private:
     // bytes (a large track is written in 30 calls instead of 500). Each
     // block ends where a whole MiB of the file does: the system then keeps
     // the file in pieces of 1 MiB instead of smaller ones at every place a
-    // write began, which costs less to fill, write out and drop.
+    // write began, which costs less to fill, write out and drop, and a
+    // save (AtomicFile) writes such blocks, on whole pages of the long
+    // blocks' buffer, to the disk directly.
     static constexpr std::size_t FlushSize = 1 << 20;
     // The first block is of 64 KiB, in a buffer of the heap that is never
     // cleared: a small file touches (and faults in) only the bytes it
@@ -398,7 +404,7 @@ private:
         unsigned level = 0;
         unsigned fields = 0;
         std::string text;
-        std::size_t ends[8] = {};  // of each piece in text
+        std::size_t ends[9] = {};  // of each piece in text
         std::size_t room = 0;      // the most a point of these pieces takes, spare bytes included
     };
     void MakePointPieces(unsigned fields)
@@ -409,50 +415,44 @@ private:
         text.clear();
         auto indent = [&](unsigned deeper) { text.append(static_cast<std::size_t>(level_ + deeper) * unit_, fill_); };
         auto cut = [&] { pieces.ends[count++] = text.size(); };
+        // A simple element, levels deeper, whose value is cut out.
+        auto simple = [&](unsigned deeper, std::string_view name) {
+            indent(deeper);
+            text.append("<").append(name).append(">");
+            cut();
+            text.append("</").append(name).append(">\r\n");
+        };
         indent(0);
         text += "<trkpt lat=\"";
         cut();
         text += "\" lon=\"";
         cut();
         text += "\">\r\n";
-        if ((fields & HasElevation) != 0) {
-            indent(1);
-            text += "<ele>";
-            cut();
-            text += "</ele>\r\n";
-        }
-        if ((fields & HasTime) != 0) {
-            indent(1);
-            text += "<time>";
-            cut();
-            text += "</time>\r\n";
-        }
-        if ((fields & (HasHeartRate | HasCadence | HasPower)) != 0) {
+        if ((fields & HasElevation) != 0)
+            simple(1, "ele");
+        if ((fields & HasTime) != 0)
+            simple(1, "time");
+        if ((fields & (HasHeartRate | HasCadence | HasPower | HasTemperature)) != 0) {
             indent(1);
             text += "<extensions>\r\n";
             if ((fields & (HasHeartRate | HasCadence)) != 0) {
                 indent(2);
                 text += "<gpxtpx:TrackPointExtension>\r\n";
-                if ((fields & HasHeartRate) != 0) {
-                    indent(3);
-                    text += "<gpxtpx:hr>";
-                    cut();
-                    text += "</gpxtpx:hr>\r\n";
-                }
-                if ((fields & HasCadence) != 0) {
-                    indent(3);
-                    text += "<gpxtpx:cad>";
-                    cut();
-                    text += "</gpxtpx:cad>\r\n";
-                }
+                if ((fields & HasHeartRate) != 0)
+                    simple(3, "gpxtpx:hr");
+                if ((fields & HasCadence) != 0)
+                    simple(3, "gpxtpx:cad");
                 indent(2);
                 text += "</gpxtpx:TrackPointExtension>\r\n";
             }
-            if ((fields & HasPower) != 0) {
+            if ((fields & HasPower) != 0)
+                simple(2, "gpxpx:PowerInWatts");
+            if ((fields & HasTemperature) != 0) {
                 indent(2);
-                text += "<gpxpx:PowerInWatts>";
-                cut();
-                text += "</gpxpx:PowerInWatts>\r\n";
+                text += "<gpxx:TrackPointExtension>\r\n";
+                simple(3, "gpxx:Temperature");
+                indent(2);
+                text += "</gpxx:TrackPointExtension>\r\n";
             }
             indent(1);
             text += "</extensions>\r\n";
@@ -460,7 +460,8 @@ private:
         indent(0);
         text += "</trkpt>\r\n";
         cut();
-        pieces.room = text.size() + count * PieceStep + 3 * MaxFixedLength(8) + TimeTextSize + 3 * 16;
+        pieces.room = text.size() + count * PieceStep + 3 * MaxFixedLength(8) + TimeTextSize + 3 * 16 +
+                      MaxGeneralLength;
         text.append(PieceStep, ' ');
         pieces.level = level_;
         pieces.fields = fields;
@@ -644,64 +645,22 @@ constexpr std::uint16_t NoneMarker = 0xFFFF;
 
 } // namespace
 
-// A track point without name, comment and temperature, the bulk of a long
-// track, as WritePoint writes it, in one straight run without levels set and
-// checked element by element.
+// A track point without name and comment, the bulk of a long track, as
+// WritePoint writes it, in one straight run without levels set and checked
+// element by element. False, having written nothing, for a time without
+// text (WritePoint then writes the point element by element).
 bool FilterGPX::WriteCommonTrackPoint(Output& out, const Waypoint& point)
 {
-    {
-        const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
-        const auto cadence = static_cast<std::uint16_t>(point.cadence);
-        const auto power = static_cast<std::uint16_t>(point.power);
-        const unsigned fields = (point.HasElevation() ? Output::HasElevation : 0u) |
-                                (point.HasTime() ? Output::HasTime : 0u) |
-                                (heartRate != 0 ? Output::HasHeartRate : 0u) |
-                                (cadence != NoneMarker ? Output::HasCadence : 0u) |
-                                (power != NoneMarker ? Output::HasPower : 0u);
-        if (out.CommonTrackPoint(point, fields, heartRate, cadence, power))
-            return out.Check();
-    }
-    // A time without text: no time line, the elements one by one.
-    out.Indent();
-    out.Append("<trkpt lat=\"");
-    out.AppendFixed(point.lat, 8);
-    out.Append("\" lon=\"");
-    out.AppendFixed(point.lon, 8);
-    out.Append("\">\r\n");
-    out.SetLevel(out.GetLevel() + 1);
-    if (point.HasElevation()) {
-        out.BeginSimple("ele");
-        out.AppendFixed(point.elevation, 8);
-        out.EndSimple("ele");
-    }
-    if (point.HasTime())
-        out.AppendTimeElement(point.time);
-
     const auto heartRate = static_cast<std::uint16_t>(point.heartRate);
     const auto cadence = static_cast<std::uint16_t>(point.cadence);
     const auto power = static_cast<std::uint16_t>(point.power);
-    const bool hasHeartRate = heartRate != 0;
-    const bool hasCadence = cadence != NoneMarker;
-    const bool hasPower = power != NoneMarker;
-    if (hasHeartRate || hasCadence || hasPower) {
-        out.Line("<extensions>");
-        if (hasHeartRate || hasCadence) {
-            out.IndentDeeper(1);
-            out.Append("<gpxtpx:TrackPointExtension>\r\n");
-            if (hasHeartRate)
-                out.UnsignedLine(2, "<gpxtpx:hr>", heartRate, "</gpxtpx:hr>\r\n");
-            if (hasCadence)
-                out.UnsignedLine(2, "<gpxtpx:cad>", cadence, "</gpxtpx:cad>\r\n");
-            out.IndentDeeper(1);
-            out.Append("</gpxtpx:TrackPointExtension>\r\n");
-        }
-        if (hasPower)
-            out.UnsignedLine(1, "<gpxpx:PowerInWatts>", power, "</gpxpx:PowerInWatts>\r\n");
-        out.Line("</extensions>");
-    }
-    out.SetLevel(out.GetLevel() - 1);
-    out.Line("</trkpt>");
-    return out.Check();
+    const unsigned fields = (point.HasElevation() ? Output::HasElevation : 0u) |
+                            (point.HasTime() ? Output::HasTime : 0u) |
+                            (heartRate != 0 ? Output::HasHeartRate : 0u) |
+                            (cadence != NoneMarker ? Output::HasCadence : 0u) |
+                            (power != NoneMarker ? Output::HasPower : 0u) |
+                            (point.HasTemperature() ? Output::HasTemperature : 0u);
+    return out.CommonTrackPoint(point, fields, heartRate, cadence, power);
 }
 
 bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
@@ -709,8 +668,8 @@ bool FilterGPX::WritePoint(Output& out, const Waypoint& point, const char* tag)
     const std::string_view name(tag);
     const bool isWaypoint = name == "wpt";
     const bool isTrackPoint = name == "trkpt";
-    if (isTrackPoint && point.name.empty() && point.comment.empty() && !point.HasTemperature())
-        return WriteCommonTrackPoint(out, point);
+    if (isTrackPoint && point.name.empty() && point.comment.empty() && WriteCommonTrackPoint(out, point))
+        return out.Check();
 
     out.Indent();
     out.Append("<");

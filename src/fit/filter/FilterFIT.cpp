@@ -13,7 +13,7 @@
 #include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/RegularFile.h"
+#include "platform/core/RegularFileStream.h"
 
 namespace {
 
@@ -59,21 +59,35 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     // Only a regular file is read (a named pipe would block, a device
-    // might never end), as a whole: the decoder seeks back to its start.
-    std::string bytes;
-    if (ReadRegularFile(WideToPath(path), FitMaxFileSize, bytes) != RegularFileRead::Ok) {
+    // might never end), up to the size it had when opened. It is read
+    // straight from the file, twice (the check, then the decode), which
+    // costs less than keeping it whole in fresh memory. A read that fails
+    // is a file that cannot be read, whatever the decoder made of it.
+    RegularFileStream in;
+    if (in.Open(WideToPath(path), FitMaxFileSize) != RegularFileRead::Ok) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    std::istringstream in(std::move(bytes), std::ios::binary);
+    const auto readFailed = [this, &in] {
+        if (!in.ReadFailed())
+            return false;
+        SetLastError(FilterError::OpenFailed);
+        return true;
+    };
     FitDecoder decoder;
-    if (!decoder.HasFitHeader(in)) {
+    const bool hasHeader = decoder.HasFitHeader(in);
+    if (readFailed())
+        return false;
+    if (!hasHeader) {
         // A file of another kind: this format is supported, the file is not in it.
         FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
         SetLastError(fault.code, std::move(fault.detail));
         return false;
     }
-    if (!decoder.ValidateFile(in)) {
+    const bool valid = decoder.ValidateFile(in);
+    if (readFailed())
+        return false;
+    if (!valid) {
         SetLastError(FilterError::ParseFailed, StoppedAtByte(decoder.GetByteOffset()));
         return false;
     }
@@ -106,9 +120,12 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     try {
         reader.DecodeStream(in, &broadcaster, &broadcaster);
     } catch (const fit::RuntimeException&) {
-        SetLastError(FilterError::ParseFailed, StoppedAtByte(reader.GetByteOffset()));
+        if (!readFailed())
+            SetLastError(FilterError::ParseFailed, StoppedAtByte(reader.GetByteOffset()));
         return false;
     }
+    if (readFailed())
+        return false;
     activity.Finish();
     content->Clear();
     content->TakeFrom(read);

@@ -11,6 +11,8 @@
 #include "geo/base/Geodesy.h"
 #include "geo/model/IndexSet.h"
 #include "geo/model/ProjectContent.h"
+#include "platform/core/HugePageAllocator.h"
+#include "platform/core/ReusedBlocks.h"
 
 namespace {
 
@@ -19,6 +21,14 @@ constexpr std::uint32_t InvalidTime = 0xFFFFFFFF;
 constexpr double IndoorMarker = 1e25;
 // The record's fractional_cadence (52 is cadence256).
 constexpr std::uint8_t FractionalCadence = 53;
+
+// A segment past this many points is a long one: its array of points then
+// takes room for LongSegmentRoom at once, a block on huge pages, instead of
+// growing through blocks of small pages (each faulted in 4 KB at a time and
+// copied again at the next step). Only the part filled is ever touched.
+constexpr std::size_t LongSegmentPoints = ReusedBlocks::MinBytes / sizeof(Waypoint*);
+constexpr std::size_t LongSegmentRoom = HugePageAllocator<Waypoint*>::MinimumBytes / sizeof(Waypoint*);
+static_assert(LongSegmentRoom > LongSegmentPoints);
 
 bool Valid(const fit::Mesg& mesg, std::uint8_t num)
 {
@@ -179,6 +189,8 @@ void FitActivityListener::OnMesg(fit::RecordMesg& mesg)
         point->power = static_cast<std::int16_t>(mesg.GetFieldUINT16Value(7));
     if (Valid(mesg, 13))
         point->temperature = mesg.GetFieldSINT8Value(13);
+    if (segment_->size() == LongSegmentPoints)
+        segment_->reserve(LongSegmentRoom);
     segment_->Append(std::move(point));
 }
 

@@ -84,6 +84,24 @@ bool Mesg::IsFieldValueValid(std::uint8_t fieldNum, std::uint8_t index) const
         const MesgLayout::Slot* slot = presentSlot(fieldNum);
         if (slot == nullptr)
             return false;
+        // What the field built from the slot answers (its row's type, the
+        // element's bytes against that type's invalid value), read in place:
+        // the readers ask this of several fields of every record.
+        if (slot->mesg != nullptr && slot->row < slot->mesg->numFields) {
+            const std::uint8_t type = slot->mesg->fields[slot->row].type;
+            if (type != BaseType::String) {
+                const std::size_t size = BaseTypeSize(type);
+                if (size == 0 || (std::size_t{index} + 1) * size > slot->size)
+                    return false;
+                const std::uint8_t* bytes = area_.data() + slot->offset + std::size_t{index} * size;
+                const std::uint8_t* invalid = BaseTypeInvalidBytes(type);
+                for (std::size_t i = 0; i < size; ++i) {
+                    if (bytes[i] != invalid[i])
+                        return true;
+                }
+                return false;
+            }
+        }
         Field field(slot->mesg, slot->row);
         field.assignBytes(area_.data() + slot->offset, slot->size);
         return field.IsValueValid(index);

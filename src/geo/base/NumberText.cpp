@@ -211,6 +211,19 @@ std::wstring FormatGeneral(double value, int precision)
     return ToChars(value, std::chars_format::general, precision);
 }
 
+char* WriteGeneral(char* out, double value)
+{
+    // Whole numbers of up to six digits, the usual values (temperatures of
+    // track points), are written as integers, which "%g" writes them as;
+    // negative zero keeps its sign in the general way below.
+    constexpr double Limit = 1e6;
+    if (value > -Limit && value < Limit && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
+        (value != 0 || !std::signbit(value)))
+        return std::to_chars(out, out + MaxGeneralLength, static_cast<std::int32_t>(value)).ptr;
+    const auto result = std::to_chars(out, out + MaxGeneralLength, value, std::chars_format::general, 6);
+    return result.ec == std::errc() ? result.ptr : out;
+}
+
 bool ParseDoubleC(std::wstring_view text, double& value)
 {
     std::size_t pos = 0;

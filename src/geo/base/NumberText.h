@@ -37,6 +37,14 @@ char* WriteFixed(char* out, double value, int decimals);
 // The value as printf's "%.*g" in the C locale would write it (default "%g").
 std::wstring FormatGeneral(double value, int precision = 6);
 
+// The most characters WriteGeneral writes: "-1.23457e+308".
+inline constexpr std::size_t MaxGeneralLength = 16;
+
+// The text of FormatGeneral with six digits ("%g") written to out, which has
+// room for MaxGeneralLength characters (for writers of files); returns the
+// end of the text.
+char* WriteGeneral(char* out, double value);
+
 // Reads the whole text as one decimal number: leading white space is skipped,
 // then an optional sign, digits with an optional decimal point and exponent
 // (or "inf"/"infinity"). Fails on an empty text, on anything after the number

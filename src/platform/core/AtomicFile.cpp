@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <streambuf>
@@ -80,21 +81,61 @@ private:
         if (errno_ != 0 || fd_ < 0)
             return count == 0 && errno_ == 0;
         while (count > 0) {
+            const bool direct = UseDirect(data, count);
             const ssize_t written = ::write(fd_, data, count);
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
+                if (direct && errno == EINVAL) {
+                    // The file system takes no direct writes of this form
+                    // after all: the rest goes through the cache.
+                    directRefused_ = true;
+                    continue;
+                }
                 errno_ = errno;
                 return false;
             }
             data += written;
             count -= static_cast<std::size_t>(written);
+            offset_ += static_cast<std::uint64_t>(written);
         }
         return true;
     }
 
+    // Whether the piece goes to the disk directly, switching the
+    // descriptor's mode as needed. A large piece whose bytes lie on whole
+    // pages in memory and in the file (the blocks of a long GPX document)
+    // is written past the system's cache: copied into the cache it would
+    // take as many fresh pages as it has bytes, each cleared and filled by
+    // the processor, and written out from there by the sync before the
+    // rename anyway. Everything else goes through the cache.
+    bool UseDirect(const char* data, std::size_t count)
+    {
+        const bool aligned = !directRefused_ && count >= DirectMinimum && count % DirectAlign == 0 &&
+                             offset_ % DirectAlign == 0 &&
+                             reinterpret_cast<std::uintptr_t>(data) % DirectAlign == 0;
+        if (aligned == direct_)
+            return direct_;
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, aligned ? flags | O_DIRECT : flags & ~O_DIRECT) != 0) {
+            if (aligned)
+                directRefused_ = true;
+            return direct_;
+        }
+        direct_ = aligned;
+        return direct_;
+    }
+
+    // Direct writes: pieces of whole pages, large enough that the cache's
+    // cost outweighs waiting for the disk.
+    static constexpr std::size_t DirectAlign = 4096;
+    static constexpr std::size_t DirectMinimum = std::size_t{256} << 10;
+
     int fd_;
     int errno_ = 0;
+    std::uint64_t offset_ = 0;    // of the file, where the next write goes
+    bool direct_ = false;         // the descriptor writes past the cache
+    bool directRefused_ = false;  // the file system refused a direct write
     std::unique_ptr<char[]> buffer_;
 };
 

@@ -36,6 +36,23 @@ int OpenRegularFile(const std::string& path, std::uint64_t maxSize, std::uint64_
     return fd;
 }
 
+RegularFileRead RegularFileOpenResult(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return RegularFileRead::Missing;
+    case EISDIR:
+    case EINVAL:
+    case ENXIO:
+        return RegularFileRead::NotRegular;
+    case EFBIG:
+        return RegularFileRead::TooLarge;
+    default:
+        return RegularFileRead::Failed;
+    }
+}
+
 RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes)
 {
     bytes.clear();
@@ -44,19 +61,7 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, s
     const int fd = OpenRegularFile(path, maxBytes, size, error);
     if (fd < 0) {
         errno = error;
-        switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return RegularFileRead::Missing;
-        case EISDIR:
-        case EINVAL:
-        case ENXIO:
-            return RegularFileRead::NotRegular;
-        case EFBIG:
-            return RegularFileRead::TooLarge;
-        default:
-            return RegularFileRead::Failed;
-        }
+        return RegularFileOpenResult(error);
     }
 
     // The file may grow while it is read: never more than the limit. The

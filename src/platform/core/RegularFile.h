@@ -38,5 +38,8 @@ enum class RegularFileRead {
     Failed,     // any other error (errno kept)
 };
 
+// What an error of OpenRegularFile means.
+RegularFileRead RegularFileOpenResult(int error);
+
 // The bytes of the file at the path (UTF-8). bytes is emptied unless Ok.
 RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);

@@ -311,6 +311,51 @@ TEST(GpxWrite, TrackWithPointExtensionsColourLineTypeAndHiddenFlag)
                              }));
 }
 
+// Track points without name and comment, the bulk of a long track, are
+// written in one run from a text kept per set of fields; every set of fields,
+// in a row where the set changes from point to point, must come out as a
+// point with a name does, element by element, less its name line.
+TEST(GpxWrite, TrackPointsOfEverySetOfFieldsAsElementByElement)
+{
+    const double temperatures[] = {15, -5, 21.25, 0.000123456789, -0.0, 1234567};
+    auto fill = [&](TrkSeg& segment, const wchar_t* name) {
+        for (unsigned fields = 0; fields < 64; ++fields) {
+            Waypoint* p = kvtest::AddPoint(segment, 47 + fields * 0.001, 8 - fields * 0.002);
+            p->name = name;
+            if (fields & 1)
+                p->elevation = 400.2 + fields;
+            if (fields & 2)
+                p->time = fields % 4 == 2 ? 253402300800 : 1433152800 + fields * 3600;  // some without text
+            if (fields & 4)
+                p->heartRate = static_cast<std::int16_t>(90 + fields);
+            if (fields & 8)
+                p->cadence = static_cast<std::int16_t>(fields);
+            if (fields & 16)
+                p->power = static_cast<std::int16_t>(static_cast<std::uint16_t>(65000 + fields));
+            if (fields & 32)
+                p->temperature = temperatures[fields % 6];
+        }
+    };
+    auto body = [&](const wchar_t* name) {
+        ProjectContent content;
+        auto track = std::make_unique<Track>();
+        auto segment = std::make_unique<TrkSeg>();
+        fill(*segment, name);
+        track->Append(std::move(segment));
+        content.tracks.Append(std::move(track));
+        return Body(content);
+    };
+    const std::string common = body(L"");
+    std::string named = body(L"n");
+    const std::string nameLine = "        <name>n</name>\r\n";
+    ASSERT_NE(named.find(nameLine), std::string::npos);
+    for (std::size_t at; (at = named.find(nameLine)) != std::string::npos;)
+        named.erase(at, nameLine.size());
+    EXPECT_EQ(common, named);
+    EXPECT_NE(common.find("<gpxx:Temperature>-5</gpxx:Temperature>"), std::string::npos);
+    EXPECT_NE(common.find("<gpxx:Temperature>1.23457e+06</gpxx:Temperature>"), std::string::npos);
+}
+
 TEST(GpxWrite, RouteColoursAndHiddenRoutes)
 {
     ProjectContent content;

@@ -105,6 +105,32 @@ TEST(NumberText, FormatGeneral)
     EXPECT_EQ(FormatGeneral(3.14159, 3), L"3.14");
 }
 
+// The writers take whole numbers a short way; the text must be what
+// to_chars writes with six digits: signs of zero, the edge of a million,
+// fractions next to whole numbers, the longest text, the odd values.
+TEST(NumberText, WriteGeneralWritesWhatToCharsWrites)
+{
+    const double values[] = {
+        0.0, -0.0, 15.0, -5.0, 1.0, -1.0, 100.0, 999999.0, -999999.0, 1e6, -1e6, 999999.5, 1234567.0,
+        0.5, -0.5, 15.000001, std::nextafter(15.0, 16.0), std::nextafter(15.0, 14.0), 0.0001, 0.00001,
+        2147483648.0, -2147483649.0, 1e300, -1.7976931348623157e308, 5e-324, -1.2345678e-300,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+    };
+    for (double value : values) {
+        char reference[64];
+        const auto result = std::to_chars(reference, reference + sizeof reference, value, std::chars_format::general, 6);
+        std::string text(MaxGeneralLength, '#');
+        text.resize(static_cast<std::size_t>(WriteGeneral(text.data(), value) - text.data()));
+        EXPECT_EQ(text, std::string(reference, result.ptr)) << std::hexfloat << value;
+        EXPECT_EQ(Utf8ToWide(text), FormatGeneral(value)) << std::hexfloat << value;
+    }
+    for (int whole = -200; whole <= 200; ++whole) {
+        char text[MaxGeneralLength];
+        EXPECT_EQ(std::string(text, WriteGeneral(text, whole)), std::to_string(whole));
+    }
+}
+
 TEST(NumberText, ParseDoubleC)
 {
     struct Case {

@@ -90,6 +90,60 @@ TEST_F(AtomicFileTest, LargeSavesChangeTheTargetOnlyOnCommit)
     EXPECT_EQ(CountFiles(), 1u);
 }
 
+// Large pieces on whole pages in memory and in the file go past the
+// system's cache, everything else through it; the modes alternate within
+// one save. Whatever way each piece took, the file holds every byte in
+// order, also where a direct piece follows text still in the cache, or
+// where a discarded save had written directly.
+TEST_F(AtomicFileTest, PiecesOnWholePagesAndOthersMakeOneFile)
+{
+    const std::size_t page = 4096;
+    const std::size_t mib = std::size_t{1} << 20;
+    void* memory = ::mmap(nullptr, 4 * mib + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    char* aligned = static_cast<char*>(memory);
+    for (std::size_t i = 0; i < 4 * mib + page; ++i)
+        aligned[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    struct Piece {
+        std::size_t from;  // in the memory
+        std::size_t size;
+    };
+    // At file offsets 0, 64K, 1M, 2M, 2M + 1, 3M + 1, ...: the GPX writer's
+    // blocks, then pieces of whole pages at an odd place or from an odd
+    // address, small ones, and the tail.
+    const Piece pieces[] = {
+        {1, 65536},        {page, mib - 65536}, {0, mib},          {3, 1},       {page, mib},
+        {0, mib - 1},      {2 * page, mib},     {page + 5, mib},   {0, 300000},  {page, 512 * 1024},
+        {0, 2 * mib},      {17, 100},
+    };
+    const std::string target = Path("mixed.gpx");
+    std::ofstream(target) << "old";
+    for (int commit = 0; commit < 2; ++commit) {
+        std::string expected;
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        for (const Piece& piece : pieces) {
+            file.Stream().write(aligned + piece.from, static_cast<std::streamsize>(piece.size));
+            file.Stream().flush();
+            expected.append(aligned + piece.from, piece.size);
+        }
+        ASSERT_TRUE(file.Stream().good());
+        EXPECT_EQ(Read(target), "old");
+        if (commit == 0) {
+            file.Discard();
+            EXPECT_EQ(Read(target), "old");
+            EXPECT_EQ(CountFiles(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(file.Commit());
+        const std::string text = Read(target);
+        EXPECT_EQ(text.size(), expected.size());
+        EXPECT_TRUE(text == expected) << "the saved file differs from what was written";
+    }
+    EXPECT_EQ(CountFiles(), 1u);
+    ::munmap(memory, 4 * mib + page);
+}
+
 // A save over a large file lets the system drop that file's cached pages
 // before it writes. The old text must survive that whole until Commit: text
 // still only in the cache (written, not yet on the disk), text changed
