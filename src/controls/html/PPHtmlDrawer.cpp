@@ -267,26 +267,47 @@ void CPPHtmlDrawer::SelectStyleFont()
     const HtmlStyle& s = m_style;
     const int height = ClampFontHeight(s.fontHeight);
     const int weight = s.weight <= 0 ? 400 : std::clamp(s.weight, 1, 1000);
-    const std::wstring face = ClampFaceName(s.faceName);
-    std::wstring key = face;
+    // The key is built in a kept string: a walk selects a font at every
+    // style tag.
+    std::wstring& key = m_fontKey;
+    key.clear();
+    const std::wstring& face = s.faceName;
+    key.append(face, 0, std::min(face.size(), kMaxFaceName)); // ClampFaceName without a copy
+    const auto appendNumber = [&key](int value) {
+        wchar_t digits[12];
+        int n = 0;
+        unsigned v = static_cast<unsigned>(value);
+        do {
+            digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0)
+            key += digits[--n];
+    };
     key += L'|';
-    key += std::to_wstring(height) + L'|' + std::to_wstring(weight) + L'|' +
-           static_cast<wchar_t>(L'0' + (s.italic ? 1 : 0) + (s.underline ? 2 : 0) + (s.strikeOut ? 4 : 0));
+    appendNumber(height);
+    key += L'|';
+    appendNumber(weight);
+    key += L'|';
+    key += static_cast<wchar_t>(L'0' + (s.italic ? 1 : 0) + (s.underline ? 2 : 0) + (s.strikeOut ? 4 : 0));
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
-        QFont font(ToQString(face));
+        QFont font(ToQString(ClampFaceName(face)));
         font.setPixelSize(height);
         font.setWeight(static_cast<QFont::Weight>(weight));
         font.setItalic(s.italic != 0);
         font.setUnderline(s.underline != 0);
         font.setStrikeOut(s.strikeOut != 0);
         QFontMetrics metrics(font, m_dc->device());
-        it = m_fonts.emplace(key, FontEntry{font, metrics, {}, WordShaper(font), {}}).first;
+        const int ascent = metrics.ascent();
+        const int fontHeight = metrics.height();
+        const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+        it = m_fonts.emplace(key, FontEntry{font, metrics, ascent, fontHeight, blank, {}, WordShaper(font), {}}).first;
     }
     m_font = &it->second;
-    m_ascent = m_font->metrics.ascent();
-    m_fontHeight = m_font->metrics.height();
-    m_blankWidth = m_font->metrics.horizontalAdvance(QLatin1Char(' '));
+    m_ascent = m_font->ascent;
+    m_fontHeight = m_font->height;
+    m_blankWidth = m_font->blankWidth;
     m_dc->setFont(m_font->font);
     m_dc->setPen(ToQColor(s.textColour));
     m_dc->setBackgroundMode(s.backgroundMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);

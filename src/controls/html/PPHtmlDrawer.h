@@ -207,6 +207,9 @@ private:
     struct FontEntry {
         QFont font;
         QFontMetrics metrics;
+        int ascent = 0;
+        int height = 0;
+        int blankWidth = 0;
         // Widths measured before: the drawing pass measures what the
         // measuring pass did, and a repaint what the last one did.
         mutable std::unordered_map<std::wstring, int> widths;
@@ -286,6 +289,7 @@ private:
     COLORREF m_shadowColour = 0x808080;
     // The selected font and its measurements, per font once.
     std::unordered_map<std::wstring, FontEntry> m_fonts;
+    std::wstring m_fontKey;
     const FontEntry* m_font = nullptr;
     int m_ascent = 0;
     int m_fontHeight = 0;
