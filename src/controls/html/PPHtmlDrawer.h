@@ -175,6 +175,8 @@ public:
     // The work of the table scanners in the last pass: the characters they
     // indexed and the tags they looked up.
     std::size_t TableScanSteps() const { return m_tableSteps; }
+    // The layouts the word shapers of the drawer's fonts made so far.
+    std::size_t ShapingLayouts() const;
 
 protected:
     int LogPixelsY() const override;
@@ -196,7 +198,14 @@ protected:
     // there is none or it cannot be read.
     QImage LoadImage(const HtmlImage& image) const;
     void SelectStyleFont();
-    int TextWidth(const std::wstring& text) const;
+    // Whether a text may be measured from its words' glyphs (Whole: a part
+    // of a word, measured as a whole text).
+    enum class Words { Glyphs, Whole };
+    int TextWidth(const std::wstring& text, Words words = Words::Glyphs) const;
+    // Hands the selected font's shaper the words from a position of the
+    // text up to the next tag that may change the style; answers where
+    // that tag starts.
+    std::size_t ExpectWords(const std::wstring& text, std::size_t from) const;
     int JustifiedWidth(const std::wstring& text) const;
     void DrawTextPiece(int x, int y, const std::wstring& text);
     void DrawPlainText(int x, int y, const std::wstring& text);
