@@ -1,10 +1,11 @@
 // Measures and draws a text of the HTML drawer's dialect into an image,
 // offscreen.
 //
-//   html_layout FILE [--width N] [--png OUT] [--dump] [--peer]
+//   html_layout FILE [--width N] [--runs N] [--png OUT] [--dump] [--peer]
 //
-// Prints "measure: X ms, draw: Y ms" (each the median of 9 runs after a
-// warm-up, in processor time of the thread; every run has a new drawer, so
+// Prints "measure: X ms, draw: Y ms" (each the median of the runs after a
+// warm-up, 9 unless --runs says otherwise; a tip takes a few hundred for a
+// steady figure, in processor time of the thread; every run has a new drawer, so
 // measuring meets nothing measured before and drawing is the first pass
 // after it, the one a new tip waits for; a repaint of a shown tip, which
 // paints the kept calls again, is html_tip's figure). The timed drawing
@@ -14,8 +15,14 @@
 // --png writes the whole text drawn, by a drawer of its own after the timed
 // runs. --dump prints per laid-out line "y height width" followed by the
 // line's words separated by blanks (a tab counts as a blank), to compare
-// the layout with other renderers. --peer lays out the same text with
-// QTextDocument at the same width and prints "peer: Z ms".
+// the layout with other renderers. --peer lays out and draws the same text
+// with a QTextDocument at the same width, each run right after the drawer's
+// (alternating, so that a change of the machine's load meets both), onto
+// the same canvas, and prints "peer: Z ms" (its layout), "peer draw: W ms"
+// (drawContents of the whole text, as the drawer is given the whole text)
+// and the ratios of the peer's time over the drawer's, pair by pair:
+// "ratio peer/ours: layout median [min - max], draw median [min - max]"
+// (above 1: the drawer is faster).
 #include "controls/html/PPHtmlDrawer.h"
 
 #include <QFile>
@@ -101,11 +108,14 @@ int main(int argc, char** argv)
     const char* file = nullptr;
     const char* png = nullptr;
     int width = 0;
+    int runs = 9;
     bool dump = false;
     bool peer = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc)
             width = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::clamp(std::atoi(argv[++i]), 1, 100000);
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
         else if (std::strcmp(argv[i], "--dump") == 0)
@@ -118,7 +128,7 @@ int main(int argc, char** argv)
             file = nullptr, i = argc;
     }
     if (file == nullptr) {
-        std::fprintf(stderr, "usage: html_layout FILE [--width N] [--png OUT] [--dump] [--peer]\n");
+        std::fprintf(stderr, "usage: html_layout FILE [--width N] [--runs N] [--png OUT] [--dump] [--peer]\n");
         return 2;
     }
     QFile in(QString::fromLocal8Bit(file));
@@ -137,9 +147,13 @@ int main(int argc, char** argv)
     QImage image;
     std::vector<double> measures;
     std::vector<double> draws;
-    for (int run = 0; run < 10; ++run) {
+    std::vector<double> peerLayouts;
+    std::vector<double> peerDraws;
+    QString peerHtml = source;
+    peerHtml.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    for (int run = 0; run <= runs; ++run) {
         CPPHtmlDrawer fresh;
-        CPPHtmlDrawer& laying = run == 9 ? drawer : fresh;
+        CPPHtmlDrawer& laying = run == runs ? drawer : fresh;
         laying.SetMaxWidth(width);
         {
             QPainter painter(&probe);
@@ -159,6 +173,27 @@ int main(int argc, char** argv)
         painter.end();
         if (run > 0)
             draws.push_back(Ms(start, Clock::now()));
+        if (!peer)
+            continue;
+        QTextDocument document;
+        QFont font(QStringLiteral("verdana"));
+        font.setPixelSize(13);
+        document.setDefaultFont(font);
+        const auto laid = Clock::now();
+        document.setHtml(peerHtml);
+        if (width > 0)
+            document.setTextWidth(width);
+        (void)document.size();
+        const auto drawn = Clock::now();
+        image.fill(Qt::white);
+        QPainter peerPainter(&image);
+        const auto drawStart = Clock::now();
+        document.drawContents(&peerPainter);
+        peerPainter.end();
+        if (run > 0) {
+            peerLayouts.push_back(Ms(laid, drawn));
+            peerDraws.push_back(Ms(drawStart, Clock::now()));
+        }
     }
     std::printf("measure: %.3f ms, draw: %.3f ms\n", Median(measures), Median(draws));
 
@@ -183,24 +218,21 @@ int main(int argc, char** argv)
         }
     }
     if (peer) {
-        std::vector<double> peers;
-        for (int run = 0; run < 10; ++run) {
-            QTextDocument document;
-            QFont font(QStringLiteral("verdana"));
-            font.setPixelSize(13);
-            document.setDefaultFont(font);
-            const auto start = Clock::now();
-            QString html = source;
-            html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-            document.setHtml(html);
-            if (width > 0)
-                document.setTextWidth(width);
-            const QSizeF peerSize = document.size();
-            if (run > 0)
-                peers.push_back(Ms(start, Clock::now()));
-            (void)peerSize;
-        }
-        std::printf("peer: %.3f ms\n", Median(peers));
+        std::printf("peer: %.3f ms\n", Median(peerLayouts));
+        std::printf("peer draw: %.3f ms\n", Median(peerDraws));
+        const auto ratios = [](const std::vector<double>& peers, const std::vector<double>& ours) {
+            std::vector<double> out;
+            for (std::size_t i = 0; i < peers.size() && i < ours.size(); ++i)
+                out.push_back(peers[i] / std::max(ours[i], 1e-6));
+            return out;
+        };
+        const std::vector<double> layoutRatios = ratios(peerLayouts, measures);
+        const std::vector<double> drawRatios = ratios(peerDraws, draws);
+        std::printf("ratio peer/ours: layout %.2f [%.2f - %.2f], draw %.2f [%.2f - %.2f]\n", Median(layoutRatios),
+                    *std::min_element(layoutRatios.begin(), layoutRatios.end()),
+                    *std::max_element(layoutRatios.begin(), layoutRatios.end()), Median(drawRatios),
+                    *std::min_element(drawRatios.begin(), drawRatios.end()),
+                    *std::max_element(drawRatios.begin(), drawRatios.end()));
     }
     if (png != nullptr) {
         // The first drawing after a measuring pass, as in the timed runs.

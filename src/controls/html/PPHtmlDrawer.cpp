@@ -267,26 +267,47 @@ void CPPHtmlDrawer::SelectStyleFont()
     const HtmlStyle& s = m_style;
     const int height = ClampFontHeight(s.fontHeight);
     const int weight = s.weight <= 0 ? 400 : std::clamp(s.weight, 1, 1000);
-    const std::wstring face = ClampFaceName(s.faceName);
-    std::wstring key = face;
+    // The key is built in a kept string: a walk selects a font at every
+    // style tag.
+    std::wstring& key = m_fontKey;
+    key.clear();
+    const std::wstring& face = s.faceName;
+    key.append(face, 0, std::min(face.size(), kMaxFaceName)); // ClampFaceName without a copy
+    const auto appendNumber = [&key](int value) {
+        wchar_t digits[12];
+        int n = 0;
+        unsigned v = static_cast<unsigned>(value);
+        do {
+            digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0)
+            key += digits[--n];
+    };
     key += L'|';
-    key += std::to_wstring(height) + L'|' + std::to_wstring(weight) + L'|' +
-           static_cast<wchar_t>(L'0' + (s.italic ? 1 : 0) + (s.underline ? 2 : 0) + (s.strikeOut ? 4 : 0));
+    appendNumber(height);
+    key += L'|';
+    appendNumber(weight);
+    key += L'|';
+    key += static_cast<wchar_t>(L'0' + (s.italic ? 1 : 0) + (s.underline ? 2 : 0) + (s.strikeOut ? 4 : 0));
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
-        QFont font(ToQString(face));
+        QFont font(ToQString(ClampFaceName(face)));
         font.setPixelSize(height);
         font.setWeight(static_cast<QFont::Weight>(weight));
         font.setItalic(s.italic != 0);
         font.setUnderline(s.underline != 0);
         font.setStrikeOut(s.strikeOut != 0);
         QFontMetrics metrics(font, m_dc->device());
-        it = m_fonts.emplace(key, FontEntry{font, metrics, {}, WordShaper(font), {}}).first;
+        const int ascent = metrics.ascent();
+        const int fontHeight = metrics.height();
+        const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+        it = m_fonts.emplace(key, FontEntry{font, metrics, ascent, fontHeight, blank, {}, WordShaper(font), {}}).first;
     }
     m_font = &it->second;
-    m_ascent = m_font->metrics.ascent();
-    m_fontHeight = m_font->metrics.height();
-    m_blankWidth = m_font->metrics.horizontalAdvance(QLatin1Char(' '));
+    m_ascent = m_font->ascent;
+    m_fontHeight = m_font->height;
+    m_blankWidth = m_font->blankWidth;
     m_dc->setFont(m_font->font);
     m_dc->setPen(ToQColor(s.textColour));
     m_dc->setBackgroundMode(s.backgroundMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -318,7 +339,7 @@ int CPPHtmlDrawer::SelectedXHeight() const
     return SelectedFontHeight();
 }
 
-int CPPHtmlDrawer::TextWidth(const std::wstring& text) const
+int CPPHtmlDrawer::TextWidth(const std::wstring& text, Words words) const
 {
     if (m_font == nullptr || text.empty())
         return 0;
@@ -328,9 +349,44 @@ int CPPHtmlDrawer::TextWidth(const std::wstring& text) const
         return it->second;
     if (widths.size() >= kMaxCachedWidths)
         widths.clear();
-    const int width = m_font->metrics.horizontalAdvance(ToQString(text));
+    // From the words' glyphs, which the drawing pass then draws without
+    // shaping them again; a part of a word is measured whole, so that it
+    // is not kept as a word.
+    int width = 0;
+    if (words == Words::Whole || !m_font->words.Width(text, width))
+        width = m_font->metrics.horizontalAdvance(ToQString(text));
     widths.emplace(text, width);
     return width;
+}
+
+std::size_t CPPHtmlDrawer::ExpectWords(const std::wstring& text, std::size_t from) const
+{
+    // The text up to the first tag other than a line break or a tab is in
+    // the font of its start.
+    std::size_t p = from;
+    while (p < text.size()) {
+        const std::size_t open = std::min(text.find(L'<', p), text.size());
+        if (open > p)
+            m_font->words.Expect(std::wstring_view(text).substr(p, open - p));
+        if (open == text.size())
+            return open;
+        const std::wstring_view tag = std::wstring_view(text).substr(open);
+        if (tag.starts_with(L"<br>"))
+            p = open + 4;
+        else if (tag.starts_with(L"<t>"))
+            p = open + 3;
+        else
+            return open;
+    }
+    return p;
+}
+
+std::size_t CPPHtmlDrawer::ShapingLayouts() const
+{
+    std::size_t layouts = 0;
+    for (const auto& [key, entry] : m_fonts)
+        layouts += entry.words.Layouts();
+    return layouts;
 }
 
 void CPPHtmlDrawer::SetTextJustification(int extra, int breaks)
@@ -478,12 +534,19 @@ QSize CPPHtmlDrawer::DrawTextBlock(std::wstring_view block, const QRect& rect)
     int spacesLeft = m_line.spaces;
     int widthLeft = m_line.width;
     std::size_t q = 0;
+    // The measuring pass hands the shaper the words up to the next change
+    // of style in one go: shaped together they cost a layout, not one for
+    // every line.
+    std::size_t expected = 0;
     TagScan scan;
     while (q < text.size()) {
+        const std::size_t runStart = q;
         std::wstring name;
         std::wstring run = ReadTextRun(text, q, name, scan);
         const std::wstring attributes = SplitTagBody(name);
         if (!run.empty()) {
+            if (Measuring() && runStart >= expected && m_style.textTransform == 0 && m_font != nullptr)
+                expected = ExpectWords(text, runStart);
             Transform(run);
             while (!run.empty()) {
                 SetTextJustification(0, 0);
@@ -499,7 +562,7 @@ QSize CPPHtmlDrawer::DrawTextBlock(std::wstring_view block, const QRect& rect)
                     // Only the part that can fit is measured: a long run
                     // costs one line's worth per line.
                     const std::size_t cap = static_cast<std::size_t>(std::max(wrapSpace, 0)) + 64;
-                    if (run.size() > cap && TextWidth(run.substr(0, cap)) > wrapSpace)
+                    if (run.size() > cap && TextWidth(run.substr(0, cap), Words::Whole) > wrapSpace)
                         wraps = true;
                     else
                         wraps = wrapSpace < (cx = TextWidth(run));
@@ -880,7 +943,7 @@ std::wstring CPPHtmlDrawer::FitText(std::wstring& text, int lineWidth, int& spac
         std::size_t high = std::min(text.size(), static_cast<std::size_t>(std::max(space, 0)) + 64);
         while (low < high) {
             const std::size_t mid = (low + high + 1) / 2;
-            if (TextWidth(text.substr(0, mid)) <= space)
+            if (TextWidth(text.substr(0, mid), Words::Whole) <= space)
                 low = mid;
             else
                 high = mid - 1;

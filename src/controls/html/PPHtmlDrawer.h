@@ -175,6 +175,8 @@ public:
     // The work of the table scanners in the last pass: the characters they
     // indexed and the tags they looked up.
     std::size_t TableScanSteps() const { return m_tableSteps; }
+    // The layouts the word shapers of the drawer's fonts made so far.
+    std::size_t ShapingLayouts() const;
 
 protected:
     int LogPixelsY() const override;
@@ -196,7 +198,14 @@ protected:
     // there is none or it cannot be read.
     QImage LoadImage(const HtmlImage& image) const;
     void SelectStyleFont();
-    int TextWidth(const std::wstring& text) const;
+    // Whether a text may be measured from its words' glyphs (Whole: a part
+    // of a word, measured as a whole text).
+    enum class Words { Glyphs, Whole };
+    int TextWidth(const std::wstring& text, Words words = Words::Glyphs) const;
+    // Hands the selected font's shaper the words from a position of the
+    // text up to the next tag that may change the style; answers where
+    // that tag starts.
+    std::size_t ExpectWords(const std::wstring& text, std::size_t from) const;
     int JustifiedWidth(const std::wstring& text) const;
     void DrawTextPiece(int x, int y, const std::wstring& text);
     void DrawPlainText(int x, int y, const std::wstring& text);
@@ -207,6 +216,9 @@ private:
     struct FontEntry {
         QFont font;
         QFontMetrics metrics;
+        int ascent = 0;
+        int height = 0;
+        int blankWidth = 0;
         // Widths measured before: the drawing pass measures what the
         // measuring pass did, and a repaint what the last one did.
         mutable std::unordered_map<std::wstring, int> widths;
@@ -286,6 +298,7 @@ private:
     COLORREF m_shadowColour = 0x808080;
     // The selected font and its measurements, per font once.
     std::unordered_map<std::wstring, FontEntry> m_fonts;
+    std::wstring m_fontKey;
     const FontEntry* m_font = nullptr;
     int m_ascent = 0;
     int m_fontHeight = 0;

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,6 +14,11 @@ namespace {
 // the memory without end).
 constexpr std::size_t kMaxWords = 65536;
 constexpr std::size_t kMaxKept = std::size_t{1} << 20;
+// The characters of expected words learned in one layout at most.
+constexpr std::size_t kMaxBatchChars = 16384;
+// The widest text QFontMetrics measures without overflowing its fixed
+// point sums, in 1/64 pixel.
+constexpr std::int64_t kMaxWidth64 = (std::int64_t{1} << 31) - 1;
 
 // Characters whose words shape alike alone and in a text: control
 // characters and everything from the right-to-left scripts up (Hebrew,
@@ -20,6 +26,35 @@ constexpr std::size_t kMaxKept = std::size_t{1} << 20;
 bool WordWise(wchar_t c)
 {
     return c >= 0x20 && c < 0x0590;
+}
+
+// Characters whose glyph advance is what QFontMetrics counts: not the C1
+// control characters (0x9C ends the measured text) nor the soft hyphen.
+bool Measurable(wchar_t c)
+{
+    return WordWise(c) && (c < 0x7F || c > 0x9F) && c != 0xAD;
+}
+
+std::int64_t To64(qreal pixels)
+{
+    return std::llround(pixels * 64);
+}
+
+// Calls visit(word) for each run of characters between blanks, in order,
+// until it answers false.
+template <typename Visit>
+void ForEachWord(std::wstring_view text, Visit visit)
+{
+    for (std::size_t p = 0; p < text.size();) {
+        if (text[p] == L' ') {
+            ++p;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(L' ', p), text.size());
+        if (!visit(text.substr(p, end - p)))
+            return;
+        p = end;
+    }
 }
 
 // The one line of a text laid out without wrapping, or none.
@@ -45,6 +80,9 @@ QList<QGlyphRun> LineGlyphs(const QString& text, const QFont& font)
 
 bool WordShaper::LearnBlank()
 {
+    m_blankKnown = true;
+    m_usable = false;
+    ++m_layouts;
     const QList<QGlyphRun> runs = LineGlyphs(QStringLiteral("  "), m_font);
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != 2)
         return false;
@@ -52,18 +90,35 @@ bool WordShaper::LearnBlank()
     const QList<QPointF> positions = runs[0].positions();
     if (glyphs[0] != glyphs[1])
         return false;
-    m_raw = runs[0].rawFont();
-    m_blankGlyph = glyphs[0];
-    m_blankAdvance = positions[1].x() - positions[0].x();
-    m_baseline = positions[0].y();
+    SetBlank(runs[0].rawFont(), glyphs[0], positions[1].x() - positions[0].x(), positions[0].y());
+    m_usable = true;
     return true;
+}
+
+void WordShaper::SetBlank(const QRawFont& raw, quint32 glyph, qreal advance, qreal baseline)
+{
+    m_raw = raw;
+    m_blankGlyph = glyph;
+    m_blankAdvance = advance;
+    m_blankAdvance64 = To64(advance);
+    m_baseline = baseline;
+    m_blankKnown = true;
+}
+
+bool WordShaper::OverBound() const
+{
+    return m_words.size() >= kMaxWords || m_kept.size() >= kMaxKept || m_keptChars >= kMaxKept;
 }
 
 std::wstring_view WordShaper::Keep(std::wstring_view text)
 {
+    // Chunks grow from a tip's worth to 16,384 characters: a short text
+    // does not take (and give back) a large block.
+    constexpr std::size_t kFirstChunk = 1024;
     constexpr std::size_t kChunk = 16384;
     if (text.size() > m_textsLeft) {
-        const std::size_t size = std::max(kChunk, text.size());
+        const std::size_t step = std::min(kChunk, kFirstChunk << std::min<std::size_t>(m_texts.size(), 4));
+        const std::size_t size = std::max(step, text.size());
         m_texts.emplace_back(new wchar_t[size]);
         m_textsNext = m_texts.back().get();
         m_textsLeft = size;
@@ -84,32 +139,64 @@ void WordShaper::Forget()
     m_textsNext = nullptr;
     m_textsLeft = 0;
     m_keptChars = 0;
+    m_fresh.clear();
+    m_freshTexts.clear();
+    m_freshChars = 0;
 }
 
-bool WordShaper::LearnTogether(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts)
+bool WordShaper::LearnTogether(Word* const* words, const std::wstring_view* texts, std::size_t count)
 {
-    QString joined;
-    std::size_t length = 0;
-    for (const std::wstring_view text : texts)
-        length += text.size() + 1;
-    joined.reserve(static_cast<qsizetype>(length));
-    for (const std::wstring_view text : texts) {
-        joined += QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
-        joined += QLatin1Char(' ');
+    // The first layout of a font learns the blank too, from two blanks at
+    // its end.
+    const bool teachBlank = !m_blankKnown;
+    std::size_t length = teachBlank ? 1 : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        length += texts[i].size() + 1;
+    // Words hold characters of the Basic Multilingual Plane only: one
+    // UTF-16 unit each.
+    QString joined(static_cast<qsizetype>(length), QLatin1Char(' '));
+    QChar* out = joined.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const wchar_t c : texts[i])
+            *out++ = QChar(static_cast<char16_t>(c));
+        ++out; // the blank
     }
+    ++m_layouts;
     const QList<QGlyphRun> runs = LineGlyphs(joined, m_font);
-    if (runs.size() != 1 || runs[0].rawFont() != m_raw)
+    if (runs.size() != 1)
         return false;
-    const QList<quint32> glyphs = runs[0].glyphIndexes();
-    const QList<QPointF> positions = runs[0].positions();
+    const QList<quint32> glyphList = runs[0].glyphIndexes();
+    const QList<QPointF> positionList = runs[0].positions();
+    if (glyphList.size() != positionList.size() || glyphList.size() < 2)
+        return false;
+    const quint32* glyphs = glyphList.constData();
+    const QPointF* positions = positionList.constData();
+    qsizetype size = glyphList.size();
+    if (teachBlank) {
+        const qsizetype last = size - 1;
+        if (glyphs[last] != glyphs[last - 1]) {
+            LearnBlank(); // then the words are learned again by halves
+            return false;
+        }
+        SetBlank(runs[0].rawFont(), glyphs[last], positions[last].x() - positions[last - 1].x(),
+                 positions[last].y());
+        size = last;
+    } else if (runs[0].rawFont() != m_raw) {
+        return false;
+    }
     // Every word ends at its blank: a word that itself shapes to the
     // blank's glyph (a no-break space) cannot be told apart.
-    if (glyphs.size() != positions.size() ||
-        std::count(glyphs.begin(), glyphs.end(), m_blankGlyph) != static_cast<qsizetype>(words.size()) ||
-        glyphs.back() != m_blankGlyph)
+    if (std::count(glyphs, glyphs + size, m_blankGlyph) != static_cast<qsizetype>(count) ||
+        glyphs[size - 1] != m_blankGlyph)
         return false;
+    // A text's width is summed from its words and blanks only where the
+    // line places every word right after the blank before it.
+    if (positions[0].x() != 0)
+        m_widthsExact = false;
+    m_kept.reserve(m_kept.size() + static_cast<std::size_t>(size));
     qsizetype start = 0;
-    for (Word* word : words) {
+    for (std::size_t n = 0; n < count; ++n) {
+        Word* word = words[n];
         qsizetype blank = start;
         while (glyphs[blank] != m_blankGlyph)
             ++blank;
@@ -120,58 +207,110 @@ bool WordShaper::LearnTogether(const std::vector<Word*>& words, const std::vecto
             m_kept.push_back({glyphs[i], static_cast<float>(positions[i].x() - origin),
                               static_cast<float>(positions[i].y() - m_baseline)});
         word->advance = static_cast<float>(positions[blank].x() - origin);
+        word->advance64 = To64(positions[blank].x() - origin);
         word->simple = true;
+        if (blank + 1 < size && positions[blank + 1].x() - positions[blank].x() != m_blankAdvance)
+            m_widthsExact = false;
         start = blank + 1;
     }
     return true;
 }
 
-void WordShaper::Learn(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts)
+void WordShaper::Learn(Word* const* words, const std::wstring_view* texts, std::size_t count)
 {
-    // A word is changed only when all of them could be split.
-    if (LearnTogether(words, texts) || words.size() == 1)
+    // A word is changed only when all of a layout's words could be split;
+    // where they cannot, each half is tried apart, down to single words.
+    if (count == 0 || !m_usable || LearnTogether(words, texts, count) || count == 1)
         return;
-    for (std::size_t i = 0; i < words.size(); ++i)
-        LearnTogether({words[i]}, {texts[i]});
+    const std::size_t half = count / 2;
+    Learn(words, texts, half);
+    Learn(words + half, texts + half, count - half);
+}
+
+WordShaper::Word& WordShaper::AddFresh(std::wstring_view word)
+{
+    const std::wstring_view kept = Keep(word);
+    Word& added = m_words.emplace(kept, Word{}).first->second;
+    m_fresh.push_back(&added);
+    m_freshTexts.push_back(kept);
+    m_freshChars += word.size() + 1;
+    return added;
+}
+
+void WordShaper::Expect(std::wstring_view text)
+{
+    if (!m_usable)
+        return;
+    ForEachWord(text, [this](std::wstring_view word) {
+        // Past the bounds the words are learned as they are met.
+        if (OverBound())
+            return false;
+        if (std::all_of(word.begin(), word.end(), WordWise) && m_words.find(word) == m_words.end())
+            AddFresh(word);
+        if (m_freshChars >= kMaxBatchChars)
+            LearnExpected();
+        return true;
+    });
+}
+
+void WordShaper::LearnExpected()
+{
+    if (!m_fresh.empty())
+        Learn(m_fresh.data(), m_freshTexts.data(), m_fresh.size());
+    m_fresh.clear();
+    m_freshTexts.clear();
+    m_freshChars = 0;
+}
+
+bool WordShaper::FindWords(std::wstring_view text)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), WordWise) || !m_usable)
+        return false;
+    if (OverBound())
+        Forget();
+
+    // The text's words in order, learning those met for the first time
+    // together with the expected ones.
+    m_order.clear();
+    ForEachWord(text, [this](std::wstring_view word) {
+        const auto it = m_words.find(word);
+        m_order.push_back(it != m_words.end() ? &it->second : &AddFresh(word));
+        return true;
+    });
+    LearnExpected();
+    // A text of blanks only, or of words that could not be learned, has
+    // not taught the blank.
+    return m_blankKnown || LearnBlank();
+}
+
+bool WordShaper::Width(std::wstring_view text, int& width)
+{
+    if (!std::all_of(text.begin(), text.end(), Measurable) || !FindWords(text) || !m_widthsExact)
+        return false;
+    std::int64_t total = 0;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < text.size();) {
+        if (text[p] == L' ') {
+            total += m_blankAdvance64;
+            ++p;
+            continue;
+        }
+        const Word& word = *m_order[next++];
+        if (!word.simple)
+            return false;
+        total += word.advance64;
+        if (total > kMaxWidth64)
+            return false;
+        p = std::min(text.find(L' ', p), text.size());
+    }
+    width = static_cast<int>((total + 32) >> 6);
+    return true;
 }
 
 bool WordShaper::Shape(std::wstring_view text, QGlyphRun& run)
 {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), WordWise))
+    if (!FindWords(text))
         return false;
-    if (!m_blankKnown) {
-        m_blankKnown = true;
-        m_usable = LearnBlank();
-        m_words.reserve(1024);
-    }
-    if (!m_usable)
-        return false;
-    if (m_words.size() >= kMaxWords || m_kept.size() >= kMaxKept || m_keptChars >= kMaxKept)
-        Forget();
-
-    // The text's words in order, learning those met for the first time.
-    m_order.clear();
-    m_fresh.clear();
-    m_freshTexts.clear();
-    for (std::size_t p = 0; p < text.size();) {
-        if (text[p] == L' ') {
-            ++p;
-            continue;
-        }
-        const std::size_t end = std::min(text.find(L' ', p), text.size());
-        const std::wstring_view word = text.substr(p, end - p);
-        auto it = m_words.find(word);
-        if (it == m_words.end()) {
-            const std::wstring_view kept = Keep(word);
-            it = m_words.emplace(kept, Word{}).first;
-            m_fresh.push_back(&it->second);
-            m_freshTexts.push_back(kept);
-        }
-        m_order.push_back(&it->second);
-        p = end;
-    }
-    if (!m_fresh.empty())
-        Learn(m_fresh, m_freshTexts);
 
     QList<quint32> glyphs;
     QList<QPointF> positions;

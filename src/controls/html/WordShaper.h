@@ -31,6 +31,20 @@ public:
     // laid out as a whole: it is empty, holds a character of a right-to-left
     // or complex script, or a word takes glyphs from another font.
     bool Shape(std::wstring_view text, QGlyphRun& run);
+    // The width of the text as QFontMetrics::horizontalAdvance gives it
+    // (the sum of its glyphs' advances, rounded half up), from the words'
+    // glyphs, learning those met for the first time. False where Shape
+    // would be, and for fonts whose glyphs next to a blank are placed
+    // differently in a text than word by word: then the text must be
+    // measured as a whole.
+    bool Width(std::wstring_view text, int& width);
+    // Words of texts about to be measured or drawn in this font: they are
+    // learned together, in one layout, by the next Shape or Width (or
+    // LearnExpected), instead of one layout per text.
+    void Expect(std::wstring_view text);
+    void LearnExpected();
+    // The layouts made so far: the shaping work.
+    std::size_t Layouts() const { return m_layouts; }
 
 private:
     // A word's glyphs are kept one after the other in m_kept, its text in
@@ -46,15 +60,27 @@ private:
         std::uint32_t first = 0; // in m_kept
         std::uint32_t count = 0;
         float advance = 0;   // to where the blank after it starts
+        std::int64_t advance64 = 0; // the same in 1/64 pixel
         bool simple = false; // false: lay out the text as a whole
     };
     using Words = std::unordered_map<std::wstring_view, Word>;
 
+    // Learns the blank from a layout of its own; false (and the shaper
+    // unusable) when the font cannot shape blanks alike.
     bool LearnBlank();
+    void SetBlank(const QRawFont& raw, quint32 glyph, qreal advance, qreal baseline);
+    // The words of the text in order into m_order, the ones met for the
+    // first time learned (with any expected ones); false when a character
+    // needs the text laid out as a whole.
+    bool FindWords(std::wstring_view text);
     // Shapes the words, each followed by a blank, in one layout and keeps
-    // each word's glyphs; one at a time where that cannot be split.
-    void Learn(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts);
-    bool LearnTogether(const std::vector<Word*>& words, const std::vector<std::wstring_view>& texts);
+    // each word's glyphs; halves that are learned apart where the whole
+    // cannot be split, down to single words.
+    void Learn(Word* const* words, const std::wstring_view* texts, std::size_t count);
+    bool LearnTogether(Word* const* words, const std::wstring_view* texts, std::size_t count);
+    // Keeps a word not known yet, queued for the next Learn.
+    Word& AddFresh(std::wstring_view word);
+    bool OverBound() const;
     // A lasting copy of a word's text.
     std::wstring_view Keep(std::wstring_view text);
     void Forget();
@@ -62,9 +88,13 @@ private:
     QFont m_font;
     QRawFont m_raw;
     bool m_blankKnown = false;
-    bool m_usable = false;
+    bool m_usable = true; // false once the blank could not be learned
     quint32 m_blankGlyph = 0;
     qreal m_blankAdvance = 0;
+    std::int64_t m_blankAdvance64 = 0;
+    // False once a learned text placed a word's glyphs next to a blank
+    // otherwise than word by word: widths are then measured whole.
+    bool m_widthsExact = true;
     qreal m_baseline = 0;
     Words m_words;
     std::vector<Glyph> m_kept;
@@ -72,8 +102,11 @@ private:
     wchar_t* m_textsNext = nullptr;
     std::size_t m_textsLeft = 0;
     std::size_t m_keptChars = 0;
-    // The words of the text being shaped, and those of them met first.
+    // The words of the text being shaped, and those met first (of this
+    // text or expected), to be learned together.
     std::vector<const Word*> m_order;
     std::vector<Word*> m_fresh;
     std::vector<std::wstring_view> m_freshTexts;
+    std::size_t m_freshChars = 0;
+    std::size_t m_layouts = 0;
 };

@@ -510,6 +510,40 @@ TEST(HtmlDrawerText, DrawsEveryTextAsQtLaysItOutWhole)
     }
 }
 
+// The measuring pass shapes the words it measures, one layout for each
+// font of a tip's lines, and the drawing pass draws them from those glyphs
+// without laying out any text again; the lines keep the widths Qt's
+// metrics give them whole, and so does a line wrapped at a width.
+TEST(HtmlDrawerText, MeasuringShapesTheWordsTheDrawingDraws)
+{
+    const std::wstring lines[] = {L"Typ: Restaurant", L"Tel.: 0123 45678", L"Ge\u00f6ffnet: 9-22 Uhr",
+                                  L"H\u00f6he: 512 m", L"Ort: Musterdorf"};
+    std::wstring tip = L"<b>Hauptstra\u00dfe 12 Gasthof Zum Adler</b>";
+    for (const std::wstring& line : lines)
+        tip += L"\n" + line;
+    CPPHtmlDrawer drawer;
+    const QSize size = Measure(drawer, tip, 0);
+    EXPECT_EQ(drawer.ShapingLayouts(), 2u);
+    const QImage device = Canvas(1, 1);
+    ASSERT_GE(drawer.Lines().size(), 6u);
+    EXPECT_EQ(drawer.Lines()[0].width, Advance(device, L"Hauptstra\u00dfe 12 Gasthof Zum Adler", 800));
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(drawer.Lines()[i + 1].width, Advance(device, lines[i])) << i;
+    const QImage drawn = Painted(drawer, QRect(QPoint(0, 0), size));
+    EXPECT_EQ(drawer.ShapingLayouts(), 2u);
+    EXPECT_TRUE(Walked(drawer, QRect(QPoint(0, 0), size)) == drawn);
+
+    CPPHtmlDrawer wrapping;
+    const Laid wrapped = Lay(wrapping, L"harbour track summit hut lake bridge ferry valley", 100);
+    ASSERT_GE(wrapped.lines.size(), 2u);
+    for (const Line& line : wrapped.lines) {
+        std::wstring trimmed = line.text;
+        while (!trimmed.empty() && trimmed.back() == L' ')
+            trimmed.pop_back();
+        EXPECT_LE(Advance(device, trimmed), 100) << QString::fromStdWString(line.text).toStdString();
+    }
+}
+
 TEST(HtmlDrawerRepaint, AnyChangeDropsWhatWasKept)
 {
     const std::wstring text = L"<b>name</b> " + kLinks + L" <font color=green>green</font>";
