@@ -175,10 +175,6 @@ EDGE_TABLE = [
     ("The Top50 elevation source answers from the document's elevation model.", [
         ("services/elevation", "raster/dem"),
     ]),
-    ("A tile download job is handed the tile client's fetch: the client's tests run the job against the "
-     "local web server.", [
-        ("services/tiles", "raster/download"),
-    ]),
     ("Elevation models are kept in the raster map format.", [
         ("raster/dem", "raster/format"),
     ]),
