@@ -111,48 +111,67 @@ void SplineSlopes(const double* f, std::size_t stride, int n, double h, double* 
 // spline; its x slopes come from the splines along the rows, its xy slopes
 // from the same splines through the y slopes (the two solves commute), both
 // solved a row at a time as the output rows reach it (ResampleBicubicRow).
-void BuildBicubic(const std::vector<double>& samples, int rows, int columns, int spacing, std::vector<double>& ySlopes)
+//
+// The solve goes in YSlopeSteps(rows) steps of one row each, the
+// elimination down the grid and then the substitution back up; SolveYSlopes
+// does steps [from, to). ySlopes grows by a row a step on the way down.
+int YSlopeSteps(int rows)
+{
+    return rows == 2 ? 1 : 2 * rows - 1;
+}
+
+void SolveYSlopes(const std::vector<double>& samples, int rows, int columns, int spacing, std::vector<double>& ySlopes,
+                  std::vector<double>& factors, int from, int to)
 {
     const auto across = static_cast<std::size_t>(columns);
-    ySlopes.resize(static_cast<std::size_t>(rows) * across);
     const double h = spacing;
     const double* f = samples.data();
-    double* d = ySlopes.data();
     const auto at = [across](int row) { return static_cast<std::size_t>(row) * across; };
     if (rows == 2) {
+        ySlopes.resize(2 * across);
+        double* d = ySlopes.data();
         for (std::size_t c = 0; c < across; ++c)
             d[c] = d[across + c] = (f[across + c] - f[c]) / h;
         return;
     }
-    std::vector<double> factors(static_cast<std::size_t>(rows));
-    factors[0] = 1.0;
-    for (std::size_t c = 0; c < across; ++c)
-        d[c] = 2.0 * (f[across + c] - f[c]) / h;
-    for (int i = 1; i < rows - 1; ++i) {
-        const double m = 4.0 - factors[i - 1];
-        factors[i] = 1.0 / m;
-        const double* below = f + at(i + 1);
-        const double* above = f + at(i - 1);
-        const double* previous = d + at(i - 1);
-        double* out = d + at(i);
-        for (std::size_t c = 0; c < across; ++c)
-            out[c] = (3.0 * (below[c] - above[c]) / h - previous[c]) / m;
-    }
-    {
-        const double divisor = 1.0 - factors[rows - 2];
-        const double* last = f + at(rows - 1);
-        const double* before = f + at(rows - 2);
-        const double* previous = d + at(rows - 2);
-        double* out = d + at(rows - 1);
-        for (std::size_t c = 0; c < across; ++c)
-            out[c] = (2.0 * (last[c] - before[c]) / h - previous[c]) / divisor;
-    }
-    for (int i = rows - 2; i >= 0; --i) {
-        const double factor = factors[i];
-        const double* next = d + at(i + 1);
-        double* out = d + at(i);
-        for (std::size_t c = 0; c < across; ++c)
-            out[c] -= factor * next[c];
+    factors.resize(static_cast<std::size_t>(rows));
+    for (int step = from; step < to; ++step) {
+        if (step < rows) {
+            // Elimination: row i from the row above it.
+            const int i = step;
+            ySlopes.resize(at(i + 1));
+            double* d = ySlopes.data();
+            double* out = d + at(i);
+            if (i == 0) {
+                factors[0] = 1.0;
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = 2.0 * (f[across + c] - f[c]) / h;
+            } else if (i < rows - 1) {
+                const double m = 4.0 - factors[i - 1];
+                factors[i] = 1.0 / m;
+                const double* below = f + at(i + 1);
+                const double* above = f + at(i - 1);
+                const double* previous = d + at(i - 1);
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = (3.0 * (below[c] - above[c]) / h - previous[c]) / m;
+            } else {
+                const double divisor = 1.0 - factors[rows - 2];
+                const double* before = f + at(rows - 2);
+                const double* last = f + at(rows - 1);
+                const double* previous = d + at(rows - 2);
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = (2.0 * (last[c] - before[c]) / h - previous[c]) / divisor;
+            }
+        } else {
+            // Substitution: row i from the row below it, from rows − 2 up.
+            const int i = 2 * rows - 2 - step;
+            const double factor = factors[i];
+            double* d = ySlopes.data();
+            const double* next = d + at(i + 1);
+            double* out = d + at(i);
+            for (std::size_t c = 0; c < across; ++c)
+                out[c] -= factor * next[c];
+        }
     }
 }
 
@@ -237,7 +256,7 @@ struct RowSource {
     int step;
 };
 
-// Row i of the output grid from the bicubic spline (see BuildBicubic).
+// Row i of the output grid from the bicubic spline (see SolveYSlopes).
 void ResampleBicubicRow(const RowSource& source, int i, int outColumns, double* out)
 {
     const int rows = source.rows;
@@ -456,7 +475,8 @@ std::vector<double> ReliefShading::ResampleBicubic(const std::vector<double>& sa
                                                    int spacing, int outRows, int outColumns, int step)
 {
     std::vector<double> ySlopes;
-    BuildBicubic(samples, rows, columns, spacing, ySlopes);
+    std::vector<double> factors;
+    SolveYSlopes(samples, rows, columns, spacing, ySlopes, factors, 0, YSlopeSteps(rows));
     std::vector<double> xSlopes;
     int xSlopeRows[2] = {-1, -1};
     std::vector<int> cells;
@@ -595,7 +615,10 @@ void ReliefShading::StepSize(RenderState& state)
     state.sampleRows = CeilDiv(height, state.spacing) + 2;
     state.samplesTotal = static_cast<std::int64_t>(state.sampleRows) * state.sampleColumns;
     state.samplesDone = 0;
-    state.samples.assign(static_cast<std::size_t>(state.samplesTotal), 0.0);
+    // Reserved, not filled: the rows take their pages as they are sampled,
+    // step by step, instead of all at once here.
+    state.samples.clear();
+    state.samples.reserve(static_cast<std::size_t>(state.samplesTotal));
     state.row = 0;
     state.rowEnd = state.sampleRows;
     state.step = 3;
@@ -606,6 +629,7 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
     if (state.row < state.rowEnd) {
         const int r = state.row;
         const int s = state.spacing;
+        state.samples.resize(static_cast<std::size_t>(r + 1) * state.sampleColumns);
         double* row = &state.samples[static_cast<std::size_t>(r) * state.sampleColumns];
         for (int c = 0; c < state.sampleColumns; ++c) {
             const double x = state.client.left + c * s - s;
@@ -620,7 +644,7 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
                 elevation = 0.0;
                 const bool inVoid = converted && m_source->Covers(lat, lon);
                 if (state.kinds.empty())
-                    state.kinds.assign(state.samples.size(), SampleHeight);
+                    state.kinds.assign(static_cast<std::size_t>(state.samplesTotal), SampleHeight);
                 state.kinds[static_cast<std::size_t>(r) * state.sampleColumns + c] =
                     inVoid ? SampleVoid : SampleOutside;
                 state.anyVoid = state.anyVoid || inVoid;
@@ -641,6 +665,15 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
 
 void ReliefShading::StepPrepareShade(RenderState& state)
 {
+    // The spline's y slopes, a pass of rows at a time.
+    const bool bicubic = state.interpolation != 1 && state.spacing != state.pixelStep;
+    if (bicubic && state.solved < YSlopeSteps(state.sampleRows)) {
+        const int end = std::min(YSlopeSteps(state.sampleRows), state.solved + RowsPerPass);
+        SolveYSlopes(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.ySlopes, state.factors,
+                     state.solved, end);
+        state.solved = end;
+        return;
+    }
     // No ground distance (a view that cannot be measured) shades nothing.
     if (!IsPositiveFinite(8.0 * state.stepDistanceX) || !IsPositiveFinite(8.0 * state.stepDistanceY)) {
         state.step = Finished;
@@ -653,9 +686,6 @@ void ReliefShading::StepPrepareShade(RenderState& state)
     }
     // Samples already at every output cell need no resampling.
     if (state.spacing != state.pixelStep) {
-        const bool bicubic = state.interpolation != 1;
-        if (bicubic)
-            BuildBicubic(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.ySlopes);
         ColumnWeights(state.sampleColumns, state.spacing, state.outputColumns, state.pixelStep, bicubic, state.cells,
                       state.weights);
         state.rows.resize(3 * static_cast<std::size_t>(state.outputColumns));
@@ -697,8 +727,8 @@ void ReliefShading::StepShade(RenderState& state)
     state.row = end;
     if (state.row < rows)
         return;
-    for (std::vector<double>* grid : {&state.samples, &state.ySlopes, &state.xSlopes, &state.weights, &state.rows,
-                                      &state.scratch}) {
+    for (std::vector<double>* grid : {&state.samples, &state.ySlopes, &state.factors, &state.xSlopes, &state.weights,
+                                      &state.rows, &state.scratch}) {
         grid->clear();
         grid->shrink_to_fit();
     }

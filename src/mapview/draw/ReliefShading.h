@@ -154,10 +154,13 @@ private:
         // without a height; empty while every sample has one.
         std::vector<std::uint8_t> kinds;
         bool anyVoid = false; // a sample lies in a void of the data
-        // The bicubic spline: the y slopes at the samples ([row][column]);
+        // The bicubic spline: the y slopes at the samples ([row][column]),
+        // solved in steps (solved of them done, factors the elimination's);
         // the x and xy slopes of a sample row are solved when an output row
         // first needs them, row r's in half r % 2 of xSlopes.
         std::vector<double> ySlopes;
+        std::vector<double> factors;
+        int solved = 0;
         std::vector<double> xSlopes;
         int xSlopeRows[2] = {-1, -1};
         // Per output column: the sample column at or left of it and the
