@@ -135,6 +135,7 @@ void SolveYSlopes(const std::vector<double>& samples, int rows, int columns, int
         return;
     }
     factors.resize(static_cast<std::size_t>(rows));
+    ySlopes.reserve(at(rows)); // grown row by row, never moved
     for (int step = from; step < to; ++step) {
         if (step < rows) {
             // Elimination: row i from the row above it.
