@@ -1,4 +1,4 @@
-// relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE]
+// relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE] [--no-shading]
 // Shades a 1920 x 1080 view over the height file's tile (the tile's width
 // across the view, its middle in the middle; --centre and --scale put the
 // view elsewhere, over an edge of the data say) as the map view paints it: the
@@ -8,7 +8,10 @@
 //   first paint: X ms (incomplete|complete)
 //   finished: Y ms
 //   repaint: Z ms
-// The elevations come from OpenReliefShadingSource (relief_shading_source.cpp).
+// With --no-shading it does all but the shading (the process's start, the
+// source, the white picture) and prints nothing: the floor of a whole-process
+// comparison. The elevations come from OpenReliefShadingSource
+// (relief_shading_source.cpp).
 // With RELIEF_SHADING_PNG the painted view is saved there, with
 // RELIEF_SHADING_RESULT the finished shading bitmap (to compare two builds'
 // pictures pixel by pixel).
@@ -111,6 +114,7 @@ int main(int argc, char** argv)
     double centreLon = 0.0;
     double centreLat = 0.0;
     double scale = 0.0;
+    bool shade = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc)
             quality = std::atoi(argv[++i]);
@@ -120,6 +124,8 @@ int main(int argc, char** argv)
             centreLat = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--no-shading") == 0)
+            shade = false;
         else if (path.empty())
             path = argv[i];
         else
@@ -127,7 +133,8 @@ int main(int argc, char** argv)
     }
     if (path.empty()) {
         std::fprintf(stderr,
-                     "usage: relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE]\n");
+                     "usage: relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE] "
+                     "[--no-shading]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -151,6 +158,8 @@ int main(int argc, char** argv)
     QImage image(Width, Height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (!shade)
+        return 0;
 
     bool incomplete = false;
     auto start = std::chrono::steady_clock::now();

@@ -9,12 +9,16 @@ into a GeoTIFF with gdalwarp; then gdaldem hillshade on it (the sun of the
 shading: gdaldem's altitude 25 and azimuth 135, z factor 2) and
 relief_shading at each quality (default 0, 3 and 8: the finest, the
 program's default and the benchmark's) run RUNS times each (default 9),
-one after the other in turn, as whole processes. Prints per command the
-processor time (user + system), wall time and peak memory, then per
-quality the ratio of gdaldem's processor time to ours pair by pair (above
-1: ours is faster), and the load average before and after. Without gdaldem
-or gdalwarp it says so and times relief_shading alone. Run it pinned and
-locked, as every measurement on the shared machine:
+one after the other in turn, as whole processes, and with them each
+tool's floor: gdaldem on a 3 x 3 corner of the same heights and
+relief_shading --no-shading (its start, the source and the white picture).
+Prints per command the processor time (user + system), wall time and peak
+memory, then per quality the ratio of gdaldem's processor time to ours
+pair by pair (above 1: ours is faster), the same ratio of the medians less
+each tool's floor (the shading's own work), and the load average before
+and after. Without gdaldem or gdalwarp it says so and times
+relief_shading alone. Run it pinned and locked, as every measurement on
+the shared machine:
 
     flock /tmp/bench.lock taskset -c 6,7 bench/relief_shading_gdal.py \\
         build/release-test/bench/relief_shading /tmp/srtm/N47E008.hgt
@@ -27,6 +31,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import alternate  # noqa: E402  (run and spread of the alternating runs)
+import statistics  # noqa: E402
 
 
 def tile_corner(path):
@@ -57,10 +62,14 @@ def main():
             subprocess.run(["gdalwarp", "-q", "-te", str(lon), str(lat + 0.5 - half), str(lon + 1),
                             str(lat + 0.5 + half), "-ts", "1920", "1080", "-r", "cubic", "-ot", "Float32",
                             dem, view], check=True)
-            commands.append("gdaldem hillshade -q -z 2 -alt 25 -az 135 -s 111120 %s %s"
-                            % (view, os.path.join(work, "shade.tif")))
+            corner = os.path.join(work, "corner.tif")
+            subprocess.run(["gdal_translate", "-q", "-srcwin", "0", "0", "3", "3", view, corner], check=True)
+            hillshade = "gdaldem hillshade -q -z 2 -alt 25 -az 135 -s 111120 %s " + os.path.join(work, "shade.tif")
+            commands.append(hillshade % view)
+            commands.append(hillshade % corner)
         else:
             print("gdaldem or gdalwarp not installed (gdal-bin): the comparison with gdaldem is skipped")
+        commands.append("%s %s --no-shading" % (ours, dem))
         for quality in qualities:
             commands.append("%s %s --quality %d" % (ours, dem, quality))
         print("load average before: %s" % load())
@@ -77,11 +86,18 @@ def main():
         print("  cpu s %s  wall s %s  peak MB %s" % (
             alternate.spread([r[0] for r in rows]), alternate.spread([r[1] for r in rows]),
             alternate.spread([r[2] for r in rows], "%.1f")))
-    if gdal:
-        other = results[commands[0]]
-        for quality, command in zip(qualities, commands[1:]):
-            ratios = [g[0] / o[0] for g, o in zip(other, results[command])]
-            print("quality %d: gdaldem cpu / ours %s" % (quality, alternate.spread(ratios, "%.2f")))
+    def median_cpu(command):
+        return statistics.median(r[0] for r in results[command])
+
+    ours_floor = median_cpu(commands[-len(qualities) - 1])
+    for quality, command in zip(qualities, commands[-len(qualities):]):
+        line = "quality %d: ours less its floor %.4f s" % (quality, median_cpu(command) - ours_floor)
+        if gdal:
+            ratios = [g[0] / o[0] for g, o in zip(results[commands[0]], results[command])]
+            net = (median_cpu(commands[0]) - median_cpu(commands[1])) / (median_cpu(command) - ours_floor)
+            line += ", gdaldem less its floor %.4f s; gdaldem cpu / ours %s; less the floors %.2f" % (
+                median_cpu(commands[0]) - median_cpu(commands[1]), alternate.spread(ratios, "%.2f"), net)
+        print(line)
 
 
 if __name__ == "__main__":
