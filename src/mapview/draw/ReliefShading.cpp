@@ -335,7 +335,7 @@ void ShadeRow(const double* north, const double* middle, const double* south, in
             ((2 * south[j] + south[j + 1] + south[j - 1]) - (2 * north[j] + north[j + 1] + north[j - 1])) * ky;
         const double c = a * sun.h + 1.0 + b * sun.l;
         const double shade = c / (std::sqrt(a * a + 1.0 + b * b) * sun.o);
-        const double value = (c > 0.0) & (shade > 0.0) ? shade * 255.0 : 0.0;
+        const double value = ((c > 0.0) & (shade > 0.0)) ? shade * 255.0 : 0.0;
         line[j - 1] = static_cast<QRgb>(static_cast<int>(std::min(value, 255.0))) << 24;
     }
 }
