@@ -1,13 +1,20 @@
-// relief_shading DEM.hgt [--quality Q]
+// relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE] [--no-shading]
 // Shades a 1920 x 1080 view over the height file's tile (the tile's width
-// across the view, its middle in the middle) as the map view paints it: the
+// across the view, its middle in the middle; --centre and --scale put the
+// view elsewhere, over an edge of the data say) as the map view paints it: the
 // first paint, the paints after it until the shading is finished (back to
 // back, without the view's 200 ms pause), and a repaint of the kept result.
 // Prints
 //   first paint: X ms (incomplete|complete)
 //   finished: Y ms
 //   repaint: Z ms
-// The elevations come from OpenReliefShadingSource (relief_shading_source.cpp).
+// With --no-shading it does all but the shading (the process's start, the
+// source, the white picture) and prints nothing: the floor of a whole-process
+// comparison. The elevations come from OpenReliefShadingSource
+// (relief_shading_source.cpp).
+// With RELIEF_SHADING_PNG the painted view is saved there, with
+// RELIEF_SHADING_RESULT the finished shading bitmap (to compare two builds'
+// pictures pixel by pixel).
 #include "ReliefShadingSource.h"
 
 #include "mapview/core/IMapServer.h"
@@ -103,16 +110,31 @@ int main(int argc, char** argv)
 {
     std::string path;
     int quality = 8;
+    bool centred = false;
+    double centreLon = 0.0;
+    double centreLat = 0.0;
+    double scale = 0.0;
+    bool shade = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc)
             quality = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--centre") == 0 && i + 2 < argc) {
+            centred = true;
+            centreLon = std::atof(argv[++i]);
+            centreLat = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--no-shading") == 0)
+            shade = false;
         else if (path.empty())
             path = argv[i];
         else
             path.clear(), i = argc;
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: relief_shading DEM.hgt [--quality Q]\n");
+        std::fprintf(stderr,
+                     "usage: relief_shading DEM.hgt [--quality Q] [--centre LON LAT] [--scale PX_PER_DEGREE] "
+                     "[--no-shading]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -127,7 +149,8 @@ int main(int argc, char** argv)
     const double lon = std::atoi(name.substr(4, 3).c_str()) * (name[3] == 'W' || name[3] == 'w' ? -1 : 1);
     constexpr int Width = 1920;
     constexpr int Height = 1080;
-    PlateServer server(Rect{0, 0, Width, Height}, lon + 0.5, lat + 0.5, Width);
+    PlateServer server(Rect{0, 0, Width, Height}, centred ? centreLon : lon + 0.5, centred ? centreLat : lat + 0.5,
+                       scale > 0.0 ? scale : Width);
 
     ReliefShading shading;
     shading.SetParameters(true, 65.0, 315.0, 2.0, quality);
@@ -135,6 +158,8 @@ int main(int argc, char** argv)
     QImage image(Width, Height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (!shade)
+        return 0;
 
     bool incomplete = false;
     auto start = std::chrono::steady_clock::now();
@@ -155,5 +180,7 @@ int main(int argc, char** argv)
     painter.end();
     if (const char* out = std::getenv("RELIEF_SHADING_PNG"))
         image.save(QString::fromLocal8Bit(out));
+    if (const char* out = std::getenv("RELIEF_SHADING_RESULT"))
+        shading.GetResult().save(QString::fromLocal8Bit(out));
     return shading.GetResult().isNull() ? 1 : 0;
 }

@@ -103,30 +103,76 @@ void SplineSlopes(const double* f, std::size_t stride, int n, double h, double* 
         d[i * dstride] -= c[i] * d[(i + 1) * dstride];
 }
 
-// The bicubic spline through a rows × columns grid (at least 2 × 2) whose
-// cells lie spacing pixels apart: its values and its x, y and xy slopes at
-// the nodes, each block [row][column]. These are the slopes of the ALGLIB
-// bicubic spline (one-dimensional splines along the rows, then down the
-// columns of the values and of the x slopes); solving the small systems
-// directly costs a fraction of the library's build over a large grid.
-void BuildBicubic(const std::vector<double>& samples, int rows, int columns, int spacing,
-                  std::vector<double>& nodes)
+// The y slopes of the bicubic spline through a rows × columns grid (at
+// least 2 × 2) whose cells lie spacing pixels apart, [row][column]: the
+// slopes of the one-dimensional splines down the columns, all columns solved
+// together row by row (the elimination's factors depend on the row only), so
+// that the grid is read in order. These are the slopes of the ALGLIB bicubic
+// spline; its x slopes come from the splines along the rows, its xy slopes
+// from the same splines through the y slopes (the two solves commute), both
+// solved a row at a time as the output rows reach it (ResampleBicubicRow).
+//
+// The solve goes in YSlopeSteps(rows) steps of one row each, the
+// elimination down the grid and then the substitution back up; SolveYSlopes
+// does steps [from, to). ySlopes grows by a row a step on the way down.
+int YSlopeSteps(int rows)
 {
-    const std::size_t count = static_cast<std::size_t>(rows) * columns;
-    nodes.resize(4 * count);
-    std::copy(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count), nodes.begin());
-    double* values = nodes.data();
-    double* dx = values + count;
-    double* dy = dx + count;
-    double* dxy = dy + count;
-    std::vector<double> work(static_cast<std::size_t>(std::max(rows, columns)));
-    const double h = spacing;
+    return rows == 2 ? 1 : 2 * rows - 1;
+}
+
+void SolveYSlopes(const std::vector<double>& samples, int rows, int columns, int spacing, std::vector<double>& ySlopes,
+                  std::vector<double>& factors, int from, int to)
+{
     const auto across = static_cast<std::size_t>(columns);
-    for (int r = 0; r < rows; ++r)
-        SplineSlopes(values + r * across, 1, columns, h, dx + r * across, 1, work.data());
-    for (int c = 0; c < columns; ++c) {
-        SplineSlopes(values + c, across, rows, h, dy + c, across, work.data());
-        SplineSlopes(dx + c, across, rows, h, dxy + c, across, work.data());
+    const double h = spacing;
+    const double* f = samples.data();
+    const auto at = [across](int row) { return static_cast<std::size_t>(row) * across; };
+    if (rows == 2) {
+        ySlopes.resize(2 * across);
+        double* d = ySlopes.data();
+        for (std::size_t c = 0; c < across; ++c)
+            d[c] = d[across + c] = (f[across + c] - f[c]) / h;
+        return;
+    }
+    factors.resize(static_cast<std::size_t>(rows));
+    ySlopes.reserve(at(rows)); // grown row by row, never moved
+    for (int step = from; step < to; ++step) {
+        if (step < rows) {
+            // Elimination: row i from the row above it.
+            const int i = step;
+            ySlopes.resize(at(i + 1));
+            double* d = ySlopes.data();
+            double* out = d + at(i);
+            if (i == 0) {
+                factors[0] = 1.0;
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = 2.0 * (f[across + c] - f[c]) / h;
+            } else if (i < rows - 1) {
+                const double m = 4.0 - factors[i - 1];
+                factors[i] = 1.0 / m;
+                const double* below = f + at(i + 1);
+                const double* above = f + at(i - 1);
+                const double* previous = d + at(i - 1);
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = (3.0 * (below[c] - above[c]) / h - previous[c]) / m;
+            } else {
+                const double divisor = 1.0 - factors[rows - 2];
+                const double* before = f + at(rows - 2);
+                const double* last = f + at(rows - 1);
+                const double* previous = d + at(rows - 2);
+                for (std::size_t c = 0; c < across; ++c)
+                    out[c] = (2.0 * (last[c] - before[c]) / h - previous[c]) / divisor;
+            }
+        } else {
+            // Substitution: row i from the row below it, from rows − 2 up.
+            const int i = 2 * rows - 2 - step;
+            const double factor = factors[i];
+            double* d = ySlopes.data();
+            const double* next = d + at(i + 1);
+            double* out = d + at(i);
+            for (std::size_t c = 0; c < across; ++c)
+                out[c] -= factor * next[c];
+        }
     }
 }
 
@@ -165,57 +211,132 @@ bool PlaneThroughHeights(const std::vector<double>& z, const std::vector<std::ui
     return true;
 }
 
-// Row i of the output grid from the spline's nodes (see BuildBicubic).
-void ResampleBicubicRow(const std::vector<double>& nodes, int rows, int columns, int spacing, double* out,
-                        int i, int outColumns, int step, std::vector<double>& scratch)
+// The sample column at or left of each output column and its weights across
+// the cell: the Hermite weights of the value and slope at either end
+// (bicubic), or the fraction towards the right-hand sample (bilinear). Every
+// output row uses the same.
+void ColumnWeights(int columns, int spacing, int outColumns, int step, bool bicubic, std::vector<int>& cells,
+                   std::vector<double>& weights)
 {
-    const std::size_t count = static_cast<std::size_t>(rows) * columns;
-    const double y = (i - 1.0) * step;
+    cells.resize(static_cast<std::size_t>(outColumns));
+    weights.resize(static_cast<std::size_t>(outColumns) * (bicubic ? 4 : 1));
+    for (int j = 0; j < outColumns; ++j) {
+        if (bicubic) {
+            const double x = (j - 1.0) * step;
+            const int c = std::clamp(static_cast<int>(std::floor(x / spacing)) + 1, 0, columns - 2);
+            const HermiteWeights w = Hermite((x - (c - 1.0) * spacing) / spacing);
+            cells[j] = c;
+            double* out = &weights[4 * static_cast<std::size_t>(j)];
+            out[0] = w.v0;
+            out[1] = w.d0;
+            out[2] = w.v1;
+            out[3] = w.d1;
+        } else {
+            const double x = ((j - 1.0) * step) / spacing + 1.0;
+            const int c = std::clamp(static_cast<int>(std::floor(x)), 0, columns - 2);
+            cells[j] = c;
+            weights[j] = x - c;
+        }
+    }
+}
+
+// What the resampling of one output row reads and keeps: the samples, the
+// spline's y slopes, the x and xy slopes of two sample rows and the column
+// table (see RenderState).
+struct RowSource {
+    const std::vector<double>& samples;
+    const std::vector<double>& ySlopes;
+    std::vector<double>& xSlopes;
+    int* xSlopeRows;
+    const std::vector<int>& cells;
+    const std::vector<double>& weights;
+    std::vector<double>& scratch;
+    int rows;
+    int columns;
+    int spacing;
+    int step;
+};
+
+// Row i of the output grid from the bicubic spline (see SolveYSlopes).
+void ResampleBicubicRow(const RowSource& source, int i, int outColumns, double* out)
+{
+    const int rows = source.rows;
+    const int columns = source.columns;
+    const int spacing = source.spacing;
+    const auto across = static_cast<std::size_t>(columns);
+    const double y = (i - 1.0) * source.step;
     const int r = std::clamp(static_cast<int>(std::floor(y / spacing)) + 1, 0, rows - 2);
     const HermiteWeights wy = Hermite((y - (r - 1.0) * spacing) / spacing);
     const double h = spacing;
+    // The x and xy slopes of the sample rows above and below.
+    source.xSlopes.resize(4 * across);
+    source.scratch.resize(2 * across);
+    for (const int k : {r, r + 1}) {
+        if (source.xSlopeRows[k % 2] == k)
+            continue;
+        double* dx = &source.xSlopes[static_cast<std::size_t>(k % 2) * 2 * across];
+        SplineSlopes(&source.samples[k * across], 1, columns, h, dx, 1, source.scratch.data());
+        SplineSlopes(&source.ySlopes[k * across], 1, columns, h, dx + across, 1, source.scratch.data());
+        source.xSlopeRows[k % 2] = k;
+    }
     // Down the cell row first: the value and the x slope (scaled to the
     // cell) of every sample column at this height.
-    scratch.resize(2 * static_cast<std::size_t>(columns));
-    double* value = scratch.data();
+    double* value = source.scratch.data();
     double* slope = value + columns;
-    const double* f0 = &nodes[static_cast<std::size_t>(r) * columns];
+    const double* f0 = &source.samples[r * across];
     const double* f1 = f0 + columns;
-    const double* fx0 = f0 + count;
-    const double* fx1 = fx0 + columns;
-    const double* fy0 = f0 + 2 * count;
+    const double* fy0 = &source.ySlopes[r * across];
     const double* fy1 = fy0 + columns;
-    const double* fxy0 = f0 + 3 * count;
-    const double* fxy1 = fxy0 + columns;
+    const double* fx0 = &source.xSlopes[static_cast<std::size_t>(r % 2) * 2 * across];
+    const double* fxy0 = fx0 + across;
+    const double* fx1 = &source.xSlopes[static_cast<std::size_t>((r + 1) % 2) * 2 * across];
+    const double* fxy1 = fx1 + across;
     for (int c = 0; c < columns; ++c) {
         value[c] = wy.v0 * f0[c] + wy.v1 * f1[c] + h * (wy.d0 * fy0[c] + wy.d1 * fy1[c]);
         slope[c] = h * (wy.v0 * fx0[c] + wy.v1 * fx1[c] + h * (wy.d0 * fxy0[c] + wy.d1 * fxy1[c]));
     }
-    // Then across: the output columns repeat the same positions within their
-    // cells every spacing / step columns, but the weights are cheap enough.
-    for (int j = 0; j < outColumns; ++j) {
-        const double x = (j - 1.0) * step;
-        const int c = std::clamp(static_cast<int>(std::floor(x / spacing)) + 1, 0, columns - 2);
-        const HermiteWeights wx = Hermite((x - (c - 1.0) * spacing) / spacing);
-        out[j] = wx.v0 * value[c] + wx.d0 * slope[c] + wx.v1 * value[c + 1] + wx.d1 * slope[c + 1];
+    // Then across, with the weights of the column table.
+    const int* cells = source.cells.data();
+    const double* w = source.weights.data();
+    for (int j = 0; j < outColumns; ++j, w += 4) {
+        const int c = cells[j];
+        out[j] = w[0] * value[c] + w[1] * slope[c] + w[2] * value[c + 1] + w[3] * slope[c + 1];
     }
 }
 
 // The same positions, bilinearly: row i of the output grid.
-void ResampleBilinearRow(const std::vector<double>& samples, int rows, int columns, int spacing, double* out, int i,
-                         int outColumns, int step)
+void ResampleBilinearRow(const RowSource& source, int i, int outColumns, double* out)
 {
-    const double y = ((i - 1.0) * step) / spacing + 1.0;
-    const int r = std::clamp(static_cast<int>(std::floor(y)), 0, rows - 2);
+    const double y = ((i - 1.0) * source.step) / source.spacing + 1.0;
+    const int r = std::clamp(static_cast<int>(std::floor(y)), 0, source.rows - 2);
     const double fy = y - r;
-    const double* top = &samples[static_cast<std::size_t>(r) * columns];
-    const double* bottom = top + columns;
+    const double* top = &source.samples[static_cast<std::size_t>(r) * source.columns];
+    const double* bottom = top + source.columns;
     for (int j = 0; j < outColumns; ++j) {
-        const double x = ((j - 1.0) * step) / spacing + 1.0;
-        const int c = std::clamp(static_cast<int>(std::floor(x)), 0, columns - 2);
-        const double fx = x - c;
+        const int c = source.cells[j];
+        const double fx = source.weights[j];
         out[j] = (top[c] * (1.0 - fx) + top[c + 1] * fx) * (1.0 - fy) +
                  (bottom[c] * (1.0 - fx) + bottom[c + 1] * fx) * fy;
+    }
+}
+
+// One line of the shading bitmap from three rows of heights: black with the
+// darkness as alpha, premultiplied, so only the alpha byte is set. Darkness
+// without its branches, so that the compiler can do several pixels at once:
+// the same value for every slope.
+void ShadeRow(const double* north, const double* middle, const double* south, int columns, double kx, double ky,
+              const Sun& sun, QRgb* line)
+{
+    for (int j = 1; j <= columns - 2; ++j) {
+        const double a =
+            ((2 * middle[j + 1] + south[j + 1] + north[j + 1]) - (2 * middle[j - 1] + south[j - 1] + north[j - 1])) *
+            kx;
+        const double b =
+            ((2 * south[j] + south[j + 1] + south[j - 1]) - (2 * north[j] + north[j + 1] + north[j - 1])) * ky;
+        const double c = a * sun.h + 1.0 + b * sun.l;
+        const double shade = c / (std::sqrt(a * a + 1.0 + b * b) * sun.o);
+        const double value = ((c > 0.0) & (shade > 0.0)) ? shade * 255.0 : 0.0;
+        line[j - 1] = static_cast<QRgb>(static_cast<int>(std::min(value, 255.0))) << 24;
     }
 }
 
@@ -354,13 +475,19 @@ void ReliefShading::FillVoids(std::vector<double>& z, std::vector<std::uint8_t>&
 std::vector<double> ReliefShading::ResampleBicubic(const std::vector<double>& samples, int rows, int columns,
                                                    int spacing, int outRows, int outColumns, int step)
 {
-    std::vector<double> nodes;
-    BuildBicubic(samples, rows, columns, spacing, nodes);
-    std::vector<double> output(static_cast<std::size_t>(outRows) * outColumns);
+    std::vector<double> ySlopes;
+    std::vector<double> factors;
+    SolveYSlopes(samples, rows, columns, spacing, ySlopes, factors, 0, YSlopeSteps(rows));
+    std::vector<double> xSlopes;
+    int xSlopeRows[2] = {-1, -1};
+    std::vector<int> cells;
+    std::vector<double> weights;
+    ColumnWeights(columns, spacing, outColumns, step, true, cells, weights);
     std::vector<double> scratch;
+    const RowSource source{samples, ySlopes, xSlopes, xSlopeRows, cells, weights, scratch, rows, columns, spacing, step};
+    std::vector<double> output(static_cast<std::size_t>(outRows) * outColumns);
     for (int i = 0; i < outRows; ++i)
-        ResampleBicubicRow(nodes, rows, columns, spacing, &output[static_cast<std::size_t>(i) * outColumns], i,
-                           outColumns, step, scratch);
+        ResampleBicubicRow(source, i, outColumns, &output[static_cast<std::size_t>(i) * outColumns]);
     return output;
 }
 
@@ -421,7 +548,7 @@ void ReliefShading::RunStep(RenderState& state, QPainter* painter, IMapServer* s
     case 2: StepSize(state); break;
     case 3: state.step = 4; break;
     case 4: StepSampleRow(state, server); break;
-    case 5: StepResample(state); break;
+    case 5: StepPrepareShade(state); break;
     case 6: StepShade(state); break;
     case 7: StepBlend(state, painter); break;
     default: state.step = Finished; break;
@@ -489,7 +616,10 @@ void ReliefShading::StepSize(RenderState& state)
     state.sampleRows = CeilDiv(height, state.spacing) + 2;
     state.samplesTotal = static_cast<std::int64_t>(state.sampleRows) * state.sampleColumns;
     state.samplesDone = 0;
-    state.samples.assign(static_cast<std::size_t>(state.samplesTotal), 0.0);
+    // Reserved, not filled: the rows take their pages as they are sampled,
+    // step by step, instead of all at once here.
+    state.samples.clear();
+    state.samples.reserve(static_cast<std::size_t>(state.samplesTotal));
     state.row = 0;
     state.rowEnd = state.sampleRows;
     state.step = 3;
@@ -500,6 +630,7 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
     if (state.row < state.rowEnd) {
         const int r = state.row;
         const int s = state.spacing;
+        state.samples.resize(static_cast<std::size_t>(r + 1) * state.sampleColumns);
         double* row = &state.samples[static_cast<std::size_t>(r) * state.sampleColumns];
         for (int c = 0; c < state.sampleColumns; ++c) {
             const double x = state.client.left + c * s - s;
@@ -514,7 +645,7 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
                 elevation = 0.0;
                 const bool inVoid = converted && m_source->Covers(lat, lon);
                 if (state.kinds.empty())
-                    state.kinds.assign(state.samples.size(), SampleHeight);
+                    state.kinds.assign(static_cast<std::size_t>(state.samplesTotal), SampleHeight);
                 state.kinds[static_cast<std::size_t>(r) * state.sampleColumns + c] =
                     inVoid ? SampleVoid : SampleOutside;
                 state.anyVoid = state.anyVoid || inVoid;
@@ -533,94 +664,77 @@ void ReliefShading::StepSampleRow(RenderState& state, IMapServer* server)
     state.step = 5;
 }
 
-void ReliefShading::StepResample(RenderState& state)
+void ReliefShading::StepPrepareShade(RenderState& state)
 {
-    if (!state.resampling) {
-        // Samples already at every output cell need no resampling.
-        if (state.spacing == state.pixelStep) {
-            state.output.swap(state.samples);
-            state.step = 6;
-            state.row = 0;
-            return;
-        }
-        if (state.interpolation != 1) {
-            BuildBicubic(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.nodes);
-            state.samples.clear();
-            state.samples.shrink_to_fit();
-        }
-        // Reserved, not filled: the rows take their pages as they are
-        // written, pass by pass, instead of all at once here.
-        state.output.clear();
-        state.output.reserve(static_cast<std::size_t>(state.outputRows) * state.outputColumns);
-        state.resampling = true;
-        state.row = 0;
+    // The spline's y slopes, a pass of rows at a time.
+    const bool bicubic = state.interpolation != 1 && state.spacing != state.pixelStep;
+    if (bicubic && state.solved < YSlopeSteps(state.sampleRows)) {
+        const int end = std::min(YSlopeSteps(state.sampleRows), state.solved + RowsPerPass);
+        SolveYSlopes(state.samples, state.sampleRows, state.sampleColumns, state.spacing, state.ySlopes, state.factors,
+                     state.solved, end);
+        state.solved = end;
         return;
     }
-    const int end = std::min(state.outputRows, state.row + RowsPerPass);
-    for (; state.row < end; ++state.row) {
-        state.output.resize(static_cast<std::size_t>(state.row + 1) * state.outputColumns);
-        double* out = &state.output[static_cast<std::size_t>(state.row) * state.outputColumns];
-        if (state.interpolation == 1)
-            ResampleBilinearRow(state.samples, state.sampleRows, state.sampleColumns, state.spacing, out, state.row,
-                                state.outputColumns, state.pixelStep);
-        else
-            ResampleBicubicRow(state.nodes, state.sampleRows, state.sampleColumns, state.spacing, out, state.row,
-                               state.outputColumns, state.pixelStep, state.scratch);
-    }
-    if (state.row < state.outputRows)
+    // No ground distance (a view that cannot be measured) shades nothing.
+    if (!IsPositiveFinite(8.0 * state.stepDistanceX) || !IsPositiveFinite(8.0 * state.stepDistanceY)) {
+        state.step = Finished;
         return;
-    state.samples.clear();
-    state.samples.shrink_to_fit();
-    state.nodes.clear();
-    state.nodes.shrink_to_fit();
-    state.resampling = false;
+    }
+    state.bitmap = QImage(state.outputColumns - 2, state.outputRows - 2, QImage::Format_ARGB32_Premultiplied);
+    if (state.bitmap.isNull()) {
+        state.step = Finished;
+        return;
+    }
+    // Samples already at every output cell need no resampling.
+    if (state.spacing != state.pixelStep) {
+        ColumnWeights(state.sampleColumns, state.spacing, state.outputColumns, state.pixelStep, bicubic, state.cells,
+                      state.weights);
+        state.rows.resize(3 * static_cast<std::size_t>(state.outputColumns));
+    }
     state.row = 0;
     state.step = 6;
 }
 
 void ReliefShading::StepShade(RenderState& state)
 {
+    // Each output row is resampled as it is reached, and the row above it
+    // shaded once the one below is there: three rows of heights at a time.
     const int rows = state.outputRows;
     const int columns = state.outputColumns;
-    const double sx = 8.0 * state.stepDistanceX;
-    const double sy = 8.0 * state.stepDistanceY;
-    if (state.bitmap.isNull()) {
-        // No ground distance (a view that cannot be measured) shades nothing.
-        if (!IsPositiveFinite(sx) || !IsPositiveFinite(sy)) {
-            state.step = Finished;
-            return;
-        }
-        state.bitmap = QImage(columns - 2, rows - 2, QImage::Format_ARGB32_Premultiplied);
-        if (state.bitmap.isNull()) {
-            state.step = Finished;
-            return;
-        }
-        state.row = 1;
-    }
+    const auto across = static_cast<std::size_t>(columns);
     const Sun sun = MakeSun(m_altitude, m_azimuth);
-    const double kx = m_zFactor / sx;
-    const double ky = m_zFactor / sy;
-    const std::vector<double>& z = state.output;
-    const int end = std::min(rows - 1, state.row + RowsPerPass);
+    const double kx = m_zFactor / (8.0 * state.stepDistanceX);
+    const double ky = m_zFactor / (8.0 * state.stepDistanceY);
+    const bool direct = state.spacing == state.pixelStep;
+    const RowSource source{state.samples, state.ySlopes, state.xSlopes, state.xSlopeRows, state.cells,
+                           state.weights, state.scratch, state.sampleRows, state.sampleColumns,
+                           state.spacing, state.pixelStep};
+    const auto heights = [&](int i) -> const double* {
+        return direct ? &state.samples[static_cast<std::size_t>(i) * across] : &state.rows[(i % 3) * across];
+    };
+    const int end = std::min(rows, state.row + RowsPerPass);
     for (int i = state.row; i < end; ++i) {
-        const double* north = &z[static_cast<std::size_t>(i - 1) * columns];
-        const double* middle = north + columns;
-        const double* south = middle + columns;
-        auto* line = reinterpret_cast<QRgb*>(state.bitmap.scanLine(i - 1));
-        for (int j = 1; j <= columns - 2; ++j) {
-            const double a = ((2 * middle[j + 1] + south[j + 1] + north[j + 1]) -
-                              (2 * middle[j - 1] + south[j - 1] + north[j - 1])) * kx;
-            const double b = ((2 * south[j] + south[j + 1] + south[j - 1]) -
-                              (2 * north[j] + north[j + 1] + north[j - 1])) * ky;
-            // Black with the alpha, premultiplied: only the alpha byte is set.
-            line[j - 1] = static_cast<QRgb>(Darkness(a, b, sun)) << 24;
+        if (!direct) {
+            double* out = &state.rows[(i % 3) * across];
+            if (state.interpolation == 1)
+                ResampleBilinearRow(source, i, columns, out);
+            else
+                ResampleBicubicRow(source, i, columns, out);
         }
+        if (i >= 2)
+            ShadeRow(heights(i - 2), heights(i - 1), heights(i), columns, kx, ky, sun,
+                     reinterpret_cast<QRgb*>(state.bitmap.scanLine(i - 2)));
     }
     state.row = end;
-    if (state.row < rows - 1)
+    if (state.row < rows)
         return;
-    state.output.clear();
-    state.output.shrink_to_fit();
+    for (std::vector<double>* grid : {&state.samples, &state.ySlopes, &state.factors, &state.xSlopes, &state.weights,
+                                      &state.rows, &state.scratch}) {
+        grid->clear();
+        grid->shrink_to_fit();
+    }
+    state.cells.clear();
+    state.cells.shrink_to_fit();
     state.step = 7;
 }
 

@@ -128,7 +128,7 @@ public:
     // stay at 0 m, as do the samples outside the data. Linear in the grid.
     static void FillVoids(std::vector<double>& samples, std::vector<std::uint8_t>& kinds, int rows, int columns);
 
-    // The bicubic resampling of step 5 over a whole grid: samples (rows ×
+    // The bicubic resampling of step 6 over a whole grid: samples (rows ×
     // columns, [row][column]) at (index − 1) × spacing pixels onto an
     // outRows × outColumns grid at (index − 1) × step pixels.
     static std::vector<double> ResampleBicubic(const std::vector<double>& samples, int rows, int columns,
@@ -154,10 +154,23 @@ private:
         // without a height; empty while every sample has one.
         std::vector<std::uint8_t> kinds;
         bool anyVoid = false; // a sample lies in a void of the data
-        std::vector<double> output;  // [row][column]
-        std::vector<double> nodes;   // the spline: values, x, y, xy slopes
-        std::vector<double> scratch; // one resampled row's column values
-        bool resampling = false;     // step 5 has its grids ready
+        // The bicubic spline: the y slopes at the samples ([row][column]),
+        // solved in steps (solved of them done, factors the elimination's);
+        // the x and xy slopes of a sample row are solved when an output row
+        // first needs them, row r's in half r % 2 of xSlopes.
+        std::vector<double> ySlopes;
+        std::vector<double> factors;
+        int solved = 0;
+        std::vector<double> xSlopes;
+        int xSlopeRows[2] = {-1, -1};
+        // Per output column: the sample column at or left of it and the
+        // weights across the cell (four bicubic, one bilinear).
+        std::vector<int> cells;
+        std::vector<double> weights;
+        // The last three resampled output rows, row i at i % 3, and the
+        // scratch of one row's resampling.
+        std::vector<double> rows;
+        std::vector<double> scratch;
         int row = 0;
         int rowEnd = 0;
         double stepDistanceX = 0.0; // metres of one pixel step across
@@ -175,7 +188,7 @@ private:
     void StepSpacing(RenderState& state, IMapServer* server);
     void StepSize(RenderState& state);
     void StepSampleRow(RenderState& state, IMapServer* server);
-    void StepResample(RenderState& state);
+    void StepPrepareShade(RenderState& state);
     void StepShade(RenderState& state);
     void StepBlend(RenderState& state, QPainter* painter);
     void DrawProvisional(const RenderState& state, QPainter* painter);

@@ -124,6 +124,7 @@ SrtmLocal::~SrtmLocal()
 
 void SrtmLocal::Clear()
 {
+    m_lastTile = nullptr;
     m_tiles.clear();
     m_loaded.clear();
     m_lookups = 0;
@@ -192,11 +193,15 @@ bool SrtmLocal::GetElevation(double& elevation, double latitude, double longitud
 
 bool SrtmLocal::TileKey(double latitude, double longitude, std::uint32_t& key)
 {
-    // A position that is not finite, or far outside any 16-bit key, has no tile.
+    // A position that is not finite has no tile.
     if (!std::isfinite(latitude) || !std::isfinite(longitude))
         return false;
-    const double south = std::floor(latitude);
-    const double west = std::floor(longitude);
+    return CornerKey(std::floor(latitude), std::floor(longitude), key);
+}
+
+bool SrtmLocal::CornerKey(double south, double west, std::uint32_t& key)
+{
+    // A corner far outside any 16-bit key has no tile.
     if (south < -32768.0 || south > 32767.0 || west < -32768.0 || west > 32767.0)
         return false;
     key = MakeKey(static_cast<std::int16_t>(south), static_cast<std::int16_t>(west));
@@ -211,55 +216,66 @@ bool SrtmLocal::Covers(double latitude, double longitude)
 
 bool SrtmLocal::LookupElevation(double& elevation, double latitude, double longitude)
 {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return false;
+    const double south = std::floor(latitude);
+    const double west = std::floor(longitude);
     std::uint32_t key = 0;
-    if (!TileKey(latitude, longitude, key))
+    if (!CornerKey(south, west, key))
         return false;
-    const auto found = m_tiles.find(key);
-    if (found == m_tiles.end())
-        return false;
-    SrtmTileFile& tile = found->second;
-    if (!tile.IsLoaded()) {
-        // Tiles used least recently make room for this one.
-        while (!m_loaded.empty() && (m_loaded.size() + 1) * m_fileSize > LoadedBudget) {
-            const auto oldest = std::min_element(m_loaded.begin(), m_loaded.end(), [this](std::uint32_t a, std::uint32_t b) {
-                return m_tiles[a].GetLastUse() < m_tiles[b].GetLastUse();
-            });
-            m_tiles[*oldest].Release();
-            m_loaded.erase(oldest);
-        }
-        if (tile.Load() == nullptr)
+    // A run of lookups mostly stays within one tile: the last one found is
+    // asked first, while it is still read.
+    SrtmTileFile* tile = m_lastTile;
+    if (tile == nullptr || key != m_lastKey || !tile->IsLoaded()) {
+        const auto found = m_tiles.find(key);
+        if (found == m_tiles.end())
             return false;
-        m_loaded.push_back(found->first);
+        tile = &found->second;
+        if (!tile->IsLoaded()) {
+            // Tiles used least recently make room for this one.
+            while (!m_loaded.empty() && (m_loaded.size() + 1) * m_fileSize > LoadedBudget) {
+                const auto oldest = std::min_element(m_loaded.begin(), m_loaded.end(), [this](std::uint32_t a, std::uint32_t b) {
+                    return m_tiles[a].GetLastUse() < m_tiles[b].GetLastUse();
+                });
+                m_tiles[*oldest].Release();
+                m_loaded.erase(oldest);
+            }
+            if (tile->Load() == nullptr)
+                return false;
+            m_loaded.push_back(found->first);
+        }
+        m_lastKey = key;
+        m_lastTile = tile;
     }
-    tile.SetLastUse(++m_lookups);
-    const std::uint8_t* view = tile.Load();
-    return InterpolateTile(elevation, view, m_samplesPerRow, latitude - std::floor(latitude),
-                           longitude - std::floor(longitude));
+    tile->SetLastUse(++m_lookups);
+    const std::uint8_t* view = tile->Load();
+    return InterpolateTile(elevation, view, m_samplesPerRow, latitude - south, longitude - west);
 }
 
 bool SrtmLocal::InterpolateTile(double& elevation, const std::uint8_t* view, std::uint64_t samplesPerRow, double fy,
                                 double fx)
 {
-    const std::uint64_t m = samplesPerRow - 1;
-    const double my = static_cast<double>(m) * fy;
-    const double mx = static_cast<double>(m) * fx;
-    if (!(my >= 0.0) || !(mx >= 0.0))
+    // Sizes and cells as signed numbers: their conversions to and from
+    // floating point are single instructions, the unsigned ones are not.
+    const auto m = static_cast<std::int64_t>(samplesPerRow - 1);
+    const auto last = static_cast<double>(m);
+    const double my = last * fy;
+    const double mx = last * fx;
+    // Within [0, m): the cell's floor is the whole part, below m.
+    if (!(my >= 0.0) || !(mx >= 0.0) || !(my < last) || !(mx < last))
         return false;
-    const double rowFloor = std::floor(my);
-    const double columnFloor = std::floor(mx);
-    if (rowFloor >= static_cast<double>(m) || columnFloor >= static_cast<double>(m))
-        return false;
-    const auto r = static_cast<std::uint64_t>(rowFloor);
-    const auto c = static_cast<std::uint64_t>(columnFloor);
-    const std::uint64_t s = m - r;
-    const int s0 = Sample(view, samplesPerRow, s, c);
-    const int s1 = Sample(view, samplesPerRow, s, c + 1);
-    const int n0 = Sample(view, samplesPerRow, s - 1, c);
-    const int n1 = Sample(view, samplesPerRow, s - 1, c + 1);
+    const auto r = static_cast<std::int64_t>(my);
+    const auto c = static_cast<std::int64_t>(mx);
+    const auto s = static_cast<std::uint64_t>(m - r);
+    const auto column = static_cast<std::uint64_t>(c);
+    const int s0 = Sample(view, samplesPerRow, s, column);
+    const int s1 = Sample(view, samplesPerRow, s, column + 1);
+    const int n0 = Sample(view, samplesPerRow, s - 1, column);
+    const int n1 = Sample(view, samplesPerRow, s - 1, column + 1);
     if (s0 == VoidSample || s1 == VoidSample || n0 == VoidSample || n1 == VoidSample)
         return false;
-    const double tx = mx - columnFloor;
-    const double ty = my - rowFloor;
+    const double tx = mx - static_cast<double>(c);
+    const double ty = my - static_cast<double>(r);
     const double southValue = s0 + (s1 - s0) * tx;
     const double northValue = n0 + (n1 - n0) * tx;
     elevation = southValue + (northValue - southValue) * ty;

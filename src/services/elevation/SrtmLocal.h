@@ -90,6 +90,8 @@ protected:
     // The key of the tile that holds the position; false for a position
     // that no key can name.
     static bool TileKey(double latitude, double longitude, std::uint32_t& key);
+    // The key of a south-west corner in whole degrees; false beyond the keys.
+    static bool CornerKey(double south, double west, std::uint32_t& key);
     void ScanFolder(const std::wstring& folder);
     void AddTileFile(const std::wstring& folder, const FileFindData& file);
     bool LookupElevation(double& elevation, double latitude, double longitude);
@@ -107,6 +109,9 @@ private:
     // Keys of the tiles read, and the count of lookups.
     std::vector<std::uint32_t> m_loaded;
     std::uint64_t m_lookups = 0;
+    // The tile of the last lookup and its key (null for none).
+    SrtmTileFile* m_lastTile = nullptr;
+    std::uint32_t m_lastKey = 0;
 };
 
 // One arc-second height files (3601 × 3601).

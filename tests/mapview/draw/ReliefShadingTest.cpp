@@ -559,3 +559,98 @@ TEST(ReliefShadingTest, ResamplingIsTheLibrarysBicubicSpline)
         EXPECT_LT(worst, 1e-9) << test.rows << " x " << test.columns << " spacing " << test.spacing;
     }
 }
+
+// The shading bitmap pixel by pixel against the plain formula: the heights
+// of the spline through the sampled grid (the library's, or the samples
+// themselves where they lie on every pixel), then the slope's darkness from
+// each pixel's 3 × 3 neighbourhood. Rounding may tip a pixel by one, no more,
+// and seldom.
+TEST(ReliefShadingTest, EveryPixelIsTheShadeOfTheSplineThroughTheSamples)
+{
+    struct Case {
+        const char* what;
+        Rect client;
+        int quality;
+        double grid; // degrees between the source's samples
+    };
+    const Case cases[] = {
+        {"samples on every pixel", Rect{0, 0, 61, 37}, 0, 0.0},
+        {"every 4 pixels", Rect{0, 0, 61, 37}, 2, 0.0},
+        {"every 13 pixels from the source's grid", Rect{3, 5, 80, 47}, 0, 0.1},
+        {"every 20 pixels, view not a whole number of cells", Rect{0, 0, 93, 51}, 8, 0.0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ViewedLinearServer server(test.client);
+        const auto ground = [](double latitude, double longitude) {
+            return GaussianHill(0.05, -0.03, 2500.0, 0.12)(latitude, longitude) + 900.0 * longitude -
+                   400.0 * latitude * latitude;
+        };
+        FormulaElevation source(ground, test.grid);
+        ReliefShading shading;
+        shading.SetParameters(true, 65.0, 315.0, 2.0, test.quality);
+        shading.SetElevationSource(&source);
+        Shade(shading, server);
+        const QImage& result = shading.GetResult();
+        ASSERT_EQ(result.size(), QSize(test.client.Width(), test.client.Height()));
+
+        const int spacing = shading.GetSampleSpacing();
+        const int rows = shading.GetSampleRows();
+        const int columns = shading.GetSampleColumns();
+        // Sample (r, c) lies at pixel ((c − 1) × spacing, (r − 1) × spacing)
+        // of the view, output cell (i, j) at pixel (j − 1, i − 1).
+        const auto heightAt = [&](double x, double y) {
+            double lon = 0.0;
+            double lat = 0.0;
+            server.PixelToGeo(test.client.left + x, test.client.top + y, &lon, &lat, true);
+            return ground(lat, lon);
+        };
+        alglib::spline2dinterpolant spline;
+        if (spacing > 1) {
+            alglib::real_1d_array xs;
+            alglib::real_1d_array ys;
+            alglib::real_1d_array values;
+            xs.setlength(columns);
+            ys.setlength(rows);
+            values.setlength(static_cast<alglib::ae_int_t>(rows) * columns);
+            for (int c = 0; c < columns; ++c)
+                xs[c] = (c - 1.0) * spacing;
+            for (int r = 0; r < rows; ++r)
+                ys[r] = (r - 1.0) * spacing;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    values[static_cast<alglib::ae_int_t>(r) * columns + c] = heightAt((c - 1.0) * spacing, (r - 1.0) * spacing);
+            alglib::spline2dbuildbicubicv(xs, columns, ys, rows, values, 1, spline);
+        }
+        const auto cell = [&](int x, int y) {
+            return spacing > 1 ? alglib::spline2dcalc(spline, x, y) : heightAt(x, y);
+        };
+        const Point middle = test.client.Centre();
+        double lon0 = 0.0, lat0 = 0.0, lonX = 0.0, latX = 0.0, lonY = 0.0, latY = 0.0;
+        ASSERT_TRUE(server.PixelToGeo(middle.x, middle.y, &lon0, &lat0, true));
+        ASSERT_TRUE(server.PixelToGeo(middle.x + 1, middle.y, &lonX, &latX, true));
+        ASSERT_TRUE(server.PixelToGeo(middle.x, middle.y + 1, &lonY, &latY, true));
+        const double sx = 8.0 * GeoDistance(lon0, lat0, lonX, latX, GeodesyMethod::Ellipsoid);
+        const double sy = 8.0 * GeoDistance(lon0, lat0, lonY, latY, GeodesyMethod::Ellipsoid);
+
+        int tipped = 0;
+        int lightest = 255;
+        int darkest = 0;
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x) {
+                double z[3][3];
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        z[r][c] = cell(x - 1 + c, y - 1 + r);
+                const int expected = ReliefShading::ShadeAlpha(z, sx, sy, 65.0, 315.0, 2.0);
+                const int alpha = qAlpha(result.pixel(x, y));
+                ASSERT_NEAR(alpha, expected, 1) << x << "," << y;
+                tipped += alpha != expected ? 1 : 0;
+                lightest = std::min(lightest, alpha);
+                darkest = std::max(darkest, alpha);
+            }
+        EXPECT_LE(tipped * 100, result.width() * result.height()) << tipped << " pixels tipped";
+        // The ground is uneven enough to shade in many tones.
+        EXPECT_GT(darkest - lightest, 60);
+    }
+}
