@@ -24,7 +24,7 @@
 #include "raster/download/ZoomScale.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/georef/GeoRefWebMercator.h"
-#include "services/tiles/GeoMapTileServer.h"
+#include "services/tiles/TileClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -410,9 +410,10 @@ bool CDlgMapDownload::Query()
     const std::wstring serverUrl = url.toStdWString();
     int missed = 0;
     const bool ended = RunCancellable(this, DownloadCaption, [&](UPDialogProgress& progress) {
-        GeoMapTileServer server(serverUrl);
-        server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
-        server.SetStop([&progress] { return progress.IsCancelled(); });
+        ServiceOptions options = MakeServiceOptions(settings_, ServiceKind::Tiles);
+        options.stop = [&progress] { return progress.IsCancelled(); };
+        const std::unique_ptr<TileClient> client = MakeTileClient(serverUrl, options);
+        TileClient& server = *client;
         int n = 0;
         for (int column = info->GetFirstColumn(); column < info->GetEndColumn(); ++column) {
             for (int row = info->GetFirstRow(); row < info->GetEndRow(); ++row) {

@@ -5,8 +5,6 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
-#include "services/http/GeoServerBase.h"
-#include "services/places/GeoNameServer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -179,10 +177,17 @@ void CPrefGeoSearch::OnTest()
 {
     TakeFields();
     const AppSettings& settings = Settings();
-    const std::wstring proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
-    const std::wstring proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
-    const std::wstring proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
-    // The clients are made here and asked off the window thread.
+    // The clients are set up from the page's fields and those of the Proxy
+    // page, made here and asked off the window thread.
+    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
+    options.timeoutSecs = static_cast<std::uint32_t>(std::max(0, m_timeout));
+    if (m_proxy != nullptr) {
+        options.proxyHost = m_proxy->GetHost();
+        options.proxyUser = m_proxy->GetUser();
+        options.proxyPass = m_proxy->GetPassword();
+    }
+    UPDialogProgress* running = nullptr;
+    options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
     struct ServiceTest {
         PlaceSearchClient client;
         const wchar_t* explanation = nullptr;
@@ -190,12 +195,9 @@ void CPrefGeoSearch::OnTest()
     };
     std::vector<ServiceTest> tests;
     auto add = [&](PlaceService service, const std::wstring& credential, const wchar_t* explanation) {
-        PlaceSearchClient client = m_maker(service, credential, settings);
+        PlaceSearchClient client = m_maker(service, credential, settings, options);
         if (!client.search || client.requests == nullptr)
             return;
-        client.requests->SetTimeout(static_cast<std::uint32_t>(std::max(0, m_timeout)));
-        client.requests->SetProxy(proxyHost.c_str(), proxyUser.c_str(), proxyPass.c_str());
-        client.requests->SetCaBundle(settings.CaBundle);
         tests.push_back({std::move(client), explanation});
     };
     if (m_nominatim)
@@ -212,12 +214,12 @@ void CPrefGeoSearch::OnTest()
     // answer): under a progress window whose Cancel ends the test.
     const std::wstring caption = GetTitle() + L" Test";
     const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
+        running = &progress;
         for (ServiceTest& test : tests) {
             if (progress.IsCancelled())
                 return;
             progress.SendText(std::wstring(L"Testing the search site\r\n\"") + test.client.requests->GetName() +
                               L"\" ...");
-            test.client.requests->SetStop([&progress] { return progress.IsCancelled(); });
             test.passed = test.client.search->Test();
         }
     });

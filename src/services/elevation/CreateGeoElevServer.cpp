@@ -11,12 +11,14 @@ namespace {
 template <typename Web>
 std::unique_ptr<GeoElevServer> Configure(std::unique_ptr<Web> server, const GeoElevServerArgs& args)
 {
-    const int seconds = args.timeoutSecs > 0 && args.timeoutSecs < MaxElevLookupSecs ? args.timeoutSecs
-                                                                                    : MaxElevLookupSecs;
-    server->SetTimeout(static_cast<std::uint32_t>(seconds));
-    server->SetProxy(args.proxyHost.c_str(), args.proxyUser.c_str(), args.proxyPass.c_str());
-    server->SetCaBundle(args.caBundle);
-    server->SetStop(args.stop);
+    ServiceOptions options;
+    options.timeoutSecs = ElevationTimeoutSecs(args.timeoutSecs);
+    options.proxyHost = args.proxyHost;
+    options.proxyUser = args.proxyUser;
+    options.proxyPass = args.proxyPass;
+    options.caBundle = args.caBundle;
+    options.stop = args.stop;
+    server->Configure(options);
     return server;
 }
 
