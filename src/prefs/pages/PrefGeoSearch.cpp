@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -39,7 +40,11 @@ void CPrefGeoSearch::CreateControls()
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Search sites"), this);
     auto* grid = new QGridLayout(group);
-    m_nominatimBox = new QCheckBox(QStringLiteral("https://nominatim.openstreetmap.org"), group);
+    const std::span<const PlaceSourceEntry> sources = PlaceSourceTable();
+    auto shownName = [&](PlaceService service) {
+        return ToQString(sources[static_cast<std::size_t>(service)].shownName);
+    };
+    m_nominatimBox = new QCheckBox(shownName(PlaceService::Nominatim), group);
     NameButton(m_nominatimBox);
     grid->addWidget(m_nominatimBox, 0, 0, 1, 2);
     auto* notice = new QLabel(QStringLiteral("Search results contain information from OpenStreetMap "
@@ -48,13 +53,13 @@ void CPrefGeoSearch::CreateControls()
                               group);
     notice->setWordWrap(true);
     grid->addWidget(notice, 1, 0, 1, 2);
-    m_geonamesBox = new QCheckBox(QStringLiteral("http://www.geonames.org"), group);
+    m_geonamesBox = new QCheckBox(shownName(PlaceService::GeoNames), group);
     NameButton(m_geonamesBox);
     grid->addWidget(m_geonamesBox, 2, 0, 1, 2);
     m_userField = new QLineEdit(group);
     grid->addWidget(MakeLabel(QStringLiteral("&Username:"), m_userField), 3, 0);
     grid->addWidget(m_userField, 3, 1);
-    m_googleBox = new QCheckBox(QStringLiteral("https://maps.googleapis.com"), group);
+    m_googleBox = new QCheckBox(shownName(PlaceService::GoogleMaps), group);
     NameButton(m_googleBox);
     grid->addWidget(m_googleBox, 4, 0, 1, 2);
     m_keyField = new QLineEdit(group);

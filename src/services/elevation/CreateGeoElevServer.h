@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// The numbers of the elevation sources, as the settings and the preference
-// page store them.
+// The numbers of the elevation sources, as the settings store them: the rows
+// of ElevationSourceTable.
 enum GeoElevSource : int {
     ElevSourceTop50 = 0,
     ElevSourceGeoNamesSrtm3 = 1,

@@ -18,21 +18,51 @@ PlaceSearchClient Wrap(std::unique_ptr<Client> client, const ServiceOptions& opt
     return made;
 }
 
+std::wstring NoCredential(const AppSettings&)
+{
+    return {};
+}
+
+const PlaceSourceEntry Sources[] = {
+    // Nominatim names the program by its client identifier, as the service asks.
+    {L"SearchNominatim", L"https://nominatim.openstreetmap.org", false, &AppSettings::SearchNominatim, NoCredential,
+     [](const std::wstring&, const AppSettings& settings, const ServiceOptions& options) {
+         std::wstring clientId;
+         GetClientIdentifier(clientId);
+         return Wrap(std::make_unique<NominatimGeocoding>(clientId, settings.NominatimBaseUrl), options);
+     }},
+    {L"SearchGeonames", L"http://www.geonames.org", true, &AppSettings::SearchGeonames,
+     [](const AppSettings& settings) { return settings.GetSearchGeonamesUsername(); },
+     [](const std::wstring& account, const AppSettings& settings, const ServiceOptions& options) {
+         return Wrap(std::make_unique<GeoNamesOrg>(account, settings.GeonamesBaseUrl), options);
+     }},
+    {L"SearchGoogleMaps", L"https://maps.googleapis.com", true, &AppSettings::SearchGoogleMaps,
+     [](const AppSettings& settings) { return settings.SearchGoogleMapsKey; },
+     [](const std::wstring& key, const AppSettings& settings, const ServiceOptions& options) {
+         return Wrap(std::make_unique<GoogleMapsGeocoding>(key, settings.GoogleGeocodingBaseUrl), options);
+     }},
+};
+
 } // namespace
+
+std::span<const PlaceSourceEntry> PlaceSourceTable()
+{
+    return Sources;
+}
 
 PlaceSearchClient MakePlaceSearchClient(PlaceService service, const std::wstring& credential,
                                         const AppSettings& settings, const ServiceOptions& options)
 {
-    switch (service) {
-    case PlaceService::Nominatim: {
-        std::wstring clientId;
-        GetClientIdentifier(clientId);
-        return Wrap(std::make_unique<NominatimGeocoding>(clientId, settings.NominatimBaseUrl), options);
+    return Sources[static_cast<std::size_t>(service)].make(credential, settings, options);
+}
+
+std::vector<PlaceSearchClient> MakeEnabledPlaceClients(const AppSettings& settings, const ServiceOptions& options,
+                                                       std::span<const PlaceSourceEntry> table)
+{
+    std::vector<PlaceSearchClient> clients;
+    for (const PlaceSourceEntry& entry : table) {
+        if (settings.*entry.enabled)
+            clients.push_back(entry.make(entry.credential(settings), settings, options));
     }
-    case PlaceService::GeoNames:
-        return Wrap(std::make_unique<GeoNamesOrg>(credential, settings.GeonamesBaseUrl), options);
-    case PlaceService::GoogleMaps:
-        return Wrap(std::make_unique<GoogleMapsGeocoding>(credential, settings.GoogleGeocodingBaseUrl), options);
-    }
-    return {};
+    return clients;
 }

@@ -9,7 +9,6 @@
 #include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "controls/qt/DialogUnits.h"
-#include "geo/base/ProgramInfo.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/model/Waypoint.h"
 #include "services/http/TransferFailure.h"
@@ -158,7 +157,13 @@ void CDlgGeoSearch::OnSearch()
     if (doc == nullptr)
         return;
     const AppSettings& settings = doc->GetSettings();
-    if (!settings.SearchNominatim && !settings.SearchGeonames && !settings.SearchGoogleMaps) {
+    // The clients of the chosen services, set up from the settings; their
+    // stop asks the progress window of the run.
+    IDocWorkProgress* running = nullptr;
+    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
+    options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
+    std::vector<PlaceSearchClient> clients = MakeEnabledPlaceClients(settings, options);
+    if (clients.empty()) {
         FocusKeeper focus;
         doc->GetUi().ShowMessage(L"No search site selected in preferences.", PageTitle(), MessageIcon::Warning,
                                  MessageButtons::Ok);
@@ -174,19 +179,6 @@ void CDlgGeoSearch::OnSearch()
     // answer): the search runs off the window thread, under a progress window
     // whose Cancel ends it.
     std::vector<std::unique_ptr<GeoNameServer::SearchResult>> found;
-    // The clients of the chosen services, set up from the settings; their
-    // stop asks the progress window of the run.
-    IDocWorkProgress* running = nullptr;
-    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
-    options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
-    std::vector<PlaceSearchClient> clients;
-    if (settings.SearchNominatim)
-        clients.push_back(MakePlaceSearchClient(PlaceService::Nominatim, {}, settings, options));
-    if (settings.SearchGeonames)
-        clients.push_back(
-            MakePlaceSearchClient(PlaceService::GeoNames, settings.GetSearchGeonamesUsername(), settings, options));
-    if (settings.SearchGoogleMaps)
-        clients.push_back(MakePlaceSearchClient(PlaceService::GoogleMaps, settings.SearchGoogleMapsKey, settings, options));
     // A service that fails is skipped while another one answers (also with
     // nothing found); when none answers, the user is told why, service by
     // service, so that a failure does not read as "nothing found".
