@@ -335,6 +335,7 @@ void AppSettings::Load(const Profile& profile, const SettingsBlobDefaults& blobD
     NominatimBaseUrl = ProfileGetString(profile, Diagnostic, L"NominatimBaseUrl", L"");
     GoogleGeocodingBaseUrl = ProfileGetString(profile, Diagnostic, L"GoogleGeocodingBaseUrl", L"");
     CaBundle = ProfileGetString(profile, Diagnostic, L"CaBundle", L"");
+    TileTimeoutSecs = ProfileGetInt(profile, Diagnostic, L"TileTimeoutSecs", 60);
 
     ProxyPass = DecodeBase64Blob(ProfileGetString(profile, Settings, L"ProxyPass", L""));
 }

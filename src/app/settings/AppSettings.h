@@ -187,6 +187,9 @@ struct AppSettings {
     std::wstring NominatimBaseUrl;
     std::wstring GoogleGeocodingBaseUrl;
     std::wstring CaBundle;
+    // Section "Diagnostic", never written: the time-out of a web-map tile in
+    // seconds (0: none), so that tests need not wait the built-in minute.
+    int TileTimeoutSecs = 60;
 
     // The default order words of the elevation sources.
     static std::array<int, ElevSourceCount> DefaultElevSources();

@@ -29,7 +29,6 @@
 #include "controls/qt/WindowServices.h"
 #include "platform/core/PathBytes.h"
 #include "services/elevation/CreateGeoElevServer.h"
-#include "services/update/CurlUpdateTransfer.h"
 #include "services/update/ProgramUpdater.h"
 #include "ui/frame/MainFrame.h"
 
@@ -166,10 +165,7 @@ bool CApp::InitInstance()
     m_document->SetProgramUpdaterFactory([](const ProgramUpdaterConfig& config) {
         std::wstring history;
         LoadHistoryText(history);
-        const UpdateTransferMaker makeTransfer = [](const ProgramUpdaterConfig& settings) {
-            return std::make_shared<CurlUpdateTransfer>(settings.caBundle);
-        };
-        return MakeProgramUpdaterFactory(makeTransfer, std::move(history))(config);
+        return MakeProgramUpdaterFactory(ProgramUpdateTransfers(), std::move(history))(config);
     });
     QCoreApplication::processEvents();
     if (!ProcessShellCommand()) {

@@ -25,7 +25,7 @@
 #include "raster/download/ZoomScale.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/georef/GeoRefWebMercator.h"
-#include "services/tiles/GeoMapTileServer.h"
+#include "services/tiles/TileClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -408,9 +408,10 @@ bool CDlgMapDownload::Query()
     // on the window thread as it comes.
     const std::wstring serverUrl = url.toStdWString();
     const bool ended = RunCancellable(this, DownloadCaption, [&](UPDialogProgress& progress) {
-        GeoMapTileServer server(serverUrl);
-        server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
-        server.SetStop([&progress] { return progress.IsCancelled(); });
+        ServiceOptions options = MakeServiceOptions(settings_, ServiceKind::Tiles);
+        options.stop = [&progress] { return progress.IsCancelled(); };
+        const std::unique_ptr<TileClient> client = MakeTileClient(serverUrl, options);
+        TileClient& server = *client;
         job.SetStop([&progress] { return progress.IsCancelled(); });
         job.SetProgress([&progress](int begun, int count, int missed) {
             progress.SendText(Format(L"Got %i/%i tiles, missed: %i", begun, count, missed));

@@ -5,7 +5,7 @@
 #include "dialogs/raster/TileCtrl.h"
 #include "dialogs/raster/TilePicture.h"
 #include "platform/qt/MessageBox.h"
-#include "services/tiles/GeoMapTileServer.h"
+#include "services/tiles/TileClient.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -95,10 +95,9 @@ bool CDlgServerNameEdit::Test()
     bool fetched = false;
     if (!RunCancellable(this, windowTitle().toStdWString(), [&](UPDialogProgress& progress) {
             progress.SendText(L"Downloading a test tile ...");
-            GeoMapTileServer server(entry.url);
-            server.SetProxy(settings_.ProxyHost.c_str(), settings_.ProxyUser.c_str(), settings_.ProxyPass.c_str());
-            server.SetStop([&progress] { return progress.IsCancelled(); });
-            fetched = server.GetTile(tile, 0, 0, 0);
+            ServiceOptions options = MakeServiceOptions(settings_, ServiceKind::Tiles);
+            options.stop = [&progress] { return progress.IsCancelled(); };
+            fetched = MakeTileClient(entry.url, options)->GetTile(tile, 0, 0, 0);
         }))
         return false;
     const wchar_t* problem = nullptr;

@@ -8,6 +8,7 @@
 #include "prefs/pages/PrefTop50Map.h"
 #include "raster/dem/Top50dgm.h"
 #include "services/elevation/CreateGeoElevServer.h"
+#include "services/elevation/ElevationSources.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -25,6 +26,7 @@
 #include <climits>
 #include <memory>
 #include <numeric>
+#include <span>
 
 namespace {
 
@@ -43,17 +45,10 @@ CPrefElevation::~CPrefElevation() = default;
 
 std::wstring CPrefElevation::SourceText(int source)
 {
-    switch (source) {
-    case ElevSourceTop50: return L"Top50 offline data";
-    case ElevSourceGeoNamesSrtm3: return L"GeoNames (geonames.org) SRTM3, 90m - account necessary";
-    case ElevSourceGeoNamesAster: return L"GeoNames (geonames.org) ASTER GDEM, 30m - account necessary";
-    case ElevSourceGeoNamesGtopo30: return L"GeoNames (geonames.org) GTOPO30, 1km - account necessary";
-    case ElevSourceUsgs: return L"U.S. Geological Survey (usgs.gov) 3DEP 10m - US area";
-    case ElevSourceSrtm3Files: return L"SRTM3 offline data";
-    case ElevSourceOpenElevation: return L"Open-Elevation (open-elevation.com)";
-    case ElevSourceSrtm1Files: return L"SRTM1 offline data";
-    default: return {};
-    }
+    const std::span<const ElevationSourceEntry> table = ElevationSourceTable();
+    if (source < 0 || static_cast<std::size_t>(source) >= table.size())
+        return {};
+    return table[static_cast<std::size_t>(source)].shownName;
 }
 
 void CPrefElevation::CreateControls()
@@ -238,28 +233,20 @@ void CPrefElevation::OnTest()
     const std::wstring account = FromQString(m_account->text());
     const std::wstring baseFolder = m_rasterMap != nullptr ? m_rasterMap->GetBaseFolder() : settings.Top50Dir;
 
+    // What a failed test names: the setting the source needs and lacks.
     std::wstring explanation;
-    switch (source) {
-    case ElevSourceTop50:
-        if (baseFolder.empty())
+    const std::span<const ElevationSourceEntry> table = ElevationSourceTable();
+    if (source >= 0 && static_cast<std::size_t>(source) < table.size()) {
+        const ElevationSourceEntry& entry = table[static_cast<std::size_t>(source)];
+        if (entry.needsAccount && account.empty())
+            explanation = L"No GeoNames account defined in this settings.";
+        else if (entry.data == ElevationData::Top50Folder && baseFolder.empty())
             explanation = L"No base folder defined in \"Raster Map\" settings. The base folder is required to "
                           L"identify the Top50 elevation data.";
-        break;
-    case ElevSourceGeoNamesSrtm3:
-    case ElevSourceGeoNamesAster:
-    case ElevSourceGeoNamesGtopo30:
-        if (account.empty())
-            explanation = L"No GeoNames account defined in this settings.";
-        break;
-    case ElevSourceSrtm3Files:
-        if (srtm3.empty())
+        else if (entry.data == ElevationData::Srtm3Folder && srtm3.empty())
             explanation = L"No SRTM3 data folder defined in this settings.";
-        break;
-    case ElevSourceSrtm1Files:
-        if (srtm1.empty())
+        else if (entry.data == ElevationData::Srtm1Folder && srtm1.empty())
             explanation = L"No SRTM1 data folder defined in this settings.";
-        break;
-    default: break;
     }
 
     // The Top50 model is loaded only when the source asks for it, and lives

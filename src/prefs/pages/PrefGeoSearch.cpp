@@ -5,8 +5,6 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
-#include "services/http/GeoServerBase.h"
-#include "services/places/GeoNameServer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,6 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -41,7 +40,11 @@ void CPrefGeoSearch::CreateControls()
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Search sites"), this);
     auto* grid = new QGridLayout(group);
-    m_nominatimBox = new QCheckBox(QStringLiteral("https://nominatim.openstreetmap.org"), group);
+    const std::span<const PlaceSourceEntry> sources = PlaceSourceTable();
+    auto shownName = [&](PlaceService service) {
+        return ToQString(sources[static_cast<std::size_t>(service)].shownName);
+    };
+    m_nominatimBox = new QCheckBox(shownName(PlaceService::Nominatim), group);
     NameButton(m_nominatimBox);
     grid->addWidget(m_nominatimBox, 0, 0, 1, 2);
     auto* notice = new QLabel(QStringLiteral("Search results contain information from OpenStreetMap "
@@ -50,13 +53,13 @@ void CPrefGeoSearch::CreateControls()
                               group);
     notice->setWordWrap(true);
     grid->addWidget(notice, 1, 0, 1, 2);
-    m_geonamesBox = new QCheckBox(QStringLiteral("http://www.geonames.org"), group);
+    m_geonamesBox = new QCheckBox(shownName(PlaceService::GeoNames), group);
     NameButton(m_geonamesBox);
     grid->addWidget(m_geonamesBox, 2, 0, 1, 2);
     m_userField = new QLineEdit(group);
     grid->addWidget(MakeLabel(QStringLiteral("&Username:"), m_userField), 3, 0);
     grid->addWidget(m_userField, 3, 1);
-    m_googleBox = new QCheckBox(QStringLiteral("https://maps.googleapis.com"), group);
+    m_googleBox = new QCheckBox(shownName(PlaceService::GoogleMaps), group);
     NameButton(m_googleBox);
     grid->addWidget(m_googleBox, 4, 0, 1, 2);
     m_keyField = new QLineEdit(group);
@@ -179,10 +182,17 @@ void CPrefGeoSearch::OnTest()
 {
     TakeFields();
     const AppSettings& settings = Settings();
-    const std::wstring proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
-    const std::wstring proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
-    const std::wstring proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
-    // The clients are made here and asked off the window thread.
+    // The clients are set up from the page's fields and those of the Proxy
+    // page, made here and asked off the window thread.
+    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
+    options.timeoutSecs = static_cast<std::uint32_t>(std::max(0, m_timeout));
+    if (m_proxy != nullptr) {
+        options.proxyHost = m_proxy->GetHost();
+        options.proxyUser = m_proxy->GetUser();
+        options.proxyPass = m_proxy->GetPassword();
+    }
+    UPDialogProgress* running = nullptr;
+    options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
     struct ServiceTest {
         PlaceSearchClient client;
         const wchar_t* explanation = nullptr;
@@ -190,12 +200,9 @@ void CPrefGeoSearch::OnTest()
     };
     std::vector<ServiceTest> tests;
     auto add = [&](PlaceService service, const std::wstring& credential, const wchar_t* explanation) {
-        PlaceSearchClient client = m_maker(service, credential, settings);
+        PlaceSearchClient client = m_maker(service, credential, settings, options);
         if (!client.search || client.requests == nullptr)
             return;
-        client.requests->SetTimeout(static_cast<std::uint32_t>(std::max(0, m_timeout)));
-        client.requests->SetProxy(proxyHost.c_str(), proxyUser.c_str(), proxyPass.c_str());
-        client.requests->SetCaBundle(settings.CaBundle);
         tests.push_back({std::move(client), explanation});
     };
     if (m_nominatim)
@@ -212,12 +219,12 @@ void CPrefGeoSearch::OnTest()
     // answer): under a progress window whose Cancel ends the test.
     const std::wstring caption = GetTitle() + L" Test";
     const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
+        running = &progress;
         for (ServiceTest& test : tests) {
             if (progress.IsCancelled())
                 return;
             progress.SendText(std::wstring(L"Testing the search site\r\n\"") + test.client.requests->GetName() +
                               L"\" ...");
-            test.client.requests->SetStop([&progress] { return progress.IsCancelled(); });
             test.passed = test.client.search->Test();
         }
     });

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/docapi/ElevationSource.h"
+#include "services/http/ServiceOptions.h"
 
 #include <memory>
 
-// The numbers of the elevation sources, as the settings and the preference
-// page store them.
+// The numbers of the elevation sources, as the settings store them: the rows
+// of ElevationSourceTable.
 enum GeoElevSource : int {
     ElevSourceTop50 = 0,
     ElevSourceGeoNamesSrtm3 = 1,
@@ -16,11 +17,6 @@ enum GeoElevSource : int {
     ElevSourceOpenElevation = 6,
     ElevSourceSrtm1Files = 7,
 };
-
-// The longest a web elevation lookup may wait. Lookups run on the window
-// thread between steps of their progress window, so one that waited without
-// end would freeze the program with no way to cancel.
-constexpr int MaxElevLookupSecs = 60;
 
 // Makes the source of args.source: the Top50 model's source (null while the
 // provider yields no model), a GeoNames model, USGS, Open-Elevation, or the

@@ -133,6 +133,15 @@ void GeoServerBase::SetProxy(const wchar_t* host, const wchar_t* user, const wch
     }
 }
 
+void GeoServerBase::Configure(const ServiceOptions& options)
+{
+    SetTimeout(options.timeoutSecs);
+    SetProxy(options.proxyHost.c_str(), options.proxyUser.c_str(), options.proxyPass.c_str());
+    SetCaBundle(options.caBundle);
+    m_userAgent = options.userAgent;
+    SetStop(options.stop);
+}
+
 std::uint32_t GeoServerBase::SetTimeout(std::uint32_t seconds)
 {
     const std::uint32_t previous = m_timeout;
@@ -149,6 +158,8 @@ CURLcode GeoServerBase::SetupRequest(CURL* handle, const std::string& url, std::
                                      curl_write_callback write, void* writeData)
 {
     CURLcode code = SetCommonCurlOptions(handle, m_caBundle);
+    if (code == CURLE_OK && !m_userAgent.empty())
+        code = SetOption(handle, CURLOPT_USERAGENT, m_userAgent.c_str());
     if (code == CURLE_OK && timeout != 0)
         code = SetOption(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     if (code == CURLE_OK)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/http/ServiceOptions.h"
+
 #include <curl/curl.h>
 
 #include <cstddef>
@@ -63,6 +65,9 @@ public:
     // The name of the service.
     virtual const wchar_t* GetName() const = 0;
 
+    // Takes every option: time-out, proxy, certificate file, user agent and stop.
+    void Configure(const ServiceOptions& options);
+
     // The proxy (host[:port]) and its credentials; each may be null. A null
     // host means no proxy; a null user no credentials; a user without a
     // password gives the user name alone. An empty host disables the proxy.
@@ -86,7 +91,7 @@ public:
     const std::wstring& GetFailure() const { return m_failure; }
 
 protected:
-    // Prepares a handle: the common options, the time-out (only when not 0),
+    // Prepares a handle: the common options, the user agent (when set), the time-out (only when not 0),
     // the URL, the proxy and credentials (only with a proxy host), the write
     // function and its target. Returns the code of the first option that
     // failed, else CURLE_OK.
@@ -117,6 +122,7 @@ private:
     std::uint32_t m_minimumInterval = 0;
     std::uint32_t m_lastStart = 0;
     std::string m_caBundle;
+    std::string m_userAgent;
     std::function<bool()> m_stop;
     std::wstring m_failure;
 };

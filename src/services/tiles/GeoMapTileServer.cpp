@@ -71,3 +71,10 @@ bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
     m_cache.push_back(std::move(entry));
     return true;
 }
+
+std::unique_ptr<TileClient> MakeTileClient(std::wstring urlTemplate, const ServiceOptions& options)
+{
+    auto client = std::make_unique<GeoMapTileServer>(std::move(urlTemplate));
+    client->Configure(options);
+    return client;
+}

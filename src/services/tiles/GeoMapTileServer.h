@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/http/GeoServerBase.h"
+#include "services/tiles/TileClient.h"
 #include "services/tiles/TileImage.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 // Map tiles from a web tile server named by a URL template with "{{x}}",
 // "{{y}}" and "{{z}}"; the 32 decoded tiles used last are kept.
-class GeoMapTileServer : public GeoServerBase {
+class GeoMapTileServer : public GeoServerBase, public TileClient {
 public:
     struct TileCacheEntry {
         TileImage image;
@@ -24,7 +25,7 @@ public:
     const wchar_t* GetName() const override { return m_template.c_str(); }
 
     // The tile, from the cache or the server; false when it cannot be had.
-    bool GetTile(TileImage& image, int x, int y, int zoom);
+    bool GetTile(TileImage& image, int x, int y, int zoom) override;
     // The template with the numbers put in; false for a negative number.
     bool BuildTileUrl(int x, int y, int zoom, std::string& url) const;
     // The body of the URL; false when the transfer fails.

@@ -1,5 +1,6 @@
 #include "services/update/ProgramUpdater.h"
 
+#include "services/update/CurlUpdateTransfer.h"
 #include "services/update/UpdateHistory.h"
 
 namespace {
@@ -51,5 +52,22 @@ ProgramUpdaterFactory MakeProgramUpdaterFactory(UpdateTransferMaker makeTransfer
     return [makeTransfer = std::move(makeTransfer), builtInHistory = std::move(builtInHistory),
                program = std::move(program)](const ProgramUpdaterConfig& config) -> std::unique_ptr<IProgramUpdater> {
         return std::make_unique<ProgramUpdater>(config, makeTransfer ? makeTransfer(config) : nullptr, builtInHistory, program);
+    };
+}
+
+std::shared_ptr<IUpdateTransfer> MakeUpdateTransfer(const ServiceOptions& options)
+{
+    return std::make_shared<CurlUpdateTransfer>(options.caBundle);
+}
+
+UpdateTransferMaker ProgramUpdateTransfers()
+{
+    return [](const ProgramUpdaterConfig& config) {
+        ServiceOptions options;
+        options.proxyHost = config.proxyHost;
+        options.proxyUser = config.proxyUser;
+        options.proxyPass = config.proxyPass;
+        options.caBundle = config.caBundle;
+        return MakeUpdateTransfer(options);
     };
 }

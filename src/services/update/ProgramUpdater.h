@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/docapi/ProgramUpdater.h"
+#include "services/http/ServiceOptions.h"
 #include "services/update/Update.h"
 
 #include <functional>
@@ -14,3 +15,9 @@
 using UpdateTransferMaker = std::function<std::shared_ptr<IUpdateTransfer>(const ProgramUpdaterConfig&)>;
 ProgramUpdaterFactory MakeProgramUpdaterFactory(UpdateTransferMaker makeTransfer,
     std::wstring builtInHistory, UpdateProgram program = UpdateProgram::Running());
+
+// The program's transfer: libcurl with the options' certificate file. The
+// proxy and the time-outs come with each transfer from the Update.
+std::shared_ptr<IUpdateTransfer> MakeUpdateTransfer(const ServiceOptions& options);
+// The maker of the program's transfers for a run's settings.
+UpdateTransferMaker ProgramUpdateTransfers();

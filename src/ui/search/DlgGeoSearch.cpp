@@ -9,13 +9,10 @@
 #include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "controls/qt/DialogUnits.h"
-#include "geo/base/ProgramInfo.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/model/Waypoint.h"
 #include "services/http/TransferFailure.h"
-#include "services/places/GeoNamesOrg.h"
-#include "services/places/GoogleMapsGeocoding.h"
-#include "services/places/NominatimGeocoding.h"
+#include "services/places/PlaceSources.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -160,7 +157,13 @@ void CDlgGeoSearch::OnSearch()
     if (doc == nullptr)
         return;
     const AppSettings& settings = doc->GetSettings();
-    if (!settings.SearchNominatim && !settings.SearchGeonames && !settings.SearchGoogleMaps) {
+    // The clients of the chosen services, set up from the settings; their
+    // stop asks the progress window of the run.
+    IDocWorkProgress* running = nullptr;
+    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
+    options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
+    std::vector<PlaceSearchClient> clients = MakeEnabledPlaceClients(settings, options);
+    if (clients.empty()) {
         FocusKeeper focus;
         doc->GetUi().ShowMessage(L"No search site selected in preferences.", PageTitle(), MessageIcon::Warning,
                                  MessageButtons::Ok);
@@ -176,9 +179,6 @@ void CDlgGeoSearch::OnSearch()
     // answer): the search runs off the window thread, under a progress window
     // whose Cancel ends it.
     std::vector<std::unique_ptr<GeoNameServer::SearchResult>> found;
-    std::wstring clientId;
-    if (settings.SearchNominatim)
-        GetClientIdentifier(clientId);
     // A service that fails is skipped while another one answers (also with
     // nothing found); when none answers, the user is told why, service by
     // service, so that a failure does not read as "nothing found".
@@ -186,33 +186,19 @@ void CDlgGeoSearch::OnSearch()
     bool cancelled = false;
     std::wstring failures;
     doc->GetUi().RunWork(PageTitle(), true, [&](IDocWorkProgress& progress) {
-        auto ask = [&](auto& server) {
+        running = &progress;
+        for (PlaceSearchClient& client : clients) {
             if (progress.IsCancelled())
-                return;
+                break;
+            const GeoServerBase& server = *client.requests;
             progress.SetText(std::wstring(L"Searching ") + server.GetName() + L" ...");
-            server.SetTimeout(static_cast<std::uint32_t>(std::max(0, settings.SearchTimeoutSecs)));
-            server.SetProxy(settings.ProxyHost.c_str(), settings.ProxyUser.c_str(), settings.ProxyPass.c_str());
-            server.SetCaBundle(settings.CaBundle);
-            server.SetStop([&progress] { return progress.IsCancelled(); });
-            GeoNameServer::SearchResult* result = server.Search(query.c_str(), nullptr, nullptr, 0, 0);
+            GeoNameServer::SearchResult* result = client.search->Search(query.c_str(), nullptr, nullptr, 0, 0);
             if (result != nullptr)
                 found.emplace_back(result);
             if (result != nullptr || server.GetFailure().empty())
                 answered = true;
             else
                 failures += L"\n" + std::wstring(server.GetName()) + L": " + server.GetFailure();
-        };
-        if (settings.SearchNominatim) {
-            NominatimGeocoding server(clientId, settings.NominatimBaseUrl);
-            ask(server);
-        }
-        if (settings.SearchGeonames) {
-            GeoNamesOrg server(settings.GetSearchGeonamesUsername(), settings.GeonamesBaseUrl);
-            ask(server);
-        }
-        if (settings.SearchGoogleMaps) {
-            GoogleMapsGeocoding server(settings.SearchGoogleMapsKey, settings.GoogleGeocodingBaseUrl);
-            ask(server);
         }
         cancelled = progress.IsCancelled();
     });

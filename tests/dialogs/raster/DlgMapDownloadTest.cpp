@@ -184,6 +184,36 @@ TEST_F(DlgMapDownloadTest, ATileServerThatStallsLeavesTheWindowFreeAndCancelEnds
     EXPECT_EQ(RenderedAt(*dialog->Preview(), 0, 0), webtiles::PixelColour(2, info->GetLeft(), info->GetTop()));
 }
 
+TEST_F(DlgMapDownloadTest, TilesComeWithTheSettingsCertificateFileAndAStalledTileEndsAtTheirTimeOut)
+{
+    // The tiles of 600 x 300 pixels about (0, 0) at zoom 2 over HTTPS; tile
+    // (1, 1) is held for half a minute: longer than the settings' time-out,
+    // shorter than the built-in minute, so that only a client that ignored
+    // the setting would get it.
+    LocalWebServer secure(LocalWebServer::Https);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 1; y < 3; ++y) {
+            LocalWebServer::Reply reply = LocalWebServer::Reply().Body(webtiles::TilePng(2, x, y));
+            secure.Route(webtiles::TilePath(2, x, y), x == 1 && y == 1 ? reply.Delay(30000) : reply);
+        }
+    DownloadServerList list;
+    list.Add({L"Secure", webtiles::UrlTemplate(secure)});
+    settings.DownloadServers = list.Serialize();
+    ProfileWriteString(profile, L"Appearance\\DlgMapDownload", L"ServerUrl", webtiles::UrlTemplate(secure));
+    // The server's certificate is trusted only through the settings.
+    settings.CaBundle = Wide(LocalWebServer::CertificatePath());
+    settings.TileTimeoutSecs = 5;
+    auto dialog = Open(0, 0, 600, 300, 2);
+    qttest::MessageBoxCapture boxes;
+    // Returns (not never): the held tile fails at the time-out and the
+    // download goes on with the tiles after it.
+    EXPECT_FALSE(dialog->Query());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.");
+    EXPECT_EQ(secure.Requests().size(), 8u);
+    EXPECT_EQ(dialog->Preview()->GetTileCount(), 7u);
+}
+
 TEST_F(DlgMapDownloadTest, FairUseLimitRefusesLargeQueriesUnlessZero)
 {
     server.Route("*", LocalWebServer::Reply().Status(404));

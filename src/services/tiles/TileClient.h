@@ -1,0 +1,19 @@
+#pragma once
+
+#include "services/http/ServiceOptions.h"
+#include "services/tiles/TileImage.h"
+
+#include <memory>
+#include <string>
+
+// A web-map tile server as the map download and the server edit dialog ask it.
+class TileClient {
+public:
+    virtual ~TileClient() = default;
+    // The tile, decoded; false when it cannot be had.
+    virtual bool GetTile(TileImage& image, int x, int y, int zoom) = 0;
+};
+
+// The client of the tile server of urlTemplate ("{{x}}", "{{y}}" and "{{z}}"
+// stand for the numbers), set up with options.
+std::unique_ptr<TileClient> MakeTileClient(std::wstring urlTemplate, const ServiceOptions& options);
