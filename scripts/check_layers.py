@@ -58,7 +58,7 @@ FOLDERS = {
     "app/gestures": "mouse gestures: stroke encoding, the recogniser and its gesture sets, the map's gesture "
                     "recorder",
     "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates) and "
-                  "the dialog interfaces of its features: headers",
+                  "the dialog interfaces of its features with their answers without a dialog",
     "filters/*": "the filter interface, device traits and time texts (filters/core); one folder per format "
                  "family: gpx, tcx, nmea, overlay, photo",
     "fit/*": "FIT profile (generated tables), codec, messages, decoder, encoder, filter",
