@@ -35,7 +35,7 @@ LAYER_TABLE = [
                  "garmintools/maptools", "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
-                 "raster/server", "controls/core", "controls/html", "ui/core"]),
+                 "raster/server", "controls/core", "tourtools/core", "controls/html", "ui/core"]),
     ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/input", "prefs/pages", "prefs/*",
                  "help/*", "app/qt"]),
     ("shell", ["app/shell"]),
@@ -83,6 +83,8 @@ FOLDERS = {
     "garmin/server": "the Garmin map server",
     "raster/server": "the raster map servers",
     "controls/core": "dialog arithmetic and helpers without Qt",
+    "tourtools/core": "the tour tools' engines without Qt: course builder and course profiles, milestones, time "
+                      "planner",
     "controls/html": "the HTML drawer: markup layout, links and the draw manager (QtGui, no widgets)",
     "ui/core": "column and field models (no Qt)",
     "controls/qt": "widgets and common dialogs",
@@ -229,6 +231,10 @@ EDGE_TABLE = [
         ("raster/server", "mapview/core"),
         ("controls/core", "platform/core"),
         ("ui/core", "controls/core"),
+    ]),
+    ("The tour tools' engines fill and read their dialogs' fields with the number, time and text helpers "
+     "of the controls core.", [
+        ("tourtools/core", "controls/core"),
     ]),
     ("The HTML drawer lays out the markup that the controls core parses (vocabulary, style sheets, "
      "style values) and draws it with the Qt bridge's colour, rectangle and text conversions.", [
