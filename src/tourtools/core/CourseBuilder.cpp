@@ -1,4 +1,4 @@
-#include "controls/core/CourseBuilder.h"
+#include "tourtools/core/CourseBuilder.h"
 
 #include "app/core/Cmd.h"
 #include "app/core/CmdElevation.h"
