@@ -50,7 +50,7 @@ FOLDERS = {
     "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
     "geo/model": "waypoints, ways, project content, item references, selections, iterators",
     "geo/calc": "geodesy, units, summaries, statistics, smoothing, histograms, coordinate texts, datums, "
-                "speed models, time planner",
+                "speed models, time planner, way thinning",
     "app/profile": "INI file, registry stand-in, profile access and set-up",
     "app/settings": "the settings record and what it names (world projections, map configurations)",
     "app/core": "undo commands and their processor, update hints and their broadcast, edit commands",
