@@ -15,13 +15,13 @@
 // Compared with: gpsbabel -i gpx -f IN -o gtrnctr -F OUT
 #include "app/core/Cmd.h"
 #include "app/core/CmdRenamePoints.h"
-#include "controls/core/CourseBuilder.h"
-#include "controls/core/Milestones.h"
 #include "filters/gpx/FilterGPX.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Track.h"
+#include "tourtools/core/CourseBuilder.h"
+#include "tourtools/core/Milestones.h"
 
 #include <sys/resource.h>
 

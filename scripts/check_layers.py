@@ -35,7 +35,7 @@ LAYER_TABLE = [
                  "garmintools/maptools", "services/*", "help/core"]),
     ("document", ["app/doc"]),
     ("drawing", ["platform/qt", "mapview/core", "mapview/draw", "garmin/render", "garmin/server",
-                 "raster/server", "controls/core", "controls/html", "ui/core"]),
+                 "raster/server", "controls/core", "tourtools/core", "controls/html", "ui/core"]),
     ("windows", ["controls/qt", "mapview/widget", "ui/*", "dialogs/*", "prefs/sheet", "prefs/input", "prefs/pages", "prefs/*",
                  "help/*", "app/qt"]),
     ("shell", ["app/shell"]),
@@ -50,7 +50,7 @@ FOLDERS = {
     "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
     "geo/model": "waypoints, ways, project content, item references, selections, iterators",
     "geo/calc": "geodesy, units, summaries, statistics, smoothing, histograms, coordinate texts, datums, "
-                "speed models, time planner",
+                "speed models, time planner, way thinning",
     "app/profile": "INI file, registry stand-in, profile access and set-up",
     "app/settings": "the settings record and what it names (world projections, map configurations)",
     "app/core": "undo commands and their processor, update hints and their broadcast, edit commands",
@@ -58,7 +58,7 @@ FOLDERS = {
     "app/gestures": "mouse gestures: stroke encoding, the recogniser and its gesture sets, the map's gesture "
                     "recorder",
     "app/docapi": "the interfaces between the document and its views (IDocCtrl, IDocUi, map updates) and "
-                  "the dialog interfaces of its features: headers",
+                  "the dialog interfaces of its features with their answers without a dialog",
     "filters/*": "the filter interface, device traits and time texts (filters/core); one folder per format "
                  "family: gpx, tcx, nmea, overlay, photo",
     "fit/*": "FIT profile (generated tables), codec, messages, decoder, encoder, filter",
@@ -84,6 +84,8 @@ FOLDERS = {
     "garmin/server": "the Garmin map server",
     "raster/server": "the raster map servers",
     "controls/core": "dialog arithmetic and helpers without Qt",
+    "tourtools/core": "the tour tools' engines without Qt: course builder and course profiles, milestones, time "
+                      "planner",
     "controls/html": "the HTML drawer: markup layout, links and the draw manager (QtGui, no widgets)",
     "ui/core": "column and field models (no Qt)",
     "controls/qt": "widgets and common dialogs",
@@ -230,6 +232,10 @@ EDGE_TABLE = [
         ("raster/server", "mapview/core"),
         ("controls/core", "platform/core"),
         ("ui/core", "controls/core"),
+    ]),
+    ("The tour tools' engines fill and read their dialogs' fields with the number, time and text helpers "
+     "of the controls core.", [
+        ("tourtools/core", "controls/core"),
     ]),
     ("The HTML drawer lays out the markup that the controls core parses (vocabulary, style sheets, "
      "style values) and draws it with the Qt bridge's colour, rectangle and text conversions.", [

@@ -55,6 +55,13 @@ PLACES = """\
   this path", "create from settings") through a `Register…MapFamily()` call that `app/shell` makes at
   start-up; what it offers beyond `IMapServer` (item information, map key, level lock, settings hints)
   it implements from `mapview/draw/MapServerCapabilities.h`. The windows name no family's server.
+- A web service client: a folder under `services/` (engines layer), plain C++, whose requests run on the
+  request base of `services/http` (its common options, reply limits and certificate file). Its tests
+  talk to a server they start on 127.0.0.1 (`tests/services`); nothing reaches the network.
+- An elevation source: a `GeoElevServer` (`app/docapi/ElevationSource.h`) in `services/elevation`, made
+  from its source number and settings by `CreateGeoElevServer`; a web source is a web service client.
+- A tile source: web map tiles are fetched by `services/tiles` from a server's address template; the
+  tile servers the user picks from are listed in `raster/download`.
 - An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
   press, move, release, keys, cancel, feedback drawing, cursor, status text; each view makes its own
   tool of each mode, which keeps the state of its action) and one row in

@@ -48,11 +48,9 @@ private:
     MetaItemCopy m_result;
 };
 
-// Removes the least significant points of a route or track: those closest
-// to the great circle between their neighbours. Either down to a maximum
-// number of points, or while they lie within a tolerance in metres. End
-// points stay; points whose significance is not a number count as most
-// significant.
+// Removes the least significant points of a route or track (see
+// geo/calc/WayThinning.h): either down to a maximum number of points, or
+// while they lie within a tolerance in metres.
 class CmdSimplify : public CmdThinOut {
 public:
     // Tolerance form; nothing to do for a negative tolerance.
@@ -65,10 +63,6 @@ protected:
     void Compute() override;
 
 private:
-    // The removals over nodes linked by indexes of the type.
-    template <typename Index>
-    void Simplify(const std::vector<Waypoint*>& points);
-
     std::uint64_t m_maxPoints = 0;
     double m_tolerance = 0.0;
     int m_form = 0; // 1 tolerance, 0 maximum points

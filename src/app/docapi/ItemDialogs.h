@@ -45,21 +45,15 @@ inline constexpr unsigned EditProject = 154;
 
 class IItemDialogs {
 public:
-    virtual ~IItemDialogs() = default;
+    virtual ~IItemDialogs();
 
     // Project, route and track properties: caption string id, the copy;
     // changed tells whether a value differs.
-    virtual bool EditProjectProperties(unsigned /*captionId*/, ProjectContent& /*copy*/, bool& /*changed*/)
-    {
-        return false;
-    }
-    virtual bool EditRouteProperties(unsigned /*captionId*/, Route& /*copy*/, bool& /*changed*/) { return false; }
-    virtual bool EditTrackProperties(unsigned /*captionId*/, Track& /*copy*/, bool& /*changed*/) { return false; }
+    virtual bool EditProjectProperties(unsigned captionId, ProjectContent& copy, bool& changed);
+    virtual bool EditRouteProperties(unsigned captionId, Route& copy, bool& changed);
+    virtual bool EditTrackProperties(unsigned captionId, Track& copy, bool& changed);
     // A point: caption string id, the copy, the fields offered; changedFields
     // gets one bit per changed field (0: nothing changed).
-    virtual bool EditPointProperties(unsigned /*captionId*/, Waypoint& /*copy*/,
-                                     const PointDialogOptions& /*options*/, unsigned& /*changedFields*/)
-    {
-        return false;
-    }
+    virtual bool EditPointProperties(unsigned captionId, Waypoint& copy, const PointDialogOptions& options,
+                                     unsigned& changedFields);
 };

@@ -6,10 +6,10 @@ class CmdProcessor;
 
 class IUndoDialogs {
 public:
-    virtual ~IUndoDialogs() = default;
+    virtual ~IUndoDialogs();
 
     // The undo (or redo) history list under the arrow of its toolbar button,
     // at a screen point; choosing a command undoes (redoes) down to it. One
     // list at a time: false while one is open, or without a list.
-    virtual bool ShowCmdList(CmdProcessor& /*processor*/, bool /*undo*/, int /*x*/, int /*y*/) { return false; }
+    virtual bool ShowCmdList(CmdProcessor& processor, bool undo, int x, int y);
 };

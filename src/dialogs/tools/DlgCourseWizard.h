@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/core/CourseBuilder.h"
-#include "controls/core/CourseWizardProfile.h"
 #include "geo/model/MetaItem.h"
+#include "tourtools/core/CourseBuilder.h"
+#include "tourtools/core/CourseWizardProfile.h"
 
 #include <QDialog>
 

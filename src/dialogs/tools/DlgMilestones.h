@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/core/Milestones.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/Wpts.h"
+#include "tourtools/core/Milestones.h"
 
 #include <QDialog>
 

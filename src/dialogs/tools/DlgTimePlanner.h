@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/docapi/ToolDialogs.h"
-#include "controls/core/TimePlannerFields.h"
 #include "geo/model/MetaItem.h"
+#include "tourtools/core/TimePlannerFields.h"
 
 #include <QDialog>
 

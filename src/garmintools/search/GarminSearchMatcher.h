@@ -16,8 +16,8 @@ class TypFilter;
 // The matching and hit rules of the Garmin map search page: which objects
 // match the search kind, category and text, how far each hit lies from the
 // reference position or along the corridor, and when a point search has
-// enough hits. The page derives from it for the cancel question (its
-// progress window) and for showing the hits.
+// enough hits. What runs it answers the cancel question and takes the hits
+// (the page's GarminSearchRun: its progress window and its list).
 class GarminSearchMatcher : public GarminFindHelper {
 public:
     enum ReferenceMode { AroundPoint = 0, AlongCorridor = 1 };

@@ -1,7 +1,7 @@
 #include "garmintools/search/RouteCorridor.h"
 
-#include "app/core/CmdSimplify.h"
 #include "geo/base/Geodesy.h"
+#include "geo/calc/WayThinning.h"
 #include "geo/model/MetaIterator.h"
 #include "geo/model/Waypoint.h"
 
@@ -20,23 +20,32 @@ void RouteCorridor::SetReference(const MetaItem& item, double width)
     copy_.Assign(item);
     width_ = width;
     circles_.clear();
-    // Thinned in place: no undo history, no update hints.
-    CmdSimplify simplify(L"", nullptr, copy_.Get(), width / 100.0);
-    simplify.Do();
+    way_.clear();
+    std::vector<Waypoint*> points;
+    for (MetaItemIterator it(copy_.Get()); it.Next();)
+        points.push_back(it.GetWaypoint());
+    // A route or track is thinned; a segment is taken as it is.
+    const MetaItemKind kind = copy_.Get().kind;
+    if (kind != MetaItemKind::Route && kind != MetaItemKind::Track) {
+        way_.assign(points.begin(), points.end());
+        return;
+    }
+    for (const std::size_t i : ThinWayToTolerance(points, width / 100.0))
+        way_.push_back(points[i]);
 }
 
 bool RouteCorridor::GetFirstPosition(GarminPosition& position) const
 {
-    MetaItemIterator it(copy_.Get());
-    if (!it.Next() || !it.GetWaypoint())
+    if (way_.empty())
         return false;
-    position = {it.GetWaypoint()->lat, it.GetWaypoint()->lon};
+    position = {way_.front()->lat, way_.front()->lon};
     return true;
 }
 
 void RouteCorridor::Reset()
 {
     copy_.Release();
+    way_.clear();
     circles_.clear();
     width_ = 0.0;
 }
@@ -44,15 +53,12 @@ void RouteCorridor::Reset()
 bool RouteCorridor::IsAreaNear(double latitude, double longitude, double longitudeSpan, double latitudeSpan)
 {
     const double r = HaversineDistance(latitude, longitude, latitude + latitudeSpan / 2, longitude + longitudeSpan / 2);
-    if (circles_.empty() && copy_.Get().CountPoints() > 1) {
-        MetaItemIterator it(copy_.Get());
-        const Waypoint* previous = nullptr;
-        while (it.Next()) {
-            const Waypoint* p = it.GetWaypoint();
-            if (previous && p)
-                circles_.push_back({(previous->lat + p->lat) / 2, (previous->lon + p->lon) / 2,
-                                    HaversineDistance(previous->lat, previous->lon, p->lat, p->lon) / 2 + width_});
-            previous = p;
+    if (circles_.empty() && way_.size() > 1) {
+        for (std::size_t i = 1; i < way_.size(); ++i) {
+            const Waypoint* previous = way_[i - 1];
+            const Waypoint* p = way_[i];
+            circles_.push_back({(previous->lat + p->lat) / 2, (previous->lon + p->lon) / 2,
+                                HaversineDistance(previous->lat, previous->lon, p->lat, p->lon) / 2 + width_});
         }
     }
     for (const Circle& c : circles_)
@@ -64,21 +70,17 @@ bool RouteCorridor::IsAreaNear(double latitude, double longitude, double longitu
 bool RouteCorridor::GetDistance(double latitude, double longitude, double& distance) const
 {
     // The nearest of all segments: a route may pass a place twice.
-    MetaItemIterator it(copy_.Get());
-    const Waypoint* previous = nullptr;
     bool within = false;
     double nearest = 0.0;
-    while (it.Next()) {
-        const Waypoint* p = it.GetWaypoint();
-        if (previous && p) {
-            const double d =
-                CrossTrackAngle(previous->lat, previous->lon, p->lat, p->lon, latitude, longitude) * GeoSphereRadius;
-            if (width_ >= d && (!within || d < nearest)) {
-                nearest = d;
-                within = true;
-            }
+    for (std::size_t i = 1; i < way_.size(); ++i) {
+        const Waypoint* previous = way_[i - 1];
+        const Waypoint* p = way_[i];
+        const double d =
+            CrossTrackAngle(previous->lat, previous->lon, p->lat, p->lon, latitude, longitude) * GeoSphereRadius;
+        if (width_ >= d && (!within || d < nearest)) {
+            nearest = d;
+            within = true;
         }
-        previous = p;
     }
     if (within)
         distance = nearest;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class MetaItem;
+class Waypoint;
 
 // Great-circle distance in metres on the sphere of radius 2.00016e7/π m
 // (degrees in, latitude first).
@@ -38,6 +39,8 @@ private:
         double radius;
     };
     MetaItemCopy copy_;
+    // The points of the copy that the corridor follows, in order.
+    std::vector<const Waypoint*> way_;
     double width_ = DBL_MAX;
     std::vector<Circle> circles_;
 };

@@ -8,32 +8,21 @@
 #include "prefs/input/DlgGesturesTest.h"
 #include "prefs/input/DlgMenuCmdSelect.h"
 #include "prefs/input/GestureLine.h"
-#include "prefs/input/InputFiles.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-const wchar_t kFilter[] = L"Korvalinde Gestures (*.kvg)|*.kvg|all files (*.*)|*.*||";
-
-QPushButton* MakeButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    return button;
-}
+const CPrefBindingsPage::Kind Gestures{
+    &AppSettings::GesturesV2, &AppSettings::GesturesEnable, &AppSettings::GesturesSetupRecentCmd,
+    L"Korvalinde Gestures (*.kvg)|*.kvg|all files (*.*)|*.*||", IDS_LOAD_GESTURES, IDS_SAVE_GESTURES,
+    L"Load Gestures", L"Save Gestures", &LoadDefaultGestureBlob};
 
 QListWidget* MakeGestureList(QWidget* parent)
 {
@@ -53,92 +42,42 @@ QString LineOf(const AngleVector& angles, const std::wstring& name)
 } // namespace
 
 CPrefGestures::CPrefGestures(AppSettings& copy, Profile* profile)
-    : CPrefPage(DialogId, L"Mouse Gestures", copy), m_profile(profile), m_catalog(1, L" - ")
+    : CPrefBindingsPage(DialogId, L"Mouse Gestures", copy, profile, Gestures)
 {
-    // An empty value stands for the built-in set.
-    std::vector<uint8_t> blob = copy.GesturesV2;
-    if (blob.empty())
-        LoadDefaultGestureBlob(blob);
-    m_gestures.Load(blob);
+    m_gestures.Load(StoredSet(copy));
 }
 
 CPrefGestures::~CPrefGestures() = default;
 
 void CPrefGestures::CreateControls()
 {
-    auto* layout = new QVBoxLayout(this);
-    m_enable = new QCheckBox(QStringLiteral("Enable &Mouse Gestures (draw gesture with right button pressed)"), this);
-    NameButton(m_enable);
-    layout->addWidget(m_enable);
-
-    auto* command = new QGroupBox(QStringLiteral("&Command overview"), this);
-    auto* commandLayout = new QGridLayout(command);
-    m_commands = new QComboBox(command);
-    commandLayout->addWidget(MakeLabel(QStringLiteral("Command:"), m_commands), 0, 0);
-    commandLayout->addWidget(m_commands, 0, 1, 1, 2);
-    m_gestureList = MakeGestureList(command);
-    m_gestureList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    commandLayout->addWidget(MakeLabel(QStringLiteral("Gestures:"), m_gestureList), 1, 0, Qt::AlignTop);
-    commandLayout->addWidget(m_gestureList, 1, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = MakeButton(QStringLiteral("&Add..."), command);
-    QPushButton* remove = MakeButton(QStringLiteral("D&elete"), command);
-    QPushButton* reassign = MakeButton(QStringLiteral("&Re-assign..."), command);
-    QPushButton* test = MakeButton(QStringLiteral("&Test"), command);
-    for (QPushButton* b : {add, remove, reassign, test}) {
-        NameButton(b);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    commandLayout->addLayout(buttons, 1, 2);
-    layout->addWidget(command, 1);
-
-    auto* overview = new QGroupBox(QStringLiteral("&Gesture overview"), this);
-    auto* overviewLayout = new QGridLayout(overview);
-    m_overview = MakeGestureList(overview);
-    m_overview->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_overview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    overviewLayout->addWidget(MakeLabel(QStringLiteral("Gestures:"), m_overview), 0, 0, Qt::AlignTop);
-    overviewLayout->addWidget(m_overview, 0, 1);
-    QPushButton* deleteAll = MakeButton(QStringLiteral("De&lete All"), overview);
-    QPushButton* load = MakeButton(QStringLiteral("&Load..."), overview);
-    QPushButton* save = MakeButton(QStringLiteral("&Save..."), overview);
-    QPushButton* defaults = MakeButton(QStringLiteral("&Default"), overview);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (QPushButton* b : {deleteAll, load, save, defaults}) {
-        NameButton(b);
-        row->addWidget(b);
-    }
-    overviewLayout->addLayout(row, 1, 0, 1, 2);
-    layout->addWidget(overview, 1);
-
-    connect(m_commands, &QComboBox::activated, this, [this] { RefreshCommandGestures(); });
-    connect(m_overview, &QListWidget::currentRowChanged, this, [this] { OnSelChangeOverview(); });
-    connect(add, &QPushButton::clicked, this, &CPrefGestures::OnAdd);
-    connect(remove, &QPushButton::clicked, this, &CPrefGestures::OnDelete);
-    connect(reassign, &QPushButton::clicked, this, &CPrefGestures::OnReassign);
-    connect(test, &QPushButton::clicked, this, &CPrefGestures::OnTest);
-    connect(deleteAll, &QPushButton::clicked, this, &CPrefGestures::OnDeleteAll);
-    connect(load, &QPushButton::clicked, this, &CPrefGestures::OnLoad);
-    connect(save, &QPushButton::clicked, this, &CPrefGestures::OnSave);
-    connect(defaults, &QPushButton::clicked, this, &CPrefGestures::OnDefault);
+    const Look look{QStringLiteral("Enable &Mouse Gestures (draw gesture with right button pressed)"),
+                    QStringLiteral("&Command overview"), QStringLiteral("&Gesture overview"),
+                    QStringLiteral("Gestures:"), 1, 1, 1};
+    const auto makeGestures = [this](QWidget* group) {
+        m_gestureList = MakeGestureList(group);
+        m_gestureList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        return m_gestureList;
+    };
+    const auto makeOverview = [this](QWidget* group) {
+        m_overview = MakeGestureList(group);
+        m_overview->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_overview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return m_overview;
+    };
+    BuildControls(look, makeGestures,
+                  {{QStringLiteral("&Add..."), [this] { OnAdd(); }},
+                   {QStringLiteral("D&elete"), [this] { OnDelete(); }},
+                   {QStringLiteral("&Re-assign..."), [this] { OnReassign(); }},
+                   {QStringLiteral("&Test"), [this] { OnTest(); }}},
+                  makeOverview, {{QStringLiteral("De&lete All"), [this] { OnDeleteAll(); }}});
+    connect(m_overview, &QListWidget::currentRowChanged, this, [this] {
+        if (QListWidgetItem* item = m_overview->currentItem())
+            ShowCommand(item->data(Qt::UserRole).toInt());
+    });
 }
 
-void CPrefGestures::OnInitDialog()
-{
-    m_commands->setCurrentIndex(FillCommandList(*m_commands, Settings().GesturesSetupRecentCmd));
-    RefreshCommandGestures();
-    m_enable->setChecked(Settings().GesturesEnable);
-    RebuildOverview();
-}
-
-int CPrefGestures::SelectedCommand() const
-{
-    return m_commands->currentIndex() >= 0 ? m_commands->currentData().toInt() : 0;
-}
-
-void CPrefGestures::RefreshCommandGestures()
+void CPrefGestures::RefreshCommand()
 {
     m_gestureList->clear();
     if (m_commands->currentIndex() < 0)
@@ -158,40 +97,19 @@ void CPrefGestures::RebuildOverview()
     m_overview->clear();
     const QFontMetrics metrics(m_overview->font());
     int widest = 0;
-    std::vector<int> handled;
-    for (int i = 0; i < m_commands->count(); ++i) {
-        const int command = m_commands->itemData(i).toInt();
-        if (std::find(handled.begin(), handled.end(), command) != handled.end())
-            continue;
-        handled.push_back(command);
+    ForEachCommand([&](int command, const std::wstring& title) {
         const GestureEntry* entry = m_gestures.Find(command);
         if (entry == nullptr)
-            continue;
-        std::wstring title = m_commands->itemText(i).toStdWString();
-        std::wstring catalogue;
-        if (!m_catalog.Lookup(command, catalogue) || catalogue != title)
-            title += L" (" + catalogue + L")";
+            return;
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(title)));
         for (const auto& [key, sample] : entry->samples) {
             auto* item = new QListWidgetItem(LineOf(sample, title), m_overview);
             item->setData(Qt::UserRole, command);
         }
-    }
+    });
     // Rows as wide as the widest title and its figure: the list scrolls sideways to it.
     for (int row = 0; row < m_overview->count(); ++row)
         m_overview->item(row)->setSizeHint(QSize(widest + 2 * kItemHeight, kItemHeight));
-}
-
-void CPrefGestures::OnSelChangeOverview()
-{
-    QListWidgetItem* item = m_overview->currentItem();
-    if (item == nullptr)
-        return;
-    const int command = item->data(Qt::UserRole).toInt();
-    for (int position : FindCommandEntries(*m_commands, command)) {
-        m_commands->setCurrentIndex(position);
-        RefreshCommandGestures();
-    }
 }
 
 void CPrefGestures::OnAdd()
@@ -269,7 +187,7 @@ void CPrefGestures::OnReassign()
     RebuildOverview();
     m_dirty = true;
     m_commands->setCurrentIndex(positions.front());
-    RefreshCommandGestures();
+    RefreshCommand();
     RebuildOverview();
 }
 
@@ -289,58 +207,25 @@ void CPrefGestures::OnDeleteAll()
         return;
     m_gestures.RemoveAll();
     m_dirty = true;
-    RefreshCommandGestures();
+    RefreshCommand();
     RebuildOverview();
 }
 
-void CPrefGestures::OnLoad()
+bool CPrefGestures::TakeSet(const ByteString& bytes)
 {
-    const std::wstring path = PromptForInputFile(this, m_profile, true, IDS_LOAD_GESTURES, kFilter);
-    if (path.empty())
-        return;
-    std::vector<uint8_t> bytes;
-    const InputFileRead read = ReadInputFile(path, bytes);
-    if (read == InputFileRead::OpenFailed) {
-        ShowMessageBox(this, L"Failed to open file.", L"Load Gestures", MessageIcon::Warning);
-        return;
-    }
-    // Loaded aside: a damaged file leaves the page's set as it was.
     GestureSet loaded(16);
-    if (read != InputFileRead::Ok || !loaded.Load(bytes)) {
-        ShowMessageBox(this, L"Failed to import data.", L"Load Gestures", MessageIcon::Warning);
-        return;
-    }
+    if (!loaded.Load(bytes))
+        return false;
     m_gestures = loaded;
     m_dirty = false;
-    RefreshCommandGestures();
-    RebuildOverview();
+    return true;
 }
 
-void CPrefGestures::OnSave()
+void CPrefGestures::SaveSet(ByteString& bytes)
 {
-    const std::wstring path = PromptForInputFile(this, m_profile, false, IDS_SAVE_GESTURES, kFilter);
-    if (path.empty())
-        return;
     if (m_dirty)
         Retrain();
-    std::vector<uint8_t> bytes;
     m_gestures.Save(bytes);
-    if (!WriteInputFile(path, bytes))
-        ShowMessageBox(this, L"Unable to open file.", L"Save Gestures", MessageIcon::Warning);
-}
-
-void CPrefGestures::OnDefault()
-{
-    m_enable->setChecked(DefaultAppSettings().GesturesEnable);
-    std::vector<uint8_t> blob;
-    LoadDefaultGestureBlob(blob);
-    GestureSet loaded(16);
-    if (!loaded.Load(blob))
-        return;
-    m_gestures = loaded;
-    m_dirty = false;
-    RefreshCommandGestures();
-    RebuildOverview();
 }
 
 void CPrefGestures::Retrain()
@@ -349,15 +234,4 @@ void CPrefGestures::Retrain()
     m_gestures.Train(kTrainingEpochs);
     QApplication::restoreOverrideCursor();
     m_dirty = false;
-}
-
-void CPrefGestures::OnOK()
-{
-    AppSettings& s = Settings();
-    if (m_commands->currentIndex() >= 0)
-        s.GesturesSetupRecentCmd = SelectedCommand();
-    if (m_dirty)
-        Retrain();
-    m_gestures.Save(s.GesturesV2);
-    s.GesturesEnable = m_enable->isChecked();
 }

@@ -4,123 +4,63 @@
 #include "app/settings/AppSettings.h"
 #include "geo/base/StringTable.h"
 #include "platform/qt/MessageBox.h"
-#include "prefs/input/CommandList.h"
-#include "prefs/input/InputFiles.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-const wchar_t kFilter[] = L"Korvalinde Keyboard (*.kvk)|*.kvk|all files (*.*)|*.*||";
-
-QPushButton* MakeButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    return button;
-}
+const CPrefBindingsPage::Kind Shortcuts{
+    &AppSettings::ShortcutsV2, &AppSettings::ShortcutsEnable, &AppSettings::ShortcutsSetupRecentCmd,
+    L"Korvalinde Keyboard (*.kvk)|*.kvk|all files (*.*)|*.*||", IDS_LOAD_SHORTCUTS, IDS_SAVE_SHORTCUTS,
+    L"Load Shortcuts", L"Save Shortcuts", &MakeDefaultShortcutBlob};
 
 } // namespace
 
 CPrefKeyboard::CPrefKeyboard(AppSettings& copy, Profile* profile, KeyToShortcut keyToShortcut)
-    : CPrefPage(DialogId, L"Keyboard Shortcuts", copy), m_profile(profile),
-      m_keyToShortcut(std::move(keyToShortcut)), m_catalog(1, L" - ")
+    : CPrefBindingsPage(DialogId, L"Keyboard Shortcuts", copy, profile, Shortcuts),
+      m_keyToShortcut(std::move(keyToShortcut))
 {
-    // An empty value stands for the built-in keys.
-    std::vector<uint8_t> blob = copy.ShortcutsV2;
-    if (blob.empty())
-        MakeDefaultShortcutBlob(blob);
-    m_table.Load(blob);
+    m_table.Load(StoredSet(copy));
 }
 
 CPrefKeyboard::~CPrefKeyboard() = default;
 
 void CPrefKeyboard::CreateControls()
 {
-    auto* layout = new QVBoxLayout(this);
-    m_enable = new QCheckBox(QStringLiteral("Enable &Keyboard Shortcuts"), this);
-    NameButton(m_enable);
-    layout->addWidget(m_enable);
-
-    auto* command = new QGroupBox(QStringLiteral("Command &overview"), this);
-    auto* commandLayout = new QGridLayout(command);
-    m_commands = new QComboBox(command);
-    commandLayout->addWidget(MakeLabel(QStringLiteral("Command:"), m_commands), 0, 0);
-    commandLayout->addWidget(m_commands, 0, 1, 1, 2);
-    m_shortcuts = new QListWidget(command);
-    m_shortcuts->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    commandLayout->addWidget(MakeLabel(QStringLiteral("Shortcuts:"), m_shortcuts), 1, 0, Qt::AlignTop);
-    commandLayout->addWidget(m_shortcuts, 1, 1, 2, 1);
-    auto* buttons = new QVBoxLayout;
-    QPushButton* add = MakeButton(QStringLiteral("&Add..."), command);
-    QPushButton* remove = MakeButton(QStringLiteral("D&elete"), command);
-    NameButton(add);
-    NameButton(remove);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    commandLayout->addLayout(buttons, 1, 2, 2, 1);
-    layout->addWidget(command);
-
-    auto* overview = new QGroupBox(QStringLiteral("S&hortcut overview"), this);
-    auto* overviewLayout = new QGridLayout(overview);
-    m_overview = new QTreeWidget(overview);
-    m_overview->setColumnCount(2);
-    m_overview->setHeaderHidden(true);
-    m_overview->setRootIsDecorated(false);
-    m_overview->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_overview->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_overview->setAllColumnsShowFocus(true);
-    overviewLayout->addWidget(MakeLabel(QStringLiteral("Shortcuts:"), m_overview), 0, 0, Qt::AlignTop);
-    overviewLayout->addWidget(m_overview, 0, 1, 1, 3);
-    QPushButton* load = MakeButton(QStringLiteral("&Load..."), overview);
-    QPushButton* save = MakeButton(QStringLiteral("&Save..."), overview);
-    QPushButton* defaults = MakeButton(QStringLiteral("&Default"), overview);
-    for (QPushButton* b : {load, save, defaults})
-        NameButton(b);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(load);
-    row->addWidget(save);
-    row->addWidget(defaults);
-    overviewLayout->addLayout(row, 1, 0, 1, 4);
-    layout->addWidget(overview, 1);
-
-    connect(m_commands, &QComboBox::activated, this, [this] { RefreshCommandShortcuts(); });
-    connect(m_overview, &QTreeWidget::currentItemChanged, this, [this] { OnOverviewChanged(); });
-    connect(add, &QPushButton::clicked, this, &CPrefKeyboard::OnAdd);
-    connect(remove, &QPushButton::clicked, this, &CPrefKeyboard::OnDelete);
-    connect(load, &QPushButton::clicked, this, &CPrefKeyboard::OnLoad);
-    connect(save, &QPushButton::clicked, this, &CPrefKeyboard::OnSave);
-    connect(defaults, &QPushButton::clicked, this, &CPrefKeyboard::OnDefault);
+    const Look look{QStringLiteral("Enable &Keyboard Shortcuts"), QStringLiteral("Command &overview"),
+                    QStringLiteral("S&hortcut overview"), QStringLiteral("Shortcuts:"), 2, 0, 3};
+    const auto makeShortcuts = [this](QWidget* group) {
+        m_shortcuts = new QListWidget(group);
+        m_shortcuts->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        return m_shortcuts;
+    };
+    const auto makeOverview = [this](QWidget* group) {
+        m_overview = new QTreeWidget(group);
+        m_overview->setColumnCount(2);
+        m_overview->setHeaderHidden(true);
+        m_overview->setRootIsDecorated(false);
+        m_overview->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_overview->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_overview->setAllColumnsShowFocus(true);
+        return m_overview;
+    };
+    BuildControls(look, makeShortcuts,
+                  {{QStringLiteral("&Add..."), [this] { OnAdd(); }},
+                   {QStringLiteral("D&elete"), [this] { OnDelete(); }}},
+                  makeOverview, {});
+    connect(m_overview, &QTreeWidget::currentItemChanged, this, [this] {
+        if (QTreeWidgetItem* row = m_overview->currentItem())
+            ShowCommand(row->data(0, Qt::UserRole).toInt());
+    });
 }
 
-void CPrefKeyboard::OnInitDialog()
-{
-    m_commands->setCurrentIndex(FillCommandList(*m_commands, Settings().ShortcutsSetupRecentCmd));
-    RefreshCommandShortcuts();
-    m_enable->setChecked(Settings().ShortcutsEnable);
-    RebuildOverview();
-}
-
-int CPrefKeyboard::SelectedCommand() const
-{
-    return m_commands->currentIndex() >= 0 ? m_commands->currentData().toInt() : 0;
-}
-
-void CPrefKeyboard::RefreshCommandShortcuts()
+void CPrefKeyboard::RefreshCommand()
 {
     m_shortcuts->clear();
     if (m_commands->currentIndex() < 0)
@@ -139,16 +79,7 @@ void CPrefKeyboard::RebuildOverview()
 {
     const QSignalBlocker block(m_overview);
     m_overview->clear();
-    std::vector<int> handled;
-    for (int i = 0; i < m_commands->count(); ++i) {
-        const int command = m_commands->itemData(i).toInt();
-        if (std::find(handled.begin(), handled.end(), command) != handled.end())
-            continue;
-        handled.push_back(command);
-        std::wstring title = m_commands->itemText(i).toStdWString();
-        std::wstring catalogue;
-        if (!m_catalog.Lookup(command, catalogue) || catalogue != title)
-            title += L" (" + catalogue + L")";
+    ForEachCommand([this](int command, const std::wstring& title) {
         for (std::size_t e = 0; e < m_table.GetCount(); ++e) {
             const Shortcut& entry = m_table.GetAt(e);
             if (entry.command != command)
@@ -158,21 +89,9 @@ void CPrefKeyboard::RebuildOverview()
             row->setText(1, QString::fromStdWString(title));
             row->setData(0, Qt::UserRole, command);
         }
-    }
+    });
     m_overview->resizeColumnToContents(0);
     m_overview->resizeColumnToContents(1);
-}
-
-void CPrefKeyboard::OnOverviewChanged()
-{
-    QTreeWidgetItem* row = m_overview->currentItem();
-    if (row == nullptr)
-        return;
-    const int command = row->data(0, Qt::UserRole).toInt();
-    for (int position : FindCommandEntries(*m_commands, command)) {
-        m_commands->setCurrentIndex(position);
-        RefreshCommandShortcuts();
-    }
 }
 
 void CPrefKeyboard::OnAdd()
@@ -199,7 +118,7 @@ void CPrefKeyboard::OnAdd()
             m_table.Remove(same);
     }
     m_table.Add(flags, key, static_cast<uint16_t>(command));
-    RefreshCommandShortcuts();
+    RefreshCommand();
     RebuildOverview();
 }
 
@@ -217,57 +136,13 @@ void CPrefKeyboard::OnDelete()
     RebuildOverview();
 }
 
-void CPrefKeyboard::OnLoad()
+bool CPrefKeyboard::TakeSet(const ByteString& bytes)
 {
-    const std::wstring path = PromptForInputFile(this, m_profile, true, IDS_LOAD_SHORTCUTS, kFilter);
-    if (path.empty())
-        return;
-    std::vector<uint8_t> bytes;
-    const InputFileRead read = ReadInputFile(path, bytes);
-    // A damaged file leaves the page's table as it was.
     ShortcutTable loaded;
-    if (read == InputFileRead::OpenFailed) {
-        ShowMessageBox(this, L"Failed to open file.", L"Load Shortcuts", MessageIcon::Warning);
-        return;
-    }
-    if (read != InputFileRead::Ok || !loaded.Load(bytes)) {
-        ShowMessageBox(this, L"Failed to import data.", L"Load Shortcuts", MessageIcon::Warning);
-        return;
-    }
+    if (!loaded.Load(bytes))
+        return false;
     m_table = std::move(loaded);
-    RefreshCommandShortcuts();
-    RebuildOverview();
+    return true;
 }
 
-void CPrefKeyboard::OnSave()
-{
-    const std::wstring path = PromptForInputFile(this, m_profile, false, IDS_SAVE_SHORTCUTS, kFilter);
-    if (path.empty())
-        return;
-    std::vector<uint8_t> bytes;
-    m_table.Save(bytes);
-    if (!WriteInputFile(path, bytes))
-        ShowMessageBox(this, L"Unable to open file.", L"Save Shortcuts", MessageIcon::Warning);
-}
-
-void CPrefKeyboard::OnDefault()
-{
-    m_enable->setChecked(DefaultAppSettings().ShortcutsEnable);
-    std::vector<uint8_t> blob;
-    MakeDefaultShortcutBlob(blob);
-    ShortcutTable loaded;
-    if (loaded.Load(blob)) {
-        m_table = std::move(loaded);
-        RefreshCommandShortcuts();
-        RebuildOverview();
-    }
-}
-
-void CPrefKeyboard::OnOK()
-{
-    AppSettings& s = Settings();
-    if (m_commands->currentIndex() >= 0)
-        s.ShortcutsSetupRecentCmd = SelectedCommand();
-    m_table.Save(s.ShortcutsV2);
-    s.ShortcutsEnable = m_enable->isChecked();
-}
+void CPrefKeyboard::SaveSet(ByteString& bytes) { m_table.Save(bytes); }

@@ -4,7 +4,6 @@
 #include "prefs/pages/PrefDevice.h"
 #include "prefs/pages/PrefDiagrams.h"
 #include "prefs/pages/PrefElevation.h"
-#include "prefs/pages/PrefEmptyPage.h"
 #include "prefs/pages/PrefGarminMap.h"
 #include "prefs/pages/PrefGeoSearch.h"
 #include "prefs/pages/PrefGeneral.h"
@@ -23,33 +22,6 @@
 #include "prefs/pages/PrefWorldMap.h"
 #include "prefs/sheet/TreePropSheet.h"
 
-const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages()
-{
-    static const std::array<PrefPageInfo, PreferencePageCount> pages{{
-        {173, L"General"},
-        {253, L"Style"},
-        {169, L"Units"},
-        {166, L"World Map"},
-        {167, L"Raster Map"},
-        {212, L"Garmin Map"},
-        {262, L"Mouse Buttons"},
-        {156, L"Mouse Gestures"},
-        {174, L"Keyboard Shortcuts"},
-        {164, L"Printing"},
-        {176, L"Proxy"},
-        {177, L"Data Transfer/Live Tracking"},
-        {192, L"Online Search"},
-        {194, L"Calibration/Download"},
-        {287, L"Diagrams"},
-        {196, L"Elevation"},
-        {316, L"Relief Shading"},
-        {110, L"Routing"},
-        {286, L"Update"},
-        {315, L"Import/Export"},
-    }};
-    return pages;
-}
-
 namespace {
 
 // The pages that siblings read: the Raster Map page (its base folder) and the
@@ -59,35 +31,62 @@ struct SiblingPages {
     CPrefProxy* proxy = nullptr;
 };
 
-CPrefPage* MakePage(int index, AppSettings& copy, const PrefSheetContext& context, SiblingPages& siblings)
-{
-    const PrefPageInfo& info = PreferencePages()[static_cast<std::size_t>(index)];
-    switch (index) {
-    case 0: return new CPrefGeneral(copy, context.profileLocation);
-    case 1: return new CPrefStyle(copy);
-    case 2: return new CPrefUnits(copy);
-    case 3: return new CPrefWorldMap(copy);
-    case 4: return siblings.rasterMap = new CPrefTop50Map(copy);
-    case 5: return new CPrefGarminMap(copy, context.profile);
-    case 6: return new CPrefMouse(copy, context.keyToShortcut);
-    case 7: return new CPrefGestures(copy, context.profile);
-    case 8: return new CPrefKeyboard(copy, context.profile, context.keyToShortcut);
-    case 9: return new CPrefPrinting(copy);
-    case 10: return siblings.proxy = new CPrefProxy(copy);
-    case 11: return new CPrefDevice(copy);
-    case 12: return new CPrefGeoSearch(copy, siblings.proxy, context.placeSearchMaker);
-    case 13: return new CPrefCalibration(copy);
-    case 14: return new CPrefDiagrams(copy);
-    case 15: return new CPrefElevation(copy, siblings.proxy, siblings.rasterMap, context.elevationFactory);
-    case 16: return new CPrefReliefShading(copy);
-    case 17: return new CPrefRouting(copy, context.profile);
-    case 18: return new CPrefUpdate(copy, siblings.proxy, context.updaterFactory);
-    case 19: return new CPrefImportExport(copy);
-    default: return new CPrefEmptyPage(info.dialogId, info.title, copy);
-    }
-}
+// One page of the sheet: what the sheet shows of it and how it is made.
+struct PageRow {
+    PrefPageInfo info;
+    CPrefPage* (*make)(AppSettings& copy, const PrefSheetContext& context, SiblingPages& siblings);
+};
+
+using Copy = AppSettings&;
+using Context = const PrefSheetContext&;
+using Siblings = SiblingPages&;
+
+// The sheet's pages in their order.
+const std::array<PageRow, PreferencePageCount> Rows{{
+    {{173, L"General"},
+     [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefGeneral(c, x.profileLocation); }},
+    {{253, L"Style"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefStyle(c); }},
+    {{169, L"Units"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefUnits(c); }},
+    {{166, L"World Map"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefWorldMap(c); }},
+    {{167, L"Raster Map"},
+     [](Copy c, Context, Siblings s) -> CPrefPage* { return s.rasterMap = new CPrefTop50Map(c); }},
+    {{212, L"Garmin Map"}, [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefGarminMap(c, x.profile); }},
+    {{262, L"Mouse Buttons"},
+     [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefMouse(c, x.keyToShortcut); }},
+    {{156, L"Mouse Gestures"},
+     [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefGestures(c, x.profile); }},
+    {{174, L"Keyboard Shortcuts"},
+     [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefKeyboard(c, x.profile, x.keyToShortcut); }},
+    {{164, L"Printing"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefPrinting(c); }},
+    {{176, L"Proxy"}, [](Copy c, Context, Siblings s) -> CPrefPage* { return s.proxy = new CPrefProxy(c); }},
+    {{177, L"Data Transfer/Live Tracking"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefDevice(c); }},
+    {{192, L"Online Search"},
+     [](Copy c, Context x, Siblings s) -> CPrefPage* { return new CPrefGeoSearch(c, s.proxy, x.placeSearchMaker); }},
+    {{194, L"Calibration/Download"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefCalibration(c); }},
+    {{287, L"Diagrams"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefDiagrams(c); }},
+    {{196, L"Elevation"},
+     [](Copy c, Context x, Siblings s) -> CPrefPage* {
+         return new CPrefElevation(c, s.proxy, s.rasterMap, x.elevationFactory);
+     }},
+    {{316, L"Relief Shading"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefReliefShading(c); }},
+    {{110, L"Routing"}, [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefRouting(c, x.profile); }},
+    {{286, L"Update"},
+     [](Copy c, Context x, Siblings s) -> CPrefPage* { return new CPrefUpdate(c, s.proxy, x.updaterFactory); }},
+    {{315, L"Import/Export"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefImportExport(c); }},
+}};
 
 } // namespace
+
+const std::array<PrefPageInfo, PreferencePageCount>& PreferencePages()
+{
+    static const std::array<PrefPageInfo, PreferencePageCount> pages = [] {
+        std::array<PrefPageInfo, PreferencePageCount> infos{};
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            infos[i] = Rows[i].info;
+        return infos;
+    }();
+    return pages;
+}
 
 std::unique_ptr<TreePropSheet::CTreePropSheet> MakePreferencesSheet(QWidget* parent, AppSettings& copy, int startPage,
                                                                      const PrefSheetContext& context)
@@ -96,8 +95,8 @@ std::unique_ptr<TreePropSheet::CTreePropSheet> MakePreferencesSheet(QWidget* par
     sheet->SetTreeOptions(true, true, false);
     sheet->SetTreeColumnWidth(200);
     SiblingPages siblings;
-    for (int i = 0; i < PreferencePageCount; ++i)
-        sheet->AddPage(MakePage(i, copy, context, siblings));
+    for (const PageRow& row : Rows)
+        sheet->AddPage(row.make(copy, context, siblings));
     sheet->SetStartPage(startPage >= 0 && startPage < PreferencePageCount ? startPage : 0);
     return sheet;
 }

@@ -218,7 +218,8 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
     place(m_search, 132, 41, 39, 14);
 
     m_list = new QTreeView(this);
-    m_rows = new GarminHitList(m_hits, this);
+    m_rows = new GarminHitList(m_matcher.GetHits(), this);
+    m_matcher.ShowIn(m_rows);
     m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("Results"));
     place(m_list, 7, 58, 164, 43);
@@ -269,7 +270,7 @@ CDlgGarminSearch::CDlgGarminSearch(QWidget* parent) : CResizablePage(DesignSize(
 
 CDlgGarminSearch::~CDlgGarminSearch()
 {
-    m_progress.reset();
+    m_matcher.Release();
     SaveProfile();
     if (CAppDoc* doc = GetDocument())
         doc->RemoveListener(this);
@@ -377,16 +378,16 @@ void CDlgGarminSearch::FillSubcategories()
     m_subcategory->addItem(QStringLiteral("All Subcategories"), QVariant::fromValue<qulonglong>(0));
     m_subcategory->setCurrentIndex(0);
     struct KindTable {
-        Kind kind;
+        GarminSearchMatcher::Kind kind;
         bool (*entry)(std::size_t, std::wstring&, std::uint64_t&);
         int digits;
     };
-    const KindTable kinds[] = {{Point, &GetStandardPointEntry, 4},
-                               {Polygon, &GetStandardAreaEntry, 2},
-                               {Polyline, &GetStandardWayEntry, 2}};
+    const KindTable kinds[] = {{GarminSearchMatcher::Point, &GetStandardPointEntry, 4},
+                               {GarminSearchMatcher::Polygon, &GetStandardAreaEntry, 2},
+                               {GarminSearchMatcher::Polyline, &GetStandardWayEntry, 2}};
     std::set<std::uint64_t> added; // each code once
     for (const KindTable& table : kinds) {
-        if (KindBit(table.kind) != category.kindMask)
+        if (GarminSearchMatcher::KindBit(table.kind) != category.kindMask)
             continue;
         std::wstring name;
         std::uint64_t code = 0;
@@ -396,7 +397,7 @@ void CDlgGarminSearch::FillSubcategories()
             if (!inside || !added.insert(code).second)
                 continue;
             std::wstring text = name;
-            if (table.kind != Polygon) {
+            if (table.kind != GarminSearchMatcher::Polygon) {
                 const std::size_t dash = text.find(L" - ");
                 if (dash != std::wstring::npos)
                     text = text.substr(dash + 3);
@@ -454,12 +455,12 @@ bool CDlgGarminSearch::SetUpReference()
             Message(L"The selected route/track contains not enough points to define a corridor.");
             return false;
         }
-        referenceMode = AlongCorridor;
-        corridor.SetReference(item, static_cast<double>(width));
-        corridor.GetFirstPosition(reference);
+        m_matcher.referenceMode = GarminSearchMatcher::AlongCorridor;
+        m_matcher.corridor.SetReference(item, static_cast<double>(width));
+        m_matcher.corridor.GetFirstPosition(m_matcher.reference);
         return true;
     }
-    referenceMode = AroundPoint;
+    m_matcher.referenceMode = GarminSearchMatcher::AroundPoint;
     if (!text.empty()) {
         ParsedPosition position;
         if (!ParsePosition(text, position)) {
@@ -467,7 +468,7 @@ bool CDlgGarminSearch::SetUpReference()
             m_reference->setFocus();
             return false;
         }
-        reference = {position.latitude, position.longitude};
+        m_matcher.reference = {position.latitude, position.longitude};
         return true;
     }
     CUpdateHint hint;
@@ -477,45 +478,45 @@ bool CDlgGarminSearch::SetUpReference()
         Message(L"Unable to determine map center position.");
         return false;
     }
-    reference = {hint.latitude, hint.longitude};
+    m_matcher.reference = {hint.latitude, hint.longitude};
     return true;
 }
 
 void CDlgGarminSearch::OnSearch()
 {
     CAppDoc* doc = GetDocument();
-    if (doc == nullptr || m_progress)
+    if (doc == nullptr || m_matcher.IsRunning())
         return;
     const QPointer<QWidget> focus = QApplication::focusWidget();
     SaveProfile();
     const int categoryIndex = CategoryIndex();
     const Category& category = Categories()[static_cast<std::size_t>(categoryIndex)];
-    kindMask = category.kindMask;
-    ranges = category.ranges;
+    m_matcher.kindMask = category.kindMask;
+    m_matcher.ranges = category.ranges;
     const qulonglong code = m_subcategory->currentData().toULongLong();
     if (m_subcategory->currentIndex() > 0)
-        subcategoryCode = code;
+        m_matcher.subcategoryCode = code;
     else
-        subcategoryCode.reset();
+        m_matcher.subcategoryCode.reset();
     const std::wstring findText = m_find->text().toStdWString();
-    showTypeCodes = (doc->GetSettings().GarminMap.flags & 8) != 0;
+    m_matcher.showTypeCodes = (doc->GetSettings().GarminMap.flags & 8) != 0;
 
     if (!SetUpReference()) {
-        corridor.Reset();
+        m_matcher.corridor.Reset();
         return;
     }
     const GarminSearchQuery::Classification query = GarminSearchQuery::Classify(
         findText, [this](const std::wstring& t) { return m_filter.SetExpression(t); });
-    searchKind = query.kind;
-    text = query.text;
-    hexValue = query.hexValue;
-    filter = &m_filter;
+    m_matcher.searchKind = query.kind;
+    m_matcher.text = query.text;
+    m_matcher.hexValue = query.hexValue;
+    m_matcher.filter = &m_filter;
     m_searchTitle = PageTitle() + GarminSearchQuery::TitleSuffix(query.kind);
 
     doc->GetUi().BeginWaitCursor();
     RunSearch(query);
     doc->GetUi().EndWaitCursor();
-    corridor.Reset();
+    m_matcher.corridor.Reset();
     if (focus)
         focus->setFocus();
     if (RowCount() > 0) {
@@ -541,74 +542,28 @@ void CDlgGarminSearch::RunSearch(const GarminSearchQuery::Classification& query)
         Message(L"The Garmin map does not contain address information.");
         return;
     }
-    m_hits.clear();
+    m_matcher.Clear();
     FillResults();
-    m_statusHits = 0;
-    m_progress = doc->GetUi().OpenProgress(m_searchTitle, 1000, L"Appearance\\DlgProgress", 1000);
-    UpdateStatus();
+    m_matcher.Begin(doc->GetUi().OpenProgress(m_searchTitle, 1000, L"Appearance\\DlgProgress", 1000));
     try {
         if (query.kind == GarminSearchQuery::Address)
-            map->FindAddresses(*this, query.query.country, query.query.city, query.query.street,
+            map->FindAddresses(m_matcher, query.query.country, query.query.city, query.query.street,
                                query.query.houseNumber);
         else if (query.kind == GarminSearchQuery::Postcode)
-            map->FindPostcodes(*this, query.query.country, query.query.postcode, this);
+            map->FindPostcodes(m_matcher, query.query.country, query.query.postcode, this);
         else
-            map->FindObjects(*this);
+            map->FindObjects(m_matcher);
     } catch (const std::exception& e) {
-        if (m_progress)
-            m_progress->Close();
-        m_progress.reset();
+        m_matcher.Close();
         QString what = QString::fromLocal8Bit(e.what());
         what.truncate(255);
         doc->GetUi().ShowMessage(what.toStdWString(), m_searchTitle, MessageIcon::Warning, MessageButtons::Ok);
     }
-    if (m_progress && m_statusHits != m_hits.size())
-        UpdateStatus();
-    if (m_progress)
-        m_progress->Close();
-    m_progress.reset();
+    m_matcher.Finish();
     FillResults();
 }
 
-bool CDlgGarminSearch::IsCancelled()
-{
-    // The hits so far join the list and the status before the window gets
-    // its events: that is when either can show.
-    if (m_statusHits != m_hits.size()) {
-        m_rows->Flush();
-        UpdateStatus();
-        m_statusHits = m_hits.size();
-    }
-    return m_progress && m_progress->PumpMessages();
-}
-
-void CDlgGarminSearch::OnHit(Hit&& hit)
-{
-    // Kept, not listed yet: the list takes the new hits whenever the window
-    // can show them (IsCancelled) and at the end, never rebuilding what it
-    // has, so a corridor search (no hit limit) stays linear in its hits.
-    // The texts are taken, not copied.
-    m_smallestDistance = std::min(m_smallestDistance, hit.distance);
-    m_largestDistance = std::max(m_largestDistance, hit.distance);
-    m_hits.push_back(std::move(hit));
-}
-
-void CDlgGarminSearch::OnOutside() {}
-
-std::wstring CDlgGarminSearch::StatusText() const
-{
-    if (m_hits.empty())
-        return L"Hits: 0";
-    return QString::asprintf("Hits: %i\nDistance: %.1f km - %.1f km", static_cast<int>(m_hits.size()),
-                             m_smallestDistance / 1000.0, m_largestDistance / 1000.0)
-        .toStdWString();
-}
-
-void CDlgGarminSearch::UpdateStatus()
-{
-    if (m_progress)
-        m_progress->SetProgress(StatusText(), 0);
-}
+std::wstring CDlgGarminSearch::StatusText() const { return m_matcher.StatusText(); }
 
 void CDlgGarminSearch::FillResults()
 {
@@ -616,13 +571,7 @@ void CDlgGarminSearch::FillResults()
     std::wstring lonFormat;
     ResultCoordinateFormats(GetDocument(), latFormat, lonFormat);
     m_rows->Refill(latFormat, lonFormat);
-    m_smallestDistance = DBL_MAX;
-    m_largestDistance = DBL_MIN;
-    for (const auto& hit : m_hits) {
-        m_smallestDistance = std::min(m_smallestDistance, hit.distance);
-        m_largestDistance = std::max(m_largestDistance, hit.distance);
-    }
-    if (!m_hits.empty()) {
+    if (!m_matcher.GetHits().empty()) {
         for (int column = 1; column <= 3; ++column)
             m_list->setColumnWidth(column, ContentWidth(column));
     }
@@ -638,11 +587,11 @@ int CDlgGarminSearch::ContentWidth(int column) const
     // than the search). Right after a refill row i shows hit i.
     constexpr std::size_t Candidates = 16;
     auto textOf = [this, column](std::size_t i) -> const std::wstring& {
-        const Hit& hit = m_hits[i];
+        const Hit& hit = m_matcher.GetHits()[i];
         return column == 1 ? hit.name : column == 2 ? hit.classText : hit.typeText;
     };
     auto lengthOf = [&textOf](std::size_t i) { return textOf(i).size(); };
-    std::vector<std::size_t> rows(m_hits.size());
+    std::vector<std::size_t> rows(m_matcher.GetHits().size());
     std::iota(rows.begin(), rows.end(), std::size_t{0});
     const std::size_t measured = std::min(Candidates, rows.size());
     std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(measured), rows.end(),
@@ -675,10 +624,11 @@ QPushButton* CDlgGarminSearch::GetWaypointButton() const { return m_buttons->Get
 
 int CDlgGarminSearch::CompareHits(std::size_t a, std::size_t b, int column, bool ascending) const
 {
-    if (a >= m_hits.size() || b >= m_hits.size())
+    const std::vector<Hit>& hits = m_matcher.GetHits();
+    if (a >= hits.size() || b >= hits.size())
         return 0;
-    const Hit& ha = m_hits[a];
-    const Hit& hb = m_hits[b];
+    const Hit& ha = hits[a];
+    const Hit& hb = hits[b];
     int c = 0;
     switch (column) {
     case 0:
@@ -724,8 +674,9 @@ void CDlgGarminSearch::OnHeaderClick(int column)
 const CDlgGarminSearch::Hit* CDlgGarminSearch::GetRowHit(int row) const
 {
     const long long index = m_rows->HitIndex(row);
-    return index >= 0 && static_cast<std::size_t>(index) < m_hits.size() ? &m_hits[static_cast<std::size_t>(index)]
-                                                                         : nullptr;
+    const std::vector<Hit>& hits = m_matcher.GetHits();
+    return index >= 0 && static_cast<std::size_t>(index) < hits.size() ? &hits[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
 }
 
 bool CDlgGarminSearch::ShowPosition(double latitude, double longitude)

@@ -3,19 +3,17 @@
 #include "app/core/ExView.h"
 #include "controls/qt/ResizablePage.h"
 #include "garmin/typ/TypFilter.h"
-#include "garmintools/search/GarminSearchMatcher.h"
 #include "garmintools/search/IGarminDebugZip.h"
+#include "ui/search/GarminSearchRun.h"
 #include "ui/search/ResultSortOrder.h"
 #include "ui/search/SearchResultList.h"
 
 #include <array>
-#include <cfloat>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class IDocProgress;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -37,13 +35,11 @@ class SearchResultButtons;
 // far stay listed.
 //
 // A document listener: the main frame registers it with CAppDoc::AddListener.
-class CDlgGarminSearch : public CResizablePage,
-                         public CExView,
-                         public GarminSearchMatcher,
-                         public IGarminDebugZip {
+class CDlgGarminSearch : public CResizablePage, public CExView, public IGarminDebugZip {
     Q_OBJECT
 
 public:
+    using Hit = GarminSearchMatcher::Hit;
     static constexpr const wchar_t* Section = L"Appearance\\DlgGarminSearch";
     static constexpr int DialogId = 226;
     static constexpr int ColumnCount = 7;
@@ -71,8 +67,6 @@ public:
     // Takes the fields from the profile on the first registration.
     void OnInitialUpdate() override;
 
-    // GarminFindHelper: the progress window's cancel button.
-    bool IsCancelled() override;
     // IGarminDebugZip: the positions go on the clipboard as waypoints.
     void ShowPoints(const std::vector<GarminPosition>& points) override;
 
@@ -114,7 +108,7 @@ public:
     QPushButton* GetHelpButton() const { return m_help; }
     // The hit a list row (as shown now) stands for; null out of range.
     const Hit* GetRowHit(int row) const;
-    std::size_t GetHitCount() const { return m_hits.size(); }
+    std::size_t GetHitCount() const { return m_matcher.GetHits().size(); }
     // The title of the last search ("<caption> - Text Search", ...).
     const std::wstring& GetSearchTitle() const { return m_searchTitle; }
     // The status text of the progress window.
@@ -123,8 +117,6 @@ public:
 protected:
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void OnHit(Hit&& hit) override;
-    void OnOutside() override;
 
 private:
     enum class RunResult { Done, Message };
@@ -137,7 +129,6 @@ private:
     bool SetUpReference();
     void RunSearch(const GarminSearchQuery::Classification& query);
     void FillResults();
-    void UpdateStatus();
     bool ShowPosition(double latitude, double longitude);
     // The width of a text column (1 to 3) that fits its widest text.
     int ContentWidth(int column) const;
@@ -155,13 +146,9 @@ private:
     GarminHitList* m_rows = nullptr;
     SearchResultButtons* m_buttons = nullptr;
 
-    std::vector<Hit> m_hits;
-    double m_smallestDistance = DBL_MAX;
-    double m_largestDistance = DBL_MIN;
+    GarminSearchRun m_matcher;
     ResultSortOrder m_sortOrder{ColumnCount};
     std::wstring m_searchTitle;
     TypFilter m_filter{0};
-    std::unique_ptr<IDocProgress> m_progress;
-    std::size_t m_statusHits = 0; // the hits the status and the list show
     bool m_profileLoaded = false;
 };

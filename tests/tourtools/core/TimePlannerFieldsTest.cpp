@@ -1,4 +1,4 @@
-#include "controls/core/TimePlannerFields.h"
+#include "tourtools/core/TimePlannerFields.h"
 
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"

@@ -2,7 +2,7 @@
 // back by gpsbabel and the leg lengths checked by GeodSolve where the tools
 // are installed.
 
-#include "controls/core/CourseBuilder.h"
+#include "tourtools/core/CourseBuilder.h"
 #include "geo/base/CNumericScope.h"
 
 #include "app/docapi/ElevationSource.h"

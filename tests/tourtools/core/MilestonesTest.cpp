@@ -1,4 +1,4 @@
-#include "controls/core/Milestones.h"
+#include "tourtools/core/Milestones.h"
 
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"

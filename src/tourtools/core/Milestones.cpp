@@ -1,4 +1,4 @@
-#include "controls/core/Milestones.h"
+#include "tourtools/core/Milestones.h"
 
 #include "controls/core/FieldNumbers.h"
 #include "controls/core/FormatText.h"

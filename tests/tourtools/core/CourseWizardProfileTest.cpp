@@ -1,4 +1,4 @@
-#include "controls/core/CourseWizardProfile.h"
+#include "tourtools/core/CourseWizardProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controls/core/TimePlannerFields.h"
+#include "tourtools/core/TimePlannerFields.h"
 
 #include "app/docapi/ElevationSource.h"
 #include "controls/core/FieldNumbers.h"

@@ -1,9 +1,8 @@
-#include "controls/core/CourseBuilder.h"
+#include "tourtools/core/CourseBuilder.h"
 
 #include "app/core/Cmd.h"
 #include "app/core/CmdElevation.h"
 #include "app/core/CmdSetTimestamps.h"
-#include "app/core/CmdSimplify.h"
 #include "app/docapi/ElevationSource.h"
 #include "controls/core/FieldNumbers.h"
 #include "filters/gpx/FilterGPX.h"
@@ -14,6 +13,7 @@
 #include "geo/calc/Densify.h"
 #include "geo/calc/LengthUnits.h"
 #include "geo/calc/SpeedUnits.h"
+#include "geo/calc/WayThinning.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/MetaIterator.h"
 #include "geo/model/Route.h"
@@ -279,11 +279,15 @@ CourseResult CreateCourse(const MetaItem& item, const CourseFields& fields, bool
     const MetaItem working = MetaItem::OfRoute(&route);
 
     if (pointLimitOn) {
-        commands.push_back(std::make_unique<CmdSimplify>(EmptyCmdName(), nullptr, working,
-                                                         static_cast<std::uint64_t>(maxPoints)));
-        if (!commands.back()->Do()) {
-            ui.ShowError(L"Unable to simplify item to maximum trackpoints.");
-            return CourseResult::Stopped;
+        const std::vector<Waypoint*> points(route.begin(), route.end());
+        const std::vector<std::size_t> kept = ThinWayToCount(points, static_cast<std::uint64_t>(maxPoints));
+        if (kept.size() < points.size()) {
+            Route thinned;
+            thinned.reserve(kept.size());
+            for (const std::size_t i : kept)
+                thinned.Append(std::make_unique<Waypoint>(*points[i]));
+            route.DeleteAll();
+            route.MoveAllFrom(thinned);
         }
     }
 

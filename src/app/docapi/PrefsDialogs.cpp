@@ -1,0 +1,8 @@
+#include "app/docapi/PrefsDialogs.h"
+
+IPrefsDialogs::~IPrefsDialogs() = default;
+
+bool IPrefsDialogs::EditPreferences(AppSettings& /*copy*/, int /*startPage*/, int& /*activePage*/)
+{
+    return false;
+}

@@ -1,3 +1,0 @@
-#include "prefs/pages/PrefEmptyPage.h"
-
-CPrefEmptyPage::~CPrefEmptyPage() = default;
