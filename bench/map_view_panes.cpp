@@ -175,8 +175,8 @@ int main(int argc, char** argv)
     map.update();
     QApplication::processEvents();
 
-    view.createTracker = [lon, lat](const AppSettings&) { return std::make_unique<SteadyReceiver>(lon, lat); };
-    view.StartLiveTracking();
+    view.LiveTracking().createTracker = [lon, lat](const AppSettings&) { return std::make_unique<SteadyReceiver>(lon, lat); };
+    view.LiveTracking().Start();
 
     const QSize size = map.size();
     constexpr int kMoves = 10000;
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
         moves.push_back(Micros(Clock::now() - start));
         if (i % 100 == 99) {
             const auto pollStart = Clock::now();
-            view.PollLiveTracking();
+            view.LiveTracking().Poll();
             polls.push_back(Micros(Clock::now() - pollStart));
         }
         QApplication::processEvents();
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     std::wstring position;
     view.GetPaneText(PaneId::Position, &position);
     std::fprintf(stderr, "position pane: %s\n", QString::fromStdWString(position).toUtf8().constData());
-    view.StopLiveTracking();
+    view.LiveTracking().Stop();
     QApplication::processEvents();
 
     // The floor: the same positions as the marker, each painted.

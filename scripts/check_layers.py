@@ -314,6 +314,10 @@ NEVER_TABLE = [
      "The map view finds its servers through the map-server registry of mapview/draw and asks them for "
      "what they offer beyond IMapServer; a new map family registers from its own library and changes "
      "nothing in the frame."),
+    ("ui/frame", "raster/server",
+     "The raster maps' explorer, bitmap export and recalibration are a capability of their family "
+     "(IMapSheetCatalog in mapview/draw), as item information and the level lock are: the frame asks the "
+     "map on view for it and names no raster server."),
     ("garmin/render", "garmintools/*",
      "Drawing a map needs nothing of the tools built on it. The map server owns the set, the router and "
      "the search index, and answers the document's queries with their faces (IGarminRouteMap)."),

@@ -81,12 +81,17 @@ class CheckLayers(unittest.TestCase):
             "src/garmin/server/GarminMapServer.h": "#pragma once\n",
             "src/garmintools/router/GarminRouter.h": "#pragma once\n",
             "src/garmintools/search/GarminIndex.h": "#pragma once\n",
+            "src/raster/server/ExportMapAsBmp.h": "#pragma once\n",
         }
         cases = [
             ("src/ui/frame/RouteMapView.h", '#pragma once\n#include "garmin/server/GarminMapServer.h"\n',
              "src/ui/frame/RouteMapView.h:2: ui/frame may not include garmin/server"),
             ("tests/ui/frame/RouteMapViewTest.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
             ("src/app/shell/MapFamilies.cpp", '#include "garmin/server/GarminMapServer.h"\n', None),
+            # Nor a raster server: the raster maps' tools are a capability the frame asks the map for.
+            ("src/ui/frame/RouteMapViewDownload.cpp", '#include "raster/server/ExportMapAsBmp.h"\n',
+             "src/ui/frame/RouteMapViewDownload.cpp:1: ui/frame may not include raster/server"),
+            ("tests/ui/frame/RasterMapViewTest.cpp", '#include "raster/server/ExportMapAsBmp.h"\n', None),
             # A row may name a family: the drawing of Garmin maps uses none of the Garmin map tools.
             ("src/garmin/render/GarminMap.h", '#pragma once\n#include "garmintools/router/GarminRouter.h"\n',
              "src/garmin/render/GarminMap.h:2: garmin/render may not include garmintools/router"),

@@ -396,7 +396,7 @@ bool CApp::OnMapKey()
     // The key of the Garmin map on view, or a line saying there is none.
     std::wstring page;
     if (m_frame != nullptr && m_frame->GetMapView() != nullptr)
-        page = m_frame->GetMapView()->GetGarminMapKeyPage();
+        page = m_frame->GetMapView()->Info().GetMapKeyPage();
     if (page.empty())
         page = GarminMapViewServer::NoMapKeyPage;
     m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);

@@ -58,7 +58,7 @@ const CommandHandlers<CApp>& CApp::Commands()
          .update =
              [](const CApp& a, unsigned, State& s) {
                  s.enabled = a.m_helpSystem != nullptr && a.m_frame != nullptr && a.m_frame->GetMapView() != nullptr &&
-                             a.m_frame->GetMapView()->CurrentMapHasKey();
+                             a.m_frame->GetMapView()->Info().CurrentMapHasKey();
              },
          .answer = [](CApp& a, unsigned) { return a.OnMapKey(); }},
     };

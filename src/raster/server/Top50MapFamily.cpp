@@ -3,6 +3,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/settings/AppSettings.h"
 #include "mapview/draw/MapServerRegistry.h"
+#include "raster/server/ExportMapAsBmp.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -41,6 +42,11 @@ bool Top50MapViewServer::ApplyMapSettings(const AppSettings& settings, HintCode 
         return false;
     Reload(settings, client);
     return true;
+}
+
+bool Top50MapViewServer::ExportViewBitmap(const std::wstring& path)
+{
+    return ExportMapAsBmp(*this, path);
 }
 
 void Top50MapViewServer::ToggleLock(AppSettings& settings)

@@ -38,6 +38,8 @@ public:
     // the order FindSheetsAt gives them; an active sheet that is not among
     // them steps to the first.
     bool StepSheet(const Point* point, bool previousInList, bool queryOnly) override;
+    // IMapSheetCatalog: the part on view as a Windows bitmap (ExportMapAsBmp).
+    bool ExportViewBitmap(const std::wstring& path) override;
     // IMapFileUpdate
     bool ReleaseMapFile(const std::wstring& path) override { return RemoveSheetFile(path); }
     bool ShowMapFile(const std::wstring& path) override { return ActivateSheetFile(path); }

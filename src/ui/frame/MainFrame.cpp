@@ -270,7 +270,7 @@ bool CMainFrame::CreateClient()
         };
     }
     // A gesture's command runs as a menu command would: by the routing, while enabled.
-    m_mapView->runGestureCommand = [this](unsigned id) {
+    m_mapView->Gestures().runCommand = [this](unsigned id) {
         DocCommandState state;
         if (OnUpdateCmdUI(id, state) && state.enabled)
             OnCmdMsg(id);

@@ -1,36 +1,40 @@
-// Right-button gestures on the document's map: the canvas hands the drag to
-// the recorder, a recognised gesture runs its menu command, and the main
-// window's status line tells what happened.
+// Right-button gestures on the document's map.
 
-#include "ui/frame/RouteMapView.h"
+#include "ui/frame/RouteMapGestures.h"
 
+#include "app/doc/AppDoc.h"
 #include "app/gestures/GestureSet.h"
 #include "app/gestures/MapGestureRecorder.h"
+#include "ui/frame/RouteMapView.h"
 
 #include <QMainWindow>
 #include <QStatusBar>
 
-void CRouteMapCanvas::OnGestureBegin(const Point& point) { m_owner.OnGestureBegin(point); }
-void CRouteMapCanvas::OnGestureTrack(const Point& point) { m_owner.OnGestureTrack(point); }
-void CRouteMapCanvas::OnGestureEnd(const Point&) { m_owner.OnGestureEnd(); }
-void CRouteMapCanvas::OnGestureCancel() { m_owner.OnGestureCancel(); }
-
-void CRouteMapView::LoadGestures()
+CRouteMapGestures::CRouteMapGestures(CRouteMapView& view)
+    : m_view(view), m_recorder(std::make_unique<MapGestureRecorder>())
 {
-    // An empty value stands for the built-in set.
-    std::vector<uint8_t> blob = m_document.GetSettings().GesturesV2;
-    if (blob.empty())
-        LoadDefaultGestureBlob(blob);
-    if (!m_gestures->GetGestureSet().Load(blob))
-        m_gestures->GetGestureSet().RemoveAll();
+    m_statusTimer.setSingleShot(true);
+    QObject::connect(&m_statusTimer, &QTimer::timeout, [this] { SetStatus(nullptr, false); });
 }
 
-void CRouteMapView::SetGestureStatus(const std::wstring* text, bool clearLater)
+CRouteMapGestures::~CRouteMapGestures() = default;
+
+void CRouteMapGestures::Load()
 {
-    auto* frame = qobject_cast<QMainWindow*>(window());
+    // An empty value stands for the built-in set.
+    std::vector<uint8_t> blob = m_view.GetDocument().GetSettings().GesturesV2;
+    if (blob.empty())
+        LoadDefaultGestureBlob(blob);
+    if (!m_recorder->GetGestureSet().Load(blob))
+        m_recorder->GetGestureSet().RemoveAll();
+}
+
+void CRouteMapGestures::SetStatus(const std::wstring* text, bool clearLater)
+{
+    auto* frame = qobject_cast<QMainWindow*>(m_view.window());
     QStatusBar* status = frame != nullptr ? frame->statusBar() : nullptr;
     if (text == nullptr) {
-        m_gestureStatusTimer.stop();
+        m_statusTimer.stop();
         if (status != nullptr)
             status->clearMessage();
         return;
@@ -38,51 +42,52 @@ void CRouteMapView::SetGestureStatus(const std::wstring* text, bool clearLater)
     if (status != nullptr)
         status->showMessage(QStringLiteral("Mouse Gesture: %1").arg(QString::fromStdWString(*text)));
     if (clearLater)
-        m_gestureStatusTimer.start(kGestureStatusMs);
+        m_statusTimer.start(kGestureStatusMs);
     else
-        m_gestureStatusTimer.stop();
+        m_statusTimer.stop();
 }
 
-void CRouteMapView::OnGestureBegin(const Point& point)
+void CRouteMapGestures::Begin(const Point& point)
 {
-    SetGestureStatus(nullptr, false);
-    m_gestures->Begin(point);
+    SetStatus(nullptr, false);
+    m_recorder->Begin(point);
 }
 
-void CRouteMapView::OnGestureTrack(const Point& point)
+void CRouteMapGestures::Track(const Point& point)
 {
     const std::wstring tracking = L"tracking";
-    SetGestureStatus(&tracking, false);
-    m_gestures->AddPoint(point);
+    SetStatus(&tracking, false);
+    m_recorder->AddPoint(point);
 }
 
-void CRouteMapView::OnGestureEnd()
+void CRouteMapGestures::End()
 {
-    const int32_t id = m_gestures->Recognise();
+    const int32_t id = m_recorder->Recognise();
     std::wstring text = L"not recognized";
-    if (id >= 0 && !m_gestures->GetCommandName(id, text))
+    if (id >= 0 && !m_recorder->GetCommandName(id, text))
         text = std::to_wstring(id);
-    SetGestureStatus(&text, true);
+    SetStatus(&text, true);
     if (id < 0)
         return;
     const auto command = static_cast<unsigned>(id);
-    if (runGestureCommand) {
-        runGestureCommand(command);
+    if (runCommand) {
+        runCommand(command);
         return;
     }
     // Without a main window: the view, then the document, while enabled.
     DocCommandState state;
-    if (OnUpdateCmdUI(command, state)) {
+    CAppDoc& document = m_view.GetDocument();
+    if (m_view.OnUpdateCmdUI(command, state)) {
         if (state.enabled)
-            OnCmdMsg(command);
-    } else if (m_document.UpdateCommandState(command, state) && state.enabled) {
-        m_document.OnCommand(command);
+            m_view.OnCmdMsg(command);
+    } else if (document.UpdateCommandState(command, state) && state.enabled) {
+        document.OnCommand(command);
     }
 }
 
-void CRouteMapView::OnGestureCancel()
+void CRouteMapGestures::Cancel()
 {
     const std::wstring cancelled = L"cancelled";
-    SetGestureStatus(&cancelled, true);
-    m_gestures->Clear();
+    SetStatus(&cancelled, true);
+    m_recorder->Clear();
 }

@@ -1,8 +1,9 @@
 // The document's map view following a GPS receiver: the tracker the
 // settings name, polled on a timer into the map's information box.
 
-#include "ui/frame/RouteMapView.h"
+#include "ui/frame/RouteMapLiveTracking.h"
 
+#include "app/commands/CommandIds.h"
 #include "app/doc/DeviceTransfer.h"
 #include "app/docapi/DocUi.h"
 #include "controls/core/PathHelpers.h"
@@ -11,6 +12,7 @@
 #include "devices/trackers/NmeaTracker.h"
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/LiveTrackingBox.h"
+#include "ui/frame/RouteMapView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,12 +29,46 @@ std::int64_t Now(const std::function<std::int64_t()>& posed)
 
 } // namespace
 
-std::unique_ptr<IGpsTracker> CRouteMapView::CreateTracker(const AppSettings& settings) const
+CRouteMapLiveTracking::CRouteMapLiveTracking(CRouteMapView& view) : m_view(view)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+}
+
+CRouteMapLiveTracking::~CRouteMapLiveTracking() = default;
+
+const CommandHandlers<CRouteMapLiveTracking>& CRouteMapLiveTracking::Commands()
+{
+    using Self = CRouteMapLiveTracking;
+    using State = DocCommandState;
+    // --- Device: live tracking; the menu closes before the receiver is waited for ---
+    static constexpr CommandRow<Self> rows[] = {
+        {.first = CmdId::DeviceStartLiveTracking,
+         .last = CmdId::DeviceStartLiveTracking,
+         .update = [](const Self& t, unsigned, State& s) { s.enabled = !t.IsRunning(); },
+         .run =
+             [](Self& t, unsigned) {
+                 t.m_view.window()->repaint();
+                 t.Start();
+             }},
+        {.first = CmdId::DeviceStopLiveTracking,
+         .last = CmdId::DeviceStopLiveTracking,
+         .update = [](const Self& t, unsigned, State& s) { s.enabled = t.IsRunning(); },
+         .run =
+             [](Self& t, unsigned) {
+                 t.m_view.window()->repaint();
+                 t.Stop();
+             }},
+    };
+    static constexpr CommandHandlers<Self> table(rows);
+    return table;
+}
+
+std::unique_ptr<IGpsTracker> CRouteMapLiveTracking::CreateTracker(const AppSettings& settings) const
 {
     if (createTracker)
         return createTracker(settings);
     // Serial ports are the profile's device paths where it names them.
-    LoadSerialPortPaths(m_profile);
+    LoadSerialPortPaths(m_view.GetProfile());
     const auto port = static_cast<unsigned>(std::max(settings.NmeaComPort, 0));
     switch (settings.NmeaInterface) {
     case 0: return std::make_unique<NmeaTracker>(static_cast<int>(port), static_cast<unsigned>(settings.NmeaBaudRate));
@@ -41,16 +77,17 @@ std::unique_ptr<IGpsTracker> CRouteMapView::CreateTracker(const AppSettings& set
     }
 }
 
-void CRouteMapView::StartLiveTracking()
+void CRouteMapLiveTracking::Start()
 {
     if (m_tracker != nullptr)
         return;
-    DocWaitCursor wait(m_document.GetUi());
-    const AppSettings& settings = m_document.GetSettings();
+    CAppDoc& document = m_view.GetDocument();
+    DocWaitCursor wait(document.GetUi());
+    const AppSettings& settings = document.GetSettings();
     std::unique_ptr<IGpsTracker> tracker = CreateTracker(settings);
     if (tracker == nullptr || !tracker->IsConnected()) {
         tracker.reset();
-        ShowMessageBox(this, L"Unable to open live tracking device.");
+        ShowMessageBox(&m_view, L"Unable to open live tracking device.");
         return;
     }
     if (settings.NmeaEnableLog && !settings.NmeaLogFolder.empty()) {
@@ -69,38 +106,40 @@ void CRouteMapView::StartLiveTracking()
         if (!folder.empty() && folder.back() != L'/')
             folder += L'/';
         if (!tracker->SetLogFile(folder + name) &&
-            ShowMessageBox(window(), L"Unable to write live tracking records to file.\nContinue without file logging?",
+            ShowMessageBox(m_view.window(), L"Unable to write live tracking records to file.\nContinue without file logging?",
                            {}, MessageIcon::Warning, MessageButtons::YesNoCancel) != MessageResult::Yes)
             return;
     }
     m_tracker = std::move(tracker);
-    m_document.GetSettingsForUpdate().NmeaActive = true;
+    document.GetSettingsForUpdate().NmeaActive = true;
     // A value of 0 or below would poll without pause.
-    m_liveTimer.start(std::max(settings.NmeaIntervalmsec, kMinLivePollMs));
+    m_timer.start(std::max(settings.NmeaIntervalmsec, kMinLivePollMs));
 }
 
-void CRouteMapView::StopLiveTracking()
+void CRouteMapLiveTracking::Stop()
 {
     if (m_tracker == nullptr)
         return;
-    m_liveTimer.stop();
-    m_map->SetInfoBox(m_map->GetInfoBox().GetInfo(), 0);
-    m_map->setAccessibleDescription({});
+    m_timer.stop();
+    CRouteMapCanvas& map = m_view.GetMap();
+    map.SetInfoBox(map.GetInfoBox().GetInfo(), 0);
+    map.setAccessibleDescription({});
     // Its destructor ends the reading thread and closes the log.
     m_tracker.reset();
-    m_document.GetSettingsForUpdate().NmeaActive = false;
-    m_map->update();
+    m_view.GetDocument().GetSettingsForUpdate().NmeaActive = false;
+    map.update();
 }
 
-void CRouteMapView::PollLiveTracking()
+void CRouteMapLiveTracking::Poll()
 {
     if (m_tracker == nullptr)
         return;
     GpsFix fix;
     const bool hasFix = m_tracker->GetFix(fix);
+    CRouteMapCanvas& map = m_view.GetMap();
     MapInfoBox box;
-    const int kind = MakeLiveTrackingBox(hasFix ? &fix : nullptr, Now(currentTime), m_document.GetSettings(),
-                                         m_map->GetInfoBox().GetInfo().course, box);
-    m_map->SetInfoBox(box, kind);
-    m_map->setAccessibleDescription(QString::fromStdWString(box.text));
+    const int kind = MakeLiveTrackingBox(hasFix ? &fix : nullptr, Now(currentTime), m_view.GetDocument().GetSettings(),
+                                         map.GetInfoBox().GetInfo().course, box);
+    map.SetInfoBox(box, kind);
+    map.setAccessibleDescription(QString::fromStdWString(box.text));
 }

@@ -1,8 +1,6 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
-#include "app/gestures/MapGestureRecorder.h"
-#include "devices/trackers/IGpsTracker.h"
 #include "app/profile/Profile.h"
 #include "app/qt/QtKeyMap.h"
 #include "platform/core/HitTest.h"
@@ -14,53 +12,23 @@
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
+#include "mapview/draw/SymbolServer.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionProgressBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 const wchar_t* const CRouteMapView::WorldTypeId = L"cbc6bb23-034d-4bf8-9d0c-d25a586c3cb1";
-const wchar_t* const CRouteMapView::GarminTypeId = L"ac810161-df8d-4379-a8e5-542b56a935aa";
-const wchar_t* const CRouteMapView::RasterTypeId = L"12b3a1e1-8819-4ea3-8ddb-1642e2dc372e";
 const wchar_t* const CRouteMapView::Section = L"Appearance\\MapView";
 
 namespace {
 
 constexpr const wchar_t* MapContextKey = L"MapContext";
 constexpr const wchar_t* ActiveMapServerKey = L"ActiveMapServer";
-constexpr std::size_t MaxTypeIdLength = 127;
-
-std::wstring BookmarkKey(std::size_t index)
-{
-    return L"Bookmark." + std::to_wstring(index);
-}
-
-// "<type id> <state>"; false (bookmark untouched) unless every field is read.
-bool ParseBookmark(const std::wstring& text, Bookmark& bookmark)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && std::iswspace(text[pos]))
-        ++pos;
-    const std::size_t idStart = pos;
-    while (pos < text.size() && !std::iswspace(text[pos]))
-        ++pos;
-    if (pos == idStart || pos - idStart > MaxTypeIdLength)
-        return false;
-    Bookmark parsed;
-    parsed.typeId = text.substr(idStart, pos - idStart);
-    if (!parsed.state.FromText(std::wstring_view(text).substr(pos)))
-        return false;
-    bookmark = std::move(parsed);
-    return true;
-}
-
 // A picture to blend over the map: with an alpha channel, ready to draw.
 QImage LoadMapPicture(const QString& resource)
 {
@@ -155,16 +123,8 @@ void CRouteMapCanvas::DrawItems(QPainter* painter, QPainter* overlay, QImage* ov
 
 bool CRouteMapCanvas::DrawInfoBox(QPainter* painter)
 {
-    const QImage& pin = m_owner.m_pinImage;
-    if (!IsPrinting(painter) && !pin.isNull()) {
-        const std::wstring& current = m_owner.CurrentTypeId();
-        for (const Bookmark& bookmark : m_owner.m_bookmarks) {
-            Point p;
-            if (bookmark.typeId == current &&
-                GetMapServer()->GeoToPixelPt(bookmark.state.longitude, bookmark.state.latitude, &p, false))
-                painter->drawImage(QPoint(p.x - 1, p.y - pin.height() + 1), pin);
-        }
-    }
+    if (!IsPrinting(painter))
+        m_owner.m_bookmarks.DrawPins(painter, *GetMapServer(), m_owner.CurrentTypeId());
     return CMapView::DrawInfoBox(painter);
 }
 
@@ -183,29 +143,15 @@ void CRouteMapCanvas::DrawOutOfMemory(QPainter* painter)
 
 bool CRouteMapCanvas::DrawMap(QPainter* painter, bool* incomplete)
 {
-    ReliefShading& shading = m_owner.m_shading;
-    if (shading.GetElevationSource() == nullptr || !shading.IsEnabled())
+    CRouteMapRelief& relief = m_owner.m_relief;
+    if (!relief.IsShown())
         return CMapView::DrawMap(painter, incomplete);
-    IMapServer* server = GetMapServer();
-    bool mapIncomplete = false;
-    bool shadingIncomplete = false;
-    bool drawn = true;
-    if (m_owner.m_mapUnderShading) {
-        drawn = server->Draw(painter, incomplete != nullptr ? &mapIncomplete : nullptr);
-    } else {
-        // The shading alone, on white.
-        painter->fillRect(ToQRect(server->GetClientRect()), Qt::white);
-    }
-    const bool shaded =
-        shading.Draw(painter, server, incomplete != nullptr ? &shadingIncomplete : nullptr, IsPrinting(painter));
-    if (incomplete != nullptr)
-        *incomplete = (drawn && mapIncomplete) || (shaded && shadingIncomplete);
-    return drawn || shaded;
+    return relief.DrawMap(painter, *GetMapServer(), incomplete, IsPrinting(painter));
 }
 
 MapSymbolServer* CRouteMapCanvas::GetSymbolServer()
 {
-    return m_owner.m_document.GetSettings().SymbolsShow ? &m_owner.m_symbolServer : nullptr;
+    return m_owner.m_document.GetSettings().SymbolsShow ? m_owner.m_symbolServer.get() : nullptr;
 }
 
 bool CRouteMapCanvas::GetPrintPreserveAspect() const
@@ -244,6 +190,11 @@ void CRouteMapCanvas::ToggleSelection(const std::vector<CMapItem*>& items)
     }
 }
 
+void CRouteMapCanvas::OnGestureBegin(const Point& point) { m_owner.m_gestures.Begin(point); }
+void CRouteMapCanvas::OnGestureTrack(const Point& point) { m_owner.m_gestures.Track(point); }
+void CRouteMapCanvas::OnGestureEnd(const Point&) { m_owner.m_gestures.End(); }
+void CRouteMapCanvas::OnGestureCancel() { m_owner.m_gestures.Cancel(); }
+
 // --- CRouteMapView -------------------------------------------------------------
 
 CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent, const MapServerRegistry& registry)
@@ -265,8 +216,7 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         if (auto* client = dynamic_cast<IMapRoutingClient*>(server); client != nullptr && server != router)
             client->SetRoutingServer(router);
     }
-    m_currentBookmark = m_bookmarks.end();
-    m_pinImage = LoadMapPicture(QStringLiteral(":/png/252.png"));
+    m_symbolServer = std::make_unique<GarminSymbolServer>();
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
     // The strip of the six routing-profile icons, side by side.
     const QImage strip = LoadMapPicture(QStringLiteral(":/png/254.png"));
@@ -278,19 +228,6 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     m_labelFont = QApplication::font("QMessageBox");
 
     m_map = new CRouteMapCanvas(*this, this);
-    // The shading's progress strip is the style's progress bar.
-    m_shading.SetProgressPainter([this](QPainter* painter, const QRect& strip, std::int64_t done, std::int64_t total) {
-        QStyleOptionProgressBar option;
-        option.initFrom(m_map);
-        option.rect = strip;
-        option.minimum = 0;
-        option.maximum = 1000;
-        option.progress = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
-        option.state |= QStyle::State_Horizontal;
-        option.rect.setWidth(m_map->width());
-        painter->setClipRect(strip, Qt::IntersectClip);
-        m_map->style()->drawControl(QStyle::CE_ProgressBarContents, &option, painter, m_map);
-    });
     m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);
     m_map->AttachSnappingServer(&m_snappingServer);
     auto* layout = new QVBoxLayout(this);
@@ -302,21 +239,16 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         return QtKeyToVirtualKey(key, modifiers, vk);
     });
 
-    m_gestures = std::make_unique<MapGestureRecorder>();
-    m_gestureStatusTimer.setSingleShot(true);
-    connect(&m_gestureStatusTimer, &QTimer::timeout, this, [this] { SetGestureStatus(nullptr, false); });
-    connect(&m_liveTimer, &QTimer::timeout, this, &CRouteMapView::PollLiveTracking);
-
     m_document.AddView(this);
 }
 
 CRouteMapView::~CRouteMapView()
 {
-    StopLiveTracking();
+    m_liveTracking.Stop();
     m_document.RemoveView(this);
     if (m_initialised) {
         SaveMapState();
-        SaveBookmarks();
+        m_bookmarks.Save();
     }
     // The items refer to the document's elements: drop them before the servers go.
     m_map->DeleteAllItems();
@@ -420,13 +352,13 @@ void CRouteMapView::ApplySetting(HintCode code)
     switch (code) {
     case HintCode::Gestures:
         m_map->EnableGestures(settings.GesturesEnable);
-        LoadGestures();
+        m_gestures.Load();
         break;
     case HintCode::LiveTracking:
         // A running tracker starts again with the new interface, port, interval and log.
-        if (m_tracker != nullptr) {
-            StopLiveTracking();
-            StartLiveTracking();
+        if (m_liveTracking.IsRunning()) {
+            m_liveTracking.Stop();
+            m_liveTracking.Start();
         }
         break;
     case HintCode::HomePosition: m_map->SetHomePosition(settings.HomeLon, settings.HomeLat); break;
@@ -450,11 +382,7 @@ void CRouteMapView::ApplySetting(HintCode code)
         break;
     case HintCode::ScaleBar: m_map->SetScaleBar(settings.ScaleBarEnable ? &m_scaleBar : nullptr); break;
     case HintCode::ReliefShading:
-        m_shading.SetParameters(settings.ShadingEnable, settings.ShadingAltitude, settings.ShadingAzimuth,
-                                settings.ShadingZFactor, settings.ShadingQuality);
-        m_mapUnderShading = settings.ShadingMapEnable;
-        break;
-    case HintCode::ElevationModels: m_shading.SetElevationSource(m_document.FindOfflineElevationModel()); break;
+    case HintCode::ElevationModels: m_relief.ApplySetting(code); break;
     case HintCode::SheetLines: m_map->ShowSheetlines(settings.SheetlinesShow); break;
     case HintCode::MapTips: m_map->ShowMapTips(settings.MapTipsShow); break;
     case HintCode::MapDrawing: m_map->SetItemDrawTimeLimit(settings.MapDrawItemsTimeout); break;
@@ -477,7 +405,7 @@ void CRouteMapView::ApplySetting(HintCode code)
         }
         if (redraw) {
             // The sheets may have changed: so have their outlines.
-            LoadSheetlines();
+            m_sheets.LoadSheetlines();
             m_map->update();
         }
         break;
@@ -518,7 +446,7 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
                 OnUpdate(nullptr, c, nullptr);
             const AppSettings& settings = m_document.GetSettings();
             RestoreMapState(settings.StartupRestoreMap, settings.StartupRestoreMapPos);
-            LoadBookmarks();
+            m_bookmarks.Load();
             m_initialised = true;
         }
         const AppSettings& settings = m_document.GetSettings();
@@ -742,16 +670,6 @@ ProjMapServer& CRouteMapView::GetWorldServer()
     return dynamic_cast<ProjMapServer&>(*m_servers.front());
 }
 
-const std::wstring& CRouteMapView::GetGarminMapKeyPage() const
-{
-    static const std::wstring none;
-    for (IMapServer* server : m_servers) {
-        if (const auto* key = dynamic_cast<const IMapKey*>(server))
-            return key->GetMapKeyPage();
-    }
-    return none;
-}
-
 const MapServerFamily* CRouteMapView::CurrentFamily() const
 {
     const IMapServer* server = m_map->GetMapServer();
@@ -823,140 +741,6 @@ void CRouteMapView::SaveMapState()
     }
 }
 
-void CRouteMapView::LoadBookmarks()
-{
-    m_bookmarks.clear();
-    for (std::size_t n = 0;; ++n) {
-        const std::wstring text = ProfileGetString(m_profile, Section, BookmarkKey(n), L"");
-        if (text.empty())
-            break;
-        Bookmark bookmark;
-        if (ParseBookmark(text, bookmark) && FindServer(bookmark.typeId) != nullptr)
-            m_bookmarks.push_back(std::move(bookmark));
-    }
-    m_currentBookmark = m_bookmarks.begin();
-}
-
-void CRouteMapView::SaveBookmarks()
-{
-    std::size_t index = 0;
-    for (const Bookmark& bookmark : m_bookmarks)
-        ProfileWriteString(m_profile, Section, BookmarkKey(index++), bookmark.typeId + L" " + bookmark.state.ToText());
-    // Keys left over from a longer list are emptied, which ends the list when reading.
-    for (;; ++index) {
-        if (ProfileGetString(m_profile, Section, BookmarkKey(index), L"").empty())
-            break;
-        ProfileWriteString(m_profile, Section, BookmarkKey(index), L"");
-    }
-}
-
-// --- Bookmarks -------------------------------------------------------------------
-
-bool CRouteMapView::MakeBookmark(Bookmark& bookmark) const
-{
-    bookmark.typeId = CurrentTypeId();
-    bookmark.state = MapViewState();
-    if (const IMapServer* server = m_map->GetMapServer())
-        server->GetViewState(bookmark.state);
-    return true;
-}
-
-CRouteMapView::BookmarkPos CRouteMapView::FindBookmark(const Bookmark& bookmark)
-{
-    return std::find(m_bookmarks.begin(), m_bookmarks.end(), bookmark);
-}
-
-void CRouteMapView::ToggleBookmark(const Point* clientPoint)
-{
-    Bookmark bookmark;
-    MakeBookmark(bookmark);
-    if (clientPoint != nullptr && m_map->GetMapServer() != nullptr) {
-        double lon = 0.0;
-        double lat = 0.0;
-        if (m_map->GetMapServer()->PixelToGeoPt(*clientPoint, &lon, &lat, false)) {
-            bookmark.state.longitude = lon;
-            bookmark.state.latitude = lat;
-        }
-    }
-    const BookmarkPos found = FindBookmark(bookmark);
-    if (found == m_bookmarks.end()) {
-        m_bookmarks.push_back(bookmark);
-        m_currentBookmark = m_bookmarks.end();
-    } else {
-        m_currentBookmark = m_bookmarks.erase(found);
-    }
-    m_map->update();
-}
-
-CRouteMapView::BookmarkPos CRouteMapView::StepBookmark(BookmarkPos from, bool forward, bool currentMapOnly)
-{
-    if (m_bookmarks.empty())
-        return m_bookmarks.end();
-    auto plainStep = [this, forward](BookmarkPos pos) {
-        if (forward) {
-            if (pos == m_bookmarks.end())
-                return m_bookmarks.begin();
-            ++pos;
-            return pos == m_bookmarks.end() ? m_bookmarks.begin() : pos;
-        }
-        if (pos == m_bookmarks.begin() || pos == m_bookmarks.end())
-            return std::prev(m_bookmarks.end());
-        return std::prev(pos);
-    };
-    BookmarkPos pos = plainStep(from);
-    if (!currentMapOnly)
-        return pos;
-    const std::wstring& current = CurrentTypeId();
-    for (std::size_t steps = 0; steps <= m_bookmarks.size(); ++steps) {
-        if (pos->typeId == current || pos == from)
-            return pos;
-        pos = plainStep(pos);
-    }
-    return pos;
-}
-
-bool CRouteMapView::GotoBookmark(BookmarkPos pos)
-{
-    if (pos == m_bookmarks.end())
-        return false;
-    IMapServer* server = FindServer(pos->typeId);
-    if (server == nullptr || !server->SetViewState(pos->state))
-        return false;
-    m_map->SetMapServer(server);
-    m_currentBookmark = pos;
-    m_map->update();
-    return true;
-}
-
-void CRouteMapView::GotoNextBookmark(bool forward, bool currentMapOnly)
-{
-    m_currentBookmark = StepBookmark(m_currentBookmark, forward, currentMapOnly);
-    while (m_currentBookmark != m_bookmarks.end() && !GotoBookmark(m_currentBookmark)) {
-        const BookmarkPos failing = m_currentBookmark;
-        BookmarkPos next = StepBookmark(failing, forward, currentMapOnly);
-        if (next == failing)
-            next = m_bookmarks.end();
-        m_bookmarks.erase(failing);
-        m_currentBookmark = next;
-    }
-}
-
-void CRouteMapView::ClearBookmarks()
-{
-    if (m_bookmarks.empty())
-        return;
-    m_bookmarks.clear();
-    m_currentBookmark = m_bookmarks.end();
-    m_map->update();
-}
-
-bool CRouteMapView::HasBookmarkInCurrentMap() const
-{
-    const std::wstring& current = CurrentTypeId();
-    return std::any_of(m_bookmarks.begin(), m_bookmarks.end(),
-                       [&current](const Bookmark& b) { return b.typeId == current; });
-}
-
 // --- Snapping ----------------------------------------------------------------------
 
 bool RouteMapSnapCallback(double x, double y, double* longitude, double* latitude, bool unbounded, void* user)
@@ -1017,7 +801,7 @@ bool CRouteMapView::Snap(double x, double y, double* longitude, double* latitude
         }
         if ((flags & 0x10) != 0) {
             const std::wstring& current = CurrentTypeId();
-            for (const Bookmark& bookmark : m_bookmarks) {
+            for (const Bookmark& bookmark : m_bookmarks.GetBookmarks()) {
                 if (bookmark.typeId == current &&
                     server->GeoToPixelPt(bookmark.state.longitude, bookmark.state.latitude, &p, false) &&
                     HitTestPoint(p, q, radius))

@@ -1,7 +1,8 @@
-// The commands of the document's map view, one row each: the Map menu, the
-// Garmin map tools, the Map Scale switch and the box tools first, then the
-// Edit, Project and Device commands on the map's selection. Each row gives
-// the rule of the menu entry and the handler that runs the command.
+// The commands of the document's map view, one row each: drawing, the tool
+// modes and the box tools first, then the Edit, Project and Device commands
+// on the map's selection. Each row gives the rule of the menu entry and the
+// handler that runs the command. The view's features answer theirs from
+// tables of their own, asked after this one.
 
 #include "ui/frame/RouteMapView.h"
 
@@ -43,13 +44,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     // The tool modes: their state and their entry come from the map view's tool table.
     static constexpr auto mode = [](const View& v, unsigned id, State& s) { v.m_map->UpdateModeCommand(id, s); };
     static constexpr auto enterMode = [](View& v, unsigned id) { v.m_map->RunModeCommand(id); };
-    static constexpr auto mapFamily = [](const View& v, unsigned id, State& s) { v.UpdateMapFamilyCommand(id, s); };
-    static constexpr auto showMapFamily = [](View& v, unsigned id) { v.ShowMapFamily(id); };
-    static constexpr auto hasMapFamily = [](const View& v, unsigned id) { return v.HasMapFamilyCommand(id); };
-    static constexpr auto anyBookmark = [](const View& v, unsigned, State& s) { s.enabled = !v.m_bookmarks.empty(); };
-    static constexpr auto bookmarkInMap = [](const View& v, unsigned, State& s) {
-        s.enabled = v.HasBookmarkInCurrentMap();
-    };
     // Free: neither a drawing nor a tool action runs.
     static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
         s.enabled = v.IsFree() && !v.SelectedItems().empty();
@@ -99,107 +93,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         RunsAlways(CmdId::MapModeSync, mode, enterMode),
         RunsAlways(CmdId::MapModeBranch, mode, enterMode),
         RunsAlways(CmdId::MapModeMapSelect, mode, enterMode),
-        // --- Map/Zoom ---
-        RunsAlways(CmdId::MapZoomIn,
-                   [](const View& v, unsigned, State& s) {
-                       const IMapServer* server = v.m_map->GetMapServer();
-                       const double zoom = server->GetZoomFactor();
-                       s.enabled = zoom != 0.0 && zoom > server->GetMinZoomFactor();
-                   },
-                   [](View& v, unsigned) { v.ZoomMap(-1); }),
-        RunsAlways(CmdId::MapZoomOut,
-                   [](const View& v, unsigned, State& s) {
-                       const IMapServer* server = v.m_map->GetMapServer();
-                       const double zoom = server->GetZoomFactor();
-                       s.enabled = zoom != 0.0 && zoom < server->GetMaxZoomFactor();
-                   },
-                   [](View& v, unsigned) { v.ZoomMap(1); }),
-        RunsAlways(CmdId::MapZoom100,
-                   [](const View& v, unsigned, State& s) {
-                       const double zoom = v.m_map->GetMapServer()->GetZoomFactor();
-                       s.enabled = zoom != 0.0 && zoom != 1.0;
-                   },
-                   [](View& v, unsigned) { v.ResetMapZoom(); }),
-        RunsAlways(CmdId::MapScaleIn, [](const View& v, unsigned, State& s) { s.enabled = v.HasScaleStep(false); },
-                   [](View& v, unsigned) { v.StepScale(false); }),
-        RunsAlways(CmdId::MapScaleOut, [](const View& v, unsigned, State& s) { s.enabled = v.HasScaleStep(true); },
-                   [](View& v, unsigned) { v.StepScale(true); }),
-        // --- Map/Navigation: the map families' entries answer while their family is there ---
-        RunsAlways(CmdId::MapWorldMap, mapFamily, showMapFamily, hasMapFamily),
-        RunsAlways(CmdId::MapRasterMaps, mapFamily, showMapFamily, hasMapFamily),
-        RunsAlways(CmdId::MapGarminMap, mapFamily, showMapFamily, hasMapFamily),
-        // Next Map steps back in the list: for the Garmin map that is the next
-        // more detailed level.
-        RunsAlways(CmdId::MapNextMap,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = v.CanSwitchMapSheet(true);
-                   },
-                   [](View& v, unsigned) { v.SwitchMapSheet(nullptr, true, false); }),
-        RunsAlways(CmdId::MapPrevMap,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = v.CanSwitchMapSheet(false);
-                   },
-                   [](View& v, unsigned) { v.SwitchMapSheet(nullptr, false, false); }),
-        RunsAlways(CmdId::MapGotoHome,
-                   [](const View& v, unsigned, State& s) { s.enabled = v.m_map->IsHomePositionValid(); },
-                   [](View& v, unsigned) { v.GotoHome(); }),
-        RunsAlways(CmdId::MapGotoSelectedMap,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = v.m_map->GetToolMode() == CMapView::ModeMapSelect &&
-                                   v.m_map->GetHighlightedSheetline() != nullptr;
-                   },
-                   [](View& v, unsigned) { v.GotoSelectedMap(); }),
-        RunsAlways(CmdId::MapGotoPosition, always, [](View& v, unsigned) { v.GotoPosition(); }),
-        RunsAlways(CmdId::MapSetHome, always, [](View& v, unsigned) { v.SetHomeAt(v.ContextMenuPoint()); }),
-        RunsAlways(CmdId::MapLock, [](const View& v, unsigned, State& s) { v.UpdateMapLock(s); },
-                   [](View& v, unsigned) { v.ToggleMapLock(); }),
-        // --- Map/Management ---
-        RunsAlways(CmdId::MapRasterExplorer,
-                   [](const View& v, unsigned, State& s) { s.enabled = v.CanExploreRasterMaps(); },
-                   [](View& v, unsigned) { v.ExploreRasterMaps(); }),
-        RunsAlways(CmdId::MapExport, [](const View& v, unsigned, State& s) { s.enabled = v.CanExportMap(); },
-                   [](View& v, unsigned) { v.ExportMap(); }),
-        RunsAlways(CmdId::MapDownload, always, [](View& v, unsigned) { v.OpenMapDownload(nullptr); }),
-        RunsAlways(CmdId::MapRecalibrate,
-                   [](const View& v, unsigned, State& s) { s.enabled = v.CanRecalibrateMap(); },
-                   [](View& v, unsigned) { v.RecalibrateMap(); }),
-        // --- Map/Relief Shading: the quality steps answer whether shading is on or off ---
-        RunsAlways(CmdId::MapShadingEnable,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = v.m_shading.GetElevationSource() != nullptr;
-                       s.checked = s.enabled && v.m_document.GetSettings().ShadingEnable;
-                   },
-                   [](View& v, unsigned) { v.ToggleShading(); }),
-        RunsAlways(CmdId::MapShadingImprove,
-                   [](const View& v, unsigned, State& s) { s.enabled = v.m_shading.GetQuality() != 0; },
-                   [](View& v, unsigned) { v.StepShadingQuality(true); }),
-        RunsAlways(CmdId::MapShadingReduce,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = v.m_shading.GetQuality() + 1 < ReliefShading::QualityCount;
-                   },
-                   [](View& v, unsigned) { v.StepShadingQuality(false); }),
-        // --- Map ---
-        RunsAlways(CmdId::MapRefresh, always, [](View& v, unsigned) { v.RefreshMap(); }),
-        RunsAlways(CmdId::MapInfo, [](const View& v, unsigned, State& s) { s.enabled = v.HasMapInfo(); },
-                   [](View& v, unsigned) { v.ShowMapInfo(); }),
-        // --- Tools/Garmin Map Tools ---
-        RunsAlways(CmdId::ToolsMapItemInfo,
-                   [](const View& v, unsigned, State& s) { s.enabled = v.CanShowMapItemInfo(); },
-                   [](View& v, unsigned) { v.ShowMapItemInfo(); }),
-        RunsAlways(CmdId::ToolsShowSubdivisions,
-                   [](const View& v, unsigned, State& s) {
-                       const auto* subdivisions = v.CurrentCapability<IMapSubdivisions>();
-                       s.enabled = subdivisions != nullptr;
-                       s.checked = s.enabled && subdivisions->GetShowSubdivisions();
-                   },
-                   [](View& v, unsigned) { v.ToggleSubdivisions(); }),
-        // --- View/Toolbars/Map Scale ---
-        RunsAlways(CmdId::ViewMapScale,
-                   [](const View& v, unsigned, State& s) {
-                       s.enabled = true;
-                       s.checked = v.m_document.GetSettings().ScaleBarEnable;
-                   },
-                   [](View& v, unsigned) { v.ToggleScaleBar(); }),
         // --- Edit/Copy Special: the box tools ---
         RunsAlways(CmdId::EditCopyCoordinatesBox, always,
                    [](View& v, unsigned) { v.m_map->SetModeBox(CRouteMapCanvas::BoxCoordinates); }),
@@ -230,19 +123,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
             .last = CmdId::EditRedo,
             .update = never,
             .answersNow = [](const View& v, unsigned) { return v.m_map->IsDrawingRunning(); }},
-        // Always there while the map is: the middle is copied when the point is not a position.
-        RunsAlways(CmdId::EditCopyCoordinates, always,
-                   [](View& v, unsigned) { v.CopyCoordinatesAt(v.ContextMenuPoint()); }),
-        RunsAlways(CmdId::EditCopyCoordinatesAtCursor, always, [](View& v, unsigned) { v.CopyCoordinatesAtCursor(); }),
-        // --- Edit/Bookmarks ---
-        RunsAlways(CmdId::BookmarkToggle, always, [](View& v, unsigned) { v.ToggleBookmark(v.ContextMenuPoint()); }),
-        RunsAlways(CmdId::BookmarkPrevious, anyBookmark, [](View& v, unsigned) { v.GotoNextBookmark(false, false); }),
-        RunsAlways(CmdId::BookmarkNext, anyBookmark, [](View& v, unsigned) { v.GotoNextBookmark(true, false); }),
-        RunsAlways(CmdId::BookmarkClear, anyBookmark, [](View& v, unsigned) { v.ClearBookmarks(); }),
-        RunsAlways(CmdId::BookmarkPreviousInMap, bookmarkInMap,
-                   [](View& v, unsigned) { v.GotoNextBookmark(false, true); }),
-        RunsAlways(CmdId::BookmarkNextInMap, bookmarkInMap, [](View& v, unsigned) { v.GotoNextBookmark(true, true); }),
-
         // --- Project ---
         WhenEnabled(CmdId::ProjectInvert, noDrawingWithWay,
                     [](View& v, unsigned) {
@@ -318,30 +198,30 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                     [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::RouteList); }),
         WhenEnabled(CmdId::DeviceSendTrack, sendable,
                     [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::TrackList); }),
-        // --- Device: live tracking; the menu closes before the receiver is waited for ---
-        WhenEnabled(CmdId::DeviceStartLiveTracking,
-                    [](const View& v, unsigned, State& s) { s.enabled = !v.IsLiveTracking(); },
-                    [](View& v, unsigned) {
-                        v.window()->repaint();
-                        v.StartLiveTracking();
-                    }),
-        WhenEnabled(CmdId::DeviceStopLiveTracking,
-                    [](const View& v, unsigned, State& s) { s.enabled = v.IsLiveTracking(); },
-                    [](View& v, unsigned) {
-                        v.window()->repaint();
-                        v.StopLiveTracking();
-                    }),
     };
     static constexpr CommandHandlers<CRouteMapView> table(rows);
     return table;
 }
 
+// The view's own rows first, then those of its features (their ids differ).
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
-    return Commands().Run(*this, id) || CFrameView::OnCmdMsg(id);
+    return Commands().Run(*this, id) || CRouteMapNavigation::Commands().Run(m_navigation, id) ||
+           CRouteMapSheets::Commands().Run(m_sheets, id) ||
+           CRouteMapInfo::Commands().Run(m_info, id) || CRouteMapDownload::Commands().Run(m_download, id) ||
+           CRouteMapRelief::Commands().Run(m_relief, id) ||
+           CRouteMapBookmarks::Commands().Run(m_bookmarks, id) ||
+           CRouteMapLiveTracking::Commands().Run(m_liveTracking, id) || CFrameView::OnCmdMsg(id);
 }
 
 bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state) || CFrameView::OnUpdateCmdUI(id, state);
+    return Commands().Update(*this, id, state) || CRouteMapNavigation::Commands().Update(m_navigation, id, state) ||
+           CRouteMapSheets::Commands().Update(m_sheets, id, state) ||
+           CRouteMapInfo::Commands().Update(m_info, id, state) ||
+           CRouteMapDownload::Commands().Update(m_download, id, state) ||
+           CRouteMapRelief::Commands().Update(m_relief, id, state) ||
+           CRouteMapBookmarks::Commands().Update(m_bookmarks, id, state) ||
+           CRouteMapLiveTracking::Commands().Update(m_liveTracking, id, state) ||
+           CFrameView::OnUpdateCmdUI(id, state);
 }

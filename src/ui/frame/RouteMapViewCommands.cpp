@@ -17,7 +17,6 @@
 #include "mapview/core/Sheetline.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
-#include "mapview/draw/MapSheetCatalog.h"
 #include "mapview/draw/MapRouteStencil.h"
 #include "mapview/draw/MapTrackStencil.h"
 #include "mapview/draw/MapWptStencil.h"
@@ -40,18 +39,6 @@ Rect Normalised(const Point& a, const Point& b)
     return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-bool CtrlHeld()
-{
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
-// The first server whose sheets the raster map explorer lists; null when none.
-IMapServer* SheetCatalogue(const std::vector<IMapServer*>& servers)
-{
-    const auto found = std::find_if(servers.begin(), servers.end(),
-                                    [](IMapServer* s) { return dynamic_cast<IMapSheetCatalog*>(s) != nullptr; });
-    return found == servers.end() ? nullptr : *found;
-}
 
 } // namespace
 
@@ -339,7 +326,7 @@ void CRouteMapCanvas::EndDownloadBox(const Point& point)
     }
     const Rect client = server->GetClientRect();
     if (dx == 0 || dy == 0 || client.IsEmpty()) {
-        m_owner.OpenMapDownload(nullptr);
+        m_owner.m_download.OpenMapDownload(nullptr);
         return;
     }
     // The box enlarged until it fills the client area, at the zoom level
@@ -354,7 +341,7 @@ void CRouteMapCanvas::EndDownloadBox(const Point& point)
     };
     MapTileQuery query;
     query.Set(latitude, longitude, enlarged(dx), enlarged(dy), level);
-    m_owner.OpenMapDownload(&query);
+    m_owner.m_download.OpenMapDownload(&query);
 }
 
 // --- The view's commands ------------------------------------------------------------
@@ -398,157 +385,14 @@ bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, boo
     return true;
 }
 
-bool CRouteMapView::SwitchMapSheet(const Point* point, bool previousInList, bool queryOnly)
-{
-    auto* step = CurrentCapability<IMapSheetStep>();
-    if (step == nullptr)
-        return false;
-    if (queryOnly)
-        return step->StepSheet(point, previousInList, true);
-    if (!step->StepSheet(point, previousInList, false))
-        return false;
-    m_map->update();
-    emit paneTextChanged();
-    return true;
-}
-
-bool CRouteMapView::CanSwitchMapSheet(bool previousInList) const
-{
-    auto* step = CurrentCapability<IMapSheetStep>();
-    return step != nullptr && step->StepSheet(nullptr, previousInList, true);
-}
-
-bool CRouteMapView::ActivateSheetline(Sheetline* outline)
-{
-    if (outline == nullptr || outline->GetSheet() == nullptr)
-        return false;
-    DocWaitCursor wait(m_document.GetUi());
-    for (IMapServer* server : m_servers) {
-        if (server->ShowSheet(outline->GetSheet())) {
-            if (m_map->GetMapServer() != server)
-                m_map->SetMapServer(server);
-            m_map->update();
-            emit paneTextChanged();
-            return true;
-        }
-    }
-    return false;
-}
-
-void CRouteMapView::LoadSheetlines()
-{
-    m_map->ClearSheetlines();
-    for (IMapServer* server : m_servers) {
-        std::vector<std::unique_ptr<Sheetline>> outlines;
-        server->GetSheetlines(outlines);
-        for (auto& outline : outlines)
-            m_map->AddSheetline(std::move(outline));
-    }
-    m_map->update();
-}
-
-bool CRouteMapView::CurrentMapHasKey() const
-{
-    return CurrentCapability<IMapKey>() != nullptr;
-}
-
 void CRouteMapCanvas::ActivateSheetline(Sheetline* outline)
 {
-    m_owner.ActivateSheetline(outline);
+    m_owner.m_sheets.ActivateSheetline(outline);
 }
 
 void CRouteMapCanvas::SwitchMap(const Point* at, bool previous)
 {
-    m_owner.SwitchMapSheet(at, previous, false);
-}
-
-bool CRouteMapView::CopyCoordinatesAt(const Point* point)
-{
-    std::wstring text;
-    bool formatted = point != nullptr && FormatPositionAt(&text, *point, true);
-    if (!formatted)
-        formatted = FormatPositionAt(&text, m_map->GetMapServer()->GetClientRect().Centre(), true);
-    return formatted && CopyTextToClipboard(text);
-}
-
-std::wstring CRouteMapView::FormatMapInfo() const
-{
-    const IMapServer* server = m_map->GetMapServer();
-    MapInfo info;
-    server->GetInfo(info);
-    return FormatMapInfoText(info, server->GetZoomFactor(), addressSpace.AvailableMiB());
-}
-
-bool CRouteMapView::FormatGarminItemInfo(const Point& point, std::wstring* text) const
-{
-    for (IMapServer* server : m_servers) {
-        if (const auto* info = dynamic_cast<const IMapItemInfo*>(server))
-            return info->FormatItemInfo(point, m_document.GetSettings(), text);
-    }
-    return false;
-}
-
-void CRouteMapView::ShowGarminItemInfo(const Point* point)
-{
-    const auto* info = CurrentCapability<IMapItemInfo>();
-    if (info == nullptr)
-        return;
-    const Point at = point != nullptr ? *point : m_map->GetMapServer()->GetClientRect().Centre();
-    std::wstring text;
-    bool found = false;
-    {
-        DocWaitCursor wait(m_document.GetUi());
-        found = info->FormatItemInfo(at, m_document.GetSettings(), &text);
-    }
-    if (!found) {
-        ShowMessageBox(this, L"No items found.", info->ItemInfoCaption(), MessageIcon::Warning);
-        return;
-    }
-    CDlgInfo dialog(this, info->ItemInfoCaption(), text, &m_profile, info->ItemInfoSection());
-    dialog.SetTextFont(L"Courier New", 10);
-    dialog.exec();
-}
-
-bool CRouteMapView::CanExploreRasterMaps() const
-{
-    return SheetCatalogue(m_servers) != nullptr;
-}
-
-bool CRouteMapView::ExploreRasterMaps()
-{
-    IMapServer* sheets = SheetCatalogue(m_servers);
-    if (sheets == nullptr)
-        return false;
-    const bool current = sheets == m_map->GetMapServer();
-    RasterExplorerOutcome outcome;
-    IMapDialogs& dialogs = m_document.GetDialogs().Get<IMapDialogs>();
-    if (!dialogs.ExploreRasterMaps(*sheets, current, m_document.GetSettingsForUpdate(), outcome))
-        return false;
-    if (outcome.changed)
-        LoadSheetlines();
-    if (outcome.shown && !current)
-        ChooseMapServer(sheets, false);
-    if (outcome.changed || outcome.shown)
-        m_map->update();
-    if (!outcome.calibratePath.empty())
-        m_document.RecalibrateMap(outcome.calibratePath);
-    return true;
-}
-
-bool CRouteMapView::CanRecalibrateMap() const
-{
-    const IMapServer* sheets = SheetCatalogue(m_servers);
-    return sheets != nullptr && sheets == m_map->GetMapServer();
-}
-
-bool CRouteMapView::RecalibrateMap()
-{
-    if (!CanRecalibrateMap())
-        return false;
-    MapInfo info;
-    if (!m_map->GetMapServer()->GetInfo(info) || info.path.empty())
-        return false;
-    return m_document.RecalibrateMap(info.path);
+    m_owner.m_sheets.SwitchMapSheet(at, previous, false);
 }
 
 // --- Handlers of the map commands (their rows: RouteMapViewCommandTable.cpp) -------
@@ -587,174 +431,3 @@ void CRouteMapView::UpdateDrawCommand(unsigned id, DocCommandState& state) const
                     m_map->GetStencil()->GetCommandId() == static_cast<int>(id);
 }
 
-void CRouteMapView::ZoomMap(int steps)
-{
-    if (m_map->ZoomBySteps(steps, nullptr))
-        m_map->update();
-}
-
-void CRouteMapView::ResetMapZoom()
-{
-    if (m_map->ResetZoom())
-        m_map->update();
-}
-
-void CRouteMapView::StepScale(bool larger)
-{
-    IMapServer* server = m_map->GetMapServer();
-    int next = 0;
-    if (server->GetNextScale(server->GetScale(), larger, &next) && server->SetScale(next, 1.0))
-        m_map->update();
-}
-
-bool CRouteMapView::HasScaleStep(bool larger) const
-{
-    const IMapServer* server = m_map->GetMapServer();
-    int next = 0;
-    return server->GetNextScale(server->GetScale(), larger, &next);
-}
-
-bool CRouteMapView::HasMapFamilyCommand(unsigned id) const
-{
-    return m_families.FindByCommand(id) != nullptr;
-}
-
-void CRouteMapView::ShowMapFamily(unsigned id)
-{
-    if (const MapServerFamily* family = m_families.FindByCommand(id)) {
-        if (IMapServer* chosen = FindServer(family->typeId))
-            ChooseMapServer(chosen, CtrlHeld());
-    }
-}
-
-void CRouteMapView::UpdateMapFamilyCommand(unsigned id, DocCommandState& state) const
-{
-    const IMapServer* server = m_map->GetMapServer();
-    const MapServerFamily* family = m_families.FindByCommand(id);
-    state.enabled = true;
-    state.radio = true;
-    state.checked = server != nullptr && family != nullptr && server == FindServer(family->typeId);
-}
-
-void CRouteMapView::GotoHome()
-{
-    if (!m_map->GoHome())
-        ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
-}
-
-void CRouteMapView::GotoPosition()
-{
-    if (::GotoPosition(this, *m_map, m_profile) == GotoPositionResult::NotCovered)
-        ShowMessageBox(this, m_document.GetNoMapCoverageText(), {}, MessageIcon::Warning);
-}
-
-void CRouteMapView::GotoSelectedMap()
-{
-    if (m_map->GetToolMode() == CMapView::ModeMapSelect)
-        ActivateSheetline(m_map->GetHighlightedSheetline());
-}
-
-void CRouteMapView::SetHomeAt(const Point* point)
-{
-    ::SetHomeAt(this, *m_map, m_document, point);
-}
-
-void CRouteMapView::ToggleMapLock()
-{
-    if (auto* lock = CurrentCapability<IMapLockToggle>()) {
-        // Written into the settings record in place: saved with it at exit.
-        lock->ToggleLock(m_document.GetSettingsForUpdate());
-        m_map->update();
-        emit paneTextChanged();
-    }
-}
-
-void CRouteMapView::UpdateMapLock(DocCommandState& state) const
-{
-    const auto* lock = CurrentCapability<IMapLevelLock>();
-    state.enabled = lock != nullptr && CurrentCapability<IMapLockToggle>() != nullptr;
-    state.checked = state.enabled && lock->IsLevelLocked();
-}
-
-void CRouteMapView::RefreshMap()
-{
-    m_map->GetMapServer()->Refresh();
-    m_shading.Reset();
-    m_map->update();
-}
-
-void CRouteMapView::ShowMapInfo()
-{
-    CDlgInfo dialog(this, L"MapInfo", FormatMapInfo(), &m_profile, L"Appearance\\DlgGarminMapInfo");
-    dialog.SetTextFont(L"Courier New", 10);
-    dialog.exec();
-}
-
-bool CRouteMapView::HasMapInfo() const
-{
-    const MapServerFamily* family = CurrentFamily();
-    return family != nullptr && family->mapInfo;
-}
-
-void CRouteMapView::ShowMapItemInfo()
-{
-    // From the context menu at its point only; from the menu under the mouse.
-    Point p;
-    if (m_contextMenuOpen) {
-        if (const Point* at = ContextMenuPoint())
-            ShowGarminItemInfo(at);
-    } else if (m_map->GetCursorClientPos(&p)) {
-        ShowGarminItemInfo(&p);
-    }
-}
-
-bool CRouteMapView::CanShowMapItemInfo() const
-{
-    Point p;
-    const auto* info = CurrentCapability<IMapItemInfo>();
-    return info != nullptr && info->HasItemInfo() &&
-           (m_contextMenuOpen ? ContextMenuPoint() != nullptr : m_map->GetCursorClientPos(&p));
-}
-
-void CRouteMapView::ToggleSubdivisions()
-{
-    if (auto* subdivisions = CurrentCapability<IMapSubdivisions>()) {
-        subdivisions->ShowSubdivisions(!subdivisions->GetShowSubdivisions(),
-                                       L"Subdivision hot area.\nDrag top-left corner of subdivision inside to "
-                                       L"show content.");
-        m_map->update();
-    }
-}
-
-void CRouteMapView::ToggleScaleBar()
-{
-    AppSettings settings = m_document.GetSettings();
-    settings.ScaleBarEnable = !settings.ScaleBarEnable;
-    m_document.ApplySettings(settings);
-}
-
-void CRouteMapView::ToggleShading()
-{
-    AppSettings settings = m_document.GetSettings();
-    settings.ShadingEnable = !settings.ShadingEnable;
-    m_document.ApplySettings(settings);
-}
-
-void CRouteMapView::StepShadingQuality(bool finer)
-{
-    // The step starts from the quality the shading uses: a value from the
-    // profile outside the table has become the middle quality there, and
-    // stepping from the stored value would leave the entry without effect.
-    const int quality = m_shading.GetQuality() + (finer ? -1 : 1);
-    if (quality < 0 || quality >= ReliefShading::QualityCount)
-        return;
-    AppSettings settings = m_document.GetSettings();
-    settings.ShadingQuality = quality;
-    m_document.ApplySettings(settings);
-}
-
-void CRouteMapView::CopyCoordinatesAtCursor()
-{
-    Point p;
-    CopyCoordinatesAt(m_map->GetCursorClientPos(&p) ? &p : nullptr);
-}

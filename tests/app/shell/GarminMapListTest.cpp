@@ -14,6 +14,7 @@
 #include "support/qt/MessageBoxCapture.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -115,7 +116,7 @@ TEST_F(GarminMapListTest, TheButtonsArrowListsTheSavedMapsAndTheChosenOneIsShown
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenList(), nullptr);
     EXPECT_EQ(app.GetDocument()->GetSettings().GarminMap.mapPath, hills.mapPath);
-    auto* garmin = dynamic_cast<GarminMapViewServer*>(view.FindServer(CRouteMapView::GarminTypeId));
+    auto* garmin = dynamic_cast<GarminMapViewServer*>(view.FindServer(GarminMapServer::TypeId));
     ASSERT_NE(garmin, nullptr);
     EXPECT_EQ(view.GetMap().GetMapServer(), garmin);
     EXPECT_TRUE(garmin->IsMapOpen());

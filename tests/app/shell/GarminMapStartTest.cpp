@@ -12,6 +12,7 @@
 #include "support/qt/MessageBoxCapture.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QAction>
 #include <QTest>
@@ -80,7 +81,7 @@ protected:
     {
         Profile profile;
         EXPECT_TRUE(profile.UseIniFile(IniPath()));
-        return ProfileGetString(profile, std::wstring(CRouteMapView::Section) + L"\\" + CRouteMapView::GarminTypeId,
+        return ProfileGetString(profile, std::wstring(CRouteMapView::Section) + L"\\" + GarminMapServer::TypeId,
                                 L"MapContext", L"");
     }
 
@@ -98,7 +99,7 @@ protected:
         QAction* garminMap = frame->GetAction(CmdId::MapGarminMap);
         ASSERT_NE(garminMap, nullptr);
         garminMap->trigger();
-        auto& garmin = view.GetGarminServer<GarminMapViewServer>();
+        auto& garmin = GetGarminServer<GarminMapViewServer>(view);
         EXPECT_EQ(view.GetMap().GetMapServer(), &garmin);
         EXPECT_TRUE(garmin.IsMapOpen());
         EXPECT_EQ(garmin.GetTitle(), m_town);
@@ -177,7 +178,7 @@ TEST_F(GarminMapStartTest, AStartOnTheGarminMapWithoutSavedPositionShowsTheMap)
     ASSERT_NO_FATAL_FAILURE(WriteInt(L"Settings", L"StartupRestoreMap", 1));
     Profile profile;
     ASSERT_TRUE(profile.UseIniFile(IniPath()));
-    ProfileWriteString(profile, CRouteMapView::Section, L"ActiveMapServer", CRouteMapView::GarminTypeId);
+    ProfileWriteString(profile, CRouteMapView::Section, L"ActiveMapServer", GarminMapServer::TypeId);
     ASSERT_TRUE(profile.Flush());
 
     qttest::MessageBoxCapture boxes;
@@ -186,7 +187,7 @@ TEST_F(GarminMapStartTest, AStartOnTheGarminMapWithoutSavedPositionShowsTheMap)
     CMainFrame* frame = app.GetMainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     CRouteMapView& view = *frame->GetMapView();
-    auto& garmin = view.GetGarminServer<GarminMapViewServer>();
+    auto& garmin = GetGarminServer<GarminMapViewServer>(view);
     ASSERT_EQ(view.GetMap().GetMapServer(), &garmin) << "the program starts on the Garmin map";
     EXPECT_TRUE(garmin.IsMapOpen());
     EXPECT_FALSE(garmin.GetClientRect().IsEmpty());

@@ -19,6 +19,7 @@
 #include "ui/frame/PtsListView.h"
 #include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,7 +128,7 @@ protected:
     {
         CRouteMapCanvas& map = view.GetMap();
         map.grab(); // starts the render
-        view.GetGarminServer().WaitForPicture();
+        GetGarminServer(view).WaitForPicture();
         return map.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -388,7 +389,7 @@ TEST_F(PreferencesSheetTest, AGarminMapTypedOnItsPageIsWhatTheMapMenuShows)
                        QAction* garminMap = app.GetMainFrame()->GetAction(CmdId::MapGarminMap);
                        ASSERT_NE(garminMap, nullptr);
                        garminMap->trigger();
-                       GarminMapServer& garmin = view.GetGarminServer();
+                       GarminMapServer& garmin = GetGarminServer(view);
                        ASSERT_EQ(view.GetMap().GetMapServer(), &garmin);
                        EXPECT_TRUE(garmin.IsMapOpen());
                        EXPECT_EQ(garmin.GetTitle(), Utf8ToWide(path));
@@ -410,7 +411,7 @@ TEST_F(PreferencesSheetTest, OkOnTheGarminMapPageRedrawsTheShownGarminMapWithThe
     RunProgram([&](TreePropSheet::CTreePropSheet& sheet) { TypeGarminMap(sheet, town); },
                [&](CApp& app) {
                    CRouteMapView& view = *app.GetMainFrame()->GetMapView();
-                   GarminMapServer& garmin = view.GetGarminServer();
+                   GarminMapServer& garmin = GetGarminServer(view);
                    app.GetMainFrame()->GetAction(CmdId::MapGarminMap)->trigger();
                    ASSERT_EQ(view.GetMap().GetMapServer(), &garmin);
                    ASSERT_EQ(garmin.GetTitle(), Utf8ToWide(town));

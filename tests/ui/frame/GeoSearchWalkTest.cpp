@@ -16,6 +16,7 @@
 #include "ui/search/DlgGarminSearch.h"
 #include "ui/search/DlgGeoSearch.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ TEST_F(GeoSearchWalk, GarminMapSearchFromTheToolsMenu)
     frame->OnDropFiles({kvtest::TestDataPath("data/garmin/address_town.img").wstring()}, false);
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(frame->GetMapView()->GetMap().GetMapServer(),
-              frame->GetMapView()->FindServer(CRouteMapView::GarminTypeId));
+              frame->GetMapView()->FindServer(GarminMapServer::TypeId));
 
     // Around the map's centre, as the empty reference says.
     Search(QString(), QStringLiteral("diner"));

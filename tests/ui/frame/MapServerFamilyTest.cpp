@@ -13,6 +13,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST_F(MapServerFamilyTest, ItsCommandShowsItsMapAndItsCapabilitiesAreAskedFor)
     log.hasInfo = false;
     EXPECT_FALSE(HasCommand(View().BuildContextMenu(&middle), CmdId::ToolsMapItemInfo));
     log.hasInfo = true;
-    View().ShowGarminItemInfo(&middle);
+    View().Info().ShowItemInfoAt(&middle);
     ASSERT_EQ(shownBoxes.size(), 1u);
     EXPECT_EQ(shownBoxes[0].text, L"No items found.");
     EXPECT_EQ(shownBoxes[0].caption, L"Fake Map Item Info");
@@ -205,7 +206,7 @@ TEST_F(MapServerFamilyTest, ADroppedFileGoesToTheFirstFamilyThatOpensIt)
     QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(log.adopted.size(), 1u);
     EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
-    EXPECT_EQ(View().GetMap().GetMapServer(), View().FindServer(CRouteMapView::GarminTypeId));
+    EXPECT_EQ(View().GetMap().GetMapServer(), View().FindServer(GarminMapServer::TypeId));
 }
 
 TEST_F(MapServerFamilyTest, ItsViewStateIsKeptInItsOwnSection)

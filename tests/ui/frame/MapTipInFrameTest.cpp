@@ -8,6 +8,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -67,7 +68,7 @@ TEST_F(MapTipInFrame, TheTownsRestaurantShowsWhileMapTipsAreOn)
     frame->OnDropFiles({kvtest::TestDataPath("data/garmin/townutf8.img").wstring()}, false);
     QCoreApplication::sendPostedEvents(); // the map command the document posted
     IMapServer* garmin = Map().GetMapServer();
-    ASSERT_EQ(garmin, frame->GetMapView()->FindServer(CRouteMapView::GarminTypeId));
+    ASSERT_EQ(garmin, frame->GetMapView()->FindServer(GarminMapServer::TypeId));
     ASSERT_TRUE(garmin->SetScale(10000, 1.0));
     ASSERT_TRUE(garmin->SetCenter(9.404, 47.604));
 

@@ -9,6 +9,7 @@
 #include "ui/frame/PtsView.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -197,7 +198,7 @@ TEST_F(MapKeysInFrame, MapLockPaneShowsOnlyWhileTheLevelIsLocked)
         return pane->text().toStdWString();
     };
     EXPECT_EQ(shown(), L"");
-    GarminMapServer& garmin = frame->GetMapView()->GetGarminServer();
+    GarminMapServer& garmin = GetGarminServer(*frame->GetMapView());
     garmin.SetLevelLock(true);
     EXPECT_EQ(shown(), L"") << "the world map is current";
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));

@@ -15,6 +15,7 @@
 #include "ui/frame/ProjectView.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -155,7 +156,7 @@ protected:
             s.RoutingProfileFlags = 0;
             s.RoutingTrackColor = 0xFF000000u;
         });
-        ASSERT_TRUE(View().GetGarminServer().IsMapOpen());
+        ASSERT_TRUE(GetGarminServer(View()).IsMapOpen());
     }
     MessageResult AnswerMessageBox(const MessageBoxRequest& request) override
     {
@@ -441,7 +442,7 @@ TEST_F(ProjectRouting, DrawingWithCtrlFollowsTheRoads)
 {
     ApplySettings([](AppSettings& s) { s.RoutingProfileType = 5; });
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));
-    GarminMapServer& garmin = View().GetGarminServer();
+    GarminMapServer& garmin = GetGarminServer(View());
     ASSERT_EQ(Map().GetMapServer(), &garmin);
     ASSERT_TRUE(garmin.SetCenter(9.5040, 47.7040));
     ASSERT_TRUE(garmin.SetScale(12000, 1.0));

@@ -18,6 +18,7 @@
 #include "mapview/core/Sheetline.h"
 #include "raster/format/Top50Sheet.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QLabel>
 #include <QTest>
@@ -263,7 +264,7 @@ TEST_F(RasterMapViewTest, LockMapInvertsTheSwitchAndKeepsItAtExit)
     // The Garmin map keeps its own lock, not the setting.
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapLock));
-    EXPECT_TRUE(View().GetGarminServer<GarminMapViewServer>().GetLevelLock());
+    EXPECT_TRUE(GetGarminServer<GarminMapViewServer>(View()).GetLevelLock());
     EXPECT_FALSE(doc->GetSettings().MapAutoSwitch);
 
     Stop();
@@ -311,7 +312,7 @@ TEST_F(RasterMapViewTest, NextAndPrevMapStepThroughTheCoveringSheets)
 
     // The Garmin map steps through its levels 0 to 15.
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::MapGarminMap));
-    auto& garmin = View().GetGarminServer<GarminMapViewServer>();
+    auto& garmin = GetGarminServer<GarminMapViewServer>(View());
     garmin.SetLevelLock(true);
     ASSERT_TRUE(garmin.SetLevel(15));
     EXPECT_FALSE(Enabled(CmdId::MapPrevMap)) << "level 15 is the last";
@@ -398,7 +399,7 @@ TEST_F(RasterMapViewTest, ShowSubdivisionsOnlyOnTheGarminMap)
     kvtest::TempFolder folder;
     kvtest::raster::WriteSheet(folder.Path(), "west", 50.0, 10.0, 0.1, 0.2, 50000);
     ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path()));
-    auto& garmin = View().GetGarminServer<GarminMapViewServer>();
+    auto& garmin = GetGarminServer<GarminMapViewServer>(View());
     EXPECT_FALSE(Enabled(CmdId::ToolsShowSubdivisions));
     ASSERT_TRUE(frame->OnCmdMsg(CmdId::ToolsShowSubdivisions));
     EXPECT_FALSE(garmin.GetShowSubdivisions()) << "not on the raster maps";

@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "ui/frame/RouteMapView.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -932,8 +933,8 @@ TEST_F(MapContextMenu, CopyCoordinatesCopiesTheClickedPointOrFromTheKeyboardTheC
 TEST_F(MapContextMenu, MapItemInfoOnlyAtAPointOverAnOpenGarminMap)
 {
     EXPECT_TRUE(view->OpenDroppedMap(kvtest::TestDataPath("data/garmin/townutf8.img").wstring()));
-    ASSERT_EQ(Map().GetMapServer(), &view->GetGarminServer());
-    ASSERT_TRUE(view->GetGarminServer().IsMapOpen());
+    ASSERT_EQ(Map().GetMapServer(), &GetGarminServer(*view));
+    ASSERT_TRUE(GetGarminServer(*view).IsMapOpen());
     const QPoint centre(Map().width() / 2, Map().height() / 2);
     QTest::mousePress(&Map(), Qt::RightButton, Qt::NoModifier, centre);
     QTest::mouseRelease(&Map(), Qt::RightButton, Qt::NoModifier, centre);

@@ -64,7 +64,7 @@ protected:
     // What the loaded set answers for the stroke, as the recorder would see it.
     int32_t Recognised(const std::vector<QPoint>& points)
     {
-        MapGestureRecorder& recorder = View().GetGestureRecorder();
+        MapGestureRecorder& recorder = View().Gestures().GetRecorder();
         recorder.Begin({points.front().x(), points.front().y()});
         for (const QPoint& p : points)
             recorder.AddPoint({p.x(), p.y()});
@@ -91,8 +91,8 @@ TEST_F(MapGestures, ARecognisedStrokeRunsItsCommandWhileEnabled)
 
     Draw(left);
     EXPECT_EQ(Status(), L"Mouse Gesture: Edit - Undo");
-    EXPECT_TRUE(View().GetGestureStatusTimer().isActive());
-    EXPECT_EQ(View().GetGestureStatusTimer().interval(), 2000);
+    EXPECT_TRUE(View().Gestures().GetStatusTimer().isActive());
+    EXPECT_EQ(View().Gestures().GetStatusTimer().interval(), 2000);
 
     ASSERT_NO_FATAL_FAILURE(AddUndoStep());
     ASSERT_EQ(doc->GetProject().waypoints.size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(MapGestures, AnUnknownStrokeIsSaidUntilTheStatusTimerAndRunsNothing)
     EXPECT_EQ(Status(), L"Mouse Gesture: not recognized");
     EXPECT_EQ(doc->GetProject().waypoints.size(), 1u);
     EXPECT_EQ(Zoom(), zoom);
-    QSignalSpy fired(&View().GetGestureStatusTimer(), &QTimer::timeout);
+    QSignalSpy fired(&View().Gestures().GetStatusTimer(), &QTimer::timeout);
     EXPECT_EQ(Status(), L"Mouse Gesture: not recognized");
     ASSERT_TRUE(fired.wait(10000));
     EXPECT_EQ(Status(), L"");
@@ -131,14 +131,14 @@ TEST_F(MapGestures, ACancelledStrokeIsSaidAndRunsNothing)
     ASSERT_NO_FATAL_FAILURE(AddUndoStep());
     Draw(left, false);
     EXPECT_EQ(Status(), L"Mouse Gesture: tracking");
-    EXPECT_FALSE(View().GetGestureStatusTimer().isActive());
+    EXPECT_FALSE(View().Gestures().GetStatusTimer().isActive());
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(&Map(), &out);
     EXPECT_EQ(Status(), L"Mouse Gesture: cancelled");
-    EXPECT_TRUE(View().GetGestureStatusTimer().isActive());
+    EXPECT_TRUE(View().Gestures().GetStatusTimer().isActive());
     QTest::mouseRelease(&Map(), Qt::RightButton, Qt::NoModifier, left.back());
     EXPECT_EQ(doc->GetProject().waypoints.size(), 1u);
-    EXPECT_FALSE(View().GetGestureRecorder().IsRecording());
+    EXPECT_FALSE(View().Gestures().GetRecorder().IsRecording());
 }
 
 TEST_F(MapGestures, TheSetComesFromTheSettings)

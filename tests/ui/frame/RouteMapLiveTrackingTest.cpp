@@ -161,7 +161,7 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         receiver.fix = DriveFix(now);
-        view->currentTime = [this] { return now; };
+        view->LiveTracking().currentTime = [this] { return now; };
     }
     void Stop() override
     {
@@ -176,7 +176,7 @@ protected:
     // Live tracking over the posed tracker.
     void Pose()
     {
-        view->createTracker = [this](const AppSettings&) {
+        view->LiveTracking().createTracker = [this](const AppSettings&) {
             ++receiver.made;
             return std::make_unique<PosedTracker>(receiver);
         };
@@ -205,28 +205,28 @@ TEST_F(LiveTracking, StartAndStopEachActOnce)
     EXPECT_EQ(receiver.made, 0);
 
     ASSERT_TRUE(view->OnCmdMsg(CmdId::DeviceStartLiveTracking));
-    EXPECT_TRUE(view->IsLiveTracking());
+    EXPECT_TRUE(view->LiveTracking().IsRunning());
     EXPECT_TRUE(doc->GetSettings().NmeaActive);
-    EXPECT_TRUE(view->GetLiveTrackingTimer().isActive());
-    EXPECT_EQ(view->GetLiveTrackingTimer().interval(), 500);
+    EXPECT_TRUE(view->LiveTracking().GetTimer().isActive());
+    EXPECT_EQ(view->LiveTracking().GetTimer().interval(), 500);
     EXPECT_FALSE(Enabled(CmdId::DeviceStartLiveTracking));
     EXPECT_TRUE(Enabled(CmdId::DeviceStopLiveTracking));
-    view->StartLiveTracking();  // running: nothing
+    view->LiveTracking().Start();  // running: nothing
     EXPECT_EQ(receiver.made, 1);
     EXPECT_EQ(receiver.alive, 1);
 
-    view->PollLiveTracking();
+    view->LiveTracking().Poll();
     EXPECT_EQ(Box().GetKind(), 2);
     EXPECT_EQ(view->GetMap().accessibleDescription().toStdWString(), Box().GetInfo().text);
 
     ASSERT_TRUE(view->OnCmdMsg(CmdId::DeviceStopLiveTracking));
-    EXPECT_FALSE(view->IsLiveTracking());
+    EXPECT_FALSE(view->LiveTracking().IsRunning());
     EXPECT_EQ(receiver.alive, 0);
     EXPECT_FALSE(doc->GetSettings().NmeaActive);
-    EXPECT_FALSE(view->GetLiveTrackingTimer().isActive());
+    EXPECT_FALSE(view->LiveTracking().GetTimer().isActive());
     EXPECT_EQ(Box().GetKind(), 0);
     EXPECT_TRUE(view->GetMap().accessibleDescription().isEmpty());
-    view->StopLiveTracking();
+    view->LiveTracking().Stop();
     EXPECT_TRUE(shownBoxes.empty());
 }
 
@@ -236,9 +236,9 @@ TEST_F(LiveTracking, ThePollIntervalIsNeverBelow200Ms)
     const std::pair<int, int> cases[] = {{0, 200}, {-40, 200}, {199, 200}, {200, 200}, {1000, 1000}};
     for (const auto& [setting, interval] : cases) {
         doc->GetSettingsForUpdate().NmeaIntervalmsec = setting;
-        view->StartLiveTracking();
-        EXPECT_EQ(view->GetLiveTrackingTimer().interval(), interval) << setting;
-        view->StopLiveTracking();
+        view->LiveTracking().Start();
+        EXPECT_EQ(view->LiveTracking().GetTimer().interval(), interval) << setting;
+        view->LiveTracking().Stop();
     }
 }
 
@@ -246,21 +246,21 @@ TEST_F(LiveTracking, AReceiverThatDoesNotAnswerIsReportedAndNothingRuns)
 {
     receiver.connected = false;
     Pose();
-    view->StartLiveTracking();
+    view->LiveTracking().Start();
     EXPECT_EQ(shownBoxes, std::vector<std::wstring>{L"Unable to open live tracking device."});
-    EXPECT_FALSE(view->IsLiveTracking());
+    EXPECT_FALSE(view->LiveTracking().IsRunning());
     EXPECT_EQ(receiver.alive, 0);
     EXPECT_FALSE(doc->GetSettings().NmeaActive);
-    EXPECT_FALSE(view->GetLiveTrackingTimer().isActive());
+    EXPECT_FALSE(view->LiveTracking().GetTimer().isActive());
 
     // A port that names nothing, through the real tracker.
-    view->createTracker = nullptr;
+    view->LiveTracking().createTracker = nullptr;
     shownBoxes.clear();
     profile->WriteProfileString(L"SerialPorts", L"Port1", (dir.path() + QStringLiteral("/no-such-tty")).toStdWString());
     doc->GetSettingsForUpdate().NmeaComPort = 1;
-    view->StartLiveTracking();
+    view->LiveTracking().Start();
     EXPECT_EQ(shownBoxes, std::vector<std::wstring>{L"Unable to open live tracking device."});
-    EXPECT_FALSE(view->IsLiveTracking());
+    EXPECT_FALSE(view->LiveTracking().IsRunning());
 }
 
 TEST_F(LiveTracking, TheLogIsNamedByTheStartTimeAndAFailedOneAsks)
@@ -269,23 +269,23 @@ TEST_F(LiveTracking, TheLogIsNamedByTheStartTimeAndAFailedOneAsks)
     AppSettings& s = doc->GetSettingsForUpdate();
     s.NmeaEnableLog = true;
     s.NmeaLogFolder = dir.path().toStdWString();
-    view->StartLiveTracking();
+    view->LiveTracking().Start();
     ASSERT_EQ(receiver.logs.size(), 1u);
     const QRegularExpression name(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(dir.path()) + QStringLiteral("/\\d{8}_\\d{6}")));
     EXPECT_TRUE(name.match(QString::fromStdWString(receiver.logs[0])).hasMatch())
         << QString::fromStdWString(receiver.logs[0]).toStdString();
-    view->StopLiveTracking();
+    view->LiveTracking().Stop();
 
     // No log folder, or logging off: no log.
     receiver.logs.clear();
     s.NmeaLogFolder.clear();
-    view->StartLiveTracking();
-    view->StopLiveTracking();
+    view->LiveTracking().Start();
+    view->LiveTracking().Stop();
     s.NmeaLogFolder = dir.path().toStdWString();
     s.NmeaEnableLog = false;
-    view->StartLiveTracking();
-    view->StopLiveTracking();
+    view->LiveTracking().Start();
+    view->LiveTracking().Stop();
     EXPECT_TRUE(receiver.logs.empty());
     EXPECT_TRUE(shownBoxes.empty());
 
@@ -295,15 +295,15 @@ TEST_F(LiveTracking, TheLogIsNamedByTheStartTimeAndAFailedOneAsks)
     for (const MessageResult a : {MessageResult::No, MessageResult::Cancel}) {
         shownBoxes.clear();
         answer = a;
-        view->StartLiveTracking();
+        view->LiveTracking().Start();
         EXPECT_EQ(shownBoxes, std::vector<std::wstring>{question});
-        EXPECT_FALSE(view->IsLiveTracking());
+        EXPECT_FALSE(view->LiveTracking().IsRunning());
         EXPECT_EQ(receiver.alive, 0);
         EXPECT_FALSE(doc->GetSettings().NmeaActive);
     }
     answer = MessageResult::Yes;
-    view->StartLiveTracking();
-    EXPECT_TRUE(view->IsLiveTracking());
+    view->LiveTracking().Start();
+    EXPECT_TRUE(view->LiveTracking().IsRunning());
     EXPECT_TRUE(doc->GetSettings().NmeaActive);
 }
 
@@ -311,8 +311,8 @@ TEST_F(LiveTracking, TheBoxFollowsTheFixAndTurnsToNoFixWhenTheFeedPauses)
 {
     Pose();
     doc->GetSettingsForUpdate().NmeaCenterCursor = true;
-    view->StartLiveTracking();
-    view->PollLiveTracking();
+    view->LiveTracking().Start();
+    view->LiveTracking().Poll();
     EXPECT_EQ(Box().GetKind(), 3);
     double lon = 0, lat = 0;
     ASSERT_TRUE(view->GetMap().GetMapServer()->GetCenter(&lon, &lat));
@@ -322,16 +322,16 @@ TEST_F(LiveTracking, TheBoxFollowsTheFixAndTurnsToNoFixWhenTheFeedPauses)
 
     // The feed pauses for 6 seconds: no fix, tracking goes on.
     now += 6;
-    view->PollLiveTracking();
+    view->LiveTracking().Poll();
     EXPECT_EQ(Box().GetKind(), 1);
     EXPECT_EQ(Box().GetInfo().text, L"sat: \t---\nlat: \t---\nlon: \t---\nalt: \t---\nspd: \t---\n");
     EXPECT_EQ(view->GetMap().accessibleDescription().toStdWString(), Box().GetInfo().text);
-    EXPECT_TRUE(view->IsLiveTracking());
+    EXPECT_TRUE(view->LiveTracking().IsRunning());
 
     // The next fix, further east, restores the box and moves the map there.
     receiver.fix = DriveFix(now);
     receiver.fix.longitude = 11.6;
-    view->PollLiveTracking();
+    view->LiveTracking().Poll();
     EXPECT_EQ(Box().GetKind(), 3);
     ASSERT_TRUE(view->GetMap().GetMapServer()->GetCenter(&lon, &lat));
     EXPECT_NEAR(lon, 11.6, 1e-3);
@@ -340,7 +340,7 @@ TEST_F(LiveTracking, TheBoxFollowsTheFixAndTurnsToNoFixWhenTheFeedPauses)
     doc->GetSettingsForUpdate().NmeaTmgThreshold = 1.0;
     receiver.fix.speed = 0.5;
     receiver.fix.course = 270.0;
-    view->PollLiveTracking();
+    view->LiveTracking().Poll();
     EXPECT_EQ(Box().GetInfo().course, 84.4);
 }
 
@@ -349,12 +349,12 @@ TEST_F(LiveTracking, ChangedSettingsRestartARunningTracker)
     Pose();
     doc->UpdateAllViews(nullptr, HintCode::LiveTracking, nullptr);
     EXPECT_EQ(receiver.made, 0);  // not running: stays off
-    view->StartLiveTracking();
+    view->LiveTracking().Start();
     doc->GetSettingsForUpdate().NmeaIntervalmsec = 1000;
     doc->UpdateAllViews(nullptr, HintCode::LiveTracking, nullptr);
     EXPECT_EQ(receiver.made, 2);
     EXPECT_EQ(receiver.alive, 1);
-    EXPECT_EQ(view->GetLiveTrackingTimer().interval(), 1000);
+    EXPECT_EQ(view->LiveTracking().GetTimer().interval(), 1000);
     // The view going away stops it.
     view.reset();
     EXPECT_EQ(receiver.alive, 0);
@@ -399,7 +399,7 @@ TEST_F(LiveTracking, AnNmeaReceiverOnAPseudoTerminalIsShownAndLogged)
     s.NmeaEnableLog = true;
     s.NmeaLogFolder = dir.path().toStdWString() + L"/logs";
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("logs")));
-    view->currentTime = nullptr;
+    view->LiveTracking().currentTime = nullptr;
 
     // The receiver talks from its own thread: the tracker reads one sentence
     // as the check while it opens, so the first one repeats until then.
@@ -414,9 +414,9 @@ TEST_F(LiveTracking, AnNmeaReceiverOnAPseudoTerminalIsShownAndLogged)
         for (std::size_t i = 1; i < drive.size() && !done; ++i)
             line.Send(drive[i]);
     });
-    view->StartLiveTracking();
+    view->LiveTracking().Start();
     go = true;
-    const bool running = view->IsLiveTracking();
+    const bool running = view->LiveTracking().IsRunning();
     EXPECT_TRUE(running) << (shownBoxes.empty() ? "" : QString::fromStdWString(shownBoxes[0]).toStdString());
     if (running) {
         // The last pair arrived: the box reads its values.
@@ -431,7 +431,7 @@ TEST_F(LiveTracking, AnNmeaReceiverOnAPseudoTerminalIsShownAndLogged)
     }
     done = true;
     talker.join();
-    view->StopLiveTracking();
+    view->LiveTracking().Stop();
 
     const QStringList logs = QDir(dir.path() + QStringLiteral("/logs")).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);

@@ -38,7 +38,7 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         // Every paint finishes the shading: the clock stands still.
-        view->GetShading().SetClock([] { return std::int64_t{0}; });
+        view->Relief().GetShading().SetClock([] { return std::int64_t{0}; });
     }
     void Stop() override
     {
@@ -90,26 +90,26 @@ protected:
 
 TEST_F(RouteMapShading, SourceIsTheFirstLocalModel)
 {
-    EXPECT_EQ(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_EQ(view->Relief().GetShading().GetElevationSource(), nullptr);
     EXPECT_FALSE(State(CmdId::MapShadingEnable).enabled);
     // A web service does not shade.
     UseHill(false);
-    EXPECT_EQ(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_EQ(view->Relief().GetShading().GetElevationSource(), nullptr);
     EXPECT_FALSE(State(CmdId::MapShadingEnable).enabled);
     UseHill(true);
-    EXPECT_EQ(view->GetShading().GetElevationSource(), doc->FindOfflineElevationModel());
-    ASSERT_NE(view->GetShading().GetElevationSource(), nullptr);
+    EXPECT_EQ(view->Relief().GetShading().GetElevationSource(), doc->FindOfflineElevationModel());
+    ASSERT_NE(view->Relief().GetShading().GetElevationSource(), nullptr);
     EXPECT_TRUE(State(CmdId::MapShadingEnable).enabled);
     EXPECT_FALSE(State(CmdId::MapShadingEnable).checked);
 
     // Enable Shading switches the setting, and the view follows it.
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingEnable));
     EXPECT_TRUE(doc->GetSettings().ShadingEnable);
-    EXPECT_TRUE(view->GetShading().IsEnabled());
+    EXPECT_TRUE(view->Relief().GetShading().IsEnabled());
     EXPECT_TRUE(State(CmdId::MapShadingEnable).checked);
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingEnable));
     EXPECT_FALSE(doc->GetSettings().ShadingEnable);
-    EXPECT_FALSE(view->GetShading().IsEnabled());
+    EXPECT_FALSE(view->Relief().GetShading().IsEnabled());
 }
 
 TEST_F(RouteMapShading, QualityStepsStopAtTheEndsOfTheTable)
@@ -121,12 +121,12 @@ TEST_F(RouteMapShading, QualityStepsStopAtTheEndsOfTheTable)
             s.ShadingEnable = on;
             s.ShadingQuality = 8;
         });
-        EXPECT_EQ(view->GetShading().GetQuality(), 8);
+        EXPECT_EQ(view->Relief().GetShading().GetQuality(), 8);
         EXPECT_FALSE(State(CmdId::MapShadingReduce).enabled);
         EXPECT_TRUE(State(CmdId::MapShadingImprove).enabled);
         ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingImprove));
         EXPECT_EQ(doc->GetSettings().ShadingQuality, 7);
-        EXPECT_EQ(view->GetShading().GetQuality(), 7);
+        EXPECT_EQ(view->Relief().GetShading().GetQuality(), 7);
         EXPECT_TRUE(State(CmdId::MapShadingReduce).enabled);
 
         Change([](AppSettings& s) { s.ShadingQuality = 0; });
@@ -138,7 +138,7 @@ TEST_F(RouteMapShading, QualityStepsStopAtTheEndsOfTheTable)
     // A quality from the profile outside the table is the middle one, and
     // the steps go on from there.
     Change([](AppSettings& s) { s.ShadingQuality = 12; });
-    EXPECT_EQ(view->GetShading().GetQuality(), 4);
+    EXPECT_EQ(view->Relief().GetShading().GetQuality(), 4);
     EXPECT_TRUE(State(CmdId::MapShadingReduce).enabled);
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapShadingReduce));
     EXPECT_EQ(doc->GetSettings().ShadingQuality, 5);
@@ -155,7 +155,7 @@ TEST_F(RouteMapShading, ShadingLiesOverTheMapOrAloneOnWhite)
     });
     const QImage shaded = Render();
     EXPECT_NE(shaded, plain);
-    ASSERT_FALSE(view->GetShading().GetResult().isNull());
+    ASSERT_FALSE(view->Relief().GetShading().GetResult().isNull());
     // Level ground far from the hill darkens the map by the level alpha.
     const QRgb before = plain.pixel(5, 5);
     const QRgb after = shaded.pixel(5, 5);
@@ -163,7 +163,7 @@ TEST_F(RouteMapShading, ShadingLiesOverTheMapOrAloneOnWhite)
 
     // Without the map: the shading alone, grey on white.
     Change([](AppSettings& s) { s.ShadingMapEnable = false; });
-    EXPECT_FALSE(view->IsMapUnderShading());
+    EXPECT_FALSE(view->Relief().IsMapUnderShading());
     const QImage alone = Render();
     kvtest::SavePicture(alone, "route-map-shading-alone");
     for (int y = 0; y < alone.height(); y += 7) {
@@ -183,7 +183,7 @@ TEST_F(RouteMapShading, ShadingLiesOverTheMapOrAloneOnWhite)
 
     // Refresh forgets the shading; the next paint computes it again.
     ASSERT_TRUE(view->OnCmdMsg(CmdId::MapRefresh));
-    EXPECT_TRUE(view->GetShading().GetResult().isNull());
+    EXPECT_TRUE(view->Relief().GetShading().GetResult().isNull());
     EXPECT_EQ(Render(), alone);
 }
 
@@ -221,14 +221,14 @@ TEST_F(RouteMapShading, ShadesTheHillOfAnSrtm3Folder)
         s.ShadingQuality = 2;
         s.ShadingMapEnable = false;
     });
-    ASSERT_NE(view->GetShading().GetElevationSource(), nullptr);
-    EXPECT_DOUBLE_EQ(view->GetShading().GetElevationSource()->GetGridSpacing(), 1.0 / 1200.0);
+    ASSERT_NE(view->Relief().GetShading().GetElevationSource(), nullptr);
+    EXPECT_DOUBLE_EQ(view->Relief().GetShading().GetElevationSource()->GetGridSpacing(), 1.0 / 1200.0);
     ASSERT_TRUE(view->GetWorldServer().SetScale(500000, 1.0));
     ASSERT_TRUE(view->GetWorldServer().SetCenter(8.5, 47.5));
 
     const QImage shaded = Render();
     kvtest::SavePicture(shaded, "route-map-shading-srtm3");
-    ASSERT_FALSE(view->GetShading().GetResult().isNull());
+    ASSERT_FALSE(view->Relief().GetShading().GetResult().isNull());
     Point hill{};
     ASSERT_TRUE(view->GetWorldServer().GeoToPixelPt(8.5, 47.5, &hill, false));
     ASSERT_TRUE(QRect(QPoint(0, 0), shaded.size()).adjusted(40, 40, -40, -40).contains(hill.x, hill.y));
@@ -287,13 +287,13 @@ TEST_F(RouteMapShading, VoidsOfAHeightFileShadeAsTheGroundAroundThem)
                 s.ShadingQuality = c.quality;
                 s.ShadingMapEnable = false;
             });
-            EXPECT_NE(view->GetShading().GetElevationSource(), nullptr);
+            EXPECT_NE(view->Relief().GetShading().GetElevationSource(), nullptr);
             if (!c.printing)
                 return Render();
             QImage image(view->GetMap().size(), QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            EXPECT_TRUE(view->GetShading().Draw(&painter, &view->GetWorldServer(), nullptr, true));
+            EXPECT_TRUE(view->Relief().GetShading().Draw(&painter, &view->GetWorldServer(), nullptr, true));
             return image;
         };
         const QImage plane = shade(withoutVoids);

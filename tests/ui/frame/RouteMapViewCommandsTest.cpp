@@ -135,8 +135,8 @@ TEST_F(MapCommands, MapInfoDescribesTheWorldMap)
     AddressSpaceBudget budget;
     budget.limit = [] { return std::uint64_t{0}; };
     budget.used = [] { return std::uint64_t{1} << 30; };
-    view->addressSpace = budget;
-    EXPECT_EQ(view->FormatMapInfo(), L"Name:   World (Equidistant Cylindrical (Plate Carree))\n"
+    view->Info().addressSpace = budget;
+    EXPECT_EQ(view->Info().FormatMapInfo(), L"Name:   World (Equidistant Cylindrical (Plate Carree))\n"
                                      L"Path:   built in\n"
                                      L"Size:   0x0 px\n"
                                      L"Scale:  1:50 000 000\n"
@@ -163,7 +163,7 @@ TEST_F(MapCommands, CoordinatesBoxCopiesTheSameTextWhicheverWayItIsDragged)
 TEST_F(MapCommands, CopyCoordinatesTakesThePointOrTheMiddle)
 {
     const Point at{600, 300};
-    EXPECT_TRUE(view->CopyCoordinatesAt(&at));
+    EXPECT_TRUE(view->Navigation().CopyCoordinatesAt(&at));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("-22.457882, +44.915764"));
 
     // At the cursor, as the accelerator asks.
@@ -173,7 +173,7 @@ TEST_F(MapCommands, CopyCoordinatesTakesThePointOrTheMiddle)
 
     // Outside the view: the middle.
     const Point outside{1200, 300};
-    EXPECT_TRUE(view->CopyCoordinatesAt(&outside));
+    EXPECT_TRUE(view->Navigation().CopyCoordinatesAt(&outside));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("+0.000000, +0.000000"));
 }
 
@@ -271,7 +271,7 @@ TEST_F(MapCommands, BookmarkAndScaleBarCommands)
     EXPECT_FALSE(State(CmdId::BookmarkNext).enabled);
     EXPECT_FALSE(State(CmdId::BookmarkNextInMap).enabled);
     EXPECT_TRUE(view->OnCmdMsg(CmdId::BookmarkToggle));
-    EXPECT_EQ(view->GetBookmarks().size(), 1u);
+    EXPECT_EQ(view->Bookmarks().GetBookmarks().size(), 1u);
     EXPECT_TRUE(State(CmdId::BookmarkNext).enabled);
     EXPECT_TRUE(State(CmdId::BookmarkPreviousInMap).enabled);
 
@@ -281,7 +281,7 @@ TEST_F(MapCommands, BookmarkAndScaleBarCommands)
     Map().GetCenterPos(&centre);
     EXPECT_NEAR(centre.longitude, 0.0, 1e-9);
     EXPECT_TRUE(view->OnCmdMsg(CmdId::BookmarkClear));
-    EXPECT_TRUE(view->GetBookmarks().empty());
+    EXPECT_TRUE(view->Bookmarks().GetBookmarks().empty());
 
     const bool shown = doc->GetSettings().ScaleBarEnable;
     EXPECT_EQ(State(CmdId::ViewMapScale).checked, shown);

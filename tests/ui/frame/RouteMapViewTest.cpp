@@ -19,6 +19,7 @@
 #include "ui/frame/RouteMapView.h"
 #include "support/TestSupport.h"
 #include "ProgramRun.h"
+#include "support/ui/frame/RouteMapServers.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -510,11 +511,11 @@ TEST_F(RouteMapViewTest, RestartRestoresViewAndBookmarks)
     MapViewState saved;
     ASSERT_TRUE(world.GetViewState(saved));
 
-    View().ToggleBookmark(nullptr);
+    View().Bookmarks().Toggle(nullptr);
     ASSERT_TRUE(world.SetCenter(-3.5, 40.25));
-    View().ToggleBookmark(nullptr);
+    View().Bookmarks().Toggle(nullptr);
     ASSERT_TRUE(world.SetViewState(saved));
-    const CRouteMapView::BookmarkList marks = View().GetBookmarks();
+    const CRouteMapBookmarks::BookmarkList marks = View().Bookmarks().GetBookmarks();
     ASSERT_EQ(marks.size(), 2u);
 
     Stop();
@@ -522,15 +523,15 @@ TEST_F(RouteMapViewTest, RestartRestoresViewAndBookmarks)
     MapViewState restored;
     ASSERT_TRUE(View().GetWorldServer().GetViewState(restored));
     EXPECT_EQ(restored, saved) << restored.ToText() << L" / " << saved.ToText();
-    EXPECT_EQ(View().GetBookmarks(), marks);
-    EXPECT_EQ(View().GetCurrentBookmark(), View().GetBookmarks().begin());
+    EXPECT_EQ(View().Bookmarks().GetBookmarks(), marks);
+    EXPECT_EQ(View().Bookmarks().GetCurrent(), View().Bookmarks().GetBookmarks().begin());
 
     // Fewer bookmarks at the next exit: the keys of the longer list go.
-    View().ClearBookmarks();
-    View().ToggleBookmark(nullptr);
+    View().Bookmarks().Clear();
+    View().Bookmarks().Toggle(nullptr);
     Stop();
     Start();
-    EXPECT_EQ(View().GetBookmarks().size(), 1u);
+    EXPECT_EQ(View().Bookmarks().GetBookmarks().size(), 1u);
 }
 
 TEST_F(RouteMapViewTest, TextsThatDoNotParseAreSkipped)
@@ -551,7 +552,7 @@ TEST_F(RouteMapViewTest, TextsThatDoNotParseAreSkipped)
         p.Flush();
     }
     Start();
-    const CRouteMapView::BookmarkList& marks = View().GetBookmarks();
+    const CRouteMapBookmarks::BookmarkList& marks = View().Bookmarks().GetBookmarks();
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks.front().state.latitude, 10.5);
     EXPECT_EQ(marks.front().state.longitude, 20.25);
@@ -584,7 +585,7 @@ TEST_F(RouteMapViewTest, NonFiniteSavedViewsAreSkipped)
             p.Flush();
         }
         Start();
-        EXPECT_TRUE(View().GetBookmarks().empty());
+        EXPECT_TRUE(View().Bookmarks().GetBookmarks().empty());
         MapViewState state;
         ASSERT_TRUE(View().GetWorldServer().GetViewState(state));
         EXPECT_TRUE(std::isfinite(state.latitude) && std::isfinite(state.longitude) &&
@@ -607,16 +608,16 @@ TEST_F(RouteMapViewTest, BookmarksToggleStepAndClear)
     const double places[][2] = {{8.0, 47.0}, {2.0, 48.0}, {-3.0, 40.0}};
     for (const auto& place : places) {
         ASSERT_TRUE(world.SetCenter(place[0], place[1]));
-        View().ToggleBookmark(nullptr);
-        EXPECT_EQ(View().GetCurrentBookmark(), View().BookmarkEnd());
+        View().Bookmarks().Toggle(nullptr);
+        EXPECT_EQ(View().Bookmarks().GetCurrent(), View().Bookmarks().End());
     }
-    ASSERT_EQ(View().GetBookmarks().size(), 3u);
-    EXPECT_TRUE(View().HasBookmarkInCurrentMap());
+    ASSERT_EQ(View().Bookmarks().GetBookmarks().size(), 3u);
+    EXPECT_TRUE(View().Bookmarks().HasInCurrentMap());
 
-    auto index = [this](CRouteMapView::BookmarkPos pos) {
-        return pos == View().BookmarkEnd() ? -1 : static_cast<int>(std::distance(View().BookmarkBegin(), pos));
+    auto index = [this](CRouteMapBookmarks::BookmarkPos pos) {
+        return pos == View().Bookmarks().End() ? -1 : static_cast<int>(std::distance(View().Bookmarks().Begin(), pos));
     };
-    auto at = [this](int i) { return i < 0 ? View().BookmarkEnd() : std::next(View().BookmarkBegin(), i); };
+    auto at = [this](int i) { return i < 0 ? View().Bookmarks().End() : std::next(View().Bookmarks().Begin(), i); };
     struct Step {
         int from;
         bool forward;
@@ -624,30 +625,30 @@ TEST_F(RouteMapViewTest, BookmarksToggleStepAndClear)
     };
     const Step steps[] = {{-1, true, 0}, {0, true, 1}, {2, true, 0}, {-1, false, 2}, {0, false, 2}, {2, false, 1}};
     for (const Step& s : steps) {
-        EXPECT_EQ(index(View().StepBookmark(at(s.from), s.forward, false)), s.to) << s.from << s.forward;
-        EXPECT_EQ(index(View().StepBookmark(at(s.from), s.forward, true)), s.to) << s.from << s.forward;
+        EXPECT_EQ(index(View().Bookmarks().Step(at(s.from), s.forward, false)), s.to) << s.from << s.forward;
+        EXPECT_EQ(index(View().Bookmarks().Step(at(s.from), s.forward, true)), s.to) << s.from << s.forward;
     }
 
     // Going to the next bookmark moves the map there.
-    View().GotoNextBookmark(true, false); // from the end: the first
+    View().Bookmarks().GotoNext(true, false); // from the end: the first
     double lon = 0.0;
     double lat = 0.0;
     ASSERT_TRUE(world.GetCenter(&lon, &lat));
     EXPECT_NEAR(lon, 8.0, 1e-6);
     EXPECT_NEAR(lat, 47.0, 1e-6);
-    EXPECT_EQ(index(View().GetCurrentBookmark()), 0);
+    EXPECT_EQ(index(View().Bookmarks().GetCurrent()), 0);
 
     // Toggling at the same view removes that bookmark; the next one becomes current.
-    View().ToggleBookmark(nullptr);
-    EXPECT_EQ(View().GetBookmarks().size(), 2u);
-    EXPECT_EQ(index(View().GetCurrentBookmark()), 0);
-    EXPECT_NEAR(View().GetCurrentBookmark()->state.longitude, 2.0, 1e-6);
+    View().Bookmarks().Toggle(nullptr);
+    EXPECT_EQ(View().Bookmarks().GetBookmarks().size(), 2u);
+    EXPECT_EQ(index(View().Bookmarks().GetCurrent()), 0);
+    EXPECT_NEAR(View().Bookmarks().GetCurrent()->state.longitude, 2.0, 1e-6);
 
-    View().ClearBookmarks();
-    EXPECT_TRUE(View().GetBookmarks().empty());
-    EXPECT_EQ(View().GetCurrentBookmark(), View().BookmarkEnd());
-    EXPECT_FALSE(View().HasBookmarkInCurrentMap());
-    EXPECT_EQ(View().StepBookmark(View().BookmarkEnd(), true, false), View().BookmarkEnd());
+    View().Bookmarks().Clear();
+    EXPECT_TRUE(View().Bookmarks().GetBookmarks().empty());
+    EXPECT_EQ(View().Bookmarks().GetCurrent(), View().Bookmarks().End());
+    EXPECT_FALSE(View().Bookmarks().HasInCurrentMap());
+    EXPECT_EQ(View().Bookmarks().Step(View().Bookmarks().End(), true, false), View().Bookmarks().End());
 }
 
 TEST_F(RouteMapViewTest, HomeMouseButtonAndPrintSettingsReachTheMap)
@@ -727,9 +728,9 @@ TEST_F(RouteMapViewTest, SnappingPullsPositionsOntoTheNearestTarget)
 
     // A bookmark, the marker four pixels to its right, the home far off.
     const Point clicked{300, 200};
-    View().ToggleBookmark(&clicked);
-    ASSERT_EQ(View().GetBookmarks().size(), 1u);
-    const MapViewState mark = View().GetBookmarks().back().state;
+    View().Bookmarks().Toggle(&clicked);
+    ASSERT_EQ(View().Bookmarks().GetBookmarks().size(), 1u);
+    const MapViewState mark = View().Bookmarks().GetBookmarks().back().state;
     const Point b = PixelOf(mark.longitude, mark.latitude);
     double markerLon = 0.0;
     double markerLat = 0.0;
@@ -833,8 +834,8 @@ TEST_F(RouteMapViewTest, HomeIconAndBookmarkPinsAreDrawnOnScreenOnly)
 
     ApplySettings([](AppSettings& s) { s.HomeShowIcon = true; });
     const Point clicked{500, 300};
-    View().ToggleBookmark(&clicked);
-    const MapViewState& mark = View().GetBookmarks().back().state;
+    View().Bookmarks().Toggle(&clicked);
+    const MapViewState& mark = View().Bookmarks().GetBookmarks().back().state;
     const Point b = PixelOf(mark.longitude, mark.latitude);
     const Point h = PixelOf(homeLon, homeLat);
     const QRect pinRect(QPoint(b.x - 1, b.y - pin.height() + 1), pin.size());
@@ -917,7 +918,7 @@ bool HasColour(const QImage& image, QRgb colour)
 
 TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
 {
-    GarminMapServer& garmin = View().GetGarminServer();
+    GarminMapServer& garmin = GetGarminServer(View());
     // Without a map path: the no-map text in grey.
     ASSERT_TRUE(View().OnCmdMsg(CmdId::MapGarminMap));
     EXPECT_EQ(Map().GetMapServer(), &garmin);
@@ -948,7 +949,7 @@ TEST_F(RouteMapViewTest, GarminMapOfTheSettingsIsShownWhenChosen)
 
 TEST_F(RouteMapViewTest, GarminReloadsAndTheMapQuery)
 {
-    GarminMapServer& garmin = View().GetGarminServer();
+    GarminMapServer& garmin = GetGarminServer(View());
     const std::wstring town = kvtest::TestDataPath("data/garmin/townutf8.img").wstring();
     ApplySettings([&](AppSettings& s) { s.GarminMap.mapPath = town; });
     ASSERT_TRUE(garmin.IsMapOpen());
@@ -957,7 +958,7 @@ TEST_F(RouteMapViewTest, GarminReloadsAndTheMapQuery)
     std::wstring name;
     ASSERT_TRUE(garmin.GetName(name));
     EXPECT_NE(name.find(L"Mercator"), std::wstring::npos) << testing::PrintToString(name);
-    EXPECT_NE(View().GetGarminMapKeyPage().find(L"Principal highway"), std::wstring::npos);
+    EXPECT_NE(View().Info().GetMapKeyPage().find(L"Principal highway"), std::wstring::npos);
 
     // Hint 42 hands out the map as the document routes on it, open on the
     // town; hint 25 reloads it when it is shown and keeps its place.
@@ -990,21 +991,21 @@ TEST_F(RouteMapViewTest, DroppedGarminMapBecomesCurrent)
     frame->OnDropFiles({town}, false);
     QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(doc->GetSettings().GarminMap.mapPath, town);
-    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
-    EXPECT_TRUE(View().GetGarminServer().IsMapOpen());
+    EXPECT_EQ(Map().GetMapServer(), &GetGarminServer(View()));
+    EXPECT_TRUE(GetGarminServer(View()).IsMapOpen());
     // A second drop changes nothing.
     const GarminMapConfig before = doc->GetSettings().GarminMap;
     frame->OnDropFiles({town}, false);
     QCoreApplication::sendPostedEvents(); // the map command the document posted
     EXPECT_EQ(doc->GetSettings().GarminMap, before);
-    EXPECT_EQ(Map().GetMapServer(), &View().GetGarminServer());
+    EXPECT_EQ(Map().GetMapServer(), &GetGarminServer(View()));
     // A file that is no Garmin map is not taken for one.
     EXPECT_FALSE(View().OpenDroppedMap(kvtest::TestDataPath("data/garmin/t.txt").wstring()));
 }
 
 TEST_F(RouteMapViewTest, GarminItemInfoAtAPoint)
 {
-    GarminMapServer& garmin = View().GetGarminServer();
+    GarminMapServer& garmin = GetGarminServer(View());
     Point diner{};
     DocCommandState state;
     // On the world map the command is off and no text is made.
@@ -1021,7 +1022,7 @@ TEST_F(RouteMapViewTest, GarminItemInfoAtAPoint)
     ASSERT_TRUE(garmin.GeoToPixelPt(9.402, 47.6022, &diner, false));
 
     std::wstring text;
-    ASSERT_TRUE(View().FormatGarminItemInfo(diner, &text));
+    ASSERT_TRUE(View().Info().FormatItemInfoAt(diner, &text));
     EXPECT_EQ(text.rfind(L"Position[lat,lon]:", 0), 0u) << testing::PrintToString(text);
     const std::wstring level = L"\nMap level:" + std::to_wstring(garmin.GetLevel()) + L"\n";
     EXPECT_NE(text.find(level), std::wstring::npos) << testing::PrintToString(text);
@@ -1031,5 +1032,5 @@ TEST_F(RouteMapViewTest, GarminItemInfoAtAPoint)
 
     // Far off the town nothing lies under the point.
     ASSERT_TRUE(garmin.SetCenter(0.0, 0.0));
-    EXPECT_FALSE(View().FormatGarminItemInfo(garmin.GetClientRect().Centre(), &text));
+    EXPECT_FALSE(View().Info().FormatItemInfoAt(garmin.GetClientRect().Centre(), &text));
 }
