@@ -6,6 +6,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/Clipboard.h"
+#include "app/doc/SelectionCommands.h"
 #include "app/docapi/DocUi.h"
 #include "controls/qt/ColumnTreeView.h"
 
@@ -23,12 +24,6 @@ bool IsRouteOrTrack(MetaItemKind kind)
 
 // Every point of a waypoint list, route or segment, every segment of a track.
 IndexSet EveryChild(const MetaItem& item) { return IndexSet::FromRange(0, item.GetChildCount()); }
-
-// The rows whose elevations the elevation commands change.
-bool HasElevationsToChange(const MetaItem& item)
-{
-    return (item.kind == MetaItemKind::WaypointList && item.CountPoints() > 0) || IsWay(item.kind);
-}
 
 MetaItem ChildOf(const MetaItem& parent, std::size_t index)
 {
@@ -106,26 +101,6 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         // Project/Routing: the waypoint list, a route or a track with more than one point.
         {CmdId::ProjectRouting, CmdId::ProjectRouting, Row::EnabledWhen<&V::CanRoute>,
          RunMember<&V::RouteSegments>},
-        // Project/Invert: a route, track or track segment.
-        {CmdId::ProjectInvert, CmdId::ProjectInvert, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::Invert>},
-        // Project/Straighten: a route or track.
-        {CmdId::ProjectStraighten, CmdId::ProjectStraighten, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Straighten>},
-        // Project/Show Exclusively: any row.
-        {CmdId::ProjectShowExclusively, CmdId::ProjectShowExclusively, Row::EnabledWhen<&V::IsRowSelected>,
-         RunMember<&V::ShowExclusively>},
-        // Project/Clear Elevation Data: the waypoint list with waypoints, or a way.
-        {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::CanClearElevation>,
-         RunMember<&V::ClearElevation>},
-        // Project/Obtain Elevation Data: as Clear, with an elevation source.
-        {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
-         RunMember<&V::ObtainElevation>},
-        // Project/Smooth Elevation Data: a route, track or track segment.
-        {CmdId::ProjectSmoothElevation, CmdId::ProjectSmoothElevation, Row::EnabledWhen<&V::IsWaySelected>,
-         RunMember<&V::SmoothElevation>},
-        // Project/Time Stamp Correction: the waypoint list or a way, with points.
-        {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection,
-         Row::EnabledWhen<&V::CanCorrectTimestamps>, RunMember<&V::CorrectTimestamps>},
         // Project/Point Renaming: any row with points. Create Milestones: a route or track.
         {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasPointsSelected>,
          RunMember<&V::RenamePoints>},
@@ -157,13 +132,38 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
 
 bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state);
+    return Commands().Update(*this, id, state) || UpdateSelectionCommand(m_document, *this, id, state);
 }
 
 bool CProjectView::OnCmdMsg(unsigned id)
 {
     // A command whose rule does not hold (a shortcut typed anyway) does nothing.
-    return Commands().Run(*this, id);
+    return Commands().Run(*this, id) || RunSelectionCommand(m_document, *this, id);
+}
+
+// --- the selection the shared commands act on ---------------------------------------------
+
+ItemPointSelections CProjectView::GetSelection() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    if (selected.IsNone())
+        return {};
+    return {ItemPointSelection{selected, {}}};
+}
+
+SelectionKinds CProjectView::GetSelectionKinds() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return {.holds = SelectionKind::Project | SelectionKind::Lists | SelectionKind::Ways,
+            .selected = SelectionKind::Of(selected.kind),
+            .count = selected.IsNone() ? 0u : 1u,
+            .element = selected};
+}
+
+void CProjectView::KeepSelected(const MetaItem& element) const
+{
+    // A changed element's rows are built anew: select it again.
+    m_document.SelectItem(element, nullptr);
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -188,8 +188,6 @@ bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSel
 bool CProjectView::IsRouteSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Route; }
 
 bool CProjectView::IsTrackSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Track; }
-
-bool CProjectView::IsRowSelected() const { return !GetSelectedMetaItem().IsNone(); }
 
 bool CProjectView::HasPointsSelected() const { return GetSelectedMetaItem().CountPoints() > 0; }
 
@@ -273,19 +271,6 @@ bool CProjectView::CanRoute() const
     const MetaItem& selected = GetSelectedMetaItem();
     return (selected.kind == MetaItemKind::WaypointList || IsRouteOrTrack(selected.kind)) &&
            selected.CountPoints() > 1;
-}
-
-bool CProjectView::CanClearElevation() const { return HasElevationsToChange(GetSelectedMetaItem()); }
-
-bool CProjectView::CanObtainElevation() const
-{
-    return m_document.HasElevationSource(false) && HasElevationsToChange(GetSelectedMetaItem());
-}
-
-bool CProjectView::CanCorrectTimestamps() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return (selected.kind == MetaItemKind::WaypointList || IsWay(selected.kind)) && selected.CountPoints() > 0;
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -417,51 +402,6 @@ void CProjectView::SendSelectedToDevice(bool asOtherKind)
         return;
     m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
 }
-
-void CProjectView::Invert()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    if (m_document.InvertOrder(selected))
-        m_document.SelectItem(selected, nullptr);
-}
-
-void CProjectView::Straighten()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.Straighten(selected);
-}
-
-void CProjectView::ShowExclusively()
-{
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, GetSelectedMetaItem()).insert(0);
-    m_document.ShowExclusively(selection);
-}
-
-void CProjectView::ClearElevation()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.ClearElevation(selected, EveryChild(selected));
-}
-
-void CProjectView::ObtainElevation()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.ObtainElevation(selected, EveryChild(selected));
-}
-
-ItemPointSelections CProjectView::WholeSelectedElement() const
-{
-    // Every point, or every segment of a track.
-    const MetaItem& selected = GetSelectedMetaItem();
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, selected) = EveryChild(selected);
-    return selection;
-}
-
-void CProjectView::SmoothElevation() { m_document.SmoothElevation(WholeSelectedElement()); }
-
-void CProjectView::CorrectTimestamps() { m_document.CorrectTimestamps(WholeSelectedElement()); }
 
 void CProjectView::RenamePoints() { m_document.RenamePoints(GetSelectedMetaItem()); }
 

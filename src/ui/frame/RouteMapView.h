@@ -3,6 +3,7 @@
 #include "app/commands/CommandHandlers.h"
 #include "app/commands/Menu.h"
 #include "app/doc/AppDoc.h"
+#include "app/doc/ViewSelection.h"
 #include "mapview/core/AddressSpace.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
@@ -154,7 +155,7 @@ private:
 // MapServerRegistry), the project's items over them, the bookmarks and the
 // view's position remembered from one run to the next. It names no family:
 // what a map offers beyond IMapServer it asks for (MapServerCapabilities.h).
-class CRouteMapView : public CFrameView, public UpdateReceiver {
+class CRouteMapView : public CFrameView, public UpdateReceiver, public IViewSelection {
     Q_OBJECT
 
 public:
@@ -184,6 +185,11 @@ public:
     // Those commands, a row each with its rule and handler
     // (RouteMapViewCommandTable.cpp).
     static const CommandHandlers<CRouteMapView>& Commands();
+    // The commands the views share answer from the selected map items
+    // (SelectionCommands.h): waypoints, routes and tracks, each whole.
+    ItemPointSelections GetSelection() const override;
+    SelectionKinds GetSelectionKinds() const override;
+    ViewBusy GetBusy() const override;
     // The route/track length pane: the drawing's length while one runs,
     // otherwise the caption of the one selected map item (else empty).
     bool GetPaneText(unsigned id, std::wstring* text) const override;

@@ -6,6 +6,7 @@
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/doc/SelectionCommands.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
 
@@ -53,9 +54,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     // Free: neither a drawing nor a tool action runs.
     static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
         s.enabled = v.IsFree() && !v.SelectedItems().empty();
-    };
-    static constexpr auto noDrawingWithSelection = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && !v.SelectedItems().empty();
     };
     static constexpr auto noDrawingWithWay = [](const View& v, unsigned, State& s) {
         s.enabled = !v.m_map->IsDrawingRunning() && v.IsWaySelected(false);
@@ -244,39 +242,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         RunsAlways(CmdId::BookmarkNextInMap, bookmarkInMap, [](View& v, unsigned) { v.GotoNextBookmark(true, true); }),
 
         // --- Project ---
-        WhenEnabled(CmdId::ProjectInvert, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysIndexZero, &CAppDoc::InvertOrderMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectStraighten, noDrawingWithWay,
-                    [](View& v, unsigned) { v.ApplyToSelection(SelectionRule::WaysWhole, &CAppDoc::StraightenMulti); }),
-        WhenEnabled(CmdId::ProjectShowExclusively, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::AllIndexZero, &CAppDoc::ShowExclusively);
-                    }),
-        WhenEnabled(CmdId::ProjectClearElevation, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::ClearElevationMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectObtainElevation,
-                    [](const View& v, unsigned, State& s) {
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.m_document.HasElevationSource(false) &&
-                                    !v.SelectedItems().empty();
-                    },
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::ObtainElevationMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectSmoothElevation,
-                    [](const View& v, unsigned, State& s) {
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.IsWaySelected(true);
-                    },
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysAndSegmentsWhole, &CAppDoc::SmoothElevation);
-                    }),
-        WhenEnabled(CmdId::ProjectTimestampCorrection, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::CorrectTimestamps);
-                    }),
         WhenEnabled(CmdId::ProjectPointRenaming, oneWay,
                     [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RenamePoints(m); }); }),
         WhenEnabled(CmdId::ProjectRouting, oneWay,
@@ -338,10 +303,11 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
 
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
-    return Commands().Run(*this, id) || CFrameView::OnCmdMsg(id);
+    return Commands().Run(*this, id) || RunSelectionCommand(m_document, *this, id) || CFrameView::OnCmdMsg(id);
 }
 
 bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state) || CFrameView::OnUpdateCmdUI(id, state);
+    return Commands().Update(*this, id, state) || UpdateSelectionCommand(m_document, *this, id, state) ||
+           CFrameView::OnUpdateCmdUI(id, state);
 }

@@ -124,6 +124,36 @@ ItemPointSelections CRouteMapView::MakeSelectionList(const std::vector<CMapItem*
     return list;
 }
 
+// --- The selection the shared commands act on ----------------------------------------------
+
+ItemPointSelections CRouteMapView::GetSelection() const
+{
+    ItemPointSelections selection;
+    for (const CMapItem* item : SelectedItems())
+        selection.push_back(ItemPointSelection{item->GetMetaItem(), {}});
+    return selection;
+}
+
+SelectionKinds CRouteMapView::GetSelectionKinds() const
+{
+    SelectionKinds kinds;
+    kinds.holds = SelectionKind::Waypoint | SelectionKind::Route | SelectionKind::Track;
+    for (const CMapItem* item : SelectedItems()) {
+        const MetaItem element = item->GetMetaItem();
+        if (kinds.count++ == 0)
+            kinds.element = element;
+        kinds.selected |= SelectionKind::Of(element.kind);
+    }
+    return kinds;
+}
+
+ViewBusy CRouteMapView::GetBusy() const
+{
+    if (m_map->IsDrawingRunning())
+        return ViewBusy::Drawing;
+    return m_map->IsActionRunning() ? ViewBusy::Acting : ViewBusy::Free;
+}
+
 // --- Commands -----------------------------------------------------------------------------
 
 bool CRouteMapView::IsFree() const
