@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
+#include "app/docapi/DocUi.h"
 
 namespace SelectionKind {
 
@@ -84,6 +85,31 @@ ItemPointSelections IndexZero(const ItemPointSelections& selection, Keep keep)
     return list;
 }
 
+// Each whole element the keep test lets through as its index in its list;
+// points as they are.
+template <class Keep>
+ItemPointSelections ByParent(ProjectContent& project, const ItemPointSelections& selection, Keep keep)
+{
+    ItemPointSelections list;
+    for (const ItemPointSelection& entry : selection) {
+        if (!keep(entry.item.kind))
+            continue;
+        if (!entry.indices.empty()) {
+            IndexSet& indices = FindOrAddSelection(list, entry.item);
+            for (const IndexSet::Index index : entry.indices)
+                indices.insert(index);
+            continue;
+        }
+        MetaItem parent;
+        std::ptrdiff_t index = -1;
+        if (entry.item.GetParent(project, parent, index) && index >= 0)
+            FindOrAddSelection(list, parent).insert(static_cast<IndexSet::Index>(index));
+    }
+    return list;
+}
+
+bool IsRouteOrTrack(MetaItemKind kind) { return kind == MetaItemKind::Route || kind == MetaItemKind::Track; }
+
 // Hands the view's selection in a form to the document; an empty form calls nothing.
 template <class Form, class Operation>
 bool Apply(Context& c, Form form, Operation operation)
@@ -117,6 +143,38 @@ bool HasTimesToChange(const Context& c)
 {
     return Selects(c, K::Points | K::Waypoint) ||
            (Selects(c, K::WaypointList | K::Ways) && c.kinds.element.CountPoints() > 0);
+}
+
+// One element selected that is one of the kinds.
+bool SelectsOne(const Context& c, unsigned kinds) { return c.kinds.count == 1 && Selects(c, kinds); }
+
+// The project tree, which selects lists as well as ways, asks a little more
+// of some commands than the map does of its items (the rows say which).
+bool IsProjectTree(const Context& c) { return (c.kinds.holds & K::Lists) != 0; }
+
+// Device/Send Route and Send Track: the selected routes or tracks through
+// their list, or the points list's listed way (a segment: its track).
+void SendWays(Context& c, MetaItemKind way, bool asOtherKind)
+{
+    ProjectContent& project = c.document.GetProject();
+    DocWaitCursor wait(c.document.GetUi());
+    const unsigned kind = K::Of(way);
+    if (Selects(c, kind)) {
+        for (const ItemPointSelection& entry : ByParent(project, c.view.GetSelection(), [way](MetaItemKind k) {
+                 return k == way;
+             })) {
+            if (!c.document.SendToDevice(entry.item, entry.indices, asOtherKind))
+                return;
+        }
+        return;
+    }
+    MetaItem listed = c.kinds.element;
+    if (listed.kind == MetaItemKind::TrackSegment)
+        listed = MetaItem::OfTrack(listed.parent);
+    MetaItem list;
+    std::ptrdiff_t index = -1;
+    if (listed.kind == way && listed.GetParent(project, list, index) && index >= 0)
+        c.document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
 }
 
 } // namespace
@@ -192,6 +250,120 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
              }, &CAppDoc::ShowExclusively);
          },
          .answersNow = HeldBy<K::Elements>},
+        // --- Project: the tour tools ---
+        // Routing: one route or track (the tree: or the waypoint list) to
+        // route along; the tree asks for more than one point.
+        {.first = CmdId::ProjectRouting, .last = CmdId::ProjectRouting,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && SelectsOne(c, K::WaypointList | K::Route | K::Track) &&
+                         (!IsProjectTree(c) || c.kinds.element.CountPoints() > 1);
+         },
+         .run = [](Context& c, unsigned) { c.document.RouteSegments(c.kinds.element); },
+         .answersNow = HeldBy<K::Ways>},
+        // Point Renaming: selected points, or one element with points that
+        // is not a waypoint.
+        {.first = CmdId::ProjectPointRenaming, .last = CmdId::ProjectPointRenaming,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && (Selects(c, K::Points) || (c.kinds.count == 1 && !Selects(c, K::Waypoint) &&
+                                                                     c.kinds.element.CountPoints() > 0));
+         },
+         .run = [](Context& c, unsigned) {
+             if (Selects(c, K::Points))
+                 c.document.RenameSelectedPoints(c.view.GetSelection());
+             else
+                 c.document.RenamePoints(c.kinds.element);
+         },
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        // Create Milestones: one route or track.
+        {.first = CmdId::ProjectCreateMilestones, .last = CmdId::ProjectCreateMilestones,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && SelectsOne(c, K::Route | K::Track);
+         },
+         .run = [](Context& c, unsigned) { c.document.CreateMilestones(c.kinds.element); },
+         .answersNow = HeldBy<K::Ways>},
+        // Simplify and Split: each selected route or track, by its list.
+        {.first = CmdId::ProjectSimplify, .last = CmdId::ProjectSimplify,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
+         },
+         .run = [](Context& c, unsigned) {
+             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return ByParent(p, s, IsRouteOrTrack); },
+                   &CAppDoc::SimplifyByMaxPoints);
+         },
+         .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectSplit, .last = CmdId::ProjectSplit,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
+         },
+         .run = [](Context& c, unsigned) {
+             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return ByParent(p, s, IsRouteOrTrack); },
+                   &CAppDoc::SplitByMaxPoints);
+         },
+         .answersNow = HeldBy<K::Ways>},
+        // Course Wizard and Time Planner: one route, track or track segment with points.
+        {.first = CmdId::ProjectCourseWizard, .last = CmdId::ProjectCourseWizard,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && SelectsOne(c, K::Ways) && c.kinds.element.CountPoints() > 0;
+         },
+         .run = [](Context& c, unsigned) { c.document.RunCourseWizard(c.kinds.element); },
+         .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectTimePlanner, .last = CmdId::ProjectTimePlanner,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && SelectsOne(c, K::Ways) && c.kinds.element.CountPoints() > 0;
+         },
+         .run = [](Context& c, unsigned) { c.document.RunTimePlanner(c.kinds.element); },
+         .answersNow = HeldBy<K::Ways>},
+        // Merge Track Segments: one track of several segments.
+        {.first = CmdId::ProjectMergeTrackSegments, .last = CmdId::ProjectMergeTrackSegments,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = NotDrawing(c) && SelectsOne(c, K::Track) && c.kinds.element.GetChildCount() > 1;
+         },
+         .run = [](Context& c, unsigned) {
+             c.document.MergeItems(c.kinds.element, IndexSet::FromRange(0, c.kinds.element.GetChildCount()));
+         },
+         .answersNow = HeldBy<K::Ways>},
+        // --- Device ---
+        // Send Waypoint: the selected waypoints, or the points list's
+        // selected rows of the waypoint list, as they are.
+        {.first = CmdId::DeviceSendWaypoint, .last = CmdId::DeviceSendWaypoint,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = c.busy == ViewBusy::Free &&
+                         (Selects(c, K::Waypoint) ||
+                          (Selects(c, K::Points) && c.kinds.element.kind == MetaItemKind::WaypointList));
+         },
+         .run = [](Context& c, unsigned) {
+             DocWaitCursor wait(c.document.GetUi());
+             const ItemPointSelections list = ByParent(c.document.GetProject(), c.view.GetSelection(),
+                                                       [](MetaItemKind k) {
+                                                           return k == MetaItemKind::Point ||
+                                                                  k == MetaItemKind::WaypointList;
+                                                       });
+             for (const ItemPointSelection& entry : list) {
+                 if (!c.document.SendToDevice(entry.item, entry.indices, false))
+                     break;
+             }
+         },
+         .answersNow = HeldBy<K::Waypoint | K::Points>},
+        // Send Route: the selected routes, or the listed route; the project
+        // tree sends its route as a track.
+        {.first = CmdId::DeviceSendRoute, .last = CmdId::DeviceSendRoute,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = c.busy == ViewBusy::Free &&
+                         (Selects(c, K::Route) ||
+                          ((c.kinds.holds & K::Points) != 0 && c.kinds.element.kind == MetaItemKind::Route));
+         },
+         .run = [](Context& c, unsigned) { SendWays(c, MetaItemKind::Route, IsProjectTree(c)); },
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        // Send Track: the selected tracks, or the listed track or segment's track.
+        {.first = CmdId::DeviceSendTrack, .last = CmdId::DeviceSendTrack,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = c.busy == ViewBusy::Free &&
+                         (Selects(c, K::Track) || ((c.kinds.holds & K::Points) != 0 &&
+                                                   (c.kinds.element.kind == MetaItemKind::Track ||
+                                                    c.kinds.element.kind == MetaItemKind::TrackSegment)));
+         },
+         .run = [](Context& c, unsigned) { SendWays(c, MetaItemKind::Track, false); },
+         .answersNow = HeldBy<K::Elements | K::Points>},
     };
     // clang-format on
     static constexpr CommandHandlers<SelectionCommandContext> table(rows);

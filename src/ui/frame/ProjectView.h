@@ -155,11 +155,6 @@ private:
     bool ClipboardOffers(ClipboardFormat format) const;
     bool CanInsert() const;
     bool IsWaySelected() const;
-    bool IsRouteOrTrackSelected() const;
-    bool IsRouteSelected() const;
-    bool IsTrackSelected() const;
-    bool HasPointsSelected() const;
-    bool IsWayWithPointsSelected() const;
     bool CanPaste() const;
     bool CanEditProperties() const;
     bool CanConvertToRoute() const;
@@ -168,8 +163,6 @@ private:
     bool HasPreviousSibling() const;
     bool HasNextSibling() const;
     bool CanMergeAll() const;
-    bool CanMergeTrackSegments() const;
-    bool CanRoute() const;
     void InsertItem();
     void DeleteItem();
     void CutItem();
@@ -187,21 +180,6 @@ private:
     // Merges the children of the selected list or track.
     void MergeAll();
     void MergeWithPrevious();
-    void RouteSegments();
-    void Simplify();
-    void RenamePoints();
-    void CreateMilestones();
-    void RunCourseWizard();
-    void RunTimePlanner();
-    void Split();
-    // Device/Send Route: the selected route goes to the device as a track.
-    void SendRoute();
-    // Device/Send Track: the selected track, as it is.
-    void SendTrack();
-    // The selected route or track through its list, converted when asOtherKind.
-    void SendSelectedToDevice(bool asOtherKind);
-    // The selected element as a child of its list.
-    ItemPointSelections SelectedElementInItsList() const;
 
     void Rebuild();
     QTreeWidgetItem* NewRow(QTreeWidgetItem* parent, int position, const MetaItem& meta, int state);

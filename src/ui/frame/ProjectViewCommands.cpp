@@ -92,36 +92,9 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         // track with more than one segment while the segments are shown.
         {CmdId::ProjectMergeAll, CmdId::ProjectMergeAll, Row::EnabledWhen<&V::CanMergeAll>,
          RunMember<&V::MergeAll>},
-        // Project/Merge Track Segments: a track with more than one segment.
-        {CmdId::ProjectMergeTrackSegments, CmdId::ProjectMergeTrackSegments,
-         Row::EnabledWhen<&V::CanMergeTrackSegments>, RunMember<&V::MergeAll>},
         // Project/Merge with Previous: a route or track with a previous sibling.
         {CmdId::ProjectMergeWithPrevious, CmdId::ProjectMergeWithPrevious, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MergeWithPrevious>},
-        // Project/Routing: the waypoint list, a route or a track with more than one point.
-        {CmdId::ProjectRouting, CmdId::ProjectRouting, Row::EnabledWhen<&V::CanRoute>,
-         RunMember<&V::RouteSegments>},
-        // Project/Point Renaming: any row with points. Create Milestones: a route or track.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasPointsSelected>,
-         RunMember<&V::RenamePoints>},
-        {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::CreateMilestones>},
-        // Project/Simplify and Split: a route or track.
-        {CmdId::ProjectSimplify, CmdId::ProjectSimplify, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Simplify>},
-        {CmdId::ProjectSplit, CmdId::ProjectSplit, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Split>},
-        // Project/Course Wizard and Time Planner: a route, track or track segment with points.
-        {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
-         RunMember<&V::RunCourseWizard>},
-        {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
-         RunMember<&V::RunTimePlanner>},
-        // Project/Osm XML Wizard is the document's: the tree has no row for it.
-        // Device/Send Route: a route, sent as a track. Send Track: a track.
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteSelected>,
-         RunMember<&V::SendRoute>},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackSelected>,
-         RunMember<&V::SendTrack>},
         // View/Arrange Fields: always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -182,20 +155,6 @@ bool CProjectView::CanInsert() const
 }
 
 bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().kind); }
-
-bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSelectedMetaItem().kind); }
-
-bool CProjectView::IsRouteSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Route; }
-
-bool CProjectView::IsTrackSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Track; }
-
-bool CProjectView::HasPointsSelected() const { return GetSelectedMetaItem().CountPoints() > 0; }
-
-bool CProjectView::IsWayWithPointsSelected() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return IsWay(selected.kind) && selected.CountPoints() > 0;
-}
 
 bool CProjectView::CanPaste() const
 {
@@ -258,19 +217,6 @@ bool CProjectView::CanMergeAll() const
     const MetaItemKind kind = selected.kind;
     return ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) && selected.GetChildCount() > 1) ||
            (kind == MetaItemKind::Track && selected.GetChildCount() > 1 && !m_segmentsHidden);
-}
-
-bool CProjectView::CanMergeTrackSegments() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return selected.kind == MetaItemKind::Track && selected.GetChildCount() > 1;
-}
-
-bool CProjectView::CanRoute() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return (selected.kind == MetaItemKind::WaypointList || IsRouteOrTrack(selected.kind)) &&
-           selected.CountPoints() > 1;
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -383,42 +329,3 @@ void CProjectView::MergeWithPrevious()
         m_document.SelectItem(ChildOf(s.parent, static_cast<std::size_t>(s.index - 1)), nullptr);
 }
 
-void CProjectView::RouteSegments()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.RouteSegments(selected);
-}
-
-void CProjectView::SendRoute() { SendSelectedToDevice(true); }
-
-void CProjectView::SendTrack() { SendSelectedToDevice(false); }
-
-void CProjectView::SendSelectedToDevice(bool asOtherKind)
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    MetaItem list;
-    std::ptrdiff_t index = -1;
-    if (!selected.GetParent(m_document.GetProject(), list, index) || index < 0)
-        return;
-    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
-}
-
-void CProjectView::RenamePoints() { m_document.RenamePoints(GetSelectedMetaItem()); }
-
-void CProjectView::CreateMilestones() { m_document.CreateMilestones(GetSelectedMetaItem()); }
-
-void CProjectView::RunCourseWizard() { m_document.RunCourseWizard(GetSelectedMetaItem()); }
-
-void CProjectView::RunTimePlanner() { m_document.RunTimePlanner(GetSelectedMetaItem()); }
-
-ItemPointSelections CProjectView::SelectedElementInItsList() const
-{
-    const SelectedRow s = Selected(*this);
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, s.parent) = s.Own();
-    return selection;
-}
-
-void CProjectView::Simplify() { m_document.SimplifyByMaxPoints(SelectedElementInItsList()); }
-
-void CProjectView::Split() { m_document.SplitByMaxPoints(SelectedElementInItsList()); }

@@ -161,9 +161,6 @@ private:
     // The point of the current row; false without one.
     bool GetCurrentPoint(MetaItem& point) const;
     bool HasCurrentPointLink() const;
-    bool IsWaypointListWithSelection() const;
-    bool IsRouteListed() const;
-    bool IsTrackListed() const;
     // CollectSelection under the wait cursor.
     ItemPointSelections CollectSelectionWaiting() const;
     void CutSelection();
@@ -176,14 +173,8 @@ private:
     void ToggleSelection();
     // The properties of the selected points.
     void EditPoints();
-    void RenameSelectedPoints();
     // Edit/Open Link: the link in the current row's point.
     void OpenCurrentPointLink();
-    // Device/Send Waypoint: every selection entry as it is.
-    void SendWaypoints();
-    // Device/Send Route and Send Track: the listed route, or the listed track
-    // (for a segment its track), through its list as one index.
-    void SendListedWay();
     // The container and index of the current row for an insertion there;
     // false (append) without a current row or after the user chose to append.
     // Cancelled: false with cancelled set.

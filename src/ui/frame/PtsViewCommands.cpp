@@ -49,17 +49,6 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         // Edit/Properties: a row is selected.
         {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::HasSelectedRows>,
          RunMember<&V::EditPoints>},
-        // Project/Point Renaming: a row is selected; renames the selected points.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasSelectedRows>,
-         RunMember<&V::RenameSelectedPoints>},
-        // Device/Send Waypoint: the waypoint list is listed and a row selected.
-        {CmdId::DeviceSendWaypoint, CmdId::DeviceSendWaypoint, Row::EnabledWhen<&V::IsWaypointListWithSelection>,
-         RunMember<&V::SendWaypoints>},
-        // Device/Send Route: a route is listed. Send Track: a track or a track segment.
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteListed>,
-         RunMember<&V::SendListedWay>},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackListed>,
-         RunMember<&V::SendListedWay>},
         // Arrange Fields (the context menu): always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -128,18 +117,6 @@ bool CPtsView::HasCurrentPointLink() const
     return GetCurrentPoint(point) && point.GetPointLink(link);
 }
 
-bool CPtsView::IsWaypointListWithSelection() const
-{
-    return m_listed.kind == MetaItemKind::WaypointList && HasSelectedRows();
-}
-
-bool CPtsView::IsRouteListed() const { return m_listed.kind == MetaItemKind::Route; }
-
-bool CPtsView::IsTrackListed() const
-{
-    return m_listed.kind == MetaItemKind::Track || m_listed.kind == MetaItemKind::TrackSegment;
-}
-
 // --- handlers ------------------------------------------------------------------------------------
 
 ItemPointSelections CPtsView::CollectSelectionWaiting() const
@@ -166,34 +143,11 @@ void CPtsView::CopySelection()
 
 void CPtsView::EditPoints() { m_document.EditPointsProperties(CollectSelectionWaiting()); }
 
-void CPtsView::RenameSelectedPoints() { m_document.RenameSelectedPoints(CollectSelectionWaiting()); }
-
 void CPtsView::OpenCurrentPointLink()
 {
     MetaItem point;
     if (GetCurrentPoint(point))
         m_document.OpenPointLink(point);
-}
-
-void CPtsView::SendWaypoints()
-{
-    for (const ItemPointSelection& entry : CollectSelectionWaiting()) {
-        if (!entry.indices.empty() && !m_document.SendToDevice(entry.item, entry.indices, false))
-            break;
-    }
-}
-
-void CPtsView::SendListedWay()
-{
-    MetaItem way = m_listed;
-    if (way.kind == MetaItemKind::TrackSegment)
-        way = MetaItem::OfTrack(m_listed.parent);
-    MetaItem list;
-    std::ptrdiff_t index = -1;
-    const bool isWay = way.kind == MetaItemKind::Route || way.kind == MetaItemKind::Track;
-    if (!isWay || !way.GetParent(m_document.GetProject(), list, index) || index < 0)
-        return;
-    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), false);
 }
 
 void CPtsView::SelectAllRows() { m_list->selectAll(); }

@@ -434,40 +434,19 @@ private:
     // --- Handlers of the editing commands (RouteMapViewEditing.cpp) ------------------
     // Neither a drawing nor a tool action runs.
     bool IsFree() const;
-    // Whether a route or track (withSegments: or a track segment) is selected.
-    bool IsWaySelected(bool withSegments) const;
-    // One selected item of a kind a project tool takes (anything but a waypoint).
-    bool IsOneWaySelected() const;
     // The clipboard offers something the project takes (segments alone it does not).
     bool CanPaste() const;
-    // The project's list of the kind (WaypointList, RouteList or TrackList) and
-    // the indices in it of the selected items of that kind; false when none is selected.
-    bool GetSelectedOfList(MetaItemKind listKind, MetaItem& list, IndexSet& indices) const;
-    // Device/Send Waypoint, Route or Track: the selected items of the list's
-    // kind go to the device as they are, in one transfer.
-    void SendSelectionToDevice(MetaItemKind listKind);
     // Every map item not yet selected becomes selected; the document is not
     // told, so the other views keep their selection.
     void SelectAllItems();
-    // Hands the selection, as a selection list of the rule, to the document's
-    // operation; an empty list calls nothing.
-    void ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&));
-    // Project/Routing on the one selected item.
-    void RouteSelectedItem();
-    // A project tool (Point Renaming, Milestones, the wizards) on the one
-    // selected route, track or track segment; nothing for any other selection.
-    void RunOnSelectedWay(void (*tool)(CAppDoc&, const MetaItem&));
     // The Convert submenu: the selection's points, routes or tracks become
     // routes (toRoute) or tracks; remove drops what was converted.
     void ConvertSelection(bool toRoute, bool remove);
-    void MergeSelectedTrack();
     // What Convert to Route (toRoute) or Convert to Track takes from the
     // selection: the one list all selected items come from and their indices
     // there. False when an item cannot be converted that way or the items
     // come from two lists (that would be two undo steps).
     bool GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const;
-    // The one selected item when it is a track of several segments.
-    bool GetTrackToMerge(MetaItem& track) const;
     // While the context menu is open: the client point it was opened at
     // (null when opened from the keyboard). Null otherwise.
     const Point* ContextMenuPoint() const;

@@ -1,7 +1,9 @@
 // The commands of the document's map view, one row each: the Map menu, the
 // Garmin map tools, the Map Scale switch and the box tools first, then the
-// Edit, Project and Device commands on the map's selection. Each row gives
-// the rule of the menu entry and the handler that runs the command.
+// Edit and Convert commands on the map's selection and live tracking. Each
+// row gives the rule of the menu entry and the handler that runs the
+// command; the commands the views share come after these
+// (app/doc/SelectionCommands.h).
 
 #include "ui/frame/RouteMapView.h"
 
@@ -55,9 +57,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
         s.enabled = v.IsFree() && !v.SelectedItems().empty();
     };
-    static constexpr auto noDrawingWithWay = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && v.IsWaySelected(false);
-    };
     static constexpr auto toRoute = [](const View& v, unsigned, State& s) {
         MetaItem list;
         IndexSet children;
@@ -67,19 +66,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
         MetaItem list;
         IndexSet children;
         s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(false, list, children);
-    };
-    // The tools on one route, track or track segment.
-    static constexpr auto oneWay = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && v.IsOneWaySelected();
-    };
-    // Send Waypoint, Route or Track: free, and an item of the command's kind selected.
-    static constexpr auto sendable = [](const View& v, unsigned id, State& s) {
-        const MetaItemKind list = id == CmdId::DeviceSendWaypoint ? MetaItemKind::WaypointList
-                                  : id == CmdId::DeviceSendRoute  ? MetaItemKind::RouteList
-                                                                  : MetaItemKind::TrackList;
-        MetaItem found;
-        IndexSet indices;
-        s.enabled = v.IsFree() && v.GetSelectedOfList(list, found, indices);
     };
 
     static constexpr Row rows[] = {
@@ -241,48 +227,12 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                    [](View& v, unsigned) { v.GotoNextBookmark(false, true); }),
         RunsAlways(CmdId::BookmarkNextInMap, bookmarkInMap, [](View& v, unsigned) { v.GotoNextBookmark(true, true); }),
 
-        // --- Project ---
-        WhenEnabled(CmdId::ProjectPointRenaming, oneWay,
-                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RenamePoints(m); }); }),
-        WhenEnabled(CmdId::ProjectRouting, oneWay,
-                    [](View& v, unsigned) { v.RouteSelectedItem(); }),
-        WhenEnabled(CmdId::ProjectCreateMilestones, oneWay,
-                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.CreateMilestones(m); }); }),
-        WhenEnabled(CmdId::ProjectSimplify, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SimplifyByMaxPoints);
-                    }),
-        WhenEnabled(CmdId::ProjectSplit, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SplitByMaxPoints);
-                    }),
-        WhenEnabled(CmdId::ProjectCourseWizard, oneWay,
-                    [](View& v, unsigned) {
-                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunCourseWizard(m); });
-                    }),
-        WhenEnabled(CmdId::ProjectTimePlanner, oneWay,
-                    [](View& v, unsigned) {
-                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunTimePlanner(m); });
-                    }),
-        // --- Project/Convert and Merge Track Segments, as the project tree has them ---
+        // --- Project/Convert, as the project tree has it ---
         WhenEnabled(CmdId::ProjectConvertToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, true); }),
         WhenEnabled(CmdId::ProjectConvertToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, true); }),
         WhenEnabled(CmdId::ProjectCopyToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, false); }),
         WhenEnabled(CmdId::ProjectCopyToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, false); }),
-        WhenEnabled(CmdId::ProjectMergeTrackSegments,
-                    [](const View& v, unsigned, State& s) {
-                        MetaItem track;
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.GetTrackToMerge(track);
-                    },
-                    [](View& v, unsigned) { v.MergeSelectedTrack(); }),
 
-        // --- Device: the selected items of the kind, as they are ---
-        WhenEnabled(CmdId::DeviceSendWaypoint, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::WaypointList); }),
-        WhenEnabled(CmdId::DeviceSendRoute, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::RouteList); }),
-        WhenEnabled(CmdId::DeviceSendTrack, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::TrackList); }),
         // --- Device: live tracking; the menu closes before the receiver is waited for ---
         WhenEnabled(CmdId::DeviceStartLiveTracking,
                     [](const View& v, unsigned, State& s) { s.enabled = !v.IsLiveTracking(); },

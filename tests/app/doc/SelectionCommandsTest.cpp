@@ -30,8 +30,9 @@ public:
     {
         SelectionKinds kinds;
         kinds.holds = holds;
+        kinds.element = listed;
         for (const ItemPointSelection& entry : selection) {
-            if (kinds.count++ == 0)
+            if (kinds.count++ == 0 && listed.IsNone())
                 kinds.element = entry.item;
             kinds.selected |= entry.indices.empty() ? K::Of(entry.item.kind) : K::Points;
         }
@@ -43,6 +44,8 @@ public:
     unsigned holds = K::Waypoint | K::Route | K::Track;
     ItemPointSelections selection;
     ViewBusy busy = ViewBusy::Free;
+    // The points list's listed element: the element whatever rows are selected.
+    MetaItem listed;
     mutable std::vector<MetaItem> kept;
 };
 
@@ -216,6 +219,68 @@ TEST_F(SelectionCommandsTest, InvertTakesTheWaysOnlyAndKeepsAOneElementSelection
     const std::size_t before = doc->GetCmdProcessor().GetUndoCmds(steps);
     EXPECT_TRUE(RunSelectionCommand(*doc, scripted, CmdId::ProjectInvert));
     EXPECT_EQ(doc->GetCmdProcessor().GetUndoCmds(steps), before);
+}
+
+TEST_F(SelectionCommandsTest, ToolAndDeviceRulesReadTheOneElementOrTheListedOne)
+{
+    AddRoute(Project(), L"Single", {L"only"});
+    const MetaItem single = MetaItem::OfRoute(Project().routes[1]);
+    const unsigned tree = K::Project | K::Lists | K::Ways;
+    const unsigned map = K::Waypoint | K::Route | K::Track;
+    const unsigned list = K::Points;
+    struct Case {
+        const char* what;
+        unsigned holds;
+        ItemPointSelections selection;
+        unsigned id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"the tree routes along more than one point", tree, {{single, {}}}, CmdId::ProjectRouting, false},
+        {"the map routes any one way", map, {{single, {}}}, CmdId::ProjectRouting, true},
+        {"the tree routes the waypoint list", tree, {{MetaItem::WaypointList(&Project().waypoints), {}}},
+         CmdId::ProjectRouting, true},
+        {"two ways are not one", map, {{MetaItem::OfRoute(route), {}}, {MetaItem::OfTrack(track), {}}},
+         CmdId::ProjectCourseWizard, false},
+        {"a segment takes the wizard", tree, {{MetaItem::TrackSegment((*track)[0], track), {}}},
+         CmdId::ProjectCourseWizard, true},
+        {"a track of two segments merges", map, {{MetaItem::OfTrack(track), {}}}, CmdId::ProjectMergeTrackSegments,
+         true},
+        {"a waypoint renames nothing", map, {{Wpt(0), {}}}, CmdId::ProjectPointRenaming, false},
+        {"the project renames its points", tree, {{MetaItem::Project(&Project()), {}}}, CmdId::ProjectPointRenaming,
+         true},
+        {"rows of the waypoint list are sent", list, {{MetaItem::WaypointList(&Project().waypoints), {1}}},
+         CmdId::DeviceSendWaypoint, true},
+        {"rows of a route are no waypoints", list, {{MetaItem::OfRoute(route), {1}}}, CmdId::DeviceSendWaypoint,
+         false},
+        {"the listed route is sent without a row", list, {}, CmdId::DeviceSendRoute, true},
+        {"a selected route is sent", map, {{Wpt(0), {}}, {MetaItem::OfRoute(route), {}}}, CmdId::DeviceSendRoute,
+         true},
+        {"a segment row is no track to send", tree, {{MetaItem::TrackSegment((*track)[0], track), {}}},
+         CmdId::DeviceSendTrack, false},
+    };
+    for (const Case& c : cases) {
+        scripted.holds = c.holds;
+        scripted.selection = c.selection;
+        // The points list lists the route whatever rows it selects.
+        scripted.listed = c.holds == list && c.selection.empty() ? MetaItem::OfRoute(route) : MetaItem();
+        EXPECT_EQ(Enabled(c.id), c.enabled) << c.what;
+    }
+    scripted.busy = ViewBusy::Acting;
+    scripted.holds = map;
+    scripted.selection = {{MetaItem::OfRoute(route), {}}};
+    scripted.listed = MetaItem();
+    EXPECT_FALSE(Enabled(CmdId::DeviceSendRoute)) << "a tool action under way";
+    EXPECT_TRUE(Enabled(CmdId::ProjectSimplify)) << "the project tools wait only for a drawing";
+}
+
+TEST_F(SelectionCommandsTest, MergeTrackSegmentsJoinsTheOneTracksSegmentsInOneStep)
+{
+    scripted.selection = {{MetaItem::OfTrack(track), {}}};
+    ASSERT_TRUE(RunSelectionCommand(*doc, scripted, CmdId::ProjectMergeTrackSegments));
+    EXPECT_EQ(Segments(*track), "(s t u v)");
+    doc->OnEditUndo();
+    EXPECT_EQ(Segments(*track), "(s t)(u v)");
 }
 
 } // namespace
