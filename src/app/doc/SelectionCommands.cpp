@@ -177,6 +177,61 @@ void SendWays(Context& c, MetaItemKind way, bool asOtherKind)
         c.document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
 }
 
+// What Convert to Route (toRoute) or Convert to Track takes: the one list
+// the selection names and the indices in it. The waypoint list and (with
+// elements) the list of the other kind count whole; ways of the other kind
+// and waypoints by their list. False when an element cannot be converted
+// that way or the elements come from two lists (that would be two undo steps).
+bool GetConvertSource(const Context& c, bool toRoute, MetaItem& list, IndexSet& children)
+{
+    const MetaItemKind way = toRoute ? MetaItemKind::Track : MetaItemKind::Route;
+    const MetaItemKind ways = toRoute ? MetaItemKind::TrackList : MetaItemKind::RouteList;
+    ItemPointSelections source;
+    for (const ItemPointSelection& entry : c.view.GetSelection()) {
+        const MetaItemKind kind = entry.item.kind;
+        if (!entry.indices.empty())
+            return false;
+        if (kind == MetaItemKind::WaypointList || (kind == ways && entry.item.GetChildCount() > 0)) {
+            FindOrAddSelection(source, entry.item).InsertRange(0, entry.item.GetChildCount());
+        } else if (kind == way || kind == MetaItemKind::Point) {
+            MetaItem parent;
+            std::ptrdiff_t index = -1;
+            if (!entry.item.GetParent(c.document.GetProject(), parent, index) || index < 0)
+                return false;
+            FindOrAddSelection(source, parent).insert(static_cast<IndexSet::Index>(index));
+        } else {
+            return false;
+        }
+    }
+    if (source.size() != 1)
+        return false;
+    list = source.front().item;
+    children = source.front().indices;
+    return true;
+}
+
+template <bool ToRoute>
+void UpdateConvert(const Context& c, unsigned, State& s)
+{
+    MetaItem list;
+    IndexSet children;
+    s.enabled = NotDrawing(c) && GetConvertSource(c, ToRoute, list, children);
+}
+
+// Convert removes what was converted, Copy keeps it.
+template <bool ToRoute, bool Remove>
+void RunConvert(Context& c, unsigned)
+{
+    MetaItem list;
+    IndexSet children;
+    if (!GetConvertSource(c, ToRoute, list, children))
+        return;
+    if (ToRoute)
+        c.document.ConvertToRoutes(list, children, Remove);
+    else
+        c.document.ConvertToTracks(list, children, Remove);
+}
+
 } // namespace
 
 const CommandHandlers<SelectionCommandContext>& SelectionCommands()
@@ -313,6 +368,16 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
          },
          .run = [](Context& c, unsigned) { c.document.RunTimePlanner(c.kinds.element); },
          .answersNow = HeldBy<K::Ways>},
+        // --- Project/Convert: tracks (the tree: or the track list) and
+        // waypoints become routes, routes and waypoints tracks ---
+        {.first = CmdId::ProjectConvertToRoute, .last = CmdId::ProjectConvertToRoute,
+         .update = UpdateConvert<true>, .run = RunConvert<true, true>, .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectConvertToTrack, .last = CmdId::ProjectConvertToTrack,
+         .update = UpdateConvert<false>, .run = RunConvert<false, true>, .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectCopyToRoute, .last = CmdId::ProjectCopyToRoute,
+         .update = UpdateConvert<true>, .run = RunConvert<true, false>, .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectCopyToTrack, .last = CmdId::ProjectCopyToTrack,
+         .update = UpdateConvert<false>, .run = RunConvert<false, false>, .answersNow = HeldBy<K::Ways>},
         // Merge Track Segments: one track of several segments.
         {.first = CmdId::ProjectMergeTrackSegments, .last = CmdId::ProjectMergeTrackSegments,
          .update = [](const Context& c, unsigned, State& s) {

@@ -157,8 +157,6 @@ private:
     bool IsWaySelected() const;
     bool CanPaste() const;
     bool CanEditProperties() const;
-    bool CanConvertToRoute() const;
-    bool CanConvertToTrack() const;
     // A route or track with a sibling before it, or after it.
     bool HasPreviousSibling() const;
     bool HasNextSibling() const;
@@ -169,11 +167,6 @@ private:
     void CopyItem();
     void Paste();
     void EditProperties();
-    void ConvertToRoute();
-    void ConvertToTrack();
-    void CopyToRoute();
-    void CopyToTrack();
-    void Convert(bool toRoute, bool remove);
     void MoveUp();
     void MoveDown();
     void Move(bool up);

@@ -72,17 +72,6 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
          RunMember<&V::EditProperties>},
         // Edit/Copy Special/Copy CSV: always.
         {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, RunMember<&V::CopyCsv>},
-        // Project/Convert: the waypoint list, a track or the track list with
-        // tracks to a route; the waypoint list, a route or the route list
-        // with routes to a track. Convert removes the source, Copy keeps it.
-        {CmdId::ProjectConvertToRoute, CmdId::ProjectConvertToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         RunMember<&V::ConvertToRoute>},
-        {CmdId::ProjectConvertToTrack, CmdId::ProjectConvertToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         RunMember<&V::ConvertToTrack>},
-        {CmdId::ProjectCopyToRoute, CmdId::ProjectCopyToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         RunMember<&V::CopyToRoute>},
-        {CmdId::ProjectCopyToTrack, CmdId::ProjectCopyToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         RunMember<&V::CopyToTrack>},
         // Project/Move Up and Move Down: a route or track with a sibling there.
         {CmdId::ProjectMoveUp, CmdId::ProjectMoveUp, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MoveUp>},
@@ -176,28 +165,6 @@ bool CProjectView::CanEditProperties() const
     return kind == MetaItemKind::Project || IsRouteOrTrack(kind);
 }
 
-bool CProjectView::CanConvertToRoute() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    switch (selected.kind) {
-    case MetaItemKind::WaypointList:
-    case MetaItemKind::Track: return true;
-    case MetaItemKind::TrackList: return selected.GetChildCount() > 0;
-    default: return false;
-    }
-}
-
-bool CProjectView::CanConvertToTrack() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    switch (selected.kind) {
-    case MetaItemKind::WaypointList:
-    case MetaItemKind::Route: return true;
-    case MetaItemKind::RouteList: return selected.GetChildCount() > 0;
-    default: return false;
-    }
-}
-
 bool CProjectView::HasPreviousSibling() const
 {
     const SelectedRow s = Selected(*this);
@@ -269,32 +236,6 @@ void CProjectView::EditProperties()
 {
     const MetaItem selected = GetSelectedMetaItem();
     m_document.EditItemProperties(selected);
-}
-
-void CProjectView::ConvertToRoute() { Convert(true, true); }
-
-void CProjectView::ConvertToTrack() { Convert(false, true); }
-
-void CProjectView::CopyToRoute() { Convert(true, false); }
-
-void CProjectView::CopyToTrack() { Convert(false, false); }
-
-void CProjectView::Convert(bool toRoute, bool remove)
-{
-    const SelectedRow s = Selected(*this);
-    const bool whole = s.selected.kind == MetaItemKind::WaypointList ||
-                       (toRoute && s.selected.kind == MetaItemKind::TrackList) ||
-                       (!toRoute && s.selected.kind == MetaItemKind::RouteList);
-    MetaItem source = s.selected;
-    IndexSet children = EveryChild(s.selected);
-    if (!whole) {
-        source = s.parent;
-        children = IndexSet::FromIndex(static_cast<IndexSet::Index>(s.index));
-    }
-    if (toRoute)
-        m_document.ConvertToRoutes(source, children, remove);
-    else
-        m_document.ConvertToTracks(source, children, remove);
 }
 
 void CProjectView::MoveUp() { Move(true); }

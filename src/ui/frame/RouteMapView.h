@@ -439,14 +439,6 @@ private:
     // Every map item not yet selected becomes selected; the document is not
     // told, so the other views keep their selection.
     void SelectAllItems();
-    // The Convert submenu: the selection's points, routes or tracks become
-    // routes (toRoute) or tracks; remove drops what was converted.
-    void ConvertSelection(bool toRoute, bool remove);
-    // What Convert to Route (toRoute) or Convert to Track takes from the
-    // selection: the one list all selected items come from and their indices
-    // there. False when an item cannot be converted that way or the items
-    // come from two lists (that would be two undo steps).
-    bool GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const;
     // While the context menu is open: the client point it was opened at
     // (null when opened from the keyboard). Null otherwise.
     const Point* ContextMenuPoint() const;

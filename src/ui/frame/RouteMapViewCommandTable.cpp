@@ -1,6 +1,6 @@
 // The commands of the document's map view, one row each: the Map menu, the
 // Garmin map tools, the Map Scale switch and the box tools first, then the
-// Edit and Convert commands on the map's selection and live tracking. Each
+// Edit commands on the map's selection and live tracking. Each
 // row gives the rule of the menu entry and the handler that runs the
 // command; the commands the views share come after these
 // (app/doc/SelectionCommands.h).
@@ -56,16 +56,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     // Free: neither a drawing nor a tool action runs.
     static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
         s.enabled = v.IsFree() && !v.SelectedItems().empty();
-    };
-    static constexpr auto toRoute = [](const View& v, unsigned, State& s) {
-        MetaItem list;
-        IndexSet children;
-        s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(true, list, children);
-    };
-    static constexpr auto toTrack = [](const View& v, unsigned, State& s) {
-        MetaItem list;
-        IndexSet children;
-        s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(false, list, children);
     };
 
     static constexpr Row rows[] = {
@@ -227,11 +217,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                    [](View& v, unsigned) { v.GotoNextBookmark(false, true); }),
         RunsAlways(CmdId::BookmarkNextInMap, bookmarkInMap, [](View& v, unsigned) { v.GotoNextBookmark(true, true); }),
 
-        // --- Project/Convert, as the project tree has it ---
-        WhenEnabled(CmdId::ProjectConvertToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, true); }),
-        WhenEnabled(CmdId::ProjectConvertToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, true); }),
-        WhenEnabled(CmdId::ProjectCopyToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, false); }),
-        WhenEnabled(CmdId::ProjectCopyToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, false); }),
 
         // --- Device: live tracking; the menu closes before the receiver is waited for ---
         WhenEnabled(CmdId::DeviceStartLiveTracking,

@@ -161,23 +161,6 @@ bool CRouteMapView::IsFree() const
     return !m_map->IsDrawingRunning() && !m_map->IsActionRunning();
 }
 
-bool CRouteMapView::GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    const MetaItemKind way = toRoute ? MetaItemKind::Track : MetaItemKind::Route;
-    for (const CMapItem* mapItem : selected) {
-        const MetaItem item = mapItem->GetMetaItem();
-        if (item.kind != way && item.kind != MetaItemKind::Point)
-            return false;
-    }
-    const ItemPointSelections byParent = MakeSelectionList(selected, SelectionRule::ByParent);
-    if (byParent.size() != 1 || byParent.front().indices.empty())
-        return false;
-    list = byParent.front().item;
-    children = byParent.front().indices;
-    return true;
-}
-
 bool CRouteMapView::CanPaste() const
 {
     // Segments alone have no place in the project.
@@ -197,18 +180,6 @@ void CRouteMapView::SelectAllItems()
     }
     if (added)
         m_map->update();
-}
-
-void CRouteMapView::ConvertSelection(bool toRoute, bool remove)
-{
-    MetaItem list;
-    IndexSet children;
-    if (!GetConvertSource(toRoute, list, children))
-        return;
-    if (toRoute)
-        m_document.ConvertToRoutes(list, children, remove);
-    else
-        m_document.ConvertToTracks(list, children, remove);
 }
 
 // --- Context menu -----------------------------------------------------------------------

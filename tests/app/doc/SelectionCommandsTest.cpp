@@ -283,4 +283,43 @@ TEST_F(SelectionCommandsTest, MergeTrackSegmentsJoinsTheOneTracksSegmentsInOneSt
     EXPECT_EQ(Segments(*track), "(s t)(u v)");
 }
 
+TEST_F(SelectionCommandsTest, ConvertTakesOneListWholeOrItsElementsByIndex)
+{
+    const unsigned tree = K::Project | K::Lists | K::Ways;
+    const unsigned map = K::Waypoint | K::Route | K::Track;
+    struct Case {
+        const char* what;
+        unsigned holds;
+        ItemPointSelections selection;
+        bool toRoute;
+        bool toTrack;
+    };
+    const Case cases[] = {
+        {"two waypoints: one list", map, {{Wpt(0), {}}, {Wpt(2), {}}}, true, true},
+        {"a waypoint and a track: two lists", map, {{Wpt(0), {}}, {MetaItem::OfTrack(track), {}}}, false, false},
+        {"a route becomes no route", map, {{MetaItem::OfRoute(route), {}}}, false, true},
+        {"the track list whole", tree, {{MetaItem::TrackList(&Project().tracks), {}}}, true, false},
+        {"the waypoint list whole", tree, {{MetaItem::WaypointList(&Project().waypoints), {}}}, true, true},
+        {"a segment is no track", tree, {{MetaItem::TrackSegment((*track)[0], track), {}}}, false, false},
+        {"the project", tree, {{MetaItem::Project(&Project()), {}}}, false, false},
+    };
+    for (const Case& c : cases) {
+        scripted.holds = c.holds;
+        scripted.selection = c.selection;
+        EXPECT_EQ(Enabled(CmdId::ProjectConvertToRoute), c.toRoute) << c.what;
+        EXPECT_EQ(Enabled(CmdId::ProjectCopyToRoute), c.toRoute) << c.what;
+        EXPECT_EQ(Enabled(CmdId::ProjectConvertToTrack), c.toTrack) << c.what;
+        EXPECT_EQ(Enabled(CmdId::ProjectCopyToTrack), c.toTrack) << c.what;
+    }
+    // Copy keeps the route, Convert takes it away.
+    scripted.holds = map;
+    scripted.selection = {{MetaItem::OfRoute(route), {}}};
+    ASSERT_TRUE(RunSelectionCommand(*doc, scripted, CmdId::ProjectCopyToTrack));
+    EXPECT_EQ(Project().routes.size(), 1u);
+    EXPECT_EQ(Project().tracks.size(), 2u);
+    ASSERT_TRUE(RunSelectionCommand(*doc, scripted, CmdId::ProjectConvertToTrack));
+    EXPECT_EQ(Project().routes.size(), 0u);
+    EXPECT_EQ(Project().tracks.size(), 3u);
+}
+
 } // namespace
