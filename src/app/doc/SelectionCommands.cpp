@@ -42,6 +42,21 @@ bool IsWay(MetaItemKind kind)
 
 // --- the forms of a selection the document takes -------------------------------------
 
+// Points as they are; a whole element as its index in its list.
+void AddByParent(ProjectContent& project, ItemPointSelections& list, const ItemPointSelection& entry)
+{
+    if (!entry.indices.empty()) {
+        IndexSet& indices = FindOrAddSelection(list, entry.item);
+        for (const IndexSet::Index index : entry.indices)
+            indices.insert(index);
+        return;
+    }
+    MetaItem parent;
+    std::ptrdiff_t index = -1;
+    if (entry.item.GetParent(project, parent, index) && index >= 0)
+        FindOrAddSelection(list, parent).insert(static_cast<IndexSet::Index>(index));
+}
+
 // Whole elements with all their children (a track: its segments), a waypoint
 // as its index in the waypoint list; points as they are. Only the elements
 // the keep test lets through.
@@ -52,18 +67,10 @@ ItemPointSelections Whole(ProjectContent& project, const ItemPointSelections& se
     for (const ItemPointSelection& entry : selection) {
         if (!keep(entry.item.kind))
             continue;
-        if (!entry.indices.empty()) {
-            IndexSet& indices = FindOrAddSelection(list, entry.item);
-            for (const IndexSet::Index index : entry.indices)
-                indices.insert(index);
-        } else if (entry.item.kind == MetaItemKind::Point) {
-            MetaItem parent;
-            std::ptrdiff_t index = -1;
-            if (entry.item.GetParent(project, parent, index) && index >= 0)
-                FindOrAddSelection(list, parent).insert(static_cast<IndexSet::Index>(index));
-        } else {
+        if (entry.indices.empty() && entry.item.kind != MetaItemKind::Point)
             FindOrAddSelection(list, entry.item).InsertRange(0, entry.item.GetChildCount());
-        }
+        else
+            AddByParent(project, list, entry);
     }
     return list;
 }
@@ -92,18 +99,8 @@ ItemPointSelections ByParent(ProjectContent& project, const ItemPointSelections&
 {
     ItemPointSelections list;
     for (const ItemPointSelection& entry : selection) {
-        if (!keep(entry.item.kind))
-            continue;
-        if (!entry.indices.empty()) {
-            IndexSet& indices = FindOrAddSelection(list, entry.item);
-            for (const IndexSet::Index index : entry.indices)
-                indices.insert(index);
-            continue;
-        }
-        MetaItem parent;
-        std::ptrdiff_t index = -1;
-        if (entry.item.GetParent(project, parent, index) && index >= 0)
-            FindOrAddSelection(list, parent).insert(static_cast<IndexSet::Index>(index));
+        if (keep(entry.item.kind))
+            AddByParent(project, list, entry);
     }
     return list;
 }
@@ -175,6 +172,31 @@ void SendWays(Context& c, MetaItemKind way, bool asOtherKind)
     std::ptrdiff_t index = -1;
     if (listed.kind == way && listed.GetParent(project, list, index) && index >= 0)
         c.document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
+}
+
+// Simplify and Split: each selected route or track, by its list.
+void UpdateRoutesOrTracks(const Context& c, unsigned, State& s)
+{
+    s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
+}
+
+template <bool (CAppDoc::*Operation)(const ItemPointSelections&)>
+void RunOnRoutesOrTracksByList(Context& c, unsigned)
+{
+    Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return ByParent(p, s, IsRouteOrTrack); },
+          Operation);
+}
+
+// Course Wizard and Time Planner: one route, track or track segment with points.
+void UpdateOneWayWithPoints(const Context& c, unsigned, State& s)
+{
+    s.enabled = NotDrawing(c) && SelectsOne(c, K::Ways) && c.kinds.element.CountPoints() > 0;
+}
+
+template <bool (CAppDoc::*Tool)(const MetaItem&)>
+void RunOnElement(Context& c, unsigned)
+{
+    (c.document.*Tool)(c.kinds.element);
 }
 
 // What Convert to Route (toRoute) or Convert to Track takes: the one list
@@ -337,37 +359,15 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
          .run = [](Context& c, unsigned) { c.document.CreateMilestones(c.kinds.element); },
          .answersNow = HeldBy<K::Ways>},
         // Simplify and Split: each selected route or track, by its list.
-        {.first = CmdId::ProjectSimplify, .last = CmdId::ProjectSimplify,
-         .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
-         },
-         .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return ByParent(p, s, IsRouteOrTrack); },
-                   &CAppDoc::SimplifyByMaxPoints);
-         },
-         .answersNow = HeldBy<K::Ways>},
-        {.first = CmdId::ProjectSplit, .last = CmdId::ProjectSplit,
-         .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
-         },
-         .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return ByParent(p, s, IsRouteOrTrack); },
-                   &CAppDoc::SplitByMaxPoints);
-         },
-         .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectSimplify, .last = CmdId::ProjectSimplify, .update = UpdateRoutesOrTracks,
+         .run = RunOnRoutesOrTracksByList<&CAppDoc::SimplifyByMaxPoints>, .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectSplit, .last = CmdId::ProjectSplit, .update = UpdateRoutesOrTracks,
+         .run = RunOnRoutesOrTracksByList<&CAppDoc::SplitByMaxPoints>, .answersNow = HeldBy<K::Ways>},
         // Course Wizard and Time Planner: one route, track or track segment with points.
-        {.first = CmdId::ProjectCourseWizard, .last = CmdId::ProjectCourseWizard,
-         .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = NotDrawing(c) && SelectsOne(c, K::Ways) && c.kinds.element.CountPoints() > 0;
-         },
-         .run = [](Context& c, unsigned) { c.document.RunCourseWizard(c.kinds.element); },
-         .answersNow = HeldBy<K::Ways>},
-        {.first = CmdId::ProjectTimePlanner, .last = CmdId::ProjectTimePlanner,
-         .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = NotDrawing(c) && SelectsOne(c, K::Ways) && c.kinds.element.CountPoints() > 0;
-         },
-         .run = [](Context& c, unsigned) { c.document.RunTimePlanner(c.kinds.element); },
-         .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectCourseWizard, .last = CmdId::ProjectCourseWizard, .update = UpdateOneWayWithPoints,
+         .run = RunOnElement<&CAppDoc::RunCourseWizard>, .answersNow = HeldBy<K::Ways>},
+        {.first = CmdId::ProjectTimePlanner, .last = CmdId::ProjectTimePlanner, .update = UpdateOneWayWithPoints,
+         .run = RunOnElement<&CAppDoc::RunTimePlanner>, .answersNow = HeldBy<K::Ways>},
         // --- Project/Convert: tracks (the tree: or the track list) and
         // waypoints become routes, routes and waypoints tracks ---
         {.first = CmdId::ProjectConvertToRoute, .last = CmdId::ProjectConvertToRoute,
