@@ -80,7 +80,9 @@ PLACES = """\
 - A menu command: its id in `app/commands/CommandIds.h`, its entry in the command table
   (`app/commands/CommandTable.cpp`), and one row (id, enabling or check rule, handler) in the table of
   the receiver that answers it, `CAppDoc::Commands()`, `CMainFrame::Commands()`, a view's or
-  `CApp::Commands()`, each in a file of its own.
+  `CApp::Commands()`, each in a file of its own. A command on the active view's selection that more
+  than one view offers is one row of `SelectionCommands()` (`app/doc/SelectionCommands.cpp`): its
+  rule reads the selection each view gives through `IViewSelection`, its handler calls the document.
 - Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
   of the folder they serve.
 

@@ -390,8 +390,6 @@ public:
     bool ShiftItems(const MetaItem& item, const IndexSet& children, std::int64_t target) override;
     bool InvertOrder(const MetaItem& item) override;
     bool ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order) override;
-    bool InvertOrderMulti(const ItemPointSelections& selection) override;
-    bool SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields) override;
     bool SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children) override;
     bool SetItem(const MetaItem& container, std::int64_t index, const MetaItem& source,
                  std::int64_t sourceIndex) override;
@@ -405,14 +403,23 @@ public:
     // nothing changes). Obtaining elevations says nothing when it fails.
     bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) override;
     bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) override;
-    bool ObtainElevationMulti(const ItemPointSelections& selection) override;
     bool ObtainElevation(const MetaItem& item, const IndexSet& children) override;
-    bool ClearElevationMulti(const ItemPointSelections& selection) override;
     bool ClearElevation(const MetaItem& item, const IndexSet& children) override;
-    bool StraightenMulti(const ItemPointSelections& selection) override;
     bool Straighten(const MetaItem& item) override;
     bool SetVisibleState(const MetaItem& item, bool visible) override;
     bool ShowExclusively(const ItemPointSelections& selection) override;
+
+    // The operations above on a whole selection, as the commands on a view's
+    // selection hand it over (SelectionCommands.h): one undo step named like
+    // the menu command; an empty selection changes nothing.
+    bool InvertOrderMulti(const ItemPointSelections& selection);
+    bool ObtainElevationMulti(const ItemPointSelections& selection);
+    bool ClearElevationMulti(const ItemPointSelections& selection);
+    bool StraightenMulti(const ItemPointSelections& selection);
+    // The fields of the values that the PointField bits name go to every
+    // chosen point: "Change <noun>[s]" for one entry, else "Change multiple
+    // items". Without a field bit nothing happens and the result is false.
+    bool SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields);
     bool GetLabelsShow() const override;
     bool GetDirectionalArrowsShow() const override;
     bool GetTrackSegmentsHidden() const override;

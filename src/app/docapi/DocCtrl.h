@@ -63,11 +63,6 @@ public:
     virtual bool InvertOrder(const MetaItem& item) = 0;
     // "Reorder <noun>[s]": the new i-th child is the old child order[i].
     virtual bool ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order) = 0;
-    virtual bool InvertOrderMulti(const ItemPointSelections& selection) = 0;
-    // The fields of the values that the PointField bits name go to every
-    // chosen point: "Change <noun>[s]" for one entry, else "Change multiple
-    // items". Without a field bit nothing happens and the result is false.
-    virtual bool SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields) = 0;
     // "Change <noun>[s]": each chosen child takes the value of the source's
     // child with the same index.
     virtual bool SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children) = 0;
@@ -99,11 +94,8 @@ public:
     virtual bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) = 0;
     virtual bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) = 0;
     // Elevations and straightening.
-    virtual bool ObtainElevationMulti(const ItemPointSelections& selection) = 0;
     virtual bool ObtainElevation(const MetaItem& item, const IndexSet& children) = 0;
-    virtual bool ClearElevationMulti(const ItemPointSelections& selection) = 0;
     virtual bool ClearElevation(const MetaItem& item, const IndexSet& children) = 0;
-    virtual bool StraightenMulti(const ItemPointSelections& selection) = 0;
     virtual bool Straighten(const MetaItem& item) = 0;
 
     // "Change Visible State": shows or hides what the item resolves to.

@@ -2,6 +2,7 @@
 
 #include "app/commands/CommandHandlers.h"
 #include "app/doc/AppDoc.h"
+#include "app/doc/ViewSelection.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
 #include "geo/model/PointsSummary.h"
@@ -39,7 +40,7 @@ enum class ClipboardFormat : int;
 // statistics when the summary arrives (StatisticsArrived).
 //
 // Check states: 1 unticked (hidden), 2 ticked (shown), 3 mixed; 0 no box.
-class CProjectView : public CFrameView, public UpdateReceiver {
+class CProjectView : public CFrameView, public UpdateReceiver, public IViewSelection {
     Q_OBJECT
 
 public:
@@ -69,7 +70,12 @@ public:
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
     // The table of those commands: per command its enabling rule and handler.
+    // The commands the views share answer from the selected row
+    // (SelectionCommands.h): the row's element, whole.
     static const CommandHandlers<CProjectView>& Commands();
+    ItemPointSelections GetSelection() const override;
+    SelectionKinds GetSelectionKinds() const override;
+    void KeepSelected(const MetaItem& element) const override;
 
     // The context menu: "Arrange Fields", a separator, the Edit popup, a
     // separator, then the items of the Project menu, with the shortcut texts.
@@ -149,66 +155,24 @@ private:
     bool ClipboardOffers(ClipboardFormat format) const;
     bool CanInsert() const;
     bool IsWaySelected() const;
-    bool IsRouteOrTrackSelected() const;
-    bool IsRouteSelected() const;
-    bool IsTrackSelected() const;
-    bool HasPointsSelected() const;
-    bool IsWayWithPointsSelected() const;
-    bool IsRowSelected() const;
     bool CanPaste() const;
     bool CanEditProperties() const;
-    bool CanConvertToRoute() const;
-    bool CanConvertToTrack() const;
     // A route or track with a sibling before it, or after it.
     bool HasPreviousSibling() const;
     bool HasNextSibling() const;
     bool CanMergeAll() const;
-    bool CanMergeTrackSegments() const;
-    bool CanRoute() const;
-    bool CanClearElevation() const;
-    bool CanObtainElevation() const;
-    bool CanCorrectTimestamps() const;
     void InsertItem();
     void DeleteItem();
     void CutItem();
     void CopyItem();
     void Paste();
     void EditProperties();
-    void ConvertToRoute();
-    void ConvertToTrack();
-    void CopyToRoute();
-    void CopyToTrack();
-    void Convert(bool toRoute, bool remove);
     void MoveUp();
     void MoveDown();
     void Move(bool up);
     // Merges the children of the selected list or track.
     void MergeAll();
     void MergeWithPrevious();
-    void RouteSegments();
-    void Invert();
-    void Straighten();
-    void ShowExclusively();
-    void ClearElevation();
-    void ObtainElevation();
-    void SmoothElevation();
-    void CorrectTimestamps();
-    void Simplify();
-    void RenamePoints();
-    void CreateMilestones();
-    void RunCourseWizard();
-    void RunTimePlanner();
-    void Split();
-    // Device/Send Route: the selected route goes to the device as a track.
-    void SendRoute();
-    // Device/Send Track: the selected track, as it is.
-    void SendTrack();
-    // The selected route or track through its list, converted when asOtherKind.
-    void SendSelectedToDevice(bool asOtherKind);
-    // The selected element with all its points (a track: all its segments).
-    ItemPointSelections WholeSelectedElement() const;
-    // The selected element as a child of its list.
-    ItemPointSelections SelectedElementInItsList() const;
 
     void Rebuild();
     QTreeWidgetItem* NewRow(QTreeWidgetItem* parent, int position, const MetaItem& meta, int state);

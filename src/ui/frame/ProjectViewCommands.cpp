@@ -6,6 +6,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/Clipboard.h"
+#include "app/doc/SelectionCommands.h"
 #include "app/docapi/DocUi.h"
 #include "controls/qt/ColumnTreeView.h"
 
@@ -23,12 +24,6 @@ bool IsRouteOrTrack(MetaItemKind kind)
 
 // Every point of a waypoint list, route or segment, every segment of a track.
 IndexSet EveryChild(const MetaItem& item) { return IndexSet::FromRange(0, item.GetChildCount()); }
-
-// The rows whose elevations the elevation commands change.
-bool HasElevationsToChange(const MetaItem& item)
-{
-    return (item.kind == MetaItemKind::WaypointList && item.CountPoints() > 0) || IsWay(item.kind);
-}
 
 MetaItem ChildOf(const MetaItem& parent, std::size_t index)
 {
@@ -77,17 +72,6 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
          RunMember<&V::EditProperties>},
         // Edit/Copy Special/Copy CSV: always.
         {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, RunMember<&V::CopyCsv>},
-        // Project/Convert: the waypoint list, a track or the track list with
-        // tracks to a route; the waypoint list, a route or the route list
-        // with routes to a track. Convert removes the source, Copy keeps it.
-        {CmdId::ProjectConvertToRoute, CmdId::ProjectConvertToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         RunMember<&V::ConvertToRoute>},
-        {CmdId::ProjectConvertToTrack, CmdId::ProjectConvertToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         RunMember<&V::ConvertToTrack>},
-        {CmdId::ProjectCopyToRoute, CmdId::ProjectCopyToRoute, Row::EnabledWhen<&V::CanConvertToRoute>,
-         RunMember<&V::CopyToRoute>},
-        {CmdId::ProjectCopyToTrack, CmdId::ProjectCopyToTrack, Row::EnabledWhen<&V::CanConvertToTrack>,
-         RunMember<&V::CopyToTrack>},
         // Project/Move Up and Move Down: a route or track with a sibling there.
         {CmdId::ProjectMoveUp, CmdId::ProjectMoveUp, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MoveUp>},
@@ -97,56 +81,9 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         // track with more than one segment while the segments are shown.
         {CmdId::ProjectMergeAll, CmdId::ProjectMergeAll, Row::EnabledWhen<&V::CanMergeAll>,
          RunMember<&V::MergeAll>},
-        // Project/Merge Track Segments: a track with more than one segment.
-        {CmdId::ProjectMergeTrackSegments, CmdId::ProjectMergeTrackSegments,
-         Row::EnabledWhen<&V::CanMergeTrackSegments>, RunMember<&V::MergeAll>},
         // Project/Merge with Previous: a route or track with a previous sibling.
         {CmdId::ProjectMergeWithPrevious, CmdId::ProjectMergeWithPrevious, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MergeWithPrevious>},
-        // Project/Routing: the waypoint list, a route or a track with more than one point.
-        {CmdId::ProjectRouting, CmdId::ProjectRouting, Row::EnabledWhen<&V::CanRoute>,
-         RunMember<&V::RouteSegments>},
-        // Project/Invert: a route, track or track segment.
-        {CmdId::ProjectInvert, CmdId::ProjectInvert, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::Invert>},
-        // Project/Straighten: a route or track.
-        {CmdId::ProjectStraighten, CmdId::ProjectStraighten, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Straighten>},
-        // Project/Show Exclusively: any row.
-        {CmdId::ProjectShowExclusively, CmdId::ProjectShowExclusively, Row::EnabledWhen<&V::IsRowSelected>,
-         RunMember<&V::ShowExclusively>},
-        // Project/Clear Elevation Data: the waypoint list with waypoints, or a way.
-        {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::CanClearElevation>,
-         RunMember<&V::ClearElevation>},
-        // Project/Obtain Elevation Data: as Clear, with an elevation source.
-        {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
-         RunMember<&V::ObtainElevation>},
-        // Project/Smooth Elevation Data: a route, track or track segment.
-        {CmdId::ProjectSmoothElevation, CmdId::ProjectSmoothElevation, Row::EnabledWhen<&V::IsWaySelected>,
-         RunMember<&V::SmoothElevation>},
-        // Project/Time Stamp Correction: the waypoint list or a way, with points.
-        {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection,
-         Row::EnabledWhen<&V::CanCorrectTimestamps>, RunMember<&V::CorrectTimestamps>},
-        // Project/Point Renaming: any row with points. Create Milestones: a route or track.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasPointsSelected>,
-         RunMember<&V::RenamePoints>},
-        {CmdId::ProjectCreateMilestones, CmdId::ProjectCreateMilestones, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::CreateMilestones>},
-        // Project/Simplify and Split: a route or track.
-        {CmdId::ProjectSimplify, CmdId::ProjectSimplify, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Simplify>},
-        {CmdId::ProjectSplit, CmdId::ProjectSplit, Row::EnabledWhen<&V::IsRouteOrTrackSelected>,
-         RunMember<&V::Split>},
-        // Project/Course Wizard and Time Planner: a route, track or track segment with points.
-        {CmdId::ProjectCourseWizard, CmdId::ProjectCourseWizard, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
-         RunMember<&V::RunCourseWizard>},
-        {CmdId::ProjectTimePlanner, CmdId::ProjectTimePlanner, Row::EnabledWhen<&V::IsWayWithPointsSelected>,
-         RunMember<&V::RunTimePlanner>},
-        // Project/Osm XML Wizard is the document's: the tree has no row for it.
-        // Device/Send Route: a route, sent as a track. Send Track: a track.
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteSelected>,
-         RunMember<&V::SendRoute>},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackSelected>,
-         RunMember<&V::SendTrack>},
         // View/Arrange Fields: always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -157,13 +94,38 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
 
 bool CProjectView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state);
+    return Commands().Update(*this, id, state) || UpdateSelectionCommand(m_document, *this, id, state);
 }
 
 bool CProjectView::OnCmdMsg(unsigned id)
 {
     // A command whose rule does not hold (a shortcut typed anyway) does nothing.
-    return Commands().Run(*this, id);
+    return Commands().Run(*this, id) || RunSelectionCommand(m_document, *this, id);
+}
+
+// --- the selection the shared commands act on ---------------------------------------------
+
+ItemPointSelections CProjectView::GetSelection() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    if (selected.IsNone())
+        return {};
+    return {ItemPointSelection{selected, {}}};
+}
+
+SelectionKinds CProjectView::GetSelectionKinds() const
+{
+    const MetaItem& selected = GetSelectedMetaItem();
+    return {.holds = SelectionKind::Project | SelectionKind::Lists | SelectionKind::Ways,
+            .selected = SelectionKind::Of(selected.kind),
+            .count = selected.IsNone() ? 0u : 1u,
+            .element = selected};
+}
+
+void CProjectView::KeepSelected(const MetaItem& element) const
+{
+    // A changed element's rows are built anew: select it again.
+    m_document.SelectItem(element, nullptr);
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -182,22 +144,6 @@ bool CProjectView::CanInsert() const
 }
 
 bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().kind); }
-
-bool CProjectView::IsRouteOrTrackSelected() const { return IsRouteOrTrack(GetSelectedMetaItem().kind); }
-
-bool CProjectView::IsRouteSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Route; }
-
-bool CProjectView::IsTrackSelected() const { return GetSelectedMetaItem().kind == MetaItemKind::Track; }
-
-bool CProjectView::IsRowSelected() const { return !GetSelectedMetaItem().IsNone(); }
-
-bool CProjectView::HasPointsSelected() const { return GetSelectedMetaItem().CountPoints() > 0; }
-
-bool CProjectView::IsWayWithPointsSelected() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return IsWay(selected.kind) && selected.CountPoints() > 0;
-}
 
 bool CProjectView::CanPaste() const
 {
@@ -219,28 +165,6 @@ bool CProjectView::CanEditProperties() const
     return kind == MetaItemKind::Project || IsRouteOrTrack(kind);
 }
 
-bool CProjectView::CanConvertToRoute() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    switch (selected.kind) {
-    case MetaItemKind::WaypointList:
-    case MetaItemKind::Track: return true;
-    case MetaItemKind::TrackList: return selected.GetChildCount() > 0;
-    default: return false;
-    }
-}
-
-bool CProjectView::CanConvertToTrack() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    switch (selected.kind) {
-    case MetaItemKind::WaypointList:
-    case MetaItemKind::Route: return true;
-    case MetaItemKind::RouteList: return selected.GetChildCount() > 0;
-    default: return false;
-    }
-}
-
 bool CProjectView::HasPreviousSibling() const
 {
     const SelectedRow s = Selected(*this);
@@ -260,32 +184,6 @@ bool CProjectView::CanMergeAll() const
     const MetaItemKind kind = selected.kind;
     return ((kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList) && selected.GetChildCount() > 1) ||
            (kind == MetaItemKind::Track && selected.GetChildCount() > 1 && !m_segmentsHidden);
-}
-
-bool CProjectView::CanMergeTrackSegments() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return selected.kind == MetaItemKind::Track && selected.GetChildCount() > 1;
-}
-
-bool CProjectView::CanRoute() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return (selected.kind == MetaItemKind::WaypointList || IsRouteOrTrack(selected.kind)) &&
-           selected.CountPoints() > 1;
-}
-
-bool CProjectView::CanClearElevation() const { return HasElevationsToChange(GetSelectedMetaItem()); }
-
-bool CProjectView::CanObtainElevation() const
-{
-    return m_document.HasElevationSource(false) && HasElevationsToChange(GetSelectedMetaItem());
-}
-
-bool CProjectView::CanCorrectTimestamps() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    return (selected.kind == MetaItemKind::WaypointList || IsWay(selected.kind)) && selected.CountPoints() > 0;
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -340,32 +238,6 @@ void CProjectView::EditProperties()
     m_document.EditItemProperties(selected);
 }
 
-void CProjectView::ConvertToRoute() { Convert(true, true); }
-
-void CProjectView::ConvertToTrack() { Convert(false, true); }
-
-void CProjectView::CopyToRoute() { Convert(true, false); }
-
-void CProjectView::CopyToTrack() { Convert(false, false); }
-
-void CProjectView::Convert(bool toRoute, bool remove)
-{
-    const SelectedRow s = Selected(*this);
-    const bool whole = s.selected.kind == MetaItemKind::WaypointList ||
-                       (toRoute && s.selected.kind == MetaItemKind::TrackList) ||
-                       (!toRoute && s.selected.kind == MetaItemKind::RouteList);
-    MetaItem source = s.selected;
-    IndexSet children = EveryChild(s.selected);
-    if (!whole) {
-        source = s.parent;
-        children = IndexSet::FromIndex(static_cast<IndexSet::Index>(s.index));
-    }
-    if (toRoute)
-        m_document.ConvertToRoutes(source, children, remove);
-    else
-        m_document.ConvertToTracks(source, children, remove);
-}
-
 void CProjectView::MoveUp() { Move(true); }
 
 void CProjectView::MoveDown() { Move(false); }
@@ -398,87 +270,3 @@ void CProjectView::MergeWithPrevious()
         m_document.SelectItem(ChildOf(s.parent, static_cast<std::size_t>(s.index - 1)), nullptr);
 }
 
-void CProjectView::RouteSegments()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.RouteSegments(selected);
-}
-
-void CProjectView::SendRoute() { SendSelectedToDevice(true); }
-
-void CProjectView::SendTrack() { SendSelectedToDevice(false); }
-
-void CProjectView::SendSelectedToDevice(bool asOtherKind)
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    MetaItem list;
-    std::ptrdiff_t index = -1;
-    if (!selected.GetParent(m_document.GetProject(), list, index) || index < 0)
-        return;
-    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), asOtherKind);
-}
-
-void CProjectView::Invert()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    if (m_document.InvertOrder(selected))
-        m_document.SelectItem(selected, nullptr);
-}
-
-void CProjectView::Straighten()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.Straighten(selected);
-}
-
-void CProjectView::ShowExclusively()
-{
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, GetSelectedMetaItem()).insert(0);
-    m_document.ShowExclusively(selection);
-}
-
-void CProjectView::ClearElevation()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.ClearElevation(selected, EveryChild(selected));
-}
-
-void CProjectView::ObtainElevation()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.ObtainElevation(selected, EveryChild(selected));
-}
-
-ItemPointSelections CProjectView::WholeSelectedElement() const
-{
-    // Every point, or every segment of a track.
-    const MetaItem& selected = GetSelectedMetaItem();
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, selected) = EveryChild(selected);
-    return selection;
-}
-
-void CProjectView::SmoothElevation() { m_document.SmoothElevation(WholeSelectedElement()); }
-
-void CProjectView::CorrectTimestamps() { m_document.CorrectTimestamps(WholeSelectedElement()); }
-
-void CProjectView::RenamePoints() { m_document.RenamePoints(GetSelectedMetaItem()); }
-
-void CProjectView::CreateMilestones() { m_document.CreateMilestones(GetSelectedMetaItem()); }
-
-void CProjectView::RunCourseWizard() { m_document.RunCourseWizard(GetSelectedMetaItem()); }
-
-void CProjectView::RunTimePlanner() { m_document.RunTimePlanner(GetSelectedMetaItem()); }
-
-ItemPointSelections CProjectView::SelectedElementInItsList() const
-{
-    const SelectedRow s = Selected(*this);
-    ItemPointSelections selection;
-    FindOrAddSelection(selection, s.parent) = s.Own();
-    return selection;
-}
-
-void CProjectView::Simplify() { m_document.SimplifyByMaxPoints(SelectedElementInItsList()); }
-
-void CProjectView::Split() { m_document.SplitByMaxPoints(SelectedElementInItsList()); }

@@ -2,6 +2,7 @@
 
 #include "app/commands/CommandHandlers.h"
 #include "app/doc/AppDoc.h"
+#include "app/doc/ViewSelection.h"
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
 #include "ui/frame/FrameView.h"
@@ -27,7 +28,7 @@ enum class ClipboardFormat : int;
 // asks FormatCell for every cell it draws. It follows the document's update
 // hints, reports the focused point (hint ShowPoint) and keeps its column
 // layout in "Appearance\PtsView".
-class CPtsView : public CFrameView, public UpdateReceiver {
+class CPtsView : public CFrameView, public UpdateReceiver, public IViewSelection {
     Q_OBJECT
 
 public:
@@ -49,7 +50,11 @@ public:
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
     // The table of those commands: per command its enabling rule and handler.
+    // The commands the views share answer from the selected rows
+    // (SelectionCommands.h): the points of their containers.
     static const CommandHandlers<CPtsView>& Commands();
+    ItemPointSelections GetSelection() const override;
+    SelectionKinds GetSelectionKinds() const override;
 
     // The selected rows in ascending order as entries of their containers
     // (the waypoint list, the route, or per segment of a track).
@@ -153,13 +158,9 @@ private:
     bool HasRows() const;
     bool IsItemListed() const;
     bool CanPaste() const;
-    bool CanObtainElevation() const;
     // The point of the current row; false without one.
     bool GetCurrentPoint(MetaItem& point) const;
     bool HasCurrentPointLink() const;
-    bool IsWaypointListWithSelection() const;
-    bool IsRouteListed() const;
-    bool IsTrackListed() const;
     // CollectSelection under the wait cursor.
     ItemPointSelections CollectSelectionWaiting() const;
     void CutSelection();
@@ -172,17 +173,8 @@ private:
     void ToggleSelection();
     // The properties of the selected points.
     void EditPoints();
-    void ClearElevation();
-    void ObtainElevation();
-    void CorrectTimestamps();
-    void RenameSelectedPoints();
     // Edit/Open Link: the link in the current row's point.
     void OpenCurrentPointLink();
-    // Device/Send Waypoint: every selection entry as it is.
-    void SendWaypoints();
-    // Device/Send Route and Send Track: the listed route, or the listed track
-    // (for a segment its track), through its list as one index.
-    void SendListedWay();
     // The container and index of the current row for an insertion there;
     // false (append) without a current row or after the user chose to append.
     // Cancelled: false with cancelled set.

@@ -6,6 +6,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/Clipboard.h"
+#include "app/doc/SelectionCommands.h"
 #include "app/docapi/DocUi.h"
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/PtsListView.h"
@@ -48,26 +49,6 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
         // Edit/Properties: a row is selected.
         {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::HasSelectedRows>,
          RunMember<&V::EditPoints>},
-        // Project/Clear Elevation Data: a row is selected.
-        {CmdId::ProjectClearElevation, CmdId::ProjectClearElevation, Row::EnabledWhen<&V::HasSelectedRows>,
-         RunMember<&V::ClearElevation>},
-        // Project/Obtain Elevation Data: a row is selected and an elevation source set up.
-        {CmdId::ProjectObtainElevation, CmdId::ProjectObtainElevation, Row::EnabledWhen<&V::CanObtainElevation>,
-         RunMember<&V::ObtainElevation>},
-        // Project/Time Stamp Correction: a row is selected.
-        {CmdId::ProjectTimestampCorrection, CmdId::ProjectTimestampCorrection, Row::EnabledWhen<&V::HasSelectedRows>,
-         RunMember<&V::CorrectTimestamps>},
-        // Project/Point Renaming: a row is selected; renames the selected points.
-        {CmdId::ProjectPointRenaming, CmdId::ProjectPointRenaming, Row::EnabledWhen<&V::HasSelectedRows>,
-         RunMember<&V::RenameSelectedPoints>},
-        // Device/Send Waypoint: the waypoint list is listed and a row selected.
-        {CmdId::DeviceSendWaypoint, CmdId::DeviceSendWaypoint, Row::EnabledWhen<&V::IsWaypointListWithSelection>,
-         RunMember<&V::SendWaypoints>},
-        // Device/Send Route: a route is listed. Send Track: a track or a track segment.
-        {CmdId::DeviceSendRoute, CmdId::DeviceSendRoute, Row::EnabledWhen<&V::IsRouteListed>,
-         RunMember<&V::SendListedWay>},
-        {CmdId::DeviceSendTrack, CmdId::DeviceSendTrack, Row::EnabledWhen<&V::IsTrackListed>,
-         RunMember<&V::SendListedWay>},
         // Arrange Fields (the context menu): always.
         {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
@@ -78,13 +59,26 @@ const CommandHandlers<CPtsView>& CPtsView::Commands()
 
 bool CPtsView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state);
+    return Commands().Update(*this, id, state) || UpdateSelectionCommand(m_document, *this, id, state);
 }
 
 bool CPtsView::OnCmdMsg(unsigned id)
 {
     // A command whose rule does not hold (a shortcut typed anyway) does nothing.
-    return Commands().Run(*this, id);
+    return Commands().Run(*this, id) || RunSelectionCommand(m_document, *this, id);
+}
+
+// --- the selection the shared commands act on ---------------------------------------------
+
+ItemPointSelections CPtsView::GetSelection() const { return CollectSelectionWaiting(); }
+
+SelectionKinds CPtsView::GetSelectionKinds() const
+{
+    const bool selected = HasSelectedRows();
+    return {.holds = SelectionKind::Points,
+            .selected = selected ? SelectionKind::Points : 0u,
+            .count = selected ? 1u : 0u,
+            .element = m_listed};
 }
 
 // --- rules ---------------------------------------------------------------------------------------
@@ -102,8 +96,6 @@ bool CPtsView::HasRows() const { return GetRowCount() > 0; }
 bool CPtsView::IsItemListed() const { return !m_listed.IsNone(); }
 
 bool CPtsView::CanPaste() const { return !m_listed.IsNone() && ClipboardOffers(ClipboardFormat::Waypoints); }
-
-bool CPtsView::CanObtainElevation() const { return HasSelectedRows() && m_document.HasElevationSource(false); }
 
 bool CPtsView::GetCurrentPoint(MetaItem& point) const
 {
@@ -123,18 +115,6 @@ bool CPtsView::HasCurrentPointLink() const
     MetaItem point;
     std::wstring link;
     return GetCurrentPoint(point) && point.GetPointLink(link);
-}
-
-bool CPtsView::IsWaypointListWithSelection() const
-{
-    return m_listed.kind == MetaItemKind::WaypointList && HasSelectedRows();
-}
-
-bool CPtsView::IsRouteListed() const { return m_listed.kind == MetaItemKind::Route; }
-
-bool CPtsView::IsTrackListed() const
-{
-    return m_listed.kind == MetaItemKind::Track || m_listed.kind == MetaItemKind::TrackSegment;
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -163,40 +143,11 @@ void CPtsView::CopySelection()
 
 void CPtsView::EditPoints() { m_document.EditPointsProperties(CollectSelectionWaiting()); }
 
-void CPtsView::ClearElevation() { m_document.ClearElevationMulti(CollectSelectionWaiting()); }
-
-void CPtsView::ObtainElevation() { m_document.ObtainElevationMulti(CollectSelectionWaiting()); }
-
-void CPtsView::CorrectTimestamps() { m_document.CorrectTimestamps(CollectSelectionWaiting()); }
-
-void CPtsView::RenameSelectedPoints() { m_document.RenameSelectedPoints(CollectSelectionWaiting()); }
-
 void CPtsView::OpenCurrentPointLink()
 {
     MetaItem point;
     if (GetCurrentPoint(point))
         m_document.OpenPointLink(point);
-}
-
-void CPtsView::SendWaypoints()
-{
-    for (const ItemPointSelection& entry : CollectSelectionWaiting()) {
-        if (!entry.indices.empty() && !m_document.SendToDevice(entry.item, entry.indices, false))
-            break;
-    }
-}
-
-void CPtsView::SendListedWay()
-{
-    MetaItem way = m_listed;
-    if (way.kind == MetaItemKind::TrackSegment)
-        way = MetaItem::OfTrack(m_listed.parent);
-    MetaItem list;
-    std::ptrdiff_t index = -1;
-    const bool isWay = way.kind == MetaItemKind::Route || way.kind == MetaItemKind::Track;
-    if (!isWay || !way.GetParent(m_document.GetProject(), list, index) || index < 0)
-        return;
-    m_document.SendToDevice(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index)), false);
 }
 
 void CPtsView::SelectAllRows() { m_list->selectAll(); }

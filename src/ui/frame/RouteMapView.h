@@ -3,6 +3,7 @@
 #include "app/commands/CommandHandlers.h"
 #include "app/commands/Menu.h"
 #include "app/doc/AppDoc.h"
+#include "app/doc/ViewSelection.h"
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/draw/MapServerRegistry.h"
 #include "mapview/draw/ProjMapServer.h"
@@ -48,7 +49,7 @@ bool RouteMapSnapCallback(double x, double y, double* longitude, double* latitud
 // the map files (download, export, sheet explorer), relief shading, sheets,
 // map information and navigation. It names no family: what a map offers
 // beyond IMapServer it asks for (MapServerCapabilities.h).
-class CRouteMapView : public CFrameView, public UpdateReceiver {
+class CRouteMapView : public CFrameView, public UpdateReceiver, public IViewSelection {
     Q_OBJECT
 
 public:
@@ -72,6 +73,11 @@ public:
     // Those commands, a row each with its rule and handler
     // (RouteMapViewCommandTable.cpp).
     static const CommandHandlers<CRouteMapView>& Commands();
+    // The commands the views share answer from the selected map items
+    // (SelectionCommands.h): waypoints, routes and tracks, each whole.
+    ItemPointSelections GetSelection() const override;
+    SelectionKinds GetSelectionKinds() const override;
+    ViewBusy GetBusy() const override;
     // The route/track length pane: the drawing's length while one runs,
     // otherwise the caption of the one selected map item (else empty).
     bool GetPaneText(unsigned id, std::wstring* text) const override;
@@ -196,40 +202,11 @@ private:
     // --- Handlers of the editing commands (RouteMapViewEditing.cpp) ------------------
     // Neither a drawing nor a tool action runs.
     bool IsFree() const;
-    // Whether a route or track (withSegments: or a track segment) is selected.
-    bool IsWaySelected(bool withSegments) const;
-    // One selected item of a kind a project tool takes (anything but a waypoint).
-    bool IsOneWaySelected() const;
     // The clipboard offers something the project takes (segments alone it does not).
     bool CanPaste() const;
-    // The project's list of the kind (WaypointList, RouteList or TrackList) and
-    // the indices in it of the selected items of that kind; false when none is selected.
-    bool GetSelectedOfList(MetaItemKind listKind, MetaItem& list, IndexSet& indices) const;
-    // Device/Send Waypoint, Route or Track: the selected items of the list's
-    // kind go to the device as they are, in one transfer.
-    void SendSelectionToDevice(MetaItemKind listKind);
     // Every map item not yet selected becomes selected; the document is not
     // told, so the other views keep their selection.
     void SelectAllItems();
-    // Hands the selection, as a selection list of the rule, to the document's
-    // operation; an empty list calls nothing.
-    void ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&));
-    // Project/Routing on the one selected item.
-    void RouteSelectedItem();
-    // A project tool (Point Renaming, Milestones, the wizards) on the one
-    // selected route, track or track segment; nothing for any other selection.
-    void RunOnSelectedWay(void (*tool)(CAppDoc&, const MetaItem&));
-    // The Convert submenu: the selection's points, routes or tracks become
-    // routes (toRoute) or tracks; remove drops what was converted.
-    void ConvertSelection(bool toRoute, bool remove);
-    void MergeSelectedTrack();
-    // What Convert to Route (toRoute) or Convert to Track takes from the
-    // selection: the one list all selected items come from and their indices
-    // there. False when an item cannot be converted that way or the items
-    // come from two lists (that would be two undo steps).
-    bool GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const;
-    // The one selected item when it is a track of several segments.
-    bool GetTrackToMerge(MetaItem& track) const;
     friend bool RouteMapSnapCallback(double, double, double*, double*, bool, void*);
 
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;

@@ -1,12 +1,14 @@
 // The commands of the document's map view, one row each: drawing, the tool
-// modes and the box tools first, then the Edit, Project and Device commands
-// on the map's selection. Each row gives the rule of the menu entry and the
+// modes and the box tools first, then the Edit commands on the map's
+// selection. Each row gives the rule of the menu entry and the
 // handler that runs the command. The view's features answer theirs from
-// tables of their own, asked after this one.
+// tables of their own, asked after this one; the commands the views share
+// come after these (app/doc/SelectionCommands.h).
 
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/doc/SelectionCommands.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
 
@@ -47,35 +49,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     // Free: neither a drawing nor a tool action runs.
     static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
         s.enabled = v.IsFree() && !v.SelectedItems().empty();
-    };
-    static constexpr auto noDrawingWithSelection = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && !v.SelectedItems().empty();
-    };
-    static constexpr auto noDrawingWithWay = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && v.IsWaySelected(false);
-    };
-    static constexpr auto toRoute = [](const View& v, unsigned, State& s) {
-        MetaItem list;
-        IndexSet children;
-        s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(true, list, children);
-    };
-    static constexpr auto toTrack = [](const View& v, unsigned, State& s) {
-        MetaItem list;
-        IndexSet children;
-        s.enabled = !v.m_map->IsDrawingRunning() && v.GetConvertSource(false, list, children);
-    };
-    // The tools on one route, track or track segment.
-    static constexpr auto oneWay = [](const View& v, unsigned, State& s) {
-        s.enabled = !v.m_map->IsDrawingRunning() && v.IsOneWaySelected();
-    };
-    // Send Waypoint, Route or Track: free, and an item of the command's kind selected.
-    static constexpr auto sendable = [](const View& v, unsigned id, State& s) {
-        const MetaItemKind list = id == CmdId::DeviceSendWaypoint ? MetaItemKind::WaypointList
-                                  : id == CmdId::DeviceSendRoute  ? MetaItemKind::RouteList
-                                                                  : MetaItemKind::TrackList;
-        MetaItem found;
-        IndexSet indices;
-        s.enabled = v.IsFree() && v.GetSelectedOfList(list, found, indices);
     };
 
     static constexpr Row rows[] = {
@@ -123,81 +96,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
             .last = CmdId::EditRedo,
             .update = never,
             .answersNow = [](const View& v, unsigned) { return v.m_map->IsDrawingRunning(); }},
-        // --- Project ---
-        WhenEnabled(CmdId::ProjectInvert, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysIndexZero, &CAppDoc::InvertOrderMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectStraighten, noDrawingWithWay,
-                    [](View& v, unsigned) { v.ApplyToSelection(SelectionRule::WaysWhole, &CAppDoc::StraightenMulti); }),
-        WhenEnabled(CmdId::ProjectShowExclusively, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::AllIndexZero, &CAppDoc::ShowExclusively);
-                    }),
-        WhenEnabled(CmdId::ProjectClearElevation, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::ClearElevationMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectObtainElevation,
-                    [](const View& v, unsigned, State& s) {
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.m_document.HasElevationSource(false) &&
-                                    !v.SelectedItems().empty();
-                    },
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::ObtainElevationMulti);
-                    }),
-        WhenEnabled(CmdId::ProjectSmoothElevation,
-                    [](const View& v, unsigned, State& s) {
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.IsWaySelected(true);
-                    },
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysAndSegmentsWhole, &CAppDoc::SmoothElevation);
-                    }),
-        WhenEnabled(CmdId::ProjectTimestampCorrection, noDrawingWithSelection,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::PointsByParentWaysWhole, &CAppDoc::CorrectTimestamps);
-                    }),
-        WhenEnabled(CmdId::ProjectPointRenaming, oneWay,
-                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RenamePoints(m); }); }),
-        WhenEnabled(CmdId::ProjectRouting, oneWay,
-                    [](View& v, unsigned) { v.RouteSelectedItem(); }),
-        WhenEnabled(CmdId::ProjectCreateMilestones, oneWay,
-                    [](View& v, unsigned) { v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.CreateMilestones(m); }); }),
-        WhenEnabled(CmdId::ProjectSimplify, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SimplifyByMaxPoints);
-                    }),
-        WhenEnabled(CmdId::ProjectSplit, noDrawingWithWay,
-                    [](View& v, unsigned) {
-                        v.ApplyToSelection(SelectionRule::WaysByParent, &CAppDoc::SplitByMaxPoints);
-                    }),
-        WhenEnabled(CmdId::ProjectCourseWizard, oneWay,
-                    [](View& v, unsigned) {
-                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunCourseWizard(m); });
-                    }),
-        WhenEnabled(CmdId::ProjectTimePlanner, oneWay,
-                    [](View& v, unsigned) {
-                        v.RunOnSelectedWay([](CAppDoc& d, const MetaItem& m) { d.RunTimePlanner(m); });
-                    }),
-        // --- Project/Convert and Merge Track Segments, as the project tree has them ---
-        WhenEnabled(CmdId::ProjectConvertToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, true); }),
-        WhenEnabled(CmdId::ProjectConvertToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, true); }),
-        WhenEnabled(CmdId::ProjectCopyToRoute, toRoute, [](View& v, unsigned) { v.ConvertSelection(true, false); }),
-        WhenEnabled(CmdId::ProjectCopyToTrack, toTrack, [](View& v, unsigned) { v.ConvertSelection(false, false); }),
-        WhenEnabled(CmdId::ProjectMergeTrackSegments,
-                    [](const View& v, unsigned, State& s) {
-                        MetaItem track;
-                        s.enabled = !v.m_map->IsDrawingRunning() && v.GetTrackToMerge(track);
-                    },
-                    [](View& v, unsigned) { v.MergeSelectedTrack(); }),
-
-        // --- Device: the selected items of the kind, as they are ---
-        WhenEnabled(CmdId::DeviceSendWaypoint, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::WaypointList); }),
-        WhenEnabled(CmdId::DeviceSendRoute, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::RouteList); }),
-        WhenEnabled(CmdId::DeviceSendTrack, sendable,
-                    [](View& v, unsigned) { v.SendSelectionToDevice(MetaItemKind::TrackList); }),
     };
     static constexpr CommandHandlers<CRouteMapView> table(rows);
     return table;
@@ -211,7 +109,8 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
            CRouteMapInfo::Commands().Run(m_info, id) || CRouteMapDownload::Commands().Run(m_download, id) ||
            CRouteMapRelief::Commands().Run(m_relief, id) ||
            CRouteMapBookmarks::Commands().Run(m_bookmarks, id) ||
-           CRouteMapLiveTracking::Commands().Run(m_liveTracking, id) || CFrameView::OnCmdMsg(id);
+           CRouteMapLiveTracking::Commands().Run(m_liveTracking, id) || RunSelectionCommand(m_document, *this, id) ||
+           CFrameView::OnCmdMsg(id);
 }
 
 bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
@@ -223,5 +122,6 @@ bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
            CRouteMapRelief::Commands().Update(m_relief, id, state) ||
            CRouteMapBookmarks::Commands().Update(m_bookmarks, id, state) ||
            CRouteMapLiveTracking::Commands().Update(m_liveTracking, id, state) ||
+           UpdateSelectionCommand(m_document, *this, id, state) ||
            CFrameView::OnUpdateCmdUI(id, state);
 }

@@ -124,52 +124,41 @@ ItemPointSelections CRouteMapView::MakeSelectionList(const std::vector<CMapItem*
     return list;
 }
 
+// --- The selection the shared commands act on ----------------------------------------------
+
+ItemPointSelections CRouteMapView::GetSelection() const
+{
+    ItemPointSelections selection;
+    for (const CMapItem* item : SelectedItems())
+        selection.push_back(ItemPointSelection{item->GetMetaItem(), {}});
+    return selection;
+}
+
+SelectionKinds CRouteMapView::GetSelectionKinds() const
+{
+    SelectionKinds kinds;
+    kinds.holds = SelectionKind::Waypoint | SelectionKind::Route | SelectionKind::Track;
+    for (const CMapItem* item : SelectedItems()) {
+        const MetaItem element = item->GetMetaItem();
+        if (kinds.count++ == 0)
+            kinds.element = element;
+        kinds.selected |= SelectionKind::Of(element.kind);
+    }
+    return kinds;
+}
+
+ViewBusy CRouteMapView::GetBusy() const
+{
+    if (m_map->IsDrawingRunning())
+        return ViewBusy::Drawing;
+    return m_map->IsActionRunning() ? ViewBusy::Acting : ViewBusy::Free;
+}
+
 // --- Commands -----------------------------------------------------------------------------
 
 bool CRouteMapView::IsFree() const
 {
     return !m_map->IsDrawingRunning() && !m_map->IsActionRunning();
-}
-
-bool CRouteMapView::GetConvertSource(bool toRoute, MetaItem& list, IndexSet& children) const
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    const MetaItemKind way = toRoute ? MetaItemKind::Track : MetaItemKind::Route;
-    for (const CMapItem* mapItem : selected) {
-        const MetaItem item = mapItem->GetMetaItem();
-        if (item.kind != way && item.kind != MetaItemKind::Point)
-            return false;
-    }
-    const ItemPointSelections byParent = MakeSelectionList(selected, SelectionRule::ByParent);
-    if (byParent.size() != 1 || byParent.front().indices.empty())
-        return false;
-    list = byParent.front().item;
-    children = byParent.front().indices;
-    return true;
-}
-
-bool CRouteMapView::GetTrackToMerge(MetaItem& track) const
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    if (selected.size() != 1)
-        return false;
-    track = selected.front()->GetMetaItem();
-    return track.kind == MetaItemKind::Track && track.GetChildCount() > 1;
-}
-
-bool CRouteMapView::IsWaySelected(bool withSegments) const
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    return std::any_of(selected.begin(), selected.end(), [withSegments](const CMapItem* item) {
-        const MetaItemKind kind = item->GetMetaItem().kind;
-        return IsWay(kind) || (withSegments && kind == MetaItemKind::TrackSegment);
-    });
-}
-
-bool CRouteMapView::IsOneWaySelected() const
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    return selected.size() == 1 && selected.front()->GetMetaItem().kind != MetaItemKind::Point;
 }
 
 bool CRouteMapView::CanPaste() const
@@ -178,34 +167,6 @@ bool CRouteMapView::CanPaste() const
     return ClipboardOffers(m_document, ClipboardFormat::Project) ||
            ClipboardOffers(m_document, ClipboardFormat::Waypoints) ||
            ClipboardOffers(m_document, ClipboardFormat::Tracks) || ClipboardOffers(m_document, ClipboardFormat::Routes);
-}
-
-bool CRouteMapView::GetSelectedOfList(MetaItemKind listKind, MetaItem& list, IndexSet& indices) const
-{
-    ProjectContent& project = m_document.GetProject();
-    indices = IndexSet();
-    for (const CMapItem* item : SelectedItems()) {
-        MetaItem parent;
-        std::ptrdiff_t index = -1;
-        // Only the project's own waypoints, routes and tracks count: a segment's
-        // parent is its track, not the track list.
-        if (item->GetMetaItem().GetParent(project, parent, index) && parent.kind == listKind && index >= 0) {
-            list = parent;
-            indices.insert(static_cast<IndexSet::Index>(index));
-        }
-    }
-    return !indices.empty();
-}
-
-void CRouteMapView::SendSelectionToDevice(MetaItemKind listKind)
-{
-    if (!IsFree())
-        return;
-    DocWaitCursor wait(m_document.GetUi());
-    MetaItem list;
-    IndexSet indices;
-    if (GetSelectedOfList(listKind, list, indices))
-        m_document.SendToDevice(list, indices, false);
 }
 
 void CRouteMapView::SelectAllItems()
@@ -219,46 +180,6 @@ void CRouteMapView::SelectAllItems()
     }
     if (added)
         m_map->update();
-}
-
-void CRouteMapView::ApplyToSelection(SelectionRule rule, bool (CAppDoc::*operation)(const ItemPointSelections&))
-{
-    const ItemPointSelections list = MakeSelectionList(SelectedItems(), rule);
-    if (!list.empty())
-        (m_document.*operation)(list);
-}
-
-void CRouteMapView::RouteSelectedItem()
-{
-    const std::vector<CMapItem*> selected = SelectedItems();
-    if (selected.size() == 1)
-        m_document.RouteSegments(selected.front()->GetMetaItem());
-}
-
-void CRouteMapView::RunOnSelectedWay(void (*tool)(CAppDoc&, const MetaItem&))
-{
-    if (m_map->IsDrawingRunning() || !IsOneWaySelected())
-        return;
-    tool(m_document, SelectedItems().front()->GetMetaItem());
-}
-
-void CRouteMapView::ConvertSelection(bool toRoute, bool remove)
-{
-    MetaItem list;
-    IndexSet children;
-    if (!GetConvertSource(toRoute, list, children))
-        return;
-    if (toRoute)
-        m_document.ConvertToRoutes(list, children, remove);
-    else
-        m_document.ConvertToTracks(list, children, remove);
-}
-
-void CRouteMapView::MergeSelectedTrack()
-{
-    MetaItem track;
-    if (GetTrackToMerge(track))
-        m_document.MergeItems(track, IndexSet::FromRange(0, track.GetChildCount()));
 }
 
 // --- Context menu -----------------------------------------------------------------------

@@ -78,17 +78,6 @@ bool RecordingDocCtrl::ReorderItems(const MetaItem& item, const std::vector<std:
     return Record("ReorderItems", &item);
 }
 
-bool RecordingDocCtrl::InvertOrderMulti(const ItemPointSelections& /*selection*/)
-{
-    return Record("InvertOrderMulti");
-}
-
-bool RecordingDocCtrl::SetItemsMulti(const ItemPointSelections& /*selection*/, const Waypoint& /*values*/,
-                                     unsigned fields)
-{
-    return Record("SetItemsMulti", nullptr, nullptr, fields);
-}
-
 bool RecordingDocCtrl::SetItems(const MetaItem& item, const MetaItem& /*source*/, const IndexSet& children)
 {
     return Record("SetItems", &item, &children);
@@ -138,29 +127,14 @@ bool RecordingDocCtrl::ReceiveFromDevice(const MetaItem& list, bool asOtherKind)
     return Record("ReceiveFromDevice", &list, nullptr, 0, asOtherKind);
 }
 
-bool RecordingDocCtrl::ObtainElevationMulti(const ItemPointSelections& /*selection*/)
-{
-    return Record("ObtainElevationMulti");
-}
-
 bool RecordingDocCtrl::ObtainElevation(const MetaItem& item, const IndexSet& children)
 {
     return Record("ObtainElevation", &item, &children);
 }
 
-bool RecordingDocCtrl::ClearElevationMulti(const ItemPointSelections& /*selection*/)
-{
-    return Record("ClearElevationMulti");
-}
-
 bool RecordingDocCtrl::ClearElevation(const MetaItem& item, const IndexSet& children)
 {
     return Record("ClearElevation", &item, &children);
-}
-
-bool RecordingDocCtrl::StraightenMulti(const ItemPointSelections& /*selection*/)
-{
-    return Record("StraightenMulti");
 }
 
 bool RecordingDocCtrl::Straighten(const MetaItem& item)

@@ -50,8 +50,6 @@ public:
     bool ShiftItems(const MetaItem& item, const IndexSet& children, std::int64_t target) override;
     bool InvertOrder(const MetaItem& item) override;
     bool ReorderItems(const MetaItem& item, const std::vector<std::uint64_t>& order) override;
-    bool InvertOrderMulti(const ItemPointSelections& selection) override;
-    bool SetItemsMulti(const ItemPointSelections& selection, const Waypoint& values, unsigned fields) override;
     bool SetItems(const MetaItem& item, const MetaItem& source, const IndexSet& children) override;
     bool SetItem(const MetaItem& container, std::int64_t index, const MetaItem& source,
                  std::int64_t sourceIndex) override;
@@ -63,11 +61,8 @@ public:
     bool SelectPoint(const MetaItem& item, int index) override;
     bool SendToDevice(const MetaItem& list, const IndexSet& children, bool asOtherKind) override;
     bool ReceiveFromDevice(const MetaItem& list, bool asOtherKind) override;
-    bool ObtainElevationMulti(const ItemPointSelections& selection) override;
     bool ObtainElevation(const MetaItem& item, const IndexSet& children) override;
-    bool ClearElevationMulti(const ItemPointSelections& selection) override;
     bool ClearElevation(const MetaItem& item, const IndexSet& children) override;
-    bool StraightenMulti(const ItemPointSelections& selection) override;
     bool Straighten(const MetaItem& item) override;
     bool SetVisibleState(const MetaItem& item, bool visible) override;
     bool ShowExclusively(const ItemPointSelections& selection) override;
