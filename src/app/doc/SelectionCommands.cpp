@@ -75,7 +75,8 @@ ItemPointSelections Whole(ProjectContent& project, const ItemPointSelections& se
     return list;
 }
 
-ItemPointSelections Whole(ProjectContent& project, const ItemPointSelections& selection)
+// Every element whole, every point as it is.
+ItemPointSelections WholeOfAll(ProjectContent& project, const ItemPointSelections& selection)
 {
     return Whole(project, selection, [](MetaItemKind) { return true; });
 }
@@ -266,8 +267,7 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
         {.first = CmdId::ProjectClearElevation, .last = CmdId::ProjectClearElevation,
          .update = [](const Context& c, unsigned, State& s) { s.enabled = NotDrawing(c) && HasElevationsToChange(c); },
          .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return Whole(p, s); },
-                   &CAppDoc::ClearElevationMulti);
+             Apply(c, WholeOfAll, &CAppDoc::ClearElevationMulti);
          },
          .answersNow = HeldBy<K::Elements | K::Points>},
         // Obtain Elevation Data: as Clear, with an elevation source.
@@ -276,8 +276,7 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
              s.enabled = NotDrawing(c) && c.document.HasElevationSource(false) && HasElevationsToChange(c);
          },
          .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return Whole(p, s); },
-                   &CAppDoc::ObtainElevationMulti);
+             Apply(c, WholeOfAll, &CAppDoc::ObtainElevationMulti);
          },
          .answersNow = HeldBy<K::Elements | K::Points>},
         // Smooth Elevation Data: routes, tracks and track segments, whole.
@@ -292,8 +291,7 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
         {.first = CmdId::ProjectTimestampCorrection, .last = CmdId::ProjectTimestampCorrection,
          .update = [](const Context& c, unsigned, State& s) { s.enabled = NotDrawing(c) && HasTimesToChange(c); },
          .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent& p, const ItemPointSelections& s) { return Whole(p, s); },
-                   &CAppDoc::CorrectTimestamps);
+             Apply(c, WholeOfAll, &CAppDoc::CorrectTimestamps);
          },
          .answersNow = HeldBy<K::Elements | K::Points>},
         // --- Project: the order and shape of ways ---
@@ -313,9 +311,8 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
              s.enabled = NotDrawing(c) && Selects(c, K::Route | K::Track);
          },
          .run = [](Context& c, unsigned) {
-             Apply(c, [](ProjectContent&, const ItemPointSelections& s) {
-                 return IndexZero(s, [](MetaItemKind k) { return k == MetaItemKind::Route || k == MetaItemKind::Track; });
-             }, &CAppDoc::StraightenMulti);
+             Apply(c, [](ProjectContent&, const ItemPointSelections& s) { return IndexZero(s, IsRouteOrTrack); },
+                   &CAppDoc::StraightenMulti);
          },
          .answersNow = HeldBy<K::Ways>},
         // Show Exclusively: every selected element, with the index 0.
