@@ -243,4 +243,13 @@ private:
     CRouteMapSheets m_sheets{*this};
     CRouteMapNavigation m_navigation{*this};
     CRouteMapInfo m_info{*this};
+
+    // Asks each feature with command rows, in the order its table is asked,
+    // until ask says it answered.
+    template <class Self, class Ask>
+    static bool AskFeatures(Self& self, Ask ask)
+    {
+        return ask(self.m_navigation) || ask(self.m_sheets) || ask(self.m_info) || ask(self.m_download) ||
+               ask(self.m_relief) || ask(self.m_bookmarks) || ask(self.m_liveTracking);
+    }
 };

@@ -12,6 +12,8 @@
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
 
+#include <type_traits>
+
 namespace {
 
 using View = CRouteMapView;
@@ -104,24 +106,18 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
 // The view's own rows first, then those of its features (their ids differ).
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
-    return Commands().Run(*this, id) || CRouteMapNavigation::Commands().Run(m_navigation, id) ||
-           CRouteMapSheets::Commands().Run(m_sheets, id) ||
-           CRouteMapInfo::Commands().Run(m_info, id) || CRouteMapDownload::Commands().Run(m_download, id) ||
-           CRouteMapRelief::Commands().Run(m_relief, id) ||
-           CRouteMapBookmarks::Commands().Run(m_bookmarks, id) ||
-           CRouteMapLiveTracking::Commands().Run(m_liveTracking, id) || RunSelectionCommand(m_document, *this, id) ||
-           CFrameView::OnCmdMsg(id);
+    return Commands().Run(*this, id) ||
+           AskFeatures(*this, [id](auto& feature) {
+               return std::remove_cvref_t<decltype(feature)>::Commands().Run(feature, id);
+           }) ||
+           RunSelectionCommand(m_document, *this, id) || CFrameView::OnCmdMsg(id);
 }
 
 bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state) || CRouteMapNavigation::Commands().Update(m_navigation, id, state) ||
-           CRouteMapSheets::Commands().Update(m_sheets, id, state) ||
-           CRouteMapInfo::Commands().Update(m_info, id, state) ||
-           CRouteMapDownload::Commands().Update(m_download, id, state) ||
-           CRouteMapRelief::Commands().Update(m_relief, id, state) ||
-           CRouteMapBookmarks::Commands().Update(m_bookmarks, id, state) ||
-           CRouteMapLiveTracking::Commands().Update(m_liveTracking, id, state) ||
-           UpdateSelectionCommand(m_document, *this, id, state) ||
-           CFrameView::OnUpdateCmdUI(id, state);
+    return Commands().Update(*this, id, state) ||
+           AskFeatures(*this, [id, &state](const auto& feature) {
+               return std::remove_cvref_t<decltype(feature)>::Commands().Update(feature, id, state);
+           }) ||
+           UpdateSelectionCommand(m_document, *this, id, state) || CFrameView::OnUpdateCmdUI(id, state);
 }
