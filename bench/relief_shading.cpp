@@ -20,7 +20,6 @@
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/ReliefShading.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -137,8 +136,9 @@ int main(int argc, char** argv)
                      "[--no-shading]\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // No QGuiApplication: the shading paints into images only, and the
+    // application's platform plugin and font set (read at its end) are none
+    // of its work.
     const std::unique_ptr<GeoElevServer> source = OpenReliefShadingSource(path);
     if (!source)
         return 1;
