@@ -19,6 +19,7 @@
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/draw/ReliefShading.h"
+#include "platform/core/HugePageHeap.h"
 
 #include <QImage>
 #include <QPainter>
@@ -107,6 +108,9 @@ double Since(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
+    // The program's heap, as its main lays it before anything else: the
+    // pictures come from huge pages there, not from fresh small pages.
+    HugePageHeap::Prepare();
     std::string path;
     int quality = 8;
     bool centred = false;
