@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -463,6 +466,104 @@ TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
             }
         }
     }
+}
+
+namespace {
+
+// Makes this process a mount namespace of its own, where it may mount a
+// file system that no other process sees: as root, or as anyone in a user
+// namespace of its own where the system allows them. False when it cannot.
+bool MountNamespaceOfItsOwn()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const auto put = [](const char* path, const std::string& text) {
+            std::ofstream out(path);
+            out << text;
+            out.close();
+            return !out.fail();
+        };
+        if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+            !put("/proc/self/setgroups", "deny") || !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+            return false;
+    }
+    // Mounts made here must not reach the namespace this one came from.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+} // namespace
+
+// The same on a real file system that takes no direct writes (ramfs), in a
+// child process with a mount namespace of its own; skipped where no such
+// namespace can be made.
+TEST_F(AtomicFileTest, SavesOnAFileSystemWithoutDirectWrites)
+{
+    constexpr std::size_t page = 4096;
+    constexpr std::size_t kib256 = std::size_t{256} << 10;
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const struct {
+        std::size_t size;
+        std::size_t first;
+        std::size_t piece;
+    } cases[] = {
+        {0, 0, kib256},          {1, 0, kib256},      {page - 1, 0, kib256}, {page, 0, kib256},
+        {kib256 - 1, 0, kib256}, {kib256, 0, kib256}, {kib256 + 1, 0, kib256}, {5 * mib + 123, 64 << 10, mib},
+    };
+    PageText text(6 * mib);
+    const std::string ram = Path("ram");
+    ASSERT_TRUE(std::filesystem::create_directory(ram));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child says what it found on the pipe: "skip", or a line per
+        // failure, or nothing.
+        ::close(report[0]);
+        std::string found;
+        if (!MountNamespaceOfItsOwn() || ::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) {
+            found = "skip";
+        } else {
+            const std::string probe = ram + "/probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0 || ::fcntl(fd, F_SETFL, O_WRONLY | O_DIRECT) == 0)
+                found += "ramfs took O_DIRECT here\n";
+            ::close(fd);
+            for (const auto& c : cases) {
+                const std::string target = ram + "/track.gpx";
+                std::ofstream(target) << "old";
+                AtomicFile file;
+                const bool saved = file.Open(target) &&
+                                   (WritePieces(file.Stream(), text, c.size, c.first, c.piece), file.Commit());
+                if (!saved || Read(target) != std::string(text.Data(), c.size))
+                    found += std::to_string(c.size) + " bytes: " +
+                             (saved ? "saved otherwise" : "failed, errno " + std::to_string(file.GetLastErrno())) +
+                             "\n";
+            }
+        }
+        const bool told = ::write(report[1], found.data(), found.size()) == static_cast<ssize_t>(found.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string found;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        found.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (found == "skip")
+        GTEST_SKIP() << "no mount namespace of its own for ramfs here";
+    EXPECT_EQ(found, "");
 }
 
 // A disk that fills up or fails while a save is written leaves the file the
