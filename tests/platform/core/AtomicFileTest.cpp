@@ -435,6 +435,12 @@ TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
         {7 * mib + page, 64 << 10, mib, true},
     };
     using Direct = kvtest::FileCallFaults::Direct;
+    // Whether the test folder's file system itself takes direct writes.
+    const int probe = ::open(Path("probe").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(probe, 0);
+    const bool takesDirect = ::fcntl(probe, F_SETFL, O_WRONLY | O_DIRECT) == 0;
+    ::close(probe);
+    std::filesystem::remove(Path("probe"));
     PageText text(8 * mib);
     const std::string target = Path("track.gpx");
     for (const auto& c : cases) {
@@ -458,7 +464,7 @@ TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
             EXPECT_TRUE(saved == expected) << where << ": the saved file differs from what was written";
             EXPECT_EQ(CountFiles(), 1u) << where;
             if (direct == Direct::Taken) {
-                EXPECT_EQ(faults.directBytes > 0, c.direct) << where;
+                EXPECT_EQ(faults.directBytes > 0, c.direct && takesDirect) << where;
             } else {
                 EXPECT_EQ(faults.directBytes, 0u) << where;
                 // Once refused, the rest of the save goes through the cache.

@@ -65,19 +65,21 @@ int __wrap_fcntl(int fd, int command, ...)
     void* argument = va_arg(list, void*);
     va_end(list);
     kvtest::FileCallFaults* faults = active;
-    if (faults != nullptr && command == F_SETFL && IsRegularFile(fd)) {
-        const long flags = reinterpret_cast<long>(argument);
-        const int current = __real_fcntl(fd, F_GETFL);
-        if ((flags & O_DIRECT) != 0 && current >= 0 && (current & O_DIRECT) == 0) {
-            if (faults->direct == kvtest::FileCallFaults::Direct::FlagRefused) {
-                ++faults->directRefusals;
-                errno = EINVAL;
-                return -1;
-            }
-            ++faults->directSet;
-        }
+    if (faults == nullptr || command != F_SETFL || !IsRegularFile(fd))
+        return __real_fcntl(fd, command, argument);
+    const long flags = reinterpret_cast<long>(argument);
+    const int current = __real_fcntl(fd, F_GETFL);
+    if ((flags & O_DIRECT) == 0 || current < 0 || (current & O_DIRECT) != 0)
+        return __real_fcntl(fd, command, argument);
+    // O_DIRECT is set: refused here, or by the file system itself.
+    if (faults->direct == kvtest::FileCallFaults::Direct::FlagRefused) {
+        ++faults->directRefusals;
+        errno = EINVAL;
+        return -1;
     }
-    return __real_fcntl(fd, command, argument);
+    const int result = __real_fcntl(fd, command, argument);
+    ++(result == 0 ? faults->directSet : faults->directRefusals);
+    return result;
 }
 
 int __wrap_fdatasync(int fd)

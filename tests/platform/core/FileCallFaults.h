@@ -14,7 +14,7 @@ class FileCallFaults {
 public:
     enum class Direct {
         Taken,          // direct writes work (whatever the file system does)
-        FlagRefused,    // setting O_DIRECT fails with EINVAL (ramfs, FUSE)
+        FlagRefused,    // setting O_DIRECT fails with EINVAL (as on ramfs)
         WritesRefused,  // O_DIRECT is set, but direct writes fail with EINVAL
     };
 
@@ -33,7 +33,8 @@ public:
 
     // What happened meanwhile.
     std::size_t directSet = 0;        // O_DIRECT was set on a descriptor
-    std::size_t directRefusals = 0;   // refused settings of O_DIRECT or direct writes
+    std::size_t directRefusals = 0;   // refused settings of O_DIRECT or direct writes,
+                                      // also where the file system refused them
     std::size_t directBytes = 0;      // bytes written through O_DIRECT
 };
 
