@@ -402,38 +402,43 @@ void WritePieces(std::ostream& stream, const PageText& text, std::size_t size, s
     }
 }
 
+constexpr std::size_t Page = 4096;
+constexpr std::size_t Kib256 = std::size_t{256} << 10;
+constexpr std::size_t Mib = std::size_t{1} << 20;
+
+// Saves by size and pieces: sizes around a page and around the smallest
+// direct piece, in pieces of whole pages with a shorter tail, and long
+// files written as the GPX writer writes them.
+struct PieceCase {
+    std::size_t size;
+    std::size_t first;  // the first piece, 0: as the others
+    std::size_t piece;
+    bool direct;  // a piece goes directly where the system takes it
+};
+constexpr PieceCase PieceCases[] = {
+    {0, 0, Kib256, false},
+    {1, 0, Kib256, false},
+    {Page - 1, 0, Kib256, false},
+    {Page, 0, Kib256, false},
+    {Kib256 - 1, 0, Kib256, false},
+    {Kib256 - Page, 0, Kib256 - Page, false},  // whole pages, too few
+    {Kib256, 0, Kib256, true},
+    {Kib256 + 1, 0, Kib256, true},
+    {Kib256 + 1, 0, Mib, false},  // one piece, not of whole pages
+    {3 * Mib, 0, Kib256, true},
+    {5 * Mib + 123, 64 << 10, Mib, true},
+    {7 * Mib + Page, 64 << 10, Mib, true},
+};
+constexpr std::size_t PieceCasesMost = 8 * Mib;
+
 } // namespace
 
 // Where the file system refuses direct writes, a save writes through the
 // cache instead, the same file: refused when O_DIRECT is set (ramfs, and
 // most that have no direct writes) or when the direct writes come (older
-// systems). Sizes around a page and around the smallest direct piece, in
-// pieces of whole pages with a shorter tail, and long files written as the
-// GPX writer writes them.
+// systems).
 TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
 {
-    constexpr std::size_t page = 4096;
-    constexpr std::size_t kib256 = std::size_t{256} << 10;
-    constexpr std::size_t mib = std::size_t{1} << 20;
-    const struct {
-        std::size_t size;
-        std::size_t first;  // the first piece, 0: as the others
-        std::size_t piece;
-        bool direct;  // a piece goes directly where the system takes it
-    } cases[] = {
-        {0, 0, kib256, false},
-        {1, 0, kib256, false},
-        {page - 1, 0, kib256, false},
-        {page, 0, kib256, false},
-        {kib256 - 1, 0, kib256, false},
-        {kib256 - page, 0, kib256 - page, false},  // whole pages, too few
-        {kib256, 0, kib256, true},
-        {kib256 + 1, 0, kib256, true},
-        {kib256 + 1, 0, mib, false},  // one piece, not of whole pages
-        {3 * mib, 0, kib256, true},
-        {5 * mib + 123, 64 << 10, mib, true},
-        {7 * mib + page, 64 << 10, mib, true},
-    };
     using Direct = kvtest::FileCallFaults::Direct;
     // Whether the test folder's file system itself takes direct writes.
     const int probe = ::open(Path("probe").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -441,9 +446,9 @@ TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
     const bool takesDirect = ::fcntl(probe, F_SETFL, O_WRONLY | O_DIRECT) == 0;
     ::close(probe);
     std::filesystem::remove(Path("probe"));
-    PageText text(8 * mib);
+    PageText text(PieceCasesMost);
     const std::string target = Path("track.gpx");
-    for (const auto& c : cases) {
+    for (const PieceCase& c : PieceCases) {
         const std::string expected(text.Data(), c.size);
         for (const Direct direct : {Direct::Taken, Direct::FlagRefused, Direct::WritesRefused}) {
             const std::string where = std::to_string(c.size) + " bytes in pieces of " + std::to_string(c.piece) +
@@ -507,18 +512,7 @@ bool MountNamespaceOfItsOwn()
 // namespace can be made.
 TEST_F(AtomicFileTest, SavesOnAFileSystemWithoutDirectWrites)
 {
-    constexpr std::size_t page = 4096;
-    constexpr std::size_t kib256 = std::size_t{256} << 10;
-    constexpr std::size_t mib = std::size_t{1} << 20;
-    const struct {
-        std::size_t size;
-        std::size_t first;
-        std::size_t piece;
-    } cases[] = {
-        {0, 0, kib256},          {1, 0, kib256},      {page - 1, 0, kib256}, {page, 0, kib256},
-        {kib256 - 1, 0, kib256}, {kib256, 0, kib256}, {kib256 + 1, 0, kib256}, {5 * mib + 123, 64 << 10, mib},
-    };
-    PageText text(6 * mib);
+    PageText text(PieceCasesMost);
     const std::string ram = Path("ram");
     ASSERT_TRUE(std::filesystem::create_directory(ram));
     int report[2];
@@ -538,7 +532,7 @@ TEST_F(AtomicFileTest, SavesOnAFileSystemWithoutDirectWrites)
             if (fd < 0 || ::fcntl(fd, F_SETFL, O_WRONLY | O_DIRECT) == 0)
                 found += "ramfs took O_DIRECT here\n";
             ::close(fd);
-            for (const auto& c : cases) {
+            for (const PieceCase& c : PieceCases) {
                 const std::string target = ram + "/track.gpx";
                 std::ofstream(target) << "old";
                 AtomicFile file;
@@ -578,7 +572,6 @@ TEST_F(AtomicFileTest, SavesOnAFileSystemWithoutDirectWrites)
 // after part of their text went out, and a failing data sync.
 TEST_F(AtomicFileTest, WritesThatFailKeepTheOldFile)
 {
-    constexpr std::size_t mib = std::size_t{1} << 20;
     using Direct = kvtest::FileCallFaults::Direct;
     const struct {
         const char* name;
@@ -591,16 +584,16 @@ TEST_F(AtomicFileTest, WritesThatFailKeepTheOldFile)
     } cases[] = {
         {"full, small save", 100, 100, Direct::Taken, 0, 0, ENOSPC},
         {"full in the last flush", 70000, 7, Direct::Taken, 70000 - 10, 0, ENOSPC},
-        {"full in a direct piece", 3 * mib, mib, Direct::Taken, mib + 5000, 0, ENOSPC},
-        {"full in a piece through the cache", 3 * mib, mib, Direct::FlagRefused, mib + 5000, 0, ENOSPC},
-        {"full in pieces not of whole pages", 3 * mib, 100000, Direct::Taken, 2 * mib, 0, ENOSPC},
-        {"full after a refused direct write", 3 * mib, mib, Direct::WritesRefused, 2 * mib + 1, 0, ENOSPC},
+        {"full in a direct piece", 3 * Mib, Mib, Direct::Taken, Mib + 5000, 0, ENOSPC},
+        {"full in a piece through the cache", 3 * Mib, Mib, Direct::FlagRefused, Mib + 5000, 0, ENOSPC},
+        {"full in pieces not of whole pages", 3 * Mib, 100000, Direct::Taken, 2 * Mib, 0, ENOSPC},
+        {"full after a refused direct write", 3 * Mib, Mib, Direct::WritesRefused, 2 * Mib + 1, 0, ENOSPC},
         {"sync fails, small save", 10, 10, Direct::Taken, -1, EIO, EIO},
-        {"sync fails, large save", 3 * mib, mib, Direct::Taken, -1, EIO, EIO},
+        {"sync fails, large save", 3 * Mib, Mib, Direct::Taken, -1, EIO, EIO},
     };
-    PageText text(3 * mib);
+    PageText text(3 * Mib);
     const std::string target = Path("track.gpx");
-    const std::string old(3 * mib + 77, 'o');
+    const std::string old(3 * Mib + 77, 'o');
     std::ofstream(target, std::ios::binary) << old;
     for (const auto& c : cases) {
         kvtest::FileCallFaults faults;
