@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 
+#include "FileCallFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -355,4 +361,281 @@ TEST_F(AtomicFileTest, PipesAndDevicesAreNeverReplaced)
     ASSERT_EQ(::lstat(Path("null").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(CountFiles(), 2u);
+}
+
+namespace {
+
+// Text on whole pages of memory, byte i at i: a piece that starts at a
+// whole page of the file starts at one in memory too.
+class PageText {
+public:
+    explicit PageText(std::size_t size) : size_(size + 4096)
+    {
+        memory_ = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory_ == MAP_FAILED)
+            std::abort();
+        for (std::size_t i = 0; i < size_; ++i)
+            Data()[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    }
+    PageText(const PageText&) = delete;
+    PageText& operator=(const PageText&) = delete;
+    ~PageText() { ::munmap(memory_, size_); }
+    char* Data() const { return static_cast<char*>(memory_); }
+
+private:
+    std::size_t size_;
+    void* memory_;
+};
+
+// Writes the first size bytes of the text into the stream as the GPX writer
+// does: a first piece (none when 0), then pieces that end where whole
+// multiples of piece do in the file, then the rest.
+void WritePieces(std::ostream& stream, const PageText& text, std::size_t size, std::size_t first, std::size_t piece)
+{
+    std::size_t at = 0;
+    while (at < size) {
+        std::size_t count = at == 0 && first > 0 ? first : piece - at % piece;
+        if (count > size - at)
+            count = size - at;
+        stream.write(text.Data() + at, static_cast<std::streamsize>(count));
+        at += count;
+    }
+}
+
+constexpr std::size_t Page = 4096;
+constexpr std::size_t Kib256 = std::size_t{256} << 10;
+constexpr std::size_t Mib = std::size_t{1} << 20;
+
+// Saves by size and pieces: sizes around a page and around the smallest
+// direct piece, in pieces of whole pages with a shorter tail, and long
+// files written as the GPX writer writes them.
+struct PieceCase {
+    std::size_t size;
+    std::size_t first;  // the first piece, 0: as the others
+    std::size_t piece;
+    bool direct;  // a piece goes directly where the system takes it
+};
+constexpr PieceCase PieceCases[] = {
+    {0, 0, Kib256, false},
+    {1, 0, Kib256, false},
+    {Page - 1, 0, Kib256, false},
+    {Page, 0, Kib256, false},
+    {Kib256 - 1, 0, Kib256, false},
+    {Kib256 - Page, 0, Kib256 - Page, false},  // whole pages, too few
+    {Kib256, 0, Kib256, true},
+    {Kib256 + 1, 0, Kib256, true},
+    {Kib256 + 1, 0, Mib, false},  // one piece, not of whole pages
+    {3 * Mib, 0, Kib256, true},
+    {5 * Mib + 123, 64 << 10, Mib, true},
+    {7 * Mib + Page, 64 << 10, Mib, true},
+};
+constexpr std::size_t PieceCasesMost = 8 * Mib;
+
+} // namespace
+
+// Where the file system refuses direct writes, a save writes through the
+// cache instead, the same file: refused when O_DIRECT is set (ramfs, and
+// most that have no direct writes) or when the direct writes come (older
+// systems).
+TEST_F(AtomicFileTest, SavesWhereDirectWritesAreRefusedWriteTheSameFile)
+{
+    using Direct = kvtest::FileCallFaults::Direct;
+    // Whether the test folder's file system itself takes direct writes.
+    const int probe = ::open(Path("probe").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(probe, 0);
+    const bool takesDirect = ::fcntl(probe, F_SETFL, O_WRONLY | O_DIRECT) == 0;
+    ::close(probe);
+    std::filesystem::remove(Path("probe"));
+    PageText text(PieceCasesMost);
+    const std::string target = Path("track.gpx");
+    for (const PieceCase& c : PieceCases) {
+        const std::string expected(text.Data(), c.size);
+        for (const Direct direct : {Direct::Taken, Direct::FlagRefused, Direct::WritesRefused}) {
+            const std::string where = std::to_string(c.size) + " bytes in pieces of " + std::to_string(c.piece) +
+                                      ", direct writes " +
+                                      (direct == Direct::Taken         ? "taken"
+                                       : direct == Direct::FlagRefused ? "refused at the flag"
+                                                                       : "refused at the write");
+            std::ofstream(target) << "old";
+            kvtest::FileCallFaults faults;
+            faults.direct = direct;
+            AtomicFile file;
+            ASSERT_TRUE(file.Open(target)) << where;
+            WritePieces(file.Stream(), text, c.size, c.first, c.piece);
+            ASSERT_TRUE(file.Stream().good()) << where;
+            ASSERT_TRUE(file.Commit()) << where << ": errno " << file.GetLastErrno();
+            const std::string saved = Read(target);
+            EXPECT_EQ(saved.size(), c.size) << where;
+            EXPECT_TRUE(saved == expected) << where << ": the saved file differs from what was written";
+            EXPECT_EQ(CountFiles(), 1u) << where;
+            if (direct == Direct::Taken) {
+                EXPECT_EQ(faults.directBytes > 0, c.direct && takesDirect) << where;
+            } else {
+                EXPECT_EQ(faults.directBytes, 0u) << where;
+                // Once refused, the rest of the save goes through the cache.
+                EXPECT_EQ(faults.directRefusals, c.direct ? 1u : 0u) << where;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Makes this process a mount namespace of its own, where it may mount a
+// file system that no other process sees: as root, or as anyone in a user
+// namespace of its own where the system allows them. False when it cannot.
+bool MountNamespaceOfItsOwn()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        const auto put = [](const char* path, const std::string& text) {
+            std::ofstream out(path);
+            out << text;
+            out.close();
+            return !out.fail();
+        };
+        if (!put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+            !put("/proc/self/setgroups", "deny") || !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+            return false;
+    }
+    // Mounts made here must not reach the namespace this one came from.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+} // namespace
+
+// The same on a real file system that takes no direct writes (ramfs), in a
+// child process with a mount namespace of its own; skipped where no such
+// namespace can be made.
+TEST_F(AtomicFileTest, SavesOnAFileSystemWithoutDirectWrites)
+{
+    PageText text(PieceCasesMost);
+    const std::string ram = Path("ram");
+    ASSERT_TRUE(std::filesystem::create_directory(ram));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child says what it found on the pipe: "skip", or a line per
+        // failure, or nothing.
+        ::close(report[0]);
+        std::string found;
+        if (!MountNamespaceOfItsOwn() || ::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) {
+            found = "skip";
+        } else {
+            const std::string probe = ram + "/probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0 || ::fcntl(fd, F_SETFL, O_WRONLY | O_DIRECT) == 0)
+                found += "ramfs took O_DIRECT here\n";
+            ::close(fd);
+            for (const PieceCase& c : PieceCases) {
+                const std::string target = ram + "/track.gpx";
+                std::ofstream(target) << "old";
+                AtomicFile file;
+                const bool saved = file.Open(target) &&
+                                   (WritePieces(file.Stream(), text, c.size, c.first, c.piece), file.Commit());
+                if (!saved || Read(target) != std::string(text.Data(), c.size))
+                    found += std::to_string(c.size) + " bytes: " +
+                             (saved ? "saved otherwise" : "failed, errno " + std::to_string(file.GetLastErrno())) +
+                             "\n";
+            }
+        }
+        const bool told = ::write(report[1], found.data(), found.size()) == static_cast<ssize_t>(found.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string found;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(report[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        found.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (found == "skip")
+        GTEST_SKIP() << "no mount namespace of its own for ramfs here";
+    EXPECT_EQ(found, "");
+}
+
+// A disk that fills up or fails while a save is written leaves the file the
+// save would replace as it was, and the save says why: small saves that fail
+// in Commit's flush, large ones in a direct piece or through the cache,
+// after part of their text went out, and a failing data sync.
+TEST_F(AtomicFileTest, WritesThatFailKeepTheOldFile)
+{
+    using Direct = kvtest::FileCallFaults::Direct;
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::size_t piece;
+        Direct direct;
+        std::int64_t spaceLeft;
+        int syncErrno;
+        int error;  // what the save reports
+    } cases[] = {
+        {"full, small save", 100, 100, Direct::Taken, 0, 0, ENOSPC},
+        {"full in the last flush", 70000, 7, Direct::Taken, 70000 - 10, 0, ENOSPC},
+        {"full in a direct piece", 3 * Mib, Mib, Direct::Taken, Mib + 5000, 0, ENOSPC},
+        {"full in a piece through the cache", 3 * Mib, Mib, Direct::FlagRefused, Mib + 5000, 0, ENOSPC},
+        {"full in pieces not of whole pages", 3 * Mib, 100000, Direct::Taken, 2 * Mib, 0, ENOSPC},
+        {"full after a refused direct write", 3 * Mib, Mib, Direct::WritesRefused, 2 * Mib + 1, 0, ENOSPC},
+        {"sync fails, small save", 10, 10, Direct::Taken, -1, EIO, EIO},
+        {"sync fails, large save", 3 * Mib, Mib, Direct::Taken, -1, EIO, EIO},
+    };
+    PageText text(3 * Mib);
+    const std::string target = Path("track.gpx");
+    const std::string old(3 * Mib + 77, 'o');
+    std::ofstream(target, std::ios::binary) << old;
+    for (const auto& c : cases) {
+        kvtest::FileCallFaults faults;
+        faults.direct = c.direct;
+        faults.spaceLeft = c.spaceLeft;
+        faults.syncErrno = c.syncErrno;
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target)) << c.name;
+        WritePieces(file.Stream(), text, c.size, 0, c.piece);
+        EXPECT_FALSE(file.Commit()) << c.name;
+        EXPECT_EQ(file.GetLastErrno(), c.error) << c.name;
+        EXPECT_FALSE(file.IsOpen()) << c.name;
+        EXPECT_TRUE(Read(target) == old) << c.name << ": the old file changed";
+        EXPECT_EQ(CountFiles(), 1u) << c.name << ": the temporary file stayed";
+    }
+}
+
+// A folder the user may not write to takes no save: Open and CanReplace say
+// so, and the file in it stays as it was. (Run by root, the check runs with
+// the file rights of an ordinary user.)
+TEST_F(AtomicFileTest, ReadOnlyFoldersTakeNoSave)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(Path("shut")));
+    const std::string target = Path("shut/doc.txt");
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chmod(Path("shut").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::setfsuid(65534);
+    AtomicFile file;
+    const bool opened = file.Open(target);
+    const int openErrno = file.GetLastErrno();
+    int checkErrno = 0;
+    const bool replaceable = AtomicFile::CanReplace(target, &checkErrno);
+    if (root)
+        ::setfsuid(0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(openErrno, EACCES);
+    EXPECT_FALSE(replaceable);
+    EXPECT_EQ(checkErrno, EACCES);
+    ::chmod(Path("shut").c_str(), 0755);
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("shut")), {}), 1);
 }
