@@ -1,5 +1,6 @@
 #include "dialogs/items/DlgItemEdit.h"
 
+#include "controls/core/HelpRequest.h"
 #include "controls/qt/ColorPickerCB.h"
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/WindowServices.h"
@@ -13,11 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-CDlgItemEdit::CDlgItemEdit(QWidget* parent, const std::wstring& title, const wchar_t* templateCaption, int parts,
-                           Profile* profile, std::wstring section)
-    : CResizableDialog(parent), m_title(title), m_parts(parts), m_profile(profile), m_section(std::move(section))
+CDlgItemEdit::CDlgItemEdit(QWidget* parent, const std::wstring& title, const ItemHeaderLook& look,
+                           const ItemHeaderFields& fields, Profile* profile)
+    : CResizableDialog(parent), m_title(title), m_fields(fields), m_profile(profile), m_section(look.section)
 {
-    setWindowTitle(ToQString(templateCaption));
+    setProperty(kHelpContextIdProperty, kHelpContextBase + look.dialogId);
+    setWindowTitle(ToQString(look.caption));
     setWindowModality(Qt::WindowModal);
     m_name = new QLineEdit(this);
     m_name->setGeometry(DialogRectToPixels(this, 7, 7, 200, 14));
@@ -28,18 +30,21 @@ CDlgItemEdit::CDlgItemEdit(QWidget* parent, const std::wstring& title, const wch
     m_comment->setGeometry(DialogRectToPixels(this, 7, 37, 200, 60));
     label->setBuddy(m_comment);
     int y = 102;
-    if (parts & WithVisibleAndColour) {
+    if (fields.visible != nullptr) {
         m_visible = new QCheckBox(QStringLiteral("&Visible"), this);
         m_visible->setGeometry(DialogRectToPixels(this, 7, y + 2, 50, 10));
+    }
+    if (fields.colour != nullptr) {
         m_colour = new CColorPickerCB(this);
         m_colour->setMaxVisibleItems(17);
         m_colour->setGeometry(DialogRectToPixels(this, 62, y, 80, 14));
-        if (parts & WithLineStyle) {
-            m_lineStyle = new QComboBox(this);
-            m_lineStyle->setGeometry(DialogRectToPixels(this, 147, y, 60, 14));
-        }
-        y += 20;
     }
+    if (fields.lineType != nullptr) {
+        m_lineStyle = new QComboBox(this);
+        m_lineStyle->setGeometry(DialogRectToPixels(this, 147, y, 60, 14));
+    }
+    if (fields.visible != nullptr || fields.colour != nullptr || fields.lineType != nullptr)
+        y += 20;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setGeometry(DialogRectToPixels(this, 102, y, 50, 14));
     m_ok->setDefault(true);
@@ -116,6 +121,34 @@ bool CDlgItemEdit::OnInitDialog()
 std::wstring CDlgItemEdit::NameText() const { return FromQString(m_name->text()); }
 
 std::wstring CDlgItemEdit::CommentText() const { return CommentFromDisplay(FromQString(m_comment->toPlainText())); }
+
+void CDlgItemEdit::Fill()
+{
+    m_name->setText(ToQString(*m_fields.name));
+    m_comment->setPlainText(ToQString(CommentForDisplay(*m_fields.comment)));
+    if (m_visible != nullptr)
+        m_visible->setChecked(*m_fields.visible != 0);
+    if (m_colour != nullptr)
+        m_colour->SelectColor(*m_fields.colour);
+    // A line type the list does not know leaves it without selection.
+    if (m_lineStyle != nullptr) {
+        const int lineType = *m_fields.lineType;
+        m_lineStyle->setCurrentIndex(lineType >= 0 && lineType < m_lineStyle->count() ? lineType : -1);
+    }
+}
+
+void CDlgItemEdit::WriteBack()
+{
+    TakeText(*m_fields.name, NameText());
+    TakeText(*m_fields.comment, CommentText());
+    // An unchanged box keeps a stored flag other than 0 or 1.
+    if (m_visible != nullptr && m_visible->isChecked() != (*m_fields.visible != 0))
+        TakeValue<std::uint8_t>(*m_fields.visible, *m_fields.visible != 0 ? 0 : 1);
+    if (m_colour != nullptr)
+        TakeColour(*m_fields.colour);
+    if (m_lineStyle != nullptr && m_lineStyle->currentIndex() >= 0)
+        TakeValue<std::int32_t>(*m_fields.lineType, m_lineStyle->currentIndex());
+}
 
 void CDlgItemEdit::TakeText(std::wstring& stored, const std::wstring& value)
 {

@@ -3,6 +3,7 @@
 #include "controls/qt/ResizableDialog.h"
 #include "platform/core/Colour.h"
 
+#include <cstdint>
 #include <string>
 
 class CColorPickerCB;
@@ -13,18 +14,32 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// The values of an item's header the dialog edits, in the caller's copy. The
+// name and the comment are always there; a field left null has no control.
+struct ItemHeaderFields {
+    std::wstring* name = nullptr;
+    std::wstring* comment = nullptr;
+    std::uint8_t* visible = nullptr;   // "&Visible"
+    COLORREF* colour = nullptr;        // the colour list
+    std::int32_t* lineType = nullptr;  // the line style list: default, solid, dotted
+};
+
+// What tells one header dialog from another besides its fields.
+struct ItemHeaderLook {
+    const wchar_t* caption; // until the caller's title replaces it
+    const wchar_t* section; // the profile section that keeps the placement
+    unsigned dialogId;      // its help context id (F1) is kHelpContextBase plus this
+};
+
 // What the route, track and project dialogs share: a name, a comment that
 // takes the extra space, optionally "&Visible", a colour list and a line
 // style list, OK and Cancel, and the placement kept in a profile section.
-// The derived dialog fills the controls from its object and writes them back
-// in WriteBack, which raises the changed flag for every value that differs.
+// The controls are filled from the fields, and OK writes them back, raising
+// the changed flag for every value that differs.
 class CDlgItemEdit : public CResizableDialog {
     Q_OBJECT
 
 public:
-    // The colour list is filled from the Garmin colour table.
-    enum Parts { NameAndComment = 0, WithVisibleAndColour = 1, WithLineStyle = 2 };
-
     ~CDlgItemEdit() override;
 
     bool IsChanged() const { return m_changed; }
@@ -43,14 +58,17 @@ public:
     static std::wstring CommentFromDisplay(const std::wstring& text);
 
 protected:
-    CDlgItemEdit(QWidget* parent, const std::wstring& title, const wchar_t* templateCaption, int parts,
-                 Profile* profile, std::wstring section);
+    // The colour list is filled from the Garmin colour table.
+    CDlgItemEdit(QWidget* parent, const std::wstring& title, const ItemHeaderLook& look,
+                 const ItemHeaderFields& fields, Profile* profile);
 
     bool OnInitDialog() override;
-    // Fills the controls from the object.
-    virtual void Fill() = 0;
-    // Writes the controls into the object.
-    virtual void WriteBack() = 0;
+
+private:
+    // Fills the controls from the fields.
+    void Fill();
+    // Writes the controls into the fields.
+    void WriteBack();
 
     // Helpers of WriteBack: replace a differing value and mark the change.
     void TakeText(std::wstring& stored, const std::wstring& value);
@@ -66,9 +84,8 @@ protected:
     std::wstring NameText() const;
     std::wstring CommentText() const;
 
-private:
     std::wstring m_title;
-    int m_parts = 0;
+    ItemHeaderFields m_fields;
     Profile* m_profile = nullptr;
     std::wstring m_section;
     bool m_changed = false;

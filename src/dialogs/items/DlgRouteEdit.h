@@ -10,15 +10,5 @@ class CDlgRouteEdit : public CDlgItemEdit {
     Q_OBJECT
 
 public:
-    // Its help context id (F1) is kHelpContextBase plus this.
-    static constexpr unsigned DialogId = 102;
-
     CDlgRouteEdit(QWidget* parent, const std::wstring& title, Route& route, Profile* profile);
-
-protected:
-    void Fill() override;
-    void WriteBack() override;
-
-private:
-    Route& m_route;
 };

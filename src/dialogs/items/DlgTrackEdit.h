@@ -11,15 +11,5 @@ class CDlgTrackEdit : public CDlgItemEdit {
     Q_OBJECT
 
 public:
-    // Its help context id (F1) is kHelpContextBase plus this.
-    static constexpr unsigned DialogId = 134;
-
     CDlgTrackEdit(QWidget* parent, const std::wstring& title, Track& track, Profile* profile);
-
-protected:
-    void Fill() override;
-    void WriteBack() override;
-
-private:
-    Track& m_track;
 };

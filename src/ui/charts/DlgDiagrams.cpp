@@ -1,6 +1,7 @@
 #include "ui/charts/DlgDiagrams.h"
 
 #include "app/doc/AppDoc.h"
+#include "app/docapi/DocUi.h"
 #include "app/profile/Profile.h"
 #include "controls/core/TimeText.h"
 #include "controls/qt/RangeSlider.h"
@@ -10,11 +11,9 @@
 #include "ui/charts/HintRemoval.h"
 #include "ui/charts/PaneStatisticsJob.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,18 +23,6 @@
 #include <memory>
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-bool IsWayKind(MetaItemKind kind)
-{
-    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
-}
 
 bool Present(double value)
 {
@@ -81,7 +68,7 @@ const std::wstring& HistogramSetting(const AppSettings& settings, int type)
 
 } // namespace
 
-CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent), m_document(document)
+CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : CWayChartPane(document, parent, 320)
 {
     setObjectName(QStringLiteral("DlgDiagrams"));
     auto* outer = new QVBoxLayout(this);
@@ -145,10 +132,6 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : QWidget(parent)
     connect(m_distanceSlider, &CRangeSlider::rangeChanged, this, &CDlgDiagrams::OnSliderChanged);
     setMinimumSize(160, 80);
 
-    // The statistics of long ways arrive from the pane's thread: shown on this one.
-    m_job = std::make_unique<CPaneStatisticsJob>(*this,
-                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
-
     m_table = &GetGraphTypes(m_document.GetSystemOfMeasurement());
     FillLists();
     std::array<int, PanelCount> types{};
@@ -175,17 +158,6 @@ CDlgDiagrams::~CDlgDiagrams()
 void CDlgDiagrams::OnInitialUpdate()
 {
     BuildDiagrams(false, false);
-}
-
-void CDlgDiagrams::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (QWidget* main = window())
-            main->setFocus(Qt::OtherFocusReason);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 COLORREF CDlgDiagrams::ComparisonColour(std::size_t n)
@@ -530,7 +502,7 @@ void CDlgDiagrams::BuildDiagrams(bool keepCursor, bool keepComparisons)
         FinishDiagrams(-1);
         return;
     }
-    const WaitCursor wait;
+    const DocWaitCursor wait(m_document.GetUi());
     for (WayQuantity quantity : quantities) {
         m_statistics.Compute(quantity);
         for (WayStatistics& other : m_comparisonStatistics)
@@ -562,11 +534,6 @@ std::vector<WayQuantity> CDlgDiagrams::GetShownQuantities() const
     return quantities;
 }
 
-bool CDlgDiagrams::IsPending() const
-{
-    return m_job->IsPending();
-}
-
 void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
 {
     std::vector<WayStatistics*> tables{&m_statistics};
@@ -577,11 +544,6 @@ void CDlgDiagrams::TakeStatistics(std::uint64_t ticket, bool wait)
         ShowDiagrams(cursorRow);
     m_relativeTimes.reset();
     m_curves.reset();
-}
-
-void CDlgDiagrams::WaitForDiagrams()
-{
-    TakeStatistics(m_job->GetTicket(), true);
 }
 
 void CDlgDiagrams::ShowDiagrams(std::ptrdiff_t cursorRow)
@@ -807,17 +769,8 @@ void CDlgDiagrams::ShowCursor(std::size_t row, bool scrollIntoView)
         if (chart.isVisible())
             chart.repaint();
     }
-
-    double low = 0.0, high = 0.0;
-    m_distanceSlider->GetRange(low, high);
-    const double width = high - low;
-    if (scrollIntoView && width > 0.0 && (x < low || x > high)) {
-        low = x < low ? x + width / 4 - width : x - width / 4;
-        m_ignoreSliders = true;
-        m_distanceSlider->SetRange(low, low + width);
-        m_ignoreSliders = false;
-        OnSliderChanged();
-    }
+    if (scrollIntoView)
+        ScrollIntoView(x);
 }
 
 void CDlgDiagrams::OnSliderChanged()
@@ -834,26 +787,6 @@ void CDlgDiagrams::OnSliderChanged()
     }
 }
 
-void CDlgDiagrams::OnChartNotify(int code, double x, double)
-{
-    if (m_way.IsNone() || m_job->IsPending())
-        return;
-    if (code == CElevationCtrl::ClickPlot) {
-        const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
-        if (row < 0)
-            return;
-        MetaItem item;
-        std::size_t index = 0;
-        if (m_statistics.GetPointItem(static_cast<std::size_t>(row), item, index)) {
-            CUpdateHint hint(item, static_cast<int>(index));
-            m_document.UpdateAllViews(this, HintCode::ShowPoint, &hint);
-        }
-        ShowCursor(static_cast<std::size_t>(row), false);
-    } else if (code == CElevationCtrl::ClickOutside) {
-        HideCursors();
-    }
-}
-
 void CDlgDiagrams::AddComparison(const MetaItem& item)
 {
     if (!IsWayKind(item.kind))
@@ -866,7 +799,7 @@ void CDlgDiagrams::AddComparison(const MetaItem& item)
 
 bool CDlgDiagrams::ShowsOrHolds(const MetaItem& item) const
 {
-    if (!m_way.IsNone() && (item.IsEqual(m_way) || item.IsChildOf(m_way)))
+    if (ShowsWayOrPart(item))
         return true;
     for (const MetaItem& comparison : m_comparisons)
         if (item.IsEqual(comparison) || item.IsChildOf(comparison))
@@ -896,13 +829,6 @@ void CDlgDiagrams::Rebuild(bool keepCursor, bool keepComparisons)
         return;
     }
     BuildDiagrams(keepCursor, keepComparisons);
-}
-
-void CDlgDiagrams::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_stale)
-        BuildDiagrams(false, true);
 }
 
 void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
@@ -969,29 +895,11 @@ void CDlgDiagrams::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* 
             Rebuild(true, true);
         break;
     }
-    case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone() || m_job->IsPending())
-            break;
-        HideCursors();
-        if (hint == nullptr || hint->index < 0 || !(hint->item.IsEqual(m_way) || hint->item.IsChildOf(m_way)))
-            break;
-        const Wpts* points = hint->item.GetPoints();
-        if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
-            break;
-        const auto index = static_cast<std::size_t>(hint->index);
-        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[index], hint->item, index);
-        if (row >= 0)
-            ShowCursor(static_cast<std::size_t>(row), true);
+    case HintCode::ShowPoint:
+        ShowPointOf(sender, hint);
         break;
-    }
     default: break;
     }
-}
-
-void CDlgDiagrams::SetPrintOptions(bool preserveRange, bool preserveAspectRatio)
-{
-    m_preserveRange = preserveRange;
-    m_preserveAspectRatio = preserveAspectRatio;
 }
 
 bool CDlgDiagrams::CanPrint() const
@@ -1006,14 +914,7 @@ void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
     WaitForDiagrams();
     if (m_shownPanels == 0)
         return;
-    QRect rect = target;
-    if (m_preserveAspectRatio && m_panelArea->height() > 0 && target.height() > 0) {
-        const double aspect = static_cast<double>(m_panelArea->width()) / m_panelArea->height();
-        if (static_cast<double>(rect.width()) / rect.height() > aspect)
-            rect.setWidth(static_cast<int>(rect.height() * aspect));
-        else
-            rect.setHeight(static_cast<int>(rect.width() / aspect));
-    }
+    const QRect rect = PrintArea(target, *m_panelArea);
     int band = 0;
     for (int i = 0; i < PanelCount; ++i) {
         if (GetGraphType(i) == 0)
@@ -1022,24 +923,10 @@ void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
         const int top = rect.top() + rect.height() * band / m_shownPanels;
         const int bottom = rect.top() + rect.height() * (band + 1) / m_shownPanels;
         ++band;
-        double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
-        panel.chart->GetXRange(xLow, xHigh);
-        panel.chart->GetLeftRange(yLow, yHigh);
-        if (!m_preserveRange) {
-            double low = 0.0, high = 0.0;
-            m_distanceSlider->GetMinMax(low, high);
-            panel.chart->SetXRange(low, high);
-            panel.slider->GetMinMax(low, high);
-            panel.chart->SetLeftRange(low, high);
-        }
         const QRect part(rect.left(), top, rect.width(), bottom - top);
         painter.save();
         painter.setClipRect(part);
-        panel.chart->Print(painter, part);
+        PrintChart(painter, *panel.chart, *panel.slider, part);
         painter.restore();
-        if (!m_preserveRange) {
-            panel.chart->SetXRange(xLow, xHigh);
-            panel.chart->SetLeftRange(yLow, yHigh);
-        }
     }
 }

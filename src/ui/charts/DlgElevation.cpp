@@ -1,6 +1,7 @@
 #include "ui/charts/DlgElevation.h"
 
 #include "app/doc/AppDoc.h"
+#include "app/docapi/DocUi.h"
 #include "controls/core/HelpRequest.h"
 #include "controls/qt/ButtonST.h"
 #include "controls/qt/RangeSlider.h"
@@ -10,11 +11,8 @@
 #include "ui/charts/HintRemoval.h"
 #include "ui/charts/PaneStatisticsJob.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QShortcut>
 
 #include <algorithm>
@@ -25,19 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The wait cursor for the lifetime of the object.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-bool IsWayKind(MetaItemKind kind)
-{
-    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
-}
 
 // What the profile shows of the way's statistics.
 const std::vector<WayQuantity> ProfileQuantities{WayQuantity::Distance, WayQuantity::Elevation, WayQuantity::Ascent,
@@ -189,7 +174,7 @@ bool CDlgElevation::NearWaypoints::Find(const std::vector<double>& lonLat, const
     return true;
 }
 
-CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(parent), m_document(document)
+CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : CWayChartPane(document, parent, 200)
 {
     setObjectName(QStringLiteral("DlgElevation"));
     setProperty(kHelpContextIdProperty, kHelpContextBase + DialogId);
@@ -252,10 +237,8 @@ CDlgElevation::CDlgElevation(CAppDoc& document, QWidget* parent) : QWidget(paren
     connect(m_elevationSlider, &CRangeSlider::rangeChanged, this, &CDlgElevation::OnSliderChanged);
     connect(m_chart, &CElevationCtrl::chartNotify, this, &CDlgElevation::OnChartNotify);
 
-    // The statistics of long ways arrive from the pane's thread: shown on this one.
-    m_job = std::make_unique<CPaneStatisticsJob>(*this,
-                                                 [this](std::uint64_t ticket) { TakeStatistics(ticket, false); });
-    // So do the waypoint markers looked for alone (the waypoints shown again).
+    // The waypoint markers looked for alone (the waypoints shown again) arrive
+    // from the pane's thread as the statistics do.
     m_markerJob = std::make_unique<CPaneStatisticsJob>(*this, [this](std::uint64_t ticket) { TakeMarkers(ticket, false); });
 
     m_chart->SetPlotShown(false);
@@ -273,18 +256,6 @@ CDlgElevation::~CDlgElevation()
 void CDlgElevation::OnInitialUpdate()
 {
     BuildProfile(false);
-}
-
-void CDlgElevation::keyPressEvent(QKeyEvent* event)
-{
-    // Esc gives the focus back to the main window instead of closing the pane.
-    if (event->key() == Qt::Key_Escape) {
-        if (QWidget* main = window())
-            main->setFocus(Qt::OtherFocusReason);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void CDlgElevation::OnButton()
@@ -353,15 +324,10 @@ void CDlgElevation::BuildProfile(bool keepCursor)
         FinishProfile(-1);
         return;
     }
-    const WaitCursor wait;
+    const DocWaitCursor wait(m_document.GetUi());
     for (WayQuantity quantity : ProfileQuantities)
         m_statistics.Compute(quantity);
     ShowProfile(cursorRow);
-}
-
-bool CDlgElevation::IsProfilePending() const
-{
-    return m_job->IsPending();
 }
 
 void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
@@ -371,11 +337,6 @@ void CDlgElevation::TakeStatistics(std::uint64_t ticket, bool wait)
         ShowProfile(cursorRow);
     m_nearWaypoints.reset();
     m_curves.reset();
-}
-
-void CDlgElevation::WaitForProfile()
-{
-    TakeStatistics(m_job->GetTicket(), true);
 }
 
 void CDlgElevation::ShowProfile(std::ptrdiff_t cursorRow)
@@ -588,23 +549,8 @@ void CDlgElevation::ShowCursor(std::size_t row, bool scrollIntoView)
         text = m_units.FormatDistance(x, 3);
     }
     m_chart->SetCursor(x, 0.0, text, true);
-
-    double low = 0.0, high = 0.0;
-    m_distanceSlider->GetRange(low, high);
-    const double width = high - low;
-    if (scrollIntoView && width > 0.0 && (x < low || x > high)) {
-        if (x < low)
-            low = x + width / 4 - width;
-        else
-            low = x - width / 4;
-        m_ignoreSliders = true;
-        m_distanceSlider->SetRange(low, low + width);
-        m_ignoreSliders = false;
-        m_distanceSlider->GetRange(low, high);
-        m_chart->SetXRange(low, high);
-        m_elevationSlider->GetRange(low, high);
-        m_chart->SetLeftRange(low, high);
-    }
+    if (scrollIntoView)
+        ScrollIntoView(x);
     m_chart->repaint();
 }
 
@@ -619,30 +565,10 @@ void CDlgElevation::OnSliderChanged()
     m_chart->SetLeftRange(low, high);
 }
 
-void CDlgElevation::OnChartNotify(int code, double x, double)
+void CDlgElevation::HideCursors()
 {
-    if (m_way.IsNone() || m_job->IsPending())
-        return;
-    if (code == CElevationCtrl::ClickPlot) {
-        const std::ptrdiff_t row = m_statistics.FindRowByDistance(x);
-        if (row < 0)
-            return;
-        MetaItem item;
-        std::size_t index = 0;
-        if (m_statistics.GetPointItem(static_cast<std::size_t>(row), item, index)) {
-            CUpdateHint hint(item, static_cast<int>(index));
-            m_document.UpdateAllViews(this, HintCode::ShowPoint, &hint);
-        }
-        ShowCursor(static_cast<std::size_t>(row), false);
-    } else if (code == CElevationCtrl::ClickOutside) {
-        m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
-        m_chart->update();
-    }
-}
-
-bool CDlgElevation::ShowsOrHolds(const MetaItem& item) const
-{
-    return !m_way.IsNone() && (item.IsEqual(m_way) || item.IsChildOf(m_way));
+    m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
+    m_chart->update();
 }
 
 // Whether the children named by the hint include the shown way, or the track
@@ -666,13 +592,6 @@ void CDlgElevation::Rebuild(bool keepCursor)
         return;
     }
     BuildProfile(keepCursor);
-}
-
-void CDlgElevation::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_stale)
-        BuildProfile(false);
 }
 
 void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint)
@@ -703,7 +622,7 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
     case HintCode::ChildrenRemoved:
     case HintCode::ChildrenInserted:
     case HintCode::OrderChanged:
-        if (hint != nullptr && ShowsOrHolds(hint->item))
+        if (hint != nullptr && ShowsWayOrPart(hint->item))
             Rebuild(false);
         break;
     case HintCode::ChildrenRemoving:
@@ -713,25 +632,12 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
         }
         break;
     case HintCode::PointsChanged:
-        if (hint != nullptr && (ShowsOrHolds(hint->item) || RemovesShownWay(*hint)))
+        if (hint != nullptr && (ShowsWayOrPart(hint->item) || RemovesShownWay(*hint)))
             Rebuild(true);
         break;
-    case HintCode::ShowPoint: {
-        if (sender == this || m_way.IsNone() || m_job->IsPending())
-            break;
-        m_chart->SetCursor(0.0, 0.0, std::wstring(), false);
-        m_chart->update();
-        if (hint == nullptr || !ShowsOrHolds(hint->item) || hint->index < 0)
-            break;
-        const Wpts* points = hint->item.GetPoints();
-        if (points == nullptr || static_cast<std::size_t>(hint->index) >= points->size())
-            break;
-        const auto index = static_cast<std::size_t>(hint->index);
-        const std::ptrdiff_t row = m_statistics.FindRowOfPoint((*points)[index], hint->item, index);
-        if (row >= 0)
-            ShowCursor(static_cast<std::size_t>(row), true);
+    case HintCode::ShowPoint:
+        ShowPointOf(sender, hint);
         break;
-    }
     case HintCode::VisibilityChanged: {
         if (sender == this || m_way.IsNone() || hint == nullptr || m_stale || m_job->IsPending())
             break;
@@ -752,12 +658,6 @@ void CDlgElevation::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint*
     }
 }
 
-void CDlgElevation::SetPrintOptions(bool preserveRange, bool preserveAspectRatio)
-{
-    m_preserveRange = preserveRange;
-    m_preserveAspectRatio = preserveAspectRatio;
-}
-
 bool CDlgElevation::CanPrint() const
 {
     return !m_way.IsNone();
@@ -769,27 +669,5 @@ void CDlgElevation::Print(QPainter& painter, const QRect& target)
         BuildProfile(false);
     WaitForProfile();
     WaitForMarkers();
-    double xLow = 0.0, xHigh = 0.0, yLow = 0.0, yHigh = 0.0;
-    m_chart->GetXRange(xLow, xHigh);
-    m_chart->GetLeftRange(yLow, yHigh);
-    if (!m_preserveRange) {
-        double low = 0.0, high = 0.0;
-        m_distanceSlider->GetMinMax(low, high);
-        m_chart->SetXRange(low, high);
-        m_elevationSlider->GetMinMax(low, high);
-        m_chart->SetLeftRange(low, high);
-    }
-    QRect rect = target;
-    if (m_preserveAspectRatio && m_chart->height() > 0 && target.height() > 0) {
-        const double aspect = static_cast<double>(m_chart->width()) / m_chart->height();
-        if (static_cast<double>(rect.width()) / rect.height() > aspect)
-            rect.setWidth(static_cast<int>(rect.height() * aspect));
-        else
-            rect.setHeight(static_cast<int>(rect.width() / aspect));
-    }
-    m_chart->Print(painter, rect);
-    if (!m_preserveRange) {
-        m_chart->SetXRange(xLow, xHigh);
-        m_chart->SetLeftRange(yLow, yHigh);
-    }
+    PrintChart(painter, *m_chart, *m_elevationSlider, PrintArea(target, *m_chart));
 }

@@ -17,7 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -168,6 +170,64 @@ TEST(DlgItemEditTest, TheProjectDialogEditsNameAndDescriptionAndCancelKeepsThem)
     EXPECT_EQ(project.name, L"alps") << "case matters";
     EXPECT_EQ(project.description, L"a\nb");
     EXPECT_TRUE(dialog.IsChanged());
+}
+
+TEST(DlgItemEditTest, EachDialogShowsAndWritesTheFieldsOfItsItem)
+{
+    Route route;
+    Track track;
+    ProjectContent project;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CDlgItemEdit>()> make;
+        bool visibleAndColour;
+        bool lineStyle;
+        const std::uint8_t* visible; // the flag the box writes; null without one
+    };
+    const Case cases[] = {
+        {"route", [&] { return std::make_unique<CDlgRouteEdit>(nullptr, L"", route, nullptr); }, true, false,
+         &route.visible},
+        {"track", [&] { return std::make_unique<CDlgTrackEdit>(nullptr, L"", track, nullptr); }, true, true,
+         &track.visible},
+        {"project", [&] { return std::make_unique<CDlgProjectEdit>(nullptr, L"", project, nullptr); }, false, false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CDlgItemEdit> dialog = c.make();
+        bool wasChecked = false;
+        RunDialog(*dialog, [&](CDlgItemEdit& d) {
+            EXPECT_EQ(d.GetVisibleCheck() != nullptr, c.visibleAndColour);
+            EXPECT_EQ(d.GetColourList() != nullptr, c.visibleAndColour);
+            EXPECT_EQ(d.GetLineStyleList() != nullptr, c.lineStyle);
+            // Hides the item by keyboard where it has the box.
+            if (QCheckBox* box = d.GetVisibleCheck()) {
+                wasChecked = box->isChecked();
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+            Confirm(d);
+        });
+        EXPECT_EQ(dialog->IsChanged(), c.visible != nullptr);
+        if (c.visible != nullptr) {
+            EXPECT_TRUE(wasChecked);
+            EXPECT_EQ(*c.visible, 0);
+        }
+    }
+
+    // Any flag but 0 shows the item; left alone, it is kept as stored.
+    Route odd;
+    odd.visible = 2;
+    CDlgRouteEdit dialog(nullptr, L"", odd, nullptr);
+    bool checked = false;
+    RunDialog(dialog, [&](CDlgItemEdit& d) {
+        ASSERT_NE(d.GetVisibleCheck(), nullptr);
+        checked = d.GetVisibleCheck()->isChecked();
+        Confirm(d);
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(odd.visible, 2);
+    EXPECT_FALSE(dialog.IsChanged());
 }
 
 } // namespace
