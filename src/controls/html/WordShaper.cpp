@@ -141,6 +141,8 @@ void WordShaper::Grow()
     if (m_slots.empty()) {
         m_words.reserve(size / 2);
         m_chars.reserve(size * 4);
+        m_fresh.reserve(size / 2);
+        m_order.reserve(size / 4);
     }
     m_slots.assign(size, 0);
     const std::size_t mask = size - 1;
