@@ -195,7 +195,7 @@ int main(int argc, char** argv)
             peerDraws.push_back(Ms(drawStart, Clock::now()));
         }
     }
-    std::printf("measure: %.3f ms, draw: %.3f ms\n", Median(measures), Median(draws));
+    std::printf("measure: %.4f ms, draw: %.4f ms\n", Median(measures), Median(draws));
 
     if (dump) {
         std::map<int, int> tops;
@@ -218,8 +218,8 @@ int main(int argc, char** argv)
         }
     }
     if (peer) {
-        std::printf("peer: %.3f ms\n", Median(peerLayouts));
-        std::printf("peer draw: %.3f ms\n", Median(peerDraws));
+        std::printf("peer: %.4f ms\n", Median(peerLayouts));
+        std::printf("peer draw: %.4f ms\n", Median(peerDraws));
         const auto ratios = [](const std::vector<double>& peers, const std::vector<double>& ours) {
             std::vector<double> out;
             for (std::size_t i = 0; i < peers.size() && i < ours.size(); ++i)

@@ -308,6 +308,10 @@ void CPPHtmlDrawer::SelectStyleFont()
     m_ascent = m_font->ascent;
     m_fontHeight = m_font->height;
     m_blankWidth = m_font->blankWidth;
+    // The measuring pass paints nothing: the painter's state is the
+    // drawing pass's business.
+    if (Measuring())
+        return;
     m_dc->setFont(m_font->font);
     m_dc->setPen(ToQColor(s.textColour));
     m_dc->setBackgroundMode(s.backgroundMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);

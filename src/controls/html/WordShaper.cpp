@@ -40,6 +40,14 @@ std::int64_t To64(qreal pixels)
     return std::llround(pixels * 64);
 }
 
+std::uint32_t HashOf(std::wstring_view word)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const wchar_t c : word)
+        hash = (hash ^ static_cast<std::uint32_t>(c)) * 16777619u;
+    return hash;
+}
+
 // Calls visit(word) for each run of characters between blanks, in order,
 // until it answers false.
 template <typename Visit>
@@ -107,57 +115,90 @@ void WordShaper::SetBlank(const QRawFont& raw, quint32 glyph, qreal advance, qre
 
 bool WordShaper::OverBound() const
 {
-    return m_words.size() >= kMaxWords || m_kept.size() >= kMaxKept || m_keptChars >= kMaxKept;
+    return m_words.size() >= kMaxWords || m_kept.size() >= kMaxKept || m_chars.size() >= kMaxKept;
 }
 
-std::wstring_view WordShaper::Keep(std::wstring_view text)
+std::uint32_t WordShaper::Find(std::wstring_view word, std::uint32_t hash) const
 {
-    // Chunks grow from a tip's worth to 16,384 characters: a short text
-    // does not take (and give back) a large block.
-    constexpr std::size_t kFirstChunk = 1024;
-    constexpr std::size_t kChunk = 16384;
-    if (text.size() > m_textsLeft) {
-        const std::size_t step = std::min(kChunk, kFirstChunk << std::min<std::size_t>(m_texts.size(), 4));
-        const std::size_t size = std::max(step, text.size());
-        m_texts.emplace_back(new wchar_t[size]);
-        m_textsNext = m_texts.back().get();
-        m_textsLeft = size;
+    if (m_slots.empty())
+        return kNone;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = m_slots[i];
+        if (slot == 0)
+            return kNone;
+        const Word& known = m_words[slot - 1];
+        if (known.hash == hash && TextOf(known) == word)
+            return slot - 1;
     }
-    wchar_t* at = m_textsNext;
-    std::copy(text.begin(), text.end(), at);
-    m_keptChars += text.size();
-    m_textsNext += text.size();
-    m_textsLeft -= text.size();
-    return {at, text.size()};
+}
+
+void WordShaper::Grow()
+{
+    // A tip's words fit the first table; a long text's double it now and
+    // then.
+    const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+    if (m_slots.empty()) {
+        m_words.reserve(size / 2);
+        m_chars.reserve(size * 4);
+        m_fresh.reserve(size / 2);
+        m_order.reserve(size / 4);
+    }
+    m_slots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t n = 0; n < m_words.size(); ++n) {
+        std::size_t i = m_words[n].hash & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = static_cast<std::uint32_t>(n + 1);
+    }
+}
+
+std::uint32_t WordShaper::AddFresh(std::wstring_view word, std::uint32_t hash)
+{
+    if ((m_words.size() + 1) * 2 > m_slots.size())
+        Grow();
+    const auto number = static_cast<std::uint32_t>(m_words.size());
+    Word added;
+    added.text = static_cast<std::uint32_t>(m_chars.size());
+    added.length = static_cast<std::uint32_t>(word.size());
+    added.hash = hash;
+    m_chars.append(word);
+    m_words.push_back(added);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = number + 1;
+    m_fresh.push_back(number);
+    m_freshChars += word.size() + 1;
+    return number;
 }
 
 void WordShaper::Forget()
 {
     m_words.clear();
+    m_slots.clear();
+    m_chars.clear();
     m_kept.clear();
-    m_texts.clear();
-    m_textsNext = nullptr;
-    m_textsLeft = 0;
-    m_keptChars = 0;
     m_fresh.clear();
-    m_freshTexts.clear();
     m_freshChars = 0;
 }
 
-bool WordShaper::LearnTogether(Word* const* words, const std::wstring_view* texts, std::size_t count)
+bool WordShaper::LearnTogether(const std::uint32_t* words, std::size_t count)
 {
     // The first layout of a font learns the blank too, from two blanks at
     // its end.
     const bool teachBlank = !m_blankKnown;
     std::size_t length = teachBlank ? 1 : 0;
     for (std::size_t i = 0; i < count; ++i)
-        length += texts[i].size() + 1;
+        length += m_words[words[i]].length + 1;
     // Words hold characters of the Basic Multilingual Plane only: one
     // UTF-16 unit each.
     QString joined(static_cast<qsizetype>(length), QLatin1Char(' '));
     QChar* out = joined.data();
     for (std::size_t i = 0; i < count; ++i) {
-        for (const wchar_t c : texts[i])
+        for (const wchar_t c : TextOf(m_words[words[i]]))
             *out++ = QChar(static_cast<char16_t>(c));
         ++out; // the blank
     }
@@ -196,7 +237,7 @@ bool WordShaper::LearnTogether(Word* const* words, const std::wstring_view* text
     m_kept.reserve(m_kept.size() + static_cast<std::size_t>(size));
     qsizetype start = 0;
     for (std::size_t n = 0; n < count; ++n) {
-        Word* word = words[n];
+        Word* word = &m_words[words[n]];
         qsizetype blank = start;
         while (glyphs[blank] != m_blankGlyph)
             ++blank;
@@ -216,25 +257,15 @@ bool WordShaper::LearnTogether(Word* const* words, const std::wstring_view* text
     return true;
 }
 
-void WordShaper::Learn(Word* const* words, const std::wstring_view* texts, std::size_t count)
+void WordShaper::Learn(const std::uint32_t* words, std::size_t count)
 {
     // A word is changed only when all of a layout's words could be split;
     // where they cannot, each half is tried apart, down to single words.
-    if (count == 0 || !m_usable || LearnTogether(words, texts, count) || count == 1)
+    if (count == 0 || !m_usable || LearnTogether(words, count) || count == 1)
         return;
     const std::size_t half = count / 2;
-    Learn(words, texts, half);
-    Learn(words + half, texts + half, count - half);
-}
-
-WordShaper::Word& WordShaper::AddFresh(std::wstring_view word)
-{
-    const std::wstring_view kept = Keep(word);
-    Word& added = m_words.emplace(kept, Word{}).first->second;
-    m_fresh.push_back(&added);
-    m_freshTexts.push_back(kept);
-    m_freshChars += word.size() + 1;
-    return added;
+    Learn(words, half);
+    Learn(words + half, count - half);
 }
 
 void WordShaper::Expect(std::wstring_view text)
@@ -245,8 +276,11 @@ void WordShaper::Expect(std::wstring_view text)
         // Past the bounds the words are learned as they are met.
         if (OverBound())
             return false;
-        if (std::all_of(word.begin(), word.end(), WordWise) && m_words.find(word) == m_words.end())
-            AddFresh(word);
+        if (std::all_of(word.begin(), word.end(), WordWise)) {
+            const std::uint32_t hash = HashOf(word);
+            if (Find(word, hash) == kNone)
+                AddFresh(word, hash);
+        }
         if (m_freshChars >= kMaxBatchChars)
             LearnExpected();
         return true;
@@ -256,9 +290,8 @@ void WordShaper::Expect(std::wstring_view text)
 void WordShaper::LearnExpected()
 {
     if (!m_fresh.empty())
-        Learn(m_fresh.data(), m_freshTexts.data(), m_fresh.size());
+        Learn(m_fresh.data(), m_fresh.size());
     m_fresh.clear();
-    m_freshTexts.clear();
     m_freshChars = 0;
 }
 
@@ -273,8 +306,9 @@ bool WordShaper::FindWords(std::wstring_view text)
     // together with the expected ones.
     m_order.clear();
     ForEachWord(text, [this](std::wstring_view word) {
-        const auto it = m_words.find(word);
-        m_order.push_back(it != m_words.end() ? &it->second : &AddFresh(word));
+        const std::uint32_t hash = HashOf(word);
+        const std::uint32_t known = Find(word, hash);
+        m_order.push_back(known != kNone ? known : AddFresh(word, hash));
         return true;
     });
     LearnExpected();
@@ -295,7 +329,7 @@ bool WordShaper::Width(std::wstring_view text, int& width)
             ++p;
             continue;
         }
-        const Word& word = *m_order[next++];
+        const Word& word = m_words[m_order[next++]];
         if (!word.simple)
             return false;
         total += word.advance64;
@@ -326,7 +360,7 @@ bool WordShaper::Shape(std::wstring_view text, QGlyphRun& run)
             ++p;
             continue;
         }
-        const Word& word = *m_order[next++];
+        const Word& word = m_words[m_order[next++]];
         if (!word.simple)
             return false;
         for (std::uint32_t i = word.first; i < word.first + word.count; ++i) {

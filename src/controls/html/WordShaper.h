@@ -6,10 +6,8 @@
 #include <QRawFont>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The glyphs of texts in one font, put together from the glyphs of their
@@ -48,7 +46,8 @@ public:
 
 private:
     // A word's glyphs are kept one after the other in m_kept, its text in
-    // m_texts: a word costs no allocation of its own.
+    // m_chars, and the words in one table without a node each: a word met
+    // for the first time costs no allocation of its own.
     // Positions are multiples of 1/64 pixel, which a float holds exactly
     // up to 262,144 pixels: wider than any line that can be drawn.
     struct Glyph {
@@ -57,13 +56,15 @@ private:
         float y = 0; // from the baseline
     };
     struct Word {
-        std::uint32_t first = 0; // in m_kept
+        std::uint32_t text = 0;   // in m_chars
+        std::uint32_t length = 0; // characters
+        std::uint32_t hash = 0;
+        std::uint32_t first = 0;  // in m_kept
         std::uint32_t count = 0;
-        float advance = 0;   // to where the blank after it starts
+        float advance = 0;          // to where the blank after it starts
         std::int64_t advance64 = 0; // the same in 1/64 pixel
-        bool simple = false; // false: lay out the text as a whole
+        bool simple = false;        // false: lay out the text as a whole
     };
-    using Words = std::unordered_map<std::wstring_view, Word>;
 
     // Learns the blank from a layout of its own; false (and the shaper
     // unusable) when the font cannot shape blanks alike.
@@ -76,13 +77,16 @@ private:
     // Shapes the words, each followed by a blank, in one layout and keeps
     // each word's glyphs; halves that are learned apart where the whole
     // cannot be split, down to single words.
-    void Learn(Word* const* words, const std::wstring_view* texts, std::size_t count);
-    bool LearnTogether(Word* const* words, const std::wstring_view* texts, std::size_t count);
+    void Learn(const std::uint32_t* words, std::size_t count);
+    bool LearnTogether(const std::uint32_t* words, std::size_t count);
+    std::wstring_view TextOf(const Word& word) const { return {m_chars.data() + word.text, word.length}; }
+    // The word's number, or kNone when it is not known yet.
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t Find(std::wstring_view word, std::uint32_t hash) const;
     // Keeps a word not known yet, queued for the next Learn.
-    Word& AddFresh(std::wstring_view word);
+    std::uint32_t AddFresh(std::wstring_view word, std::uint32_t hash);
+    void Grow();
     bool OverBound() const;
-    // A lasting copy of a word's text.
-    std::wstring_view Keep(std::wstring_view text);
     void Forget();
 
     QFont m_font;
@@ -96,17 +100,16 @@ private:
     // otherwise than word by word: widths are then measured whole.
     bool m_widthsExact = true;
     qreal m_baseline = 0;
-    Words m_words;
+    // Open addressing: each slot holds a word's number plus one (0: free),
+    // at most half of them taken.
+    std::vector<Word> m_words;
+    std::vector<std::uint32_t> m_slots;
+    std::wstring m_chars;
     std::vector<Glyph> m_kept;
-    std::vector<std::unique_ptr<wchar_t[]>> m_texts;
-    wchar_t* m_textsNext = nullptr;
-    std::size_t m_textsLeft = 0;
-    std::size_t m_keptChars = 0;
     // The words of the text being shaped, and those met first (of this
     // text or expected), to be learned together.
-    std::vector<const Word*> m_order;
-    std::vector<Word*> m_fresh;
-    std::vector<std::wstring_view> m_freshTexts;
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_fresh;
     std::size_t m_freshChars = 0;
     std::size_t m_layouts = 0;
 };
