@@ -16,6 +16,8 @@ struct SelectionCommandContext {
     // Read once per question: the rules compare them.
     SelectionKinds kinds;
     ViewBusy busy = ViewBusy::Free;
+    // The view a command runs on; null while only its menu state is asked.
+    IViewSelection* running = nullptr;
 };
 
 const CommandHandlers<SelectionCommandContext>& SelectionCommands();
@@ -25,4 +27,4 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands();
 bool UpdateSelectionCommand(CAppDoc& document, const IViewSelection& view, unsigned id, DocCommandState& state);
 // Runs a shared command on the view's selection when its rule holds; false
 // when the view does not answer the command (a disabled one counts as answered).
-bool RunSelectionCommand(CAppDoc& document, const IViewSelection& view, unsigned id);
+bool RunSelectionCommand(CAppDoc& document, IViewSelection& view, unsigned id);
