@@ -5,11 +5,12 @@
 
 class CAppDoc;
 
-// The Edit, Project and Device commands that act on a view's selection,
-// answered once for whichever view asks: one row per command with its rule
-// over the view's selection and its handler on the document. A view asks
-// these after its own commands, so a command it answers itself never
-// reaches them.
+// The Edit, Project and Device commands that act on a view's selection
+// (and Arrange Fields of the views with columns), answered once for
+// whichever view asks: one row per command with its rule over the view's
+// selection and its handler on the document, or on the view's hook where
+// only the view can do it (IViewSelection). A view asks these after its own
+// commands, so a command it answers itself never reaches them.
 struct SelectionCommandContext {
     CAppDoc& document;
     const IViewSelection& view;
