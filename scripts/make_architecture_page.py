@@ -82,7 +82,9 @@ PLACES = """\
   the receiver that answers it, `CAppDoc::Commands()`, `CMainFrame::Commands()`, a view's or
   `CApp::Commands()`, each in a file of its own. A command on the active view's selection that more
   than one view offers is one row of `SelectionCommands()` (`app/doc/SelectionCommands.cpp`): its
-  rule reads the selection each view gives through `IViewSelection`, its handler calls the document.
+  rule reads the selection each view gives through `IViewSelection`, its handler calls the document;
+  what only the view can do (where Insert and Paste add, Select All, Copy CSV) is a hook of
+  `IViewSelection` the view overrides, never a second row.
 - Test doubles and fixtures for the tests of `src/<a>/<b>/`: `tests/support/<a>/<b>/`, in the layer
   of the folder they serve.
 

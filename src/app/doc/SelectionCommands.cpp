@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
+#include "app/doc/Clipboard.h"
 #include "app/docapi/DocUi.h"
 
 namespace SelectionKind {
@@ -150,6 +151,102 @@ bool SelectsOne(const Context& c, unsigned kinds) { return c.kinds.count == 1 &&
 // of some commands than the map does of its items (the rows say which).
 bool IsProjectTree(const Context& c) { return (c.kinds.holds & K::Lists) != 0; }
 
+// The points list, which selects points of the one element it lists.
+bool IsPointsList(const Context& c) { return (c.kinds.holds & K::Points) != 0; }
+
+bool IsFree(const Context& c) { return c.busy == ViewBusy::Free; }
+
+// Copy CSV and Arrange Fields answer the views with columns only.
+bool HasColumns(const Context& c, unsigned) { return c.kinds.columns; }
+
+// --- the Edit commands --------------------------------------------------------------------
+
+bool Offers(const Context& c, ClipboardFormat format)
+{
+    IDocClipboard* clipboard = c.document.GetUi().GetClipboard();
+    return clipboard != nullptr && clipboard->HasFormat(format);
+}
+
+// Cut, Copy and Delete: waypoints, ways or points; the project and the lists
+// stay where they are.
+void UpdateRemovable(const Context& c, unsigned, State& s)
+{
+    s.enabled = IsFree(c) && Selects(c, K::Waypoint | K::Ways | K::Points);
+}
+
+// Every element by its index in its list, every point as it is.
+ItemPointSelections ByParentOfAll(ProjectContent& project, const ItemPointSelections& selection)
+{
+    return ByParent(project, selection, [](MetaItemKind) { return true; });
+}
+
+template <bool Cut>
+void RunRemove(Context& c, unsigned)
+{
+    const ItemPointSelections list = ByParentOfAll(c.document.GetProject(), c.view.GetSelection());
+    if (!list.empty() && c.document.DeleteItems(list, Cut))
+        c.running->ClearSelection();
+}
+
+// Paste: the points list takes waypoints into its listed element, the tree
+// routes, tracks or segments beside or into the selected element of their
+// kind, the map whatever goes into the project (segments alone do not).
+bool CanPaste(const Context& c)
+{
+    if (!IsFree(c))
+        return false;
+    if (IsPointsList(c))
+        return !c.kinds.element.IsNone() && Offers(c, ClipboardFormat::Waypoints);
+    if (IsProjectTree(c))
+        return (Offers(c, ClipboardFormat::Routes) && Selects(c, K::Route | K::RouteList)) ||
+               (Offers(c, ClipboardFormat::Tracks) && Selects(c, K::Track | K::TrackList)) ||
+               (Offers(c, ClipboardFormat::TrackSegments) && Selects(c, K::TrackSegment | K::Track));
+    return Offers(c, ClipboardFormat::Project) || Offers(c, ClipboardFormat::Waypoints) ||
+           Offers(c, ClipboardFormat::Tracks) || Offers(c, ClipboardFormat::Routes);
+}
+
+// Where Paste puts the clipboard's elements when the view has no place of its
+// own: the points list at the end of its listed element; the tree beside the
+// selected element when it is of the kind first offered, else into it; the
+// map into the project.
+InsertPlace PastePlace(const Context& c)
+{
+    ProjectContent& project = c.document.GetProject();
+    const MetaItem& selected = c.kinds.element;
+    if (IsPointsList(c))
+        return {selected, -1, false};
+    if (!IsProjectTree(c))
+        return {MetaItem::Project(&project), -1, false};
+    MetaItemKind sibling = MetaItemKind::None;
+    if (Offers(c, ClipboardFormat::Routes))
+        sibling = MetaItemKind::Route;
+    else if (Offers(c, ClipboardFormat::Tracks))
+        sibling = MetaItemKind::Track;
+    else if (Offers(c, ClipboardFormat::TrackSegments))
+        sibling = MetaItemKind::TrackSegment;
+    MetaItem parent;
+    std::ptrdiff_t index = -1;
+    if (sibling != MetaItemKind::None && selected.kind == sibling && selected.GetParent(project, parent, index))
+        return {parent, index, false};
+    return {selected, -1, false};
+}
+
+// Insert and Paste add at the view's own place, else where the selection
+// says (Insert: into the selected or listed element).
+template <bool Paste>
+void RunAdd(Context& c, unsigned)
+{
+    InsertPlace place = c.running->ChooseInsertPlace();
+    if (place.cancelled)
+        return;
+    if (place.container.IsNone())
+        place = Paste ? PastePlace(c) : InsertPlace{c.kinds.element, -1, false};
+    if (Paste)
+        c.document.Paste(place.container, place.index);
+    else
+        c.document.InsertNewItem(place.container, place.index);
+}
+
 // Device/Send Route and Send Track: the selected routes or tracks through
 // their list, or the points list's listed way (a segment: its track).
 void SendWays(Context& c, MetaItemKind way, bool asOtherKind)
@@ -198,6 +295,16 @@ template <bool (CAppDoc::*Tool)(const MetaItem&)>
 void RunOnElement(Context& c, unsigned)
 {
     (c.document.*Tool)(c.kinds.element);
+}
+
+// Properties and Point Renaming: the selected points, else the one element.
+template <bool (CAppDoc::*OnPoints)(const ItemPointSelections&), bool (CAppDoc::*OnElement)(const MetaItem&)>
+void RunOnPointsOrElement(Context& c, unsigned)
+{
+    if (Selects(c, K::Points))
+        (c.document.*OnPoints)(c.view.GetSelection());
+    else
+        (c.document.*OnElement)(c.kinds.element);
 }
 
 // What Convert to Route (toRoute) or Convert to Track takes: the one list
@@ -261,6 +368,59 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
 {
     // clang-format off
     static constexpr Row rows[] = {
+        // --- Edit ---
+        // Cut, Copy and Delete: every element by its list, points as they are.
+        {.first = CmdId::EditCut, .last = CmdId::EditCut, .update = UpdateRemovable, .run = RunRemove<true>,
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        {.first = CmdId::EditCopy, .last = CmdId::EditCopy, .update = UpdateRemovable,
+         .run = [](Context& c, unsigned) { Apply(c, ByParentOfAll, &CAppDoc::CopyItems); },
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        {.first = CmdId::EditDelete, .last = CmdId::EditDelete, .update = UpdateRemovable, .run = RunRemove<false>,
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        // Paste: what the clipboard offers, where the view takes it.
+        {.first = CmdId::EditPaste, .last = CmdId::EditPaste,
+         .update = [](const Context& c, unsigned, State& s) { s.enabled = CanPaste(c); },
+         .run = RunAdd<true>, .answersNow = HeldBy<K::Elements | K::Points>},
+        // Insert: into a list or a way of the tree, or the listed element.
+        {.first = CmdId::EditInsert, .last = CmdId::EditInsert,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = Selects(c, K::Lists | K::Ways) || (IsPointsList(c) && !c.kinds.element.IsNone());
+         },
+         .run = RunAdd<false>, .answersNow = HeldBy<K::Lists | K::Points>},
+        // Select All: the map's items or the list's rows (the tree selects one row).
+        {.first = CmdId::EditSelectAll, .last = CmdId::EditSelectAll,
+         .update = [](const Context& c, unsigned, State& s) { s.enabled = IsFree(c) && c.kinds.selectable > 0; },
+         .run = [](Context& c, unsigned) { c.running->SelectAll(); },
+         .answersNow = HeldBy<K::Waypoint | K::Points>},
+        // Open Link: the link of the point the view is on.
+        {.first = CmdId::EditOpenLink, .last = CmdId::EditOpenLink,
+         .update = [](const Context& c, unsigned, State& s) {
+             std::wstring link;
+             s.enabled = c.kinds.point.GetPointLink(link);
+         },
+         .run = [](Context& c, unsigned) {
+             if (IsFree(c))
+                 c.document.OpenPointLink(c.kinds.point);
+         },
+         .answersNow = HeldBy<K::Waypoint | K::Points>},
+        // Properties: selected points, or one element that has them (the
+        // project, a waypoint, a route or a track).
+        {.first = CmdId::EditProperties, .last = CmdId::EditProperties,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = IsFree(c) && (Selects(c, K::Points) ||
+                                       SelectsOne(c, K::Project | K::Waypoint | K::Route | K::Track));
+         },
+         .run = RunOnPointsOrElement<&CAppDoc::EditPointsProperties, &CAppDoc::EditItemProperties>,
+         .answersNow = HeldBy<K::Elements | K::Points>},
+        // Copy CSV: the tree's rows, the list's selected rows.
+        {.first = CmdId::EditCopyCsv, .last = CmdId::EditCopyCsv,
+         .update = [](const Context& c, unsigned, State& s) {
+             s.enabled = !IsPointsList(c) || Selects(c, K::Points);
+         },
+         .run = [](Context& c, unsigned) { c.running->CopyCsv(); }, .answersNow = HasColumns},
+        // --- View ---
+        {.first = CmdId::ViewArrangeFields, .last = CmdId::ViewArrangeFields, .update = Row::AlwaysEnabled,
+         .run = [](Context& c, unsigned) { c.running->ArrangeFields(); }, .answersNow = HasColumns},
         // --- Project: heights and times ---
         // Clear Elevation Data: selected points or waypoints, a way, or the
         // waypoint list with waypoints; what is selected, ways and lists whole.
@@ -341,12 +501,7 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
              s.enabled = NotDrawing(c) && (Selects(c, K::Points) || (c.kinds.count == 1 && !Selects(c, K::Waypoint) &&
                                                                      c.kinds.element.CountPoints() > 0));
          },
-         .run = [](Context& c, unsigned) {
-             if (Selects(c, K::Points))
-                 c.document.RenameSelectedPoints(c.view.GetSelection());
-             else
-                 c.document.RenamePoints(c.kinds.element);
-         },
+         .run = RunOnPointsOrElement<&CAppDoc::RenameSelectedPoints, &CAppDoc::RenamePoints>,
          .answersNow = HeldBy<K::Elements | K::Points>},
         // Create Milestones: one route or track.
         {.first = CmdId::ProjectCreateMilestones, .last = CmdId::ProjectCreateMilestones,
@@ -440,10 +595,10 @@ bool UpdateSelectionCommand(CAppDoc& document, const IViewSelection& view, unsig
     return SelectionCommands().Update(context, id, state);
 }
 
-bool RunSelectionCommand(CAppDoc& document, const IViewSelection& view, unsigned id)
+bool RunSelectionCommand(CAppDoc& document, IViewSelection& view, unsigned id)
 {
     if (SelectionCommands().Find(id) == nullptr)
         return false;
-    Context context{document, view, view.GetSelectionKinds(), view.GetBusy()};
+    Context context{document, view, view.GetSelectionKinds(), view.GetBusy(), &view};
     return SelectionCommands().Run(context, id);
 }

@@ -3,6 +3,7 @@
 #include "geo/model/MetaItem.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // What the Edit, Project and Device commands that every view shares read of
 // the active view: the elements it holds selected, a summary of their kinds
@@ -50,6 +51,23 @@ struct SelectionKinds {
     // The selected element when one is (the first of several); for the
     // points list the listed element, whether rows are selected or not.
     MetaItem element;
+    // How many elements or rows the view could select (Select All).
+    std::size_t selectable = 0;
+    // The one point the view is on, whose link Open Link opens: the points
+    // list's current row, the map's one selected waypoint.
+    MetaItem point;
+    // The view shows its elements or points in columns (the project tree,
+    // the points list): it copies them as CSV and lets the user arrange them.
+    bool columns = false;
+};
+
+// Where Insert and Paste put what they add: into the container before the
+// index, -1 at its end.
+struct InsertPlace {
+    MetaItem container;
+    std::int64_t index = -1;
+    // The user gave up on the command.
+    bool cancelled = false;
 };
 
 class IViewSelection {
@@ -65,4 +83,18 @@ public:
     // the change rebuilt asks the document to select it again; a view that
     // keeps its selection does nothing.
     virtual void KeepSelected(const MetaItem& element) const { (void)element; }
+
+    // --- what only the view itself can do for a shared command ---------------
+    // Where Insert and Paste add, when the view has a place of its own (the
+    // points list: at its current row, asking on the last one); an empty
+    // container lets the command choose by the selection.
+    virtual InsertPlace ChooseInsertPlace() { return {}; }
+    // Select All: every element or row the view shows becomes selected.
+    virtual void SelectAll() {}
+    // After the selection was deleted or cut: a view whose rows outlive the
+    // change (the points list keeps its rows and their marks) drops it.
+    virtual void ClearSelection() {}
+    // Copy CSV and Arrange Fields of a view with columns.
+    virtual void CopyCsv() {}
+    virtual void ArrangeFields() {}
 };

@@ -24,7 +24,6 @@ class CColumnTreeView;
 class Menu;
 class Profile;
 class WaySummaryWorker;
-enum class ClipboardFormat : int;
 
 // The project tree (upper left of the main window): the project, its
 // waypoint list, the routes and the tracks with their segments (unless the
@@ -69,9 +68,10 @@ public:
     // exclusively through the document, each one undo step.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
-    // The table of those commands: per command its enabling rule and handler.
-    // The commands the views share answer from the selected row
-    // (SelectionCommands.h): the row's element, whole.
+    // The table of the tree's own commands (moving and merging rows): per
+    // command its enabling rule and handler. The commands the views share
+    // answer from the selected row (SelectionCommands.h): the row's element,
+    // whole.
     static const CommandHandlers<CProjectView>& Commands();
     ItemPointSelections GetSelection() const override;
     SelectionKinds GetSelectionKinds() const override;
@@ -93,14 +93,14 @@ public:
     std::wstring ComposeCsvText(wchar_t decimalPoint) const;
     // Edit/Copy Special/Copy CSV: the text with the user's decimal separator
     // on the clipboard (an empty text leaves the clipboard alone).
-    void CopyCsv();
+    void CopyCsv() override;
 
     // A click on a header column (display position): sorts the selected
     // route list or track list by it as one undo step; any other row gets
     // the message that only the lists sort.
     void SortByColumn(int position);
     // View/Arrange Fields: lets the user choose the columns after Name.
-    void ArrangeFields();
+    void ArrangeFields() override;
 
     CColumnTreeView& GetColumnTree() const { return *m_columnTree; }
     CColumnTreeCtrl& GetTreeCtrl() const;
@@ -151,22 +151,10 @@ protected:
 
 private:
     // --- the rules and handlers of the command table ---------------------------
-    // Whether the document's clipboard holds the format.
-    bool ClipboardOffers(ClipboardFormat format) const;
-    bool CanInsert() const;
-    bool IsWaySelected() const;
-    bool CanPaste() const;
-    bool CanEditProperties() const;
     // A route or track with a sibling before it, or after it.
     bool HasPreviousSibling() const;
     bool HasNextSibling() const;
     bool CanMergeAll() const;
-    void InsertItem();
-    void DeleteItem();
-    void CutItem();
-    void CopyItem();
-    void Paste();
-    void EditProperties();
     void MoveUp();
     void MoveDown();
     void Move(bool up);

@@ -1,21 +1,15 @@
-// The project tree's commands: the table of what each command does and
-// when it is enabled, then the rules and the handlers the rows name. Every
-// change goes through the document as one undo step; the tree follows the
-// hints that come back.
+// The project tree's own commands (moving and merging its rows): the table
+// of what each command does and when it is enabled, then the rules and the
+// handlers the rows name. Every change goes through the document as one undo
+// step; the tree follows the hints that come back. The commands the views
+// share answer from the tree's selection (SelectionCommands.h).
 #include "ui/frame/ProjectView.h"
 
 #include "app/commands/CommandIds.h"
-#include "app/doc/Clipboard.h"
 #include "app/doc/SelectionCommands.h"
-#include "app/docapi/DocUi.h"
 #include "controls/qt/ColumnTreeView.h"
 
 namespace {
-
-bool IsWay(MetaItemKind kind)
-{
-    return kind == MetaItemKind::Route || kind == MetaItemKind::Track || kind == MetaItemKind::TrackSegment;
-}
 
 bool IsRouteOrTrack(MetaItemKind kind)
 {
@@ -39,9 +33,6 @@ struct SelectedRow {
     MetaItem selected;
     MetaItem parent;
     int index;
-
-    // The row as the one child of its parent it names.
-    IndexSet Own() const { return IndexSet::FromIndex(static_cast<IndexSet::Index>(index < 0 ? 0 : index)); }
 };
 
 SelectedRow Selected(const CProjectView& view)
@@ -59,19 +50,6 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
     using V = CProjectView;
     // clang-format off
     static constexpr Row rows[] = {
-        // Edit/Insert: the waypoint list, a list or a way.
-        {CmdId::EditInsert, CmdId::EditInsert, Row::EnabledWhen<&V::CanInsert>, RunMember<&V::InsertItem>},
-        // Edit/Delete, Cut and Copy: a route, track or track segment.
-        {CmdId::EditDelete, CmdId::EditDelete, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::DeleteItem>},
-        {CmdId::EditCut, CmdId::EditCut, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::CutItem>},
-        {CmdId::EditCopy, CmdId::EditCopy, Row::EnabledWhen<&V::IsWaySelected>, RunMember<&V::CopyItem>},
-        // Edit/Paste: the clipboard offers what goes into or beside the row.
-        {CmdId::EditPaste, CmdId::EditPaste, Row::EnabledWhen<&V::CanPaste>, RunMember<&V::Paste>},
-        // Edit/Properties: the project, a route or a track.
-        {CmdId::EditProperties, CmdId::EditProperties, Row::EnabledWhen<&V::CanEditProperties>,
-         RunMember<&V::EditProperties>},
-        // Edit/Copy Special/Copy CSV: always.
-        {CmdId::EditCopyCsv, CmdId::EditCopyCsv, Row::AlwaysEnabled, RunMember<&V::CopyCsv>},
         // Project/Move Up and Move Down: a route or track with a sibling there.
         {CmdId::ProjectMoveUp, CmdId::ProjectMoveUp, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MoveUp>},
@@ -84,8 +62,6 @@ const CommandHandlers<CProjectView>& CProjectView::Commands()
         // Project/Merge with Previous: a route or track with a previous sibling.
         {CmdId::ProjectMergeWithPrevious, CmdId::ProjectMergeWithPrevious, Row::EnabledWhen<&V::HasPreviousSibling>,
          RunMember<&V::MergeWithPrevious>},
-        // View/Arrange Fields: always.
-        {CmdId::ViewArrangeFields, CmdId::ViewArrangeFields, Row::AlwaysEnabled, RunMember<&V::ArrangeFields>},
     };
     // clang-format on
     static constexpr CommandHandlers<CProjectView> table(rows);
@@ -116,10 +92,13 @@ ItemPointSelections CProjectView::GetSelection() const
 SelectionKinds CProjectView::GetSelectionKinds() const
 {
     const MetaItem& selected = GetSelectedMetaItem();
-    return {.holds = SelectionKind::Project | SelectionKind::Lists | SelectionKind::Ways,
-            .selected = SelectionKind::Of(selected.kind),
-            .count = selected.IsNone() ? 0u : 1u,
-            .element = selected};
+    SelectionKinds kinds;
+    kinds.holds = SelectionKind::Project | SelectionKind::Lists | SelectionKind::Ways;
+    kinds.selected = SelectionKind::Of(selected.kind);
+    kinds.count = selected.IsNone() ? 0u : 1u;
+    kinds.element = selected;
+    kinds.columns = true;
+    return kinds;
 }
 
 void CProjectView::KeepSelected(const MetaItem& element) const
@@ -129,41 +108,6 @@ void CProjectView::KeepSelected(const MetaItem& element) const
 }
 
 // --- rules ---------------------------------------------------------------------------------------
-
-bool CProjectView::ClipboardOffers(ClipboardFormat format) const
-{
-    IDocClipboard* clipboard = m_document.GetUi().GetClipboard();
-    return clipboard != nullptr && clipboard->HasFormat(format);
-}
-
-bool CProjectView::CanInsert() const
-{
-    const MetaItemKind kind = GetSelectedMetaItem().kind;
-    return kind == MetaItemKind::WaypointList || kind == MetaItemKind::RouteList || kind == MetaItemKind::TrackList ||
-           IsWay(kind);
-}
-
-bool CProjectView::IsWaySelected() const { return IsWay(GetSelectedMetaItem().kind); }
-
-bool CProjectView::CanPaste() const
-{
-    const MetaItem& selected = GetSelectedMetaItem();
-    if (selected.IsNone())
-        return false;
-    const MetaItemKind kind = selected.kind;
-    return (ClipboardOffers(ClipboardFormat::Routes) &&
-            (kind == MetaItemKind::Route || kind == MetaItemKind::RouteList)) ||
-           (ClipboardOffers(ClipboardFormat::Tracks) &&
-            (kind == MetaItemKind::Track || kind == MetaItemKind::TrackList)) ||
-           (ClipboardOffers(ClipboardFormat::TrackSegments) &&
-            (kind == MetaItemKind::TrackSegment || kind == MetaItemKind::Track));
-}
-
-bool CProjectView::CanEditProperties() const
-{
-    const MetaItemKind kind = GetSelectedMetaItem().kind;
-    return kind == MetaItemKind::Project || IsRouteOrTrack(kind);
-}
 
 bool CProjectView::HasPreviousSibling() const
 {
@@ -187,56 +131,6 @@ bool CProjectView::CanMergeAll() const
 }
 
 // --- handlers ------------------------------------------------------------------------------------
-
-void CProjectView::InsertItem()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.InsertNewItem(selected, -1);
-}
-
-void CProjectView::DeleteItem()
-{
-    const SelectedRow s = Selected(*this);
-    m_document.DeleteItem(s.parent, s.Own(), false);
-}
-
-void CProjectView::CutItem()
-{
-    const SelectedRow s = Selected(*this);
-    m_document.DeleteItem(s.parent, s.Own(), true);
-}
-
-void CProjectView::CopyItem()
-{
-    const SelectedRow s = Selected(*this);
-    m_document.CopyItem(s.parent, s.Own());
-}
-
-void CProjectView::Paste()
-{
-    QTreeWidgetItem* row = GetTreeCtrl().currentItem();
-    const MetaItem selected = GetMetaItem(row);
-    if (selected.IsNone())
-        return;
-    // The first format offered decides whether the items go beside the row.
-    MetaItemKind sibling = MetaItemKind::None;
-    if (ClipboardOffers(ClipboardFormat::Routes))
-        sibling = MetaItemKind::Route;
-    else if (ClipboardOffers(ClipboardFormat::Tracks))
-        sibling = MetaItemKind::Track;
-    else if (ClipboardOffers(ClipboardFormat::TrackSegments))
-        sibling = MetaItemKind::TrackSegment;
-    if (sibling != MetaItemKind::None && selected.kind == sibling)
-        m_document.Paste(GetMetaItem(row->parent()), GetChildIndex(row));
-    else
-        m_document.Paste(selected, -1);
-}
-
-void CProjectView::EditProperties()
-{
-    const MetaItem selected = GetSelectedMetaItem();
-    m_document.EditItemProperties(selected);
-}
 
 void CProjectView::MoveUp() { Move(true); }
 

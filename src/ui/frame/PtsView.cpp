@@ -414,11 +414,6 @@ void CPtsView::Rebuild()
     m_list->viewport()->update();
 }
 
-void CPtsView::RebuildRows()
-{
-    ListRows(false);
-}
-
 void CPtsView::ListRows(bool anew)
 {
     // Values made stale by an edit are forgotten before the table may be kept.
@@ -541,7 +536,7 @@ void CPtsView::OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint
     case HintCode::ChildrenInserted:
     case HintCode::OrderChanged:
         if (hint != nullptr && !m_listed.IsNone() && (hint->item.IsEqual(m_listed) || hint->item.IsChildOf(m_listed)))
-            RebuildRows();
+            ListRows(false);
         break;
     case HintCode::ChildrenRemoving:
         if (hint != nullptr)
@@ -614,7 +609,7 @@ void CPtsView::OnPointsChanged(const CUpdateHint& hint)
             return;
         }
     }
-    RebuildRows();
+    ListRows(false);
 }
 
 void CPtsView::ShowPointOfHint(const CUpdateHint& hint)

@@ -6,7 +6,6 @@
 #include "app/docapi/UpdateHint.h"
 #include "geo/model/MetaItem.h"
 #include "ui/frame/FrameView.h"
-#include "platform/core/MessageKinds.h"
 #include "ui/core/ProjectTreeColumns.h"
 #include "ui/core/PtsFields.h"
 
@@ -20,7 +19,6 @@ class CPtsListModel;
 class Menu;
 class Profile;
 class CPtsListView;
-enum class ClipboardFormat : int;
 
 // The points list (upper right of the main window): one row per point of the
 // item selected in the project tree, in columns the user picks from the 46
@@ -49,12 +47,15 @@ public:
     // each one undo step through the document.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
-    // The table of those commands: per command its enabling rule and handler.
-    // The commands the views share answer from the selected rows
-    // (SelectionCommands.h): the points of their containers.
+    // The table of the list's own command (Toggle Selection). The commands
+    // the views share answer from the selected rows (SelectionCommands.h):
+    // the points of their containers; Insert and Paste add at the current row.
     static const CommandHandlers<CPtsView>& Commands();
     ItemPointSelections GetSelection() const override;
     SelectionKinds GetSelectionKinds() const override;
+    InsertPlace ChooseInsertPlace() override;
+    void SelectAll() override;
+    void ClearSelection() override;
 
     // The selected rows in ascending order as entries of their containers
     // (the waypoint list, the route, or per segment of a track).
@@ -75,15 +76,7 @@ public:
     // quote or a line break are quoted. Empty without a selected row.
     std::wstring ComposeCsvText(wchar_t decimalPoint);
     // Edit/Copy Special/Copy CSV with the user's decimal separator.
-    void CopyCsv();
-
-    // Edit/Paste at the current row: at its place, at the end without a
-    // current row; on the last row the user is asked first.
-    // A new point before the current row, or at the end of the list.
-    void InsertAtCurrentRow();
-    void PasteAtCurrentRow();
-    // Yes appends, No inserts at the current row, Cancel does nothing.
-    MessageResult AskAppendAtEnd();
+    void CopyCsv() override;
 
     // A click on a header column (display position) with the keys held: none
     // sorts the waypoint list, Ctrl selects the smallest or largest value,
@@ -93,7 +86,7 @@ public:
     void SelectExtremeValue(int column);
     void SelectMissingValues(int column, bool add);
     // The context menu's Arrange Fields.
-    void ArrangeFields();
+    void ArrangeFields() override;
     const ColumnSortState& GetSortState() const { return m_sortState; }
 
     // The splitter may close the pane completely.
@@ -107,9 +100,8 @@ public:
     // Tells the other views about the row's point (row -1: no point).
     void BroadcastShowPoint(int row);
 
-    // Lists the item again from scratch, or only its rows.
+    // Lists the item again from scratch.
     void Rebuild();
-    void RebuildRows();
     // Columns of the layout (field ids), with widths or auto-sized.
     void SetupColumns(const std::vector<int>& fields, const std::vector<int>* widths);
     // The column width that fits its title and every cell of the column.
@@ -152,33 +144,7 @@ private:
     bool ListedLiesIn(const MetaItem& item) const;
     bool ShowToolTip(QObject* watched, QEvent* event);
 
-    // --- the rules and handlers of the command table ---------------------------
-    bool ClipboardOffers(ClipboardFormat format) const;
     bool HasSelectedRows() const;
-    bool HasRows() const;
-    bool IsItemListed() const;
-    bool CanPaste() const;
-    // The point of the current row; false without one.
-    bool GetCurrentPoint(MetaItem& point) const;
-    bool HasCurrentPointLink() const;
-    // CollectSelection under the wait cursor.
-    ItemPointSelections CollectSelectionWaiting() const;
-    void CutSelection();
-    void CopySelection();
-    void DeleteSelection();
-    // Deletes the selected points (onto the clipboard when cut); the rows go
-    // unselected when the document did so.
-    void RemoveSelection(bool cut);
-    void SelectAllRows();
-    void ToggleSelection();
-    // The properties of the selected points.
-    void EditPoints();
-    // Edit/Open Link: the link in the current row's point.
-    void OpenCurrentPointLink();
-    // The container and index of the current row for an insertion there;
-    // false (append) without a current row or after the user chose to append.
-    // Cancelled: false with cancelled set.
-    bool InsertPosition(MetaItem& container, std::int64_t& index, bool& cancelled);
     int TextWidth(const QString& text) const;
 
     CAppDoc& m_document;

@@ -65,9 +65,9 @@ public:
 
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
 
-    // The view's commands: drawing and tool modes, box tools, and the
-    // editing, project and device commands on the map's selection; then
-    // those of its features.
+    // The view's commands: drawing and tool modes and box tools; then those
+    // of its features; then the editing, project and device commands the
+    // views share, on the map's selection.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(unsigned id, DocCommandState& state) const override;
     // Those commands, a row each with its rule and handler
@@ -78,6 +78,9 @@ public:
     ItemPointSelections GetSelection() const override;
     SelectionKinds GetSelectionKinds() const override;
     ViewBusy GetBusy() const override;
+    // Every map item not yet selected becomes selected; the document is not
+    // told, so the other views keep their selection.
+    void SelectAll() override;
     // The route/track length pane: the drawing's length while one runs,
     // otherwise the caption of the one selected map item (else empty).
     bool GetPaneText(unsigned id, std::wstring* text) const override;
@@ -199,14 +202,6 @@ private:
     void DrawTrack();
     // A radio choice while that drawing's stencil is the tool.
     void UpdateDrawCommand(unsigned id, DocCommandState& state) const;
-    // --- Handlers of the editing commands (RouteMapViewEditing.cpp) ------------------
-    // Neither a drawing nor a tool action runs.
-    bool IsFree() const;
-    // The clipboard offers something the project takes (segments alone it does not).
-    bool CanPaste() const;
-    // Every map item not yet selected becomes selected; the document is not
-    // told, so the other views keep their selection.
-    void SelectAllItems();
     friend bool RouteMapSnapCallback(double, double, double*, double*, bool, void*);
 
     bool Snap(double x, double y, double* longitude, double* latitude, bool unbounded) const;

@@ -1,7 +1,6 @@
 // The commands of the document's map view, one row each: drawing, the tool
-// modes and the box tools first, then the Edit commands on the map's
-// selection. Each row gives the rule of the menu entry and the
-// handler that runs the command. The view's features answer theirs from
+// modes and the box tools, then Undo and Redo while a drawing runs. Each row
+// gives the rule of the menu entry and the handler that runs the command. The view's features answer theirs from
 // tables of their own, asked after this one; the commands the views share
 // come after these (app/doc/SelectionCommands.h).
 
@@ -9,7 +8,6 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/SelectionCommands.h"
-#include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
 
 #include <type_traits>
@@ -30,13 +28,6 @@ constexpr Row RunsAlways(unsigned id, Rule rule, Handler run, Answers answers = 
     return Row{.first = id, .last = id, .update = rule, .run = run, .runsAlways = true, .answersNow = answers};
 }
 
-// The commands on the selection do nothing while their rule disables them
-// (a shortcut typed anyway).
-constexpr Row WhenEnabled(unsigned id, Rule rule, Handler run)
-{
-    return Row{.first = id, .last = id, .update = rule, .run = run};
-}
-
 } // namespace
 
 const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
@@ -48,10 +39,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     // The tool modes: their state and their entry come from the map view's tool table.
     static constexpr auto mode = [](const View& v, unsigned id, State& s) { v.m_map->UpdateModeCommand(id, s); };
     static constexpr auto enterMode = [](View& v, unsigned id) { v.m_map->RunModeCommand(id); };
-    // Free: neither a drawing nor a tool action runs.
-    static constexpr auto freeWithSelection = [](const View& v, unsigned, State& s) {
-        s.enabled = v.IsFree() && !v.SelectedItems().empty();
-    };
 
     static constexpr Row rows[] = {
         // --- Map: drawing and tool modes (a drawing running is asked first) ---
@@ -75,24 +62,6 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
                    [](View& v, unsigned) { v.m_map->SetModeBox(CRouteMapCanvas::BoxSnapshot); }),
 
         // --- Edit ---
-        WhenEnabled(CmdId::EditCopy, freeWithSelection, [](View& v, unsigned) { v.m_map->CopySelectedItems(); }),
-        WhenEnabled(CmdId::EditCut, freeWithSelection, [](View& v, unsigned) { v.m_map->DeleteSelectedItems(true); }),
-        WhenEnabled(CmdId::EditDelete, freeWithSelection,
-                    [](View& v, unsigned) { v.m_map->DeleteSelectedItems(false); }),
-        WhenEnabled(CmdId::EditPaste, [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && v.CanPaste(); },
-                    [](View& v, unsigned) { v.m_document.Paste(MetaItem::Project(&v.m_document.GetProject()), -1); }),
-        WhenEnabled(CmdId::EditProperties,
-                    [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && v.SelectedItems().size() == 1; },
-                    [](View& v, unsigned) { v.m_map->ShowSelectedItemProperties(); }),
-        WhenEnabled(CmdId::EditSelectAll,
-                    [](const View& v, unsigned, State& s) { s.enabled = v.IsFree() && !v.m_map->GetItems().empty(); },
-                    [](View& v, unsigned) { v.SelectAllItems(); }),
-        WhenEnabled(CmdId::EditOpenLink,
-                    [](const View& v, unsigned, State& s) {
-                        const std::vector<CMapItem*> selected = v.SelectedItems();
-                        s.enabled = selected.size() == 1 && selected.front()->GetLink(nullptr);
-                    },
-                    [](View& v, unsigned) { v.m_map->OpenSelectedItemLink(); }),
         // Disabled while a drawing runs; otherwise the document decides.
         Row{.first = CmdId::EditUndo,
             .last = CmdId::EditRedo,

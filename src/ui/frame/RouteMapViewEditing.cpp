@@ -1,13 +1,12 @@
-// The map view's Edit, Project and Device commands on its selection, and
-// its context menu. The view changes nothing itself: the selection becomes a
-// selection list for one document operation.
+// The map view's selection as the Edit, Project and Device commands read
+// it, and its context menu. The view changes nothing itself: the selection
+// becomes a selection list for one document operation.
 
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/MenuIterator.h"
-#include "app/doc/Clipboard.h"
 #include "app/docapi/DocUi.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/draw/MapServerCapabilities.h"
@@ -19,12 +18,6 @@ namespace {
 bool IsWay(MetaItemKind kind)
 {
     return kind == MetaItemKind::Route || kind == MetaItemKind::Track;
-}
-
-bool ClipboardOffers(CAppDoc& document, ClipboardFormat format)
-{
-    IDocClipboard* clipboard = document.GetUi().GetClipboard();
-    return clipboard != nullptr && clipboard->HasFormat(format);
 }
 
 } // namespace
@@ -144,6 +137,9 @@ SelectionKinds CRouteMapView::GetSelectionKinds() const
             kinds.element = element;
         kinds.selected |= SelectionKind::Of(element.kind);
     }
+    kinds.selectable = m_map->GetItems().size();
+    if (kinds.count == 1 && kinds.element.kind == MetaItemKind::Point)
+        kinds.point = kinds.element;
     return kinds;
 }
 
@@ -154,22 +150,7 @@ ViewBusy CRouteMapView::GetBusy() const
     return m_map->IsActionRunning() ? ViewBusy::Acting : ViewBusy::Free;
 }
 
-// --- Commands -----------------------------------------------------------------------------
-
-bool CRouteMapView::IsFree() const
-{
-    return !m_map->IsDrawingRunning() && !m_map->IsActionRunning();
-}
-
-bool CRouteMapView::CanPaste() const
-{
-    // Segments alone have no place in the project.
-    return ClipboardOffers(m_document, ClipboardFormat::Project) ||
-           ClipboardOffers(m_document, ClipboardFormat::Waypoints) ||
-           ClipboardOffers(m_document, ClipboardFormat::Tracks) || ClipboardOffers(m_document, ClipboardFormat::Routes);
-}
-
-void CRouteMapView::SelectAllItems()
+void CRouteMapView::SelectAll()
 {
     bool added = false;
     for (CMapItem* item : std::vector<CMapItem*>(m_map->GetItems())) {

@@ -3,6 +3,7 @@
 // which form each hands a selection of whole elements or of points to the
 // document.
 #include "DocTestSupport.h"
+#include "FakeClipboard.h"
 #include "support/app/core/StructureFixtures.h"
 
 #include "app/commands/CommandIds.h"
@@ -320,6 +321,252 @@ TEST_F(SelectionCommandsTest, ConvertTakesOneListWholeOrItsElementsByIndex)
     ASSERT_TRUE(RunSelectionCommand(*doc, scripted, CmdId::ProjectConvertToTrack));
     EXPECT_EQ(Project().routes.size(), 0u);
     EXPECT_EQ(Project().tracks.size(), 3u);
+}
+
+// A view that also has what the Edit commands read of a view: columns, a
+// count of what it could select, the point it is on, and a place of its own
+// for Insert and Paste. It counts what the commands ask it to do.
+class EditingView : public ScriptedView {
+public:
+    SelectionKinds GetSelectionKinds() const override
+    {
+        SelectionKinds kinds = ScriptedView::GetSelectionKinds();
+        kinds.columns = columns;
+        kinds.selectable = selectable;
+        kinds.point = point;
+        return kinds;
+    }
+    InsertPlace ChooseInsertPlace() override { return place; }
+    void SelectAll() override { ++selectedAll; }
+    void ClearSelection() override { ++cleared; }
+    void CopyCsv() override { ++csvCopies; }
+    void ArrangeFields() override { ++arranged; }
+
+    bool columns = false;
+    std::size_t selectable = 0;
+    MetaItem point;
+    InsertPlace place;
+    int selectedAll = 0;
+    int cleared = 0;
+    int csvCopies = 0;
+    int arranged = 0;
+};
+
+class SelectionEditTest : public SelectionCommandsTest {
+protected:
+    void SetUp() override
+    {
+        SelectionCommandsTest::SetUp();
+        ui.clipboard = &clipboard;
+    }
+    // "-" unanswered, else "e" or "d".
+    std::string State(unsigned id)
+    {
+        DocCommandState state;
+        if (!UpdateSelectionCommand(*doc, edited, id, state))
+            return "-";
+        return state.enabled ? "e" : "d";
+    }
+    // Puts the element on the clipboard through the document, as a copy would.
+    void Copy(const MetaItem& list, std::size_t index)
+    {
+        ASSERT_TRUE(doc->CopyItem(list, IndexSet::FromIndex(static_cast<IndexSet::Index>(index))));
+    }
+
+    static constexpr unsigned tree = K::Project | K::Lists | K::Ways;
+    static constexpr unsigned map = K::Waypoint | K::Route | K::Track;
+    static constexpr unsigned list = K::Points;
+    FakeClipboard clipboard;
+    EditingView edited;
+};
+
+TEST_F(SelectionEditTest, EditRulesFollowTheViewAndItsSelection)
+{
+    Project().waypoints[0]->comment = L"see <http://example.org/hut>";
+    const MetaItem routeList = MetaItem::RouteList(&Project().routes);
+    const MetaItem segment = MetaItem::TrackSegment((*track)[0], track);
+    const MetaItem ofRoute = MetaItem::OfRoute(route);
+    struct Case {
+        const char* what;
+        unsigned holds;
+        ItemPointSelections selection;
+        MetaItem listed;
+        unsigned id;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"the tree cuts a way", tree, {{segment, {}}}, {}, CmdId::EditCut, "e"},
+        {"the tree keeps its lists", tree, {{routeList, {}}}, {}, CmdId::EditDelete, "d"},
+        {"the map copies a waypoint", map, {{Wpt(0), {}}}, {}, CmdId::EditCopy, "e"},
+        {"the map without a selection", map, {}, {}, CmdId::EditCopy, "d"},
+        {"the list deletes its rows", list, {{ofRoute, {1}}}, ofRoute, CmdId::EditDelete, "e"},
+        {"the list without rows", list, {}, ofRoute, CmdId::EditCut, "d"},
+        {"the project's properties", tree, {{MetaItem::Project(&Project()), {}}}, {}, CmdId::EditProperties, "e"},
+        {"a segment has none", tree, {{segment, {}}}, {}, CmdId::EditProperties, "d"},
+        {"two map items are not one", map, {{Wpt(0), {}}, {ofRoute, {}}}, {}, CmdId::EditProperties, "d"},
+        {"the points of rows", list, {{ofRoute, {0, 2}}}, ofRoute, CmdId::EditProperties, "e"},
+        {"the tree inserts into a list", tree, {{routeList, {}}}, {}, CmdId::EditInsert, "e"},
+        {"nor into the project", tree, {{MetaItem::Project(&Project()), {}}}, {}, CmdId::EditInsert, "d"},
+        {"the list into its listed element", list, {}, ofRoute, CmdId::EditInsert, "e"},
+        {"nothing listed", list, {}, {}, CmdId::EditInsert, "d"},
+        {"the map inserts nothing", map, {{ofRoute, {}}}, {}, CmdId::EditInsert, "-"},
+        {"the tree selects one row", tree, {}, {}, CmdId::EditSelectAll, "-"},
+        {"the map's link", map, {{Wpt(0), {}}}, {}, CmdId::EditOpenLink, "e"},
+        {"a waypoint without a link", map, {{Wpt(1), {}}}, {}, CmdId::EditOpenLink, "d"},
+        {"the tree opens no link", tree, {}, {}, CmdId::EditOpenLink, "-"},
+    };
+    for (const Case& c : cases) {
+        edited.holds = c.holds;
+        edited.selection = c.selection;
+        edited.listed = c.listed;
+        // The map is on the point it selects alone.
+        edited.point = c.holds == map && c.selection.size() == 1 && c.selection[0].item.kind == MetaItemKind::Point
+                           ? c.selection[0].item
+                           : MetaItem();
+        EXPECT_EQ(State(c.id), c.state) << c.what;
+    }
+}
+
+TEST_F(SelectionEditTest, ABusyViewTakesNoEditCommand)
+{
+    edited.holds = map;
+    edited.selection = {{Wpt(0), {}}};
+    edited.selectable = 3;
+    Copy(MetaItem::WaypointList(&Project().waypoints), 1);
+    const unsigned ids[] = {CmdId::EditCut, CmdId::EditCopy, CmdId::EditDelete, CmdId::EditPaste,
+                            CmdId::EditProperties, CmdId::EditSelectAll};
+    for (const unsigned id : ids) {
+        edited.busy = ViewBusy::Free;
+        EXPECT_EQ(State(id), "e") << id;
+        edited.busy = ViewBusy::Acting;
+        EXPECT_EQ(State(id), "d") << id;
+    }
+    // Typed anyway: nothing goes.
+    EXPECT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditDelete));
+    EXPECT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditSelectAll));
+    EXPECT_EQ(Names(Project().waypoints), "w0 w1 w2");
+    EXPECT_EQ(edited.selectedAll, 0);
+}
+
+TEST_F(SelectionEditTest, CopyCsvAndArrangeFieldsAnswerViewsWithColumns)
+{
+    struct Case {
+        const char* what;
+        unsigned holds;
+        bool columns;
+        ItemPointSelections selection;
+        const char* csv;
+        const char* arrange;
+    };
+    const MetaItem ofRoute = MetaItem::OfRoute(route);
+    const Case cases[] = {
+        {"the tree copies every row", tree, true, {}, "e", "e"},
+        {"the list its selected rows", list, true, {{ofRoute, {1}}}, "e", "e"},
+        {"the list without a selected row", list, true, {}, "d", "e"},
+        {"the map has no columns", map, false, {{ofRoute, {}}}, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        edited.holds = c.holds;
+        edited.columns = c.columns;
+        edited.selection = c.selection;
+        edited.listed = c.holds == list ? ofRoute : MetaItem();
+        EXPECT_EQ(State(CmdId::EditCopyCsv), c.csv) << c.what;
+        EXPECT_EQ(State(CmdId::ViewArrangeFields), c.arrange) << c.what;
+    }
+    edited.columns = true;
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::ViewArrangeFields));
+    EXPECT_EQ(edited.arranged, 1);
+    EXPECT_EQ(edited.csvCopies, 0);
+}
+
+TEST_F(SelectionEditTest, DeleteTakesElementsByTheirListAndClearsTheRowsItRemoved)
+{
+    AddRoute(Project(), L"Q", {L"x", L"y"});
+    edited.holds = map;
+    edited.selection = {{Wpt(2), {}}, {MetaItem::OfRoute(route), {}}};
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditCut));
+    EXPECT_EQ(Names(Project().waypoints), "w0 w1");
+    EXPECT_EQ(Names(Project().routes), "Q");
+    EXPECT_EQ(edited.cleared, 1);
+    EXPECT_EQ(clipboard.Formats().count(ClipboardFormat::Project), 1u) << "two kinds: the project format";
+    doc->OnEditUndo();
+    EXPECT_EQ(Names(Project().routes), "R Q") << "one undo step";
+
+    // Rows of the listed route: the points as they are.
+    Route& first = *Project().routes[0];
+    edited.holds = list;
+    edited.listed = MetaItem::OfRoute(&first);
+    edited.selection = {{MetaItem::OfRoute(&first), {0, 2}}};
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditDelete));
+    EXPECT_EQ(Names(first), "b");
+    EXPECT_EQ(edited.cleared, 2);
+}
+
+TEST_F(SelectionEditTest, PasteAndInsertGoWhereTheViewTakesThem)
+{
+    AddRoute(Project(), L"Q", {L"x", L"y"});
+    const MetaItem routeList = MetaItem::RouteList(&Project().routes);
+    Copy(routeList, 1); // Q
+    struct Case {
+        const char* what;
+        unsigned holds;
+        ItemPointSelections selection;
+        InsertPlace place;
+        const char* routes;
+    };
+    const Case cases[] = {
+        {"the tree pastes beside a route", tree, {{MetaItem::OfRoute(route), {}}}, {}, "Q R Q"},
+        {"into the route list at its end", tree, {{routeList, {}}}, {}, "R Q Q"},
+        {"the map into the project", map, {{Wpt(0), {}}}, {}, "R Q Q"},
+        {"the view's own place", map, {}, {routeList, 0, false}, "Q R Q"},
+        {"the user gave up", map, {}, {MetaItem(), -1, true}, "R Q"},
+    };
+    for (const Case& c : cases) {
+        edited.holds = c.holds;
+        edited.selection = c.selection;
+        edited.place = c.place;
+        ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditPaste)) << c.what;
+        EXPECT_EQ(Names(Project().routes), c.routes) << c.what;
+        if (std::string(c.routes) != "R Q")
+            doc->OnEditUndo();
+        EXPECT_EQ(Names(Project().routes), "R Q") << c.what;
+    }
+
+    // Insert: a new point at the view's place, else at the end of the listed route.
+    edited.holds = list;
+    edited.selection = {};
+    edited.listed = MetaItem::OfRoute(route);
+    edited.place = {MetaItem::OfRoute(route), 1, false};
+    const std::size_t points = route->size();
+    ui.dialogOk = {true, true};
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditInsert));
+    ASSERT_EQ(route->size(), points + 1);
+    EXPECT_EQ(Narrow((*route)[0]->name) + Narrow((*route)[2]->name), "ab");
+    edited.place = {};
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditInsert));
+    ASSERT_EQ(route->size(), points + 2);
+    EXPECT_EQ(Narrow((*route)[3]->name), "c") << "appended after the last point";
+}
+
+TEST_F(SelectionEditTest, SelectAllAndOpenLinkActOnTheViewsOwn)
+{
+    edited.holds = list;
+    edited.listed = MetaItem::OfRoute(route);
+    EXPECT_EQ(State(CmdId::EditSelectAll), "d") << "no rows";
+    edited.selectable = 3;
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditSelectAll));
+    EXPECT_EQ(edited.selectedAll, 1);
+
+    (*route)[1]->comment = L"<http://example.org/b>";
+    edited.point.SetToChild(MetaItem::OfRoute(route), 1);
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditOpenLink));
+    ASSERT_EQ(ui.shellOpened.size(), 1u);
+    EXPECT_EQ(Narrow(ui.shellOpened.front()), "http://example.org/b");
+    // A tool action under way: the entry shows, the link stays closed.
+    edited.busy = ViewBusy::Acting;
+    EXPECT_EQ(State(CmdId::EditOpenLink), "e");
+    ASSERT_TRUE(RunSelectionCommand(*doc, edited, CmdId::EditOpenLink));
+    EXPECT_EQ(ui.shellOpened.size(), 1u);
 }
 
 } // namespace
