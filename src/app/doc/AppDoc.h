@@ -253,15 +253,18 @@ public:
     // Loads the shortcut table from the settings and hands it to the shell.
     void ApplyShortcuts();
     // Rebuilds the elevation sources from the settings: every enabled source
-    // the factory makes, in the user's order (of two at one position the
-    // lower-numbered); broadcasts ElevationModels.
+    // of the rows that can be made, in the user's order (of two at one
+    // position the earlier row); broadcasts ElevationModels.
     void RebuildElevationModels();
     // The Top50 elevation model: the elevation sheets below "Top50Dir", 64
     // tiles cached per sheet; empty while no folder is set.
     void ReloadTop50Model();
     Top50dgm& GetTop50Model() { return m_top50; }
-    // The maker of elevation sources (none by default: it makes nothing);
-    // setting it rebuilds the sources.
+    // The sources the document may ask, in the order of the program's table
+    // (none by default); setting them rebuilds the sources.
+    void SetElevationSources(std::vector<ElevationSourceRow> rows);
+    // Rows made by one factory, one per stored order word, each made under
+    // the number of its word.
     void SetElevationServerFactory(GeoElevServerFactory factory);
     // The first local source, or null.
     GeoElevServer* FindOfflineElevationModel() const;
@@ -490,7 +493,7 @@ private:
     bool m_filterPicked = false;
     bool m_mapUpdateRunning = false;
     Top50dgm m_top50;
-    GeoElevServerFactory m_elevationFactory;
+    std::vector<ElevationSourceRow> m_elevationRows;
     std::vector<std::unique_ptr<GeoElevServer>> m_elevationSources;
     ProgramUpdaterFactory m_updaterFactory;
     std::uint32_t m_runningVersion = 0;

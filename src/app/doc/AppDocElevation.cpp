@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr std::size_t SourceCount = AppSettings::ElevSourceCount;
-
 std::wstring Printf(const wchar_t* format, ...)
 {
     wchar_t buffer[512];
@@ -63,10 +61,30 @@ bool ParseRadius(const std::wstring& text, double& value)
 
 } // namespace
 
+void CAppDoc::SetElevationSources(std::vector<ElevationSourceRow> rows)
+{
+    m_elevationRows = std::move(rows);
+    RebuildElevationModels();
+}
+
 void CAppDoc::SetElevationServerFactory(GeoElevServerFactory factory)
 {
-    m_elevationFactory = std::move(factory);
-    RebuildElevationModels();
+    // One row per stored order word, made by the factory under the word's
+    // number.
+    std::vector<ElevationSourceRow> rows;
+    if (factory) {
+        for (std::size_t source = 0; source < AppSettings::ElevSourceCount; ++source) {
+            ElevationSourceRow row;
+            row.word = [source](const AppSettings& settings) { return settings.ElevSources[source]; };
+            row.make = [factory, source](const GeoElevServerArgs& args) {
+                GeoElevServerArgs numbered = args;
+                numbered.source = static_cast<int>(source);
+                return factory(numbered);
+            };
+            rows.push_back(std::move(row));
+        }
+    }
+    SetElevationSources(std::move(rows));
 }
 
 void CAppDoc::ReloadTop50Model()
@@ -80,31 +98,28 @@ void CAppDoc::RebuildElevationModels()
 {
     m_elevationSources.clear();
     ReloadTop50Model();
-    // By position (the value without its enabled bit); of two sources at one
-    // position the lower number.
+    // By position (the word without its enabled bit); of two sources at one
+    // position the earlier row.
     std::map<int, std::unique_ptr<GeoElevServer>> byPosition;
-    if (m_elevationFactory) {
-        for (std::size_t source = 0; source < SourceCount; ++source) {
-            const int value = m_settings.ElevSources[source];
-            if ((value & 1) == 0 || byPosition.count(value >> 1) != 0)
-                continue;
-            GeoElevServerArgs args;
-            args.source = static_cast<int>(source);
-            args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
-            args.srtm1Folder = m_settings.RegEntrySrtm1Path;
-            args.srtm3Folder = m_settings.RegEntrySrtm3Path;
-            args.geonamesUser = m_settings.GetElevGeonamesUsername();
-            args.timeoutSecs = m_settings.ElevTimeoutSecs;
-            args.proxyHost = m_settings.ProxyHost;
-            args.proxyUser = m_settings.ProxyUser;
-            args.proxyPass = m_settings.ProxyPass;
-            args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
-            args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
-            args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
-            args.caBundle = m_settings.CaBundle;
-            if (std::unique_ptr<GeoElevServer> server = m_elevationFactory(args))
-                byPosition.emplace(value >> 1, std::move(server));
-        }
+    for (const ElevationSourceRow& row : m_elevationRows) {
+        const int value = row.word(m_settings);
+        if ((value & 1) == 0 || byPosition.count(value >> 1) != 0)
+            continue;
+        GeoElevServerArgs args;
+        args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
+        args.srtm1Folder = m_settings.RegEntrySrtm1Path;
+        args.srtm3Folder = m_settings.RegEntrySrtm3Path;
+        args.geonamesUser = m_settings.GetElevGeonamesUsername();
+        args.timeoutSecs = m_settings.ElevTimeoutSecs;
+        args.proxyHost = m_settings.ProxyHost;
+        args.proxyUser = m_settings.ProxyUser;
+        args.proxyPass = m_settings.ProxyPass;
+        args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
+        args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
+        args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
+        args.caBundle = m_settings.CaBundle;
+        if (std::unique_ptr<GeoElevServer> server = row.make(args))
+            byPosition.emplace(value >> 1, std::move(server));
     }
     for (auto& [position, server] : byPosition)
         m_elevationSources.push_back(std::move(server));

@@ -8,6 +8,7 @@
 
 class Top50dgm;
 class Wpts;
+struct AppSettings;
 
 // One source of elevations: local height data or a web service.
 class GeoElevServer {
@@ -59,6 +60,15 @@ struct GeoElevServerArgs {
 
 // Makes a source; null when it cannot be made.
 using GeoElevServerFactory = std::function<std::unique_ptr<GeoElevServer>(const GeoElevServerArgs& args)>;
+
+// One source the document may ask, as the program's table of sources hands
+// it over at start-up: where the settings keep its order word and how it is
+// made (args.source is not read).
+struct ElevationSourceRow {
+    // Its order word: position in the user's order × 2 + enabled.
+    std::function<int(const AppSettings& settings)> word;
+    GeoElevServerFactory make;
+};
 
 // The document's elevation sources, asked in the user's order.
 class IElevationProvider {

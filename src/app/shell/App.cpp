@@ -28,7 +28,7 @@
 #include "controls/core/WindowPlacement.h"
 #include "controls/qt/WindowServices.h"
 #include "platform/core/PathBytes.h"
-#include "services/elevation/CreateGeoElevServer.h"
+#include "services/elevation/ElevationSources.h"
 #include "services/update/ProgramUpdater.h"
 #include "ui/frame/MainFrame.h"
 
@@ -284,9 +284,9 @@ void CApp::CreateDocumentAndFrame()
         m_recentFiles.WriteList(m_profile);
     };
     m_document = std::make_unique<CAppDoc>(m_profile, *m_ui);
-    // The document builds its elevation sources (height files, the Top50
-    // model, the web services) through the one factory.
-    m_document->SetElevationServerFactory(CreateGeoElevServer);
+    // The document asks the rows of the program's table of elevation
+    // sources (height files, the Top50 model, the web services).
+    m_document->SetElevationSources(ElevationSourceRows());
     ProvideDialogs();
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile);
     m_frame->onClosed = [this]() {

@@ -19,18 +19,15 @@
 #include <span>
 #include <vector>
 
-namespace {
-
-constexpr const wchar_t* NoGeoNamesAccount = L"No GeoNames account defined in this settings.";
-
-} // namespace
-
-CPrefGeoSearch::CPrefGeoSearch(AppSettings& copy, const CPrefProxy* proxy, PlaceSearchMaker maker)
-    : CPrefPage(DialogId, L"Online Search", copy), m_proxy(proxy),
-      m_maker(maker ? std::move(maker) : PlaceSearchMaker(MakePlaceSearchClient)), m_nominatim(copy.SearchNominatim),
-      m_geonames(copy.SearchGeonames), m_google(copy.SearchGoogleMaps), m_user(copy.SearchGeonamesUsername),
-      m_key(copy.SearchGoogleMapsKey), m_timeout(copy.SearchTimeoutSecs)
+CPrefGeoSearch::CPrefGeoSearch(AppSettings& copy, const CPrefProxy* proxy, std::span<const PlaceSourceEntry> sources)
+    : CPrefPage(DialogId, L"Online Search", copy), m_proxy(proxy), m_timeout(copy.SearchTimeoutSecs)
 {
+    if (sources.empty())
+        sources = PlaceSourceTable();
+    for (const PlaceSourceEntry& entry : sources) {
+        const std::wstring AppSettings::*field = entry.needsAccount ? entry.account.field : nullptr;
+        m_sites.push_back({&entry, copy.*entry.enabled, field != nullptr ? copy.*field : std::wstring()});
+    }
 }
 
 CPrefGeoSearch::~CPrefGeoSearch() = default;
@@ -40,31 +37,24 @@ void CPrefGeoSearch::CreateControls()
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Search sites"), this);
     auto* grid = new QGridLayout(group);
-    const std::span<const PlaceSourceEntry> sources = PlaceSourceTable();
-    auto shownName = [&](PlaceService service) {
-        return ToQString(sources[static_cast<std::size_t>(service)].shownName);
-    };
-    m_nominatimBox = new QCheckBox(shownName(PlaceService::Nominatim), group);
-    NameButton(m_nominatimBox);
-    grid->addWidget(m_nominatimBox, 0, 0, 1, 2);
-    auto* notice = new QLabel(QStringLiteral("Search results contain information from OpenStreetMap "
-                                             "(https://www.openstreetmap.org), made available under the "
-                                             "Open Database License (ODbL)."),
-                              group);
-    notice->setWordWrap(true);
-    grid->addWidget(notice, 1, 0, 1, 2);
-    m_geonamesBox = new QCheckBox(shownName(PlaceService::GeoNames), group);
-    NameButton(m_geonamesBox);
-    grid->addWidget(m_geonamesBox, 2, 0, 1, 2);
-    m_userField = new QLineEdit(group);
-    grid->addWidget(MakeLabel(QStringLiteral("&Username:"), m_userField), 3, 0);
-    grid->addWidget(m_userField, 3, 1);
-    m_googleBox = new QCheckBox(shownName(PlaceService::GoogleMaps), group);
-    NameButton(m_googleBox);
-    grid->addWidget(m_googleBox, 4, 0, 1, 2);
-    m_keyField = new QLineEdit(group);
-    grid->addWidget(MakeLabel(QStringLiteral("API &key:"), m_keyField), 5, 0);
-    grid->addWidget(m_keyField, 5, 1);
+    int row = 0;
+    for (Site& site : m_sites) {
+        const PlaceSourceEntry& entry = *site.entry;
+        site.box = new QCheckBox(ToQString(entry.shownName), group);
+        NameButton(site.box);
+        grid->addWidget(site.box, row++, 0, 1, 2);
+        if (entry.notice != nullptr) {
+            auto* notice = new QLabel(ToQString(entry.notice), group);
+            notice->setWordWrap(true);
+            grid->addWidget(notice, row++, 0, 1, 2);
+        }
+        if (entry.needsAccount && entry.account.field != nullptr) {
+            site.field = new QLineEdit(group);
+            grid->addWidget(MakeLabel(ToQString(entry.account.label), site.field), row, 0);
+            grid->addWidget(site.field, row++, 1);
+        }
+        connect(site.box, &QCheckBox::clicked, this, [this, &site] { OnSiteClicked(site); });
+    }
     layout->addWidget(group);
 
     auto* timeoutRow = new QHBoxLayout;
@@ -88,9 +78,6 @@ void CPrefGeoSearch::CreateControls()
     layout->addLayout(buttons);
     layout->addStretch(1);
 
-    connect(m_nominatimBox, &QCheckBox::clicked, this, [this] { UpdateTestButton(); });
-    connect(m_geonamesBox, &QCheckBox::clicked, this, [this] { OnGeoNamesClicked(); });
-    connect(m_googleBox, &QCheckBox::clicked, this, [this] { OnGoogleClicked(); });
     connect(m_test, &QPushButton::clicked, this, [this] { OnTest(); });
     connect(defaults, &QPushButton::clicked, this, [this] { OnDefault(); });
 }
@@ -98,70 +85,72 @@ void CPrefGeoSearch::CreateControls()
 void CPrefGeoSearch::OnInitDialog()
 {
     PutFields();
-    // The user-name field follows its box from its first click or a
-    // "Default" on; the key field from the start.
-    OnGoogleClicked();
+    // An account field follows its box from its first click or a "Default"
+    // on, or from the start where its row says so.
+    for (Site& site : m_sites) {
+        if (site.field != nullptr && site.entry->account.followsBoxAtOpening)
+            OnSiteClicked(site);
+    }
+    UpdateTestButton();
 }
 
 void CPrefGeoSearch::PutFields()
 {
-    m_nominatimBox->setChecked(m_nominatim);
-    m_geonamesBox->setChecked(m_geonames);
-    m_googleBox->setChecked(m_google);
-    m_userField->setText(ToQString(m_user));
-    m_keyField->setText(ToQString(m_key));
+    for (const Site& site : m_sites) {
+        site.box->setChecked(site.checked);
+        if (site.field != nullptr)
+            site.field->setText(ToQString(site.account));
+    }
     m_timeoutField->setValue(m_timeout);
 }
 
 void CPrefGeoSearch::TakeFields()
 {
-    m_nominatim = m_nominatimBox->isChecked();
-    m_geonames = m_geonamesBox->isChecked();
-    m_google = m_googleBox->isChecked();
-    m_user = FromQString(m_userField->text());
-    m_key = FromQString(m_keyField->text());
+    for (Site& site : m_sites) {
+        site.checked = site.box->isChecked();
+        if (site.field != nullptr)
+            site.account = FromQString(site.field->text());
+    }
     m_timeout = m_timeoutField->value();
 }
 
-void CPrefGeoSearch::OnGeoNamesClicked()
+void CPrefGeoSearch::OnSiteClicked(Site& site)
 {
     TakeFields();
-    m_userField->setEnabled(m_geonames);
+    if (site.field != nullptr)
+        site.field->setEnabled(site.checked);
     UpdateTestButton();
 }
 
-void CPrefGeoSearch::OnGoogleClicked()
+bool CPrefGeoSearch::AnyChecked() const
 {
-    TakeFields();
-    m_keyField->setEnabled(m_google);
-    UpdateTestButton();
+    return std::any_of(m_sites.begin(), m_sites.end(), [](const Site& site) { return site.checked; });
 }
 
 void CPrefGeoSearch::UpdateTestButton()
 {
     TakeFields();
-    m_test->setEnabled(m_nominatim || m_geonames || m_google);
+    m_test->setEnabled(AnyChecked());
 }
 
 void CPrefGeoSearch::OnDefault()
 {
     const AppSettings& defaults = DefaultAppSettings();
-    m_nominatim = defaults.SearchNominatim;
-    m_geonames = defaults.SearchGeonames;
-    m_google = defaults.SearchGoogleMaps;
-    m_user = defaults.SearchGeonamesUsername;
-    m_key = defaults.SearchGoogleMapsKey;
+    for (Site& site : m_sites) {
+        site.checked = defaults.*site.entry->enabled;
+        if (site.field != nullptr)
+            site.account = defaults.*site.entry->account.field;
+    }
     m_timeout = defaults.SearchTimeoutSecs;
     PutFields();
-    UpdateTestButton();
-    OnGeoNamesClicked();
-    OnGoogleClicked();
+    for (Site& site : m_sites)
+        OnSiteClicked(site);
 }
 
 bool CPrefGeoSearch::OnKillActive()
 {
     TakeFields();
-    if (!m_nominatim && !m_geonames && !m_google)
+    if (!AnyChecked())
         return Refuse(nullptr, L"At least one search site should be enabled.");
     return true;
 }
@@ -170,11 +159,11 @@ void CPrefGeoSearch::OnOK()
 {
     TakeFields();
     AppSettings& settings = Settings();
-    settings.SearchNominatim = m_nominatim;
-    settings.SearchGeonames = m_geonames;
-    settings.SearchGoogleMaps = m_google;
-    settings.SearchGeonamesUsername = m_user;
-    settings.SearchGoogleMapsKey = m_key;
+    for (const Site& site : m_sites) {
+        settings.*site.entry->enabled = site.checked;
+        if (site.field != nullptr)
+            settings.*site.entry->account.field = site.account;
+    }
     settings.SearchTimeoutSecs = m_timeout;
 }
 
@@ -199,21 +188,21 @@ void CPrefGeoSearch::OnTest()
         bool passed = false;
     };
     std::vector<ServiceTest> tests;
-    auto add = [&](PlaceService service, const std::wstring& credential, const wchar_t* explanation) {
-        PlaceSearchClient client = m_maker(service, credential, settings, options);
+    for (const Site& site : m_sites) {
+        if (!site.checked)
+            continue;
+        const PlaceSourceEntry& entry = *site.entry;
+        // The credential of what is typed (without a name of the user's,
+        // GeoNames searches with the program's account).
+        AppSettings typed = settings;
+        if (site.field != nullptr)
+            typed.*entry.account.field = site.account;
+        PlaceSearchClient client = entry.make(entry.credential(typed), settings, options);
         if (!client.search || client.requests == nullptr)
-            return;
-        tests.push_back({std::move(client), explanation});
-    };
-    if (m_nominatim)
-        add(PlaceService::Nominatim, {}, nullptr);
-    if (m_geonames) {
-        // Without a name of the user's, the searches use the program's account.
-        const std::wstring account = m_user.empty() ? settings.DefaultGeonamesUsername : m_user;
-        add(PlaceService::GeoNames, account, m_user.empty() ? NoGeoNamesAccount : nullptr);
+            continue;
+        const bool missing = site.field != nullptr && site.account.empty();
+        tests.push_back({std::move(client), missing ? entry.account.missing : nullptr});
     }
-    if (m_google)
-        add(PlaceService::GoogleMaps, m_key, m_key.empty() ? L"No Google API key defined in this settings." : nullptr);
 
     // The services may take their time (or, without a time-out, never
     // answer): under a progress window whose Cancel ends the test.

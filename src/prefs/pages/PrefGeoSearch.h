@@ -3,7 +3,9 @@
 #include "prefs/pages/WebTestMakers.h"
 #include "prefs/sheet/PrefPage.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 class CPrefProxy;
 class QCheckBox;
@@ -11,17 +13,19 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-// "Online Search": the place-search services of the Geo Search pane, their
-// account name and key, the request time-out, and a test of the chosen
-// services through the proxy of the Proxy page.
+// "Online Search": the place-search services of the Geo Search pane, a box
+// for each row of their table and a field for the account of each that takes
+// one, the request time-out, and a test of the chosen services through the
+// proxy of the Proxy page.
 class CPrefGeoSearch : public CPrefPage {
     Q_OBJECT
 
 public:
     static constexpr unsigned DialogId = 192;
 
-    // maker: how the test makes its clients (empty: the program's own).
-    CPrefGeoSearch(AppSettings& copy, const CPrefProxy* proxy, PlaceSearchMaker maker = {});
+    // sources: the services shown and tested (empty: the program's table),
+    // kept while the page lives.
+    CPrefGeoSearch(AppSettings& copy, const CPrefProxy* proxy, std::span<const PlaceSourceEntry> sources = {});
     ~CPrefGeoSearch() override;
 
     bool OnKillActive() override;
@@ -37,25 +41,25 @@ protected:
     void OnInitDialog() override;
 
 private:
+    // A service of the table with what the page holds of it.
+    struct Site {
+        const PlaceSourceEntry* entry;
+        bool checked;
+        std::wstring account;
+        QCheckBox* box = nullptr;
+        QLineEdit* field = nullptr; // null for a service without an account
+    };
+
     void TakeFields();
     void PutFields();
-    void OnGeoNamesClicked();
-    void OnGoogleClicked();
+    // A box was clicked: its account field follows it.
+    void OnSiteClicked(Site& site);
     void OnDefault();
+    bool AnyChecked() const;
 
     const CPrefProxy* m_proxy;
-    PlaceSearchMaker m_maker;
-    bool m_nominatim;
-    bool m_geonames;
-    bool m_google;
-    std::wstring m_user;
-    std::wstring m_key;
+    std::vector<Site> m_sites;
     int m_timeout;
-    QCheckBox* m_nominatimBox = nullptr;
-    QCheckBox* m_geonamesBox = nullptr;
-    QCheckBox* m_googleBox = nullptr;
-    QLineEdit* m_userField = nullptr;
-    QLineEdit* m_keyField = nullptr;
     QSpinBox* m_timeoutField = nullptr;
     QPushButton* m_test = nullptr;
 };

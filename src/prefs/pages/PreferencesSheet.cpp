@@ -61,7 +61,7 @@ const std::array<PageRow, PreferencePageCount> Rows{{
     {{176, L"Proxy"}, [](Copy c, Context, Siblings s) -> CPrefPage* { return s.proxy = new CPrefProxy(c); }},
     {{177, L"Data Transfer/Live Tracking"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefDevice(c); }},
     {{192, L"Online Search"},
-     [](Copy c, Context x, Siblings s) -> CPrefPage* { return new CPrefGeoSearch(c, s.proxy, x.placeSearchMaker); }},
+     [](Copy c, Context x, Siblings s) -> CPrefPage* { return new CPrefGeoSearch(c, s.proxy, x.placeSources); }},
     {{194, L"Calibration/Download"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefCalibration(c); }},
     {{287, L"Diagrams"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefDiagrams(c); }},
     {{196, L"Elevation"},

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 struct AppSettings;
@@ -30,10 +31,11 @@ struct PrefSheetContext {
     std::wstring profileLocation; // the General page's "Ini-file location"
     Profile* profile = nullptr;   // where dialogs of the pages keep their placement; may be null
     KeyToShortcut keyToShortcut;  // the program's key mapping for the key captures; may be empty
-    // What the tests of the Elevation, Online Search and Update pages reach
-    // the services with; empty: the program's own clients.
+    // What the tests of the Elevation and Update pages reach the services
+    // with, and the services the Online Search page shows and tests; empty:
+    // the program's own.
     GeoElevServerFactory elevationFactory;
-    PlaceSearchMaker placeSearchMaker;
+    std::span<const PlaceSourceEntry> placeSources;
     ProgramUpdaterFactory updaterFactory;
 };
 

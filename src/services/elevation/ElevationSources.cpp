@@ -1,5 +1,6 @@
 #include "services/elevation/ElevationSources.h"
 
+#include "app/settings/AppSettings.h"
 #include "services/elevation/GeoNamesOrgElev.h"
 #include "services/elevation/OpenElevationCom.h"
 #include "services/elevation/SrtmLocal.h"
@@ -18,6 +19,17 @@ std::unique_ptr<GeoElevServer> Configured(std::unique_ptr<Web> server, const Ser
 std::unique_ptr<GeoElevServer> MakeGeoNames(const GeoElevServerArgs& args, const ServiceOptions& options, int model)
 {
     return Configured(std::make_unique<GeoNamesOrgElev>(args.geonamesUser, model, args.geonamesBaseUrl), options);
+}
+
+// The order word the settings keep under key; for a key they do not keep, a
+// source that is off and after every other.
+int StoredWord(const AppSettings& settings, std::wstring_view key)
+{
+    for (std::size_t i = 0; i < AppSettings::ElevSourceCount; ++i) {
+        if (AppSettings::ElevSourceKeys[i] == key)
+            return settings.ElevSources[i];
+    }
+    return 0xFFFE;
 }
 
 // By number: the order of the rows is the order of the settings' words.
@@ -63,11 +75,8 @@ std::span<const ElevationSourceEntry> ElevationSourceTable()
     return Sources;
 }
 
-std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& args,
-                                                     std::span<const ElevationSourceEntry> table)
+std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& entry, const GeoElevServerArgs& args)
 {
-    if (args.source < 0 || static_cast<std::size_t>(args.source) >= table.size())
-        return nullptr;
     ServiceOptions options;
     options.timeoutSecs = ElevationTimeoutSecs(args.timeoutSecs);
     options.proxyHost = args.proxyHost;
@@ -75,5 +84,26 @@ std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& ar
     options.proxyPass = args.proxyPass;
     options.caBundle = args.caBundle;
     options.stop = args.stop;
-    return table[static_cast<std::size_t>(args.source)].make(args, options);
+    return entry.make(args, options);
+}
+
+std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& args,
+                                                     std::span<const ElevationSourceEntry> table)
+{
+    if (args.source < 0 || static_cast<std::size_t>(args.source) >= table.size())
+        return nullptr;
+    return MakeElevationSource(table[static_cast<std::size_t>(args.source)], args);
+}
+
+std::vector<ElevationSourceRow> ElevationSourceRows(std::span<const ElevationSourceEntry> table)
+{
+    std::vector<ElevationSourceRow> rows;
+    rows.reserve(table.size());
+    for (const ElevationSourceEntry& entry : table) {
+        ElevationSourceRow row;
+        row.word = [key = entry.key](const AppSettings& settings) { return StoredWord(settings, key); };
+        row.make = [entry](const GeoElevServerArgs& args) { return MakeElevationSource(entry, args); };
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }

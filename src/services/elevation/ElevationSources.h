@@ -6,13 +6,15 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // What a local source reads, so that a failed test can name the setting
 // that is missing.
 enum class ElevationData { Web, Top50Folder, Srtm3Folder, Srtm1Folder };
 
-// One elevation source the program offers. Its place in the table is the
-// number under which the settings keep its order word.
+// One elevation source the program offers. The settings keep its order word
+// under its key; its place in the table is the number a stored source list
+// names it by.
 struct ElevationSourceEntry {
     std::wstring_view key;    // the settings key of its order word (AppSettings::ElevSourceKeys)
     const wchar_t* shownName; // as the Elevation page lists it
@@ -32,3 +34,12 @@ std::span<const ElevationSourceEntry> ElevationSourceTable();
 // cannot be made.
 std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& args,
                                                      std::span<const ElevationSourceEntry> table);
+
+// The source of entry, its web requests set up with the options of args;
+// null when it cannot be made.
+std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& entry, const GeoElevServerArgs& args);
+
+// The rows of table as the document asks them: each reads its order word
+// from the settings under its key and makes its source as
+// MakeElevationSource does.
+std::vector<ElevationSourceRow> ElevationSourceRows(std::span<const ElevationSourceEntry> table = ElevationSourceTable());

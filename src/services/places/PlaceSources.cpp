@@ -30,17 +30,22 @@ const PlaceSourceEntry Sources[] = {
          std::wstring clientId;
          GetClientIdentifier(clientId);
          return Wrap(std::make_unique<NominatimGeocoding>(clientId, settings.NominatimBaseUrl), options);
-     }},
+     },
+     {},
+     L"Search results contain information from OpenStreetMap (https://www.openstreetmap.org), made available "
+     L"under the Open Database License (ODbL)."},
     {L"SearchGeonames", L"http://www.geonames.org", true, &AppSettings::SearchGeonames,
      [](const AppSettings& settings) { return settings.GetSearchGeonamesUsername(); },
      [](const std::wstring& account, const AppSettings& settings, const ServiceOptions& options) {
          return Wrap(std::make_unique<GeoNamesOrg>(account, settings.GeonamesBaseUrl), options);
-     }},
+     },
+     {L"&Username:", &AppSettings::SearchGeonamesUsername, L"No GeoNames account defined in this settings.", false}},
     {L"SearchGoogleMaps", L"https://maps.googleapis.com", true, &AppSettings::SearchGoogleMaps,
      [](const AppSettings& settings) { return settings.SearchGoogleMapsKey; },
      [](const std::wstring& key, const AppSettings& settings, const ServiceOptions& options) {
          return Wrap(std::make_unique<GoogleMapsGeocoding>(key, settings.GoogleGeocodingBaseUrl), options);
-     }},
+     },
+     {L"API &key:", &AppSettings::SearchGoogleMapsKey, L"No Google API key defined in this settings.", true}},
 };
 
 } // namespace
@@ -48,12 +53,6 @@ const PlaceSourceEntry Sources[] = {
 std::span<const PlaceSourceEntry> PlaceSourceTable()
 {
     return Sources;
-}
-
-PlaceSearchClient MakePlaceSearchClient(PlaceService service, const std::wstring& credential,
-                                        const AppSettings& settings, const ServiceOptions& options)
-{
-    return Sources[static_cast<std::size_t>(service)].make(credential, settings, options);
 }
 
 std::vector<PlaceSearchClient> MakeEnabledPlaceClients(const AppSettings& settings, const ServiceOptions& options,

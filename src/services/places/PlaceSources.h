@@ -17,6 +17,16 @@ struct PlaceSearchClient {
     GeoServerBase* requests = nullptr;
 };
 
+// The account field a service that takes an account has on the Online
+// Search page.
+struct PlaceAccountField {
+    const wchar_t* label = nullptr;               // the field's label, with its accelerator
+    std::wstring AppSettings::*field = nullptr;   // where the settings keep what is typed there
+    const wchar_t* missing = nullptr;             // why a failed test may have failed while it is empty
+    bool followsBoxAtOpening = false;             // enabled with its box from the page's opening, else from
+                                                  // the box's first click
+};
+
 // One place-search service the program offers, in the order the Geo Search
 // pane asks them and the Online Search page lists and tests them.
 struct PlaceSourceEntry {
@@ -30,6 +40,10 @@ struct PlaceSourceEntry {
     // the service's address.
     PlaceSearchClient (*make)(const std::wstring& credential, const AppSettings& settings,
                               const ServiceOptions& options);
+    // Of a service that needs an account: its field on the page.
+    PlaceAccountField account = {};
+    // A text shown under its check box (its data's licence), or null.
+    const wchar_t* notice = nullptr;
 };
 
 // The program's services.
@@ -40,9 +54,3 @@ std::span<const PlaceSourceEntry> PlaceSourceTable();
 std::vector<PlaceSearchClient> MakeEnabledPlaceClients(const AppSettings& settings, const ServiceOptions& options,
                                                        std::span<const PlaceSourceEntry> table = PlaceSourceTable());
 
-// The rows of the program's services, by their place in the table.
-enum class PlaceService { Nominatim, GeoNames, GoogleMaps };
-
-// Makes the client of a service of the program's table (see PlaceSourceEntry::make).
-PlaceSearchClient MakePlaceSearchClient(PlaceService service, const std::wstring& credential,
-                                        const AppSettings& settings, const ServiceOptions& options);

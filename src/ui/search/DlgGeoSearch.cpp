@@ -162,7 +162,8 @@ void CDlgGeoSearch::OnSearch()
     IDocWorkProgress* running = nullptr;
     ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
     options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
-    std::vector<PlaceSearchClient> clients = MakeEnabledPlaceClients(settings, options);
+    std::vector<PlaceSearchClient> clients =
+        MakeEnabledPlaceClients(settings, options, m_sources.empty() ? PlaceSourceTable() : m_sources);
     if (clients.empty()) {
         FocusKeeper focus;
         doc->GetUi().ShowMessage(L"No search site selected in preferences.", PageTitle(), MessageIcon::Warning,

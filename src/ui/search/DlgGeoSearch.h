@@ -6,10 +6,13 @@
 #include "ui/search/SearchResultList.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "services/places/GeoNameServer.h"
+
+struct PlaceSourceEntry;
 
 class QLineEdit;
 class QPushButton;
@@ -44,6 +47,10 @@ public:
     void OnUpdate(UpdateReceiver* sender, HintCode code, CUpdateHint* hint) override;
     // Fills the query field from the profile when it is empty.
     void OnInitialUpdate() override;
+
+    // The services a search asks those of that the settings enable: the
+    // program's table unless another is set (kept while the page lives).
+    void SetPlaceSources(std::span<const PlaceSourceEntry> sources) { m_sources = sources; }
 
     void OnSearch();
     void OnSelectAll();
@@ -86,4 +93,5 @@ private:
     // its index here.
     std::vector<const GeoNameServer::Location*> m_rows;
     ResultSortOrder m_sortOrder{ColumnCount};
+    std::span<const PlaceSourceEntry> m_sources;
 };

@@ -9,9 +9,12 @@
 #include "geo/model/Track.h"
 #include "raster/dem/Top50dgm.h"
 #include "raster/format/Top50Header.h"
+#include "services/elevation/ElevationSources.h"
+#include "services/elevation/SeaLevelSource.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -203,6 +206,67 @@ TEST_F(ElevationTest, SourceListFollowsTheSettings)
     doc->ApplySettings(settings);
     ASSERT_EQ(doc->GetElevationSources().size(), 1u);
     EXPECT_STREQ(doc->GetElevationSources()[0]->GetDisplayName(), L"2");
+}
+
+TEST_F(ElevationTest, TheProgramsTableAndOneAddedRowAreAskedInTheUsersOrder)
+{
+    // The program's table with one source added as one row; its order word
+    // comes from the test instead of a stored key.
+    std::vector<ElevationSourceEntry> table(ElevationSourceTable().begin(), ElevationSourceTable().end());
+    table.push_back({L"ElevSeaLevel", L"Sea level (test)", false, ElevationData::Web, SeaLevelSource::Make});
+    std::vector<ElevationSourceRow> rows = ElevationSourceRows(table);
+    int seaWord = 0;
+    rows.back().word = [&seaWord](const AppSettings&) { return seaWord; };
+    doc->SetElevationSources(std::move(rows));
+
+    const std::wstring openElevation = L"Open-Elevation (open-elevation.com)";
+    const std::wstring usgs = L"U.S. Geological Survey (usgs.gov, 3DEP 10m) - US area";
+    const std::wstring sea = L"Sea level";
+    struct Case {
+        const char* name;
+        int seaWord;
+        std::function<void(AppSettings&)> change;
+        std::vector<std::wstring> asked;
+    };
+    const auto keep = [](AppSettings&) {};
+    const Case cases[] = {
+        // By default the Top50 model (no folder set: not made), then Open-Elevation.
+        {"added source off", 0, keep, {openElevation}},
+        {"added source first", 1, keep, {sea, openElevation}},
+        {"added source last", 41, keep, {openElevation, sea}},
+        // The stored words are read under the keys of their rows.
+        {"stored words moved", 2 * 2 + 1,
+         [](AppSettings& s) {
+             s.ElevSources = AppSettings::DefaultElevSources();
+             s.ElevSources[6] = 7 * 2 + 1;
+             s.ElevSources[4] = 1 * 2 + 1;
+         },
+         {usgs, sea, openElevation}},
+        {"at one position the earlier row", 1 * 2 + 1,
+         [](AppSettings& s) {
+             s.ElevSources = AppSettings::DefaultElevSources();
+             s.ElevSources[6] &= ~1;
+             s.ElevSources[4] = 1 * 2 + 1;
+         },
+         {usgs}},
+    };
+    for (const Case& c : cases) {
+        AppSettings settings = doc->GetSettings();
+        c.change(settings);
+        doc->ApplySettings(settings);
+        seaWord = c.seaWord;
+        doc->RebuildElevationModels();
+        std::vector<std::wstring> asked;
+        for (const auto& source : doc->GetElevationSources())
+            asked.emplace_back(source->GetDisplayName());
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
+    // The added source answers like any local one.
+    seaWord = 1;
+    doc->RebuildElevationModels();
+    double elevation = 99;
+    EXPECT_TRUE(doc->GetElevation(elevation, 47.0, 8.0, true));
+    EXPECT_EQ(elevation, 0.0);
 }
 
 TEST_F(ElevationTest, Top50ModelComesFromTheRasterMapFolder)

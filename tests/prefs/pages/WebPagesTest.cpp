@@ -7,6 +7,7 @@
 #include "prefs/sheet/PrefPage.h"
 #include "prefs/sheet/TreePropSheet.h"
 #include "services/http/GeoServerBase.h"
+#include "services/places/EchoPlaceSource.h"
 #include "services/places/GeoNameServer.h"
 #include "support/qt/FieldKeys.h"
 #include "support/qt/MessageBoxCapture.h"
@@ -303,6 +304,49 @@ TEST_F(WebPagesTest, SearchTestReportsEachServiceWithItsOwnExplanation)
     EXPECT_EQ(shown[0].text, L"\"nominatim.openstreetmap.org\"\nTest passed\n\n"
                              L"\"geonames.org\"\nTest failed\nNo GeoNames account defined in this settings.\n\n"
                              L"\"Google Maps Geocoding (maps.googleapis.com)\"\nTest failed\n\n");
+}
+
+// A service added to the table as one row gets a box and an account field
+// like the program's own, below them; what is typed is kept in the settings
+// fields its row names, and its test failure carries its own explanation.
+TEST_F(WebPagesTest, AnAddedSearchServiceHasItsBoxAndAccountFieldLikeTheProgramsOwn)
+{
+    LocalWebServer server;
+    server.Route("/e/*", Reply().Status(500));
+    copy.GeonamesBaseUrl = Wide(server.BaseUrl() + "e/");
+    copy.SearchNominatim = copy.SearchGeonames = copy.SearchGoogleMaps = false;
+    // A test service keeps its box and account in settings fields this page
+    // has no other use for.
+    copy.LabelsShow = false;
+    copy.ElevGeonamesUsername.clear();
+    std::vector<PlaceSourceEntry> table(PlaceSourceTable().begin(), PlaceSourceTable().end());
+    table.push_back({L"SearchEcho", L"echo (test)", true, &AppSettings::LabelsShow,
+                     [](const AppSettings& s) { return s.ElevGeonamesUsername; }, EchoPlaceSource::Make,
+                     {L"&Echo account:", &AppSettings::ElevGeonamesUsername, L"No echo account.", false}});
+    context.placeSources = table;
+    ASSERT_TRUE(Run(SearchPage, [&] {
+        QAbstractButton* box = Find<QAbstractButton>("echo (test)");
+        QLineEdit* account = Field("Echo account");
+        ASSERT_TRUE(box != nullptr && account != nullptr);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_GT(box->mapTo(&Page(), QPoint()).y(), Field("API key")->mapTo(&Page(), QPoint()).y());
+        EXPECT_GT(account->mapTo(&Page(), QPoint()).y(), box->mapTo(&Page(), QPoint()).y());
+        EXPECT_FALSE(Find<QAbstractButton>("Test")->isEnabled());
+        Click(box);
+        EXPECT_TRUE(account->isEnabled());
+        EXPECT_TRUE(Find<QAbstractButton>("Test")->isEnabled());
+        Click(Find<QAbstractButton>("Test"));
+        server.ClearRoutes();
+        server.Route("/e/echo?q=Berlin", Reply().Body("Berlin"));
+        Type(account, QStringLiteral("mine"));
+        Click(Find<QAbstractButton>("Test"));
+        PressOk();
+    }));
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"\"echo\"\nTest failed\nNo echo account.\n\n",
+                                                  L"\"echo\"\nTest passed\n\n"}));
+    EXPECT_TRUE(copy.LabelsShow);
+    EXPECT_FALSE(copy.SearchNominatim);
+    EXPECT_EQ(copy.ElevGeonamesUsername, L"mine");
 }
 
 TEST_F(WebPagesTest, AProxyLeftUnconfirmedCarriesTheTestsOfEveryPage)

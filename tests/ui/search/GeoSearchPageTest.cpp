@@ -9,6 +9,8 @@
 #include "app/profile/Profile.h"
 #include "controls/qt/TabPropertySheet.h"
 #include "geo/model/ProjectContent.h"
+#include "services/places/EchoPlaceSource.h"
+#include "services/places/PlaceSources.h"
 #include "support/services/LocalWebServer.h"
 
 #include <QHeaderView>
@@ -178,6 +180,28 @@ TEST_F(GeoSearchPage, ListsTheServicesInOrderAndSkipsFailures)
     Search(QString());
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(Column(1).size(), 2u);
+}
+
+TEST_F(GeoSearchPage, AServiceAddedAsOneRowIsAskedAndListedAfterTheProgramsOwn)
+{
+    std::vector<PlaceSourceEntry> table(PlaceSourceTable().begin(), PlaceSourceTable().end());
+    // A test service has no box of its own: it follows the GeoNames box.
+    table.push_back({L"SearchEcho", L"echo", false, &AppSettings::SearchGeonames,
+                     [](const AppSettings&) { return std::wstring(); }, EchoPlaceSource::Make});
+    page->SetPlaceSources(table);
+    server.Route("/gn/echo?q=Bonn", Reply().Body("Echoed"));
+    Search(QStringLiteral("Bonn"));
+    EXPECT_EQ(Column(1),
+              (std::vector<std::string>{"a-town", "Zeta", "Bonn", "Aachen", "Bern, Switzerland", "Echoed"}));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].target, "/gn/echo?q=Bonn");
+
+    // Off with its box, like the service it follows.
+    doc->GetSettingsForUpdate().SearchGeonames = false;
+    Search(QStringLiteral("Bonn"));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"a-town", "Zeta", "Bern, Switzerland"}));
 }
 
 TEST_F(GeoSearchPage, NoServiceIsRefusedWithItsCause)
