@@ -428,7 +428,7 @@ void CMapInput::HandleTableKey(QKeyEvent* event)
         if (m_view.IsActionRunning())
             m_view.CancelToolAction();
         else if (!m_view.IsDrawingRunning())
-            m_view.SetModeSelect();
+            m_view.EnterMode(CMapView::ModeSelect);
         else if (m_view.QueryEndDrawing(true))
             m_view.StopDrawing();
         return;

@@ -337,7 +337,6 @@ void CMapView::OnOpenItemLink(const std::vector<CMapItem*>& /*items*/) {}
 void CMapView::OnItemProperties(const std::vector<CMapItem*>& /*items*/) {}
 void CMapView::OnDeleteItems(const std::vector<CMapItem*>& /*items*/, bool /*cut*/) {}
 void CMapView::OnCopyItems(const std::vector<CMapItem*>& /*items*/) {}
-void CMapView::OnToolModeChanged(int /*oldMode*/, int /*newMode*/) {}
 void CMapView::DrawMapDecorations(QPainter* /*painter*/) {}
 
 MapSymbolServer* CMapView::GetSymbolServer()

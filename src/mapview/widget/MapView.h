@@ -156,17 +156,18 @@ public:
     virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
-    // Each mode is a CMapTool (mapview/widget/tools, one file a mode, one row
-    // of MapToolTable.cpp); the view owns one tool of each mode in its tool
-    // set, which also keeps the modes and the running action. The view runs
-    // the common start and end of an action and forwards the rest of the
+    // Each mode is a CMapTool (mapview/widget/tools, one file a mode) and one
+    // row of the tool table the view is made with, which gives the mode's id
+    // and its command (MapToolTable.cpp has the view's own; a derived view
+    // adds rows of its own modes); the view owns one tool of each mode in its
+    // tool set, which also keeps the modes and the running action. The view
+    // runs the common start and end of an action and forwards the rest of the
     // input to the tool of the current mode.
     enum ToolMode {
         ModeSelect = 0,
         ModeMove = 1,
         ModeZoom = 2,
         ModeRectSelect = 3, // inside an action
-        ModeBox = 4,
         ModeDrag = 5, // inside an action
         ModeStencil = 6,
         ModeErase = 7,
@@ -184,25 +185,14 @@ public:
     // Right-button states.
     enum RightState { RightIdle = 0, RightWaitRecall = 1, RightGesture = 2, RightToSelect = 3, RightToMenu = 4 };
 
-    // Stores the mode; the mode left becomes the remembered one unless it was
-    // Select, Box or the right-button action.
-    virtual void SetToolMode(int mode);
+    // Stores the mode; the mode left becomes the remembered one unless its
+    // tool says otherwise (Select, the boxes, the right-button action).
+    void SetToolMode(int mode);
     int GetToolMode() const;
     int GetRememberedMode() const;
-    int GetRightButtonState() const;
-    int GetBoxPurpose() const;
-    // Each cancels the action, stops a drawing and enters its mode.
-    void SetModeSelect();
-    void SetModeMove();
-    void SetModeZoom();
-    void SetModeErase();
-    void SetModeSplit();
-    void SetModeLink();
-    void SetModeBranch();
-    void SetModeInsert();
-    void SetModeSync();
-    void SetModeMapSelect();
-    void SetModeBox(int purpose);
+    // Cancels the action, stops a drawing and enters the mode (an id of the
+    // tool table), without asking the drawing as the mode's command does.
+    void EnterMode(int mode);
     // Takes the stencil (null changes nothing) and, when it is idle, enters
     // the drawing mode.
     void SetStencil(std::unique_ptr<CMapStencil> stencil);
@@ -216,21 +206,19 @@ public:
     bool RunModeCommand(unsigned id);
     bool UpdateModeCommand(unsigned id, DocCommandState& state) const;
 
-    virtual void BeginToolAction(const Point& point, int mode);
-    virtual void TrackToolAction(const Point& point);
-    virtual void EndToolAction(const Point& point);
-    virtual void CancelToolAction();
+    void BeginToolAction(const Point& point, int mode);
+    void TrackToolAction(const Point& point);
+    void EndToolAction(const Point& point);
+    void CancelToolAction();
     bool IsActionRunning() const;
-    // The items the tool of the current mode picked.
-    std::vector<CMapItem*> GetPickList() const;
-    // The item the running link or branch action starts from and the end
-    // point of its object (null when none).
-    CMapItem* GetLinkSource() const;
-    Waypoint* GetLinkEndPoint() const;
+    // The tools of the modes, with the state of their actions (the current
+    // tool's picks, the link a link drag draws, the right button's state and
+    // its recall timer).
+    const CMapToolSet& GetTools() const;
 
     // Converts the point into the action anchor; false refuses the action
-    // (the right-button action starts anyway).
-    virtual bool UpdateMouseGeoPos(const Point& point, int mode);
+    // (unless the mode's tool starts beside the map, as the right button's).
+    bool UpdateMouseGeoPos(const Point& point, int mode);
     // The cursor of the mode (or of the key hover) is set again.
     virtual void UpdateCursor();
     // The id of the cursor shown (see CursorId); 0 = the class default.
@@ -258,8 +246,7 @@ public:
 
     // Whether a key (virtual-key code) is held, as far as the view saw it.
     bool IsKeyHeld(std::uint16_t virtualKey) const;
-    // Timer 1: recalls the remembered tool while the right button is held still.
-    const QTimer& GetRightButtonTimer() const;
+    // The right button's recall timer (see CRightButtonTool) waits this long.
     static constexpr int kRightButtonRecallMs = 1000;
 
     // --- Handing the selection to the derived view ---------------------------
@@ -298,16 +285,8 @@ public:
     virtual void OnItemProperties(const std::vector<CMapItem*>& items);
     virtual void OnDeleteItems(const std::vector<CMapItem*>& items, bool cut);
     virtual void OnCopyItems(const std::vector<CMapItem*>& items);
-    virtual void OnToolModeChanged(int oldMode, int newMode);
     virtual void OnBeginDrawing();
     virtual void OnEndDrawing();
-    // The box tool of the derived view (mode 4 with a purpose).
-    virtual void OnBoxBegin(const Point& point, int purpose);
-    virtual void OnBoxTrack(const Point& point, int purpose);
-    virtual void OnBoxEnd(const Point& point, int purpose);
-    virtual void OnBoxCancel(int purpose);
-    virtual void DrawBox(QPainter* painter, int purpose);
-    virtual int GetBoxCursor(int purpose) const;
     // Mouse gestures with the right button.
     virtual void OnGestureBegin(const Point& point);
     virtual void OnGestureTrack(const Point& point);
@@ -400,6 +379,7 @@ public:
         CursorKeyHover = 245,
         CursorKeyHoverLink = 246,
         CursorBranch = 251,
+        CursorBox = 1001, // a box dragged for a purpose (CBoxTool)
     };
     // The picture of a cursor id from the table of the map cursors (the
     // derived view's ids are there too); the arrow for an unknown id.

@@ -6,7 +6,6 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapCursors.h"
 #include "mapview/widget/MapInput.h"
-#include "mapview/widget/tools/BoxTool.h"
 #include "mapview/widget/tools/MapSelectTool.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
@@ -80,7 +79,6 @@ void CMapView::SetToolMode(int mode)
     if (m_tools->Current().IsRemembered())
         m_tools->SetRememberedMode(old);
     m_tools->SetMode(mode);
-    OnToolModeChanged(old, mode);
     update();
 }
 
@@ -94,71 +92,9 @@ int CMapView::GetRememberedMode() const
     return m_tools->RememberedMode();
 }
 
-void CMapView::SetModeSelect()
+void CMapView::EnterMode(int mode)
 {
-    m_tools->Enter(ModeSelect);
-}
-
-void CMapView::SetModeMove()
-{
-    m_tools->Enter(ModeMove);
-}
-
-void CMapView::SetModeZoom()
-{
-    m_tools->Enter(ModeZoom);
-}
-
-void CMapView::SetModeErase()
-{
-    m_tools->Enter(ModeErase);
-}
-
-void CMapView::SetModeSplit()
-{
-    m_tools->Enter(ModeSplit);
-}
-
-void CMapView::SetModeLink()
-{
-    m_tools->Enter(ModeLink);
-}
-
-void CMapView::SetModeBranch()
-{
-    m_tools->Enter(ModeBranch);
-}
-
-void CMapView::SetModeInsert()
-{
-    m_tools->Enter(ModeInsert);
-}
-
-void CMapView::SetModeSync()
-{
-    m_tools->Enter(ModeSync);
-}
-
-void CMapView::SetModeMapSelect()
-{
-    m_tools->Enter(ModeMapSelect);
-}
-
-void CMapView::SetModeBox(int purpose)
-{
-    CancelToolAction();
-    StopDrawing();
-    SetToolMode(ModeBox);
-    // The cursor shows the purpose.
-    if (auto* box = m_tools->Get<CBoxTool>(ModeBox))
-        box->SetPurpose(purpose);
-    UpdateCursor();
-}
-
-int CMapView::GetBoxPurpose() const
-{
-    const auto* box = m_tools->Get<CBoxTool>(ModeBox);
-    return box != nullptr ? box->GetPurpose() : 0;
+    m_tools->Enter(mode);
 }
 
 bool CMapView::RunModeCommand(unsigned id)
@@ -217,7 +153,7 @@ void CMapView::BeginToolAction(const Point& point, int mode)
         return;
     m_tools->BeginAction(mode, point);
     m_tools->Current().Press(*this, point);
-    // OnBoxBegin may have restarted the box mode and so ended the action.
+    // The tool's press may have entered its mode again and so ended the action.
     if (m_tools->IsActionRunning())
         UpdateCursor();
 }
@@ -255,29 +191,9 @@ bool CMapView::IsActionRunning() const
     return m_tools->IsActionRunning();
 }
 
-std::vector<CMapItem*> CMapView::GetPickList() const
+const CMapToolSet& CMapView::GetTools() const
 {
-    return m_tools->Current().GetPicks();
-}
-
-CMapItem* CMapView::GetLinkSource() const
-{
-    return m_tools->Current().GetLinkSource();
-}
-
-Waypoint* CMapView::GetLinkEndPoint() const
-{
-    return m_tools->Current().GetLinkEnd();
-}
-
-int CMapView::GetRightButtonState() const
-{
-    return m_tools->RightButton().GetState();
-}
-
-const QTimer& CMapView::GetRightButtonTimer() const
-{
-    return m_tools->RightButton().GetTimer();
+    return *m_tools;
 }
 
 // --- Drawing ------------------------------------------------------------------------
@@ -568,15 +484,6 @@ void CMapView::DrawToolFeedback(QPainter* painter)
 
 void CMapView::OnBeginDrawing() {}
 void CMapView::OnEndDrawing() {}
-void CMapView::OnBoxBegin(const Point& /*point*/, int /*purpose*/) {}
-void CMapView::OnBoxTrack(const Point& /*point*/, int /*purpose*/) {}
-void CMapView::OnBoxEnd(const Point& /*point*/, int /*purpose*/) {}
-void CMapView::OnBoxCancel(int /*purpose*/) {}
-void CMapView::DrawBox(QPainter* /*painter*/, int /*purpose*/) {}
-int CMapView::GetBoxCursor(int /*purpose*/) const
-{
-    return CursorZoom;
-}
 void CMapView::OnGestureBegin(const Point& /*point*/) {}
 void CMapView::OnGestureTrack(const Point& /*point*/) {}
 void CMapView::OnGestureEnd(const Point& /*point*/) {}

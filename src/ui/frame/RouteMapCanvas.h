@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class CRouteMapView;
@@ -15,7 +16,9 @@ class CRouteMapCanvas : public CMapView {
     Q_OBJECT
 
 public:
-    explicit CRouteMapCanvas(CRouteMapView& owner, QWidget* parent = nullptr);
+    // tools: the rows of the view's modes (RouteMapToolRows).
+    CRouteMapCanvas(CRouteMapView& owner, std::span<const MapToolRow> tools, QWidget* parent = nullptr);
+    CRouteMapView& GetOwner() const { return m_owner; }
 
     bool ToggleItemSelection(CMapItem* item) override;
     void ToggleSelection(const std::vector<CMapItem*>& items) override;
@@ -48,20 +51,8 @@ public:
     void OnBeginDrawing() override;
     void OnEndDrawing() override;
 
-    // The box tool: purpose 1 picks a download region, 2 copies the box's
-    // corner coordinates, 3 copies a snapshot of the map inside it.
-    static constexpr int BoxDownload = 1;
-    static constexpr int BoxCoordinates = 2;
-    static constexpr int BoxSnapshot = 3;
-    void OnBoxBegin(const Point& point, int purpose) override;
-    void OnBoxTrack(const Point& point, int purpose) override;
-    void OnBoxEnd(const Point& point, int purpose) override;
-    void DrawBox(QPainter* painter, int purpose) override;
-    int GetBoxCursor(int purpose) const override;
-    bool UpdateMouseGeoPos(const Point& point, int mode) override;
     // Ids of the view's own cursors (drawn with the base view's, see
     // mapview/widget/MapCursors.h).
-    static constexpr int CursorBox = 1001;
     static constexpr int CursorDrawWaypoint = 147;
     static constexpr int CursorDrawRoute = 148;
     static constexpr int CursorDrawTrack = 149;
@@ -92,17 +83,6 @@ public:
     void DrawingButtonUp(const Point& point) override;
     void DrawingRemoveLastPoint() override;
 
-    // The picture of the view inside the rectangle (clipped to the client
-    // area), drawn without the item time limit; a null image when empty.
-    QImage Snapshot(const Rect& rect);
-
 private:
-    // The end of a download box: the region that fills the view at the box's ground size.
-    void EndDownloadBox(const Point& point);
-
     CRouteMapView& m_owner;
-    Point m_boxStart{};
-    Point m_boxEnd{};
-    GeoPos m_boxCorner1{};
-    GeoPos m_boxCorner2{};
 };

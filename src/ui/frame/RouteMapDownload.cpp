@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBox.h"
 #include "raster/download/MapTileQuery.h"
 #include "raster/download/ZoomScale.h"
+#include "ui/frame/DownloadBoxTool.h"
 #include "ui/frame/RouteMapView.h"
 
 #include <QApplication>
@@ -91,8 +92,8 @@ void CRouteMapDownload::OpenMapDownload(const MapTileQuery* region)
     const int result = dialogs.DownloadMap(query, document.GetSettings(), document, saved);
     if (result == IMapDialogs::DownloadPickRegion) {
         map.update();
-        map.SetModeSelect();
-        map.SetModeBox(CRouteMapCanvas::BoxDownload);
+        map.EnterMode(CMapView::ModeSelect);
+        map.EnterMode(CDownloadBoxTool::kMode);
         return;
     }
     if (saved.empty())

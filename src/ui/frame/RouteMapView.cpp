@@ -61,7 +61,8 @@ CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item)
 
 // --- CRouteMapCanvas ---------------------------------------------------------
 
-CRouteMapCanvas::CRouteMapCanvas(CRouteMapView& owner, QWidget* parent) : CMapView(parent), m_owner(owner)
+CRouteMapCanvas::CRouteMapCanvas(CRouteMapView& owner, std::span<const MapToolRow> tools, QWidget* parent)
+    : CMapView(parent, tools), m_owner(owner)
 {
     setObjectName(QStringLiteral("RouteMapCanvas"));
     // The main window's map: its pictures' memory is readied while the
@@ -197,7 +198,8 @@ void CRouteMapCanvas::OnGestureCancel() { m_owner.m_gestures.Cancel(); }
 
 // --- CRouteMapView -------------------------------------------------------------
 
-CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent, const MapServerRegistry& registry)
+CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent, const MapServerRegistry& registry,
+                             std::span<const MapToolRow> tools)
     : CFrameView(parent), m_document(document), m_profile(profile), m_families(registry)
 {
     setObjectName(QStringLiteral("RouteMapView"));
@@ -227,7 +229,7 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
     }
     m_labelFont = QApplication::font("QMessageBox");
 
-    m_map = new CRouteMapCanvas(*this, this);
+    m_map = new CRouteMapCanvas(*this, tools, this);
     m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);
     m_map->AttachSnappingServer(&m_snappingServer);
     auto* layout = new QVBoxLayout(this);

@@ -18,12 +18,14 @@
 #include "ui/frame/RouteMapNavigation.h"
 #include "ui/frame/RouteMapRelief.h"
 #include "ui/frame/RouteMapSheets.h"
+#include "ui/frame/RouteMapToolTable.h"
 
 #include <QFont>
 #include <QImage>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,9 +58,11 @@ public:
     static const wchar_t* const WorldTypeId;
     static const wchar_t* const Section; // "Appearance\MapView"
 
-    // The servers are made from the families of the registry, in its order.
+    // The servers are made from the families of the registry, in its order;
+    // the map's modes are the tool table's (see RouteMapToolTable.h).
     CRouteMapView(CAppDoc& document, Profile& profile, QWidget* parent = nullptr,
-                  const MapServerRegistry& registry = MapServerRegistry::Global());
+                  const MapServerRegistry& registry = MapServerRegistry::Global(),
+                  std::span<const MapToolRow> tools = RouteMapToolRows());
     ~CRouteMapView() override;
     CRouteMapView(const CRouteMapView&) = delete;
     CRouteMapView& operator=(const CRouteMapView&) = delete;

@@ -1,14 +1,18 @@
-// The commands of the document's map view, one row each: drawing, the tool
-// modes and the box tools, then Undo and Redo while a drawing runs. Each row
-// gives the rule of the menu entry and the handler that runs the command. The view's features answer theirs from
-// tables of their own, asked after this one; the commands the views share
-// come after these (app/doc/SelectionCommands.h).
+// The commands of the document's map view, one row each: drawing and the box
+// tools first, then Undo and Redo while a drawing runs. Each row gives
+// the rule of the menu entry and the handler that runs the command. The tool
+// modes' commands are the rows of the map's tool table (RouteMapToolTable.h),
+// asked next; the view's features answer theirs from tables of their own,
+// asked after those; the commands the views share come last
+// (app/doc/SelectionCommands.h).
 
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/doc/SelectionCommands.h"
 #include "mapview/draw/MapServerCapabilities.h"
+#include "ui/frame/CoordinatesBoxTool.h"
+#include "ui/frame/SnapshotBoxTool.h"
 
 #include <type_traits>
 
@@ -36,30 +40,17 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     static constexpr auto always = [](const View&, unsigned, State& s) { s.enabled = true; };
     static constexpr auto never = [](const View&, unsigned, State& s) { s.enabled = false; };
     static constexpr auto draw = [](const View& v, unsigned id, State& s) { v.UpdateDrawCommand(id, s); };
-    // The tool modes: their state and their entry come from the map view's tool table.
-    static constexpr auto mode = [](const View& v, unsigned id, State& s) { v.m_map->UpdateModeCommand(id, s); };
-    static constexpr auto enterMode = [](View& v, unsigned id) { v.m_map->RunModeCommand(id); };
 
     static constexpr Row rows[] = {
-        // --- Map: drawing and tool modes (a drawing running is asked first) ---
+        // --- Map: drawing (a drawing running is asked first) ---
         RunsAlways(CmdId::MapDrawWaypoint, draw, [](View& v, unsigned) { v.DrawWaypoint(); }),
         RunsAlways(CmdId::MapDrawRoute, draw, [](View& v, unsigned) { v.DrawRoute(); }),
         RunsAlways(CmdId::MapDrawTrack, draw, [](View& v, unsigned) { v.DrawTrack(); }),
-        RunsAlways(CmdId::MapModeSelect, mode, enterMode),
-        RunsAlways(CmdId::MapModeMove, mode, enterMode),
-        RunsAlways(CmdId::MapModeZoom, mode, enterMode),
-        RunsAlways(CmdId::MapModeErase, mode, enterMode),
-        RunsAlways(CmdId::MapModeSplit, mode, enterMode),
-        RunsAlways(CmdId::MapModeLink, mode, enterMode),
-        RunsAlways(CmdId::MapModeInsert, mode, enterMode),
-        RunsAlways(CmdId::MapModeSync, mode, enterMode),
-        RunsAlways(CmdId::MapModeBranch, mode, enterMode),
-        RunsAlways(CmdId::MapModeMapSelect, mode, enterMode),
         // --- Edit/Copy Special: the box tools ---
         RunsAlways(CmdId::EditCopyCoordinatesBox, always,
-                   [](View& v, unsigned) { v.m_map->SetModeBox(CRouteMapCanvas::BoxCoordinates); }),
+                   [](View& v, unsigned) { v.m_map->EnterMode(CCoordinatesBoxTool::kMode); }),
         RunsAlways(CmdId::EditCopyMapSnapshot, always,
-                   [](View& v, unsigned) { v.m_map->SetModeBox(CRouteMapCanvas::BoxSnapshot); }),
+                   [](View& v, unsigned) { v.m_map->EnterMode(CSnapshotBoxTool::kMode); }),
 
         // --- Edit ---
         // Disabled while a drawing runs; otherwise the document decides.
@@ -72,10 +63,11 @@ const CommandHandlers<CRouteMapView>& CRouteMapView::Commands()
     return table;
 }
 
-// The view's own rows first, then those of its features (their ids differ).
+// The view's own rows first, then the modes' rows of the map's tool table,
+// then the rows of its features (their ids differ).
 bool CRouteMapView::OnCmdMsg(unsigned id)
 {
-    return Commands().Run(*this, id) ||
+    return Commands().Run(*this, id) || m_map->RunModeCommand(id) ||
            AskFeatures(*this, [id](auto& feature) {
                return std::remove_cvref_t<decltype(feature)>::Commands().Run(feature, id);
            }) ||
@@ -84,7 +76,7 @@ bool CRouteMapView::OnCmdMsg(unsigned id)
 
 bool CRouteMapView::OnUpdateCmdUI(unsigned id, DocCommandState& state) const
 {
-    return Commands().Update(*this, id, state) ||
+    return Commands().Update(*this, id, state) || m_map->UpdateModeCommand(id, state) ||
            AskFeatures(*this, [id, &state](const auto& feature) {
                return std::remove_cvref_t<decltype(feature)>::Commands().Update(feature, id, state);
            }) ||

@@ -1,17 +1,15 @@
-// The commands of the document's map view and its box tool.
+// The commands of the document's map view.
 
 #include "ui/frame/RouteMapView.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/docapi/DocUi.h"
 #include "app/docapi/MapDialogs.h"
-#include "app/qt/QtClipboard.h"
 #include "controls/qt/DlgInfo.h"
 #include "garmintools/router/CreatePathProfile.h"
 #include "geo/base/TextHelpers.h"
 #include "geo/calc/CoordinateText.h"
 #include "geo/calc/Units.h"
-#include "mapview/core/CoordinateBox.h"
 #include "mapview/core/MapInfo.h"
 #include "mapview/core/MapZoom.h"
 #include "mapview/core/Sheetline.h"
@@ -22,25 +20,9 @@
 #include "mapview/draw/MapWptStencil.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtBridge.h"
-#include "raster/download/MapTileQuery.h"
-#include "raster/download/ZoomScale.h"
 #include "ui/frame/MapPositionPrompts.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-Rect Normalised(const Point& a, const Point& b)
-{
-    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-
-} // namespace
 
 std::unique_ptr<IPathProfile> CRouteMapView::CreatePathProfile() const
 {
@@ -163,7 +145,7 @@ bool CRouteMapView::GetPaneImage(unsigned id, QImage* image) const
     return true;
 }
 
-// --- The canvas: drawing agreement and box tool ---------------------------------
+// --- The canvas: drawing agreement ---------------------------------
 
 bool CRouteMapCanvas::QueryEndDrawing(bool fromEscape)
 {
@@ -196,152 +178,6 @@ void CRouteMapCanvas::OnBeginDrawing()
 void CRouteMapCanvas::OnEndDrawing()
 {
     m_owner.OnEndDrawing();
-}
-
-int CRouteMapCanvas::GetBoxCursor(int purpose) const
-{
-    return purpose >= BoxDownload && purpose <= BoxSnapshot ? CursorBox : CursorDefault;
-}
-
-bool CRouteMapCanvas::UpdateMouseGeoPos(const Point& point, int mode)
-{
-    if (mode == ModeBox && GetBoxPurpose() == BoxSnapshot)
-        return true; // the snapshot box needs no position
-    return CMapView::UpdateMouseGeoPos(point, mode);
-}
-
-void CRouteMapCanvas::OnBoxBegin(const Point& point, int purpose)
-{
-    if (purpose == BoxDownload || purpose == BoxCoordinates) {
-        if (!GetMapServer()->PixelToGeoPt(point, &m_boxCorner1.longitude, &m_boxCorner1.latitude, false)) {
-            SetModeBox(purpose);
-            return;
-        }
-        m_boxCorner2 = m_boxCorner1;
-    }
-    m_boxStart = point;
-    m_boxEnd = point;
-}
-
-void CRouteMapCanvas::OnBoxTrack(const Point& point, int purpose)
-{
-    if (purpose == BoxDownload || purpose == BoxCoordinates) {
-        if (GetMapServer()->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
-            m_boxEnd = point;
-    } else {
-        m_boxEnd = point;
-    }
-}
-
-void CRouteMapCanvas::DrawBox(QPainter* painter, int purpose)
-{
-    Rect box;
-    const Rect client = GetMapServer()->GetClientRect();
-    if (purpose == BoxDownload || purpose == BoxCoordinates) {
-        if (m_boxCorner1.longitude == m_boxCorner2.longitude && m_boxCorner1.latitude == m_boxCorner2.latitude)
-            return;
-        Point a;
-        Point b;
-        if (!GetMapServer()->GeoToPixelPt(m_boxCorner1.longitude, m_boxCorner1.latitude, &a, false)) {
-            a.x = m_boxCorner2.longitude > m_boxCorner1.longitude ? client.left : client.right;
-            a.y = m_boxCorner2.latitude > m_boxCorner1.latitude ? client.bottom : client.top;
-        }
-        if (!GetMapServer()->GeoToPixelPt(m_boxCorner2.longitude, m_boxCorner2.latitude, &b, false))
-            b = Point{client.right, client.top};
-        box = Normalised(a, b);
-    } else if (purpose == BoxSnapshot) {
-        box = Normalised(m_boxStart, m_boxEnd);
-    } else {
-        return;
-    }
-    if (box.IsEmpty())
-        return;
-    // The tint: the box filled light red and combined with the map by AND.
-    painter->save();
-    painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter->fillRect(ToQRect(box), ToQColor(0xC4C4FF));
-    painter->restore();
-}
-
-QImage CRouteMapCanvas::Snapshot(const Rect& rect)
-{
-    const Rect clipped = rect.Intersected(GetMapServer()->GetClientRect());
-    if (clipped.IsEmpty())
-        return {};
-    QImage image(clipped.Width(), clipped.Height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    const std::int32_t limit = GetItemDrawTimeLimit();
-    SetItemDrawTimeLimit(0);
-    {
-        QPainter painter(&image);
-        painter.translate(-clipped.left, -clipped.top);
-        painter.setClipRect(ToQRect(clipped));
-        OnDraw(&painter);
-    }
-    SetItemDrawTimeLimit(limit);
-    return image;
-}
-
-void CRouteMapCanvas::OnBoxEnd(const Point& point, int purpose)
-{
-    CancelToolAction();
-    if (purpose == BoxCoordinates) {
-        if (!GetMapServer()->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
-            return;
-        m_boxEnd = point;
-        CopyTextToClipboard(FormatCoordinatesBox(m_boxCorner1.longitude, m_boxCorner1.latitude,
-                                                 m_boxCorner2.longitude, m_boxCorner2.latitude));
-    } else if (purpose == BoxSnapshot) {
-        m_boxEnd = point;
-        const QImage image = Snapshot(Normalised(m_boxStart, m_boxEnd));
-        if (!image.isNull())
-            CopyBitmapToClipboard(image);
-    } else if (purpose == BoxDownload) {
-        EndDownloadBox(point);
-    }
-}
-
-void CRouteMapCanvas::EndDownloadBox(const Point& point)
-{
-    IMapServer* server = GetMapServer();
-    if (server->PixelToGeoPt(point, &m_boxCorner2.longitude, &m_boxCorner2.latitude, false))
-        m_boxEnd = point;
-    double latitude = (m_boxCorner1.latitude + m_boxCorner2.latitude) / 2;
-    double longitude = (m_boxCorner1.longitude + m_boxCorner2.longitude) / 2;
-    int dx = m_boxEnd.x - m_boxStart.x;
-    int dy = m_boxEnd.y - m_boxStart.y;
-    Point a;
-    Point b;
-    if (server->GeoToPixelPt(m_boxCorner1.longitude, m_boxCorner1.latitude, &a, false)
-        && server->GeoToPixelPt(m_boxCorner2.longitude, m_boxCorner2.latitude, &b, false)) {
-        double lon = 0, lat = 0;
-        if (server->PixelToGeoPt(Point{(a.x + b.x) / 2, (a.y + b.y) / 2}, &lon, &lat, false)) {
-            longitude = lon;
-            latitude = lat;
-        }
-        dx = b.x - a.x;
-        dy = b.y - a.y;
-    }
-    const Rect client = server->GetClientRect();
-    if (dx == 0 || dy == 0 || client.IsEmpty()) {
-        m_owner.m_download.OpenMapDownload(nullptr);
-        return;
-    }
-    // The box enlarged until it fills the client area, at the zoom level
-    // that keeps its ground size; a box smaller than a hundredth of the view
-    // counts as one hundredth.
-    const double m = std::max(std::abs(dx) / static_cast<double>(client.Width()),
-                              std::abs(dy) / static_cast<double>(client.Height()));
-    const int level = ScaleToZoomLevel(server->GetZoomFactor() * server->GetScale() * m);
-    const long long d = std::max(1LL, static_cast<long long>(std::floor(m * 100)));
-    const auto enlarged = [d](int side) {
-        return static_cast<int>((static_cast<long long>(std::abs(side)) * 100 + d / 2) / d);
-    };
-    MapTileQuery query;
-    query.Set(latitude, longitude, enlarged(dx), enlarged(dy), level);
-    m_owner.m_download.OpenMapDownload(&query);
 }
 
 // --- The view's commands ------------------------------------------------------------

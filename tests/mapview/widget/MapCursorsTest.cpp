@@ -87,7 +87,7 @@ TEST(MapCursors, TheViewShowsTheTablesPicture)
     EXPECT_EQ(view.MakeCursor(4242).shape(), Qt::ArrowCursor);
 
     // A tool mode shows its cursor from the table.
-    view.SetModeErase();
+    view.EnterMode(CMapView::ModeErase);
     EXPECT_EQ(view.GetCursorId(), CMapView::CursorErase);
     EXPECT_EQ(view.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(view.cursor().hotSpot(), QPoint(1, 1));

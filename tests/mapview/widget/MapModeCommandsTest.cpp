@@ -10,6 +10,7 @@
 #include "app/commands/CommandHandlers.h"
 #include "app/commands/CommandIds.h"
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapToolSet.h"
 #include "mapview/widget/tools/MapToolTable.h"
 
 #include <QTest>
@@ -45,7 +46,6 @@ TEST(MapModeCommands, EachModeChecksItsCommandAlone)
         {CMapView::ModeMove, CmdId::MapModeMove},
         {CMapView::ModeZoom, CmdId::MapModeZoom},
         {CMapView::ModeRectSelect, CmdId::MapModeSelect},
-        {CMapView::ModeBox, 0},
         {CMapView::ModeDrag, 0},
         {CMapView::ModeStencil, 0},
         {CMapView::ModeErase, CmdId::MapModeErase},
@@ -145,13 +145,7 @@ protected:
     }
     void TearDown() override { CTraceTool::log = nullptr; }
 
-    std::string Log() const
-    {
-        std::string text;
-        for (const std::string& line : log)
-            text += (text.empty() ? "" : " | ") + line;
-        return text;
-    }
+    std::string Log() const { return CTraceTool::Joined(log); }
 
     std::vector<std::string> log;
     LinearMapServer server{Rect{0, 0, 400, 300}};
@@ -175,7 +169,7 @@ TEST_F(AddedMode, ItsCommandEntersItAndTheMouseDrivesItsTool)
 
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     EXPECT_TRUE(view.IsActionRunning());
-    EXPECT_EQ(view.GetPickList().size(), 1u);
+    EXPECT_EQ(view.GetTools().Current().GetPicks().size(), 1u);
     QTest::mouseMove(&view, QPoint(101, 100));
     QTest::mouseMove(&view, QPoint(160, 120));
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(160, 120));
@@ -214,7 +208,7 @@ TEST_F(AddedMode, ADisabledViewTakesNoInput)
 TEST_F(AddedMode, TheRightButtonHeldStillRecallsIt)
 {
     view.RunModeCommand(CTraceTool::kCommand);
-    view.SetModeSelect();
+    view.EnterMode(CMapView::ModeSelect);
     ASSERT_EQ(view.GetRememberedMode(), CTraceTool::kMode);
     QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(300, 50));
     QTRY_COMPARE_WITH_TIMEOUT(view.GetToolMode(), CTraceTool::kMode, 10000);
@@ -238,10 +232,10 @@ TEST(MapToolsPerView, AnActionInOneViewLeavesTheOthersToolsAlone)
         ASSERT_TRUE(view->InsertItem(new RecordingItem("a", {50, 50, 150, 150}, nullptr)));
     }
     QTest::mousePress(&first, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    ASSERT_EQ(first.GetPickList().size(), 1u);
+    ASSERT_EQ(first.GetTools().Current().GetPicks().size(), 1u);
     QTest::mousePress(&second, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
-    EXPECT_TRUE(second.GetPickList().empty());
-    EXPECT_EQ(first.GetPickList().size(), 1u);
+    EXPECT_TRUE(second.GetTools().Current().GetPicks().empty());
+    EXPECT_EQ(first.GetTools().Current().GetPicks().size(), 1u);
     QTest::mouseRelease(&first, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseRelease(&second, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
 }

@@ -5,12 +5,15 @@
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/draw/RecordingDocCtrl.h"
 
+#include "app/commands/CommandHandlers.h"
+#include "app/commands/CommandIds.h"
 #include "geo/model/Track.h"
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
 #include "mapview/widget/tools/MapToolTable.h"
+#include "mapview/widget/tools/ZoomTool.h"
 
 #include <QTest>
 
@@ -35,7 +38,6 @@ TEST(MapToolTable, EachModeHasItsToolWithItsCursorAndMemory)
         {CMapView::ModeMove, CMapView::CursorMove, true},
         {CMapView::ModeZoom, CMapView::CursorZoom, true},
         {CMapView::ModeRectSelect, CMapView::CursorDefault, true},
-        {CMapView::ModeBox, CMapView::CursorZoom, false},
         {CMapView::ModeDrag, CMapView::CursorDefault, true},
         {CMapView::ModeStencil, CMapView::CursorDefault, true},
         {CMapView::ModeErase, CMapView::CursorErase, true},
@@ -65,6 +67,44 @@ TEST(MapToolTable, EachModeHasItsToolWithItsCursorAndMemory)
     }
     // An id no row names starts nothing with a click.
     EXPECT_EQ(tools.Find(99).GetMode(), -1);
+}
+
+// A tool's mode is the id of the row that made it: the zoom tool under a row
+// of its own is another mode, entered by that row's command, and its drag
+// runs (and keeps that command checked) in that mode.
+TEST(MapToolTable, AToolTakesTheModeOfItsRow)
+{
+    constexpr int kOtherZoom = 60;
+    constexpr unsigned kCommand = 0xA060;
+    std::vector<MapToolRow> rows(MapToolRows().begin(), MapToolRows().end());
+    rows.push_back({kOtherZoom, &MakeMapTool<CZoomTool>, kCommand});
+    LinearMapServer server{Rect{0, 0, 400, 300}};
+    CMapView view(nullptr, rows);
+    view.SetMapServer(&server);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    CMapToolSet tools(view, rows);
+    EXPECT_EQ(tools.Find(kOtherZoom).GetMode(), kOtherZoom);
+    EXPECT_EQ(tools.Find(CMapView::ModeZoom).GetMode(), CMapView::ModeZoom);
+
+    ASSERT_TRUE(view.RunModeCommand(kCommand));
+    EXPECT_EQ(view.GetToolMode(), kOtherZoom);
+    EXPECT_EQ(view.GetCursorId(), CMapView::CursorZoom);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(200, 200));
+    ASSERT_TRUE(view.IsActionRunning());
+    EXPECT_EQ(view.GetToolMode(), kOtherZoom);
+    DocCommandState own;
+    DocCommandState zoom;
+    ASSERT_TRUE(view.UpdateModeCommand(kCommand, own));
+    ASSERT_TRUE(view.UpdateModeCommand(CmdId::MapModeZoom, zoom));
+    EXPECT_TRUE(own.checked);
+    EXPECT_FALSE(zoom.checked);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_FALSE(view.IsActionRunning());
+    EXPECT_EQ(view.GetToolMode(), kOtherZoom);
 }
 
 // Two tracks of six points 50 pixels apart from x = 100: the selected one on
@@ -157,7 +197,7 @@ TEST_F(EditTools, EachToolAsksTheDocumentForItsCommand)
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_FALSE(view.IsActionRunning());
         EXPECT_EQ(view.GetToolMode(), c.mode);
-        view.SetModeSelect();
+        view.EnterMode(CMapView::ModeSelect);
         view.ClearSelection();
         view.GetItems().back()->SetSelected(true);
     }

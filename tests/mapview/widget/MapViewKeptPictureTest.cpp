@@ -249,8 +249,8 @@ TEST_F(KeptPicture, RubberRectanglesFollowTheMouseOverTheKeptMap)
         QPoint from;
     };
     const Case cases[] = {
-        {"rectangle selection", [&] { view.SetModeSelect(); }, QPoint(10, 280)},
-        {"zoom rectangle", [&] { view.SetModeZoom(); }, QPoint(20, 20)},
+        {"rectangle selection", [&] { view.EnterMode(CMapView::ModeSelect); }, QPoint(10, 280)},
+        {"zoom rectangle", [&] { view.EnterMode(CMapView::ModeZoom); }, QPoint(20, 20)},
     };
     for (const Case& c : cases) {
         c.enter();

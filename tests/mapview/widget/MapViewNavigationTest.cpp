@@ -156,7 +156,7 @@ TEST_F(WorldNavigation, MiddleDragPansAndZoomRectangleZooms)
     EXPECT_FALSE(view.IsActionRunning());
 
     // In Move mode the middle button zooms a rectangle; 5 x 5 pixels do nothing.
-    view.SetModeMove();
+    view.EnterMode(CMapView::ModeMove);
     QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(450, 225));
     QTest::mouseMove(&view, QPoint(455, 230));
     QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, QPoint(455, 230));

@@ -3,6 +3,8 @@
 
 #include "mapview/core/MapServerDecorators.h"
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolSet.h"
 #include "mapview/draw/ScaleBar.h"
 #include "support/mapview/draw/LinearMapServer.h"
 #include "support/mapview/widget/FakeStencil.h"
@@ -189,7 +191,7 @@ TEST_F(MapViewTest, ClickOnOverlappingItemsCyclesFromTheTopDown)
     }
     EXPECT_EQ(order, "cbac");
     EXPECT_FALSE(view.IsActionRunning());
-    EXPECT_TRUE(view.GetPickList().empty());
+    EXPECT_TRUE(view.GetTools().Current().GetPicks().empty());
 
     // The only item hit and already selected gets the click itself.
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 30));
@@ -217,13 +219,13 @@ TEST_F(MapViewTest, RemovingAnItemDuringAnActionDropsEveryReferenceToIt)
     view.show();
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 120));
     ASSERT_TRUE(view.IsActionRunning());
-    ASSERT_EQ(view.GetPickList().size(), 2u);
+    ASSERT_EQ(view.GetTools().Current().GetPicks().size(), 2u);
 
     bool destroyed = false;
     b->destroyed = &destroyed;
     EXPECT_TRUE(view.RemoveItem(b, true));
     EXPECT_TRUE(destroyed);
-    EXPECT_EQ(view.GetPickList(), std::vector<CMapItem*>{a});
+    EXPECT_EQ(view.GetTools().Current().GetPicks(), std::vector<CMapItem*>{a});
     EXPECT_TRUE(view.GetSelection().empty());
 
     // Ending the action touches only what is left (the sanitizer watches).

@@ -8,6 +8,9 @@
 #include "support/mapview/widget/RecordingItem.h"
 
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/tools/MapTool.h"
+#include "mapview/widget/tools/MapToolSet.h"
+#include "mapview/widget/tools/RightButtonTool.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -95,6 +98,12 @@ protected:
     RecordingItem* b = nullptr;
 };
 
+// Enters the mode as the view's callers do.
+std::function<void(CMapView&)> Enter(int mode)
+{
+    return [mode](CMapView& view) { view.EnterMode(mode); };
+}
+
 std::string Join(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -118,53 +127,53 @@ TEST_F(ToolModes, EachModeMakesItsCallsForAPressMovesAndARelease)
     auto none = [](RecordingItem&, RecordingItem&) {};
     auto selectB = [](RecordingItem&, RecordingItem& b) { b.SetSelected(true); };
     const Case cases[] = {
-        {"click picks the top item", &CMapView::SetModeSelect, none, {120, 120}, {{122, 118}}, {122, 118}, "", "b"},
-        {"3 px starts a drag", &CMapView::SetModeSelect,
+        {"click picks the top item", Enter(CMapView::ModeSelect), none, {120, 120}, {{122, 118}}, {122, 118}, "", "b"},
+        {"3 px starts a drag", Enter(CMapView::ModeSelect),
          [](RecordingItem&, RecordingItem& b) { b.draggable = true; }, {120, 120}, {{123, 120}}, {130, 120},
          "b:canDrag a:canDrag b:beginDrag b:dragTo b:endDrag", ""},
-        {"an exclusive drag drops the others", &CMapView::SetModeSelect,
+        {"an exclusive drag drops the others", Enter(CMapView::ModeSelect),
          [](RecordingItem& a, RecordingItem& b) {
              a.draggable = b.draggable = true;
              b.exclusive = true;
          },
          {120, 120}, {{120, 124}}, {120, 124}, "b:canDrag b:beginDrag b:dragTo b:endDrag", ""},
-        {"3 px off any item is a rectangle", &CMapView::SetModeSelect,
+        {"3 px off any item is a rectangle", Enter(CMapView::ModeSelect),
          [](RecordingItem& a, RecordingItem&) { a.inside = true; }, {20, 20}, {{23, 20}, {170, 170}}, {170, 170},
          "b:inside a:inside", "a"},
-        {"erase click selects an unselected item", &CMapView::SetModeErase, none, {120, 120}, {}, {120, 120}, "",
+        {"erase click selects an unselected item", Enter(CMapView::ModeErase), none, {120, 120}, {}, {120, 120}, "",
          "b"},
-        {"erase click on the selected item erases", &CMapView::SetModeErase, selectB, {120, 120}, {}, {120, 120},
+        {"erase click on the selected item erases", Enter(CMapView::ModeErase), selectB, {120, 120}, {}, {120, 120},
          "b:eraseAt", "b"},
-        {"erase drag erases inside the rectangle", &CMapView::SetModeErase, selectB, {120, 120}, {{160, 160}},
+        {"erase drag erases inside the rectangle", Enter(CMapView::ModeErase), selectB, {120, 120}, {{160, 160}},
          {160, 160}, "b:eraseInRect", "b"},
-        {"split click", &CMapView::SetModeSplit, selectB, {120, 120}, {}, {121, 121}, "b:splitAt", "b"},
-        {"split released 3 px away splits nothing", &CMapView::SetModeSplit, selectB, {120, 120}, {}, {123, 120},
+        {"split click", Enter(CMapView::ModeSplit), selectB, {120, 120}, {}, {121, 121}, "b:splitAt", "b"},
+        {"split released 3 px away splits nothing", Enter(CMapView::ModeSplit), selectB, {120, 120}, {}, {123, 120},
          "", "b"},
-        {"link from an end to an accepting item", &CMapView::SetModeLink,
+        {"link from an end to an accepting item", Enter(CMapView::ModeLink),
          [](RecordingItem& a, RecordingItem& b) {
              b.hasEnd = true;
              a.acceptsLink = true;
          },
          {120, 120}, {{70, 70}}, {70, 70}, "b:hitEnd a:linkFrom:b", ""},
-        {"link released before an end is a select click", &CMapView::SetModeLink, none, {120, 120}, {}, {120, 120},
+        {"link released before an end is a select click", Enter(CMapView::ModeLink), none, {120, 120}, {}, {120, 120},
          "", "b"},
-        {"link over no accepting item links nothing", &CMapView::SetModeLink,
+        {"link over no accepting item links nothing", Enter(CMapView::ModeLink),
          [](RecordingItem&, RecordingItem& b) { b.hasEnd = true; }, {120, 120}, {{300, 250}}, {300, 250}, "b:hitEnd",
          ""},
-        {"branch", &CMapView::SetModeBranch,
+        {"branch", Enter(CMapView::ModeBranch),
          [](RecordingItem& a, RecordingItem& b) {
              b.hasEnd = true;
              a.acceptsLink = true;
          },
          {120, 120}, {{60, 60}}, {60, 60}, "b:hitBranch a:branchFrom:b", ""},
-        {"insert drags the new point", &CMapView::SetModeInsert,
+        {"insert drags the new point", Enter(CMapView::ModeInsert),
          [](RecordingItem&, RecordingItem& b) { b.insertable = true; }, {120, 120}, {{125, 125}}, {126, 126},
          "b:beginInsert b:insertTo b:endInsert", ""},
-        {"insert that no item begins cancels once moved", &CMapView::SetModeInsert, none, {120, 120},
+        {"insert that no item begins cancels once moved", Enter(CMapView::ModeInsert), none, {120, 120},
          {{125, 125}}, {126, 126}, "b:beginInsert a:beginInsert", ""},
-        {"sync on the selected item", &CMapView::SetModeSync, selectB, {120, 120}, {}, {120, 120}, "b:syncAt",
+        {"sync on the selected item", Enter(CMapView::ModeSync), selectB, {120, 120}, {}, {120, 120}, "b:syncAt",
          "b"},
-        {"sync on an unselected item selects it", &CMapView::SetModeSync, none, {120, 120}, {}, {120, 120}, "",
+        {"sync on an unselected item selects it", Enter(CMapView::ModeSync), none, {120, 120}, {}, {120, 120}, "",
          "b"},
     };
     for (const Case& c : cases) {
@@ -230,14 +239,14 @@ TEST_F(ToolModes, RemovingTheDraggedItemCancelsTheDragFirst)
     // A link whose source goes: the end point of its object must not stay.
     RecordingItem* c = Add("c", {100, 100, 200, 200});
     c->hasEnd = true;
-    view.SetModeLink();
+    view.EnterMode(CMapView::ModeLink);
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 120));
     QTest::mouseMove(&view, QPoint(60, 60));
-    ASSERT_EQ(view.GetLinkSource(), c);
-    ASSERT_EQ(view.GetLinkEndPoint(), &c->end);
+    ASSERT_EQ(view.GetTools().Current().GetLinkSource(), c);
+    ASSERT_EQ(view.GetTools().Current().GetLinkEnd(), &c->end);
     EXPECT_TRUE(view.RemoveItem(c, true));
     EXPECT_FALSE(view.IsActionRunning());
-    EXPECT_EQ(view.GetLinkEndPoint(), nullptr);
+    EXPECT_EQ(view.GetTools().Current().GetLinkEnd(), nullptr);
     EXPECT_EQ(view.GetToolMode(), CMapView::ModeLink);
 }
 
@@ -254,7 +263,7 @@ TEST_F(ToolModes, LosingTheFocusOrEscapeCancelsTheAction)
     EXPECT_FALSE(view.IsActionRunning());
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(130, 130));
 
-    view.SetModeZoom();
+    view.EnterMode(CMapView::ModeZoom);
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     QTest::mouseMove(&view, QPoint(80, 80));
     ASSERT_TRUE(view.IsActionRunning());
@@ -267,13 +276,13 @@ TEST_F(ToolModes, LosingTheFocusOrEscapeCancelsTheAction)
 
 TEST_F(ToolModes, RightButtonHeldStillRecallsTheLastTool)
 {
-    view.SetModeMove();
-    view.SetModeSelect();
+    view.EnterMode(CMapView::ModeMove);
+    view.EnterMode(CMapView::ModeSelect);
     ASSERT_EQ(view.GetRememberedMode(), CMapView::ModeMove);
     QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(300, 50));
-    EXPECT_EQ(view.GetRightButtonState(), CMapView::RightWaitRecall);
-    EXPECT_TRUE(view.GetRightButtonTimer().isActive());
-    EXPECT_EQ(view.GetRightButtonTimer().interval(), 1000);
+    EXPECT_EQ(view.GetTools().RightButton().GetState(), CMapView::RightWaitRecall);
+    EXPECT_TRUE(view.GetTools().RightButton().GetTimer().isActive());
+    EXPECT_EQ(view.GetTools().RightButton().GetTimer().interval(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(view.GetToolMode(), int(CMapView::ModeMove), 10000);
     EXPECT_FALSE(view.IsActionRunning());
     log.clear();
@@ -282,11 +291,11 @@ TEST_F(ToolModes, RightButtonHeldStillRecallsTheLastTool)
     EXPECT_EQ(view.GetToolMode(), CMapView::ModeMove);
 
     // Moving more than 2 pixels first: no recall, and (gestures off) nothing.
-    view.SetModeSelect();
+    view.EnterMode(CMapView::ModeSelect);
     QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(300, 50));
     QTest::mouseMove(&view, QPoint(303, 50));
-    EXPECT_FALSE(view.GetRightButtonTimer().isActive());
-    EXPECT_EQ(view.GetRightButtonState(), CMapView::RightIdle);
+    EXPECT_FALSE(view.GetTools().RightButton().GetTimer().isActive());
+    EXPECT_EQ(view.GetTools().RightButton().GetState(), CMapView::RightIdle);
     QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(303, 50));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(view.GetToolMode(), CMapView::ModeSelect);
@@ -300,7 +309,7 @@ TEST_F(ToolModes, ShortRightClickSelectsThenAsksForTheMenuOrReturnsToSelect)
 
     // In another mode a short right click returns to Select, with no menu.
     log.clear();
-    view.SetModeErase();
+    view.EnterMode(CMapView::ModeErase);
     QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(view.GetToolMode(), CMapView::ModeSelect);
     EXPECT_TRUE(log.empty());
@@ -346,7 +355,7 @@ TEST_F(ToolModes, StencilIsDrivenInProtocolOrder)
 
     // The middle button pans while drawing.
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    view.SetModeSelect();
+    view.EnterMode(CMapView::ModeSelect);
     EXPECT_EQ(view.GetRememberedMode(), CMapView::ModeStencil);
 }
 
@@ -365,7 +374,7 @@ TEST_F(ToolModes, MapSelectCyclesThroughOverlappingSheets)
     view.AddSheetline(square("three", 100, 60));
     view.AddSheetline(square("far", 300, 200));
     view.ShowSheetlines(true);
-    view.SetModeMapSelect();
+    view.EnterMode(CMapView::ModeMapSelect);
     auto highlighted = [&] {
         Sheetline* s = view.GetHighlightedSheetline();
         return s ? static_cast<FakeSheetline*>(s)->Name() : std::string("none");

@@ -17,9 +17,16 @@ public:
     static constexpr unsigned kCommand = 0xA040;
     // Where every trace tool writes; null for nowhere.
     inline static std::vector<std::string>* log = nullptr;
+    // The lines of a log in one, " | " between them.
+    static std::string Joined(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : " | ") + line;
+        return text;
+    }
 
     using CMapTool::CMapTool;
-    int GetMode() const override { return kMode; }
     void Press(CMapView& view, const Point& point) override
     {
         PickItemsAt(view, point);

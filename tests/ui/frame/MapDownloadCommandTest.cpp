@@ -3,6 +3,7 @@
 // starts with, the region picked with the box, and Export Map's refusal.
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
+#include "ui/frame/DownloadBoxTool.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
@@ -95,8 +96,7 @@ TEST_F(MapDownloadCommand, TheDialogStartsWithTheViewAndMousePicksTheRegionWithT
     EXPECT_EQ(first.width, QStringLiteral("1000"));
     EXPECT_EQ(first.height, QStringLiteral("500"));
     EXPECT_EQ(first.zoom, 1); // 1:150,000,000 lies nearest to level 1
-    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeBox);
-    EXPECT_EQ(Map().GetBoxPurpose(), CRouteMapCanvas::BoxDownload);
+    EXPECT_EQ(Map().GetToolMode(), CDownloadBoxTool::kMode);
 
     // A fifth of the view across: the box grows to fill the view, five
     // times finer (1:30,000,000 is nearest to level 4).
@@ -110,7 +110,7 @@ TEST_F(MapDownloadCommand, TheDialogStartsWithTheViewAndMousePicksTheRegionWithT
 TEST_F(MapDownloadCommand, ABoxSmallerThanAHundredthOfTheViewStillOpensTheDialog)
 {
     Open([&] { EXPECT_TRUE(view->OnCmdMsg(CmdId::MapDownload)); }, true);
-    ASSERT_EQ(Map().GetBoxPurpose(), CRouteMapCanvas::BoxDownload);
+    ASSERT_EQ(Map().GetToolMode(), CDownloadBoxTool::kMode);
     const Shown tiny = Open([&] { DragBox(QPoint(500, 250), QPoint(502, 251)); });
     EXPECT_EQ(tiny.width, QStringLiteral("200"));
     EXPECT_EQ(tiny.height, QStringLiteral("100"));

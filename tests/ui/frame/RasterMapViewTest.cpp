@@ -346,7 +346,7 @@ TEST_F(RasterMapViewTest, DraggingPastTheSheetsEdgeShowsTheNeighbour)
     ASSERT_TRUE(Raster().SetCenterPixel(512, 384));
     CMapView& map = View().GetMap();
     const Rect client = Raster().GetClientRect();
-    map.SetModeMove();
+    map.EnterMode(CMapView::ModeMove);
     // 512 sheet pixels to the edge and 100 beyond, in steps of 30 pixels.
     const int distance = kvtest::raster::SheetWidth - 512 + 100;
     QPoint at(client.right - 20, client.Height() / 2);

@@ -1,10 +1,12 @@
 // The map view's features (bookmarks, live tracking, map files, relief,
 // sheets, map information, navigation) answer their
-// commands from tables of their own, which the view asks after its own: an id
-// in two tables would be answered by the first only, and a feature row the
-// view does not reach would leave its menu entry dead.
+// commands from tables of their own, which the view asks after its own and
+// after its tool table's modes: an id in two tables would be answered by the
+// first only, and a feature row the view does not reach would leave its menu
+// entry dead.
 #include "app/commands/CommandHandlers.h"
 #include "app/commands/CommandIds.h"
+#include "ui/frame/RouteMapToolTable.h"
 #include "ui/frame/RouteMapView.h"
 #include "ProgramRun.h"
 
@@ -32,6 +34,10 @@ std::multimap<unsigned, std::string> AllIds()
 {
     std::multimap<unsigned, std::string> ids;
     Collect(CRouteMapView::Commands(), "view", ids);
+    for (const MapToolRow& row : RouteMapToolRows()) {
+        if (row.commandId != 0)
+            ids.emplace(row.commandId, "tools");
+    }
     Collect(CRouteMapBookmarks::Commands(), "bookmarks", ids);
     Collect(CRouteMapLiveTracking::Commands(), "live tracking", ids);
     Collect(CRouteMapDownload::Commands(), "map files", ids);

@@ -1,10 +1,18 @@
 // The map view's commands on the default world view (1:50,000,000, zoom
 // factor 3, 50 km a pixel) in a client area of 1000 x 500 pixels. Positions
-// are longitude first.
+// are longitude first. The map's modes are the rows of its tool table: the
+// boxes are modes like the others, and a mode added with one tool and one
+// row is offered and driven through the view.
+#include "mapview/widget/TraceTool.h"
+
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "mapview/draw/MapItem.h"
+#include "ui/frame/CoordinatesBoxTool.h"
+#include "ui/frame/DownloadBoxTool.h"
+#include "ui/frame/RouteMapToolTable.h"
 #include "ui/frame/RouteMapView.h"
+#include "ui/frame/SnapshotBoxTool.h"
 #include "ProgramRun.h"
 
 #include "app/core/Cmd.h"
@@ -21,8 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+
+using kvtest::CTraceTool;
 
 namespace {
 
@@ -31,7 +42,7 @@ protected:
     void Start() override
     {
         ASSERT_NO_FATAL_FAILURE(StartDocument());
-        view = std::make_unique<CRouteMapView>(*doc, *profile);
+        view = std::make_unique<CRouteMapView>(*doc, *profile, nullptr, MapServerRegistry::Global(), rows);
         doc->OnNewDocument();
         // The plain world view: the default projection over the whole world.
         ASSERT_TRUE(view->GetWorldServer().SetProjection(nullptr, -180.0, 180.0, -90.0, 90.0));
@@ -74,6 +85,8 @@ protected:
         QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, to);
     }
 
+    // The modes of the map: those of the view unless a test adds its own.
+    std::vector<MapToolRow> rows{RouteMapToolRows().begin(), RouteMapToolRows().end()};
     std::unique_ptr<CRouteMapView> view;
     std::vector<std::wstring> shownBoxes;
 };
@@ -150,10 +163,10 @@ TEST_F(MapCommands, CoordinatesBoxCopiesTheSameTextWhicheverWayItIsDragged)
 {
     const QString expected = QStringLiteral("BOX: 22.457882,-44.915764, -22.457882,44.915764");
     ASSERT_TRUE(view->OnCmdMsg(CmdId::EditCopyCoordinatesBox));
-    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeBox);
+    EXPECT_EQ(Map().GetToolMode(), CCoordinatesBoxTool::kMode);
     DragBox(QPoint(400, 200), QPoint(600, 300));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeBox);
+    EXPECT_EQ(Map().GetToolMode(), CCoordinatesBoxTool::kMode);
 
     QGuiApplication::clipboard()->clear();
     DragBox(QPoint(600, 300), QPoint(400, 200));
@@ -503,6 +516,99 @@ TEST_F(MapCommands, DrawWaypointShowsAHiddenListFirst)
     EXPECT_TRUE(doc->GetProject().waypoints.visible != 0);
     EXPECT_EQ(UndoNames(), (std::vector<std::wstring>{L"Insert Waypoint", L"Change Visible State"}));
     EXPECT_EQ(Map().GetToolMode(), CMapView::ModeStencil); // ready for the next one
+}
+
+// The view with one mode more: the trace tool's, added with its file and one
+// row and nothing else.
+class MapCommandsWithAddedMode : public MapCommands {
+protected:
+    MapCommandsWithAddedMode()
+    {
+        rows.push_back({CTraceTool::kMode, &MakeMapTool<CTraceTool>, CTraceTool::kCommand});
+        CTraceTool::log = &log;
+    }
+    ~MapCommandsWithAddedMode() override { CTraceTool::log = nullptr; }
+
+    std::string Log() const { return CTraceTool::Joined(log); }
+
+    std::vector<std::string> log;
+};
+
+// The mode commands of the menu.
+constexpr unsigned kModeCommands[] = {
+    CmdId::MapModeSelect, CmdId::MapModeMove,   CmdId::MapModeZoom, CmdId::MapModeMapSelect, CmdId::MapModeErase,
+    CmdId::MapModeInsert, CmdId::MapModeSplit, CmdId::MapModeLink, CmdId::MapModeSync,      CmdId::MapModeBranch,
+};
+
+TEST_F(MapCommandsWithAddedMode, AModeAddedWithOneToolAndOneRowIsEnteredByItsCommandAndDrivenByTheMouse)
+{
+    DocCommandState state = State(CTraceTool::kCommand);
+    EXPECT_TRUE(state.enabled && state.radio);
+    EXPECT_FALSE(state.checked);
+
+    ASSERT_TRUE(view->OnCmdMsg(CTraceTool::kCommand));
+    EXPECT_EQ(Map().GetToolMode(), CTraceTool::kMode);
+    EXPECT_EQ(Map().GetCursorId(), CMapView::CursorZoom);
+    EXPECT_TRUE(State(CTraceTool::kCommand).checked);
+    EXPECT_FALSE(State(CmdId::MapModeSelect).checked);
+
+    QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&Map(), QPoint(101, 100));
+    QTest::mouseMove(&Map(), QPoint(160, 120));
+    QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 120));
+    EXPECT_EQ(Log(), "press 100,100 picks 0 | move 101,100 | move 160,120 moved | release 160,120 | cancel");
+    EXPECT_EQ(Map().GetToolMode(), CTraceTool::kMode);
+
+    ASSERT_TRUE(view->OnCmdMsg(CmdId::MapModeSelect));
+    EXPECT_EQ(Map().GetToolMode(), CMapView::ModeSelect);
+    EXPECT_FALSE(State(CTraceTool::kCommand).checked);
+    EXPECT_EQ(Map().GetRememberedMode(), CTraceTool::kMode);
+}
+
+// Each box: entered by its command (or the download dialog), it shows the box
+// cursor, checks no mode command, is not remembered when left, and tints the
+// box while it is dragged.
+TEST_F(MapCommands, EachBoxIsAModeOfTheTable)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        int mode;
+    };
+    const Case cases[] = {
+        {"coordinates", [&] { ASSERT_TRUE(view->OnCmdMsg(CmdId::EditCopyCoordinatesBox)); },
+         CCoordinatesBoxTool::kMode},
+        {"snapshot", [&] { ASSERT_TRUE(view->OnCmdMsg(CmdId::EditCopyMapSnapshot)); }, CSnapshotBoxTool::kMode},
+        {"download region", [&] { Map().EnterMode(CDownloadBoxTool::kMode); }, CDownloadBoxTool::kMode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapModeZoom));
+        c.enter();
+        EXPECT_EQ(Map().GetToolMode(), c.mode);
+        EXPECT_EQ(Map().GetCursorId(), CMapView::CursorBox);
+        for (const unsigned id : kModeCommands) {
+            SCOPED_TRACE(id);
+            const DocCommandState state = State(id);
+            EXPECT_TRUE(state.enabled && state.radio);
+            EXPECT_FALSE(state.checked);
+        }
+
+        Map().repaint();
+        const QImage before = Map().GetShownPicture().copy();
+        QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+        QTest::mouseMove(&Map(), QPoint(500, 250));
+        QTest::mouseMove(&Map(), QPoint(600, 300));
+        ASSERT_TRUE(Map().IsActionRunning());
+        Map().repaint();
+        const QImage during = Map().GetShownPicture();
+        EXPECT_NE(during.copy(410, 210, 180, 80), before.copy(410, 210, 180, 80)) << "the box is tinted";
+        EXPECT_EQ(during.copy(650, 350, 100, 100), before.copy(650, 350, 100, 100)) << "beside it nothing changes";
+        Map().CancelToolAction();
+
+        ASSERT_TRUE(view->OnCmdMsg(CmdId::MapModeSelect));
+        EXPECT_EQ(Map().GetRememberedMode(), CMapView::ModeZoom);
+    }
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 class CDragTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeDrag; }
     void Start(std::vector<CMapItem*> items) { TakePicks(std::move(items)); }
     void Move(CMapView& view, const Point& point, bool /*moved*/) override
     {

@@ -11,7 +11,6 @@
 class CInsertDragTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeInsertDrag; }
     void Start(CMapItem* item) { TakePicks({item}); }
     void Move(CMapView& view, const Point& point, bool /*moved*/) override
     {

@@ -13,7 +13,6 @@ public:
     // link: the drag of a link; otherwise of a branch.
     explicit CLinkDragTool(CMapToolSet& tools, bool link = true) : CMapTool(tools), m_link(link) {}
 
-    int GetMode() const override { return m_link ? CMapView::ModeLinkDrag : CMapView::ModeBranchDrag; }
     // The drag begins from the end (or the branch point) of the source.
     void Start(CMapItem* source, Waypoint* end);
 

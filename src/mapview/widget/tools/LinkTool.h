@@ -11,7 +11,6 @@ class CLinkTool : public CMapTool {
 public:
     explicit CLinkTool(CMapToolSet& tools, bool link = true) : CMapTool(tools), m_link(link) {}
 
-    int GetMode() const override { return m_link ? CMapView::ModeLink : CMapView::ModeBranch; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& point, bool moved) override
     {

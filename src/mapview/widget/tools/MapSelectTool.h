@@ -12,7 +12,6 @@
 class CMapSelectTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeMapSelect; }
     bool AnchorsUnbounded() const override { return true; }
     bool HighlightsSheets() const override { return true; }
     bool PicksSheets() const override { return true; }

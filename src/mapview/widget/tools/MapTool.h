@@ -21,7 +21,8 @@ class QPainter;
 // keeps the state of its action; it reaches the other tools through the
 // view's tool set.
 //
-// A new mode is one new file with its tool and one row in MapToolTable.cpp.
+// A new mode is one new file with its tool and one row in a tool table
+// (MapToolTable.cpp for the view's own modes); the row gives its id.
 class CMapTool {
 public:
     explicit CMapTool(CMapToolSet& tools) : m_tools(tools) {}
@@ -29,8 +30,9 @@ public:
     CMapTool(const CMapTool&) = delete;
     CMapTool& operator=(const CMapTool&) = delete;
 
-    // The mode id the tool stands for (CMapView::ToolMode).
-    virtual int GetMode() const = 0;
+    // The mode id the tool stands for: its row's in the tool table (one of
+    // CMapView::ToolMode for the view's own modes); -1 for a tool of no row.
+    int GetMode() const { return m_mode; }
 
     // A left press while no action runs: by default the tool's action starts.
     virtual void OnLeftButton(CMapView& view, const Point& point) { view.BeginToolAction(point, GetMode()); }
@@ -130,6 +132,10 @@ protected:
     void AddDragRectFootprint(const CMapView& view, QRegion* region) const;
 
 private:
+    // The tool set gives each tool the mode of the row that made it.
+    friend class CMapToolSet;
+
     CMapToolSet& m_tools;
     std::vector<CMapItem*> m_picks;
+    int m_mode = -1;
 };

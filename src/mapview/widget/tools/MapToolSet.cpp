@@ -11,7 +11,6 @@ namespace {
 class CNoTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return -1; }
     void OnLeftButton(CMapView& /*view*/, const Point& /*point*/) override {}
 };
 
@@ -20,14 +19,18 @@ public:
 CMapToolSet::CMapToolSet(CMapView& view, std::span<const MapToolRow> rows)
     : m_view(view), m_rows(rows.begin(), rows.end()), m_none(std::make_unique<CNoTool>(*this))
 {
-    for (const MapToolRow& row : m_rows)
-        m_tools.emplace(row.mode, row.make(*this));
+    for (const MapToolRow& row : m_rows) {
+        std::unique_ptr<CMapTool> tool = row.make(*this);
+        tool->m_mode = row.mode;
+        m_tools.emplace(row.mode, std::move(tool));
+    }
     // The right button's action is the view's own: a table without it still
     // gets the tool.
     m_right = Get<CRightButtonTool>(CMapView::ModeRightButton);
     if (m_right == nullptr) {
         auto right = std::make_unique<CRightButtonTool>(*this);
         m_right = right.get();
+        right->m_mode = CMapView::ModeRightButton;
         m_tools[CMapView::ModeRightButton] = std::move(right);
     }
 }

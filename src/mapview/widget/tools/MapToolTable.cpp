@@ -3,7 +3,6 @@
 #include "mapview/widget/tools/MapToolTable.h"
 
 #include "app/commands/CommandIds.h"
-#include "mapview/widget/tools/BoxTool.h"
 #include "mapview/widget/tools/BranchDragTool.h"
 #include "mapview/widget/tools/BranchTool.h"
 #include "mapview/widget/tools/DragTool.h"
@@ -31,7 +30,6 @@ std::span<const MapToolRow> MapToolRows()
         {V::ModeMove, &MakeMapTool<CMoveTool>, CmdId::MapModeMove},
         {V::ModeZoom, &MakeMapTool<CZoomTool>, CmdId::MapModeZoom},
         {V::ModeRectSelect, &MakeMapTool<CRectSelectTool>},
-        {V::ModeBox, &MakeMapTool<CBoxTool>},
         {V::ModeDrag, &MakeMapTool<CDragTool>},
         {V::ModeStencil, &MakeMapTool<CStencilTool>},
         {V::ModeErase, &MakeMapTool<CEraseTool>, CmdId::MapModeErase},

@@ -6,11 +6,13 @@
 class CMapTool;
 class CMapToolSet;
 
-// One mode of the map view: the tool that answers its input, the command that
-// enters it and the rule of that command's radio entry. A new mode is one
-// new file with its tool and one row.
+// One mode of the map view: its id, the tool that answers its input, the
+// command that enters it and the rule of that command's radio entry. A new
+// mode is one new file with its tool and one row: the view gives the tool
+// the row's id and answers the row's command (RunModeCommand).
 struct MapToolRow {
-    // The mode id (CMapView::ToolMode).
+    // The mode id: one of CMapView::ToolMode for the view's own modes, any
+    // other for a mode a table adds.
     int mode = -1;
     // Makes the tool of the mode for one view.
     std::unique_ptr<CMapTool> (*make)(CMapToolSet& tools) = nullptr;

@@ -6,7 +6,6 @@
 class CMoveTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeMove; }
     void Press(CMapView& /*view*/, const Point& point) override { m_last = point; }
     void Move(CMapView& view, const Point& point, bool /*moved*/) override
     {

@@ -11,7 +11,6 @@
 class CRectSelectTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeRectSelect; }
     void Move(CMapView& view, const Point& /*point*/, bool /*moved*/) override { view.InvalidateOverlays(); }
     bool Release(CMapView& view, const Point& point) override
     {

@@ -49,7 +49,7 @@ bool CRightButtonTool::Release(CMapView& view, const Point& point)
         return false;
     case CMapView::RightToSelect:
         view.CancelToolAction();
-        view.SetModeSelect();
+        view.EnterMode(CMapView::ModeSelect);
         return false;
     case CMapView::RightToMenu:
         view.CancelToolAction();

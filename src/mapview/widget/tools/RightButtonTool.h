@@ -13,7 +13,6 @@ class CRightButtonTool : public CMapTool {
 public:
     explicit CRightButtonTool(CMapToolSet& tools);
 
-    int GetMode() const override { return CMapView::ModeRightButton; }
     // The sub-state of the action (CMapView::RightState).
     int GetState() const { return m_state; }
     // Runs while the button is held still, to recall the remembered tool.

@@ -9,7 +9,6 @@
 class CSplitTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeSplit; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     bool Release(CMapView& view, const Point& point) override
     {

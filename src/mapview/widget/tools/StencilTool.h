@@ -8,7 +8,6 @@
 class CStencilTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeStencil; }
     void OnLeftButton(CMapView& view, const Point& point) override { view.BeginDrawing(point); }
     int GetCursor(const CMapView& view) const override
     {

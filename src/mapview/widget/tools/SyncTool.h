@@ -8,7 +8,6 @@
 class CSyncTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeSync; }
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     void Move(CMapView& view, const Point& /*point*/, bool moved) override
     {

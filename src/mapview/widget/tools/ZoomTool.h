@@ -10,7 +10,6 @@
 class CZoomTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
-    int GetMode() const override { return CMapView::ModeZoom; }
     void Move(CMapView& view, const Point& /*point*/, bool /*moved*/) override { view.InvalidateOverlays(); }
     bool Release(CMapView& view, const Point& point) override
     {
