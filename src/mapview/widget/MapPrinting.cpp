@@ -1,6 +1,7 @@
 // Printing the map view: the map, the items and the scale bar over one or
 // more pages.
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/MapNotices.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapServerDecorators.h"
@@ -71,29 +72,14 @@ QRect InkedRect(const QImage& image)
 
 } // namespace
 
-bool CMapView::GetPrintPreserveAspect() const
-{
-    return false;
-}
-
-void CMapView::GetPrintTiles(int* across, int* down) const
-{
-    if (across)
-        *across = 1;
-    if (down)
-        *down = 1;
-}
-
 bool CMapView::CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const
 {
     if (printer == nullptr || layout == nullptr)
         return false;
     const MapPrintDevice device{printer->width(), printer->height(), printer->logicalDpiX(), printer->logicalDpiY()};
-    int across = 1;
-    int down = 1;
-    GetPrintTiles(&across, &down);
-    return CalcMapPrintLayout(m_server->GetClientRect(), info.drawRect, device, logicalDpiX(), logicalDpiY(), across,
-                              down, GetPrintPreserveAspect(), layout);
+    const MapPrintPages pages = m_host->GetPrintPages();
+    return CalcMapPrintLayout(m_server->GetClientRect(), info.drawRect, device, logicalDpiX(), logicalDpiY(),
+                              pages.across, pages.down, pages.preserveAspect, layout);
 }
 
 void CMapView::OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info)
@@ -140,9 +126,9 @@ void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
     SetPrinting(true);
     m_server->SetClientRect(Rect{0, 0, layout.mapExtent.cx, layout.mapExtent.cy});
     try {
-        DrawMap(painter, nullptr);
+        m_host->DrawMap(painter, *m_server, nullptr);
     } catch (const std::bad_alloc&) {
-        DrawOutOfMemory(painter);
+        DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
     }
     const QRect frame = ToDevice(*painter, mapPart);
 

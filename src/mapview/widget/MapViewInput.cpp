@@ -80,7 +80,6 @@ void CMapView::SetToolMode(int mode)
     if (m_tools->Current().IsRemembered())
         m_tools->SetRememberedMode(old);
     m_tools->SetMode(mode);
-    OnToolModeChanged(old, mode);
     update();
 }
 
@@ -166,7 +165,7 @@ bool CMapView::RunModeCommand(unsigned id)
     const MapToolRow* row = m_tools->FindCommand(id);
     if (row == nullptr)
         return false;
-    if (QueryEndDrawing(false))
+    if (m_host->QueryEndDrawing(false))
         m_tools->Enter(row->mode);
     return true;
 }
@@ -226,7 +225,7 @@ void CMapView::TrackToolAction(const Point& point)
 {
     if (!m_tools->IsActionRunning())
         return;
-    const bool moved = MovedBeyond(m_tools->ActionStart(), point, GetHitRadius() / 2);
+    const bool moved = MovedBeyond(m_tools->ActionStart(), point, kHitRadius / 2);
     m_tools->Current().Move(*this, point, moved);
 }
 
@@ -291,7 +290,7 @@ bool CMapView::BeginDrawing(const Point& point)
     m_tools->BeginDrawing();
     m_drawStart = point;
     m_drawingRunning = true;
-    OnBeginDrawing();
+    m_host->OnBeginDrawing();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
         if ((*it)->IsSelected() && (*it)->AttachStencil(m_server, point, m_stencil.get()))
             break;
@@ -309,6 +308,7 @@ void CMapView::DrawingMouseMove(const Point& point)
         return;
     m_stencil->OnMouseMove(InputServer(), point);
     InvalidateOverlays();
+    m_host->OnDrawingChanged();
 }
 
 void CMapView::DrawingButtonUp(const Point& point)
@@ -322,12 +322,15 @@ void CMapView::DrawingButtonUp(const Point& point)
     }
     // The new position lies where the line to the cursor ended.
     InvalidateOverlays();
+    m_host->OnDrawingChanged();
 }
 
 void CMapView::DrawingRemoveLastPoint()
 {
-    if (m_drawingRunning && m_stencil && m_stencil->RemoveLastPoint())
+    if (m_drawingRunning && m_stencil && m_stencil->RemoveLastPoint()) {
         update();
+        m_host->OnDrawingChanged();
+    }
 }
 
 void CMapView::FinishDrawing(const Point& /*point*/)
@@ -344,16 +347,11 @@ void CMapView::StopDrawing()
     if (m_stencil)
         m_stencil->Stop();
     m_drawingRunning = false;
-    OnEndDrawing();
+    m_host->OnEndDrawing();
     if (mouseGrabber() == this)
         releaseMouse();
     UpdateCursor();
     update();
-}
-
-bool CMapView::QueryEndDrawing(bool /*fromEscape*/)
-{
-    return true;
 }
 
 // --- Key hover ----------------------------------------------------------------------
@@ -445,33 +443,6 @@ bool CMapView::GoHome()
     return ScrollBy(0, 0);
 }
 
-bool CMapView::ZoomBySteps(int n, const Point* at)
-{
-    return ::ZoomBySteps(*m_server, n, at);
-}
-
-bool CMapView::ZoomByScaleSteps(int n, const Point* at)
-{
-    return ::ZoomByScaleSteps(*m_server, n, at);
-}
-
-bool CMapView::ResetZoom()
-{
-    return m_server->SetZoomFactor(1.0);
-}
-
-void CMapView::GetCenter(double* latitude, double* longitude) const
-{
-    m_server->GetCenter(longitude, latitude);
-}
-
-void CMapView::GetCenterPos(GeoPos* position) const
-{
-    m_server->GetCenter(&position->longitude, &position->latitude);
-}
-
-void CMapView::SwitchMap(const Point* /*at*/, bool /*previous*/) {}
-
 // --- Sheet outlines ----------------------------------------------------------------------
 
 void CMapView::LoadSheetlines(IMapServer* server)
@@ -521,53 +492,8 @@ bool CMapView::HighlightPreviousSheetline()
     return true;
 }
 
-void CMapView::ActivateSheetline(Sheetline* /*outline*/) {}
+// --- Hooks of the box tool ---------------------------------------------------------------
 
-bool CMapView::DrawSheetlines(QPainter* painter)
-{
-    for (const auto& outline : m_sheetlines)
-        DrawSheetline(painter, *outline);
-    return true;
-}
-
-void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
-{
-    // Thick while picking a sheet, and while panning in the middle of it.
-    const bool thick = m_tools->Current().HighlightsSheets() && &outline == m_highlightedSheet;
-    const std::size_t count = outline.GetVertexCount();
-    if (count == 0)
-        return;
-    QPolygon polygon;
-    for (std::size_t i = 0; i < count; ++i) {
-        double latitude = 0.0;
-        double longitude = 0.0;
-        Point p{0, 0};
-        if (!outline.GetVertex(i, &latitude, &longitude) || !m_server->GeoToPixelPt(longitude, latitude, &p, true))
-            p = Point{0, 0};
-        polygon << ToQPoint(p);
-    }
-    painter->save();
-    QPen pen(ToQColor(thick ? 0xA0A0FF : 0xC4C4FF));
-    pen.setWidth(thick ? 3 : 1);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPolygon(polygon);
-    painter->restore();
-}
-
-// --- Feedback --------------------------------------------------------------------------
-
-void CMapView::DrawToolFeedback(QPainter* painter)
-{
-    if (!m_tools->IsActionRunning())
-        return;
-    m_tools->Current().DrawFeedback(*this, painter);
-}
-
-// --- Hooks of the derived view ----------------------------------------------------------
-
-void CMapView::OnBeginDrawing() {}
-void CMapView::OnEndDrawing() {}
 void CMapView::OnBoxBegin(const Point& /*point*/, int /*purpose*/) {}
 void CMapView::OnBoxTrack(const Point& /*point*/, int /*purpose*/) {}
 void CMapView::OnBoxEnd(const Point& /*point*/, int /*purpose*/) {}
@@ -576,13 +502,4 @@ void CMapView::DrawBox(QPainter* /*painter*/, int /*purpose*/) {}
 int CMapView::GetBoxCursor(int /*purpose*/) const
 {
     return CursorZoom;
-}
-void CMapView::OnGestureBegin(const Point& /*point*/) {}
-void CMapView::OnGestureTrack(const Point& /*point*/) {}
-void CMapView::OnGestureEnd(const Point& /*point*/) {}
-void CMapView::OnGestureCancel() {}
-void CMapView::OnContextMenu(const Point* /*point*/) {}
-std::unique_ptr<RoutingContext> CMapView::CreateRoutingContext()
-{
-    return nullptr;
 }
