@@ -70,29 +70,29 @@ QRect InkedRect(const QImage& image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-} // namespace
-
-bool CMapView::CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const
+// The layout of the view's printout on the printer's pages.
+bool CalcPrintLayout(const CMapView& view, const QPaintDevice* printer, const MapPrintInfo& info,
+                     MapPrintLayout* layout)
 {
     if (printer == nullptr || layout == nullptr)
         return false;
     const MapPrintDevice device{printer->width(), printer->height(), printer->logicalDpiX(), printer->logicalDpiY()};
-    const MapPrintPages pages = m_host->GetPrintPages();
-    return CalcMapPrintLayout(m_server->GetClientRect(), info.drawRect, device, logicalDpiX(), logicalDpiY(),
-                              pages.across, pages.down, pages.preserveAspect, layout);
+    const MapPrintPages pages = view.GetHost().GetPrintPages();
+    return CalcMapPrintLayout(view.GetMapServer()->GetClientRect(), info.drawRect, device, view.logicalDpiX(),
+                              view.logicalDpiY(), pages.across, pages.down, pages.preserveAspect, layout);
 }
+
+} // namespace
 
 void CMapView::OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info)
 {
     MapPrintLayout layout;
-    if (printer == nullptr || info == nullptr || !CalcPrintLayout(printer, *info, &layout))
+    if (printer == nullptr || info == nullptr || !CalcPrintLayout(*this, printer, *info, &layout))
         return;
     info->minPage = 1;
     info->maxPage = layout.pagesAcross * layout.pagesDown;
     info->currentPage = 1;
 }
-
-void CMapView::OnEndPrinting() {}
 
 void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
 {
@@ -101,7 +101,7 @@ void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
     const WaitCursor wait;
     const Rect saved = m_server->GetClientRect();
     MapPrintLayout layout;
-    if (saved.IsEmpty() || !CalcPrintLayout(painter->device(), *info, &layout))
+    if (saved.IsEmpty() || !CalcPrintLayout(*this, painter->device(), *info, &layout))
         return;
     const int nx = layout.pagesAcross;
     const int k = info->currentPage - 1;

@@ -289,9 +289,8 @@ public:
 
     // --- Printing (MapPrinting.cpp) ------------------------------------------
     // The host says how the printed map is spread over pages (see
-    // CalcMapPrintLayout); the screen's resolution is the view's.
-    bool CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const;
-    // The job has pages across × down, from page 1.
+    // CalcMapPrintLayout); the screen's resolution is the view's. The job has
+    // pages across × down, from page 1; nothing is left to do at its end.
     void OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info);
     // Prints the info's current page with the painter of the printer: the
     // map, then the items and the scale bar at the size they have on the
@@ -300,7 +299,6 @@ public:
     // focus or halos. The server's client rectangle is the view's again
     // afterwards.
     void OnPrint(QPainter* painter, MapPrintInfo* info);
-    void OnEndPrinting();
     // While a page is printed the view's own paints draw nothing.
     bool IsPaintingSuspended() const { return m_paintingSuspended; }
 

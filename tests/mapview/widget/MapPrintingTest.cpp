@@ -263,7 +263,6 @@ TEST(MapPrintingZoomTest, APageSpansTheViewAtEveryZoomFactor)
             QPainter painter(&page);
             view.OnPrint(&painter, &info);
         }
-        view.OnEndPrinting();
         EXPECT_NEAR(server.left, screenLeft, pixel);
         EXPECT_NEAR(server.right, screenRight, pixel);
         // Printing leaves the view as it was.
