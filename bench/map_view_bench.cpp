@@ -42,10 +42,17 @@ namespace {
 constexpr double kCentreLon = 10.0;
 constexpr double kCentreLat = 50.0;
 
-class BenchView : public CMapView {
+// The host draws the items' symbols.
+class SymbolHost : public IMapViewHost {
 public:
     MapSymbolServer* GetSymbolServer() override { return &symbols; }
     GarminSymbolServer symbols;
+};
+
+class BenchView : public CMapView {
+public:
+    BenchView() { SetHost(&host); }
+    SymbolHost host;
     int paints = 0;
 
 protected:

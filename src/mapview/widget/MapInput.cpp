@@ -6,6 +6,7 @@
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapNavigation.h"
+#include "mapview/core/MapZoom.h"
 #include "mapview/draw/MapItem.h"
 #include "mapview/widget/tools/MapTool.h"
 #include "mapview/widget/tools/MapToolSet.h"
@@ -146,7 +147,7 @@ void CMapInput::ButtonDown(Qt::MouseButton button, const Point& point)
                 }
             }
             if (linked != nullptr)
-                m_view.OnOpenItemLink({linked});
+                m_view.GetHost().OnOpenItemLink({linked});
             return;
         }
         if (m_view.IsActionRunning() || m_view.IsDrawingRunning())
@@ -239,7 +240,7 @@ void CMapInput::ContextMenu(QContextMenuEvent* event)
     // A click asks for the menu through the right-button action; only the
     // keyboard's menu key comes here.
     if (event->reason() == QContextMenuEvent::Keyboard)
-        m_view.OnContextMenu(nullptr);
+        m_view.GetHost().OnContextMenu(nullptr);
     event->accept();
 }
 
@@ -274,23 +275,23 @@ void CMapInput::Wheel(int notches, int delta, const Point& point, Qt::KeyboardMo
             return;
         bool changed = false;
         if (ctrl) {
-            changed = m_view.ZoomByScaleSteps(notches, at);
+            changed = ::ZoomByScaleSteps(*m_view.GetMapServer(), notches, at);
         } else if (modifiers.testFlag(Qt::ShiftModifier)) {
-            m_view.SwitchMap(at, notches < 0);
+            m_view.GetHost().SwitchMap(at, notches < 0);
             return;
         } else if (buttons.testFlag(Qt::RightButton)) {
             m_view.CancelToolAction();
             m_tools.SwallowRightRelease(true);
-            changed = m_view.ZoomByScaleSteps(notches, at);
+            changed = ::ZoomByScaleSteps(*m_view.GetMapServer(), notches, at);
         } else {
-            changed = m_view.ZoomBySteps(notches, at);
+            changed = ::ZoomBySteps(*m_view.GetMapServer(), notches, at);
         }
         if (changed)
             m_view.update();
     } else if (m_view.GetMoveZoomMode() == 1) {
         if (!ctrl) {
             m_view.ScrollBy(0, -delta);
-        } else if (notches != 0 && m_view.ZoomBySteps(notches, at)) {
+        } else if (notches != 0 && ::ZoomBySteps(*m_view.GetMapServer(), notches, at)) {
             m_view.update();
         }
     }
@@ -387,9 +388,9 @@ void CMapInput::HandleTableKey(QKeyEvent* event)
         case Qt::Key_Up: m_view.ScrollBy(0, MulDiv(r.top - r.bottom, 8, 10)); return;
         case Qt::Key_Down: m_view.ScrollBy(0, MulDiv(r.bottom - r.top, 8, 10)); return;
         default:
-            if (IsPlusKey(key) && m_view.ZoomByScaleSteps(-1, nullptr))
+            if (IsPlusKey(key) && ::ZoomByScaleSteps(*m_view.GetMapServer(), -1, nullptr))
                 m_view.update();
-            else if (IsMinusKey(key) && m_view.ZoomByScaleSteps(1, nullptr))
+            else if (IsMinusKey(key) && ::ZoomByScaleSteps(*m_view.GetMapServer(), 1, nullptr))
                 m_view.update();
             return;
         }
@@ -399,9 +400,9 @@ void CMapInput::HandleTableKey(QKeyEvent* event)
             if (free && m_tools.Current().Step(m_view, true))
                 m_view.update();
         } else if (IsPlusKey(key)) {
-            m_view.SwitchMap(nullptr, true);
+            m_view.GetHost().SwitchMap(nullptr, true);
         } else if (IsMinusKey(key)) {
-            m_view.SwitchMap(nullptr, false);
+            m_view.GetHost().SwitchMap(nullptr, false);
         }
         return;
     }
@@ -429,7 +430,7 @@ void CMapInput::HandleTableKey(QKeyEvent* event)
             m_view.CancelToolAction();
         else if (!m_view.IsDrawingRunning())
             m_view.EnterMode(CMapView::ModeSelect);
-        else if (m_view.QueryEndDrawing(true))
+        else if (m_view.GetHost().QueryEndDrawing(true))
             m_view.StopDrawing();
         return;
     case Qt::Key_Left:
@@ -446,9 +447,9 @@ void CMapInput::HandleTableKey(QKeyEvent* event)
         m_tools.Current().DeleteKey(m_view);
         return;
     default:
-        if (IsPlusKey(key) && m_view.ZoomBySteps(-1, nullptr))
+        if (IsPlusKey(key) && ::ZoomBySteps(*m_view.GetMapServer(), -1, nullptr))
             m_view.update();
-        else if (IsMinusKey(key) && m_view.ZoomBySteps(1, nullptr))
+        else if (IsMinusKey(key) && ::ZoomBySteps(*m_view.GetMapServer(), 1, nullptr))
             m_view.update();
         return;
     }

@@ -1,6 +1,7 @@
 // Printing the map view: the map, the items and the scale bar over one or
 // more pages.
 #include "mapview/widget/MapView.h"
+#include "mapview/widget/MapNotices.h"
 
 #include "mapview/core/IMapServer.h"
 #include "mapview/core/MapServerDecorators.h"
@@ -69,44 +70,29 @@ QRect InkedRect(const QImage& image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-} // namespace
-
-bool CMapView::GetPrintPreserveAspect() const
-{
-    return false;
-}
-
-void CMapView::GetPrintTiles(int* across, int* down) const
-{
-    if (across)
-        *across = 1;
-    if (down)
-        *down = 1;
-}
-
-bool CMapView::CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const
+// The layout of the view's printout on the printer's pages.
+bool CalcPrintLayout(const CMapView& view, const QPaintDevice* printer, const MapPrintInfo& info,
+                     MapPrintLayout* layout)
 {
     if (printer == nullptr || layout == nullptr)
         return false;
     const MapPrintDevice device{printer->width(), printer->height(), printer->logicalDpiX(), printer->logicalDpiY()};
-    int across = 1;
-    int down = 1;
-    GetPrintTiles(&across, &down);
-    return CalcMapPrintLayout(m_server->GetClientRect(), info.drawRect, device, logicalDpiX(), logicalDpiY(), across,
-                              down, GetPrintPreserveAspect(), layout);
+    const MapPrintPages pages = view.GetHost().GetPrintPages();
+    return CalcMapPrintLayout(view.GetMapServer()->GetClientRect(), info.drawRect, device, view.logicalDpiX(),
+                              view.logicalDpiY(), pages.across, pages.down, pages.preserveAspect, layout);
 }
+
+} // namespace
 
 void CMapView::OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info)
 {
     MapPrintLayout layout;
-    if (printer == nullptr || info == nullptr || !CalcPrintLayout(printer, *info, &layout))
+    if (printer == nullptr || info == nullptr || !CalcPrintLayout(*this, printer, *info, &layout))
         return;
     info->minPage = 1;
     info->maxPage = layout.pagesAcross * layout.pagesDown;
     info->currentPage = 1;
 }
-
-void CMapView::OnEndPrinting() {}
 
 void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
 {
@@ -115,7 +101,7 @@ void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
     const WaitCursor wait;
     const Rect saved = m_server->GetClientRect();
     MapPrintLayout layout;
-    if (saved.IsEmpty() || !CalcPrintLayout(painter->device(), *info, &layout))
+    if (saved.IsEmpty() || !CalcPrintLayout(*this, painter->device(), *info, &layout))
         return;
     const int nx = layout.pagesAcross;
     const int k = info->currentPage - 1;
@@ -140,9 +126,9 @@ void CMapView::OnPrint(QPainter* painter, MapPrintInfo* info)
     SetPrinting(true);
     m_server->SetClientRect(Rect{0, 0, layout.mapExtent.cx, layout.mapExtent.cy});
     try {
-        DrawMap(painter, nullptr);
+        m_host->DrawMap(painter, *m_server, nullptr);
     } catch (const std::bad_alloc&) {
-        DrawOutOfMemory(painter);
+        DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
     }
     const QRect frame = ToDevice(*painter, mapPart);
 

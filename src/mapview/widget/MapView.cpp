@@ -1,6 +1,7 @@
 #include "mapview/widget/MapView.h"
 #include "mapview/widget/MapFootprint.h"
 #include "mapview/widget/MapInput.h"
+#include "mapview/widget/MapNotices.h"
 #include "mapview/widget/MapTip.h"
 #include "mapview/widget/MapViewPen.h"
 #include "mapview/widget/tools/MapTool.h"
@@ -18,6 +19,7 @@
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -33,18 +35,6 @@ namespace {
 constexpr double kUnset = 1e25;
 constexpr COLORREF kNoColour = 0xFF000000;
 
-// The notice of an exhausted memory over the client rectangle.
-void DrawOutOfMemoryNotice(QPainter* painter, const Rect& clientRect)
-{
-    const QRect client = ToQRect(clientRect);
-    painter->save();
-    painter->fillRect(client, Qt::white);
-    painter->setPen(Qt::black);
-    painter->drawText(client, Qt::AlignCenter,
-                      QStringLiteral("Not enough memory to show map.\nZoom in or choose another map."));
-    painter->restore();
-}
-
 // Combines the overlay with the picture by AND and refills it with white.
 void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage)
 {
@@ -57,31 +47,87 @@ void CombineOverlay(QPainter* painter, QPainter* overlay, QImage* overlayImage)
     overlay->fillRect(overlayImage->rect(), Qt::white);
 }
 
-// The notice that the items ran out of their time, at the top of the view.
-void DrawTooManyItems(QPainter* painter, const Rect& client)
+// The position marker at the client point: a cross in two circles, or
+// (look 1) a cross-hair over the whole view, in the colour over white.
+void DrawMarker(QPainter* painter, const Point& p, std::int32_t look, COLORREF colour, const QSize& size)
 {
-    const QString text = QStringLiteral("Too many items to display, zoom in or reduce items!");
-    const QFontMetrics metrics(painter->font());
-    const int textHeight = metrics.height();
-    const int textWidth = metrics.horizontalAdvance(text);
-    const QRect box(QPoint(client.left + 10, client.top + 10), QPoint(client.right - 10 - 1, client.top + textHeight + 20 - 1));
     painter->save();
-    painter->setBrush(Qt::white);
-    QPen pen(ToQColor(0x0000FF));
-    pen.setWidth(2);
-    painter->setPen(pen);
-    painter->drawRect(box);
-    painter->setPen(ToQColor(0x0000FF));
-    const int flags = Qt::TextSingleLine | Qt::AlignVCenter |
-                      (textWidth + 20 <= box.width() ? Qt::AlignHCenter : Qt::AlignLeft);
-    painter->drawText(box, flags, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    painter->setBrush(Qt::NoBrush);
+    const QPen white = MapViewSolidPen(0xFFFFFF, 4);
+    const QPen pen = MapViewSolidPen(colour == kNoColour ? 0x0000FF : colour, 2);
+    if (look == 1) {
+        for (const QPen& passPen : {white, pen}) {
+            painter->setPen(passPen);
+            painter->drawLine(QPoint(0, p.y), QPoint(size.width(), p.y));
+            painter->drawLine(QPoint(p.x, 0), QPoint(p.x, size.height()));
+        }
+    } else {
+        painter->setPen(pen);
+        painter->drawEllipse(ToQPoint(p), 10, 10);
+        painter->drawEllipse(ToQPoint(p), 15, 15);
+        painter->drawLine(QPoint(p.x - 20, p.y), QPoint(p.x + 20, p.y));
+        painter->drawLine(QPoint(p.x, p.y - 20), QPoint(p.x, p.y + 20));
+    }
     painter->restore();
+}
+
+// A sheet outline as a closed line (thick for the highlighted one); a vertex
+// that does not convert lies at the view's origin.
+void DrawSheetline(QPainter* painter, const Sheetline& outline, const IMapServer& server, bool thick)
+{
+    const std::size_t count = outline.GetVertexCount();
+    if (count == 0)
+        return;
+    QPolygon polygon;
+    for (std::size_t i = 0; i < count; ++i) {
+        double latitude = 0.0;
+        double longitude = 0.0;
+        Point p{0, 0};
+        if (!outline.GetVertex(i, &latitude, &longitude) || !server.GeoToPixelPt(longitude, latitude, &p, true))
+            p = Point{0, 0};
+        polygon << ToQPoint(p);
+    }
+    painter->save();
+    QPen pen(ToQColor(thick ? 0xA0A0FF : 0xC4C4FF));
+    pen.setWidth(thick ? 3 : 1);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(polygon);
+    painter->restore();
+}
+
+// The selected items, topmost first.
+std::vector<CMapItem*> SelectedTopmostFirst(const std::vector<CMapItem*>& items)
+{
+    std::vector<CMapItem*> list;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if ((*it)->IsSelected())
+            list.push_back(*it);
+    }
+    return list;
+}
+
+// The host of a view without one of its own: each hook does nothing.
+IMapViewHost& NoHost()
+{
+    static IMapViewHost none;
+    return none;
 }
 
 } // namespace
 
+std::unique_ptr<RoutingContext> IMapViewHost::CreateRoutingContext()
+{
+    return nullptr;
+}
+
+bool IMapViewHost::DrawMap(QPainter* painter, IMapServer& server, bool* incomplete)
+{
+    return server.Draw(painter, incomplete);
+}
+
 CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
-    : QWidget(parent), m_tools(std::make_unique<CMapToolSet>(*this, tools))
+    : QWidget(parent), m_host(&NoHost()), m_tools(std::make_unique<CMapToolSet>(*this, tools))
 {
     m_server = &m_defaultServer;
     m_incompleteTimer.setSingleShot(true);
@@ -109,10 +155,12 @@ CMapView::CMapView(QWidget* parent, std::span<const MapToolRow> tools)
 
 CMapView::~CMapView()
 {
+    // What the view does on its way out is no news to the host.
+    m_host = &NoHost();
     m_projectionNotice->Detach();
-    CMapView::DeleteAllItems();
+    DeleteAllItems();
     m_stencil.reset();
-    CMapView::ClearSheetlines();
+    ClearSheetlines();
 }
 
 // --- Item list ---------------------------------------------------------------
@@ -162,16 +210,6 @@ bool CMapView::RemoveItem(CMapItem* item, bool del)
     return true;
 }
 
-const std::vector<CMapItem*>& CMapView::GetItems() const
-{
-    return m_items;
-}
-
-const std::set<CMapItem*>& CMapView::GetSelection() const
-{
-    return m_selection;
-}
-
 // --- Selection -------------------------------------------------------------
 
 void CMapView::ClearSelection()
@@ -184,10 +222,16 @@ void CMapView::ClearSelection()
 void CMapView::ToggleSelection(const std::vector<CMapItem*>& items)
 {
     for (CMapItem* item : items)
-        ToggleItemSelection(item);
+        ToggleItemSelection(item, true);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (*it != nullptr && (*it)->IsSelected()) {
+            m_host->OnItemSelected(*it);
+            break;
+        }
+    }
 }
 
-bool CMapView::ToggleItemSelection(CMapItem* item)
+bool CMapView::ToggleItemSelection(CMapItem* item, bool quiet)
 {
     if (!item)
         return false;
@@ -198,6 +242,8 @@ bool CMapView::ToggleItemSelection(CMapItem* item)
     }
     item->SetSelected(true);
     m_selection.insert(item);
+    if (!quiet)
+        m_host->OnItemSelected(item);
     return false;
 }
 
@@ -271,11 +317,6 @@ bool CMapView::SelectPreviousItem()
     return true;
 }
 
-int CMapView::GetHitRadius() const
-{
-    return 5;
-}
-
 // --- Sheet outlines ------------------------------------------------------------
 
 void CMapView::ShowSheetlines(bool show)
@@ -289,59 +330,44 @@ void CMapView::ShowSheetlines(bool show)
 
 bool CMapView::AreSheetlinesShown() const
 {
-    return m_sheetlinesShown;
+    return m_sheetlinesShown && m_host->AllowsSheetlines();
 }
 
 
 // --- Handing the selection over ------------------------------------------------
 
-std::vector<CMapItem*> CMapView::CollectSelectedTopmostFirst() const
-{
-    std::vector<CMapItem*> list;
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        if ((*it)->IsSelected())
-            list.push_back(*it);
-    }
-    return list;
-}
-
 void CMapView::DeleteSelectedItems(bool cut)
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    OnDeleteItems(CollectSelectedTopmostFirst(), cut);
+    m_host->OnDeleteItems(SelectedTopmostFirst(m_items), cut);
 }
 
 void CMapView::OpenSelectedItemLink()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    OnOpenItemLink(CollectSelectedTopmostFirst());
+    m_host->OnOpenItemLink(SelectedTopmostFirst(m_items));
 }
 
 void CMapView::ShowSelectedItemProperties()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    OnItemProperties(CollectSelectedTopmostFirst());
+    m_host->OnItemProperties(SelectedTopmostFirst(m_items));
 }
 
 void CMapView::CopySelectedItems()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    OnCopyItems(CollectSelectedTopmostFirst());
+    m_host->OnCopyItems(SelectedTopmostFirst(m_items));
 }
 
-void CMapView::OnOpenItemLink(const std::vector<CMapItem*>& /*items*/) {}
-void CMapView::OnItemProperties(const std::vector<CMapItem*>& /*items*/) {}
-void CMapView::OnDeleteItems(const std::vector<CMapItem*>& /*items*/, bool /*cut*/) {}
-void CMapView::OnCopyItems(const std::vector<CMapItem*>& /*items*/) {}
-void CMapView::DrawMapDecorations(QPainter* /*painter*/) {}
-
-MapSymbolServer* CMapView::GetSymbolServer()
+void CMapView::SetHost(IMapViewHost* host)
 {
-    return nullptr;
+    m_host = host != nullptr ? host : &NoHost();
+    update();
 }
 
 // --- Servers and settings ------------------------------------------------------
@@ -374,14 +400,10 @@ void CMapView::SetScaleBar(CScaleBar* scaleBar)
     update();
 }
 
-bool CMapView::GeoToClient(const GeoPos& position, Point* point, bool unbounded) const
+bool CMapView::MarkerPoint(Point* point) const
 {
-    return m_server->GeoToPixelPt(position.longitude, position.latitude, point, unbounded);
-}
-
-bool CMapView::IsInsideClient(const Point& point) const
-{
-    return m_server->GetClientRect().Contains(point);
+    return m_server->GeoToPixelPt(m_markerPos.longitude, m_markerPos.latitude, point, false) &&
+           m_server->GetClientRect().Contains(*point);
 }
 
 bool CMapView::SetMarker(double longitude, double latitude, std::uint8_t kind, bool bringIntoView)
@@ -396,7 +418,7 @@ bool CMapView::SetMarker(double longitude, double latitude, std::uint8_t kind, b
         return ScrollBy(0, 0);
     }
     Point p;
-    return GeoToClient(m_markerPos, &p, false) && IsInsideClient(p);
+    return MarkerPoint(&p);
 }
 
 void CMapView::GetMarker(double* longitude, double* latitude, std::uint8_t* kind, bool* visible) const
@@ -409,7 +431,7 @@ void CMapView::GetMarker(double* longitude, double* latitude, std::uint8_t* kind
         *kind = m_markerKind;
     if (visible) {
         Point p;
-        *visible = GeoToClient(m_markerPos, &p, false) && IsInsideClient(p);
+        *visible = MarkerPoint(&p);
     }
 }
 
@@ -539,7 +561,7 @@ bool CMapView::OverlayFootprint(QRegion* region) const
     const QRect whole = rect();
     m_infoBox.AddFootprint(&r, *m_server);
     Point p;
-    if (m_markerKind != 0 && GeoToClient(m_markerPos, &p, false) && IsInsideClient(p)) {
+    if (m_markerKind != 0 && MarkerPoint(&p)) {
         if (m_markerLook == 1) {
             r |= QRect(whole.left(), p.y - 3, whole.width(), 7);
             r |= QRect(p.x - 3, whole.top(), 7, whole.height());
@@ -593,15 +615,19 @@ void CMapView::OnDraw(QPainter* painter)
 void CMapView::DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete)
 {
     try {
-        if (!DrawMap(painter, incomplete))
+        if (!m_host->DrawMap(painter, *m_server, incomplete))
             *incomplete = false;
     } catch (const std::bad_alloc&) {
         *incomplete = false;
-        DrawOutOfMemory(painter);
+        DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
     }
-    DrawMapDecorations(painter);
-    if (AreSheetlinesShown())
-        DrawSheetlines(painter);
+    m_host->DrawDecorations(painter);
+    if (AreSheetlinesShown()) {
+        // Thick while picking a sheet, and while panning in the middle of it.
+        const bool highlights = m_tools->Current().HighlightsSheets();
+        for (const auto& outline : m_sheetlines)
+            DrawSheetline(painter, *outline, *m_server, highlights && outline.get() == m_highlightedSheet);
+    }
     if (overlay)
         overlay->setRenderHint(QPainter::Antialiasing, painter->testRenderHint(QPainter::Antialiasing));
     DrawItems(painter, overlay, overlayImage, m_server, incomplete);
@@ -616,9 +642,13 @@ void CMapView::DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* o
     }
     if (m_scaleBar)
         m_scaleBar->Draw(painter, m_server);
-    DrawMarker(painter, m_markerPos);
-    DrawToolFeedback(painter);
-    DrawInfoBox(painter);
+    Point marker;
+    if (m_markerKind != 0 && MarkerPoint(&marker))
+        DrawMarker(painter, marker, m_markerLook, m_markerColour, size());
+    if (m_tools->IsActionRunning())
+        m_tools->Current().DrawFeedback(*this, painter);
+    m_host->DrawOverlay(painter);
+    m_infoBox.Draw(painter, *m_server);
     if (IsFocusRectShown() && hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -627,22 +657,20 @@ void CMapView::DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* o
     }
 }
 
-bool CMapView::DrawMap(QPainter* painter, bool* incomplete)
-{
-    return m_server->Draw(painter, incomplete);
-}
-
-void CMapView::DrawOutOfMemory(QPainter* painter)
-{
-    DrawOutOfMemoryNotice(painter, m_server->GetClientRect());
-}
-
-
-
 void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
                          bool* incomplete)
 {
-    MapSymbolServer* symbols = GetSymbolServer();
+    if (m_labelFont) {
+        painter->save();
+        painter->setBackgroundMode(Qt::TransparentMode);
+        painter->setFont(*m_labelFont);
+        // The halos are drawn around the same label texts.
+        if (overlay != nullptr) {
+            overlay->save();
+            overlay->setFont(*m_labelFont);
+        }
+    }
+    MapSymbolServer* symbols = m_host->GetSymbolServer();
     LabelRectList labels;
     const std::uint64_t start = Ticks();
     const std::uint64_t limit =
@@ -666,49 +694,11 @@ void CMapView::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayIm
     }
     m_itemsCut = stopped;
     if (stopped)
-        DrawTooManyItems(painter, server->GetClientRect());
-}
-
-
-
-bool CMapView::DrawGeoLine(QPainter* painter, const GeoPos& from, const GeoPos& to)
-{
-    Point a;
-    Point b;
-    if (!GeoToClient(from, &a, true) || !GeoToClient(to, &b, true))
-        return false;
-    painter->drawLine(ToQPoint(a), ToQPoint(b));
-    return true;
-}
-
-bool CMapView::DrawMarker(QPainter* painter, const GeoPos& position)
-{
-    Point p;
-    if (m_markerKind == 0 || !GeoToClient(position, &p, false) || !IsInsideClient(p))
-        return false;
-    const COLORREF colour = m_markerColour == kNoColour ? 0x0000FF : m_markerColour;
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
-    const QPen white = MapViewSolidPen(0xFFFFFF, 4);
-    const QPen pen = MapViewSolidPen(colour, 2);
-    if (m_markerLook == 1) {
-        for (const QPen& passPen : {white, pen}) {
-            painter->setPen(passPen);
-            painter->drawLine(QPoint(0, p.y), QPoint(width(), p.y));
-            painter->drawLine(QPoint(p.x, 0), QPoint(p.x, height()));
-        }
-    } else {
-        painter->setPen(pen);
-        painter->drawEllipse(ToQPoint(p), 10, 10);
-        painter->drawEllipse(ToQPoint(p), 15, 15);
-        painter->drawLine(QPoint(p.x - 20, p.y), QPoint(p.x + 20, p.y));
-        painter->drawLine(QPoint(p.x, p.y - 20), QPoint(p.x, p.y + 20));
+        DrawTooManyItemsNotice(painter, server->GetClientRect());
+    if (m_labelFont) {
+        if (overlay != nullptr)
+            overlay->restore();
+        painter->restore();
     }
-    painter->restore();
-    return true;
 }
 
-bool CMapView::DrawInfoBox(QPainter* painter)
-{
-    return m_infoBox.Draw(painter, *m_server);
-}

@@ -5,6 +5,7 @@
 #include "mapview/draw/PlaneProjectionWorker.h"
 #include "mapview/draw/ProjMapServer.h"
 #include "mapview/widget/InfoBoxOverlay.h"
+#include "mapview/widget/MapViewHost.h"
 #include "mapview/widget/MapViewSettings.h"
 #include "mapview/widget/KeptPictures.h"
 #include "mapview/widget/tools/MapToolTable.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -33,11 +35,9 @@ class CMapInput;
 class CMapToolSet;
 class CScaleBar;
 class Sheetline;
-struct RoutingContext;
 class Waypoint;
 struct DocCommandState;
 class IMapServer;
-class MapSymbolServer;
 class QImage;
 class QPaintDevice;
 class QPainter;
@@ -56,8 +56,8 @@ struct MapPrintInfo {
 
 // The map window: one map server's picture with the project's map items over
 // it, the selection, the position marker, the information box and an optional
-// scale bar. It knows no document; a derived view decides what the items mean
-// and fills in the hooks (the virtual operations whose default does nothing).
+// scale bar. It knows no document: its host (IMapViewHost) decides what the
+// items mean, draws what lies beside the map and answers menus and gestures.
 //
 // A paint renders into a back buffer and copies it in one go. The picture of
 // the map (server, sheet outlines and items) is kept between paints: the
@@ -79,32 +79,35 @@ public:
     // --- Item list -------------------------------------------------------
     // Empties the selection, deletes every item, forgets the pick lists and
     // resets the marker kind and the information box. No repaint of its own.
-    virtual void DeleteAllItems();
+    void DeleteAllItems();
     // Takes ownership of the item and puts it in front of before (at the end
     // when before is null or not in the list); false when already in the list.
-    virtual bool InsertItem(CMapItem* item, CMapItem* before = nullptr);
+    bool InsertItem(CMapItem* item, CMapItem* before = nullptr);
     // Takes the item out of the list and drops every other reference the view
     // holds to it; deletes it when del is set (otherwise the caller owns it).
     // False when it is not in the list.
-    virtual bool RemoveItem(CMapItem* item, bool del);
-    virtual const std::vector<CMapItem*>& GetItems() const;
-    virtual const std::set<CMapItem*>& GetSelection() const;
+    bool RemoveItem(CMapItem* item, bool del);
+    const std::vector<CMapItem*>& GetItems() const { return m_items; }
+    const std::set<CMapItem*>& GetSelection() const { return m_selection; }
 
     // --- Selection -------------------------------------------------------
-    virtual void ClearSelection();
-    virtual void ToggleSelection(const std::vector<CMapItem*>& items);
-    // True when the item was selected and is now unselected.
-    virtual bool ToggleItemSelection(CMapItem* item);
-    virtual bool SelectItemAt(const Point& point);
+    void ClearSelection();
+    // Toggles each item; the host is told of the last one that is selected now.
+    void ToggleSelection(const std::vector<CMapItem*>& items);
+    // True when the item was selected and is now unselected. The host is told
+    // when the item becomes selected, unless quiet is set.
+    bool ToggleItemSelection(CMapItem* item, bool quiet = false);
+    bool SelectItemAt(const Point& point);
     // The items under the point in the order a click picks them: first those
     // hit on what they draw for themselves there (CMapItem::HitTestMarker),
     // then those hit on their lines, each group topmost first. So a
     // waypoint's flag wins over a route's line across it, whichever way the
     // projection turns the line.
     std::vector<CMapItem*> ItemsAt(const Point& point) const;
-    virtual bool SelectPreviousItem();
-    virtual bool SelectNextItem();
-    virtual int GetHitRadius() const;
+    bool SelectPreviousItem();
+    bool SelectNextItem();
+    // How far from an item in client pixels a click still hits it.
+    static constexpr int kHitRadius = 5;
 
     // The item that follows the selected ones in the list: the first when none
     // or every item is selected; after the last selected item, wrapping to the
@@ -112,11 +115,12 @@ public:
     static CMapItem* ChooseNextItem(const std::vector<CMapItem*>& items);
 
     // --- Sheet outlines ----------------------------------------------------
-    virtual void ShowSheetlines(bool show);
-    virtual bool AreSheetlinesShown() const;
+    void ShowSheetlines(bool show);
+    // Shown when the view shows them and the host allows them for the map.
+    bool AreSheetlinesShown() const;
     // Replaces the outlines by those of the server's loaded sheets.
-    virtual void LoadSheetlines(IMapServer* server);
-    virtual void ClearSheetlines();
+    void LoadSheetlines(IMapServer* server);
+    void ClearSheetlines();
     // Appends an outline, which the view owns from now on.
     void AddSheetline(std::unique_ptr<Sheetline> outline);
     const std::vector<std::unique_ptr<Sheetline>>& GetSheetlines() const { return m_sheetlines; }
@@ -126,34 +130,19 @@ public:
     // Steps the highlight through the outlines (wrapping); false without any.
     bool HighlightNextSheetline();
     bool HighlightPreviousSheetline();
-    // Opens the map of the outline (Enter, a double click, Goto Selected Map);
-    // the derived view knows how.
-    virtual void ActivateSheetline(Sheetline* outline);
 
     // --- Navigation ------------------------------------------------------------
+    // The zoom steps are those of MapZoom.h on GetMapServer().
     // Brings the position into view: centred when centre is set; otherwise a
     // position outside the view ends 100 pixels inside the edge it crossed
     // (half the side for sides under 200 pixels). False when the server
     // cannot show it.
-    virtual bool ShowPosition(double longitude, double latitude, bool centre);
+    bool ShowPosition(double longitude, double latitude, bool centre);
     // Moves the centre by client pixels and repaints; a running action or
     // drawing follows with the cursor (except while panning).
-    virtual bool ScrollBy(int dx, int dy);
+    bool ScrollBy(int dx, int dy);
     // Centres the home position; false when it is unset or the server refuses.
     bool GoHome();
-    // n steps of 10^(1/10) of the zoom factor (n < 0 zooms in), around the
-    // point when given; true when the picture changed (no repaint of its own).
-    bool ZoomBySteps(int n, const Point* at);
-    // n steps along the scale table (n < 0: more detail), around the point.
-    bool ZoomByScaleSteps(int n, const Point* at);
-    // The server's SetZoomFactor(1.0).
-    bool ResetZoom();
-    // The current server's centre, latitude first.
-    virtual void GetCenter(double* latitude, double* longitude) const;
-    virtual void GetCenterPos(GeoPos* position) const;
-    // Steps between the maps at a point (Shift with the wheel or Plus/Minus);
-    // the derived view knows the maps.
-    virtual void SwitchMap(const Point* at, bool previous);
 
     // --- Tool modes and mouse actions ----------------------------------------
     // Each mode is a CMapTool (mapview/widget/tools, one file a mode) and one
@@ -220,22 +209,20 @@ public:
     // (unless the mode's tool starts beside the map, as the right button's).
     bool UpdateMouseGeoPos(const Point& point, int mode);
     // The cursor of the mode (or of the key hover) is set again.
-    virtual void UpdateCursor();
+    void UpdateCursor();
     // The id of the cursor shown (see CursorId); 0 = the class default.
     int GetCursorId() const { return m_cursorId; }
     // The mouse position in client pixels; false when unknown.
-    virtual bool GetCursorClientPos(Point* point) const;
+    bool GetCursorClientPos(Point* point) const;
 
     // --- Drawing with the stencil ----------------------------------------------
-    virtual bool BeginDrawing(const Point& point);
-    virtual void DrawingMouseMove(const Point& point);
-    virtual void DrawingButtonUp(const Point& point);
-    virtual void DrawingRemoveLastPoint();
-    virtual void FinishDrawing(const Point& point);
-    virtual void StopDrawing();
-    // Whether a running drawing may end (asked by Escape with the flag set);
-    // default true.
-    virtual bool QueryEndDrawing(bool fromEscape);
+    // Whether a running drawing may end is the host's to say.
+    bool BeginDrawing(const Point& point);
+    void DrawingMouseMove(const Point& point);
+    void DrawingButtonUp(const Point& point);
+    void DrawingRemoveLastPoint();
+    void FinishDrawing(const Point& point);
+    void StopDrawing();
     bool IsDrawingRunning() const { return m_drawingRunning; }
 
     // --- Key hover (Ctrl and Shift held: links open with a click) --------------
@@ -249,11 +236,18 @@ public:
     // The right button's recall timer (see CRightButtonTool) waits this long.
     static constexpr int kRightButtonRecallMs = 1000;
 
-    // --- Handing the selection to the derived view ---------------------------
-    virtual void DeleteSelectedItems(bool cut);
-    virtual void OpenSelectedItemLink();
-    virtual void ShowSelectedItemProperties();
-    virtual void CopySelectedItems();
+    // --- Handing the selection to the host --------------------------------------
+    // While no action or drawing runs: the selected items, topmost first.
+    void DeleteSelectedItems(bool cut);
+    void OpenSelectedItemLink();
+    void ShowSelectedItemProperties();
+    void CopySelectedItems();
+
+    // --- The host ----------------------------------------------------------------
+    // The host the view calls (see MapViewHost.h); null: one that does nothing.
+    // The caller keeps it alive as long as it is set.
+    void SetHost(IMapViewHost* host);
+    IMapViewHost& GetHost() const { return *m_host; }
 
     // --- Painting --------------------------------------------------------
     // The whole layered paint into the painter (a back buffer or a printer).
@@ -269,54 +263,22 @@ public:
     int GetOverlayPaintCount() const { return m_overlayPaints; }
     // The picture the view shows: the back buffer as the paints left it.
     const QImage& GetShownPicture() const { return m_pictures.BackBuffer(); }
-    virtual bool DrawMap(QPainter* painter, bool* incomplete);
-    virtual void DrawMapDecorations(QPainter* painter);
-    virtual void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
-                           bool* incomplete);
-    virtual void DrawToolFeedback(QPainter* painter);
-    virtual bool DrawMarker(QPainter* painter, const GeoPos& position);
-    virtual bool DrawInfoBox(QPainter* painter);
-    virtual bool DrawSheetlines(QPainter* painter);
-    virtual bool DrawGeoLine(QPainter* painter, const GeoPos& from, const GeoPos& to);
-    virtual MapSymbolServer* GetSymbolServer();
+    // The items' labels are drawn in the font (the painter's font until set).
+    void SetLabelFont(const QFont& font) { m_labelFont = font; }
 
-    // --- Hooks of the derived view ---------------------------------------
-    virtual void OnOpenItemLink(const std::vector<CMapItem*>& items);
-    virtual void OnItemProperties(const std::vector<CMapItem*>& items);
-    virtual void OnDeleteItems(const std::vector<CMapItem*>& items, bool cut);
-    virtual void OnCopyItems(const std::vector<CMapItem*>& items);
-    virtual void OnBeginDrawing();
-    virtual void OnEndDrawing();
-    // Mouse gestures with the right button.
-    virtual void OnGestureBegin(const Point& point);
-    virtual void OnGestureTrack(const Point& point);
-    virtual void OnGestureEnd(const Point& point);
-    virtual void OnGestureCancel();
-    // The context menu at a client point (null: opened from the keyboard).
-    virtual void OnContextMenu(const Point* point);
-    // A routing context for a drag or an insertion; null when routing is off.
-    virtual std::unique_ptr<RoutingContext> CreateRoutingContext();
-    // Called instead of the map when drawing it ran out of memory.
-    virtual void DrawOutOfMemory(QPainter* painter);
 
     // --- Printing (MapPrinting.cpp) ------------------------------------------
-    // Whether a printed map keeps the view's aspect ratio.
-    virtual bool GetPrintPreserveAspect() const;
-    // The number of pages across and down a printed map is spread over.
-    virtual void GetPrintTiles(int* across, int* down) const;
-    // The layout of the printout on the printer's pages (see
-    // CalcMapPrintLayout); the screen's resolution is the view's.
-    virtual bool CalcPrintLayout(const QPaintDevice* printer, const MapPrintInfo& info, MapPrintLayout* layout) const;
-    // The job has pages across × down, from page 1.
-    virtual void OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info);
+    // The host says how the printed map is spread over pages (see
+    // CalcMapPrintLayout); the screen's resolution is the view's. The job has
+    // pages across × down, from page 1; nothing is left to do at its end.
+    void OnBeginPrinting(const QPaintDevice* printer, MapPrintInfo* info);
     // Prints the info's current page with the painter of the printer: the
     // map, then the items and the scale bar at the size they have on the
     // screen, and a black frame around the page's part of the map. No
     // decorations, outlines, stencil, marker, feedback, information box,
     // focus or halos. The server's client rectangle is the view's again
     // afterwards.
-    virtual void OnPrint(QPainter* painter, MapPrintInfo* info);
-    virtual void OnEndPrinting();
+    void OnPrint(QPainter* painter, MapPrintInfo* info);
     // While a page is printed the view's own paints draw nothing.
     bool IsPaintingSuspended() const { return m_paintingSuspended; }
 
@@ -383,26 +345,30 @@ public:
     };
     // The picture of a cursor id from the table of the map cursors (the
     // derived view's ids are there too); the arrow for an unknown id.
-    virtual QCursor MakeCursor(int id) const;
+    QCursor MakeCursor(int id) const;
 
 protected:
     // The keyboard and the mouse come through the view's CMapInput.
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    bool GeoToClient(const GeoPos& position, Point* point, bool unbounded) const;
-    bool IsInsideClient(const Point& point) const;
-
 private:
     // The layers of OnDraw: the map with the items, and what lies over them.
     void DrawMapLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
     void DrawOverlayLayers(QPainter* painter, QPainter* overlay, QImage* overlayImage, bool* incomplete);
+    // The items with their labels and halos, unselected ones first, up to the
+    // item time limit (none while printing).
+    void DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
+                   bool* incomplete);
     // Where the marker, the tool feedback and the stencil's live part are
     // drawn now; false when one of them cannot be bounded.
     bool OverlayFootprint(QRegion* region) const;
-    std::vector<CMapItem*> CollectSelectedTopmostFirst() const;
     IMapServer* InputServer() const;
-    void DrawSheetline(QPainter* painter, const Sheetline& outline);
+    // The marker's client point; false when it lies outside the view.
+    bool MarkerPoint(Point* point) const;
+
+    IMapViewHost* m_host = nullptr;
+    std::optional<QFont> m_labelFont;
 
     ProjMapServer m_defaultServer;
     IMapServer* m_server = nullptr;

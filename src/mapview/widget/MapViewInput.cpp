@@ -102,7 +102,7 @@ bool CMapView::RunModeCommand(unsigned id)
     const MapToolRow* row = m_tools->FindCommand(id);
     if (row == nullptr)
         return false;
-    if (QueryEndDrawing(false))
+    if (m_host->QueryEndDrawing(false))
         m_tools->Enter(row->mode);
     return true;
 }
@@ -162,7 +162,7 @@ void CMapView::TrackToolAction(const Point& point)
 {
     if (!m_tools->IsActionRunning())
         return;
-    const bool moved = MovedBeyond(m_tools->ActionStart(), point, GetHitRadius() / 2);
+    const bool moved = MovedBeyond(m_tools->ActionStart(), point, kHitRadius / 2);
     m_tools->Current().Move(*this, point, moved);
 }
 
@@ -207,7 +207,7 @@ bool CMapView::BeginDrawing(const Point& point)
     m_tools->BeginDrawing();
     m_drawStart = point;
     m_drawingRunning = true;
-    OnBeginDrawing();
+    m_host->OnBeginDrawing();
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
         if ((*it)->IsSelected() && (*it)->AttachStencil(m_server, point, m_stencil.get()))
             break;
@@ -225,6 +225,7 @@ void CMapView::DrawingMouseMove(const Point& point)
         return;
     m_stencil->OnMouseMove(InputServer(), point);
     InvalidateOverlays();
+    m_host->OnDrawingChanged();
 }
 
 void CMapView::DrawingButtonUp(const Point& point)
@@ -238,12 +239,15 @@ void CMapView::DrawingButtonUp(const Point& point)
     }
     // The new position lies where the line to the cursor ended.
     InvalidateOverlays();
+    m_host->OnDrawingChanged();
 }
 
 void CMapView::DrawingRemoveLastPoint()
 {
-    if (m_drawingRunning && m_stencil && m_stencil->RemoveLastPoint())
+    if (m_drawingRunning && m_stencil && m_stencil->RemoveLastPoint()) {
         update();
+        m_host->OnDrawingChanged();
+    }
 }
 
 void CMapView::FinishDrawing(const Point& /*point*/)
@@ -260,16 +264,11 @@ void CMapView::StopDrawing()
     if (m_stencil)
         m_stencil->Stop();
     m_drawingRunning = false;
-    OnEndDrawing();
+    m_host->OnEndDrawing();
     if (mouseGrabber() == this)
         releaseMouse();
     UpdateCursor();
     update();
-}
-
-bool CMapView::QueryEndDrawing(bool /*fromEscape*/)
-{
-    return true;
 }
 
 // --- Key hover ----------------------------------------------------------------------
@@ -361,33 +360,6 @@ bool CMapView::GoHome()
     return ScrollBy(0, 0);
 }
 
-bool CMapView::ZoomBySteps(int n, const Point* at)
-{
-    return ::ZoomBySteps(*m_server, n, at);
-}
-
-bool CMapView::ZoomByScaleSteps(int n, const Point* at)
-{
-    return ::ZoomByScaleSteps(*m_server, n, at);
-}
-
-bool CMapView::ResetZoom()
-{
-    return m_server->SetZoomFactor(1.0);
-}
-
-void CMapView::GetCenter(double* latitude, double* longitude) const
-{
-    m_server->GetCenter(longitude, latitude);
-}
-
-void CMapView::GetCenterPos(GeoPos* position) const
-{
-    m_server->GetCenter(&position->longitude, &position->latitude);
-}
-
-void CMapView::SwitchMap(const Point* /*at*/, bool /*previous*/) {}
-
 // --- Sheet outlines ----------------------------------------------------------------------
 
 void CMapView::LoadSheetlines(IMapServer* server)
@@ -437,59 +409,3 @@ bool CMapView::HighlightPreviousSheetline()
     return true;
 }
 
-void CMapView::ActivateSheetline(Sheetline* /*outline*/) {}
-
-bool CMapView::DrawSheetlines(QPainter* painter)
-{
-    for (const auto& outline : m_sheetlines)
-        DrawSheetline(painter, *outline);
-    return true;
-}
-
-void CMapView::DrawSheetline(QPainter* painter, const Sheetline& outline)
-{
-    // Thick while picking a sheet, and while panning in the middle of it.
-    const bool thick = m_tools->Current().HighlightsSheets() && &outline == m_highlightedSheet;
-    const std::size_t count = outline.GetVertexCount();
-    if (count == 0)
-        return;
-    QPolygon polygon;
-    for (std::size_t i = 0; i < count; ++i) {
-        double latitude = 0.0;
-        double longitude = 0.0;
-        Point p{0, 0};
-        if (!outline.GetVertex(i, &latitude, &longitude) || !m_server->GeoToPixelPt(longitude, latitude, &p, true))
-            p = Point{0, 0};
-        polygon << ToQPoint(p);
-    }
-    painter->save();
-    QPen pen(ToQColor(thick ? 0xA0A0FF : 0xC4C4FF));
-    pen.setWidth(thick ? 3 : 1);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPolygon(polygon);
-    painter->restore();
-}
-
-// --- Feedback --------------------------------------------------------------------------
-
-void CMapView::DrawToolFeedback(QPainter* painter)
-{
-    if (!m_tools->IsActionRunning())
-        return;
-    m_tools->Current().DrawFeedback(*this, painter);
-}
-
-// --- Hooks of the derived view ----------------------------------------------------------
-
-void CMapView::OnBeginDrawing() {}
-void CMapView::OnEndDrawing() {}
-void CMapView::OnGestureBegin(const Point& /*point*/) {}
-void CMapView::OnGestureTrack(const Point& /*point*/) {}
-void CMapView::OnGestureEnd(const Point& /*point*/) {}
-void CMapView::OnGestureCancel() {}
-void CMapView::OnContextMenu(const Point* /*point*/) {}
-std::unique_ptr<RoutingContext> CMapView::CreateRoutingContext()
-{
-    return nullptr;
-}

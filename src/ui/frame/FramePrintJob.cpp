@@ -170,8 +170,6 @@ void CFramePrintJob::End()
 {
     if (!m_begun)
         return;
-    if (m_pages.Count(PrintPart::Map) != 0 && m_frame.GetMapView() != nullptr)
-        m_frame.GetMapView()->GetMap().OnEndPrinting();
     if (m_pages.Count(PrintPart::Elevation) != 0 && m_frame.GetElevationPane() != nullptr)
         m_frame.GetElevationPane()->EndPrinting();
     if (m_pages.Count(PrintPart::Diagrams) != 0 && m_frame.GetDiagramsPane() != nullptr)

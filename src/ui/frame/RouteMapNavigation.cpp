@@ -5,6 +5,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/doc/AppDoc.h"
 #include "app/qt/QtClipboard.h"
+#include "mapview/core/MapZoom.h"
 #include "platform/qt/MessageBox.h"
 #include "ui/frame/MapPositionPrompts.h"
 #include "ui/frame/RouteMapView.h"
@@ -93,14 +94,14 @@ const CommandHandlers<CRouteMapNavigation>& CRouteMapNavigation::Commands()
 void CRouteMapNavigation::ZoomMap(int steps)
 {
     CRouteMapCanvas& map = m_view.GetMap();
-    if (map.ZoomBySteps(steps, nullptr))
+    if (ZoomBySteps(*map.GetMapServer(), steps, nullptr))
         map.update();
 }
 
 void CRouteMapNavigation::ResetMapZoom()
 {
     CRouteMapCanvas& map = m_view.GetMap();
-    if (map.ResetZoom())
+    if (map.GetMapServer()->SetZoomFactor(1.0))
         map.update();
 }
 

@@ -12,7 +12,6 @@
 #include "mapview/draw/MapTrackItem.h"
 #include "mapview/draw/MapWptItem.h"
 #include "mapview/draw/OutlineResources.h"
-#include "mapview/draw/SymbolServer.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QApplication>
@@ -82,119 +81,10 @@ void CRouteMapCanvas::SetItemOrder(const std::vector<CMapItem*>& items)
         InsertItem(item);
         if (selected) {
             item->SetSelected(false);
-            CMapView::ToggleItemSelection(item);
+            ToggleItemSelection(item, true);
         }
     }
 }
-
-bool CRouteMapCanvas::AreSheetlinesShown() const
-{
-    const MapServerFamily* family = m_owner.CurrentFamily();
-    return CMapView::AreSheetlinesShown() && (family == nullptr || family->sheetLines);
-}
-
-void CRouteMapCanvas::DrawMapDecorations(QPainter* painter)
-{
-    const QImage& home = m_owner.m_homeImage;
-    if (IsPrinting(painter) || home.isNull() || !m_owner.m_document.GetSettings().HomeShowIcon ||
-        !IsHomePositionValid())
-        return;
-    Point p;
-    if (!GetMapServer()->GeoToPixelPt(GetHomePosition().longitude, GetHomePosition().latitude, &p, false))
-        return;
-    painter->drawImage(QPoint(p.x - home.width() / 2, p.y - home.height() / 2), home);
-}
-
-void CRouteMapCanvas::DrawItems(QPainter* painter, QPainter* overlay, QImage* overlayImage, IMapServer* server,
-                                bool* incomplete)
-{
-    painter->save();
-    painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setFont(m_owner.m_labelFont);
-    // The halos are drawn around the same label texts.
-    if (overlay != nullptr) {
-        overlay->save();
-        overlay->setFont(m_owner.m_labelFont);
-    }
-    CMapView::DrawItems(painter, overlay, overlayImage, server, incomplete);
-    if (overlay != nullptr)
-        overlay->restore();
-    painter->restore();
-}
-
-bool CRouteMapCanvas::DrawInfoBox(QPainter* painter)
-{
-    if (!IsPrinting(painter))
-        m_owner.m_bookmarks.DrawPins(painter, *GetMapServer(), m_owner.CurrentTypeId());
-    return CMapView::DrawInfoBox(painter);
-}
-
-void CRouteMapCanvas::DrawOutOfMemory(QPainter* painter)
-{
-    const QString text = QStringLiteral("Not enough memory to show map.\nZoom in or choose another map.");
-    const QRect client = ToQRect(GetMapServer()->GetClientRect());
-    painter->save();
-    painter->setPen(Qt::black);
-    QRect box = painter->boundingRect(QRect(0, 0, client.width(), client.height()), Qt::AlignHCenter, text);
-    box.moveTo(client.left() + (client.width() - box.width()) / 2,
-               client.top() + (client.height() - box.height()) / 2);
-    painter->drawText(box, Qt::AlignHCenter, text);
-    painter->restore();
-}
-
-bool CRouteMapCanvas::DrawMap(QPainter* painter, bool* incomplete)
-{
-    CRouteMapRelief& relief = m_owner.m_relief;
-    if (!relief.IsShown())
-        return CMapView::DrawMap(painter, incomplete);
-    return relief.DrawMap(painter, *GetMapServer(), incomplete, IsPrinting(painter));
-}
-
-MapSymbolServer* CRouteMapCanvas::GetSymbolServer()
-{
-    return m_owner.m_document.GetSettings().SymbolsShow ? m_owner.m_symbolServer.get() : nullptr;
-}
-
-bool CRouteMapCanvas::GetPrintPreserveAspect() const
-{
-    return m_owner.m_document.GetSettings().PrintMapPreserveAspectRatio;
-}
-
-void CRouteMapCanvas::GetPrintTiles(int* across, int* down) const
-{
-    const AppSettings& settings = m_owner.m_document.GetSettings();
-    if (across)
-        *across = std::max(settings.PrintMapTilesX, 1);
-    if (down)
-        *down = std::max(settings.PrintMapTilesY, 1);
-}
-
-bool CRouteMapCanvas::ToggleItemSelection(CMapItem* item)
-{
-    if (item == nullptr)
-        return false;
-    const bool result = CMapView::ToggleItemSelection(item);
-    if (GetSelection().count(item) != 0)
-        m_owner.ReportSelection(item);
-    return result;
-}
-
-void CRouteMapCanvas::ToggleSelection(const std::vector<CMapItem*>& items)
-{
-    for (CMapItem* item : items)
-        CMapView::ToggleItemSelection(item);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (GetSelection().count(*it) != 0) {
-            m_owner.ReportSelection(*it);
-            break;
-        }
-    }
-}
-
-void CRouteMapCanvas::OnGestureBegin(const Point& point) { m_owner.m_gestures.Begin(point); }
-void CRouteMapCanvas::OnGestureTrack(const Point& point) { m_owner.m_gestures.Track(point); }
-void CRouteMapCanvas::OnGestureEnd(const Point&) { m_owner.m_gestures.End(); }
-void CRouteMapCanvas::OnGestureCancel() { m_owner.m_gestures.Cancel(); }
 
 // --- CRouteMapView -------------------------------------------------------------
 
@@ -218,7 +108,6 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         if (auto* client = dynamic_cast<IMapRoutingClient*>(server); client != nullptr && server != router)
             client->SetRoutingServer(router);
     }
-    m_symbolServer = std::make_unique<GarminSymbolServer>();
     m_homeImage = LoadMapPicture(QStringLiteral(":/png/262.png"));
     // The strip of the six routing-profile icons, side by side.
     const QImage strip = LoadMapPicture(QStringLiteral(":/png/254.png"));
@@ -227,9 +116,10 @@ CRouteMapView::CRouteMapView(CAppDoc& document, Profile& profile, QWidget* paren
         for (int i = 0; i < 6; ++i)
             m_routingIcons.push_back(strip.copy(i * width, 0, width, strip.height()));
     }
-    m_labelFont = QApplication::font("QMessageBox");
-
     m_map = new CRouteMapCanvas(*this, tools, this);
+    m_map->SetHost(&m_host);
+    // The items' labels in the system's message font.
+    m_map->SetLabelFont(QApplication::font("QMessageBox"));
     m_snappingServer.SetSnapCallback(RouteMapSnapCallback, this);
     m_map->AttachSnappingServer(&m_snappingServer);
     auto* layout = new QVBoxLayout(this);
@@ -254,7 +144,8 @@ CRouteMapView::~CRouteMapView()
     }
     // The items refer to the document's elements: drop them before the servers go.
     m_map->DeleteAllItems();
-    // The canvas outlives the members: leave it with its own server.
+    // The canvas outlives the members: leave it with its own server and no host.
+    m_map->SetHost(nullptr);
     m_map->AttachSnappingServer(nullptr);
     m_map->SetMapServer(&m_map->GetDefaultServer());
 }
@@ -312,7 +203,7 @@ void CRouteMapView::SyncMapItems()
             existing = CreateMapItem(&m_document, meta);
             if (existing == nullptr)
                 continue;
-            existing->SetHitRadius(m_map->GetHitRadius());
+            existing->SetHitRadius(CMapView::kHitRadius);
             if (remembered != m_hiddenSelected.end())
                 existing->SetSelected(true);
         }
@@ -543,7 +434,7 @@ void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
     case HintCode::QueryClose:
         if (hint != nullptr && hint->value != 0 && m_map->IsDrawingRunning()) {
             // The map's own drawing: kept, dropped or the close is refused.
-            if (m_map->QueryEndDrawing(false))
+            if (m_host.QueryEndDrawing(false))
                 m_map->StopDrawing();
             else
                 hint->value = 0;
@@ -762,7 +653,7 @@ bool CRouteMapView::Snap(double x, double y, double* longitude, double* latitude
     const int flags = settings.MapMouseSnapFlags;
     if (flags != 0) {
         const Point q{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-        const int radius = m_map->GetHitRadius();
+        const int radius = CMapView::kHitRadius;
         bool found = false;
         double best = 0.0;
         // A later target wins only when it is strictly nearer.

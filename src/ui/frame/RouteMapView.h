@@ -13,6 +13,7 @@
 #include "ui/frame/RouteMapCanvas.h"
 #include "ui/frame/RouteMapDownload.h"
 #include "ui/frame/RouteMapGestures.h"
+#include "ui/frame/RouteMapHost.h"
 #include "ui/frame/RouteMapInfo.h"
 #include "ui/frame/RouteMapLiveTracking.h"
 #include "ui/frame/RouteMapNavigation.h"
@@ -20,7 +21,6 @@
 #include "ui/frame/RouteMapSheets.h"
 #include "ui/frame/RouteMapToolTable.h"
 
-#include <QFont>
 #include <QImage>
 
 #include <functional>
@@ -30,7 +30,6 @@
 #include <vector>
 
 class CMapItem;
-class MapSymbolServer;
 class Profile;
 
 // Makes the map item that shows a project element: a route, a track or a
@@ -195,6 +194,7 @@ public:
 
 private:
     friend class CRouteMapCanvas;
+    friend class CRouteMapHost;
 
     // --- Handlers of the map commands (RouteMapViewCommands.cpp) ------------------
     // Whether a running drawing agrees to end (not from the Escape key);
@@ -225,10 +225,8 @@ private:
     bool m_initialised = false;
     bool m_drawing = false;
     std::vector<IMapServer*> m_servers; // the servers that can be restored, bookmarked and remembered
-    std::unique_ptr<MapSymbolServer> m_symbolServer;
     QImage m_homeImage; // the home icon, centred on the home position
     std::vector<QImage> m_routingIcons; // the routing-profile icons 0 to 5
-    QFont m_labelFont;  // the system's message font
     CRouteMapCanvas* m_map = nullptr;
     std::vector<MetaItem> m_hiddenSelected; // selected items hidden since the last rebuild
     bool m_contextMenuOpen = false;
@@ -242,6 +240,7 @@ private:
     CRouteMapSheets m_sheets{*this};
     CRouteMapNavigation m_navigation{*this};
     CRouteMapInfo m_info{*this};
+    CRouteMapHost m_host{*this}; // what the canvas asks of the view
 
     // Asks each feature with command rows, in the order its table is asked,
     // until ask says it answered.

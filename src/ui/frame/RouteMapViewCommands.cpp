@@ -30,53 +30,6 @@ std::unique_ptr<IPathProfile> CRouteMapView::CreatePathProfile() const
     return ::CreatePathProfile(settings.RoutingProfileType, settings.RoutingProfileFlags);
 }
 
-bool CRouteMapCanvas::BeginDrawing(const Point& point)
-{
-    if (GetStencil() != nullptr && m_owner.m_document.GetSettings().RoutingProfileType < 6)
-        GetStencil()->SetRoutingContext(m_owner.CreatePathProfile(), CursorRouted, CursorRouting);
-    // A leg routed (or not) while the mouse rests changes the way-length
-    // pane: the stencil's worker says so, and the pane is asked again on this
-    // thread.
-    if (GetStencil() != nullptr) {
-        GetStencil()->SetStatusNotifier([this] {
-            QMetaObject::invokeMethod(this, [this] { emit m_owner.paneTextChanged(); }, Qt::QueuedConnection);
-        });
-    }
-    return CMapView::BeginDrawing(point);
-}
-
-std::unique_ptr<RoutingContext> CRouteMapCanvas::CreateRoutingContext()
-{
-    if (m_owner.m_document.GetSettings().RoutingProfileType >= 6)
-        return nullptr;
-    std::unique_ptr<IPathProfile> profile = m_owner.CreatePathProfile();
-    if (!profile)
-        return nullptr;
-    auto context = std::make_unique<RoutingContext>();
-    context->profile = std::move(profile);
-    context->routedCursor = CursorRouted;
-    context->busyCursor = CursorRouting;
-    return context;
-}
-
-void CRouteMapCanvas::DrawingMouseMove(const Point& point)
-{
-    CMapView::DrawingMouseMove(point);
-    emit m_owner.paneTextChanged();
-}
-
-void CRouteMapCanvas::DrawingButtonUp(const Point& point)
-{
-    CMapView::DrawingButtonUp(point);
-    emit m_owner.paneTextChanged();
-}
-
-void CRouteMapCanvas::DrawingRemoveLastPoint()
-{
-    CMapView::DrawingRemoveLastPoint();
-    emit m_owner.paneTextChanged();
-}
-
 bool CRouteMapView::GetPaneText(unsigned id, std::wstring* text) const
 {
     const IMapServer* server = m_map->GetMapServer();
@@ -145,41 +98,6 @@ bool CRouteMapView::GetPaneImage(unsigned id, QImage* image) const
     return true;
 }
 
-// --- The canvas: drawing agreement ---------------------------------
-
-bool CRouteMapCanvas::QueryEndDrawing(bool fromEscape)
-{
-    if (!IsDrawingRunning())
-        return true;
-    if (m_owner.queryEndDrawing)
-        return m_owner.queryEndDrawing();
-    Point here;
-    GetCursorClientPos(&here);
-    const int escapeMode = m_owner.m_document.GetSettings().EscapeMode;
-    if (fromEscape && escapeMode == 1)
-        return true; // dropped
-    if (fromEscape && escapeMode == 2) {
-        FinishDrawing(here); // kept
-        return true;
-    }
-    switch (ShowMessageBox(this, L"Would you like to keep changes?", L"End drawing", MessageIcon::Question,
-                           MessageButtons::YesNoCancel)) {
-    case MessageResult::Yes: FinishDrawing(here); return true;
-    case MessageResult::No: return true;
-    default: return false;
-    }
-}
-
-void CRouteMapCanvas::OnBeginDrawing()
-{
-    m_owner.OnBeginDrawing();
-}
-
-void CRouteMapCanvas::OnEndDrawing()
-{
-    m_owner.OnEndDrawing();
-}
-
 // --- The view's commands ------------------------------------------------------------
 
 void CRouteMapView::ChooseMapServer(IMapServer* server, bool keepPosition)
@@ -221,21 +139,11 @@ bool CRouteMapView::FormatPositionAt(std::wstring* text, const Point& point, boo
     return true;
 }
 
-void CRouteMapCanvas::ActivateSheetline(Sheetline* outline)
-{
-    m_owner.m_sheets.ActivateSheetline(outline);
-}
-
-void CRouteMapCanvas::SwitchMap(const Point* at, bool previous)
-{
-    m_owner.m_sheets.SwitchMapSheet(at, previous, false);
-}
-
 // --- Handlers of the map commands (their rows: RouteMapViewCommandTable.cpp) -------
 
 bool CRouteMapView::AskFirst()
 {
-    return m_map->QueryEndDrawing(false);
+    return m_host.QueryEndDrawing(false);
 }
 
 void CRouteMapView::DrawWaypoint()

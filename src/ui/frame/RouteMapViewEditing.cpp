@@ -22,37 +22,32 @@ bool IsWay(MetaItemKind kind)
 
 } // namespace
 
-// --- The canvas hands the selection over --------------------------------------------
+// --- The map widget hands the selection over ---------------------------------------
 
-void CRouteMapCanvas::OnCopyItems(const std::vector<CMapItem*>& items)
+void CRouteMapHost::OnCopyItems(const std::vector<CMapItem*>& items)
 {
-    const ItemPointSelections list = m_owner.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
+    const ItemPointSelections list = m_view.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
     if (!list.empty())
-        m_owner.m_document.CopyItems(list);
+        m_view.GetDocument().CopyItems(list);
 }
 
-void CRouteMapCanvas::OnDeleteItems(const std::vector<CMapItem*>& items, bool cut)
+void CRouteMapHost::OnDeleteItems(const std::vector<CMapItem*>& items, bool cut)
 {
-    const ItemPointSelections list = m_owner.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
+    const ItemPointSelections list = m_view.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
     if (!list.empty())
-        m_owner.m_document.DeleteItems(list, cut);
+        m_view.GetDocument().DeleteItems(list, cut);
 }
 
-void CRouteMapCanvas::OnItemProperties(const std::vector<CMapItem*>& items)
+void CRouteMapHost::OnItemProperties(const std::vector<CMapItem*>& items)
 {
     if (items.size() == 1)
-        m_owner.m_document.EditItemProperties(items.front()->GetMetaItem());
+        m_view.GetDocument().EditItemProperties(items.front()->GetMetaItem());
 }
 
-void CRouteMapCanvas::OnOpenItemLink(const std::vector<CMapItem*>& items)
+void CRouteMapHost::OnOpenItemLink(const std::vector<CMapItem*>& items)
 {
     if (items.size() == 1)
-        m_owner.m_document.OpenPointLink(items.front()->GetMetaItem());
-}
-
-void CRouteMapCanvas::OnContextMenu(const Point* point)
-{
-    m_owner.ShowContextMenu(point);
+        m_view.GetDocument().OpenPointLink(items.front()->GetMetaItem());
 }
 
 // --- Selection lists ------------------------------------------------------------------

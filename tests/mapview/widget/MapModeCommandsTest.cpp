@@ -81,14 +81,12 @@ TEST(MapModeCommands, EachModeChecksItsCommandAlone)
     EXPECT_FALSE(view.RunModeCommand(CmdId::MapZoomIn));
 }
 
-// A view whose drawing may end only when it says so.
-class AskingView : public CMapView {
+// A host that lets a drawing end only when it says so.
+class AskingHost : public IMapViewHost {
 public:
-    using CMapView::CMapView;
     bool mayEnd = true;
     std::vector<std::string> asked;
 
-protected:
     bool QueryEndDrawing(bool fromEscape) override
     {
         asked.push_back(fromEscape ? "escape" : "command");
@@ -109,18 +107,20 @@ TEST(MapModeCommands, EachCommandEntersItsModeWhenTheDrawingMayEnd)
         {CmdId::MapModeLink, CMapView::ModeLink},     {CmdId::MapModeSync, CMapView::ModeSync},
         {CmdId::MapModeBranch, CMapView::ModeBranch}, {CmdId::MapModeSelect, CMapView::ModeSelect},
     };
-    AskingView view;
+    AskingHost host;
+    CMapView view;
+    view.SetHost(&host);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        view.mayEnd = false;
+        host.mayEnd = false;
         const int before = view.GetToolMode();
         EXPECT_TRUE(view.RunModeCommand(c.id));
         EXPECT_EQ(view.GetToolMode(), before);
-        view.mayEnd = true;
+        host.mayEnd = true;
         EXPECT_TRUE(view.RunModeCommand(c.id));
         EXPECT_EQ(view.GetToolMode(), c.mode);
-        EXPECT_EQ(view.asked, (std::vector<std::string>{"command", "command"}));
-        view.asked.clear();
+        EXPECT_EQ(host.asked, (std::vector<std::string>{"command", "command"}));
+        host.asked.clear();
     }
 }
 

@@ -48,7 +48,7 @@ public:
     }
 };
 
-class PrintView : public CMapView {
+class PrintHost : public IMapViewHost {
 public:
     int tilesAcross = 1;
     int tilesDown = 1;
@@ -56,12 +56,14 @@ public:
     bool withSymbols = false;
     GarminSymbolServer symbols;
 
-    void GetPrintTiles(int* across, int* down) const override
+    MapPrintPages GetPrintPages() const override
     {
-        *across = tilesAcross;
-        *down = tilesDown;
+        MapPrintPages pages;
+        pages.across = tilesAcross;
+        pages.down = tilesDown;
+        pages.preserveAspect = keep;
+        return pages;
     }
-    bool GetPrintPreserveAspect() const override { return keep; }
     MapSymbolServer* GetSymbolServer() override { return withSymbols ? &symbols : nullptr; }
 };
 
@@ -80,6 +82,7 @@ class MapPrintingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        view.SetHost(&host);
         view.resize(200, 100);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -100,7 +103,8 @@ protected:
         view.OnPrint(&painter, &info);
     }
 
-    PrintView view;
+    PrintHost host;
+    CMapView view;
     ColumnServer server{Rect{0, 0, 200, 100}};
 };
 
@@ -147,7 +151,7 @@ TEST_F(MapPrintingTest, OnePageHoldsTheMapInAFrameAndTheItemsAtScreenSize)
 
 TEST_F(MapPrintingTest, TheSecondPageAcrossContinuesTheMap)
 {
-    view.tilesAcross = 2;
+    host.tilesAcross = 2;
     const Rect draw{30, 30, 570, 370};
     QImage first = MakePage();
     QImage second = MakePage();
@@ -170,8 +174,8 @@ TEST_F(MapPrintingTest, TheSecondPageAcrossContinuesTheMap)
 
 TEST_F(MapPrintingTest, KeepingTheAspectPrintsOnlyTheView)
 {
-    view.tilesAcross = 3;
-    view.keep = true;
+    host.tilesAcross = 3;
+    host.keep = true;
     const Rect draw{30, 30, 570, 370};
     QImage page = MakePage();
     MapPrintInfo info;
@@ -228,7 +232,7 @@ public:
 TEST(MapPrintingZoomTest, APageSpansTheViewAtEveryZoomFactor)
 {
     SpanServer server; // outlives the view that draws it
-    PrintView view;
+    CMapView view;
     view.resize(200, 100);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -259,7 +263,6 @@ TEST(MapPrintingZoomTest, APageSpansTheViewAtEveryZoomFactor)
             QPainter painter(&page);
             view.OnPrint(&painter, &info);
         }
-        view.OnEndPrinting();
         EXPECT_NEAR(server.left, screenLeft, pixel);
         EXPECT_NEAR(server.right, screenRight, pixel);
         // Printing leaves the view as it was.
@@ -298,7 +301,7 @@ TEST_F(MapPrintingTest, PrintsToPdfWithItemsAtTheirScreenSize)
     if (!HavePdftoppm())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     RecordingDocCtrl doc;
-    view.withSymbols = true;
+    host.withSymbols = true;
     Waypoint waypoint;
     waypoint.lon = server.LongitudeAt(150);
     waypoint.lat = server.LatitudeAt(40);

@@ -4,6 +4,7 @@
 
 #include "support/mapview/draw/PictureOutput.h"
 
+#include "mapview/core/MapZoom.h"
 #include "mapview/draw/OutlineResources.h"
 #include "mapview/widget/MapView.h"
 
@@ -23,7 +24,6 @@ constexpr double DegreesPer50Px = 22.457882; // 2,500 km of the equator
 class CountingView : public CMapView {
 public:
     int paints = 0;
-    std::vector<std::string> menus;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -31,6 +31,12 @@ protected:
         ++paints;
         CMapView::paintEvent(event);
     }
+};
+
+class MenuHost : public IMapViewHost {
+public:
+    std::vector<std::string> menus;
+
     void OnContextMenu(const Point* point) override
     {
         menus.push_back(point ? std::to_string(point->x) + "," + std::to_string(point->y) : "keyboard");
@@ -41,6 +47,7 @@ class WorldNavigation : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        view.SetHost(&host);
         view.resize(1000, 500);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -54,7 +61,7 @@ protected:
     GeoPos Centre()
     {
         GeoPos c;
-        view.GetCenterPos(&c);
+        view.GetMapServer()->GetCenter(&c.longitude, &c.latitude);
         return c;
     }
 
@@ -81,6 +88,7 @@ protected:
         QApplication::sendEvent(&view, &event);
     }
 
+    MenuHost host;
     CountingView view;
 };
 
@@ -125,7 +133,7 @@ TEST_F(WorldNavigation, WheelWithCtrlOrTheRightButtonStepsTheScale)
     EXPECT_FALSE(view.IsActionRunning());
     EXPECT_EQ(server().GetScale(), 50000000);
     QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(500, 250));
-    EXPECT_TRUE(view.menus.empty());
+    EXPECT_TRUE(host.menus.empty());
 
     // Middle button held: the wheel does nothing.
     Wheel(QPoint(500, 250), 120, Qt::NoModifier, Qt::MiddleButton);
@@ -208,7 +216,7 @@ TEST_F(WorldNavigation, ZoomStepsStopAtTheLargestFactorWithoutPainting)
     ASSERT_EQ(server().GetZoomFactor(), 100.0);
     QApplication::processEvents();
     const int paints = view.paints;
-    EXPECT_FALSE(view.ZoomBySteps(1, nullptr));
+    EXPECT_FALSE(ZoomBySteps(server(), 1, nullptr));
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Minus);
     Wheel(QPoint(700, 300), -120);

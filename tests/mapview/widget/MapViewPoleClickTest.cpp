@@ -188,8 +188,8 @@ TEST(MapViewPickOrder, AClickOnAWaypointsFlagSelectsItOverTheWayThatEndsThereInE
                 auto* point = new CMapWptItem(&doc, &waypoint);
                 ASSERT_TRUE(view.InsertItem(point));
                 ASSERT_TRUE(view.InsertItem(way));
-                point->SetHitRadius(view.GetHitRadius());
-                way->SetHitRadius(view.GetHitRadius());
+                point->SetHitRadius(CMapView::kHitRadius);
+                way->SetHitRadius(CMapView::kHitRadius);
                 view.repaint();
                 ASSERT_TRUE(point->HitTest(&server, flag)) << "the flag is not at " << flag.x << "," << flag.y;
 

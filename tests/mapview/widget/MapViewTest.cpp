@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ using kvtest::FakeMapItem;
 
 namespace {
 
-// A view that writes down what reaches its hooks.
-class RecordingView : public CMapView {
+// A host that writes down what reaches it.
+class RecordingHost : public IMapViewHost {
 public:
     std::vector<std::string> hookCalls;
     std::vector<CMapItem*> lastList;
@@ -50,6 +51,9 @@ public:
         hookCalls.push_back("copy");
         lastList = items;
     }
+    // The names of the items the host was told were selected.
+    std::string told;
+    void OnItemSelected(CMapItem* item) override { told += static_cast<FakeMapItem*>(item)->Name(); }
 };
 
 // A scale bar that covers a fixed rectangle, to see what lies on top.
@@ -71,6 +75,7 @@ class MapViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        view.SetHost(&host);
         view.SetMapServer(&server);
         view.resize(400, 300);
         server.SetBackground(0xE0E0E0);
@@ -90,7 +95,8 @@ protected:
 
     std::vector<std::string> log;
     LinearMapServer server;
-    RecordingView view;
+    RecordingHost host;
+    CMapView view;
 };
 
 std::string Names(const std::vector<CMapItem*>& items)
@@ -240,30 +246,70 @@ TEST_F(MapViewTest, SelectedItemsGoToTheHooksTopmostFirst)
     FakeMapItem* c = Add("c", {0, 0, 10, 10});
 
     view.DeleteSelectedItems(false);
-    EXPECT_EQ(view.hookCalls, std::vector<std::string>{"delete"});
-    EXPECT_TRUE(view.lastList.empty());
+    EXPECT_EQ(host.hookCalls, std::vector<std::string>{"delete"});
+    EXPECT_TRUE(host.lastList.empty());
 
     view.ToggleItemSelection(a);
     view.ToggleItemSelection(c);
     view.DeleteSelectedItems(true);
-    EXPECT_EQ(Names(view.lastList), "ca");
-    EXPECT_TRUE(view.lastCut);
+    EXPECT_EQ(Names(host.lastList), "ca");
+    EXPECT_TRUE(host.lastCut);
     view.CopySelectedItems();
     view.OpenSelectedItemLink();
     view.ShowSelectedItemProperties();
-    EXPECT_EQ(view.hookCalls, (std::vector<std::string>{"delete", "delete", "copy", "link", "properties"}));
-    EXPECT_EQ(Names(view.lastList), "ca");
+    EXPECT_EQ(host.hookCalls, (std::vector<std::string>{"delete", "delete", "copy", "link", "properties"}));
+    EXPECT_EQ(Names(host.lastList), "ca");
     // The view neither removes nor deletes them.
     EXPECT_EQ(view.GetItems().size(), 3u);
 
     // Nothing is handed over while a mouse action runs.
     view.show();
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-    view.hookCalls.clear();
+    host.hookCalls.clear();
     view.DeleteSelectedItems(false);
     view.CopySelectedItems();
-    EXPECT_TRUE(view.hookCalls.empty());
+    EXPECT_TRUE(host.hookCalls.empty());
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+}
+
+TEST_F(MapViewTest, HostIsToldOfTheLastItemASelectionChangeSelects)
+{
+    struct Case {
+        const char* name;
+        const char* selectedBefore;
+        std::function<void(CMapView&, const std::vector<FakeMapItem*>&)> change;
+        const char* told;
+        const char* selectedAfter;
+    };
+    const Case cases[] = {
+        {"toggle on", "", [](CMapView& v, const auto& i) { v.ToggleItemSelection(i[0]); }, "a", "a"},
+        {"toggle off", "a", [](CMapView& v, const auto& i) { v.ToggleItemSelection(i[0]); }, "", ""},
+        {"quiet toggle", "", [](CMapView& v, const auto& i) { v.ToggleItemSelection(i[0], true); }, "", "a"},
+        {"group: last selected", "b",
+         [](CMapView& v, const auto& i) { v.ToggleSelection({i[0], i[1], i[2]}); }, "c", "ac"},
+        {"group: last one unselected", "b", [](CMapView& v, const auto& i) { v.ToggleSelection({i[0], i[1]}); },
+         "a", "a"},
+        {"group: all unselected", "ab", [](CMapView& v, const auto& i) { v.ToggleSelection({i[0], i[1]}); }, "",
+         ""},
+        {"click", "a", [](CMapView& v, const auto&) { v.SelectItemAt(Point{5, 5}); }, "c", "c"},
+        {"next", "", [](CMapView& v, const auto&) { v.SelectNextItem(); }, "a", "a"},
+        {"previous", "", [](CMapView& v, const auto&) { v.SelectPreviousItem(); }, "c", "c"},
+        {"clear", "ab", [](CMapView& v, const auto&) { v.ClearSelection(); }, "", ""},
+    };
+    const std::vector<FakeMapItem*> items = {Add("a", {0, 0, 10, 10}), Add("b", {0, 0, 10, 10}),
+                                             Add("c", {0, 0, 10, 10})};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.ClearSelection();
+        for (FakeMapItem* item : items) {
+            if (std::string(c.selectedBefore).find(item->Name()) != std::string::npos)
+                view.ToggleItemSelection(item, true);
+        }
+        host.told.clear();
+        c.change(view, items);
+        EXPECT_EQ(host.told, c.told);
+        EXPECT_EQ(Selected(view), c.selectedAfter);
+    }
 }
 
 TEST_F(MapViewTest, UnfinishedMapIsRepaintedEvery200Milliseconds)

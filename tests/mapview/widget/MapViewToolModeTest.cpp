@@ -29,11 +29,10 @@ using kvtest::RecordingItem;
 
 namespace {
 
-class HookView : public CMapView {
+class HookHost : public IMapViewHost {
 public:
     std::vector<std::string>* log = nullptr;
 
-protected:
     void OnContextMenu(const Point* point) override
     {
         Log(point ? "menu " + std::to_string(point->x) + "," + std::to_string(point->y) : "menu keyboard");
@@ -65,7 +64,8 @@ class ToolModes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view.log = &log;
+        host.log = &log;
+        view.SetHost(&host);
         view.SetMapServer(&server);
         view.resize(400, 300);
         view.show();
@@ -93,7 +93,8 @@ protected:
 
     std::vector<std::string> log;
     LinearMapServer server{Rect{0, 0, 400, 300}};
-    HookView view;
+    HookHost host;
+    CMapView view;
     RecordingItem* a = nullptr;
     RecordingItem* b = nullptr;
 };

@@ -214,7 +214,7 @@ TEST_F(MapCommands, GotoHomeNeedsAHomeTheMapCovers)
     EXPECT_TRUE(State(CmdId::MapGotoHome).enabled);
     EXPECT_TRUE(view->OnCmdMsg(CmdId::MapGotoHome));
     GeoPos centre;
-    Map().GetCenterPos(&centre);
+    Map().GetMapServer()->GetCenter(&centre.longitude, &centre.latitude);
     EXPECT_NEAR(centre.longitude, 8.5, 1e-9);
     EXPECT_TRUE(shownBoxes.empty());
 
@@ -291,7 +291,7 @@ TEST_F(MapCommands, BookmarkAndScaleBarCommands)
     Map().ScrollBy(100, 0);
     EXPECT_TRUE(view->OnCmdMsg(CmdId::BookmarkNext));
     GeoPos centre;
-    Map().GetCenterPos(&centre);
+    Map().GetMapServer()->GetCenter(&centre.longitude, &centre.latitude);
     EXPECT_NEAR(centre.longitude, 0.0, 1e-9);
     EXPECT_TRUE(view->OnCmdMsg(CmdId::BookmarkClear));
     EXPECT_TRUE(view->Bookmarks().GetBookmarks().empty());

@@ -697,24 +697,22 @@ TEST_F(RouteMapViewTest, HomeMouseButtonAndPrintSettingsReachTheMap)
     for (const Tiles& t : {Tiles{0, -3, 1, 1}, Tiles{1, 1, 1, 1}, Tiles{3, 2, 3, 2}}) {
         doc->GetSettingsForUpdate().PrintMapTilesX = t.x;
         doc->GetSettingsForUpdate().PrintMapTilesY = t.y;
-        int across = 0;
-        int down = 0;
-        Map().GetPrintTiles(&across, &down);
-        EXPECT_EQ(across, t.across) << t.x;
-        EXPECT_EQ(down, t.down) << t.y;
+        const MapPrintPages pages = Map().GetHost().GetPrintPages();
+        EXPECT_EQ(pages.across, t.across) << t.x;
+        EXPECT_EQ(pages.down, t.down) << t.y;
     }
     doc->GetSettingsForUpdate().PrintMapPreserveAspectRatio = true;
-    EXPECT_TRUE(Map().GetPrintPreserveAspect());
+    EXPECT_TRUE(Map().GetHost().GetPrintPages().preserveAspect);
     doc->GetSettingsForUpdate().PrintMapPreserveAspectRatio = false;
-    EXPECT_FALSE(Map().GetPrintPreserveAspect());
+    EXPECT_FALSE(Map().GetHost().GetPrintPages().preserveAspect);
 
     // Sheet outlines follow their setting on the world map; symbols theirs.
     EXPECT_TRUE(Map().AreSheetlinesShown());
     ApplySettings([](AppSettings& s) { s.SheetlinesShow = false; });
     EXPECT_FALSE(Map().AreSheetlinesShown());
-    EXPECT_NE(Map().GetSymbolServer(), nullptr);
+    EXPECT_NE(Map().GetHost().GetSymbolServer(), nullptr);
     ApplySettings([](AppSettings& s) { s.SymbolsShow = false; });
-    EXPECT_EQ(Map().GetSymbolServer(), nullptr);
+    EXPECT_EQ(Map().GetHost().GetSymbolServer(), nullptr);
 }
 
 TEST_F(RouteMapViewTest, SnappingPullsPositionsOntoTheNearestTarget)

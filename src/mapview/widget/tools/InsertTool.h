@@ -14,7 +14,7 @@ public:
     {
         auto* drag = Tools().Get<CInsertDragTool>(CMapView::ModeInsertDrag);
         for (CMapItem* item : Picks()) {
-            std::unique_ptr<RoutingContext> context = view.CreateRoutingContext();
+            std::unique_ptr<RoutingContext> context = view.GetHost().CreateRoutingContext();
             if (drag != nullptr && item->BeginInsert(view.GetMapServer(), Tools().ActionStart(), context)) {
                 Picks().clear();
                 drag->Start(item);

@@ -21,7 +21,7 @@ public:
             return;
         const auto& sheets = view.GetSheetlines();
         for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
-            if ((*it)->HitTest(view.GetMapServer(), point, view.GetHitRadius()))
+            if ((*it)->HitTest(view.GetMapServer(), point, CMapView::kHitRadius))
                 m_sheetPicks.push_back(it->get());
         }
     }
@@ -47,7 +47,7 @@ public:
     {
         return previous ? view.HighlightPreviousSheetline() : view.HighlightNextSheetline();
     }
-    void Activate(CMapView& view) override { view.ActivateSheetline(view.GetHighlightedSheetline()); }
+    void Activate(CMapView& view) override { view.GetHost().ActivateSheetline(view.GetHighlightedSheetline()); }
     void DeleteKey(CMapView& /*view*/) override {}
     int GetCursor(const CMapView& /*view*/) const override { return CMapView::CursorMapSelect; }
     void Reset() override

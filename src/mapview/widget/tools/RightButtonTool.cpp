@@ -25,13 +25,13 @@ void CRightButtonTool::Move(CMapView& view, const Point& point, bool moved)
         m_timer.stop();
         if (view.AreGesturesEnabled()) {
             m_state = CMapView::RightGesture;
-            view.OnGestureBegin(Tools().ActionStart());
+            view.GetHost().OnGestureBegin(Tools().ActionStart());
         } else {
             m_state = CMapView::RightIdle;
         }
     }
     if (m_state == CMapView::RightGesture)
-        view.OnGestureTrack(point);
+        view.GetHost().OnGestureTrack(point);
 }
 
 bool CRightButtonTool::Release(CMapView& view, const Point& point)
@@ -45,7 +45,7 @@ bool CRightButtonTool::Release(CMapView& view, const Point& point)
     case CMapView::RightGesture:
         m_state = CMapView::RightIdle;
         view.CancelToolAction();
-        view.OnGestureEnd(point);
+        view.GetHost().OnGestureEnd(point);
         return false;
     case CMapView::RightToSelect:
         view.CancelToolAction();
@@ -53,7 +53,7 @@ bool CRightButtonTool::Release(CMapView& view, const Point& point)
         return false;
     case CMapView::RightToMenu:
         view.CancelToolAction();
-        view.OnContextMenu(&point);
+        view.GetHost().OnContextMenu(&point);
         return false;
     default: return true;
     }
@@ -64,7 +64,7 @@ void CRightButtonTool::Cancel(CMapView& view)
     if (m_state == CMapView::RightWaitRecall)
         m_timer.stop();
     else if (m_state == CMapView::RightGesture)
-        view.OnGestureCancel();
+        view.GetHost().OnGestureCancel();
     m_state = CMapView::RightIdle;
 }
 

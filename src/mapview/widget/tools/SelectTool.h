@@ -34,7 +34,7 @@ public:
             ++i;
         }
         for (CMapItem* item : picks) {
-            std::unique_ptr<RoutingContext> context = view.CreateRoutingContext();
+            std::unique_ptr<RoutingContext> context = view.GetHost().CreateRoutingContext();
             item->BeginDrag(view.GetMapServer(), start, context);
         }
         auto* drag = Tools().Get<CDragTool>(CMapView::ModeDrag);

@@ -12,7 +12,7 @@ public:
     void Press(CMapView& view, const Point& point) override { PickItemsAt(view, point); }
     bool Release(CMapView& view, const Point& point) override
     {
-        if (MovedBeyond(Tools().ActionStart(), point, view.GetHitRadius() / 2))
+        if (MovedBeyond(Tools().ActionStart(), point, CMapView::kHitRadius / 2))
             return true;
         if (GetPicks().empty())
             view.ClearSelection();
