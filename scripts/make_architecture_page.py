@@ -58,17 +58,23 @@ PLACES = """\
 - A web service client: a folder under `services/` (engines layer), plain C++, whose requests run on the
   request base of `services/http` (its common options, reply limits and certificate file). Its tests
   talk to a server they start on 127.0.0.1 (`tests/services`); nothing reaches the network.
-- An elevation source: a `GeoElevServer` (`app/docapi/ElevationSource.h`) in `services/elevation`, made
-  from its source number and settings by `CreateGeoElevServer`; a web source is a web service client.
+- An elevation source: one file in `services/elevation` (a `GeoElevServer`, `app/docapi/ElevationSource.h`;
+  a web source is a web service client) and one row of the table in `ElevationSources.cpp`, with the
+  settings key of its order word in `AppSettings::ElevSourceKeys`; the document asks the table's rows in
+  the user's order. A place search source likewise: one file in `services/places` and one row in
+  `PlaceSources.cpp`, from which the Geo Search pane and the Online Search page are laid out.
 - A tile source: web map tiles are fetched by `services/tiles` from a server's address template; the
   tile servers the user picks from are listed in `raster/download`.
 - An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
   press, move, release, keys, cancel, feedback drawing, cursor, status text; each view makes its own
   tool of each mode, which keeps the state of its action) and one row in
-  `mapview/widget/tools/MapToolTable.cpp` (the mode, the tool, the command that enters the mode and
-  the drag in which that command stays checked; `CMapView::RunModeCommand` and
-  `CMapView::UpdateModeCommand` answer the command from the row); what it draws while it works is a
-  stencil (`mapview/core/MapStencil.h`).
+  `mapview/widget/tools/MapToolTable.cpp` (the mode's id, the tool, the command that enters the mode
+  and the drag in which that command stays checked; the tool set gives the tool the row's id, and
+  `CMapView::RunModeCommand` and `CMapView::UpdateModeCommand` answer the command from the row, which
+  the document's map view asks for every command its own table lacks). A mode of the document's map
+  view alone (the boxes dragged to pick a download region or to copy coordinates or a snapshot, on
+  `CBoxTool`) is a class in `ui/frame` and a row in `ui/frame/RouteMapToolTable.cpp`. What a tool
+  draws while it works is a stencil (`mapview/core/MapStencil.h`).
 - A dialog or window: `dialogs/`, `prefs/` or `help/`, built on `controls/qt` and the document
   interfaces of `app/docapi`. When the document opens it, it is one function of its feature's
   dialog interface in `app/docapi` (`ItemDialogs.h`, `ToolDialogs.h`, `MapDialogs.h`, ...; the
