@@ -7,7 +7,6 @@
 #include "prefs/pages/PrefProxy.h"
 #include "prefs/pages/PrefTop50Map.h"
 #include "raster/dem/Top50dgm.h"
-#include "services/elevation/CreateGeoElevServer.h"
 #include "services/elevation/ElevationSources.h"
 
 #include <QCheckBox>
@@ -22,11 +21,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <memory>
 #include <numeric>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -35,9 +34,9 @@ constexpr double MinimumSampleDistance = 10.0;
 } // namespace
 
 CPrefElevation::CPrefElevation(AppSettings& copy, const CPrefProxy* proxy, const CPrefTop50Map* rasterMap,
-                               GeoElevServerFactory factory)
-    : CPrefPage(DialogId, L"Elevation", copy), m_proxy(proxy), m_rasterMap(rasterMap),
-      m_factory(factory ? std::move(factory) : GeoElevServerFactory(CreateGeoElevServer))
+                               GeoElevServerFactory factory, std::span<const ElevationSourceEntry> sources)
+    : CPrefPage(DialogId, L"Elevation", copy), m_proxy(proxy), m_rasterMap(rasterMap), m_factory(std::move(factory)),
+      m_table(sources.empty() ? ElevationSourceTable() : sources)
 {
 }
 
@@ -142,18 +141,21 @@ void CPrefElevation::OnInitDialog()
 void CPrefElevation::FillSourceList(const AppSettings& settings)
 {
     m_sources->clear();
-    std::array<int, AppSettings::ElevSourceCount> order{};
+    std::vector<int> words;
+    words.reserve(m_table.size());
+    for (const ElevationSourceEntry& entry : m_table)
+        words.push_back(StoredElevationWord(settings, entry.key));
+    std::vector<int> order(m_table.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return (settings.ElevSources[static_cast<std::size_t>(a)] | 1) <
-               (settings.ElevSources[static_cast<std::size_t>(b)] | 1);
+        return (words[static_cast<std::size_t>(a)] | 1) < (words[static_cast<std::size_t>(b)] | 1);
     });
     for (int source : order) {
-        auto* item = new QListWidgetItem(ToQString(SourceText(source)), m_sources);
+        const std::size_t row = static_cast<std::size_t>(source);
+        auto* item = new QListWidgetItem(ToQString(m_table[row].shownName), m_sources);
         item->setData(Qt::UserRole, source);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState((settings.ElevSources[static_cast<std::size_t>(source)] & 1) != 0 ? Qt::Checked
-                                                                                               : Qt::Unchecked);
+        item->setCheckState((words[row] & 1) != 0 ? Qt::Checked : Qt::Unchecked);
     }
     if (m_sources->count() > 0)
         m_sources->setCurrentRow(0);
@@ -215,9 +217,9 @@ void CPrefElevation::OnOK()
     for (int row = 0; row < m_sources->count(); ++row) {
         const QListWidgetItem* item = m_sources->item(row);
         const int source = item->data(Qt::UserRole).toInt();
-        if (source >= 0 && source < static_cast<int>(AppSettings::ElevSourceCount))
-            settings.ElevSources[static_cast<std::size_t>(source)] =
-                row * 2 + (item->checkState() == Qt::Checked ? 1 : 0);
+        if (source >= 0 && static_cast<std::size_t>(source) < m_table.size())
+            StoreElevationWord(settings, m_table[static_cast<std::size_t>(source)].key,
+                               row * 2 + (item->checkState() == Qt::Checked ? 1 : 0));
     }
 }
 
@@ -228,6 +230,9 @@ void CPrefElevation::OnTest()
         return;
     const AppSettings& settings = Settings();
     const int source = item->data(Qt::UserRole).toInt();
+    if (source < 0 || static_cast<std::size_t>(source) >= m_table.size())
+        return;
+    const ElevationSourceEntry& entry = m_table[static_cast<std::size_t>(source)];
     const std::wstring srtm1 = FromQString(m_srtm1->text());
     const std::wstring srtm3 = FromQString(m_srtm3->text());
     const std::wstring account = FromQString(m_account->text());
@@ -235,19 +240,15 @@ void CPrefElevation::OnTest()
 
     // What a failed test names: the setting the source needs and lacks.
     std::wstring explanation;
-    const std::span<const ElevationSourceEntry> table = ElevationSourceTable();
-    if (source >= 0 && static_cast<std::size_t>(source) < table.size()) {
-        const ElevationSourceEntry& entry = table[static_cast<std::size_t>(source)];
-        if (entry.needsAccount && account.empty())
-            explanation = L"No GeoNames account defined in this settings.";
-        else if (entry.data == ElevationData::Top50Folder && baseFolder.empty())
-            explanation = L"No base folder defined in \"Raster Map\" settings. The base folder is required to "
-                          L"identify the Top50 elevation data.";
-        else if (entry.data == ElevationData::Srtm3Folder && srtm3.empty())
-            explanation = L"No SRTM3 data folder defined in this settings.";
-        else if (entry.data == ElevationData::Srtm1Folder && srtm1.empty())
-            explanation = L"No SRTM1 data folder defined in this settings.";
-    }
+    if (entry.needsAccount && account.empty())
+        explanation = L"No GeoNames account defined in this settings.";
+    else if (entry.data == ElevationData::Top50Folder && baseFolder.empty())
+        explanation = L"No base folder defined in \"Raster Map\" settings. The base folder is required to "
+                      L"identify the Top50 elevation data.";
+    else if (entry.data == ElevationData::Srtm3Folder && srtm3.empty())
+        explanation = L"No SRTM3 data folder defined in this settings.";
+    else if (entry.data == ElevationData::Srtm1Folder && srtm1.empty())
+        explanation = L"No SRTM1 data folder defined in this settings.";
 
     // The Top50 model is loaded only when the source asks for it, and lives
     // until the test ends.
@@ -282,7 +283,7 @@ void CPrefElevation::OnTest()
     const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
         progress.SendText(L"Testing the elevation data source\r\n\"" + name + L"\" ...");
         args.stop = [&progress] { return progress.IsCancelled(); };
-        if (std::unique_ptr<GeoElevServer> server = m_factory(args))
+        if (std::unique_ptr<GeoElevServer> server = m_factory ? m_factory(args) : MakeElevationSource(entry, args))
             passed = server->IsAvailable();
     });
     if (!completed)

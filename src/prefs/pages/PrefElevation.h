@@ -2,7 +2,9 @@
 
 #include "app/docapi/ElevationSource.h"
 #include "prefs/sheet/PrefPage.h"
+#include "services/elevation/ElevationSources.h"
 
+#include <span>
 #include <string>
 
 class CPrefProxy;
@@ -22,16 +24,19 @@ class CPrefElevation : public CPrefPage {
 public:
     static constexpr unsigned DialogId = 196;
 
-    // factory: how the test makes a source (empty: CreateGeoElevServer).
+    // factory: how the test makes a source, asked with the source's row in
+    // sources as its number (empty: the row makes it). sources: the sources
+    // listed, each keeping its order word under its key (empty: the
+    // program's table).
     CPrefElevation(AppSettings& copy, const CPrefProxy* proxy, const CPrefTop50Map* rasterMap,
-                   GeoElevServerFactory factory = {});
+                   GeoElevServerFactory factory = {}, std::span<const ElevationSourceEntry> sources = {});
     ~CPrefElevation() override;
 
     bool OnKillActive() override;
     void OnOK() override;
 
-    // Fills the source list from the record: by rank, equal ranks in source
-    // order; the caret on the first row.
+    // Fills the source list from the record: by rank, equal ranks in the
+    // order of the sources' rows; the caret on the first row.
     void FillSourceList(const AppSettings& settings);
     // Tests the caret row's source and says whether it answers.
     void OnTest();
@@ -51,6 +56,7 @@ private:
     const CPrefProxy* m_proxy;
     const CPrefTop50Map* m_rasterMap;
     GeoElevServerFactory m_factory;
+    std::span<const ElevationSourceEntry> m_table;
     QLineEdit* m_threshold = nullptr;
     QLineEdit* m_distance = nullptr;
     QLineEdit* m_sampleLimit = nullptr;

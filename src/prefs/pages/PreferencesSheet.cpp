@@ -66,7 +66,7 @@ const std::array<PageRow, PreferencePageCount> Rows{{
     {{287, L"Diagrams"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefDiagrams(c); }},
     {{196, L"Elevation"},
      [](Copy c, Context x, Siblings s) -> CPrefPage* {
-         return new CPrefElevation(c, s.proxy, s.rasterMap, x.elevationFactory);
+         return new CPrefElevation(c, s.proxy, s.rasterMap, x.elevationFactory, x.elevationSources);
      }},
     {{316, L"Relief Shading"}, [](Copy c, Context, Siblings) -> CPrefPage* { return new CPrefReliefShading(c); }},
     {{110, L"Routing"}, [](Copy c, Context x, Siblings) -> CPrefPage* { return new CPrefRouting(c, x.profile); }},

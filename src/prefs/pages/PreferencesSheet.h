@@ -2,6 +2,7 @@
 
 #include "prefs/input/DlgShortcut.h"
 #include "prefs/pages/WebTestMakers.h"
+#include "services/elevation/ElevationSources.h"
 
 #include <array>
 #include <memory>
@@ -32,10 +33,11 @@ struct PrefSheetContext {
     Profile* profile = nullptr;   // where dialogs of the pages keep their placement; may be null
     KeyToShortcut keyToShortcut;  // the program's key mapping for the key captures; may be empty
     // What the tests of the Elevation and Update pages reach the services
-    // with, and the services the Online Search page shows and tests; empty:
-    // the program's own.
+    // with, and the services the Online Search and Elevation pages show and
+    // test; empty: the program's own.
     GeoElevServerFactory elevationFactory;
     std::span<const PlaceSourceEntry> placeSources;
+    std::span<const ElevationSourceEntry> elevationSources;
     ProgramUpdaterFactory updaterFactory;
 };
 

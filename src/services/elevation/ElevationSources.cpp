@@ -21,17 +21,6 @@ std::unique_ptr<GeoElevServer> MakeGeoNames(const GeoElevServerArgs& args, const
     return Configured(std::make_unique<GeoNamesOrgElev>(args.geonamesUser, model, args.geonamesBaseUrl), options);
 }
 
-// The order word the settings keep under key; for a key they do not keep, a
-// source that is off and after every other.
-int StoredWord(const AppSettings& settings, std::wstring_view key)
-{
-    for (std::size_t i = 0; i < AppSettings::ElevSourceCount; ++i) {
-        if (AppSettings::ElevSourceKeys[i] == key)
-            return settings.ElevSources[i];
-    }
-    return 0xFFFE;
-}
-
 // By number: the order of the rows is the order of the settings' words.
 const ElevationSourceEntry Sources[] = {
     {L"ElevTop50", L"Top50 offline data", false, ElevationData::Top50Folder,
@@ -70,6 +59,23 @@ const ElevationSourceEntry Sources[] = {
 
 } // namespace
 
+int StoredElevationWord(const AppSettings& settings, std::wstring_view key)
+{
+    for (std::size_t i = 0; i < AppSettings::ElevSourceCount; ++i) {
+        if (AppSettings::ElevSourceKeys[i] == key)
+            return settings.ElevSources[i];
+    }
+    return 0xFFFE;
+}
+
+void StoreElevationWord(AppSettings& settings, std::wstring_view key, int word)
+{
+    for (std::size_t i = 0; i < AppSettings::ElevSourceCount; ++i) {
+        if (AppSettings::ElevSourceKeys[i] == key)
+            settings.ElevSources[i] = word;
+    }
+}
+
 std::span<const ElevationSourceEntry> ElevationSourceTable()
 {
     return Sources;
@@ -101,7 +107,7 @@ std::vector<ElevationSourceRow> ElevationSourceRows(std::span<const ElevationSou
     rows.reserve(table.size());
     for (const ElevationSourceEntry& entry : table) {
         ElevationSourceRow row;
-        row.word = [key = entry.key](const AppSettings& settings) { return StoredWord(settings, key); };
+        row.word = [key = entry.key](const AppSettings& settings) { return StoredElevationWord(settings, key); };
         row.make = [entry](const GeoElevServerArgs& args) { return MakeElevationSource(entry, args); };
         rows.push_back(std::move(row));
     }

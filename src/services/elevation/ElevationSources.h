@@ -26,6 +26,14 @@ struct ElevationSourceEntry {
     std::unique_ptr<GeoElevServer> (*make)(const GeoElevServerArgs& args, const ServiceOptions& options);
 };
 
+// The order word the settings keep under key (position in the user's order
+// × 2 + enabled); for a key they do not keep, a source that is off and after
+// every other.
+int StoredElevationWord(const AppSettings& settings, std::wstring_view key);
+// Keeps word as the order word under key; a key the settings do not keep
+// stores nothing.
+void StoreElevationWord(AppSettings& settings, std::wstring_view key, int word);
+
 // The program's sources, by number.
 std::span<const ElevationSourceEntry> ElevationSourceTable();
 

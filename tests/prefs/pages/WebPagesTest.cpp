@@ -6,6 +6,7 @@
 #include "prefs/pages/PreferencesSheet.h"
 #include "prefs/sheet/PrefPage.h"
 #include "prefs/sheet/TreePropSheet.h"
+#include "services/elevation/SeaLevelSource.h"
 #include "services/http/GeoServerBase.h"
 #include "services/places/EchoPlaceSource.h"
 #include "services/places/GeoNameServer.h"
@@ -147,6 +148,37 @@ TEST_F(WebPagesTest, SourcesAreListedByRankAndRenumberedInDisplayOrder)
     }));
     // Display order 7 4 0 2 5 1 6 3; 0 and 3 stay off.
     const std::array<int, 8> expected = {2 * 2, 5 * 2 + 1, 3 * 2 + 1, 7 * 2, 1 * 2 + 1, 4 * 2 + 1, 6 * 2 + 1, 0 * 2 + 1};
+    EXPECT_EQ(copy.ElevSources, expected);
+}
+
+TEST_F(WebPagesTest, SourcesAreReadAndStoredUnderTheKeysOfTheirRows)
+{
+    // The program's sources in reverse, so that a row's place is not the
+    // place of its word in the settings, and one added source whose key the
+    // settings do not keep: it is listed last, off, and stores nothing.
+    std::vector<ElevationSourceEntry> table(ElevationSourceTable().rbegin(), ElevationSourceTable().rend());
+    table.push_back({L"ElevSeaLevel", L"Sea level (test)", false, ElevationData::Web, SeaLevelSource::Make});
+    context.elevationSources = table;
+    // Source n at rank n, the odd ones off.
+    copy.ElevSources = {0 * 2 + 1, 1 * 2, 2 * 2 + 1, 3 * 2, 4 * 2 + 1, 5 * 2, 6 * 2 + 1, 7 * 2};
+    ASSERT_TRUE(Run(ElevationPage, [&] {
+        EXPECT_EQ(Rows(), (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0, 8}));
+        QListWidget* list = Sources();
+        for (int row = 0; row < 8; ++row) {
+            EXPECT_EQ(list->item(row)->text().toStdWString(), CPrefElevation::SourceText(row)) << row;
+            EXPECT_EQ(list->item(row)->checkState(), row % 2 == 0 ? Qt::Checked : Qt::Unchecked) << row;
+        }
+        EXPECT_EQ(list->item(8)->text(), QStringLiteral("Sea level (test)"));
+        EXPECT_EQ(list->item(8)->checkState(), Qt::Unchecked);
+        // The added source to the top and on; source 0 off.
+        list->setCurrentRow(8);
+        for (int i = 0; i < 8; ++i)
+            Click(Find<QAbstractButton>("Up"));
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(1)->setCheckState(Qt::Unchecked);
+        PressOk();
+    }));
+    const std::array<int, 8> expected = {1 * 2, 2 * 2, 3 * 2 + 1, 4 * 2, 5 * 2 + 1, 6 * 2, 7 * 2 + 1, 8 * 2};
     EXPECT_EQ(copy.ElevSources, expected);
 }
 
