@@ -174,21 +174,6 @@ public:
         cursor_ += size;
     }
     void Append(std::string_view text) { Put(text); }
-    // The indentation of that many levels deeper than the current one.
-    void IndentDeeper(unsigned levels)
-    {
-        level_ += levels;
-        Indent();
-        level_ -= levels;
-    }
-    // A line "<name>value</name>" of a number without sign, levels deeper.
-    void UnsignedLine(unsigned levels, std::string_view open, unsigned value, std::string_view close)
-    {
-        IndentDeeper(levels);
-        Put(open);
-        AppendUnsigned(value);
-        Put(close);
-    }
     void AppendFixed(double value, int decimals)
     {
         Reserve(MaxFixedLength(decimals));

@@ -96,17 +96,6 @@ void DrawSheetline(QPainter* painter, const Sheetline& outline, const IMapServer
     painter->restore();
 }
 
-// The selected items, topmost first.
-std::vector<CMapItem*> SelectedTopmostFirst(const std::vector<CMapItem*>& items)
-{
-    std::vector<CMapItem*> list;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if ((*it)->IsSelected())
-            list.push_back(*it);
-    }
-    return list;
-}
-
 // The host of a view without one of its own: each hook does nothing.
 IMapViewHost& NoHost()
 {
@@ -336,32 +325,42 @@ bool CMapView::AreSheetlinesShown() const
 
 // --- Handing the selection over ------------------------------------------------
 
+std::vector<CMapItem*> CMapView::GetSelectedTopmostFirst() const
+{
+    std::vector<CMapItem*> list;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        if ((*it)->IsSelected())
+            list.push_back(*it);
+    }
+    return list;
+}
+
 void CMapView::DeleteSelectedItems(bool cut)
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    m_host->OnDeleteItems(SelectedTopmostFirst(m_items), cut);
+    m_host->OnDeleteItems(GetSelectedTopmostFirst(), cut);
 }
 
 void CMapView::OpenSelectedItemLink()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    m_host->OnOpenItemLink(SelectedTopmostFirst(m_items));
+    m_host->OnOpenItemLink(GetSelectedTopmostFirst());
 }
 
 void CMapView::ShowSelectedItemProperties()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    m_host->OnItemProperties(SelectedTopmostFirst(m_items));
+    m_host->OnItemProperties(GetSelectedTopmostFirst());
 }
 
 void CMapView::CopySelectedItems()
 {
     if (m_tools->IsActionRunning() || m_drawingRunning)
         return;
-    m_host->OnCopyItems(SelectedTopmostFirst(m_items));
+    m_host->OnCopyItems(GetSelectedTopmostFirst());
 }
 
 void CMapView::SetHost(IMapViewHost* host)

@@ -89,6 +89,8 @@ public:
     bool RemoveItem(CMapItem* item, bool del);
     const std::vector<CMapItem*>& GetItems() const { return m_items; }
     const std::set<CMapItem*>& GetSelection() const { return m_selection; }
+    // The selected items, topmost first.
+    std::vector<CMapItem*> GetSelectedTopmostFirst() const;
 
     // --- Selection -------------------------------------------------------
     void ClearSelection();

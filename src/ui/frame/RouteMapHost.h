@@ -22,7 +22,6 @@ public:
     void OnItemSelected(CMapItem* item) override;
     // The items become a selection list for one document operation
     // (RouteMapViewEditing.cpp).
-    void OnCopyItems(const std::vector<CMapItem*>& items) override;
     void OnDeleteItems(const std::vector<CMapItem*>& items, bool cut) override;
     void OnItemProperties(const std::vector<CMapItem*>& items) override;
     void OnOpenItemLink(const std::vector<CMapItem*>& items) override;

@@ -24,13 +24,6 @@ bool IsWay(MetaItemKind kind)
 
 // --- The map widget hands the selection over ---------------------------------------
 
-void CRouteMapHost::OnCopyItems(const std::vector<CMapItem*>& items)
-{
-    const ItemPointSelections list = m_view.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
-    if (!list.empty())
-        m_view.GetDocument().CopyItems(list);
-}
-
 void CRouteMapHost::OnDeleteItems(const std::vector<CMapItem*>& items, bool cut)
 {
     const ItemPointSelections list = m_view.MakeSelectionList(items, CRouteMapView::SelectionRule::ByParent);
@@ -54,13 +47,7 @@ void CRouteMapHost::OnOpenItemLink(const std::vector<CMapItem*>& items)
 
 std::vector<CMapItem*> CRouteMapView::SelectedItems() const
 {
-    std::vector<CMapItem*> selected;
-    const std::vector<CMapItem*>& items = m_map->GetItems();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if ((*it)->IsSelected())
-            selected.push_back(*it);
-    }
-    return selected;
+    return m_map->GetSelectedTopmostFirst();
 }
 
 ItemPointSelections CRouteMapView::MakeSelectionList(const std::vector<CMapItem*>& items, SelectionRule rule) const
