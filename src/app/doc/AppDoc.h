@@ -252,10 +252,13 @@ public:
     std::wstring GetNoMapCoverageText() const;
     // Loads the shortcut table from the settings and hands it to the shell.
     void ApplyShortcuts();
+    // Reloads the Top50 model and rebuilds the elevation sources from the
+    // settings (see RebuildElevationSources).
+    void RebuildElevationModels();
     // Rebuilds the elevation sources from the settings: every enabled source
     // of the rows that can be made, in the user's order (of two at one
     // position the earlier row); broadcasts ElevationModels.
-    void RebuildElevationModels();
+    void RebuildElevationSources();
     // The Top50 elevation model: the elevation sheets below "Top50Dir", 64
     // tiles cached per sheet; empty while no folder is set.
     void ReloadTop50Model();

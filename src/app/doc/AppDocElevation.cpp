@@ -63,8 +63,9 @@ bool ParseRadius(const std::wstring& text, double& value)
 
 void CAppDoc::SetElevationSources(std::vector<ElevationSourceRow> rows)
 {
+    // The Top50 model is as the settings left it: only the sources change.
     m_elevationRows = std::move(rows);
-    RebuildElevationModels();
+    RebuildElevationSources();
 }
 
 void CAppDoc::SetElevationServerFactory(GeoElevServerFactory factory)
@@ -96,8 +97,27 @@ void CAppDoc::ReloadTop50Model()
 
 void CAppDoc::RebuildElevationModels()
 {
-    m_elevationSources.clear();
     ReloadTop50Model();
+    RebuildElevationSources();
+}
+
+void CAppDoc::RebuildElevationSources()
+{
+    m_elevationSources.clear();
+    // What every source is made from; the rows differ only in their maker.
+    GeoElevServerArgs args;
+    args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
+    args.srtm1Folder = m_settings.RegEntrySrtm1Path;
+    args.srtm3Folder = m_settings.RegEntrySrtm3Path;
+    args.geonamesUser = m_settings.GetElevGeonamesUsername();
+    args.timeoutSecs = m_settings.ElevTimeoutSecs;
+    args.proxyHost = m_settings.ProxyHost;
+    args.proxyUser = m_settings.ProxyUser;
+    args.proxyPass = m_settings.ProxyPass;
+    args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
+    args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
+    args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
+    args.caBundle = m_settings.CaBundle;
     // By position (the word without its enabled bit); of two sources at one
     // position the earlier row.
     std::map<int, std::unique_ptr<GeoElevServer>> byPosition;
@@ -105,19 +125,6 @@ void CAppDoc::RebuildElevationModels()
         const int value = row.word(m_settings);
         if ((value & 1) == 0 || byPosition.count(value >> 1) != 0)
             continue;
-        GeoElevServerArgs args;
-        args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
-        args.srtm1Folder = m_settings.RegEntrySrtm1Path;
-        args.srtm3Folder = m_settings.RegEntrySrtm3Path;
-        args.geonamesUser = m_settings.GetElevGeonamesUsername();
-        args.timeoutSecs = m_settings.ElevTimeoutSecs;
-        args.proxyHost = m_settings.ProxyHost;
-        args.proxyUser = m_settings.ProxyUser;
-        args.proxyPass = m_settings.ProxyPass;
-        args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
-        args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
-        args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
-        args.caBundle = m_settings.CaBundle;
         if (std::unique_ptr<GeoElevServer> server = row.make(args))
             byPosition.emplace(value >> 1, std::move(server));
     }

@@ -544,7 +544,7 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
         // selected rows of the waypoint list, as they are.
         {.first = CmdId::DeviceSendWaypoint, .last = CmdId::DeviceSendWaypoint,
          .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = c.busy == ViewBusy::Free &&
+             s.enabled = IsFree(c) &&
                          (Selects(c, K::Waypoint) ||
                           (Selects(c, K::Points) && c.kinds.element.kind == MetaItemKind::WaypointList));
          },
@@ -565,17 +565,17 @@ const CommandHandlers<SelectionCommandContext>& SelectionCommands()
         // tree sends its route as a track.
         {.first = CmdId::DeviceSendRoute, .last = CmdId::DeviceSendRoute,
          .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = c.busy == ViewBusy::Free &&
+             s.enabled = IsFree(c) &&
                          (Selects(c, K::Route) ||
-                          ((c.kinds.holds & K::Points) != 0 && c.kinds.element.kind == MetaItemKind::Route));
+                          (IsPointsList(c) && c.kinds.element.kind == MetaItemKind::Route));
          },
          .run = [](Context& c, unsigned) { SendWays(c, MetaItemKind::Route, IsProjectTree(c)); },
          .answersNow = HeldBy<K::Elements | K::Points>},
         // Send Track: the selected tracks, or the listed track or segment's track.
         {.first = CmdId::DeviceSendTrack, .last = CmdId::DeviceSendTrack,
          .update = [](const Context& c, unsigned, State& s) {
-             s.enabled = c.busy == ViewBusy::Free &&
-                         (Selects(c, K::Track) || ((c.kinds.holds & K::Points) != 0 &&
+             s.enabled = IsFree(c) &&
+                         (Selects(c, K::Track) || (IsPointsList(c) &&
                                                    (c.kinds.element.kind == MetaItemKind::Track ||
                                                     c.kinds.element.kind == MetaItemKind::TrackSegment)));
          },
