@@ -139,8 +139,8 @@ void CDlgItemEdit::Fill()
 
 void CDlgItemEdit::WriteBack()
 {
-    TakeText(*m_fields.name, NameText());
-    TakeText(*m_fields.comment, CommentText());
+    TakeValue(*m_fields.name, NameText());
+    TakeValue(*m_fields.comment, CommentText());
     // An unchanged box keeps a stored flag other than 0 or 1.
     if (m_visible != nullptr && m_visible->isChecked() != (*m_fields.visible != 0))
         TakeValue<std::uint8_t>(*m_fields.visible, *m_fields.visible != 0 ? 0 : 1);
@@ -148,14 +148,6 @@ void CDlgItemEdit::WriteBack()
         TakeColour(*m_fields.colour);
     if (m_lineStyle != nullptr && m_lineStyle->currentIndex() >= 0)
         TakeValue<std::int32_t>(*m_fields.lineType, m_lineStyle->currentIndex());
-}
-
-void CDlgItemEdit::TakeText(std::wstring& stored, const std::wstring& value)
-{
-    if (stored != value) {
-        stored = value;
-        m_changed = true;
-    }
 }
 
 void CDlgItemEdit::TakeColour(COLORREF& stored)

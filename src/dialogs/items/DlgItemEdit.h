@@ -71,7 +71,6 @@ private:
     void WriteBack();
 
     // Helpers of WriteBack: replace a differing value and mark the change.
-    void TakeText(std::wstring& stored, const std::wstring& value);
     void TakeColour(COLORREF& stored);
     template <typename T>
     void TakeValue(T& stored, T value)

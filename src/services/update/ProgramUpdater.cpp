@@ -63,10 +63,8 @@ std::shared_ptr<IUpdateTransfer> MakeUpdateTransfer(const ServiceOptions& option
 UpdateTransferMaker ProgramUpdateTransfers()
 {
     return [](const ProgramUpdaterConfig& config) {
+        // Only the certificate file: the proxy travels with each transfer.
         ServiceOptions options;
-        options.proxyHost = config.proxyHost;
-        options.proxyUser = config.proxyUser;
-        options.proxyPass = config.proxyPass;
         options.caBundle = config.caBundle;
         return MakeUpdateTransfer(options);
     };

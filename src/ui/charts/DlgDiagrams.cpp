@@ -910,7 +910,7 @@ bool CDlgDiagrams::CanPrint() const
 void CDlgDiagrams::Print(QPainter& painter, const QRect& target)
 {
     if (m_stale)
-        BuildDiagrams(false, true);
+        BuildStale();
     WaitForDiagrams();
     if (m_shownPanels == 0)
         return;

@@ -666,7 +666,7 @@ bool CDlgElevation::CanPrint() const
 void CDlgElevation::Print(QPainter& painter, const QRect& target)
 {
     if (m_stale)
-        BuildProfile(false);
+        BuildStale();
     WaitForProfile();
     WaitForMarkers();
     PrintChart(painter, *m_chart, *m_elevationSlider, PrintArea(target, *m_chart));
