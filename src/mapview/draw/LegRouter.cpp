@@ -27,7 +27,7 @@ void LegRouter::Reset()
     m_context.reset();
     m_legs.clear();
     m_state = Idle;
-    m_noRoadRoute = false;
+    m_noRoadRoute.Clear();
 }
 
 void LegRouter::StartWorker()
@@ -58,7 +58,7 @@ void LegRouter::Run()
 {
     bool routed = false;
     bool failed = false;
-    bool noRoad = false;
+    RouteStatus failure = RouteStatus::Found;
     for (auto& [key, leg] : m_legs) {
         if (m_cancel)
             break;
@@ -67,7 +67,7 @@ void LegRouter::Run()
             leg.result = RouteResult{r.status == RouteStatus::Found ? RouteStatus::Failed : r.status};
             leg.failed = true;
             failed = true;
-            noRoad = r.status != RouteStatus::Cancelled;
+            failure = leg.result.status;
             break;
         }
         leg.result = std::move(r);
@@ -78,11 +78,11 @@ void LegRouter::Run()
     if (m_cancel) {
         m_state = Idle;
     } else if (failed) {
-        m_noRoadRoute = noRoad;
+        m_noRoadRoute.NotRouted(failure);
         m_state = Failed;
     } else {
         if (routed)
-            m_noRoadRoute = false;
+            m_noRoadRoute.Routed();
         m_state = routed ? Done : Idle;
     }
 }
@@ -134,7 +134,7 @@ void LegRouter::Cancel()
 {
     std::lock_guard guard(m_lock);
     StopWorker();
-    m_noRoadRoute = false;
+    m_noRoadRoute.Clear();
 }
 
 void LegRouter::Stop()

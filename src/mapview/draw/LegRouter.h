@@ -2,6 +2,7 @@
 
 #include "geo/base/ThreadHandle.h"
 #include "garmintools/router/RouteOffer.h"
+#include "mapview/draw/NoRoadRouteNote.h"
 
 #include <atomic>
 #include <functional>
@@ -59,7 +60,8 @@ public:
     // The last run ended with a leg that found no road route, so the piece
     // stays straight; kept until a run routes every leg, Cancel (the legs
     // are meant straight) or a new start.
-    bool HasNoRoadRoute() const { return m_noRoadRoute; }
+    bool HasNoRoadRoute() const { return m_noRoadRoute.IsSet(); }
+    const NoRoadRouteNote& GetNoRoadRouteNote() const { return m_noRoadRoute; }
     std::size_t GetLegCount() const;
 
     // Shows a failure message; default: a warning box of the application.
@@ -89,6 +91,6 @@ private:
     IMapServer* m_server = nullptr;
     std::map<const Waypoint*, Leg> m_legs;
     std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_noRoadRoute{false};
+    NoRoadRouteNote m_noRoadRoute;
     FailureReporter m_reportFailure;
 };

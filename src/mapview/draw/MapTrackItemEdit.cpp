@@ -10,7 +10,6 @@
 #include "geo/model/ProjectContent.h"
 #include "geo/model/Track.h"
 #include "mapview/core/IMapServer.h"
-#include "mapview/draw/MapWayStencil.h"
 
 #include <cmath>
 #include <string>
@@ -90,8 +89,8 @@ bool CMapTrackItem::GetCaption(std::wstring* caption) const
     *caption = units.FormatDistance(measure.length, 3) + L" (" + std::to_wstring(measure.points) + L")";
     // A Ctrl drag whose legs found no road: the piece is straight, as the
     // drawing tools say.
-    if (IsEditing() && m_router.HasNoRoadRoute())
-        *caption += std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
+    if (IsEditing())
+        m_router.GetNoRoadRouteNote().AppendTo(caption);
     return true;
 }
 

@@ -142,7 +142,7 @@ void CMapWayStencil::RunLegWorker()
             m_pending = std::move(result);
             m_hasPending = true;
             m_legState = LegRouted;
-            m_noRoadRoute = false;
+            m_noRoadRoute.Routed();
         } else if (m_legState == LegRouting) {
             m_legState = LegDrawing;
         }
@@ -186,9 +186,8 @@ void CMapWayStencil::CollectLegResult() const
             return;
         m_legState = m_drawing ? LegDrawing : LegIdle;
         status = m_pending.status;
-        // The leg stays straight; a cancelled search found nothing to say.
-        if (status != RouteStatus::Cancelled)
-            m_noRoadRoute = true;
+        // The leg stays straight.
+        m_noRoadRoute.NotRouted(status);
     }
     const wchar_t* text = nullptr;
     if (status == RouteStatus::NoRouting)
@@ -214,7 +213,7 @@ bool CMapWayStencil::Begin(IMapServer* server, const Point& point)
         return false;
     m_drawnLength = 0.0;
     m_positions.clear();
-    m_noRoadRoute = false;
+    m_noRoadRoute.Clear();
     if (!ToPosition(server, point, &m_start))
         return false;
     m_drawing = true;
@@ -238,7 +237,7 @@ void CMapWayStencil::OnMouseMove(IMapServer* server, const Point& point)
         std::lock_guard guard(m_lock);
         // Without Ctrl the piece is meant straight.
         if (!append)
-            m_noRoadRoute = false;
+            m_noRoadRoute.Clear();
         switch (m_legState) {
         case LegDrawing:
             m_cursorPos = p;
@@ -305,7 +304,7 @@ bool CMapWayStencil::RemoveLastPoint()
     {
         std::lock_guard guard(m_lock);
         m_legState = LegDrawing;
-        m_noRoadRoute = false;
+        m_noRoadRoute.Clear();
     }
     UpdateStateCursor();
     if (m_positions.size() < 2)
@@ -323,7 +322,7 @@ void CMapWayStencil::Stop()
     {
         std::lock_guard guard(m_lock);
         m_legState = LegIdle;
-        m_noRoadRoute = false;
+        m_noRoadRoute.Clear();
     }
     m_drawing = false;
     UpdateStateCursor();
@@ -372,8 +371,7 @@ bool CMapWayStencil::GetStatusText(std::wstring* text) const
     }
     const UnitSystem units(m_document != nullptr ? m_document->GetSystemOfMeasurement() : 0);
     *text = units.FormatDistance(total, 3) + L" (" + std::to_wstring(count) + L")";
-    if (m_noRoadRoute)
-        *text += std::wstring(L" - ") + NoRoadRouteText;
+    m_noRoadRoute.AppendTo(text);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "geo/base/ThreadHandle.h"
 #include "mapview/core/MapStencil.h"
+#include "mapview/draw/NoRoadRouteNote.h"
 #include "garmintools/router/RouteOffer.h"
 #include "platform/core/Geometry.h"
 
@@ -29,7 +30,7 @@ class QPainter;
 // status not yet reported).
 //
 // A leg that found no road route stays a straight line, as without Ctrl; the
-// status text says so (NoRoadRouteText) until a leg is routed again, Ctrl is
+// status text says so (NoRoadRouteNote) until a leg is routed again, Ctrl is
 // let go or the drawing starts anew, so that a click that takes the straight
 // piece is not mistaken for a routed one.
 //
@@ -56,7 +57,7 @@ public:
 
     // What the status text adds while the leg to the cursor, or the piece the
     // last click took, has no road route and is straight.
-    static constexpr const wchar_t* NoRoadRouteText = L"no road route found, the piece is straight";
+    static constexpr const wchar_t* NoRoadRouteText = NoRoadRouteNote::Text;
 
     CMapWayStencil(IDocCtrl* document, int cursor, int commandId);
     ~CMapWayStencil() override;
@@ -155,7 +156,7 @@ private:
     FailureReporter m_reportFailure;
     std::function<void()> m_notifyStatus; // called by the worker when it ends with a leg or a status
     // The last leg routed ended without a road route (see the class comment).
-    mutable bool m_noRoadRoute = false;
+    mutable NoRoadRouteNote m_noRoadRoute;
 
     // What PositionPixels keeps: the positions converted, their plane
     // coordinates (x, y; NaN x when refused) on plane m_planeId, and pixels.
