@@ -27,7 +27,6 @@ void LegRouter::Reset()
     m_context.reset();
     m_legs.clear();
     m_state = Idle;
-    m_noRoadRoute.Clear();
 }
 
 void LegRouter::StartWorker()
@@ -91,6 +90,7 @@ void LegRouter::Start(std::unique_ptr<RoutingContext> context, Waypoint* const* 
 {
     std::lock_guard guard(m_lock);
     Reset();
+    m_noRoadRoute.Clear();
     if (!context || !context->profile || count == 0)
         return;
     m_context = std::move(context);

@@ -41,9 +41,11 @@ public:
     // Moves the legs that start or end at the point to the position
     // (longitude, latitude) and routes them anew on the server.
     void Restart(IMapServer* server, const Waypoint* moved, const double position[2]);
-    // Stops the worker; the legs stay, their routes go.
+    // Stops the worker; the legs stay, their routes go. The legs are meant
+    // straight: no word of a road route not found.
     void Cancel();
-    // No legs and no context afterwards.
+    // No legs and no context afterwards. Whether the last run found no road
+    // route stays known: it tells why the piece just taken is straight.
     void Stop();
     // The route of the leg that ends at the point, when every leg is routed.
     // Returns holding the lock on every path: call Unlock once per call.
@@ -59,9 +61,10 @@ public:
     void ReportFailures();
     // The last run ended with a leg that found no road route, so the piece
     // stays straight; kept until a run routes every leg, Cancel (the legs
-    // are meant straight) or a new start.
+    // are meant straight), a new start or ForgetNoRoadRoute.
     bool HasNoRoadRoute() const { return m_noRoadRoute.IsSet(); }
     const NoRoadRouteNote& GetNoRoadRouteNote() const { return m_noRoadRoute; }
+    void ForgetNoRoadRoute() { m_noRoadRoute.Clear(); }
     std::size_t GetLegCount() const;
 
     // Shows a failure message; default: a warning box of the application.

@@ -120,6 +120,10 @@ public:
     // The cursor a running drag or insertion asks for (its legs being routed,
     // or routed and waiting); 0 leaves the view's own cursor.
     virtual int GetEditCursor() const { return 0; }
+    // The user presses a mouse button on the map: the next step begins, and
+    // what the caption still told of the last drop or insertion (why its
+    // piece is straight) is no longer said. A running edit keeps its words.
+    virtual void OnMapPress() {}
 
     virtual bool ReturnFalse();
     virtual bool EraseInRect(IMapServer* server, const Rect* rect);

@@ -115,7 +115,9 @@ public:
     void OnClickSelected(IMapServer* server, Point pt) override;
 
     // Length and point count as "%s (%i)"; during an edit those the track
-    // will have. False without a document.
+    // will have. A Ctrl edit whose legs found no road route adds why its
+    // piece is straight, during the edit and after the drop while the piece
+    // stands in the track. False without a document.
     bool GetCaption(std::wstring* caption) const override;
 
     // Editing. A dragged point moves with the points between its anchors
@@ -196,6 +198,7 @@ public:
     const TrackSegmentHit& GetInsertRecord() const { return m_insert; }
     LegRouter& GetLegRouter() { return m_router; }
     int GetEditCursor() const override { return m_router.GetCursor(); }
+    void OnMapPress() override;
     const std::vector<TrackPointHit>& GetSelectedPoints() const { return m_selectedPoints; }
     bool GetSegmentsHidden() const { return m_segmentsHidden; }
     const Rect& GetLabelRect() const { return m_labelRect; }
@@ -236,6 +239,13 @@ private:
     std::ptrdiff_t TrackIndex() const;
     bool LinkOrBranchSource(CMapItem* source, Track** track) const;
     void EndEdit();
+    // The edit ended uncommitted: nothing taken, nothing to tell.
+    void DropEdit();
+    // The committed piece: count points from (segment, index) on. When the
+    // leg router found no road route for it, the caption goes on saying so.
+    void KeepStraightPiece(std::size_t segment, std::size_t index, std::size_t count);
+    void ForgetStraightPiece() { KeepStraightPiece(0, 0, 0); }
+    bool StraightPieceStands() const;
 
     IDocCtrl* m_document;
     Track* m_track;
@@ -250,6 +260,12 @@ private:
     // Routes the legs of a Ctrl drag; failures are reported from const
     // callers such as the caption.
     mutable LegRouter m_router;
+    // The first and last point of the straight piece the last drop or
+    // insertion took without a road route (no points: none). The word stays
+    // until the next press on the map, a cancel, the deselection or a change
+    // of the track that takes these points from where they stand (an undo).
+    TrackPointHit m_straightFirst;
+    TrackPointHit m_straightLast;
     // The piece of the running edit and its pixels, made once per paint.
     TrkSeg m_piece;
     bool m_pieceCounted = false;

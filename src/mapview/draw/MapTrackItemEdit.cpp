@@ -88,8 +88,8 @@ bool CMapTrackItem::GetCaption(std::wstring* caption) const
     const UnitSystem units(m_document->GetSystemOfMeasurement());
     *caption = units.FormatDistance(measure.length, 3) + L" (" + std::to_wstring(measure.points) + L")";
     // A Ctrl drag whose legs found no road: the piece is straight, as the
-    // drawing tools say.
-    if (IsEditing())
+    // drawing tools say, also once it is taken.
+    if (IsEditing() || StraightPieceStands())
         m_router.GetNoRoadRouteNote().AppendTo(caption);
     return true;
 }
@@ -232,6 +232,7 @@ bool CMapTrackItem::BeginDrag(IMapServer* server, Point pt, std::unique_ptr<Rout
         return false;
     Waypoint* points[] = {m_drag.previous.point, m_drag.moved.point, m_drag.next.point};
     m_router.Start(std::move(context), points, 3);
+    ForgetStraightPiece();
     return true;
 }
 
@@ -344,10 +345,15 @@ void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
     auto owned = std::make_unique<TrkSeg>();
     BuildDragPiece(*owned);
     TrkSeg* piece = owned.get();
+    const std::size_t pieceSize = piece->size();
     temporary.Append(std::move(owned));
 
     TrackPointCursor first(m_track), last(m_track);
     ReplacedRange(&first, &last);
+    // Where the piece stands once committed (also in a merged segment, whose
+    // points before it are those before the first replaced point).
+    const std::size_t pieceSegment = first.GetSegment();
+    const std::size_t pieceIndex = first.GetIndex();
     const std::size_t previousOverall = TrackPointCursor(m_track, m_drag.previous.segment, m_drag.previous.index)
                                             .GetOverallIndex();
     const std::size_t nextOverall =
@@ -389,7 +395,12 @@ void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
                 entry = HitOf(moved);
         }
     }
-    CancelDrag();
+    if (!agreed) {
+        DropEdit();
+        return;
+    }
+    EndEdit();
+    KeepStraightPiece(pieceSegment, pieceIndex, pieceSize);
 }
 
 bool CMapTrackItem::EditHolds() const
@@ -410,7 +421,42 @@ void CMapTrackItem::EndEdit()
     m_piecePixels.clear();
 }
 
-void CMapTrackItem::CancelDrag() { EndEdit(); }
+void CMapTrackItem::DropEdit()
+{
+    EndEdit();
+    ForgetStraightPiece();
+}
+
+void CMapTrackItem::OnMapPress()
+{
+    if (m_editState == 0)
+        ForgetStraightPiece();
+}
+
+void CMapTrackItem::KeepStraightPiece(std::size_t segment, std::size_t index, std::size_t count)
+{
+    m_straightFirst = TrackPointHit{};
+    m_straightLast = TrackPointHit{};
+    if (count == 0 || !m_router.HasNoRoadRoute()) {
+        m_router.ForgetNoRoadRoute();
+        return;
+    }
+    const TrackPointCursor first(m_track, segment, index);
+    const TrackPointCursor last(m_track, segment, index + count - 1);
+    if (first.GetPoint() == nullptr || last.GetPoint() == nullptr) {
+        m_router.ForgetNoRoadRoute();
+        return;
+    }
+    m_straightFirst = HitOf(first);
+    m_straightLast = HitOf(last);
+}
+
+bool CMapTrackItem::StraightPieceStands() const
+{
+    return m_editState == 0 && m_straightFirst.point != nullptr && Stands(m_straightFirst) && Stands(m_straightLast);
+}
+
+void CMapTrackItem::CancelDrag() { DropEdit(); }
 
 // --- Inserting -----------------------------------------------------------------------
 
@@ -434,6 +480,7 @@ bool CMapTrackItem::BeginInsert(IMapServer* server, Point pt, std::unique_ptr<Ro
     m_insert.position.lat = hit.position.lat;
     Waypoint* points[] = {m_insert.start.point, &m_insert.position, m_insert.end.point};
     m_router.Start(std::move(context), points, 3);
+    ForgetStraightPiece();
     m_editState = 2;
     return true;
 }
@@ -446,18 +493,25 @@ void CMapTrackItem::InsertDragTo(IMapServer* server, Point pt, bool ctrl)
 
 void CMapTrackItem::EndInsert(IMapServer* /*server*/, Point /*pt*/)
 {
-    if (m_editState == 2 && m_document != nullptr && EditHolds()) {
-        TrkSeg piece;
-        BuildInsertPiece(piece);
-        // Copies of the piece's points go in before the end point, unnamed.
-        m_document->InsertItems(MetaItem::TrackSegment((*m_track)[m_insert.end.segment], m_track),
-                                MetaItem::TrackSegment(&piece, nullptr),
-                                static_cast<std::int64_t>(m_insert.end.index));
+    if (m_editState != 2 || m_document == nullptr || !EditHolds()) {
+        CancelInsert();
+        return;
     }
-    CancelInsert();
+    TrkSeg piece;
+    BuildInsertPiece(piece);
+    const std::size_t segment = m_insert.end.segment;
+    const std::size_t index = m_insert.end.index;
+    // Copies of the piece's points go in before the end point, unnamed.
+    if (!m_document->InsertItems(MetaItem::TrackSegment((*m_track)[segment], m_track),
+                                 MetaItem::TrackSegment(&piece, nullptr), static_cast<std::int64_t>(index))) {
+        CancelInsert();
+        return;
+    }
+    EndEdit();
+    KeepStraightPiece(segment, index, piece.size());
 }
 
-void CMapTrackItem::CancelInsert() { EndEdit(); }
+void CMapTrackItem::CancelInsert() { DropEdit(); }
 
 // --- Erasing and deleting ------------------------------------------------------------
 

@@ -132,6 +132,8 @@ void CMapInput::ButtonDown(Qt::MouseButton button, const Point& point)
 {
     m_mousePos = point;
     m_mouseKnown = true;
+    for (CMapItem* item : m_view.GetSelection())
+        item->OnMapPress();
     if (button == Qt::LeftButton) {
         if (m_view.GetKeyHoverState() != 0) {
             CMapItem* linked = nullptr;

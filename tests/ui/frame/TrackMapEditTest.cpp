@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -402,18 +403,130 @@ TEST_F(TrackEdit, ACtrlDragWithoutARoadRouteStaysStraightAndTheStatusPaneSaysSo)
     Item()->GetLegRouter().WaitForWorker();
     EXPECT_EQ(Item()->MeasureWay(0).points, 11u);
     EXPECT_FALSE(saysSo(pane())) << pane();
-    // Failing once more, then the drop: the stored track's length alone.
+    // Failing once more, then the drop: the stored track's length, and still
+    // why the piece it took is straight.
     roads = false;
     MoveHeld(to + QPoint(2, 0), Qt::ControlModifier);
     Item()->GetLegRouter().WaitForWorker();
     EXPECT_TRUE(saysSo(pane())) << pane();
     QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::ControlModifier, to + QPoint(2, 0));
     EXPECT_EQ(track->CountPoints(), 10u);
-    EXPECT_FALSE(saysSo(pane())) << pane();
+    EXPECT_TRUE(saysSo(pane())) << pane();
     // A new drag starts without the word.
     QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 6));
     EXPECT_FALSE(saysSo(pane())) << pane();
     QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 6));
+}
+
+// The drop of a Ctrl drag or insertion whose legs found no road route takes
+// the straight piece and goes on saying why, as a drawing's click does: the
+// mouse moving on without Ctrl or a button keeps the word. It goes with the
+// piece (an undo), with the next edit and with the track's deselection.
+TEST_F(TrackEdit, ACtrlDropWithoutARoadRouteKeepsSayingWhyThePieceIsStraight)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
+    auto pane = [this] {
+        std::wstring text;
+        EXPECT_TRUE(view->GetPaneText(PaneId::WayLength, &text));
+        return text;
+    };
+    auto saysSo = [&note](const std::wstring& text) {
+        return text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
+    };
+    bool roads = false;
+    server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
+        return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
+    };
+    // A Ctrl drag (or insertion) from `from` to `to` that waits for the legs'
+    // search before the drop.
+    auto ctrlDrop = [&](QPoint from, QPoint to) {
+        QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, from);
+        MoveHeld((from + to) / 2, Qt::ControlModifier);
+        MoveHeld(to, Qt::ControlModifier);
+        Item()->GetLegRouter().WaitForWorker();
+        ASSERT_TRUE(saysSo(pane())) << "before the drop: " << pane();
+        QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::ControlModifier, to);
+    };
+
+    struct Case {
+        const char* what;
+        bool insert;
+        std::size_t points;  // afterwards
+        std::size_t at;      // the index of the moved or new point
+        const wchar_t* name; // its name afterwards
+        const wchar_t* undoName;
+    };
+    const Case cases[] = {
+        {"a dragged point", false, 10, 4, L"0.4", L"Change Trackpoint"},
+        {"an inserted point", true, 11, 4, L"", L"Insert Trackpoint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shape before = ShapeOf(*track);
+        const QPoint from = c.insert ? (PixelOfPoint(0, 3) + PixelOfPoint(0, 4)) / 2 : PixelOfPoint(0, 4);
+        const QPoint to = from + QPoint(10, -60);
+        Map().SetToolMode(c.insert ? CMapView::ModeInsert : CMapView::ModeSelect);
+        ASSERT_NO_FATAL_FAILURE(ctrlDrop(from, to));
+        // The piece is straight: the one point where the mouse let go.
+        const TrkSeg& segment = *(*track)[0];
+        ASSERT_EQ(segment.size(), c.points);
+        EXPECT_EQ(segment[c.at]->name, c.name);
+        EXPECT_NEAR(segment[c.at]->lon, PositionOf(to).first, 1e-9);
+        EXPECT_NEAR(segment[c.at]->lat, PositionOf(to).second, 1e-9);
+        EXPECT_EQ(segment[c.at - 1]->lat, 0.0);
+        EXPECT_EQ(segment[c.at + 1]->lat, 0.0);
+        EXPECT_TRUE(saysSo(pane())) << pane();
+        // Ctrl let go, the mouse moves on, the map is painted: still said.
+        QTest::mouseMove(&Map(), to + QPoint(40, 30));
+        Map().repaint();
+        EXPECT_TRUE(saysSo(pane())) << pane();
+        // The undo takes the piece, and the word with it.
+        ExpectOneStepUndoneTo(c.undoName, before);
+        SelectTrack(track);
+        EXPECT_FALSE(saysSo(pane())) << pane();
+    }
+
+    // The next step on the map ends the word: any press, as a drawing's
+    // next move does; and so does the track's deselection.
+    struct Next {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Next nexts[] = {
+        {"a click on another point", [&] {
+             QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 7));
+             EXPECT_FALSE(saysSo(pane())) << "while pressed: " << pane();
+             QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 7));
+             EXPECT_EQ(Item()->GetSelectedPoints().size(), 1u);
+         }},
+        {"the map panned with the middle button", [&] {
+             const QPoint at(500, 400);
+             QTest::mousePress(&Map(), Qt::MiddleButton, Qt::NoModifier, at);
+             QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), QPointF(Map().mapToGlobal(at)),
+                              Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+             QApplication::sendEvent(&Map(), &move);
+             QTest::mouseRelease(&Map(), Qt::MiddleButton, Qt::NoModifier, at + QPoint(30, 0));
+             EXPECT_FALSE(saysSo(pane())) << pane();
+             server.SetLinear(100.0, 250.0, 1000.0, -1000.0); // the pixels the other cases use
+         }},
+        {"the track deselected and selected again", [&] {
+             Map().ClearSelection();
+             SelectTrack(track);
+         }},
+    };
+    for (const Next& n : nexts) {
+        SCOPED_TRACE(n.what);
+        Map().SetToolMode(CMapView::ModeSelect);
+        const QPoint from = PixelOfPoint(0, 4);
+        ASSERT_NO_FATAL_FAILURE(ctrlDrop(from, from + QPoint(10, -60)));
+        ASSERT_TRUE(saysSo(pane())) << pane();
+        n.act();
+        EXPECT_FALSE(saysSo(pane())) << pane();
+        // No clicked points for the next case.
+        Map().ClearSelection();
+        SelectTrack(track);
+    }
 }
 
 TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)
