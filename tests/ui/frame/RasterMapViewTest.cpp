@@ -7,7 +7,9 @@
 #include "mapview/draw/MapServerRegistry.h"
 #include "raster/server/Top50MapFamily.h"
 #include "support/TestSupport.h"
+#include "support/raster/creator/GridSheets.h"
 #include "support/raster/server/RasterSheets.h"
+#include "support/qt/WhenModalShown.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/RouteMapView.h"
 #include "app/docapi/ElevationSource.h"
@@ -20,8 +22,10 @@
 #include "ProgramRun.h"
 #include "support/ui/frame/RouteMapServers.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +384,108 @@ TEST_F(RasterMapViewTest, DraggingPastTheSheetsEdgeShowsTheNeighbour)
     EXPECT_EQ(shot.pixel(near) & 0xFFFFFF,
               kvtest::raster::PatternRgb(kvtest::raster::PatternIndex(static_cast<int>(std::lround(px)) + 2,
                                                                       static_cast<int>(std::lround(py)) + 3)));
+}
+
+// Two UTM sheets of 1600 x 1000 pixels side by side, 8 km wide each. Their
+// tiles are 256 pixels, so the west sheet's last column of tiles runs 192
+// pixels into the east sheet's ground, and beyond it the view shows no pixel
+// of the active sheet. Panned east in the move mode (the mouse dragging the
+// map westwards) in three drags of small steps, the map follows the mouse
+// onto the east sheet, which becomes active: the pane and the explorer name
+// it. The map is gripped on the west sheet's picture and beside it, and so
+// is it by the middle button's pan in the select mode.
+TEST_F(RasterMapViewTest, DraggingOntoTheNeighbouringSheetFollowsTheMouseAndSwitches)
+{
+    kvtest::TempFolder folder;
+    for (const bool east : {false, true}) {
+        kvtest::raster::GridSheet sheet;
+        sheet.name = east ? "sheet_b" : "sheet_a";
+        sheet.width = 1600;
+        sheet.height = 1000;
+        sheet.east = east ? 508000 : 500000;
+        sheet.north = 5400000;
+        sheet.firstColour = east ? 29 : 1;
+        kvtest::raster::WriteGridSheet(folder.Path(), sheet);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(folder.Path()));
+    frame->SetActiveView(&View());
+    CMapView& map = View().GetMap();
+    map.setFixedSize(1000, 500);
+    frame->resize(1400, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Raster().GetClientRect() == Rect{0, 0, 1000, 500}; }));
+    Top50Header west;
+    ASSERT_TRUE(west.Load(PathToWide(folder.Path("sheet_a.mph"))));
+
+    // Centred on the west sheet's pixel (1550, 600), the view shows its last
+    // column of pixels (1791) at x 741 and none of its pixels right of that.
+    struct Case {
+        const char* what;
+        int pressX;
+        CMapView::ToolMode mode;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {
+        {"on the sheet", 700, CMapView::ModeMove, Qt::LeftButton},
+        {"beside the sheet", 950, CMapView::ModeMove, Qt::LeftButton},
+        {"beside the sheet, middle button", 950, CMapView::ModeSelect, Qt::MiddleButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map.EnterMode(c.mode);
+        double lon = 0;
+        double lat = 0;
+        ASSERT_TRUE(west.PixelToGeo(1550, 600, lon, lat, false));
+        ASSERT_TRUE(Raster().SetCenter(lon, lat));
+        ASSERT_EQ(ActiveName(), L"sheet_a");
+        ASSERT_TRUE(Raster().SetCenterPixel(1550, 600));
+        map.update();
+
+        const std::vector<std::vector<int>> drags = {{50, 50, 50}, {100}, {300}};
+        for (const std::vector<int>& steps : drags) {
+            QPoint at(c.pressX, 250);
+            double pressLon = 0;
+            double pressLat = 0;
+            ASSERT_TRUE(Raster().PixelToGeo(at.x(), at.y(), &pressLon, &pressLat, true));
+            QTest::mousePress(&map, c.button, Qt::NoModifier, at);
+            for (const int step : steps) {
+                at.rx() -= step;
+                QTest::mouseMove(&map, at);
+            }
+            QTest::mouseRelease(&map, c.button, Qt::NoModifier, at);
+            // The ground under the mouse at the press is under it at the release.
+            double x = 0;
+            double y = 0;
+            ASSERT_TRUE(Raster().GeoToPixel(pressLon, pressLat, &x, &y, true));
+            EXPECT_NEAR(x, at.x(), 0.5);
+            EXPECT_NEAR(y, at.y(), 0.5);
+        }
+        EXPECT_EQ(ActiveName(), L"sheet_b");
+        ASSERT_TRUE(Raster().GetCenter(&lon, &lat));
+        double px = 0;
+        double py = 0;
+        ASSERT_TRUE(Raster().GetActiveSheet()->GetHeader().GeoToPixel(lon, lat, px, py, false));
+        EXPECT_NEAR(px, 1550 + 550 - 1600, 0.5);
+        EXPECT_NEAR(py, 600, 0.5);
+        EXPECT_EQ(Pane(PaneId::MapInfo), L"sheet_b");
+        // The window shows the east sheet's tile there.
+        const QImage shot = map.grab().toImage();
+        EXPECT_EQ(shot.pixel(500 + 30, 250 + 30) & 0xFFFFFF,
+                  kvtest::raster::GridRgb(29 + (500 + 30) / kvtest::raster::GridTile +
+                                          7 * ((600 + 30) / kvtest::raster::GridTile)));
+        qttest::WhenModalShown explorer(
+            [](QDialog* dialog) {
+                auto* list = dialog->findChild<QTreeWidget*>();
+                ASSERT_NE(list, nullptr);
+                QStringList marked;
+                for (int row = 0; row < list->topLevelItemCount(); ++row)
+                    if (list->topLevelItem(row)->text(0).startsWith(QStringLiteral(">>")))
+                        marked << list->topLevelItem(row)->text(0);
+                EXPECT_EQ(marked, QStringList{QStringLiteral(">> sheet_b <<")});
+            },
+            qttest::WhenModalShown::Then::Reject, "DlgMapExplorer");
+        ASSERT_TRUE(View().OnCmdMsg(CmdId::MapRasterExplorer));
+        EXPECT_TRUE(explorer.Done());
+    }
 }
 
 TEST_F(RasterMapViewTest, RoutesAskedOfTheRasterMapsGoToTheGarminMap)

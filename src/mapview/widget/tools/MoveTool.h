@@ -12,6 +12,10 @@ public:
         if (point != m_last && view.ScrollBy(m_last.x - point.x, m_last.y - point.y))
             m_last = point;
     }
+    // The map is gripped wherever the press lands, beside the active sheet too:
+    // a neighbouring sheet's ground lies there, and a pan needs no position,
+    // only the mouse's steps.
+    bool StartsBesideMap(const CMapView& /*view*/, const Point& /*point*/) const override { return true; }
     // The middle button zooms in the move mode.
     int GetMiddleButtonMode() const override { return CMapView::ModeZoom; }
     // The view's scrolling is the action itself.
