@@ -9,6 +9,8 @@
 #include "geo/base/ProgramInfo.h"
 #include "geo/model/Waypoint.h"
 #include "geo/model/Wpts.h"
+#include "services/elevation/ElevationSources.h"
+#include "services/http/ServiceOptions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -105,19 +107,8 @@ void CAppDoc::RebuildElevationSources()
 {
     m_elevationSources.clear();
     // What every source is made from; the rows differ only in their maker.
-    GeoElevServerArgs args;
+    GeoElevServerArgs args = ElevationSourceArgs(m_settings, MakeServiceOptions(m_settings, ServiceKind::Elevation));
     args.top50 = [this] { return m_settings.Top50Dir.empty() ? nullptr : &m_top50; };
-    args.srtm1Folder = m_settings.RegEntrySrtm1Path;
-    args.srtm3Folder = m_settings.RegEntrySrtm3Path;
-    args.geonamesUser = m_settings.GetElevGeonamesUsername();
-    args.timeoutSecs = m_settings.ElevTimeoutSecs;
-    args.proxyHost = m_settings.ProxyHost;
-    args.proxyUser = m_settings.ProxyUser;
-    args.proxyPass = m_settings.ProxyPass;
-    args.geonamesBaseUrl = m_settings.GeonamesBaseUrl;
-    args.usgsBaseUrl = m_settings.UsgsElevationBaseUrl;
-    args.openElevationBaseUrl = m_settings.OpenElevationBaseUrl;
-    args.caBundle = m_settings.CaBundle;
     // By position (the word without its enabled bit); of two sources at one
     // position the earlier row.
     std::map<int, std::unique_ptr<GeoElevServer>> byPosition;

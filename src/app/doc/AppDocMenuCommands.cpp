@@ -11,7 +11,9 @@
 #include "geo/base/NumberText.h"
 #include "geo/base/ProgramInfo.h"
 #include "geo/base/TextHelpers.h"
+#include "services/http/ServiceOptions.h"
 #include "services/http/TransferFailure.h"
+#include "services/update/ProgramUpdater.h"
 
 #include <string>
 
@@ -65,13 +67,8 @@ void CAppDoc::OnHelpUpdates()
     const std::wstring caption =
         ComposeCaption(GetApplicationName(), m_catalog.GetCommandName(CmdId::HelpUpdates));
 
-    ProgramUpdaterConfig config;
-    config.baseUrl = m_settings.UpdateBaseUrl.empty() ? m_settings.DefaultUpdateBaseUrl : m_settings.UpdateBaseUrl;
-    config.proxyHost = m_settings.ProxyHost;
-    config.proxyUser = m_settings.ProxyUser;
-    config.proxyPass = m_settings.ProxyPass;
-    config.caBundle = m_settings.CaBundle;
-    const std::unique_ptr<IProgramUpdater> updater = m_updaterFactory(config);
+    const ServiceOptions options = MakeServiceOptions(m_settings, ServiceKind::Update);
+    const std::unique_ptr<IProgramUpdater> updater = m_updaterFactory(MakeProgramUpdaterConfig(m_settings, options));
     if (updater == nullptr)
         return;
 
@@ -83,7 +80,8 @@ void CAppDoc::OnHelpUpdates()
     bool cancelled = false;
     m_ui.RunWork(caption, true, [&](IDocWorkProgress& progress) {
         progress.SetText(L"Connecting to the update server ...");
-        reached = updater->CheckVersion(10000, newest, history, [&progress] { return progress.IsCancelled(); });
+        reached = updater->CheckVersion(options.timeoutSecs * 1000, newest, history,
+                                        [&progress] { return progress.IsCancelled(); });
         cancelled = progress.IsCancelled();
     });
     if (cancelled)

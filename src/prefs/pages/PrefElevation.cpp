@@ -250,11 +250,19 @@ void CPrefElevation::OnTest()
     else if (entry.data == ElevationData::Srtm1Folder && srtm1.empty())
         explanation = L"No SRTM1 data folder defined in this settings.";
 
+    // The source is made from the settings as this page's fields and those
+    // of the Proxy page give them.
+    AppSettings fields = settings;
+    fields.RegEntrySrtm1Path = srtm1;
+    fields.RegEntrySrtm3Path = srtm3;
+    fields.ElevGeonamesUsername = account;
+    fields.ElevTimeoutSecs = m_timeout->value();
+    GeoElevServerArgs args =
+        ElevationSourceArgs(fields, CPrefProxy::ServiceOptionsOf(fields, ServiceKind::Elevation, m_proxy));
+    args.source = source;
     // The Top50 model is loaded only when the source asks for it, and lives
     // until the test ends.
     std::unique_ptr<Top50dgm> model;
-    GeoElevServerArgs args;
-    args.source = source;
     args.top50 = [&]() -> Top50dgm* {
         if (baseFolder.empty())
             return nullptr;
@@ -262,18 +270,6 @@ void CPrefElevation::OnTest()
         model->Load(baseFolder, 0);
         return model.get();
     };
-    args.srtm1Folder = srtm1;
-    args.srtm3Folder = srtm3;
-    // Without a name of the user's, the program's account answers.
-    args.geonamesUser = account.empty() ? settings.DefaultGeonamesUsername : account;
-    args.timeoutSecs = m_timeout->value();
-    args.proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
-    args.proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
-    args.proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
-    args.geonamesBaseUrl = settings.GeonamesBaseUrl;
-    args.usgsBaseUrl = settings.UsgsElevationBaseUrl;
-    args.openElevationBaseUrl = settings.OpenElevationBaseUrl;
-    args.caBundle = settings.CaBundle;
     // A web source may take its time, and the Top50 model is read from
     // disc: the source is made and asked off the window thread, under a
     // progress window whose Cancel ends the test.

@@ -173,13 +173,9 @@ void CPrefGeoSearch::OnTest()
     const AppSettings& settings = Settings();
     // The clients are set up from the page's fields and those of the Proxy
     // page, made here and asked off the window thread.
-    ServiceOptions options = MakeServiceOptions(settings, ServiceKind::Places);
-    options.timeoutSecs = static_cast<std::uint32_t>(std::max(0, m_timeout));
-    if (m_proxy != nullptr) {
-        options.proxyHost = m_proxy->GetHost();
-        options.proxyUser = m_proxy->GetUser();
-        options.proxyPass = m_proxy->GetPassword();
-    }
+    AppSettings fields = settings;
+    fields.SearchTimeoutSecs = m_timeout;
+    ServiceOptions options = CPrefProxy::ServiceOptionsOf(fields, ServiceKind::Places, m_proxy);
     UPDialogProgress* running = nullptr;
     options.stop = [&running] { return running != nullptr && running->IsCancelled(); };
     struct ServiceTest {

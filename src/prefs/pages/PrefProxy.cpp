@@ -16,6 +16,17 @@ CPrefProxy::CPrefProxy(AppSettings& copy)
 
 CPrefProxy::~CPrefProxy() = default;
 
+ServiceOptions CPrefProxy::ServiceOptionsOf(const AppSettings& settings, ServiceKind kind, const CPrefProxy* proxy)
+{
+    ServiceOptions options = MakeServiceOptions(settings, kind);
+    if (proxy != nullptr) {
+        options.proxyHost = proxy->m_host;
+        options.proxyUser = proxy->m_user;
+        options.proxyPass = proxy->m_password;
+    }
+    return options;
+}
+
 void CPrefProxy::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "prefs/sheet/PrefPage.h"
+#include "services/http/ServiceOptions.h"
 
 #include <string>
 
@@ -21,9 +22,10 @@ public:
     bool OnKillActive() override;
     void OnOK() override;
 
-    const std::wstring& GetHost() const { return m_host; }
-    const std::wstring& GetUser() const { return m_user; }
-    const std::wstring& GetPassword() const { return m_password; }
+    // The options of the settings for a kind of client, the proxy as the
+    // page's fields last gave it while the sheet has the page (proxy: null
+    // without it). The pages' tests of their services are made with them.
+    static ServiceOptions ServiceOptionsOf(const AppSettings& settings, ServiceKind kind, const CPrefProxy* proxy);
 
 protected:
     void CreateControls() override;

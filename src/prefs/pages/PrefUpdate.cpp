@@ -6,6 +6,7 @@
 #include "platform/qt/QtBridge.h"
 #include "prefs/pages/PrefProxy.h"
 #include "prefs/pages/WebTestMakers.h"
+#include "services/update/ProgramUpdater.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,25 +54,22 @@ void CPrefUpdate::OnOK() { Settings().UpdateBaseUrl = TrimmedAddress(); }
 
 void CPrefUpdate::OnTest()
 {
-    const AppSettings& settings = Settings();
-    ProgramUpdaterConfig config;
-    config.proxyHost = m_proxy != nullptr ? m_proxy->GetHost() : settings.ProxyHost;
-    config.proxyUser = m_proxy != nullptr ? m_proxy->GetUser() : settings.ProxyUser;
-    config.proxyPass = m_proxy != nullptr ? m_proxy->GetPassword() : settings.ProxyPass;
-    config.caBundle = settings.CaBundle;
-    config.baseUrl = TrimmedAddress();
-    if (config.baseUrl.empty())
-        config.baseUrl = settings.DefaultUpdateBaseUrl;
+    // The updater is made from the settings as this page's address and the
+    // Proxy page's fields give them.
+    AppSettings fields = Settings();
+    fields.UpdateBaseUrl = TrimmedAddress();
+    const ServiceOptions options = CPrefProxy::ServiceOptionsOf(fields, ServiceKind::Update, m_proxy);
     const std::wstring caption = L"Test Update Server";
     bool passed = false;
-    if (const std::unique_ptr<IProgramUpdater> updater = m_factory(config)) {
+    if (const std::unique_ptr<IProgramUpdater> updater = m_factory(MakeProgramUpdaterConfig(fields, options))) {
         // The server may take its time: the check runs off the window
         // thread, under a progress window whose Cancel ends it.
         const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
             progress.SendText(L"Connecting to the update server ...");
             std::uint32_t newest = 0;
             std::wstring history;
-            passed = updater->CheckVersion(10000, newest, history, [&progress] { return progress.IsCancelled(); });
+            passed = updater->CheckVersion(options.timeoutSecs * 1000, newest, history,
+                                           [&progress] { return progress.IsCancelled(); });
         });
         if (!completed)
             return;

@@ -7,6 +7,10 @@
 #include "services/elevation/Top50Elev.h"
 #include "services/elevation/UsgsGovElev.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 template <typename Web>
@@ -91,6 +95,25 @@ std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& e
     options.caBundle = args.caBundle;
     options.stop = args.stop;
     return entry.make(args, options);
+}
+
+GeoElevServerArgs ElevationSourceArgs(const AppSettings& settings, const ServiceOptions& options)
+{
+    GeoElevServerArgs args;
+    args.srtm1Folder = settings.RegEntrySrtm1Path;
+    args.srtm3Folder = settings.RegEntrySrtm3Path;
+    args.geonamesUser = settings.GetElevGeonamesUsername();
+    args.geonamesBaseUrl = settings.GeonamesBaseUrl;
+    args.usgsBaseUrl = settings.UsgsElevationBaseUrl;
+    args.openElevationBaseUrl = settings.OpenElevationBaseUrl;
+    // MakeElevationSource turns these back into the options of each source.
+    args.timeoutSecs = static_cast<int>(std::min<std::uint32_t>(options.timeoutSecs, INT_MAX));
+    args.proxyHost = options.proxyHost;
+    args.proxyUser = options.proxyUser;
+    args.proxyPass = options.proxyPass;
+    args.caBundle = options.caBundle;
+    args.stop = options.stop;
+    return args;
 }
 
 std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& args,

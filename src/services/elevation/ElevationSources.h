@@ -47,6 +47,13 @@ std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& ar
 // null when it cannot be made.
 std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& entry, const GeoElevServerArgs& args);
 
+// The arguments the settings give every source: the SRTM folders, the
+// GeoNames account (the program's without one of the user's), the web
+// services' addresses, and the time-out, proxy, certificate file and stop of
+// options (MakeServiceOptions gives them for ServiceKind::Elevation). The
+// source's number and the Top50 model are the caller's.
+GeoElevServerArgs ElevationSourceArgs(const AppSettings& settings, const ServiceOptions& options);
+
 // The rows of table as the document asks them: each reads its order word
 // from the settings under its key and makes its source as
 // MakeElevationSource does.

@@ -24,6 +24,7 @@ ServiceOptions MakeServiceOptions(const AppSettings& settings, ServiceKind kind)
     case ServiceKind::Tiles:
         options.timeoutSecs = static_cast<std::uint32_t>(std::max(0, settings.TileTimeoutSecs));
         break;
+    case ServiceKind::Update: options.timeoutSecs = UpdateCheckTimeoutSecs; break;
     }
     return options;
 }

@@ -30,12 +30,16 @@ enum class ServiceKind {
     Places,    // "SearchTimeoutSecs"
     Elevation, // "ElevTimeoutSecs", at most MaxElevLookupSecs (also for 0 or less)
     Tiles,     // "TileTimeoutSecs" of section "Diagnostic" (60 unless set)
+    Update,    // no setting: UpdateCheckTimeoutSecs
 };
 
 // The longest a web elevation lookup may wait. Lookups run on the window
 // thread between steps of their progress window, so one that waited without
 // end would freeze the program with no way to cancel.
 constexpr int MaxElevLookupSecs = 60;
+
+// How long the update check waits for the server's version file.
+constexpr std::uint32_t UpdateCheckTimeoutSecs = 10;
 
 // The options of the settings for a kind of client: the proxy, the
 // certificate file and the kind's time-out; no stop, the common user agent.

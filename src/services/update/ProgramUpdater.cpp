@@ -1,5 +1,6 @@
 #include "services/update/ProgramUpdater.h"
 
+#include "app/settings/AppSettings.h"
 #include "services/update/CurlUpdateTransfer.h"
 #include "services/update/UpdateHistory.h"
 
@@ -53,6 +54,17 @@ ProgramUpdaterFactory MakeProgramUpdaterFactory(UpdateTransferMaker makeTransfer
                program = std::move(program)](const ProgramUpdaterConfig& config) -> std::unique_ptr<IProgramUpdater> {
         return std::make_unique<ProgramUpdater>(config, makeTransfer ? makeTransfer(config) : nullptr, builtInHistory, program);
     };
+}
+
+ProgramUpdaterConfig MakeProgramUpdaterConfig(const AppSettings& settings, const ServiceOptions& options)
+{
+    ProgramUpdaterConfig config;
+    config.baseUrl = settings.UpdateBaseUrl.empty() ? settings.DefaultUpdateBaseUrl : settings.UpdateBaseUrl;
+    config.proxyHost = options.proxyHost;
+    config.proxyUser = options.proxyUser;
+    config.proxyPass = options.proxyPass;
+    config.caBundle = options.caBundle;
+    return config;
 }
 
 std::shared_ptr<IUpdateTransfer> MakeUpdateTransfer(const ServiceOptions& options)

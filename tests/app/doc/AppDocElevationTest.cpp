@@ -11,6 +11,8 @@
 #include "raster/format/Top50Header.h"
 #include "services/elevation/ElevationSources.h"
 #include "services/elevation/SeaLevelSource.h"
+#include "services/http/GeoServerBase.h"
+#include "support/services/LocalWebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 using namespace kvtest;
+using Reply = LocalWebServer::Reply;
 
 namespace {
 
@@ -267,6 +270,70 @@ TEST_F(ElevationTest, TheProgramsTableAndOneAddedRowAreAskedInTheUsersOrder)
     double elevation = 99;
     EXPECT_TRUE(doc->GetElevation(elevation, 47.0, 8.0, true));
     EXPECT_EQ(elevation, 0.0);
+}
+
+// The web sources the document makes take every request option from the
+// settings: a lookup goes through the settings' proxy with its account,
+// trusts the settings' certificate file and no other, and waits the
+// settings' time-out (bounded).
+TEST_F(ElevationTest, WebSourcesTakeProxyCertificateFileAndTimeOutFromTheSettings)
+{
+    const std::string answer = R"({"results":[{"latitude":47,"longitude":8,"elevation":417.5}]})";
+    LocalWebServer proxy;
+    proxy.Route("/oe/*", Reply().Body(answer));
+    LocalWebServer secure(LocalWebServer::Https);
+    secure.Route("/oe/*", Reply().Body(answer));
+    const auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+    doc->SetElevationSources(ElevationSourceRows());
+
+    struct Case {
+        const char* what;
+        bool viaProxy;
+        bool trustsServer;
+        int timeoutSetting;
+        std::uint32_t timeout;
+    };
+    const Case cases[] = {
+        {"over the proxy", true, false, 7, 7},
+        {"trusting the certificate file", false, true, 0, MaxElevLookupSecs},
+        {"without the certificate file", false, false, 600, MaxElevLookupSecs},
+        {"a short time-out", false, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        proxy.ClearRequests();
+        secure.ClearRequests();
+        AppSettings settings = doc->GetSettings();
+        for (std::size_t i = 0; i < settings.ElevSources.size(); ++i)
+            settings.ElevSources[i] = static_cast<int>(20 + i) * 2; // off
+        settings.ElevSources[6] = 0 * 2 + 1;                         // Open-Elevation alone
+        settings.ElevTimeoutSecs = c.timeoutSetting;
+        settings.ProxyHost = c.viaProxy ? wide(proxy.HostPort()) : L"";
+        settings.ProxyUser = L"user";
+        settings.ProxyPass = L"pass";
+        settings.OpenElevationBaseUrl = c.viaProxy ? L"http://elevation.invalid/oe/" : wide(secure.BaseUrl() + "oe/");
+        settings.CaBundle = c.trustsServer ? wide(LocalWebServer::CertificatePath()) : L"";
+        doc->ApplySettings(settings);
+
+        ASSERT_EQ(doc->GetElevationSources().size(), 1u);
+        const auto* client = dynamic_cast<const GeoServerBase*>(doc->GetElevationSources()[0].get());
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->GetTimeout(), c.timeout);
+        double elevation = 0;
+        const bool answered = doc->GetElevation(elevation, 47.0, 8.0, false);
+        EXPECT_EQ(answered, c.viaProxy || c.trustsServer);
+        EXPECT_EQ(elevation, answered ? 417.5 : 0.0);
+        if (c.viaProxy) {
+            const auto requests = proxy.Requests();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].target.rfind("http://elevation.invalid/oe/api/v1/lookup?", 0), 0u)
+                << requests[0].target;
+            EXPECT_EQ(requests[0].Header("Proxy-Authorization"), "Basic dXNlcjpwYXNz");
+        } else {
+            EXPECT_TRUE(proxy.Requests().empty());
+            EXPECT_EQ(secure.Requests().size(), c.trustsServer ? 1u : 0u);
+        }
+    }
 }
 
 TEST_F(ElevationTest, Top50ModelComesFromTheRasterMapFolder)

@@ -6,6 +6,7 @@
 #include "services/update/CurlUpdateTransfer.h"
 #include "services/update/Md5.h"
 #include "services/update/ProgramUpdater.h"
+#include "services/update/RecordingUpdateTransfer.h"
 #include "support/services/LocalWebServer.h"
 #include "support/FileBytes.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace kvtest;
@@ -31,7 +33,6 @@ protected:
         program = File("Korvalinde");
         WriteBytes(program, "old program");
         ::chmod(program.c_str(), 0755);
-        UpdateProgram running;
         running.versionBlock.internalName = L"Korvalinde";
         running.versionBlock.productVersion = L"1.2.7, 2024-01-01";
         running.versionBlock.originalFilename = L"Korvalinde64.exe";
@@ -54,6 +55,7 @@ protected:
 
     LocalWebServer server{LocalWebServer::Https};
     std::string program;
+    UpdateProgram running;
 };
 
 TEST_F(HelpUpdatesServerTest, VersionsDecideTheAnswer)
@@ -72,6 +74,39 @@ TEST_F(HelpUpdatesServerTest, VersionsDecideTheAnswer)
     server.Route(Path(".version"), Reply().Body("1.3.0.8\n"));
     doc->GetSettingsForUpdate().CaBundle.clear();
     EXPECT_EQ(Run(), L"Failed to connect to update server.\nPlease verify your Internet connection and proxy settings.");
+}
+
+// The updater is made from the settings: the version is asked through the
+// settings' proxy with its account and within the check's time-out, and the
+// transfer trusts the settings' certificate file.
+TEST_F(HelpUpdatesServerTest, TheSettingsProxyCertificateFileAndTimeOutReachTheTransfer)
+{
+    std::vector<IUpdateTransfer::Options> fetched;
+    std::vector<std::wstring> certificateFiles;
+    doc->SetProgramUpdaterFactory(MakeProgramUpdaterFactory(
+        [&](const ProgramUpdaterConfig& config) {
+            certificateFiles.push_back(config.caBundle);
+            return std::make_shared<RecordingUpdateTransfer>(config.caBundle, fetched);
+        },
+        L"2024-01-01\r\nFirst release\r\n", running));
+    LocalWebServer proxy;
+    proxy.Route(Path(".version"), Reply().Body("1.2.9.7\n"));
+    proxy.Route(Path(".history"), Reply().Body("2024-01-01\r\nFirst release\r\n"));
+    AppSettings& settings = doc->GetSettingsForUpdate();
+    settings.UpdateBaseUrl = L"http://update.invalid/Download";
+    settings.ProxyHost = Utf8ToWide(proxy.HostPort());
+    settings.ProxyUser = L"user";
+    settings.ProxyPass = L"pass";
+
+    EXPECT_EQ(Run(), L"No update available");
+    ASSERT_FALSE(proxy.Requests().empty());
+    EXPECT_EQ(proxy.Requests()[0].target, "http://update.invalid" + Path(".version"));
+    EXPECT_EQ(proxy.Requests()[0].Header("Proxy-Authorization"), "Basic dXNlcjpwYXNz");
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(fetched[0].proxyHost, proxy.HostPort());
+    EXPECT_EQ(fetched[0].proxyCredentials, "user:pass");
+    EXPECT_EQ(fetched[0].timeoutSeconds, 10u);
+    EXPECT_EQ(certificateFiles, std::vector<std::wstring>{Utf8ToWide(LocalWebServer::CertificatePath())});
 }
 
 TEST_F(HelpUpdatesServerTest, OfferDownloadAndInstall)

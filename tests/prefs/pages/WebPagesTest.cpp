@@ -10,6 +10,8 @@
 #include "services/http/GeoServerBase.h"
 #include "services/places/EchoPlaceSource.h"
 #include "services/places/GeoNameServer.h"
+#include "services/update/ProgramUpdater.h"
+#include "services/update/RecordingUpdateTransfer.h"
 #include "support/qt/FieldKeys.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -419,6 +421,78 @@ TEST_F(WebPagesTest, AProxyLeftUnconfirmedCarriesTheTestsOfEveryPage)
     for (const std::string& host : hosts)
         EXPECT_TRUE(host.rfind("http://", 0) == 0) << host;
     EXPECT_EQ(copy.ProxyHost, L""); // cancelled
+}
+
+// Each page's test makes its clients from the settings as the sheet holds
+// them: over HTTPS a server passes only while the settings name its
+// certificate file; the proxy account typed on the Proxy page, not yet
+// confirmed, goes with every request; the update check waits its time-out.
+TEST_F(WebPagesTest, PageTestsTakeTheCertificateFileTheTypedProxyAccountAndTheTimeOut)
+{
+    std::vector<IUpdateTransfer::Options> fetched;
+    context.updaterFactory = MakeProgramUpdaterFactory(
+        [&](const ProgramUpdaterConfig& config) {
+            return std::make_shared<RecordingUpdateTransfer>(config.caBundle, fetched);
+        },
+        std::wstring());
+    const std::string elevation = R"({"results":[{"latitude":1,"longitude":2,"elevation":417.5}]})";
+    const auto pressTests = [&] {
+        GoTo(ElevationPage);
+        Click(Find<QAbstractButton>("Test"));
+        GoTo(UpdatePage);
+        Click(Find<QAbstractButton>("Test"));
+    };
+
+    LocalWebServer secure(LocalWebServer::Https);
+    secure.Route("/oe/*", Reply().Body(elevation));
+    secure.Route("/up/*", Reply().Body("2.1.0.7\n"));
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        copy = AppSettings();
+        copy.OpenElevationBaseUrl = Wide(secure.BaseUrl() + "oe/");
+        copy.UpdateBaseUrl = Wide(secure.BaseUrl() + "up/");
+        copy.ElevSources = {14, 2, 4, 6, 8, 10, 0 * 2 + 1, 12}; // Open-Elevation alone
+        copy.CaBundle = trusted ? Wide(LocalWebServer::CertificatePath()) : L"";
+        secure.ClearRequests();
+        ASSERT_FALSE(Run(ElevationPage, pressTests));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[0].text.find(trusted ? L"Test passed." : L"Test failed."), std::wstring::npos)
+            << shown[0].text;
+        EXPECT_EQ(shown[1].text, trusted ? L"Server test passed." : L"Server test failed.");
+        EXPECT_EQ(secure.Requests().empty(), !trusted);
+    }
+
+    LocalWebServer proxy;
+    proxy.Route("/nom/*", Reply().Body("<searchresults><place display_name=\"Berlin\" lat=\"52.5\" "
+                                       "lon=\"13.4\"/></searchresults>"));
+    proxy.Route("/oe/*", Reply().Body(elevation));
+    proxy.Route("/up/*", Reply().Body("2.1.0.7\n"));
+    copy = AppSettings();
+    copy.ProxyHost = Wide(proxy.HostPort());
+    copy.ProxyUser = L"stored";
+    copy.NominatimBaseUrl = L"http://search.invalid/nom/";
+    copy.OpenElevationBaseUrl = L"http://elevation.invalid/oe/";
+    copy.UpdateBaseUrl = L"http://update.invalid/up/";
+    copy.ElevSources = {14, 2, 4, 6, 8, 10, 0 * 2 + 1, 12};
+    fetched.clear();
+    ASSERT_FALSE(Run(ProxyPage, [&] {
+        Type(Field("Username"), QStringLiteral("typed"));
+        Type(Field("Password"), QStringLiteral("secret"));
+        GoTo(SearchPage);
+        Click(Find<QAbstractButton>("Test"));
+        pressTests();
+    }));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text, L"Server test passed.");
+    const auto requests = proxy.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    for (const LocalWebServer::Request& request : requests)
+        EXPECT_EQ(request.Header("Proxy-Authorization"), "Basic dHlwZWQ6c2VjcmV0") << request.target; // typed:secret
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(fetched[0].timeoutSeconds, 10u); // the version file
+    for (const IUpdateTransfer::Options& options : fetched)
+        EXPECT_EQ(options.proxyCredentials, "typed:secret");
+    EXPECT_EQ(copy.ProxyUser, L"stored"); // cancelled
 }
 
 TEST_F(WebPagesTest, AnUpdateAddressOfBlanksIsTheBuiltInOne)
