@@ -9,6 +9,7 @@
 #include "garmintools/search/PostcodeAccumulator.h"
 #include "geo/base/Geodesy.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/garmintools/search/MdrBuilder.h"
 
@@ -508,6 +509,16 @@ TEST(GarminIndexFindTest, CitiesSharingAStreetLookAtItsRoadsOnce)
         EXPECT_TRUE(Addresses(one.index, c.query, &r).empty());
         EXPECT_LE(r.questions, r.cancelAfter);
         EXPECT_LE(r.questions, none.questions + 4 * roads);
+    }
+
+    // The index fuzz target starts from these indexes.
+    for (bool ownCities : {false, true}) {
+        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(400, roads, ownCities);
+        const std::string seed = ownCities ? "cities_of_their_own_sharing_a_street_with_roads"
+                                           : "cities_sharing_a_street_with_roads";
+        EXPECT_EQ(kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + seed).string()),
+                  std::string(bytes.begin(), bytes.end()))
+            << seed;
     }
 }
 
