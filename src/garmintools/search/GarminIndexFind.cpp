@@ -81,7 +81,7 @@ struct StreetRoad {
 struct Located {
     std::wstring street;  // cleaned (AddressResult::CleanLabels)
     std::wstring zip;
-    std::int32_t houseNumber;
+    std::int32_t houseNumber = AddressResult::NoHouseNumber;
     GarminPosition position;
 };
 
@@ -97,15 +97,28 @@ struct StreetRoads {
     std::unordered_map<std::uint64_t, std::vector<Located>> located;
 };
 
-// The streets of a street list in one tile whose roads may hold the houses
-// of a local city, by that city, in list order.
-using StreetsByCity = std::unordered_map<std::uint64_t, std::vector<const StreetHit*>>;
+// The streets of a street list in one tile [first, end), and those of them
+// whose roads may hold the houses of a local city, by that city, in list
+// order. A city's streets are found by looking at each street, or, once the
+// looks would outnumber the links (each street with each city its roads
+// name), by sorting the streets by their cities: the list costs at most
+// about twice the smaller of its links and its streets times the cities
+// asked for.
+struct ListStreets {
+    const StreetHit* first = nullptr;
+    const StreetHit* end = nullptr;
+    std::uint64_t links = 0;
+    std::uint64_t looked = 0;
+    bool sorted = false;
+    std::unordered_map<std::uint64_t, std::vector<const StreetHit*>> byCity;
+};
 
 // A city record as the street results see it: its street list in its tile
 // (the first street of that part of the list), its local city and the names
 // of its results (numbered in order of appearance).
 using CityKey = std::tuple<const StreetHit*, std::uint64_t, std::size_t>;
-// A street as one city's results see it.
+// A street as one city's results see it: its roads, the local city and the
+// names of the results.
 using StreetKey = std::tuple<const StreetRoads*, std::uint64_t, std::size_t>;
 
 // What a search has learnt of one product. Each record of the index is
@@ -113,8 +126,9 @@ using StreetKey = std::tuple<const StreetRoads*, std::uint64_t, std::size_t>;
 // city groups hand each city record out once, each street list is walked
 // once and the roads of a tile are sorted by label and by postcode once.
 // Each road of a matched street is read once and searched once for each
-// city it names; city records whose street results would repeat those of an
-// earlier one (the same streets, city and names) look at no road again.
+// city it names, and a list finds a city's streets as ListStreets says;
+// city records whose street results would repeat those of an earlier one
+// (the same streets, city and names) look at no road again.
 struct ProductWalk {
     MdrCityGroups cityGroups;
     MdrStreetLists streetLists;
@@ -122,7 +136,7 @@ struct ProductWalk {
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByLabel;
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByZip;
     std::unordered_map<const std::vector<const std::uint8_t*>*, StreetRoads> streetRoads;  // by the street's roads
-    std::unordered_map<const StreetHit*, StreetsByCity> streetsByCity;  // by the tile's first street of the list
+    std::unordered_map<const StreetHit*, ListStreets> listStreets;  // by the first street
     std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::size_t> names;  // city, region, country
     std::set<CityKey> citiesDone;
     std::set<StreetKey> streetsDone;
@@ -396,22 +410,65 @@ public:
         return &roads;
     }
 
-    // The streets of a street list in one tile [first, end) by the cities
-    // their roads name (null when cancelled). Made once per search.
-    const StreetsByCity* StreetsOfCities(ProductWalk& walk, const StreetHit* first, const StreetHit* end)
+    // The streets of a street list in one tile [first, end) with their
+    // roads read (null when cancelled). Made once per search.
+    ListStreets* StreetsOfList(ProductWalk& walk, const StreetHit* first, const StreetHit* end)
     {
-        const auto known = walk.streetsByCity.find(first);
-        if (known != walk.streetsByCity.end())
-            return &known->second;
-        StreetsByCity streets;
+        const auto [found, fresh] = walk.listStreets.try_emplace(first);
+        ListStreets& list = found->second;
+        if (!fresh)
+            return &list;
+        list.first = first;
+        list.end = end;
         for (const StreetHit* street = first; street != end; ++street) {
             const StreetRoads* roads = RoadsOfStreet(walk, *street);
-            if (!roads)
+            if (!roads) {
+                walk.listStreets.erase(found);
                 return nullptr;
-            for (const auto& city : roads->byCity)
-                streets[city.first].push_back(street);
+            }
+            list.links += roads->byCity.size();
         }
-        return &walk.streetsByCity.emplace(first, std::move(streets)).first->second;
+        return &list;
+    }
+
+    // The streets of the list whose roads may hold the houses of local city
+    // `local`, in list order, into `streets` (null when none); false when
+    // cancelled.
+    bool StreetsOfCity(ProductWalk& walk, ListStreets& list, std::uint64_t local,
+                       const std::vector<const StreetHit*>*& streets)
+    {
+        streets = nullptr;
+        const auto known = list.byCity.find(local);
+        if (known != list.byCity.end() || list.sorted) {
+            if (known != list.byCity.end() && !known->second.empty())
+                streets = &known->second;
+            return true;
+        }
+        const auto count = static_cast<std::uint64_t>(list.end - list.first);
+        // Once looking costs more than the links, they are sorted.
+        if (list.looked + count > list.links) {
+            list.byCity.clear();
+            for (const StreetHit* street = list.first; street != list.end; ++street) {
+                for (const auto& city : walk.streetRoads.at(street->roads).byCity) {
+                    if (Cancelled())
+                        return false;
+                    list.byCity[city.first].push_back(street);
+                }
+            }
+            list.sorted = true;
+            return StreetsOfCity(walk, list, local, streets);
+        }
+        list.looked += count;
+        std::vector<const StreetHit*>& found = list.byCity[local];
+        for (const StreetHit* street = list.first; street != list.end; ++street) {
+            if (Cancelled())
+                return false;
+            if (walk.streetRoads.at(street->roads).byCity.count(local) != 0)
+                found.push_back(street);
+        }
+        if (!found.empty())
+            streets = &found;
+        return true;
     }
 
     // What the street holds for local city `local` (null when cancelled).
@@ -470,11 +527,13 @@ public:
         if (tileFirst == tileEnd || local == 0)
             return true;
         const StreetHit* first = &*tileFirst;
-        const StreetsByCity* byCity = StreetsOfCities(walk, first, first + (tileEnd - tileFirst));
-        if (!byCity)
+        ListStreets* list = StreetsOfList(walk, first, first + (tileEnd - tileFirst));
+        if (!list)
             return false;
-        const auto cityStreets = byCity->find(local);
-        if (cityStreets == byCity->end())
+        const std::vector<const StreetHit*>* cityStreets = nullptr;
+        if (!StreetsOfCity(walk, *list, local, cityStreets))
+            return false;
+        if (!cityStreets)
             return true;
         AddressResult names;
         StreetResultNames(product, names, country, city);
@@ -485,7 +544,7 @@ public:
         if (!walk.citiesDone.emplace(first, local, namesNumber).second)
             return true;
         std::multiset<AddressResult, AddressResultByDistance> cityHits(AddressResultByDistance{houseNumber});
-        for (const StreetHit* street : cityStreets->second) {
+        for (const StreetHit* street : *cityStreets) {
             StreetRoads& roads = walk.streetRoads.at(street->roads);
             if (!walk.streetsDone.emplace(&roads, local, namesNumber).second)
                 continue;

@@ -479,24 +479,28 @@ TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)
 
 TEST(GarminIndexFindTest, CitiesSharingAStreetLookAtItsRoadsOnce)
 {
-    // 400 city records share one street list in one tile, whose street has
-    // 80 roads. The cancel questions count the work as above: the street
-    // adds a few per road, not one per road and city record.
+    // Hundreds of city records share one street list in one tile, or a
+    // street of their lists, and the street has 80 roads. The cancel
+    // questions count the work as above: the street adds a few per road and
+    // one per city record, not one per road and city record.
     struct Case {
         const char* name;
+        unsigned cities;
         bool ownCities;  // the records and roads name cities 1, 2, ... in turn
+        bool ownLists;
         const wchar_t* query;
     };
     const Case cases[] = {
-        {"one city", false, L", , Allee"},
-        {"one city, a number", false, L", , Allee 3"},
-        {"a city each", true, L", , Allee"},
-        {"a city each, a number", true, L", Stadt, Allee 3"},
+        {"one city", 400, false, false, L", , Allee"},
+        {"one city, a number", 400, false, false, L", , Allee 3"},
+        {"a city each", 400, true, false, L", , Allee"},
+        {"a city each, a number", 400, true, false, L", Stadt, Allee 3"},
+        {"a city and a list each", 250, true, true, L", , Allee 3"},
     };
     const unsigned roads = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(400, roads, c.ownCities);
+        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(c.cities, roads, c.ownCities, c.ownLists);
         EXPECT_LE(bytes.size(), 4096u);
         kvtest::search::OneTileIndex one(bytes.data(), bytes.size(), true, true);
         ASSERT_TRUE(one.index.HasProducts());
@@ -508,17 +512,18 @@ TEST(GarminIndexFindTest, CitiesSharingAStreetLookAtItsRoadsOnce)
         r.cancelAfter = static_cast<unsigned>(6 * records + 2 * roadData + 16);
         EXPECT_TRUE(Addresses(one.index, c.query, &r).empty());
         EXPECT_LE(r.questions, r.cancelAfter);
-        EXPECT_LE(r.questions, none.questions + 4 * roads);
+        EXPECT_LE(r.questions, none.questions + c.cities + 4 * roads);
     }
 
     // The index fuzz target starts from these indexes.
-    for (bool ownCities : {false, true}) {
-        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(400, roads, ownCities);
-        const std::string seed = ownCities ? "cities_of_their_own_sharing_a_street_with_roads"
-                                           : "cities_sharing_a_street_with_roads";
-        EXPECT_EQ(kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + seed).string()),
-                  std::string(bytes.begin(), bytes.end()))
-            << seed;
+    for (const Case& c : {cases[0], cases[2], cases[4]}) {
+        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(c.cities, roads, c.ownCities, c.ownLists);
+        const std::string seed = c.ownLists    ? "cities_and_lists_of_their_own_sharing_a_street_with_roads"
+                                 : c.ownCities ? "cities_of_their_own_sharing_a_street_with_roads"
+                                               : "cities_sharing_a_street_with_roads";
+        const std::string file =
+            kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + seed).string());
+        EXPECT_TRUE(file == std::string(bytes.begin(), bytes.end())) << seed << " is not the index built here";
     }
 }
 

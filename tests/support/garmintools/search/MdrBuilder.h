@@ -85,13 +85,14 @@ inline std::uint64_t SearchedRoadData(const std::uint8_t* net, std::size_t size)
 
 // A street "Allee" of `roads` roads, each of local city 1 or, with
 // `ownCities`, of city 1, 2, ... in turn (a single city each, no points), in
-// the one street list that `cities` city records of map 1 share; the city
-// records are of local city 1 or, with `ownCities`, of 1, 2, ... in turn.
+// the one street list that `cities` city records of map 1 share, or, with
+// `ownLists`, in a list of each record; the city records are of local city
+// 1 or, with `ownCities`, of 1, 2, ... in turn.
 // The bytes read as the MDR, the label and the NET subfile of one tile
 // (OneTileIndex with labels and roads): the fields of the three headers
 // that are read lie apart, and the label area ("Allee" at 1, "Stadt" at 7)
 // also holds the road records.
-inline Bytes CitiesSharingAStreetWithRoads(unsigned cities, unsigned roads, bool ownCities)
+inline Bytes CitiesSharingAStreetWithRoads(unsigned cities, unsigned roads, bool ownCities, bool ownLists = false)
 {
     MdrBuilder mdr;
     const std::size_t area = mdr.bytes.size();
@@ -123,13 +124,18 @@ inline Bytes CitiesSharingAStreetWithRoads(unsigned cities, unsigned roads, bool
     country.insert(country.end(), first.begin(), first.end());
     mdr.Section(29, static_cast<std::uint16_t>(1 + cityWidth), 4, country);
     mdr.Section(25, cityWidth, 0, first);
-    Bytes records;
+    const unsigned lists = ownLists ? cities : 1;
+    const std::uint16_t listWidth = lists > 0xFF ? 2 : 1;
+    Bytes records, streets;
     for (unsigned k = 0; k < cities; ++k) {
         const auto local = static_cast<std::uint8_t>(ownCities ? k % 255 + 1 : 1);
-        records.insert(records.end(), {1, local, town, 0, 0, 1});
+        records.insert(records.end(), {1, local, town, 0, 0});
+        PutLE(records, records.size(), ownLists ? k + 1 : 1, listWidth);
     }
-    mdr.Section(5, 6, 0, records);
-    mdr.Section(20, 1, 0, Bytes{2});
+    for (unsigned k = 0; k < lists; ++k)
+        PutLE(streets, streets.size(), 1 << 1, listWidth);  // street 1
+    mdr.Section(5, static_cast<std::uint16_t>(5 + listWidth), 0, records);
+    mdr.Section(20, listWidth, 0, streets);
     mdr.Section(7, 4, 0, Bytes{1, street, 0, 0});
     return mdr.bytes;
 }
