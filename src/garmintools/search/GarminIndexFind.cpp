@@ -93,8 +93,17 @@ struct Located {
 // the others would give the same result).
 struct StreetRoads {
     std::vector<StreetRoad> roads;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byCity;
-    std::unordered_map<std::uint64_t, std::vector<Located>> located;
+    // (city, road) for each city a road names, by city, then in road order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> links;
+    std::size_t cities = 0;
+    std::map<std::uint64_t, std::vector<Located>> located;
+
+    // The links of a city.
+    auto LinksOf(std::uint64_t city) const
+    {
+        return std::equal_range(links.begin(), links.end(), std::pair<std::uint64_t, std::size_t>{city, 0},
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
 };
 
 // The streets of a street list in one tile [first, end), and those of them
@@ -110,7 +119,7 @@ struct ListStreets {
     std::uint64_t links = 0;
     std::uint64_t looked = 0;
     bool sorted = false;
-    std::unordered_map<std::uint64_t, std::vector<const StreetHit*>> byCity;
+    std::map<std::uint64_t, std::vector<const StreetHit*>> byCity;
 };
 
 // A city record as the street results see it: its street list in its tile
@@ -137,7 +146,8 @@ struct ProductWalk {
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByZip;
     std::unordered_map<const std::vector<const std::uint8_t*>*, StreetRoads> streetRoads;  // by the street's roads
     std::unordered_map<const StreetHit*, ListStreets> listStreets;  // by the first street
-    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::size_t> names;  // city, region, country
+    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::size_t, std::less<>>
+        names;  // city, region, country
     std::set<CityKey> citiesDone;
     std::set<StreetKey> streetsDone;
 };
@@ -381,6 +391,8 @@ public:
         StreetRoads& roads = found->second;
         if (!fresh)
             return &roads;
+        roads.roads.reserve(street.roads->size());
+        roads.links.reserve(street.roads->size());
         std::vector<std::uint64_t> cities;
         for (const std::uint8_t* record : *street.roads) {
             if (Cancelled())
@@ -403,9 +415,14 @@ public:
             }
             for (std::uint64_t city : cities) {
                 if (city != 0)
-                    roads.byCity[city].push_back(roads.roads.size());
+                    roads.links.emplace_back(city, roads.roads.size());
             }
             roads.roads.push_back(std::move(road));
+        }
+        std::sort(roads.links.begin(), roads.links.end());
+        for (std::size_t i = 0; i < roads.links.size(); ++i) {
+            if (i == 0 || roads.links[i].first != roads.links[i - 1].first)
+                ++roads.cities;
         }
         return &roads;
     }
@@ -426,7 +443,7 @@ public:
                 walk.listStreets.erase(found);
                 return nullptr;
             }
-            list.links += roads->byCity.size();
+            list.links += roads->cities;
         }
         return &list;
     }
@@ -449,10 +466,13 @@ public:
         if (list.looked + count > list.links) {
             list.byCity.clear();
             for (const StreetHit* street = list.first; street != list.end; ++street) {
-                for (const auto& city : walk.streetRoads.at(street->roads).byCity) {
+                const auto& links = walk.streetRoads.at(street->roads).links;
+                for (std::size_t i = 0; i < links.size(); ++i) {
+                    if (i > 0 && links[i].first == links[i - 1].first)
+                        continue;
                     if (Cancelled())
                         return false;
-                    list.byCity[city.first].push_back(street);
+                    list.byCity[links[i].first].push_back(street);
                 }
             }
             list.sorted = true;
@@ -463,7 +483,8 @@ public:
         for (const StreetHit* street = list.first; street != list.end; ++street) {
             if (Cancelled())
                 return false;
-            if (walk.streetRoads.at(street->roads).byCity.count(local) != 0)
+            const auto [from, to] = walk.streetRoads.at(street->roads).LinksOf(local);
+            if (from != to)
                 found.push_back(street);
         }
         if (!found.empty())
@@ -484,12 +505,13 @@ public:
         LabelOf(product, street.mapIndex, street.labelOffset, text.street);
         text.CleanLabels();
         std::set<std::pair<std::int32_t, std::wstring>> kept;
-        for (std::size_t at : roads.byCity[local]) {
+        const auto [from, to] = roads.LinksOf(local);
+        for (auto link = from; link != to; ++link) {
             if (Cancelled()) {
                 roads.located.erase(found);
                 return nullptr;
             }
-            StreetRoad& road = roads.roads[at];
+            StreetRoad& road = roads.roads[link->second];
             if (!road.numbersRead) {
                 road.road.GetHouseNumbers(road.numbers);
                 road.numbersRead = true;
@@ -537,8 +559,10 @@ public:
             return true;
         AddressResult names;
         StreetResultNames(product, names, country, city);
-        const std::size_t namesNumber =
-            walk.names.try_emplace({names.city, names.region, names.country}, walk.names.size()).first->second;
+        auto known = walk.names.find(std::tie(names.city, names.region, names.country));
+        if (known == walk.names.end())
+            known = walk.names.emplace(std::tuple(names.city, names.region, names.country), walk.names.size()).first;
+        const std::size_t namesNumber = known->second;
         // The same streets, city and names give the same results, which are
         // all seen already.
         if (!walk.citiesDone.emplace(first, local, namesNumber).second)
