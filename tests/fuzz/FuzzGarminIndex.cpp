@@ -1,9 +1,11 @@
 // The address and postcode searches over any map index: the input is the
-// MDR subfile of a tile, which reads the same bytes as its label subfile
-// (the tile has no roads). Whatever the index's cross references say, every
-// search ends in work linear in the index: the search asks whether it is
-// cancelled before each record it looks at, and it asks a few times per
-// record of the sections it walks at most.
+// MDR subfile of a tile, which reads the same bytes as its label and NET
+// subfiles (the road records lie in the label area, their index where the
+// MDR header has fields the searches do not read). Whatever the index's
+// cross references say, every search ends in work linear in the index and
+// the roads: the search asks whether it is cancelled before each record and
+// road it looks at, and it asks a few times per record of the sections it
+// walks and per byte of road data at most.
 #include "FuzzTarget.h"
 
 #include "garmin/set/GarminFindHelper.h"
@@ -38,10 +40,11 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const kvtest::search::OneTileIndex one(data, size, true);
+    const kvtest::search::OneTileIndex one(data, size, true, true);
     if (!one.index.HasProducts())
         return 0;
-    const std::uint64_t limit = 6 * kvtest::search::SearchedRecords(one.index.GetProducts().front()->sections) + 16;
+    const std::uint64_t limit = 6 * kvtest::search::SearchedRecords(one.index.GetProducts().front()->sections) +
+                                2 * kvtest::search::SearchedRoadData(data, size) + 16;
     for (const wchar_t* text : {L", ,", L", , a 1", L"a, , a", L", a, ,"}) {
         GarminSearchQuery::AddressQuery query;
         KV_FUZZ_CHECK(GarminSearchQuery::ParseAddress(text, query));

@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,14 +46,6 @@ bool LabelOf(const Product& product, std::uint32_t mapIndex, std::uint32_t offse
     return true;
 }
 
-// One road of a matched street.
-struct RoadHit {
-    const GarminSubImage* tile;
-    const std::uint8_t* road;
-    std::uint32_t labelOffset;
-    std::uint32_t mapIndex;
-};
-
 // A matching country and where its cities begin in section 25: a start
 // lower than one of an earlier country (only in a damaged index) is lifted
 // to the highest earlier one, so that the countries' city lists never
@@ -76,16 +69,87 @@ struct StreetHit {
 // order.
 using StreetHits = std::vector<StreetHit>;
 
+// A road of a matched street and its house numbers, read once.
+struct StreetRoad {
+    NetRoad road;
+    HouseNumberList numbers;
+    bool numbersRead = false;
+};
+
+// A house (or, without a number, the street) that a street holds for one
+// city: the texts and position of a result, the city's names aside.
+struct Located {
+    std::wstring street;  // cleaned (AddressResult::CleanLabels)
+    std::wstring zip;
+    std::int32_t houseNumber = AddressResult::NoHouseNumber;
+    GarminPosition position;
+};
+
+// The roads of one street (the roads under a label in a tile) by the local
+// cities whose houses they may hold: a road with a single city holds only
+// that city's, one without holds its default city's and those of the sides
+// of its ranges. For each city asked for, what the roads hold, first road
+// first, one result for each house number and ZIP code (the first road's;
+// the others would give the same result).
+struct StreetRoads {
+    std::vector<StreetRoad> roads;
+    // (city, road) for each city a road names, by city, then in road order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> links;
+    std::size_t cities = 0;
+    std::map<std::uint64_t, std::vector<Located>> located;
+
+    // The links of a city.
+    auto LinksOf(std::uint64_t city) const
+    {
+        return std::equal_range(links.begin(), links.end(), std::pair<std::uint64_t, std::size_t>{city, 0},
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+};
+
+// The streets of a street list in one tile [first, end), and those of them
+// whose roads may hold the houses of a local city, by that city, in list
+// order. A city's streets are found by looking at each street, or, once the
+// looks would outnumber the links (each street with each city its roads
+// name), by sorting the streets by their cities: the list costs at most
+// about twice the smaller of its links and its streets times the cities
+// asked for.
+struct ListStreets {
+    const StreetHit* first = nullptr;
+    const StreetHit* end = nullptr;
+    std::uint64_t links = 0;
+    std::uint64_t looked = 0;
+    bool sorted = false;
+    std::map<std::uint64_t, std::vector<const StreetHit*>> byCity;
+};
+
+// A city record as the street results see it: its street list in its tile
+// (the first street of that part of the list), its local city and the names
+// of its results (numbered in order of appearance).
+using CityKey = std::tuple<const StreetHit*, std::uint64_t, std::size_t>;
+// A street as one city's results see it: its roads, the local city and the
+// names of the results.
+using StreetKey = std::tuple<const StreetRoads*, std::uint64_t, std::size_t>;
+
 // What a search has learnt of one product. Each record of the index is
 // walked a bounded number of times whatever its cross references say: the
 // city groups hand each city record out once, each street list is walked
 // once and the roads of a tile are sorted by label and by postcode once.
+// Each road of a matched street is read once and searched once for each
+// city it names, and a list finds a city's streets as ListStreets says;
+// city records whose street results would repeat those of an earlier one
+// (the same streets, city and names) look at no road again.
 struct ProductWalk {
     MdrCityGroups cityGroups;
     MdrStreetLists streetLists;
     std::map<std::uint64_t, StreetHits> streetHits;  // by the list's first position
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByLabel;
     std::unordered_map<const GarminSubImage*, RoadIndex> roadsByZip;
+    std::unordered_map<const std::vector<const std::uint8_t*>*, StreetRoads> streetRoads;  // by the street's roads
+    std::unordered_map<const StreetHit*, ListStreets> listStreets;  // by the first street
+    std::map<std::tuple<std::wstring, std::wstring, std::wstring>, std::size_t, std::less<>>
+        names;  // city, region, country
+    std::set<CityKey> citiesDone;
+    std::set<StreetKey> streetsDone;
 };
 
 class Search {
@@ -303,8 +367,10 @@ public:
         return ok;
     }
 
-    void MakeStreetResult(const Product& product, AddressResult& result, const MdrCountryIndexCursor& country,
-                          const MdrCityCursor& city, const RoadHit& hit, std::uint64_t zip)
+    // The names of the city record's street results: city, region and
+    // country (cleaned) as every one of them gets them.
+    void StreetResultNames(const Product& product, AddressResult& result, const MdrCountryIndexCursor& country,
+                           const MdrCityCursor& city)
     {
         CityNames(product, city, result, false);
         if (result.city.empty())
@@ -314,11 +380,223 @@ public:
             if (!record.IsExhausted())
                 LabelOf(product, record.mapIndex, record.GetLabelOffset(), result.country);
         }
-        LabelOf(product, hit.mapIndex, hit.labelOffset, result.street);
-        result.zip.clear();
-        if (zip != 0)
-            hit.tile->GetLblFile().GetZipCode(result.zip, zip);
         result.CleanLabels();
+    }
+
+    // The roads of a matched street with the cities they name (null when
+    // cancelled). Read once per search.
+    StreetRoads* RoadsOfStreet(ProductWalk& walk, const StreetHit& street)
+    {
+        const auto [found, fresh] = walk.streetRoads.try_emplace(street.roads);
+        StreetRoads& roads = found->second;
+        if (!fresh)
+            return &roads;
+        roads.roads.reserve(street.roads->size());
+        roads.links.reserve(street.roads->size());
+        std::vector<std::uint64_t> cities;
+        for (const std::uint8_t* record : *street.roads) {
+            if (Cancelled())
+                return nullptr;
+            StreetRoad road;
+            road.road.Parse(*street.tile, record);
+            cities.clear();
+            if (road.road.GetSingleCity() != 0) {
+                cities.push_back(road.road.GetSingleCity());
+            } else {
+                road.road.GetHouseNumbers(road.numbers);
+                road.numbersRead = true;
+                // Without ranges a road holds no city's houses.
+                if (!road.numbers.ranges.empty())
+                    cities.push_back(road.numbers.defaultCity);
+                for (const HouseNumberRange& range : road.numbers.ranges)
+                    cities.insert(cities.end(), {range.left.city, range.right.city});
+                std::sort(cities.begin(), cities.end());
+                cities.erase(std::unique(cities.begin(), cities.end()), cities.end());
+            }
+            for (std::uint64_t city : cities) {
+                if (city != 0)
+                    roads.links.emplace_back(city, roads.roads.size());
+            }
+            roads.roads.push_back(std::move(road));
+        }
+        std::sort(roads.links.begin(), roads.links.end());
+        for (std::size_t i = 0; i < roads.links.size(); ++i) {
+            if (i == 0 || roads.links[i].first != roads.links[i - 1].first)
+                ++roads.cities;
+        }
+        return &roads;
+    }
+
+    // The streets of a street list in one tile [first, end) with their
+    // roads read (null when cancelled). Made once per search.
+    ListStreets* StreetsOfList(ProductWalk& walk, const StreetHit* first, const StreetHit* end)
+    {
+        const auto [found, fresh] = walk.listStreets.try_emplace(first);
+        ListStreets& list = found->second;
+        if (!fresh)
+            return &list;
+        list.first = first;
+        list.end = end;
+        for (const StreetHit* street = first; street != end; ++street) {
+            const StreetRoads* roads = RoadsOfStreet(walk, *street);
+            if (!roads) {
+                walk.listStreets.erase(found);
+                return nullptr;
+            }
+            list.links += roads->cities;
+        }
+        return &list;
+    }
+
+    // The streets of the list whose roads may hold the houses of local city
+    // `local`, in list order, into `streets` (null when none); false when
+    // cancelled.
+    bool StreetsOfCity(ProductWalk& walk, ListStreets& list, std::uint64_t local,
+                       const std::vector<const StreetHit*>*& streets)
+    {
+        streets = nullptr;
+        const auto known = list.byCity.find(local);
+        if (known != list.byCity.end() || list.sorted) {
+            if (known != list.byCity.end() && !known->second.empty())
+                streets = &known->second;
+            return true;
+        }
+        const auto count = static_cast<std::uint64_t>(list.end - list.first);
+        // Once looking costs more than the links, they are sorted.
+        if (list.looked + count > list.links) {
+            list.byCity.clear();
+            for (const StreetHit* street = list.first; street != list.end; ++street) {
+                const auto& links = walk.streetRoads.at(street->roads).links;
+                for (std::size_t i = 0; i < links.size(); ++i) {
+                    if (i > 0 && links[i].first == links[i - 1].first)
+                        continue;
+                    if (Cancelled())
+                        return false;
+                    list.byCity[links[i].first].push_back(street);
+                }
+            }
+            list.sorted = true;
+            return StreetsOfCity(walk, list, local, streets);
+        }
+        list.looked += count;
+        std::vector<const StreetHit*>& found = list.byCity[local];
+        for (const StreetHit* street = list.first; street != list.end; ++street) {
+            if (Cancelled())
+                return false;
+            const auto [from, to] = walk.streetRoads.at(street->roads).LinksOf(local);
+            if (from != to)
+                found.push_back(street);
+        }
+        if (!found.empty())
+            streets = &found;
+        return true;
+    }
+
+    // What the street holds for local city `local` (null when cancelled).
+    // Each road is searched once per city and search.
+    const std::vector<Located>* LocatedOn(const Product& product, StreetRoads& roads, const StreetHit& street,
+                                          std::uint64_t local, std::int32_t houseNumber)
+    {
+        const auto [found, fresh] = roads.located.try_emplace(local);
+        std::vector<Located>& list = found->second;
+        if (!fresh)
+            return &list;
+        AddressResult text;
+        LabelOf(product, street.mapIndex, street.labelOffset, text.street);
+        text.CleanLabels();
+        std::set<std::pair<std::int32_t, std::wstring>> kept;
+        const auto [from, to] = roads.LinksOf(local);
+        for (auto link = from; link != to; ++link) {
+            if (Cancelled()) {
+                roads.located.erase(found);
+                return nullptr;
+            }
+            StreetRoad& road = roads.roads[link->second];
+            if (!road.numbersRead) {
+                road.road.GetHouseNumbers(road.numbers);
+                road.numbersRead = true;
+            }
+            HouseLocator::Location location;
+            bool hit = houseNumber != AddressResult::NoHouseNumber &&
+                       HouseLocator::LocateHouse(road.road, road.numbers, local, houseNumber, location);
+            if (!hit)
+                hit = HouseLocator::LocateHouse(road.road, road.numbers, local, HouseLocator::NoNumber, location);
+            if (!hit)
+                continue;
+            std::wstring zip;
+            if (location.zip != 0)
+                street.tile->GetLblFile().GetZipCode(zip, location.zip);
+            if (kept.emplace(location.houseNumber, zip).second)
+                list.push_back({text.street, std::move(zip), location.houseNumber, location.position});
+        }
+        return &list;
+    }
+
+    // Reports the street results of a city record: its streets' houses (or,
+    // without a number, the streets), each result not seen before, in
+    // AddressResultByDistance order, the first of each address only. False
+    // when the search ends.
+    bool ReportStreets(const Product& product, ProductWalk& walk, const MdrCountryIndexCursor& country,
+                       const MdrCityCursor& city, const StreetHits& streets, std::int32_t houseNumber,
+                       std::set<AddressResult, AddressResultSeenOrder>& seen)
+    {
+        // Local city indexes count in their own tile only.
+        const auto [tileFirst, tileEnd] = std::equal_range(
+            streets.begin(), streets.end(), StreetHit{nullptr, 0, city.mapIndex, nullptr},
+            [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
+        // A road holds no houses of local city 0.
+        const std::uint64_t local = city.localCityIndex;
+        if (tileFirst == tileEnd || local == 0)
+            return true;
+        const StreetHit* first = &*tileFirst;
+        ListStreets* list = StreetsOfList(walk, first, first + (tileEnd - tileFirst));
+        if (!list)
+            return false;
+        const std::vector<const StreetHit*>* cityStreets = nullptr;
+        if (!StreetsOfCity(walk, *list, local, cityStreets))
+            return false;
+        if (!cityStreets)
+            return true;
+        AddressResult names;
+        StreetResultNames(product, names, country, city);
+        auto known = walk.names.find(std::tie(names.city, names.region, names.country));
+        if (known == walk.names.end())
+            known = walk.names.emplace(std::tuple(names.city, names.region, names.country), walk.names.size()).first;
+        const std::size_t namesNumber = known->second;
+        // The same streets, city and names give the same results, which are
+        // all seen already.
+        if (!walk.citiesDone.emplace(first, local, namesNumber).second)
+            return true;
+        std::multiset<AddressResult, AddressResultByDistance> cityHits(AddressResultByDistance{houseNumber});
+        for (const StreetHit* street : *cityStreets) {
+            StreetRoads& roads = walk.streetRoads.at(street->roads);
+            if (!walk.streetsDone.emplace(&roads, local, namesNumber).second)
+                continue;
+            const std::vector<Located>* located = LocatedOn(product, roads, *street, local, houseNumber);
+            if (!located)
+                return false;
+            for (const Located& at : *located) {
+                if (Cancelled())
+                    return false;
+                AddressResult result = names;
+                result.street = at.street;
+                result.zip = at.zip;
+                result.houseNumber = at.houseNumber;
+                result.lat = at.position.lat;
+                result.lon = at.position.lon;
+                if (seen.insert(result).second)
+                    cityHits.insert(result);
+            }
+        }
+        const AddressResult* previous = nullptr;
+        for (const AddressResult& result : cityHits) {
+            if (previous && previous->SameAddress(result))
+                continue;
+            previous = &result;
+            if (!Report(GarminIndex::ReportAddress(result), result))
+                return false;
+        }
+        return true;
     }
 
     void FindAddresses(const Expression& countryPattern, const Expression& cityPattern,
@@ -358,43 +636,8 @@ public:
                     const StreetHits* streets = MatchStreets(product, walk, city, streetPattern);
                     if (!streets)
                         continue;
-                    std::multiset<AddressResult, AddressResultByDistance> cityHits(
-                        AddressResultByDistance{houseNumber});
-                    // Local city indexes count in their own tile only.
-                    const auto [tileFirst, tileEnd] = std::equal_range(
-                        streets->begin(), streets->end(), StreetHit{nullptr, 0, city.mapIndex, nullptr},
-                        [](const StreetHit& a, const StreetHit& b) { return a.mapIndex < b.mapIndex; });
-                    for (auto street = tileFirst; street != tileEnd; ++street) {
-                        for (const std::uint8_t* record : *street->roads) {
-                            const RoadHit hit{street->tile, record, street->labelOffset, street->mapIndex};
-                            if (Cancelled())
-                                return;
-                            const NetRoad road(*hit.tile, hit.road);
-                            HouseLocator::Location location;
-                            bool found = houseNumber != AddressResult::NoHouseNumber &&
-                                         HouseLocator::LocateHouse(road, city.localCityIndex, houseNumber, location);
-                            if (!found)
-                                found = HouseLocator::LocateHouse(road, city.localCityIndex, HouseLocator::NoNumber,
-                                                                  location);
-                            if (!found)
-                                continue;
-                            AddressResult result;
-                            result.lat = location.position.lat;
-                            result.lon = location.position.lon;
-                            MakeStreetResult(product, result, country, city, hit, location.zip);
-                            result.houseNumber = location.houseNumber;
-                            if (seen.insert(result).second)
-                                cityHits.insert(result);
-                        }
-                    }
-                    const AddressResult* previous = nullptr;
-                    for (const AddressResult& result : cityHits) {
-                        if (previous && previous->SameAddress(result))
-                            continue;
-                        previous = &result;
-                        if (!Report(GarminIndex::ReportAddress(result), result))
-                            return;
-                    }
+                    if (!ReportStreets(product, walk, country, city, *streets, houseNumber, seen))
+                        return;
                 }
             }
         }

@@ -133,13 +133,12 @@ bool RoadIntervalPosition(const NetRoad& road, std::uint64_t i, double x, Garmin
     return false;
 }
 
-bool LocateHouse(const NetRoad& road, std::uint64_t c, std::int32_t n, Location& location)
+bool LocateHouse(const NetRoad& road, const HouseNumberList& list, std::uint64_t c, std::int32_t n,
+                 Location& location)
 {
     const std::uint64_t single = road.GetSingleCity();
     if (c == 0 || (single != 0 && single != c))
         return false;
-    HouseNumberList list;
-    road.GetHouseNumbers(list);
     location = Location();
     if (list.ranges.empty()) {
         if (single != c)

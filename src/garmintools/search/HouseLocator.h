@@ -31,7 +31,9 @@ struct Location {
     std::int32_t houseNumber = NoNumber;
 };
 // Locates house n (or, with NoNumber, the street) of local city c on the
-// road; false when the road holds nothing of that city.
-bool LocateHouse(const NetRoad& road, std::uint64_t c, std::int32_t n, Location& location);
+// road, whose house numbers (NetRoad::GetHouseNumbers) are given; false when
+// the road holds nothing of that city.
+bool LocateHouse(const NetRoad& road, const HouseNumberList& list, std::uint64_t c, std::int32_t n,
+                 Location& location);
 
 } // namespace HouseLocator

@@ -1,5 +1,6 @@
 #include "garmintools/search/GarminIndex.h"
 
+#include "garmin/img/ImgBytes.h"
 #include "garmin/set/GarminFindHelper.h"
 #include "garmin/set/GarminMapSet.h"
 #include "garmintools/search/GarminIndexListener.h"
@@ -8,6 +9,7 @@
 #include "garmintools/search/PostcodeAccumulator.h"
 #include "geo/base/Geodesy.h"
 
+#include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/garmintools/search/MdrBuilder.h"
 
@@ -196,6 +198,47 @@ struct MapWithIndex {
         index.EndProduct();
     }
 };
+
+// The MDR subfile of a map with each city record repeated `copies` times in
+// a row: the copies share the record's street list and tile, and only the
+// first keeps the group flag. With otherCities, copy j > 0 names local city
+// j instead. The cities of the countries are the first copies.
+Bytes RepeatedCityRecords(const MdrSectionTable& table, unsigned copies, bool otherCities)
+{
+    Bytes mdr(table.GetData(), table.GetData() + table.GetSize());
+    const MdrSection& cities = table.GetSection(5);
+    const MdrSection& byCountry = table.GetSection(25);
+    const unsigned mapWidth = table.GetSection(1).indexWidth;
+    const unsigned localWidth = (cities.flags & 3) + 1;
+    const std::size_t count = cities.size / cities.recordSize;
+    // The numbers of the city records keep their width.
+    EXPECT_EQ(MdrSectionTable::ByteWidth(count * copies), cities.indexWidth);
+    Bytes records;
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::uint8_t* record = mdr.data() + cities.offset + r * cities.recordSize;
+        for (unsigned j = 0; j < copies; ++j) {
+            const std::size_t at = records.size();
+            records.insert(records.end(), record, record + cities.recordSize);
+            if (j == 0)
+                continue;
+            records[at + mapWidth + localWidth + 2] &= 0x7F;
+            if (otherCities)
+                kvtest::search::PutLE(records, at + mapWidth, j, localWidth);
+        }
+    }
+    for (std::size_t e = 0; e < byCountry.size / byCountry.recordSize; ++e) {
+        const std::size_t at = byCountry.offset + e * byCountry.recordSize;
+        const std::uint8_t* entry = mdr.data() + at;
+        const std::uint64_t number = ReadUIntLE(entry, cities.indexWidth);
+        if (number != 0)
+            kvtest::search::PutLE(mdr, at, (number - 1) * copies + 1, cities.indexWidth);
+    }
+    const std::size_t at = mdr.size();
+    mdr.insert(mdr.end(), records.begin(), records.end());
+    kvtest::search::PutLE(mdr, kvtest::search::SlotOf(5), at, 4);
+    kvtest::search::PutLE(mdr, kvtest::search::SlotOf(5) + 4, records.size(), 4);
+    return mdr;
+}
 
 } // namespace
 
@@ -432,4 +475,90 @@ TEST(GarminIndexFindTest, DamagedIndexesAreWalkedInLinearWork)
     r.cancelAfter = static_cast<unsigned>(6 * records + 16);
     EXPECT_EQ(Postcodes(repeated.index, L"zip: 56 11 CA", &r), Texts{L"Testland ,5611 CA Testdorf (Nordkreis)"});
     EXPECT_LE(r.questions, r.cancelAfter);
+}
+
+TEST(GarminIndexFindTest, CitiesSharingAStreetLookAtItsRoadsOnce)
+{
+    // Hundreds of city records share one street list in one tile, or a
+    // street of their lists, and the street has 80 roads. The cancel
+    // questions count the work as above: the street adds a few per road and
+    // one per city record, not one per road and city record.
+    struct Case {
+        const char* name;
+        unsigned cities;
+        bool ownCities;  // the records and roads name cities 1, 2, ... in turn
+        bool ownLists;
+        const wchar_t* query;
+    };
+    const Case cases[] = {
+        {"one city", 400, false, false, L", , Allee"},
+        {"one city, a number", 400, false, false, L", , Allee 3"},
+        {"a city each", 400, true, false, L", , Allee"},
+        {"a city each, a number", 400, true, false, L", Stadt, Allee 3"},
+        {"a city and a list each", 250, true, true, L", , Allee 3"},
+    };
+    const unsigned roads = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(c.cities, roads, c.ownCities, c.ownLists);
+        EXPECT_LE(bytes.size(), 4096u);
+        kvtest::search::OneTileIndex one(bytes.data(), bytes.size(), true, true);
+        ASSERT_TRUE(one.index.HasProducts());
+        const std::uint64_t records = kvtest::search::SearchedRecords(one.index.GetProducts().front()->sections);
+        const std::uint64_t roadData = kvtest::search::SearchedRoadData(bytes.data(), bytes.size());
+        Recorder none;
+        EXPECT_TRUE(Addresses(one.index, L", , Nowhere", &none).empty());
+        Recorder r;
+        r.cancelAfter = static_cast<unsigned>(6 * records + 2 * roadData + 16);
+        EXPECT_TRUE(Addresses(one.index, c.query, &r).empty());
+        EXPECT_LE(r.questions, r.cancelAfter);
+        EXPECT_LE(r.questions, none.questions + c.cities + 4 * roads);
+    }
+
+    // The index fuzz target starts from these indexes.
+    for (const Case& c : {cases[0], cases[2], cases[4]}) {
+        const Bytes bytes = kvtest::search::CitiesSharingAStreetWithRoads(c.cities, roads, c.ownCities, c.ownLists);
+        const std::string seed = c.ownLists    ? "cities_and_lists_of_their_own_sharing_a_street_with_roads"
+                                 : c.ownCities ? "cities_of_their_own_sharing_a_street_with_roads"
+                                               : "cities_sharing_a_street_with_roads";
+        const std::string file =
+            kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/garmin_index/" + seed).string());
+        EXPECT_TRUE(file == std::string(bytes.begin(), bytes.end())) << seed << " is not the index built here";
+    }
+}
+
+TEST(GarminIndexFindTest, RepeatedCityRecordsFindWhatTheMapFinds)
+{
+    // Each city record of a mkgmap index 30 times: the copies share their
+    // street lists and tiles and find what the map's own index finds.
+    LoadedMap map("address_town.img");
+    ASSERT_TRUE(map.index.HasProducts());
+    const MdrSectionTable& table = map.index.GetProducts().front()->sections;
+    const Bytes mdr = RepeatedCityRecords(table, 30, false);
+    MapWithIndex repeated("address_town.img", mdr);
+    ASSERT_TRUE(repeated.index.HasProducts());
+    for (const wchar_t* query :
+         {L"Testland, Testdorf, Weg 4", L"Testland, Testdorf, Ring 5", L"Testland, Oberheim, Hauptstrasse 2",
+          L"Testland, Testdorf, Kirchplatz 3", L"Otherland, Fremdstadt, Markt 6", L", , e", L", , e 3", L", , a 100"}) {
+        SCOPED_TRACE(std::string(query, query + std::wcslen(query)));
+        const Texts texts = Addresses(repeated.index, query);
+        EXPECT_FALSE(texts.empty());
+        EXPECT_EQ(texts, Addresses(map.index, query));
+    }
+
+    // Copies that name the tile's other cities (1, 2, ...) with the record's
+    // street list find those cities' roads of the list's streets, in the
+    // order of the records.
+    const Bytes others = RepeatedCityRecords(table, 30, true);
+    MapWithIndex otherCities("address_town.img", others);
+    EXPECT_EQ(Addresses(otherCities.index, L"Testland, Oberheim, Hauptstrasse 2"),
+              (Texts{L"Testland, 5611 CA Oberheim, Hauptstrasse 21",
+                     L"Testland, 5611 CA Oberheim (Suedkreis), Hauptstrasse", L"Testland, Testdorf, Hauptstrasse 2"}));
+    EXPECT_EQ(Addresses(otherCities.index, L", , a 100"),
+              (Texts{L"Otherland, 80331 Fremdstadt, Markt 8", L"Testland, Oberheim, Bergstrasse 3",
+                     L"Testland, 5611 CA Oberheim, Hauptstrasse 25", L"Testland, Oberheim (Suedkreis), Bergstrasse",
+                     L"Testland, 5611 CA Oberheim (Suedkreis), Hauptstrasse", L"Testland, Testdorf, Hauptstrasse 9",
+                     L"Testland, 5611 CA Oberheim (Suedkreis), Muehlgasse", L"Testland, Testdorf, Kirchplatz 5",
+                     L"Testland, Testdorf (Nordkreis), Kirchplatz", L"Testland, 5611 CA Testdorf (Nordkreis), Allee",
+                     L"Testland, 5611 CA Testdorf (Nordkreis), Gartenstrasse"}));
 }
