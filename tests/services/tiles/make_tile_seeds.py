@@ -12,6 +12,12 @@ outputs are committed.
 - png-claim, bmp-claim: web formats whose header claims 4096 x 4096 and
   2048 x 2048 in a few bytes.
 - xpm, xpm-cut: a format tile servers never send, whole and cut short.
+
+Kept as they came, not written here (pictures that harmed the image library
+or kept a decoder busy): progressive-exif-after-first-scan (EXIF after the
+first scan of a progressive JPEG), jng-with-exif, progressive-5452-scans-1024
+and progressive-504-scans-8192 (a tiny refinement scan repeated thousands and
+hundreds of times), xpm-over-read, ppm-claims-16384.
 """
 import os
 import struct
