@@ -106,6 +106,71 @@ TEST(TileDecoders, PixelsAreThoseImageMagickDecodes)
     EXPECT_GE(pictures, 30);
 }
 
+void Little24(std::string& out, std::uint32_t v)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        out.push_back(static_cast<char>(v >> shift));
+}
+
+void Little32(std::string& out, std::uint32_t v)
+{
+    Little24(out, v);
+    out.push_back(static_cast<char>(v >> 24));
+}
+
+std::string RiffChunk(const std::string& kind, const std::string& data)
+{
+    std::string chunk = kind;
+    Little32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += data;
+    if (data.size() % 2 != 0)
+        chunk.push_back('\0');
+    return chunk;
+}
+
+// An animation of two frames on a canvas of 60 × 40, each frame the
+// lossless picture of 15 × 9 at 4, 6.
+std::string AnimatedWebp(const std::string& still)
+{
+    const std::string frame = still.substr(12); // its VP8L chunk
+    std::string header(1, '\x12');            // animation, alpha
+    header += std::string(3, '\0');
+    Little24(header, 60 - 1);
+    Little24(header, 40 - 1);
+    std::string place;
+    Little24(place, 4 / 2);
+    Little24(place, 6 / 2);
+    Little24(place, 15 - 1);
+    Little24(place, 9 - 1);
+    Little24(place, 100); // ms
+    place.push_back('\0');
+    const std::string body = "WEBP" + RiffChunk("VP8X", header) + RiffChunk("ANIM", std::string(6, '\0')) +
+                             RiffChunk("ANMF", place + frame) + RiffChunk("ANMF", place + frame);
+    std::string riff = "RIFF";
+    Little32(riff, static_cast<std::uint32_t>(body.size()));
+    return riff + body;
+}
+
+// An animated WebP shows its first frame where it stands on the canvas, the
+// rest of the canvas transparent.
+TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
+{
+    const std::string still = Bytes("services/tiles/data/oracle/webp-lossless");
+    ASSERT_EQ(still.substr(12, 4), "VP8L");
+    TileImage frame;
+    ASSERT_TRUE(Decode(still, frame));
+    TileImage image;
+    ASSERT_TRUE(Decode(AnimatedWebp(still), image));
+    ASSERT_EQ(image.width, 60);
+    ASSERT_EQ(image.height, 40);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool inFrame = x >= 4 && x < 4 + frame.width && y >= 6 && y < 6 + frame.height;
+            ASSERT_EQ(image.At(x, y), inFrame ? frame.At(x - 4, y - 6) : 0u) << x << "," << y;
+        }
+    }
+}
+
 // Pictures that crashed the image library or kept it busy for seconds to
 // minutes end quickly: in their picture, or refused. The progressive JPEGs
 // repeat a tiny refinement scan thousands and hundreds of times; the JNG,
