@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,6 +167,153 @@ TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
             const bool inFrame = x >= 4 && x < 4 + frame.width && y >= 6 && y < 6 + frame.height;
             ASSERT_EQ(image.At(x, y), inFrame ? frame.At(x - 4, y - 6) : 0u) << x << "," << y;
         }
+    }
+}
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Big32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>(v >> shift));
+}
+
+std::string PngChunk(const std::string& kind, const std::string& data)
+{
+    std::string chunk;
+    Big32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += kind + data;
+    Big32(chunk, Crc32(kind + data));
+    return chunk;
+}
+
+// A PNG of one row of the given bytes (filter byte included), its data
+// deflated as one stored block.
+std::string Png(int width, int depth, int colourType, const std::string& row, const std::string& chunks)
+{
+    std::string header;
+    Big32(header, static_cast<std::uint32_t>(width));
+    Big32(header, 1);
+    header += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
+    const std::string raw = std::string(1, '\0') + row;
+    std::string deflated("\x78\x01\x01", 3);
+    deflated.push_back(static_cast<char>(raw.size() & 0xFF));
+    deflated.push_back(static_cast<char>(raw.size() >> 8));
+    deflated.push_back(static_cast<char>(~raw.size() & 0xFF));
+    deflated.push_back(static_cast<char>((~raw.size() >> 8) & 0xFF));
+    deflated += raw;
+    std::uint32_t a = 1, b = 0; // Adler-32
+    for (const char c : raw) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    Big32(deflated, (b << 16) | a);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + chunks + PngChunk("IDAT", deflated) +
+           PngChunk("IEND", "");
+}
+
+// A BMP of one row of the given bytes, with a header of 40 bytes.
+std::string Bmp(int width, int depth, std::uint32_t compression, const std::string& extra, const std::string& row)
+{
+    std::string info;
+    for (const std::uint32_t v : {40u, static_cast<std::uint32_t>(width), 1u})
+        Little32(info, v);
+    info += {1, 0, static_cast<char>(depth), 0};
+    Little32(info, compression);
+    Little32(info, static_cast<std::uint32_t>(row.size()));
+    for (int i = 0; i < 2; ++i)
+        Little32(info, 0);
+    Little32(info, depth <= 8 ? static_cast<std::uint32_t>(extra.size() / 4) : 0); // colours given
+    Little32(info, 0);
+    const auto offset = static_cast<std::uint32_t>(14 + info.size() + extra.size());
+    std::string bmp = "BM";
+    Little32(bmp, static_cast<std::uint32_t>(offset + row.size()));
+    Little32(bmp, 0);
+    Little32(bmp, offset);
+    return bmp + info + extra + row;
+}
+
+// A GIF of one row of four pixels of two-bit indices, with a screen table
+// of two colours.
+std::string Gif(const std::string& indices)
+{
+    std::string gif = "GIF89a";
+    gif += std::string("\x04\x00\x01\x00\x80\x00\x00", 7); // 4 × 1, a table of two
+    gif += std::string("\x0a\x14\x1e\x28\x32\x3c", 6);
+    gif += std::string("\x2c\x00\x00\x00\x00\x04\x00\x01\x00\x00\x02", 11);
+    // Codes of 3 bits: a clear before every other index, so that the
+    // width never grows; then the end.
+    std::uint32_t bits = 0;
+    int count = 0;
+    std::string data;
+    auto put = [&](unsigned code) {
+        bits |= code << count;
+        count += 3;
+        while (count >= 8) {
+            data.push_back(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0)
+            put(4);
+        put(static_cast<unsigned>(indices[i]));
+    }
+    put(5);
+    if (count > 0)
+        data.push_back(static_cast<char>(bits & 0xFF));
+    gif.push_back(static_cast<char>(data.size()));
+    return gif + data + std::string("\x00\x3b", 2);
+}
+
+// Pictures whose pixels are not told by their format alone keep those the
+// tiles always had: a palette index past the palette's end is the grey of
+// its number in a PNG and an 8-bit BMP, black in a 4-bit BMP, and taken
+// modulo the table's size in a GIF; a grey PNG of fewer than 8 bits keeps
+// its transparent value opaque; a 32-bit BMP is BGRA whatever masks it
+// names.
+TEST(TileDecoders, OddPicturesKeepThePixelsTheyAlwaysHad)
+{
+    const std::string twoColours("\x1e\x14\x0a\x00\x3c\x32\x28\x00", 8); // BGR0: (10,20,30), (40,50,60)
+    std::string masks;
+    for (const std::uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u})
+        Little32(masks, mask);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::uint32_t> pixels;
+    } rows[] = {
+        {"png palette of two", Png(4, 8, 3, std::string("\x00\x01\x05\xc8", 4),
+                                    PngChunk("PLTE", std::string("\x0a\x14\x1e\x28\x32\x3c", 6)) +
+                                        PngChunk("tRNS", "\x07")),
+         {0x070A141Eu, 0xFF28323Cu, 0xFF050505u, 0xFFC8C8C8u}},
+        {"png grey 4 bits", Png(4, 4, 0, "\x01\x23", PngChunk("tRNS", std::string("\x00\x03", 2))),
+         {0xFF000000u, 0xFF111111u, 0xFF222222u, 0xFF333333u}},
+        {"gif table of two", Gif(std::string("\x00\x01\x03\x02", 4)),
+         {0xFF0A141Eu, 0xFF28323Cu, 0xFF28323Cu, 0xFF0A141Eu}},
+        {"bmp 8 bits", Bmp(3, 8, 0, twoColours, std::string("\x00\x01\x07\x00", 4)),
+         {0xFF0A141Eu, 0xFF28323Cu, 0xFF070707u}},
+        {"bmp 4 bits", Bmp(3, 4, 0, twoColours, std::string("\x01\x70\x00\x00", 4)),
+         {0xFF0A141Eu, 0xFF28323Cu, 0xFF000000u}},
+        {"bmp 32 bits", Bmp(2, 32, 3, masks, std::string("\x01\x02\x03\x00\x09\x08\x07\xff", 8)),
+         {0x00030201u, 0xFF070809u}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TileImage image;
+        ASSERT_TRUE(Decode(row.bytes, image));
+        EXPECT_EQ(image.height, 1);
+        EXPECT_EQ(image.pixels, row.pixels);
     }
 }
 
