@@ -66,6 +66,17 @@ add_library(kv::freeimage_header ALIAS kv_freeimage_header)
 target_include_directories(kv_freeimage_header SYSTEM INTERFACE ${KV_FREEIMAGE_INCLUDE_DIR})
 target_link_libraries(kv_freeimage_header INTERFACE ${CMAKE_DL_LIBS})
 
+# The decoders of the formats web-map tile servers send, called directly from
+# the tile decode: pictures from the web never reach the image library.
+pkg_check_modules(KV_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+add_library(kv::jpeg ALIAS PkgConfig::KV_JPEG)
+pkg_check_modules(KV_PNG REQUIRED IMPORTED_TARGET libpng)
+add_library(kv::png ALIAS PkgConfig::KV_PNG)
+pkg_check_modules(KV_WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
+add_library(kv::webp ALIAS PkgConfig::KV_WEBP)
+pkg_check_modules(KV_GIF REQUIRED IMPORTED_TARGET libgif)
+add_library(kv::gif ALIAS PkgConfig::KV_GIF)
+
 # Threads for workers.
 find_package(Threads REQUIRED)
 

@@ -1,5 +1,5 @@
-// Tile bodies as a tile server may send them, through the check that stands
-// before the image library and the tile decoder of the map download.
+// Tile bodies as a tile server may send them, through the check of their
+// claimed size and the tile decoders of the map download.
 // Whatever the bytes, nothing is read outside them (the sanitizers watch), a
 // decoded tile is of a web format with the size its header claims and no
 // more pixels than its bytes may claim, and a refused tile is empty.

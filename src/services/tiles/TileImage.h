@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class TileWork;
 
 // A decoded map tile: 32-bit pixels 0xAARRGGBB, rows from the top.
 struct TileImage {
@@ -14,7 +17,11 @@ struct TileImage {
 };
 
 // Decodes a picture of the formats tile servers send (PNG, JPEG, GIF, WebP,
-// BMP), recognised by its content (see PictureBytes::WebPicture). False (and
-// the image left empty) for anything else, for a picture that claims more
-// pixels than its bytes can hold, and for bytes the library cannot decode.
+// BMP), recognised by its content (see PictureBytes::WebPicture), with the
+// decoder of its format (TileDecoders.h), never with the image library.
+// False (and the image left empty) for anything else, for a picture that
+// claims more pixels than its bytes can hold, for bytes its decoder cannot
+// decode and for a picture that takes more work than a tile may (TileWork).
 bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& image);
+// The same within the given work.
+bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image);

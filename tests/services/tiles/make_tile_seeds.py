@@ -12,6 +12,13 @@ outputs are committed.
 - png-claim, bmp-claim: web formats whose header claims 4096 x 4096 and
   2048 x 2048 in a few bytes.
 - xpm, xpm-cut: a format tile servers never send, whole and cut short.
+- webp-animated: an animation of two frames on a canvas larger than them.
+
+Kept as they came, not written here (pictures that harmed the image library
+or kept a decoder busy): progressive-exif-after-first-scan (EXIF after the
+first scan of a progressive JPEG), jng-with-exif, progressive-5452-scans-1024
+and progressive-504-scans-8192 (a tiny refinement scan repeated thousands and
+hundreds of times), xpm-over-read, ppm-claims-16384.
 """
 import os
 import struct
@@ -67,6 +74,13 @@ vp8l = bytes.fromhex("2f0fc00300071011fd0f4444ff03")
 vp8 = bytes.fromhex("3001009d012a1000100002003425a400037000fefbfd5000")
 write("webp-plain", webp(riff_chunk(b"VP8L", vp8l)))
 write("webp-lossy", webp(riff_chunk(b"VP8 ", vp8)))
+# An animation of two frames of the lossless picture on a canvas of 20 x 18,
+# the first at 2, 0.
+canvas = bytes([0x12, 0, 0, 0]) + struct.pack("<I", 20 - 1)[:3] + struct.pack("<I", 18 - 1)[:3]
+place = b"".join(struct.pack("<I", v)[:3] for v in (2 // 2, 0, 16 - 1, 16 - 1, 100)) + b"\0"
+write("webp-animated", webp(riff_chunk(b"VP8X", canvas), riff_chunk(b"ANIM", bytes(6)),
+                            riff_chunk(b"ANMF", place + riff_chunk(b"VP8L", vp8l)),
+                            riff_chunk(b"ANMF", place + riff_chunk(b"VP8L", vp8l))))
 
 # A damaged EXIF block, in a JPEG and in a WebP (made by make_damaged_photos.py).
 for name, photo in (("jpeg-exif-ifd0entries", "ifd0entries.jpg"), ("webp-exif-ifd0entries", "exifinwebp.jpg")):
