@@ -174,8 +174,10 @@ std::size_t JpegSegments::CountScans(const std::uint8_t* data, std::size_t size,
     while (at < size && scans < stopAt) {
         // Coded data, or bytes between segments a decoder passes over.
         if (data[at] != 0xFF) {
-            ++at;
-            continue;
+            const void* found = std::memchr(data + at, 0xFF, size - at);
+            if (found == nullptr)
+                break;
+            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
         }
         while (at < size && data[at] == 0xFF)
             ++at;

@@ -28,17 +28,21 @@ std::vector<std::uint8_t> JpegWithoutAnyMetadata(const std::vector<std::uint8_t>
 {
     std::vector<std::uint8_t> out;
     out.reserve(data.size());
+    const std::uint8_t* const begin = data.data();
     const std::size_t size = data.size();
     std::size_t at = 0;
     while (at < size) {
-        if (data[at] != 0xFF) {
-            out.push_back(data[at++]);
-            continue;
-        }
+        // Up to the next 0xFF as it stands.
+        const void* found = std::memchr(begin + at, 0xFF, size - at);
+        const std::size_t next = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - begin) : size;
+        out.insert(out.end(), begin + at, begin + next);
+        at = next;
+        if (at == size)
+            break;
         std::size_t marker = at;
         while (marker < size && data[marker] == 0xFF)
             ++marker;
-        if (marker < size && marker + 2 < size && IsMetadataMarker(data[marker])) {
+        if (marker + 2 < size && IsMetadataMarker(data[marker])) {
             const std::size_t length = (std::size_t{data[marker + 1]} << 8) | data[marker + 2];
             if (length >= 2 && size - marker - 1 >= length) {
                 at = marker + 1 + length;
@@ -46,8 +50,7 @@ std::vector<std::uint8_t> JpegWithoutAnyMetadata(const std::vector<std::uint8_t>
             }
         }
         const std::size_t end = std::min(marker + 1, size);
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-                   data.begin() + static_cast<std::ptrdiff_t>(end));
+        out.insert(out.end(), begin + at, begin + end);
         at = end;
     }
     return out;
