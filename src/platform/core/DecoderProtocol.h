@@ -16,8 +16,9 @@
 // the file's name (its format when the content tells none); MEMORY the
 // bytes it may allocate, 0 for the allowance of the picture's pixels. It
 // writes DecoderRecords to its standard output, the pixels of a picture
-// (rows bottom first, as the image library keeps them) to the memory file,
-// and exits with 0 once it has said all.
+// (rows bottom first, as the image library keeps them) to the memory file
+// (where it may also have decoded them in the first place), and exits with
+// 0 once it has said all.
 namespace decoder {
 
 // Whether this build runs under AddressSanitizer, whose reservations of
@@ -41,8 +42,9 @@ enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
     Claim = 2,   // width, height: the size the header claims, before any pixel is decoded
     Header = 3,  // width, height, bpp, type: the picture's header
-    Picture = 4, // width, height, bpp, pitch, colours: the pixels are in the memory file,
-                 // colours palette entries (blue, green, red, reserved) follow the record
+    Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
+                 // file from the offset on, colours palette entries (blue, green, red,
+                 // reserved) follow the record
     Refusal = 5, // refusal
 };
 
@@ -67,6 +69,7 @@ struct Record {
     std::uint32_t colours = 0;
     std::uint32_t type = 0;
     std::uint32_t refusal = 0;
+    std::uint64_t offset = 0;
 };
 
 // The largest file read, the longest side and the most pixels of any

@@ -387,6 +387,7 @@ DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept
     if (this != &other) {
         Release();
         bits_ = other.bits_;
+        mapping_ = other.mapping_;
         mapped_ = other.mapped_;
         width_ = other.width_;
         height_ = other.height_;
@@ -394,6 +395,7 @@ DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept
         pitch_ = other.pitch_;
         palette_ = std::move(other.palette_);
         other.bits_ = nullptr;
+        other.mapping_ = nullptr;
         other.mapped_ = 0;
     }
     return *this;
@@ -401,8 +403,9 @@ DecodedPicture& DecodedPicture::operator=(DecodedPicture&& other) noexcept
 
 void DecodedPicture::Release()
 {
-    if (bits_ != nullptr)
-        ::munmap(bits_, mapped_);
+    if (mapping_ != nullptr)
+        ::munmap(mapping_, mapped_);
+    mapping_ = nullptr;
     bits_ = nullptr;
     mapped_ = 0;
     width_ = height_ = bpp_ = pitch_ = 0;
@@ -438,18 +441,25 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
     const decoder::Record& record = reply.last;
     if (static_cast<decoder::RecordKind>(record.kind) != decoder::RecordKind::Picture)
         return DecodeResult::Failed;
-    // The memory file holds exactly the rows said, and is sealed before it
-    // is mapped: nothing can shrink it under the mapping any more.
-    const std::size_t bytes = std::size_t{record.pitch} * record.height;
+    // The memory file holds the rows said, and is sealed before it is
+    // mapped: nothing can shrink it under the mapping any more.
+    const std::uint64_t bytes = std::uint64_t{record.pitch} * record.height;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = record.offset / page * page;
     struct stat info {};
-    if (::fstat(memory.Get(), &info) != 0 || info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) != bytes ||
+    if (::fstat(memory.Get(), &info) != 0 || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) < record.offset ||
+        static_cast<std::uint64_t>(info.st_size) - record.offset < bytes ||
         ::fcntl(memory.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return DecodeResult::Failed;
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, memory.Get(), 0);
+    const std::size_t length = static_cast<std::size_t>(record.offset - start + bytes);
+    void* mapped =
+        ::mmap(nullptr, length, PROT_READ, MAP_SHARED, memory.Get(), static_cast<off_t>(start));
     if (mapped == MAP_FAILED)
         return DecodeResult::Failed;
-    picture.bits_ = static_cast<std::uint8_t*>(mapped);
-    picture.mapped_ = bytes;
+    picture.mapping_ = mapped;
+    picture.mapped_ = length;
+    picture.bits_ = static_cast<std::uint8_t*>(mapped) + (record.offset - start);
     picture.width_ = record.width;
     picture.height_ = record.height;
     picture.bpp_ = record.bpp;

@@ -70,6 +70,7 @@ private:
     void Release();
 
     std::uint8_t* bits_ = nullptr;
+    void* mapping_ = nullptr; // from a page's start, up to the end of the bits
     std::size_t mapped_ = 0;
     unsigned width_ = 0;
     unsigned height_ = 0;

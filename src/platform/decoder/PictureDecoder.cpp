@@ -2,6 +2,7 @@
 
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/decoder/SharedBlocks.h"
 
 #include <FreeImage.h>
 
@@ -68,6 +69,23 @@ std::uint64_t AddressSpace()
     return read == 1 ? pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// Writes all the bytes at the offset of the file.
+bool WriteAt(int fd, const void* data, std::size_t length, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const void* data, std::size_t length)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -112,10 +130,11 @@ PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name,
 
 void PictureDecoder::Send(const decoder::Record& record, const void* extra, std::size_t extraBytes)
 {
-    std::vector<std::uint8_t> bytes(sizeof record + extraBytes);
-    std::memcpy(bytes.data(), &record, sizeof record);
+    const auto* head = reinterpret_cast<const std::uint8_t*>(&record);
+    std::vector<std::uint8_t> bytes(head, head + sizeof record);
     if (extraBytes > 0)
-        std::memcpy(bytes.data() + sizeof record, extra, extraBytes);
+        bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(extra),
+                     static_cast<const std::uint8_t*>(extra) + extraBytes);
     if (!WriteAll(out_, bytes.data(), bytes.size()))
         ::_exit(3);
 }
@@ -253,6 +272,8 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
 {
     if (!Prepare())
         return;
+    // The picture's large blocks go to the memory file from here on.
+    shared_blocks::Use(memoryFile);
     // The pixels claimed set the memory from here on.
     if (memoryLimit == 0 && claimedPixels_ != 0)
         LimitMemory(decoder::MemoryAllowance(claimedPixels_));
@@ -332,11 +353,22 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
         }
         std::memcpy(palette.data(), colours, palette.size());
     }
-    const bool written = WriteAll(memoryFile, FreeImage_GetBits(bitmap), std::size_t{picture.pitch} * height);
-    FreeImage_Unload(bitmap);
-    if (!written) {
-        Refuse(decoder::Refusal::NoOutput);
-        return;
+    // Pixels decoded into a block of the memory file stay where they are
+    // (the process ends without freeing them); others are copied there.
+    const std::uint8_t* rows = FreeImage_GetBits(bitmap);
+    const std::size_t bytes = std::size_t{picture.pitch} * height;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    if (shared_blocks::Find(rows, first) && shared_blocks::Find(rows + bytes - 1, last) && last - first == bytes - 1) {
+        picture.offset = first;
+    } else {
+        picture.offset = shared_blocks::End();
+        const bool written = WriteAt(memoryFile, rows, bytes, picture.offset);
+        FreeImage_Unload(bitmap);
+        if (!written) {
+            Refuse(decoder::Refusal::NoOutput);
+            return;
+        }
     }
     Send(picture, palette.data(), palette.size());
 }

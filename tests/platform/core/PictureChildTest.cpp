@@ -291,3 +291,36 @@ TEST(PictureChild, PlantedFaultsAreReportedAndTheProgramGoesOn)
     EXPECT_EQ(PictureChild::ReadHeader(good, header), DecodeResult::NoDecoder);
     PictureChild::SetProgram({});
 }
+
+// A picture of many megabytes is decoded where the program maps it (in a
+// build without sanitizers, straight into the memory file), also when the
+// library converts it on the way: every row comes back as written.
+TEST(PictureChild, LargePicturesComeBackWhole)
+{
+    kvtest::TempFolder folder("kv-picture");
+    constexpr int Wide = 1800;
+    constexpr int High = 1700;
+    const auto value = [](int x, int y, int c) { return static_cast<char>((x * 7 + y * 13 + c * 101) >> 2); };
+    std::string rows24;
+    std::string rows32;
+    for (int y = 0; y < High; ++y)
+        for (int x = 0; x < Wide; ++x)
+            for (int c = 0; c < 4; ++c) {
+                if (c < 3)
+                    rows24 += value(x, y, c);
+                rows32 += value(x, y, c);
+            }
+    for (const auto& [name, file] : {std::pair<const char*, std::string>{"big24.bmp", Bmp(Wide, High, 24, rows24)},
+                                     {"big32.bmp", Bmp(Wide, High, 32, rows32)}}) {
+        SCOPED_TRACE(name);
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(folder.Write(name, file), header, picture), DecodeResult::Ok);
+        ASSERT_EQ(picture.Width(), unsigned(Wide));
+        ASSERT_EQ(picture.Height(), unsigned(High));
+        ASSERT_EQ(picture.Bpp(), 24u);
+        for (int y = 0; y < High; ++y)
+            ASSERT_EQ(Row(picture, static_cast<unsigned>(y), Wide * 3), rows24.substr(std::size_t(y) * Wide * 3, Wide * 3))
+                << y;
+    }
+}
