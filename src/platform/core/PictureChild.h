@@ -59,8 +59,8 @@ public:
     unsigned Height() const { return height_; }
     unsigned Bpp() const { return bpp_; }
     unsigned Pitch() const { return pitch_; }
-    // Writable for the image library's sake (its bitmaps take non-const
-    // bits): the mapping is private, a write never reaches the file.
+    // Not const for the image library's sake (its bitmaps take non-const
+    // bits); the mapping is read-only and nothing writes to it.
     std::uint8_t* Bits() const { return bits_; }
     // Blue, green, red, reserved.
     const std::vector<std::array<std::uint8_t, 4>>& Palette() const { return palette_; }

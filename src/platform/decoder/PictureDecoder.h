@@ -13,7 +13,7 @@
 // decoded, and only then loads. Its answers go out as DecoderRecords.
 class PictureDecoder {
 public:
-    // The whole file (fileBytes as it was read) and its name.
+    // The whole file and its name; the records go to the descriptor out.
     PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out);
 
     // The format and header ("header" request).
