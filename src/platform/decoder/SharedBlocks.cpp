@@ -1,5 +1,6 @@
 #include "platform/decoder/SharedBlocks.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -101,7 +102,8 @@ void* Take(std::size_t bytes)
     return start;
 }
 
-// Gives a block of the file back (its pages go); false when p is none.
+// Gives a block of the file back (its pages go), or with length only tells
+// its length; false when p is no block of the file.
 bool Give(void* p, std::size_t* length)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -134,7 +136,6 @@ void __libc_free(void*);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
-std::size_t malloc_usable_size(void*);
 
 void* malloc(std::size_t bytes)
 {
@@ -161,6 +162,17 @@ void* calloc(std::size_t count, std::size_t size)
         if (void* block = shared_blocks::Take(count * size))
             return block;
     return __libc_calloc(count, size);
+}
+
+// The C library's own, for its blocks; the length of one of the file's.
+std::size_t malloc_usable_size(void* p)
+{
+    std::size_t length = 0;
+    if (p != nullptr && shared_blocks::Give(p, &length))
+        return length;
+    using Usable = std::size_t (*)(void*);
+    static const auto library = reinterpret_cast<Usable>(::dlsym(RTLD_NEXT, "malloc_usable_size"));
+    return library != nullptr && p != nullptr ? library(p) : 0;
 }
 
 void* realloc(void* p, std::size_t bytes)
