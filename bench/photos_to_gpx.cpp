@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -24,6 +25,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: photos_to_gpx DIR OUT\n");
         return 2;
     }
+#ifdef KV_PICTURE_DECODER
+    // Photos other than plain JPEGs are read by the picture decoder of this
+    // build, unless the environment names another (KV_PICTURE_DECODER).
+    ::setenv("KV_PICTURE_DECODER", KV_PICTURE_DECODER, 0);
+#endif
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1], error)) {

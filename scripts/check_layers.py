@@ -26,7 +26,7 @@ import sys
 # The layers, bottom first: (name, folders). A folder pattern ending in "/*"
 # stands for every sub-folder of that family that has no entry of its own.
 LAYER_TABLE = [
-    ("platform", ["platform/core"]),
+    ("platform", ["platform/core", "platform/decoder"]),
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands", "app/gestures"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
@@ -46,6 +46,7 @@ LAYERS = [folders for _, folders in LAYER_TABLE]
 # place is known before their first file).
 FOLDERS = {
     "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport, the image library and the checks of picture bytes before it",
+    "platform/decoder": "the picture decoder, a program of its own in which the image library reads pictures from outside",
     "platform/qt": "Qt conversions, message boxes",
     "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
     "geo/model": "waypoints, ways, project content, item references, selections, iterators",
@@ -106,6 +107,10 @@ FOLDERS = {
 # to). A pattern "family/*" on either side stands for every folder of that
 # family.
 EDGE_TABLE = [
+    ("The picture decoder runs the image library on one picture from outside in a process of its own, "
+     "with the checks of picture bytes and the bounds of the platform core that starts it.", [
+        ("platform/decoder", "platform/core"),
+    ]),
     ("geo: base, then the model, then what is computed from it.", [
         ("geo/model", "geo/base"),
         ("geo/calc", "geo/base"),

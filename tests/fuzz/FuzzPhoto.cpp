@@ -1,7 +1,9 @@
 // The photo filter's readers on any bytes. The first byte chooses what is
 // read: 0 the EXIF reader on a TIFF block, 1 the JPEG segment scan and the
 // EXIF reader on the block it finds, 2 the whole photo import of a file that
-// starts as a JPEG does (the image library then sees the scanned file). The
+// starts as a JPEG does (the image library then sees the scanned file), 3
+// the whole photo import of the bytes as they are, a picture of any format
+// (read by the picture decoder, whose faults end its own process only). The
 // readers stay inside their bytes (the sanitizers watch), and what they
 // answer is consistent with those bytes.
 #include "FuzzTarget.h"
@@ -15,10 +17,16 @@
 #include "platform/core/JpegSegments.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+#ifdef KV_PICTURE_DECODER
+// Pictures other than plain JPEGs go to the picture decoder of this build.
+const int decoderNamed = ::setenv("KV_PICTURE_DECODER", KV_PICTURE_DECODER, 0);
+#endif
 
 void ReadBlock(std::string_view tiff)
 {
@@ -75,10 +83,10 @@ void ScanJpeg(std::string_view file)
     }
 }
 
-void ImportPhoto(std::string_view rest)
+void ImportPhoto(const std::string& bytes)
 {
     static const kvfuzz::ScratchFile file(".jpg");
-    file.Write(std::string("\xFF\xD8", 2) + std::string(rest));
+    file.Write(bytes);
     const std::wstring path = Utf8ToWide(file.Path());
     FilterJPG filter;
     ProjectContent content;
@@ -99,13 +107,15 @@ void ImportPhoto(std::string_view rest)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     kvfuzz::Input input(data, size);
-    const int form = input.Byte() % 3;
+    const int form = input.Byte() % 4;
     // A copy of its exact length: a read past it is a finding.
     const std::string rest(input.Rest());
     if (form == 0)
         ReadBlock(rest);
     else if (form == 1)
         ScanJpeg(rest);
+    else if (form == 2)
+        ImportPhoto(std::string("\xFF\xD8", 2) + rest);
     else
         ImportPhoto(rest);
     return 0;

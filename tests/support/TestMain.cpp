@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (!kvtest::ApplyTestLocale())
         return 2;
+#ifdef KV_PICTURE_DECODER
+    // The picture decoder of this build, unless the run names another.
+    ::setenv("KV_PICTURE_DECODER", KV_PICTURE_DECODER, 0);
+#endif
     return RUN_ALL_TESTS();
 }

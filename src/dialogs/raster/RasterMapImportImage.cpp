@@ -3,7 +3,7 @@
 #include "geo/base/TextConvert.h"
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/PictureBytes.h"
+#include "platform/core/PictureChild.h"
 #include "raster/creator/Top50MapCreator.h"
 
 #include <QPainter>
@@ -22,16 +22,6 @@ std::wstring BaseName(const std::wstring& path)
     return name;
 }
 
-// The picture in the file. A JPEG, WebP or PSD reaches the library without
-// the metadata it would walk on its own (see PictureBytes::WithoutMetadata);
-// other formats it reads from the file.
-FIBITMAP* LoadPicture(const FreeImageLibrary& fi, FREE_IMAGE_FORMAT format, const std::string& file)
-{
-    if (PictureBytes::DropsMetadataOf(format))
-        return PictureBytes::LoadFile(file, format, 0);
-    return fi.load(format, file.c_str(), 0);
-}
-
 } // namespace
 
 RasterMapImportImage::RasterMapImportImage(const std::wstring& path, bool& notThisKind, std::wstring& error)
@@ -39,41 +29,31 @@ RasterMapImportImage::RasterMapImportImage(const std::wstring& path, bool& notTh
 {
     notThisKind = false;
     error.clear();
+    // The picture decoder reads the file; here the library only wraps the
+    // pixels it gives back, for the conversions, the turn and the drawing.
     const FreeImageLibrary* fi = FreeImageLibrary::Get();
-    const std::string file = WideToPath(path);
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    if (fi) {
-        format = fi->getFileType(file.c_str(), 0);
-        if (format == FIF_UNKNOWN)
-            format = fi->getFIFFromFilename(file.c_str());
+    PictureHeader header;
+    const DecodeResult result =
+        fi ? PictureChild::ReadPicture(WideToPath(path), header, pixels_) : DecodeResult::NoDecoder;
+    if (result == DecodeResult::TooManyColours) {
+        error = L"The image contains to many colors.";
+        return;
     }
-    if (!fi || format == FIF_UNKNOWN || !fi->fifSupportsReading(format) || !(bitmap_ = LoadPicture(*fi, format, file))) {
+    if (result == DecodeResult::Ok)
+        bitmap_ = fi->convertFromRawBitsEx(FALSE, pixels_.Bits(), FIT_BITMAP, static_cast<int>(pixels_.Width()),
+                                           static_cast<int>(pixels_.Height()), static_cast<int>(pixels_.Pitch()),
+                                           pixels_.Bpp(), FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK,
+                                           FALSE);
+    if (!bitmap_) {
+        pixels_ = DecodedPicture();
         error = L"Unable to open image.";
         notThisKind = true;
         return;
     }
-
-    // Pixels of more than one byte a channel first become standard bitmaps.
-    if (fi->getImageType(bitmap_) != FIT_BITMAP) {
-        FIBITMAP* standard = fi->convertToStandardType(bitmap_, TRUE);
-        fi->unload(bitmap_);
-        bitmap_ = standard;
-    }
-    const unsigned bits = bitmap_ ? fi->getBPP(bitmap_) : 0;
-    if (bitmap_ && bits > 24) {
-        FIBITMAP* rgb = fi->convertTo24Bits(bitmap_);
-        fi->unload(bitmap_);
-        bitmap_ = rgb;
-    } else if (bitmap_ && bits > 8 && bits < 24) {
-        FIBITMAP* rgb = fi->convertTo24Bits(bitmap_);
-        fi->unload(bitmap_);
-        bitmap_ = rgb ? fi->colorQuantize(rgb, FIQ_WUQUANT) : nullptr;
-        if (rgb)
-            fi->unload(rgb);
-    }
-    if (!bitmap_) {
-        error = L"The image contains to many colors.";
-        notThisKind = false;
+    if (RGBQUAD* palette = fi->getPalette(bitmap_)) {
+        const auto& colours = pixels_.Palette();
+        for (std::size_t i = 0; i < colours.size() && i < fi->getColorsUsed(bitmap_); ++i)
+            std::memcpy(&palette[i], colours[i].data(), sizeof palette[i]);
     }
 }
 
@@ -87,6 +67,8 @@ void RasterMapImportImage::Unload()
     if (bitmap_)
         FreeImageLibrary::Get()->unload(bitmap_);
     bitmap_ = nullptr;
+    // After the bitmap, which may lie over these pixels.
+    pixels_ = DecodedPicture();
     shown_ = QImage();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "dialogs/raster/MapImportImage.h"
+#include "platform/core/PictureChild.h"
 
 #include <QImage>
 
 struct FIBITMAP;
 
-// A picture file read through the image library: more than 24 bits per
-// pixel are taken as 24, 9 to 23 bits as 256 colours.
+// A picture file read through the image library in the picture decoder's
+// process (PictureChild): more than 24 bits per pixel are taken as 24, 9 to
+// 23 bits as 256 colours.
 class RasterMapImportImage : public MapImportImage {
 public:
     // notThisKind is set when the file is no picture the library reads, so
@@ -51,6 +53,7 @@ private:
     void Unload();
 
     FIBITMAP* bitmap_ = nullptr;
+    DecodedPicture pixels_; // the decoder's pixels, under bitmap_ until it is turned
     QImage shown_;  // the picture as drawn, made on the first draw
     std::wstring path_;
     std::wstring name_;

@@ -8,7 +8,7 @@
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PathBytes.h"
-#include "platform/core/PictureBytes.h"
+#include "platform/core/PictureChild.h"
 #include "platform/core/RegularFile.h"
 
 #include <algorithm>
@@ -43,23 +43,17 @@ constexpr std::uint16_t GpsDateStamp = 29;
 constexpr std::uint16_t ExifDateTimeOriginal = 0x9003;
 constexpr std::uint16_t ExifOffsetTimeOriginal = 0x9011;
 
-// A photo opened once: FreeImage reads it through FreeImageIO for the
-// format test and the header load, and the EXIF block is read from it here.
-// All share the descriptor and one 4 KB block of the file kept here (reads
-// of a block or more go straight to the caller), so a photo whose tags fit
-// in its first 4 KB costs one open and one read. FreeImage gets a JPEG
-// without its metadata segments: it needs none of them for the header, and
-// its own EXIF walk reads past the end of a segment whose directory claims
-// more than the segment holds.
+// A photo opened once: the JPEG segment scan and the EXIF block are read
+// from it here. Both share the descriptor and one 4 KB block of the file
+// kept here (reads of a block or more go straight to the caller), so a
+// photo whose tags fit in its first 4 KB costs one open and one read.
 class PhotoReader {
 public:
-    explicit PhotoReader(const std::string& path) : m_path(path)
+    explicit PhotoReader(const std::string& path)
     {
-        // Only a regular file: a pipe or a device never reaches FreeImage.
+        // Only a regular file: a pipe or a device is never read.
         int error = 0;
         m_fd = OpenRegularFile(path, AnyFileSize, m_fileSize, error);
-        m_view.push_back({0, m_fileSize});
-        m_size = m_fileSize;
     }
     ~PhotoReader()
     {
@@ -71,51 +65,16 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
-    // The format by content (as FreeImage_GetFileType tells it); FIF_UNKNOWN
-    // when unknown or not open.
-    FREE_IMAGE_FORMAT ContentFormat()
-    {
-        const FreeImageLibrary* library = FreeImageLibrary::Get();
-        if (!IsOpen() || !library)
-            return FIF_UNKNOWN;
-        const FREE_IMAGE_FORMAT format = library->getFileTypeFromHandle(&s_io, this, 0);
-        m_position = 0;
-        return format;
-    }
-
-    // The image without pixels (as FreeImage_Load with FIF_LOAD_NOPIXELS);
-    // a JPEG without its metadata segments, a WebP or PSD (named as a JPEG)
-    // without the metadata the library would walk (PictureBytes).
-    FIBITMAP* LoadHeader(FREE_IMAGE_FORMAT format)
-    {
-        const FreeImageLibrary* library = FreeImageLibrary::Get();
-        if (!IsOpen() || !library)
-            return nullptr;
-        if (format != FIF_JPEG && PictureBytes::DropsMetadataOf(format))
-            return PictureBytes::LoadFile(m_path, format, FIF_LOAD_NOPIXELS);
-        if (format == FIF_JPEG && !m_viewSet) {
-            m_viewSet = true;
-            if (ScanJpeg()) {
-                m_view.clear();
-                m_size = 0;
-                for (const JpegSegments::Range& range : m_segments.Kept()) {
-                    m_view.push_back(range);
-                    m_size += range.length;
-                }
-            }
-        }
-        m_position = 0;
-        return library->loadFromHandle(format, &s_io, this, FIF_LOAD_NOPIXELS);
-    }
-
     // The file starts as a JPEG does and its header is one every decoder
     // reads (JpegSegments::PlainHeader): the image library would load it.
     bool PlainJpeg() { return IsOpen() && ScanJpeg() && m_segments.PlainHeader(); }
 
-    // The EXIF entries of a JPEG scanned by PlainJpeg or LoadHeader; false when its EXIF
+    // The EXIF entries of a JPEG scanned by PlainJpeg; false when its EXIF
     // block is damaged.
     bool ReadExif(ExifReader& exif)
     {
+        if (IsOpen())
+            ScanJpeg();
         const JpegSegments::Range& range = m_segments.Exif();
         if (!m_scanned || range.length == 0)
             return true;
@@ -140,66 +99,6 @@ private:
             m_jpeg = m_segments.Scan(m_fileSize, read);
         }
         return m_jpeg;
-    }
-
-    static unsigned DLL_CALLCONV Read(void* buffer, unsigned size, unsigned count, fi_handle handle)
-    {
-        auto* self = static_cast<PhotoReader*>(handle);
-        if (size == 0 || count == 0)
-            return 0;
-        if (count > SIZE_MAX / size)
-            count = static_cast<unsigned>(SIZE_MAX / size);
-        const std::size_t got = self->ReadBytes(static_cast<unsigned char*>(buffer), std::size_t{size} * count);
-        return static_cast<unsigned>(got / size);
-    }
-
-    static unsigned DLL_CALLCONV Write(void*, unsigned, unsigned, fi_handle) { return 0; }
-
-    // As fseek: a position before the start fails; beyond the end is allowed.
-    static int DLL_CALLCONV Seek(fi_handle handle, long offset, int origin)
-    {
-        auto* self = static_cast<PhotoReader*>(handle);
-        long long base = 0;
-        if (origin == SEEK_CUR)
-            base = static_cast<long long>(self->m_position);
-        else if (origin == SEEK_END)
-            base = static_cast<long long>(self->m_size);
-        else if (origin != SEEK_SET)
-            return -1;
-        if ((offset < 0 && base < -static_cast<long long>(offset)) ||
-            (offset > 0 && base > LLONG_MAX - offset) || base + offset > LONG_MAX)
-            return -1;
-        self->m_position = static_cast<std::uint64_t>(base + offset);
-        return 0;
-    }
-
-    static long DLL_CALLCONV Tell(fi_handle handle)
-    {
-        return static_cast<long>(static_cast<PhotoReader*>(handle)->m_position);
-    }
-
-    // Reads up to length bytes at the position of the view FreeImage sees;
-    // answers how many were read.
-    std::size_t ReadBytes(unsigned char* out, std::size_t length)
-    {
-        std::size_t done = 0;
-        std::uint64_t start = 0;
-        for (const JpegSegments::Range& range : m_view) {
-            if (done == length)
-                break;
-            if (m_position < start + range.length) {
-                const std::uint64_t at = m_position - start;
-                const std::size_t want =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(length - done, range.length - at));
-                const std::size_t got = ReadFileBytes(range.offset + at, out + done, want);
-                done += got;
-                m_position += got;
-                if (got < want)
-                    break;
-            }
-            start += range.length;
-        }
-        return done;
     }
 
     // Reads up to length bytes at the file offset; answers how many were read.
@@ -233,35 +132,15 @@ private:
         return done;
     }
 
-    static inline FreeImageIO s_io = {&Read, &Write, &Seek, &Tell};
-
-    std::string m_path;
     int m_fd = -1;
     std::uint64_t m_fileSize = 0;
-    // What FreeImage sees: these ranges of the file one after the other.
-    std::vector<JpegSegments::Range> m_view;
-    std::uint64_t m_size = 0;
-    std::uint64_t m_position = 0;
     bool m_scanned = false;
     bool m_jpeg = false;
-    bool m_viewSet = false;
     JpegSegments m_segments;
     std::uint64_t m_blockStart = 0;
     std::size_t m_blockLength = 0;
     std::array<unsigned char, BlockBytes> m_block;
 };
-
-// The format by content, else by the file name.
-FREE_IMAGE_FORMAT ImageFormat(PhotoReader& reader, const std::string& path)
-{
-    const FreeImageLibrary* library = FreeImageLibrary::Get();
-    if (!reader.IsOpen() || !library)
-        return FIF_UNKNOWN;
-    FREE_IMAGE_FORMAT format = reader.ContentFormat();
-    if (format == FIF_UNKNOWN)
-        format = library->getFIFFromFilename(path.c_str());
-    return format;
-}
 
 // The n-th rational of the value (unsigned numerator and denominator in
 // the machine's order); false for a zero denominator.
@@ -356,38 +235,44 @@ int FilterJPG::GetImageFormat(const std::wstring& path) const
 {
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
-    return ImageFormat(reader, bytes);
+    if (!reader.IsOpen())
+        return FIF_UNKNOWN;
+    if (reader.PlainJpeg())
+        return FIF_JPEG;
+    PictureHeader header;
+    PictureChild::ReadHeader(bytes, header);
+    return header.format;
 }
 
 FIBITMAP* FilterJPG::LoadHeader(const std::wstring& path) const
 {
-    // One open for the format test and the load.
-    const std::string bytes = WideToPath(path);
-    PhotoReader reader(bytes);
-    const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
-    if (format == FIF_UNKNOWN || !FreeImageLibrary::Get()->fifSupportsReading(format))
+    PictureHeader header;
+    const FreeImageLibrary* library = FreeImageLibrary::Get();
+    if (!library || PictureChild::ReadHeader(WideToPath(path), header) != DecodeResult::Ok)
         return nullptr;
-    return reader.LoadHeader(format);
+    return library->allocateHeaderT(TRUE, static_cast<FREE_IMAGE_TYPE>(header.type), static_cast<int>(header.width),
+                                    static_cast<int>(header.height), static_cast<int>(header.bpp), 0, 0, 0);
 }
 
-int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags) const
+int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown) const
 {
     tags = {};
-    // One open for the format test, the load and the tags.
+    if (pictureKnown)
+        *pictureKnown = true;
+    // One open for the JPEG scan and the tags.
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
     // The header only proves a readable image; the tags are read here. A
-    // JPEG with a plain header is known to be readable without loading the
-    // image library (most photos: a run over a folder of them never loads it).
+    // JPEG with a plain header is known to be readable without the image
+    // library (most photos: a run over a folder of them never starts the
+    // picture decoder); any other picture is read by the decoder.
     if (!reader.PlainJpeg()) {
-        const FREE_IMAGE_FORMAT format = ImageFormat(reader, bytes);
-        const FreeImageLibrary* library = FreeImageLibrary::Get();
-        if (format == FIF_UNKNOWN || !library->fifSupportsReading(format))
+        PictureHeader header;
+        if (!reader.IsOpen() || PictureChild::ReadHeader(bytes, header) != DecodeResult::Ok) {
+            if (pictureKnown)
+                *pictureKnown = header.contentFormat != FIF_UNKNOWN;
             return FilterError::OpenFailed;
-        FIBITMAP* image = reader.LoadHeader(format);
-        if (!image)
-            return FilterError::OpenFailed;
-        library->unload(image);
+        }
     }
     ExifReader exif({ExifDateTimeOriginal, ExifOffsetTimeOriginal},
                     {GpsLatitudeRef, GpsLatitude, GpsLongitudeRef, GpsLongitude, GpsAltitudeRef, GpsAltitude,
@@ -403,9 +288,16 @@ bool FilterJPG::Probe(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
-    const int format = GetImageFormat(path);
-    return format != FIF_UNKNOWN &&
-           FreeImageLibrary::Get()->fifSupportsReading(static_cast<FREE_IMAGE_FORMAT>(format));
+    const std::string bytes = WideToPath(path);
+    PhotoReader reader(bytes);
+    if (!reader.IsOpen())
+        return false;
+    if (reader.PlainJpeg())
+        return true;
+    // A format the library reads, whether or not this picture of it is whole.
+    PictureHeader header;
+    const DecodeResult result = PictureChild::ReadHeader(bytes, header);
+    return header.format != FIF_UNKNOWN && result != DecodeResult::UnknownFormat;
 }
 
 bool FilterJPG::Export(const wchar_t* path, ProjectContent* content)
@@ -427,12 +319,13 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     PhotoTags tags;
-    int error = ReadPhoto(path, tags);
+    bool pictureKnown = true;
+    int error = ReadPhoto(path, tags, &pictureKnown);
     if (error == FilterError::OpenFailed) {
         // The file was read: either it is no image at all (only its name
-        // made the probe take it), or its image is damaged.
-        PhotoReader reader(WideToPath(path));
-        if (reader.ContentFormat() == FIF_UNKNOWN) {
+        // made the probe take it), or its image is damaged (also when the
+        // decoder failed on it).
+        if (!pictureKnown) {
             FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
             SetLastError(fault.code, std::move(fault.detail));
             return false;

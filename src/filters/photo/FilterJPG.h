@@ -13,9 +13,10 @@ class Waypoint;
 // photo's GPS tags, the name from its date, the comment from its path and
 // capture time. Import only. Any image FreeImage reads is taken; FreeImage
 // loads only its header, never its pixels, and of a JPEG never its metadata
-// segments: the tags come from the JPEG's EXIF block through ExifReader. A
-// JPEG whose header is of the plain kind every decoder reads
-// (JpegSegments::PlainHeader) is taken without asking FreeImage.
+// segments, in the picture decoder's process (PictureChild): the tags come
+// from the JPEG's EXIF block through ExifReader. A JPEG whose header is of
+// the plain kind every decoder reads (JpegSegments::PlainHeader) is taken
+// without asking FreeImage.
 class FilterJPG : public Filter {
 public:
     // The waypoint symbol of a photo.
@@ -58,6 +59,8 @@ public:
 
 private:
     // Loads the header (the proof of a readable image) and reads the tags
-    // of a JPEG, with one open of the file. Success, or the error code.
-    int ReadPhoto(const std::wstring& path, PhotoTags& tags) const;
+    // of a JPEG, with one open of the file. Success, or the error code; on
+    // OpenFailed, pictureKnown tells whether the content was a picture
+    // format at all.
+    int ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown = nullptr) const;
 };

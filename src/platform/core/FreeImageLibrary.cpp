@@ -18,19 +18,16 @@ bool FreeImageLibrary::Load()
     void* library = OpenSharedLibrary(FileName, "libfreeimage.so");
     if (!library)
         return false;
-    return ResolveSymbol(library, "FreeImage_GetFileTypeFromHandle", getFileTypeFromHandle) &&
-           ResolveSymbol(library, "FreeImage_GetFIFFromFilename", getFIFFromFilename) &&
-           ResolveSymbol(library, "FreeImage_FIFSupportsReading", fifSupportsReading) &&
-           ResolveSymbol(library, "FreeImage_LoadFromHandle", loadFromHandle) &&
-           ResolveSymbol(library, "FreeImage_Unload", unload) &&
+    return ResolveSymbol(library, "FreeImage_Unload", unload) &&
+           ResolveSymbol(library, "FreeImage_ConvertFromRawBitsEx", convertFromRawBitsEx) &&
+           ResolveSymbol(library, "FreeImage_AllocateHeaderT", allocateHeaderT) &&
            ResolveSymbol(library, "FreeImage_ConvertFromRawBits", convertFromRawBits) &&
+           ResolveSymbol(library, "FreeImage_GetFIFFromFilename", getFIFFromFilename) &&
            ResolveSymbol(library, "FreeImage_ConvertTo24Bits", convertTo24Bits) &&
            ResolveSymbol(library, "FreeImage_OpenMemory", openMemory) &&
            ResolveSymbol(library, "FreeImage_SaveToMemory", saveToMemory) &&
            ResolveSymbol(library, "FreeImage_AcquireMemory", acquireMemory) &&
            ResolveSymbol(library, "FreeImage_CloseMemory", closeMemory) &&
-           ResolveSymbol(library, "FreeImage_GetFileType", getFileType) &&
-           ResolveSymbol(library, "FreeImage_Load", load) &&
            ResolveSymbol(library, "FreeImage_GetImageType", getImageType) &&
            ResolveSymbol(library, "FreeImage_GetBPP", getBPP) &&
            ResolveSymbol(library, "FreeImage_GetWidth", getWidth) &&
@@ -43,9 +40,8 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_ColorQuantize", colorQuantize) &&
            ResolveSymbol(library, "FreeImage_Rotate", rotate) &&
            ResolveSymbol(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx) &&
-           ResolveSymbol(library, "FreeImage_GetFileTypeFromMemory", getFileTypeFromMemory) &&
+           ResolveSymbol(library, "FreeImage_FIFSupportsReading", fifSupportsReading) &&
            ResolveSymbol(library, "FreeImage_LoadFromMemory", loadFromMemory) &&
            ResolveSymbol(library, "FreeImage_GetPitch", getPitch) &&
-           ResolveSymbol(library, "FreeImage_GetBits", getBits) &&
-           ResolveSymbol(library, "FreeImage_FIFSupportsNoPixels", fifSupportsNoPixels);
+           ResolveSymbol(library, "FreeImage_GetBits", getBits);
 }

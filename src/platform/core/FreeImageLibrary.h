@@ -6,7 +6,9 @@
 // the program starts: a program that reads no photo and encodes no picture,
 // or a run over an empty folder, never pays for loading it and the many
 // libraries it pulls in. The functions the program calls, taken from the
-// loaded library.
+// loaded library. Reading picture files is not among them: the library
+// reads those in the picture decoder's process only (PictureChild); here it
+// encodes, converts and turns pixels the program holds.
 class FreeImageLibrary {
 public:
     // The file loaded, for messages that say it is missing.
@@ -16,23 +18,23 @@ public:
     // cannot be loaded or lacks a function.
     static const FreeImageLibrary* Get();
 
-    // Reading photos.
-    decltype(&FreeImage_GetFileTypeFromHandle) getFileTypeFromHandle = nullptr;
-    decltype(&FreeImage_GetFIFFromFilename) getFIFFromFilename = nullptr;
-    decltype(&FreeImage_FIFSupportsReading) fifSupportsReading = nullptr;
-    decltype(&FreeImage_LoadFromHandle) loadFromHandle = nullptr;
     decltype(&FreeImage_Unload) unload = nullptr;
-    // Encoding pictures in memory.
+    // Bitmaps over pixels the decoder filled, and headers without pixels.
+    decltype(&FreeImage_ConvertFromRawBitsEx) convertFromRawBitsEx = nullptr;
+    // FreeImage_AllocateHeaderT (exported, not declared by every FreeImage.h).
+    using AllocateHeaderT = FIBITMAP*(DLL_CALLCONV*)(BOOL headerOnly, FREE_IMAGE_TYPE type, int width, int height,
+                                                      int bpp, unsigned redMask, unsigned greenMask, unsigned blueMask);
+    AllocateHeaderT allocateHeaderT = nullptr;
+    // Encoding pictures in memory, in the format a file's name tells.
+    decltype(&FreeImage_GetFIFFromFilename) getFIFFromFilename = nullptr;
     decltype(&FreeImage_ConvertFromRawBits) convertFromRawBits = nullptr;
     decltype(&FreeImage_ConvertTo24Bits) convertTo24Bits = nullptr;
     decltype(&FreeImage_OpenMemory) openMemory = nullptr;
     decltype(&FreeImage_SaveToMemory) saveToMemory = nullptr;
     decltype(&FreeImage_AcquireMemory) acquireMemory = nullptr;
     decltype(&FreeImage_CloseMemory) closeMemory = nullptr;
-    // Pictures opened for calibration: loading by name, their pixels and
-    // palette, conversion, colour reduction (Wu) and rotation.
-    decltype(&FreeImage_GetFileType) getFileType = nullptr;
-    decltype(&FreeImage_Load) load = nullptr;
+    // Pictures opened for calibration: their pixels and palette,
+    // conversion, colour reduction (Wu) and rotation.
     decltype(&FreeImage_GetImageType) getImageType = nullptr;
     decltype(&FreeImage_GetBPP) getBPP = nullptr;
     decltype(&FreeImage_GetWidth) getWidth = nullptr;
@@ -46,13 +48,11 @@ public:
     decltype(&FreeImage_Rotate) rotate = nullptr;
     // Reducing colours with a palette given or reserved (Wu's quantiser).
     decltype(&FreeImage_ColorQuantizeEx) colorQuantizeEx = nullptr;
-    // Decoding pictures in memory (map tiles), recognised by their content.
-    decltype(&FreeImage_GetFileTypeFromMemory) getFileTypeFromMemory = nullptr;
+    // Decoding map tiles in memory, of a format told by PictureBytes.
+    decltype(&FreeImage_FIFSupportsReading) fifSupportsReading = nullptr;
     decltype(&FreeImage_LoadFromMemory) loadFromMemory = nullptr;
     decltype(&FreeImage_GetPitch) getPitch = nullptr;
     decltype(&FreeImage_GetBits) getBits = nullptr;
-    // Whether a format's reader can stop after the header (FIF_LOAD_NOPIXELS).
-    decltype(&FreeImage_FIFSupportsNoPixels) fifSupportsNoPixels = nullptr;
 
 private:
     FreeImageLibrary() = default;

@@ -164,3 +164,36 @@ bool JpegSegments::Scan(std::uint64_t size, const ReadAt& read)
     }
     return true;
 }
+
+std::size_t JpegSegments::CountScans(const std::uint8_t* data, std::size_t size, std::size_t stopAt)
+{
+    if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != Soi)
+        return 0;
+    std::size_t scans = 0;
+    std::size_t at = 2;
+    while (at < size && scans < stopAt) {
+        // Coded data, or bytes between segments a decoder passes over.
+        if (data[at] != 0xFF) {
+            const void* found = std::memchr(data + at, 0xFF, size - at);
+            if (found == nullptr)
+                break;
+            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+        }
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at == size)
+            break;
+        const int marker = data[at++];
+        if (marker == 0 || marker == Tem || marker == Soi || (marker >= Rst0 && marker <= Rst7))
+            continue;
+        if (marker == Eoi || size - at < 2)
+            break;
+        const std::size_t length = (std::size_t{data[at]} << 8) | data[at + 1];
+        if (length < 2)
+            break;
+        if (marker == Sos)
+            ++scans;
+        at += std::min(length, size - at);
+    }
+    return scans;
+}

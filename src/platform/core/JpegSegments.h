@@ -51,6 +51,15 @@ public:
 
     static constexpr std::size_t MaxRanges = 1024;
 
+    // The scans of a whole JPEG in memory (its start-of-scan markers),
+    // counted up to stopAt, where the walk ends. Markers are found as a
+    // decoder finds them: from segment to segment by their lengths, and
+    // through a scan's coded data to the next 0xFF that is neither a
+    // stuffed zero nor a restart marker. 0 for bytes that do not start as a
+    // JPEG does. A progressive JPEG repeats its scans over the whole
+    // picture; the count bounds the work before a decoder sees it.
+    static std::size_t CountScans(const std::uint8_t* data, std::size_t size, std::size_t stopAt);
+
 private:
     void Keep(std::uint64_t offset, std::uint64_t length);
 

@@ -1,8 +1,6 @@
 #include "platform/core/PictureBytes.h"
 
-#include "platform/core/FreeImageLibrary.h"
 #include "platform/core/JpegSegments.h"
-#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -310,21 +308,4 @@ bool PictureBytes::WebPicture(const std::uint8_t* data, std::size_t size, FREE_I
 bool PictureBytes::DropsMetadataOf(FREE_IMAGE_FORMAT format)
 {
     return format == FIF_JPEG || format == FIF_WEBP || format == FIF_PSD;
-}
-
-FIBITMAP* PictureBytes::LoadFile(const std::string& path, FREE_IMAGE_FORMAT format, int flags)
-{
-    const FreeImageLibrary* library = FreeImageLibrary::Get();
-    std::string whole;
-    if (library == nullptr || ReadRegularFile(path, MaxFileBytes, whole) != RegularFileRead::Ok)
-        return nullptr;
-    std::vector<std::uint8_t> bytes =
-        WithoutMetadata(format, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
-    whole = std::string();
-    FIMEMORY* memory = library->openMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
-    if (memory == nullptr)
-        return nullptr;
-    FIBITMAP* bitmap = library->loadFromMemory(format, memory, flags);
-    library->closeMemory(memory);
-    return bitmap;
 }

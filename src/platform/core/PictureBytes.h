@@ -44,14 +44,6 @@ public:
     // The formats whose metadata WithoutMetadata drops.
     static bool DropsMetadataOf(FREE_IMAGE_FORMAT format);
 
-    // The largest file LoadFile reads.
-    static constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
-    // The picture file (UTF-8 path) of the format, read whole and loaded by
-    // the library without its metadata (flags as FreeImage_Load's); null
-    // when the file cannot be read (only a regular file up to MaxFileBytes)
-    // or the library is missing or cannot load it.
-    static FIBITMAP* LoadFile(const std::string& path, FREE_IMAGE_FORMAT format, int flags);
-
     // A tile body the library may decode: of a web format by content, its
     // claimed sides within MaxSide and its pixels within the budget of its
     // bytes. Sets the format and the bytes the library is to get

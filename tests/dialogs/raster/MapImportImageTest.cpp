@@ -6,6 +6,7 @@
 #include "dialogs/raster/Top50MapImportImage.h"
 
 #include "platform/core/PathBytes.h"
+#include "platform/core/PictureChild.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/georef/GeoRefPolynomial.h"
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -169,6 +171,67 @@ TEST(RasterMapImportImageTest, DamagedExifBlocksNeverReachTheLibrary)
         for (int y = 0; y < row.side; ++y)
             EXPECT_EQ(std::memcmp(damaged.GetScanLine(y), sound.GetScanLine(y), rowBytes), 0) << y;
     }
+}
+
+// The hostile pictures open as a picture or not at all, and the dialog's
+// next picture opens: the library meets their faults in the picture
+// decoder's process, never in this one.
+TEST(RasterMapImportImageTest, HostilePicturesOpenOrAreRefused)
+{
+    const struct {
+        const char* file;
+        int width; // 0: refused
+        int height;
+    } cases[] = {
+        {"progressive-exif-after-first-scan.jpg", 64, 48},
+        {"jng-with-exif.jng", 0, 0},
+        {"progressive-5452-scans-1024.jpg", 0, 0},
+        {"progressive-504-scans-8192.jpg", 0, 0},
+        {"xpm-over-read.xpm", -1, -1}, // the over-read ends the decoder where it is caught
+        {"ppm-claims-16384.ppm", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool notThisKind = false;
+        std::wstring error;
+        RasterMapImportImage image(PathToWide(kvtest::TestDataPath(std::string("data/hostile/") + c.file).string()),
+                                   notThisKind, error);
+        if (c.width > 0 || (c.width < 0 && image.IsValid())) {
+            ASSERT_TRUE(image.IsValid());
+            EXPECT_TRUE(error.empty());
+            if (c.width > 0) {
+                EXPECT_EQ(image.GetWidth(), c.width);
+                EXPECT_EQ(image.GetHeight(), c.height);
+            }
+            for (int y = 0; y < image.GetHeight(); ++y)
+                ASSERT_NE(image.GetScanLine(y), nullptr);
+        } else {
+            EXPECT_FALSE(image.IsValid());
+            EXPECT_TRUE(notThisKind);
+            EXPECT_EQ(error, L"Unable to open image.");
+        }
+        RasterMapImportImage next(Picture("rgb24.png"), notThisKind, error);
+        EXPECT_TRUE(next.IsValid());
+    }
+}
+
+// A decoder that crashes on the picture: the import says it cannot open it,
+// and opens it once the decoder is sound.
+TEST(RasterMapImportImageTest, ADecoderThatCrashesIsAPictureThatCannotBeOpened)
+{
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    ::setenv("KV_DECODER_FAULT", "abort", 1);
+    bool notThisKind = false;
+    std::wstring error;
+    RasterMapImportImage crashed(Picture("bits8.png"), notThisKind, error);
+    ::unsetenv("KV_DECODER_FAULT");
+    PictureChild::SetProgram({});
+    EXPECT_FALSE(crashed.IsValid());
+    EXPECT_TRUE(notThisKind);
+    EXPECT_EQ(error, L"Unable to open image.");
+    RasterMapImportImage sound(Picture("bits8.png"), notThisKind, error);
+    ASSERT_TRUE(sound.IsValid());
+    EXPECT_EQ(sound.GetBitsPerPixel(), 8);
 }
 
 TEST(Top50MapImportImageTest, OpensCalibratedSheetsOnly)

@@ -10,6 +10,7 @@
 #include "filters/photo/FilterJPG.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
+#include "platform/core/PictureChild.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -456,4 +457,63 @@ TEST(FilterJPG, RandomPhotosAgreeWithExiftool)
         EXPECT_EQ(point.comment, L"<" + Utf8ToWide(path) + L">\nDateTimeOriginal: " +
                                      Utf8ToWide(captureDate + ' ' + captureTime + captureOffset));
     }
+}
+
+// The hostile pictures, each also named as a photo: the photo import ends
+// with a picture (without a position) or refuses it as damaged, and goes on
+// to the next photo. The library meets their faults in the picture
+// decoder's process, never in this one.
+TEST(FilterJPG, HostilePicturesEndInARefusalOrAPicture)
+{
+    kvtest::TempFolder dir("kv-photo");
+    const struct {
+        const char* file;
+        bool imports;
+    } cases[] = {
+        {"progressive-exif-after-first-scan.jpg", true},
+        {"jng-with-exif.jng", false},
+        {"progressive-5452-scans-1024.jpg", false},
+        {"progressive-504-scans-8192.jpg", false},
+        {"xpm-over-read.xpm", false},
+        {"ppm-claims-16384.ppm", false},
+    };
+    const std::string good = Photo("full.jpg");
+    for (const auto& c : cases) {
+        const std::string bytes = kvtest::ReadFileBytes(kvtest::TestDataPath(std::string("data/hostile/") + c.file));
+        for (const std::string& name : {std::string(c.file), std::string(c.file) + ".jpg"}) {
+            SCOPED_TRACE(name);
+            const std::wstring path = Utf8ToWide(dir.Write(name, bytes));
+            FilterJPG filter;
+            ProjectContent content;
+            const bool imported = filter.Import(path.c_str(), &content);
+            // The XPM's over-read ends the decoder only where it is caught.
+            if (std::string(c.file) != "xpm-over-read.xpm") {
+                EXPECT_EQ(imported, c.imports);
+            }
+            if (!imported) {
+                EXPECT_EQ(filter.GetLastError(), FilterError::ParseFailed);
+            } else {
+                EXPECT_TRUE(content.waypoints.empty());
+            }
+            ProjectContent next;
+            ASSERT_TRUE(filter.Import(Utf8ToWide(good).c_str(), &next));
+            EXPECT_EQ(next.waypoints.size(), 1u);
+        }
+    }
+}
+
+// A photo that is a plain JPEG is read without the picture decoder: with
+// none to start, it imports all the same, while any other picture cannot.
+TEST(FilterJPG, PlainJpegsNeedNoDecoder)
+{
+    PictureChild::SetProgram("/nonexistent/korvalinde-decoder");
+    FilterJPG filter;
+    ProjectContent content;
+    EXPECT_TRUE(filter.Probe(Utf8ToWide(Photo("full.jpg")).c_str()));
+    EXPECT_EQ(filter.GetImageFormat(Utf8ToWide(Photo("full.jpg"))), FIF_JPEG);
+    EXPECT_TRUE(filter.Import(Utf8ToWide(Photo("full.jpg")).c_str(), &content));
+    EXPECT_EQ(content.waypoints.size(), 1u);
+    EXPECT_FALSE(filter.Import(Utf8ToWide(Photo("exifinwebp.jpg")).c_str(), &content));
+    PictureChild::SetProgram({});
+    EXPECT_TRUE(filter.Import(Utf8ToWide(Photo("exifinwebp.jpg")).c_str(), &content));
 }

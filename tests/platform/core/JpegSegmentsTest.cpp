@@ -114,3 +114,37 @@ TEST(JpegSegments, PiecesAreBounded)
     }));
     EXPECT_EQ(segments.Kept().size(), JpegSegments::MaxRanges);
 }
+
+// Scans are counted as a decoder meets them: past a scan's coded data,
+// whose 0xFF bytes are stuffed zeros, restart markers or fill, and past
+// segments (tables, metadata) between scans; the count stops at its bound
+// and at the end of the picture.
+TEST(JpegSegments, CountsTheScansOfAWholePicture)
+{
+    const std::string head = Soi + Segment(0xDB, "quant") + Segment(0xC2, "frame") + Segment(0xC4, "huff");
+    const std::string scan = Segment(0xDA, "scan head") + std::string("\x12\xFF\x00\x34\xFF\xD3\x56\xFF\xFF\x00", 10);
+    std::string many = head;
+    for (int i = 0; i < 12; ++i)
+        many += scan + (i % 3 == 0 ? Segment(0xC4, "huff") : "") + (i == 5 ? Segment(0xE1, "Exif") : "");
+    const struct {
+        const char* what;
+        std::string file;
+        std::size_t stopAt;
+        std::size_t scans;
+    } cases[] = {
+        {"one scan", head + scan + "\xFF\xD9", 100, 1},
+        {"twelve scans with tables and metadata between", many + "\xFF\xD9", 100, 12},
+        {"the count stops at its bound", many, 5, 5},
+        {"nothing after the end of the picture", head + scan + "\xFF\xD9" + scan + scan, 100, 1},
+        {"a scan head that runs past the end", head + Segment(0xDA, "scan head").substr(0, 6), 100, 1},
+        {"a segment length below 2", head + "\xFF\xC4\x00\x01" + scan, 100, 0},
+        {"no JPEG", "GIF89a" + scan, 100, 0},
+        {"nothing", "", 100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JpegSegments::CountScans(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size(),
+                                           c.stopAt),
+                  c.scans);
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+// What the picture decoder (the program korvalinde-decoder, see
+// platform/decoder) and the program that starts it (PictureChild) say to
+// each other, and the bounds both hold a picture to.
+//
+// The decoder is started as
+//     korvalinde-decoder header|picture NAME MEMORY
+// with the picture file open as its standard input, a pipe as its standard
+// output and, for "picture", an empty memory file as descriptor 3. NAME is
+// the file's name (its format when the content tells none); MEMORY the
+// bytes it may allocate, 0 for the allowance of the picture's pixels. It
+// writes DecoderRecords to its standard output, the pixels of a picture
+// (rows bottom first, as the image library keeps them) to the memory file
+// (where it may also have decoded them in the first place), and exits with
+// 0 once it has said all.
+namespace decoder {
+
+// Whether this build runs under AddressSanitizer, whose reservations of
+// address space rule out a limit on it: the decoder's memory is then bounded
+// by the sanitizer's own options instead.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool AddressSanitizer = true;
+#else
+inline constexpr bool AddressSanitizer = false;
+#endif
+#else
+inline constexpr bool AddressSanitizer = false;
+#endif
+
+inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
+
+enum class RecordKind : std::uint32_t {
+    Format = 1,  // contentFormat, format: the format by content and the one taken
+    Claim = 2,   // width, height: the size the header claims, before any pixel is decoded
+    Header = 3,  // width, height, bpp, type: the picture's header
+    Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
+                 // file from the offset on, colours palette entries (blue, green, red,
+                 // reserved) follow the record
+    Refusal = 5, // refusal
+};
+
+enum class Refusal : std::uint32_t {
+    UnknownFormat = 1,  // no format the library reads
+    Unreadable = 2,     // the library cannot read it
+    TooLarge = 3,       // more pixels than the file's bytes can hold, or sides too long
+    TooMuchWork = 4,    // a JPEG of more scans than a picture needs
+    TooManyColours = 5, // its colours could not be reduced
+    NoOutput = 6,       // the memory file could not take the pixels
+};
+
+struct Record {
+    std::uint32_t magic = Magic;
+    std::uint32_t kind = 0;
+    std::int32_t contentFormat = -1;
+    std::int32_t format = -1;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bpp = 0;
+    std::uint32_t pitch = 0;
+    std::uint32_t colours = 0;
+    std::uint32_t type = 0;
+    std::uint32_t refusal = 0;
+    std::uint64_t offset = 0;
+};
+
+// The largest file read, the longest side and the most pixels of any
+// picture.
+inline constexpr std::uint64_t MaxFileBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint32_t MaxSide = 1u << 16;
+inline constexpr std::uint64_t MaxPixels = std::uint64_t{1} << 30;
+
+// The most pixels a file of this many bytes is taken to hold: 16 Mpixel,
+// or 8,192 pixels a byte, up to MaxPixels. A map scanned or drawn at
+// 10,000² pixels compresses to far more than the 12 KB that allows; a
+// header that claims gigapixels from a few bytes does not.
+inline std::uint64_t PixelBudget(std::uint64_t fileBytes)
+{
+    const std::uint64_t perByte = fileBytes > MaxPixels / 8192 ? MaxPixels : fileBytes * 8192;
+    return std::min(MaxPixels, std::max<std::uint64_t>(std::uint64_t{1} << 24, perByte));
+}
+
+// A JPEG's scans: at most MaxScans, and scans times pixels at most
+// MaxScanPixels (a progressive picture of 10,000² pixels may have 85).
+// Encoders write about 10.
+inline constexpr std::size_t MaxScans = 100;
+inline constexpr std::uint64_t MaxScanPixels = std::uint64_t{1} << 33;
+
+// The memory a decoder may take for a picture of this many pixels: its
+// pixels of up to 16 bytes (four channels of 16 bits, and the copies of
+// the conversions), and room for the library itself.
+inline std::uint64_t MemoryAllowance(std::uint64_t pixels)
+{
+    return (std::uint64_t{256} << 20) + 16 * pixels;
+}
+
+// The time a decoder may take for a picture of this many pixels: ten
+// seconds and 0.4 µs a pixel (50 s for 10,000², many times what a slow
+// machine needs).
+inline std::chrono::milliseconds TimeAllowance(std::uint64_t pixels)
+{
+    return std::chrono::milliseconds(10000 + pixels / 2500);
+}
+
+} // namespace decoder

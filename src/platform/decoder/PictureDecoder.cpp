@@ -1,0 +1,374 @@
+#include "platform/decoder/PictureDecoder.h"
+
+#include "platform/core/JpegSegments.h"
+#include "platform/core/PictureBytes.h"
+#include "platform/decoder/SharedBlocks.h"
+
+#include <FreeImage.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Metadata segments: APP1 to APP13, APP15 and comments.
+bool IsMetadataMarker(int marker)
+{
+    return (marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE;
+}
+
+// A JPEG without metadata segments anywhere, also between the scans of a
+// progressive one, where the library's loader still walks them. Inside a
+// scan's coded data a 0xFF is followed only by a zero or a restart marker,
+// so the walk never takes coded data for a segment.
+std::vector<std::uint8_t> JpegWithoutAnyMetadata(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(data.size());
+    const std::uint8_t* const begin = data.data();
+    const std::size_t size = data.size();
+    std::size_t at = 0;
+    while (at < size) {
+        // Up to the next 0xFF as it stands.
+        const void* found = std::memchr(begin + at, 0xFF, size - at);
+        const std::size_t next = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - begin) : size;
+        out.insert(out.end(), begin + at, begin + next);
+        at = next;
+        if (at == size)
+            break;
+        std::size_t marker = at;
+        while (marker < size && data[marker] == 0xFF)
+            ++marker;
+        if (marker + 2 < size && IsMetadataMarker(data[marker])) {
+            const std::size_t length = (std::size_t{data[marker + 1]} << 8) | data[marker + 2];
+            if (length >= 2 && size - marker - 1 >= length) {
+                at = marker + 1 + length;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(marker + 1, size);
+        out.insert(out.end(), begin + at, begin + end);
+        at = end;
+    }
+    return out;
+}
+
+// The process's address space now, from /proc/self/statm.
+std::uint64_t AddressSpace()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return 0;
+    unsigned long long pages = 0;
+    const int read = std::fscanf(statm, "%llu", &pages);
+    std::fclose(statm);
+    return read == 1 ? pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Writes all the bytes at the offset of the file.
+bool WriteAt(int fd, const void* data, std::size_t length, std::uint64_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t length)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The library's memory stream over bytes, closed when it goes.
+class Memory {
+public:
+    explicit Memory(std::vector<std::uint8_t>& bytes)
+        : memory_(FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size())))
+    {
+    }
+    ~Memory()
+    {
+        if (memory_ != nullptr)
+            FreeImage_CloseMemory(memory_);
+    }
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    FIMEMORY* Get() const { return memory_; }
+
+private:
+    FIMEMORY* memory_;
+};
+
+} // namespace
+
+PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out)
+    : file_(std::move(file)), name_(std::move(name)), out_(out), fileBytes_(file_.size())
+{
+}
+
+void PictureDecoder::Send(const decoder::Record& record, const void* extra, std::size_t extraBytes)
+{
+    const auto* head = reinterpret_cast<const std::uint8_t*>(&record);
+    std::vector<std::uint8_t> bytes(head, head + sizeof record);
+    if (extraBytes > 0)
+        bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(extra),
+                     static_cast<const std::uint8_t*>(extra) + extraBytes);
+    if (!WriteAll(out_, bytes.data(), bytes.size()))
+        ::_exit(3);
+}
+
+void PictureDecoder::Refuse(decoder::Refusal refusal)
+{
+    decoder::Record record;
+    record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Refusal);
+    record.refusal = static_cast<std::uint32_t>(refusal);
+    Send(record);
+}
+
+void PictureDecoder::LimitMemory(std::uint64_t bytes)
+{
+    if (decoder::AddressSanitizer)
+        return;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0)
+        return;
+    const rlim_t bound = static_cast<rlim_t>(AddressSpace() + bytes);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bound)
+        return;
+    limit.rlim_cur = bound;
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > bound)
+        limit.rlim_max = bound;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+bool PictureDecoder::Prepare()
+{
+    const std::uint64_t budget = decoder::PixelBudget(fileBytes_);
+    decoder::Record format;
+    format.kind = static_cast<std::uint32_t>(decoder::RecordKind::Format);
+    {
+        Memory memory(file_);
+        format.contentFormat = memory.Get() ? FreeImage_GetFileTypeFromMemory(memory.Get(), 0) : FIF_UNKNOWN;
+    }
+    format.format = format.contentFormat;
+    if (format.format == FIF_UNKNOWN)
+        format.format = FreeImage_GetFIFFromFilename(name_.c_str());
+    Send(format);
+    format_ = format.format;
+    const auto fif = static_cast<FREE_IMAGE_FORMAT>(format_);
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+        Refuse(decoder::Refusal::UnknownFormat);
+        return false;
+    }
+
+    // The library gets the picture without the metadata it would walk.
+    bytes_ = PictureBytes::WithoutMetadata(fif, file_.data(), file_.size());
+    if (fif == FIF_JPEG)
+        bytes_ = JpegWithoutAnyMetadata(bytes_);
+    file_ = std::vector<std::uint8_t>();
+
+    // A progressive JPEG's every scan walks the whole picture, also when
+    // the library reads only its header.
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (fif == FIF_JPEG) {
+        const std::size_t scans = JpegSegments::CountScans(bytes_.data(), bytes_.size(), decoder::MaxScans + 1);
+        const bool sized = PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height);
+        const std::uint64_t pixels = sized ? std::uint64_t{width} * height : budget;
+        if (scans > decoder::MaxScans || scans * pixels > decoder::MaxScanPixels) {
+            Refuse(decoder::Refusal::TooMuchWork);
+            return false;
+        }
+    }
+
+    // The size it claims, from its header without pixels where the library
+    // reads one, else from the header of a web format where it is known.
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        Memory memory(bytes_);
+        FIBITMAP* header = memory.Get() ? FreeImage_LoadFromMemory(fif, memory.Get(), FIF_LOAD_NOPIXELS) : nullptr;
+        if (header == nullptr) {
+            Refuse(decoder::Refusal::Unreadable);
+            return false;
+        }
+        width = FreeImage_GetWidth(header);
+        height = FreeImage_GetHeight(header);
+        header_.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
+        header_.width = width;
+        header_.height = height;
+        header_.bpp = FreeImage_GetBPP(header);
+        header_.type = FreeImage_GetImageType(header);
+        haveHeader_ = true;
+        FreeImage_Unload(header);
+    } else if (!PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height)) {
+        width = height = 0;
+    }
+    if (width != 0 || height != 0) {
+        if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
+            std::uint64_t{width} * height > budget) {
+            Refuse(decoder::Refusal::TooLarge);
+            return false;
+        }
+        claimedPixels_ = std::uint64_t{width} * height;
+        decoder::Record claim;
+        claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
+        claim.width = width;
+        claim.height = height;
+        Send(claim);
+    }
+
+    return true;
+}
+
+void PictureDecoder::ReadHeader()
+{
+    if (!Prepare())
+        return;
+    if (haveHeader_) {
+        Send(header_);
+        return;
+    }
+    // A format without a header-only load: the whole picture shows that
+    // it is readable.
+    Memory memory(bytes_);
+    FIBITMAP* bitmap =
+        memory.Get() ? FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format_), memory.Get(), 0) : nullptr;
+    if (bitmap == nullptr) {
+        Refuse(decoder::Refusal::Unreadable);
+        return;
+    }
+    decoder::Record header;
+    header.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
+    header.width = FreeImage_GetWidth(bitmap);
+    header.height = FreeImage_GetHeight(bitmap);
+    header.bpp = FreeImage_GetBPP(bitmap);
+    header.type = FreeImage_GetImageType(bitmap);
+    FreeImage_Unload(bitmap);
+    Send(header);
+}
+
+void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
+{
+    if (!Prepare())
+        return;
+    // The picture's large blocks go to the memory file from here on.
+    shared_blocks::Use(memoryFile);
+    // The pixels claimed set the memory from here on.
+    if (memoryLimit == 0 && claimedPixels_ != 0)
+        LimitMemory(decoder::MemoryAllowance(claimedPixels_));
+    FIBITMAP* bitmap = nullptr;
+    {
+        Memory memory(bytes_);
+        bitmap = memory.Get() ? FreeImage_LoadFromMemory(static_cast<FREE_IMAGE_FORMAT>(format_), memory.Get(), 0)
+                              : nullptr;
+    }
+    bytes_ = std::vector<std::uint8_t>();
+    if (bitmap == nullptr) {
+        Refuse(decoder::Refusal::Unreadable);
+        return;
+    }
+    const std::uint32_t width = FreeImage_GetWidth(bitmap);
+    const std::uint32_t height = FreeImage_GetHeight(bitmap);
+    if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
+        std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
+        FreeImage_Unload(bitmap);
+        Refuse(decoder::Refusal::TooLarge);
+        return;
+    }
+
+    // Pixels of more than one byte a channel first become standard bitmaps
+    // (colours of 16 bits a channel 24-bit ones: the library's conversion to
+    // a standard type takes single channels only); more than 24 bits become
+    // 24, 9 to 23 bits 256 colours.
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type == FIT_RGB16 || type == FIT_RGBA16) {
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+        FreeImage_Unload(bitmap);
+        bitmap = rgb;
+    } else if (type != FIT_BITMAP) {
+        FIBITMAP* standard = FreeImage_ConvertToStandardType(bitmap, TRUE);
+        FreeImage_Unload(bitmap);
+        bitmap = standard;
+    }
+    const unsigned bits = bitmap ? FreeImage_GetBPP(bitmap) : 0;
+    if (bitmap && bits > 24) {
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+        FreeImage_Unload(bitmap);
+        bitmap = rgb;
+    } else if (bitmap && bits > 8 && bits < 24) {
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+        FreeImage_Unload(bitmap);
+        bitmap = rgb ? FreeImage_ColorQuantize(rgb, FIQ_WUQUANT) : nullptr;
+        if (rgb)
+            FreeImage_Unload(rgb);
+    }
+    if (bitmap == nullptr) {
+        Refuse(decoder::Refusal::TooManyColours);
+        return;
+    }
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
+        FreeImage_Unload(bitmap);
+        Refuse(decoder::Refusal::Unreadable);
+        return;
+    }
+
+    // The rows lie one after the other, bottom first.
+    decoder::Record picture;
+    picture.kind = static_cast<std::uint32_t>(decoder::RecordKind::Picture);
+    picture.width = width;
+    picture.height = height;
+    picture.bpp = bpp;
+    picture.pitch = FreeImage_GetPitch(bitmap);
+    picture.type = FIT_BITMAP;
+    picture.colours = bpp <= 8 ? 1u << bpp : 0u;
+    std::vector<std::uint8_t> palette(std::size_t{picture.colours} * 4);
+    if (picture.colours > 0) {
+        const RGBQUAD* colours = FreeImage_GetPalette(bitmap);
+        if (colours == nullptr || FreeImage_GetColorsUsed(bitmap) < picture.colours) {
+            FreeImage_Unload(bitmap);
+            Refuse(decoder::Refusal::Unreadable);
+            return;
+        }
+        std::memcpy(palette.data(), colours, palette.size());
+    }
+    // Pixels decoded into a block of the memory file stay where they are
+    // (the process ends without freeing them); others are copied there.
+    const std::uint8_t* rows = FreeImage_GetBits(bitmap);
+    const std::size_t bytes = std::size_t{picture.pitch} * height;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    if (shared_blocks::Find(rows, first) && shared_blocks::Find(rows + bytes - 1, last) && last - first == bytes - 1) {
+        picture.offset = first;
+    } else {
+        picture.offset = shared_blocks::End();
+        const bool written = WriteAt(memoryFile, rows, bytes, picture.offset);
+        FreeImage_Unload(bitmap);
+        if (!written) {
+            Refuse(decoder::Refusal::NoOutput);
+            return;
+        }
+    }
+    Send(picture, palette.data(), palette.size());
+}

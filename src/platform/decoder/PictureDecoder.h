@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/core/DecoderProtocol.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The decoder's work on one picture file: the only place where the image
+// library reads bytes from outside. It tells the format by the content (else
+// by the name), strips the metadata the library would walk on its own,
+// checks the size the header claims and a JPEG's scans before any pixel is
+// decoded, and only then loads. Its answers go out as DecoderRecords.
+class PictureDecoder {
+public:
+    // The whole file and its name; the records go to the descriptor out.
+    PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out);
+
+    // The format and header ("header" request).
+    void ReadHeader();
+    // The pixels as the map import takes them, written to the memory file
+    // ("picture" request). memoryLimit is the memory the process was given,
+    // 0 for the allowance of the picture's pixels.
+    void ReadPicture(int memoryFile, std::uint64_t memoryLimit);
+
+    // Bounds the memory this process may take from now on to the bytes
+    // more (never above an earlier bound). Under AddressSanitizer, whose
+    // reservations of address space rule such a bound out, the starting
+    // program set the sanitizer's own bounds instead.
+    static void LimitMemory(std::uint64_t bytes);
+
+private:
+    // The format and the size checks; false when a refusal was sent.
+    bool Prepare();
+    void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
+    void Refuse(decoder::Refusal refusal);
+
+    std::vector<std::uint8_t> file_;
+    std::string name_;
+    int out_;
+    std::uint64_t fileBytes_;
+    int format_ = -1;
+    std::vector<std::uint8_t> bytes_; // what the library reads
+    std::uint64_t claimedPixels_ = 0; // 0 while the header said none
+    decoder::Record header_;          // the header loaded without pixels, when there is one
+    bool haveHeader_ = false;
+};

@@ -1,0 +1,226 @@
+#include "platform/decoder/SharedBlocks.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+// A sanitizer's runtime brings its own malloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZER_OWNS_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KV_SANITIZER_OWNS_MALLOC 1
+#endif
+#endif
+
+namespace {
+
+struct Block {
+    void* start = nullptr;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+};
+
+constexpr std::size_t MaxBlocks = 64;
+
+std::mutex s_mutex;
+int s_fd = -1;
+std::uint64_t s_end = 0;
+Block s_blocks[MaxBlocks];
+
+std::uint64_t PageUp(std::uint64_t bytes)
+{
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+namespace shared_blocks {
+
+bool Available()
+{
+#if defined(KV_SANITIZER_OWNS_MALLOC)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void Use(int fd)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_fd = Available() ? fd : -1;
+}
+
+bool Find(const void* p, std::uint64_t& offset)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    const auto* byte = static_cast<const char*>(p);
+    for (const Block& block : s_blocks) {
+        const auto* start = static_cast<const char*>(block.start);
+        if (start != nullptr && byte >= start && byte < start + block.length) {
+            offset = block.offset + static_cast<std::uint64_t>(byte - start);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint64_t End()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return s_end;
+}
+
+// A block of the file for at least the bytes; null when there is no file
+// or no room (the caller takes the C library's heap then).
+void* Take(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_fd < 0)
+        return nullptr;
+    Block* free = nullptr;
+    for (Block& block : s_blocks)
+        if (block.start == nullptr) {
+            free = &block;
+            break;
+        }
+    const std::uint64_t length = PageUp(bytes);
+    if (free == nullptr || ::ftruncate(s_fd, static_cast<off_t>(s_end + length)) != 0)
+        return nullptr;
+    void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, s_fd, static_cast<off_t>(s_end));
+    if (start == MAP_FAILED)
+        return nullptr;
+    *free = {start, s_end, static_cast<std::size_t>(length)};
+    s_end += length;
+    return start;
+}
+
+// Gives a block of the file back (its pages go), or with length only tells
+// its length; false when p is no block of the file.
+bool Give(void* p, std::size_t* length)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (Block& block : s_blocks) {
+        if (block.start != p)
+            continue;
+        if (length != nullptr) {
+            *length = block.length;
+            return true;
+        }
+        ::munmap(block.start, block.length);
+        ::fallocate(s_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(block.offset),
+                    static_cast<off_t>(block.length));
+        block = {};
+        return true;
+    }
+    return false;
+}
+
+} // namespace shared_blocks
+
+#if !defined(KV_SANITIZER_OWNS_MALLOC)
+
+// The heap of the decoder: large blocks from the memory file, all else from
+// the C library, whose own functions these are.
+extern "C" {
+
+void* __libc_malloc(std::size_t);
+void __libc_free(void*);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t bytes)
+{
+    if (bytes >= shared_blocks::Threshold)
+        if (void* block = shared_blocks::Take(bytes))
+            return block;
+    return __libc_malloc(bytes);
+}
+
+void free(void* p)
+{
+    if (p != nullptr && !shared_blocks::Give(p, nullptr))
+        __libc_free(p);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    if (size != 0 && count > SIZE_MAX / size) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // A new block of the file reads as zeros.
+    if (count * size >= shared_blocks::Threshold)
+        if (void* block = shared_blocks::Take(count * size))
+            return block;
+    return __libc_calloc(count, size);
+}
+
+// The C library's own, for its blocks; the length of one of the file's.
+std::size_t malloc_usable_size(void* p)
+{
+    std::size_t length = 0;
+    if (p != nullptr && shared_blocks::Give(p, &length))
+        return length;
+    using Usable = std::size_t (*)(void*);
+    static const auto library = reinterpret_cast<Usable>(::dlsym(RTLD_NEXT, "malloc_usable_size"));
+    return library != nullptr && p != nullptr ? library(p) : 0;
+}
+
+void* realloc(void* p, std::size_t bytes)
+{
+    std::size_t length = 0;
+    const bool shared = p != nullptr && shared_blocks::Give(p, &length);
+    if (!shared && bytes < shared_blocks::Threshold)
+        return __libc_realloc(p, bytes);
+    if (p == nullptr)
+        return malloc(bytes);
+    if (bytes == 0) {
+        free(p);
+        return nullptr;
+    }
+    const std::size_t old = shared ? length : malloc_usable_size(p);
+    void* moved = malloc(bytes);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, p, old < bytes ? old : bytes);
+    free(p);
+    return moved;
+}
+
+void* memalign(std::size_t alignment, std::size_t bytes)
+{
+    // Blocks of the file start on a page.
+    if (bytes >= shared_blocks::Threshold && alignment <= static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)))
+        if (void* block = shared_blocks::Take(bytes))
+            return block;
+    return __libc_memalign(alignment, bytes);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t bytes)
+{
+    return memalign(alignment, bytes);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t bytes)
+{
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* block = memalign(alignment, bytes);
+    if (block == nullptr)
+        return ENOMEM;
+    *out = block;
+    return 0;
+}
+
+} // extern "C"
+
+#endif

@@ -1,0 +1,117 @@
+// korvalinde-decoder: decodes one picture file with the image library and
+// ends (see platform/core/DecoderProtocol.h for what it is given and what
+// it answers). The program starts one for each picture from outside, so
+// that a fault the library meets on it ends this process only.
+#include "platform/core/DecoderProtocol.h"
+#include "platform/decoder/PictureDecoder.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The whole picture from standard input; false when it is no regular file
+// or too large.
+bool ReadInput(std::vector<std::uint8_t>& bytes)
+{
+    struct stat info {};
+    if (::fstat(0, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > decoder::MaxFileBytes)
+        return false;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(0, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+#ifdef KV_DECODER_FAULTS
+// Faults planted for the tests of the starting program (a build for tests
+// only): KV_DECODER_FAULT names what goes wrong once the picture is read.
+void PlantedFault()
+{
+    const char* fault = std::getenv("KV_DECODER_FAULT");
+    if (fault == nullptr)
+        return;
+    const std::string what = fault;
+    if (what == "abort")
+        std::abort();
+    if (what == "spin") {
+        volatile unsigned long turns = 0;
+        for (;;)
+            turns = turns + 1;
+    }
+    if (what == "allocate") {
+        // Memory without end, each block used, as a runaway loader would.
+        for (;;) {
+            constexpr std::size_t Block = std::size_t{16} << 20;
+            auto* block = static_cast<char*>(std::malloc(Block));
+            if (block == nullptr)
+                std::abort();
+            std::memset(block, 1, Block);
+        }
+    }
+    if (what == "nonsense") {
+        // A picture of a size the memory file does not hold.
+        decoder::Record record;
+        record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Picture);
+        record.width = 4096;
+        record.height = 4096;
+        record.bpp = 24;
+        record.pitch = 4096 * 3;
+        (void)!::write(1, &record, sizeof record);
+        ::_exit(0);
+    }
+    if (what == "garbage") {
+        const std::string text(3000, 'x');
+        (void)!::write(1, text.data(), text.size());
+        ::_exit(0);
+    }
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A crash leaves no core file behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (argc != 4)
+        return 2;
+    const std::string request = argv[1];
+    char* end = nullptr;
+    const unsigned long long memoryLimit = std::strtoull(argv[3], &end, 10);
+    if ((request != "header" && request != "picture") || end == argv[3] || *end != '\0')
+        return 2;
+    std::vector<std::uint8_t> file;
+    if (!ReadInput(file))
+        return 2;
+    // The memory given, or what the pixels the file's bytes may hold need.
+    PictureDecoder::LimitMemory(memoryLimit != 0 ? memoryLimit
+                                                 : decoder::MemoryAllowance(decoder::PixelBudget(file.size())));
+#ifdef KV_DECODER_FAULTS
+    PlantedFault();
+#endif
+    PictureDecoder picture(std::move(file), argv[2], 1);
+    if (request == "header")
+        picture.ReadHeader();
+    else
+        picture.ReadPicture(3, memoryLimit);
+    // Nothing is left to free: the process ends here.
+    ::_exit(0);
+}

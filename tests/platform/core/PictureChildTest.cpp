@@ -1,0 +1,326 @@
+// Pictures decoded in the picture decoder's process: the pixels that come
+// back are the pictures' own, the hostile files end in a refusal or a
+// picture, and a decoder that crashes, spins, runs out of memory or answers
+// nonsense is reported as such while the program goes on.
+#include "platform/core/DecoderProtocol.h"
+#include "platform/core/PictureChild.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PutLittle(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A BMP of rows given bottom first, each padded to 4 bytes, with the
+// palette (blue, green, red, 0) for 8 bits a pixel.
+std::string Bmp(int width, int height, int bpp, const std::string& rows, const std::string& palette = {})
+{
+    std::string out = "BM";
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size());
+    PutLittle(out, offset + static_cast<std::uint32_t>(rows.size()), 4);
+    PutLittle(out, 0, 4);
+    PutLittle(out, offset, 4);
+    PutLittle(out, 40, 4);
+    PutLittle(out, static_cast<std::uint32_t>(width), 4);
+    PutLittle(out, static_cast<std::uint32_t>(height), 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, static_cast<std::uint32_t>(bpp), 2);
+    PutLittle(out, 0, 4); // no compression
+    PutLittle(out, static_cast<std::uint32_t>(rows.size()), 4);
+    PutLittle(out, 2835, 4);
+    PutLittle(out, 2835, 4);
+    PutLittle(out, static_cast<std::uint32_t>(palette.size() / 4), 4);
+    PutLittle(out, 0, 4);
+    return out + palette + rows;
+}
+
+std::uint8_t Sample(int x, int y, int channel)
+{
+    return static_cast<std::uint8_t>(40 * x + 70 * y + 90 * channel + 7);
+}
+
+constexpr int Width = 5;
+constexpr int Height = 3;
+
+// The rows of the test picture, bottom first, at 3 or 4 bytes a pixel
+// (blue, green, red and a varying alpha), each padded to 4 bytes.
+std::string TrueColourRows(int bytesPerPixel)
+{
+    std::string rows;
+    for (int y = 0; y < Height; ++y) {
+        std::string row;
+        for (int x = 0; x < Width; ++x)
+            for (int c = 0; c < bytesPerPixel; ++c)
+                row += static_cast<char>(Sample(x, y, c));
+        row.resize((row.size() + 3) / 4 * 4, '\0');
+        rows += row;
+    }
+    return rows;
+}
+
+// A PPM of 16 bits a channel (red, green, blue, most significant byte
+// first, top row first) whose high bytes are the test picture's.
+std::string Ppm16()
+{
+    std::string out = "P6\n" + std::to_string(Width) + " " + std::to_string(Height) + "\n65535\n";
+    for (int y = Height - 1; y >= 0; --y)
+        for (int x = 0; x < Width; ++x)
+            for (int c = 2; c >= 0; --c) {
+                out += static_cast<char>(Sample(x, y, c));
+                out += static_cast<char>(0x5A);
+            }
+    return out;
+}
+
+std::string Row(const DecodedPicture& picture, unsigned y, std::size_t bytes)
+{
+    return std::string(reinterpret_cast<const char*>(picture.Bits()) + std::size_t{picture.Pitch()} * y, bytes);
+}
+
+// No child of this process is left unreaped.
+bool NoChildLeft()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// The decoder with planted faults, for as long as it lives.
+class FaultyDecoder {
+public:
+    explicit FaultyDecoder(const char* fault)
+    {
+        PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+        ::setenv("KV_DECODER_FAULT", fault, 1);
+    }
+    ~FaultyDecoder()
+    {
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        PictureChild::SetLimits(std::chrono::milliseconds(0), 0);
+    }
+    FaultyDecoder(const FaultyDecoder&) = delete;
+    FaultyDecoder& operator=(const FaultyDecoder&) = delete;
+};
+
+} // namespace
+
+// Pictures of 8 bits with a palette, of 24 and 32 bits and of 16 bits a
+// channel come back as the map import takes them: palette and indices as
+// written, 24 bits as written, 32 bits without their alpha, 16 bits a
+// channel as their high bytes.
+TEST(PictureChild, PixelsComeBackAsWritten)
+{
+    kvtest::TempFolder folder("kv-picture");
+    std::string palette;
+    for (int i = 0; i < 256; ++i) {
+        palette += static_cast<char>(i);
+        palette += static_cast<char>(255 - i);
+        palette += static_cast<char>(i * 7);
+        palette += '\0';
+    }
+    std::string indices;
+    for (int y = 0; y < Height; ++y) {
+        std::string row;
+        for (int x = 0; x < Width; ++x)
+            row += static_cast<char>(Sample(x, y, 0));
+        row.resize(8, '\0');
+        indices += row;
+    }
+    std::string expected24 = TrueColourRows(3);
+    std::string expectedFrom32;
+    for (int y = 0; y < Height; ++y) {
+        std::string row;
+        for (int x = 0; x < Width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row += static_cast<char>(Sample(x, y, c));
+        row.resize(16, '\0');
+        expectedFrom32 += row;
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        unsigned bpp;
+        std::string rows; // bottom first, padded
+    } cases[] = {
+        {"palette.bmp", Bmp(Width, Height, 8, indices, palette), 8, indices},
+        {"rgb24.bmp", Bmp(Width, Height, 24, TrueColourRows(3)), 24, expected24},
+        {"rgba32.bmp", Bmp(Width, Height, 32, TrueColourRows(4)), 24, expectedFrom32},
+        {"rgb48.ppm", Ppm16(), 24, expectedFrom32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(folder.Write(c.name, c.file), header, picture), DecodeResult::Ok);
+        ASSERT_EQ(picture.Width(), unsigned(Width));
+        ASSERT_EQ(picture.Height(), unsigned(Height));
+        ASSERT_EQ(picture.Bpp(), c.bpp);
+        const std::size_t rowBytes = c.rows.size() / Height;
+        ASSERT_GE(picture.Pitch(), (Width * c.bpp + 7) / 8);
+        for (unsigned y = 0; y < unsigned(Height); ++y) {
+            const std::size_t used = (Width * c.bpp + 7) / 8;
+            EXPECT_EQ(Row(picture, y, used), c.rows.substr(y * rowBytes, used)) << y;
+        }
+        if (c.bpp == 8) {
+            ASSERT_EQ(picture.Palette().size(), 256u);
+            for (std::size_t i = 0; i < 256; ++i)
+                EXPECT_EQ(std::memcmp(picture.Palette()[i].data(), palette.data() + 4 * i, 3), 0) << i;
+        } else {
+            EXPECT_TRUE(picture.Palette().empty());
+        }
+        // The header alone says the same size.
+        PictureHeader alone;
+        ASSERT_EQ(PictureChild::ReadHeader(folder.Path(c.name), alone), DecodeResult::Ok);
+        EXPECT_EQ(alone.width, unsigned(Width));
+        EXPECT_EQ(alone.height, unsigned(Height));
+        EXPECT_NE(alone.contentFormat, -1);
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// Files that are no picture, or no file: said before anything is decoded.
+TEST(PictureChild, NoPictureNoFile)
+{
+    kvtest::TempFolder folder("kv-picture");
+    PictureHeader header;
+    DecodedPicture picture;
+    EXPECT_EQ(PictureChild::ReadPicture(folder.Write("text.txt", "no picture at all"), header, picture),
+              DecodeResult::UnknownFormat);
+    EXPECT_EQ(header.contentFormat, -1);
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(PictureChild::ReadHeader(folder.Path("missing.png"), header), DecodeResult::NoFile);
+    EXPECT_EQ(PictureChild::ReadHeader(folder.Path(""), header), DecodeResult::NoFile);
+    EXPECT_EQ(PictureChild::ReadHeader("/dev/zero", header), DecodeResult::NoFile);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// The hostile pictures end in a refusal or a picture, the test process
+// alive: the JPEG with EXIF after its first scan decodes without it, the
+// progressive JPEGs of thousands and hundreds of scans are refused before
+// the library sees them, the PPM claiming 16384² from 19 bytes is refused by
+// its header, and the JNG and the XPM that take the library past its
+// buffers end in the decoder's process.
+TEST(PictureChild, HostilePicturesEndInTheDecoder)
+{
+    const struct {
+        const char* file;
+        DecodeResult result;
+        DecodeResult otherwise; // where the library's fault shows only in some builds
+    } cases[] = {
+        {"progressive-exif-after-first-scan.jpg", DecodeResult::Ok, DecodeResult::Ok},
+        {"jng-with-exif.jng", DecodeResult::Failed, DecodeResult::Unreadable},
+        {"progressive-5452-scans-1024.jpg", DecodeResult::TooMuchWork, DecodeResult::TooMuchWork},
+        {"progressive-504-scans-8192.jpg", DecodeResult::TooMuchWork, DecodeResult::TooMuchWork},
+        {"xpm-over-read.xpm", DecodeResult::Failed, DecodeResult::Ok},
+        {"ppm-claims-16384.ppm", DecodeResult::TooLarge, DecodeResult::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = kvtest::TestDataPath(std::string("data/hostile/") + c.file).string();
+        PictureHeader header;
+        DecodedPicture picture;
+        const DecodeResult result = PictureChild::ReadPicture(path, header, picture);
+        EXPECT_TRUE(result == c.result || result == c.otherwise) << static_cast<int>(result);
+        EXPECT_EQ(picture.Empty(), result != DecodeResult::Ok);
+        if (result == DecodeResult::Ok) {
+            EXPECT_LE(std::uint64_t{picture.Width()} * picture.Height(), decoder::PixelBudget(65536));
+            EXPECT_NE(picture.Bits(), nullptr);
+        }
+        PictureHeader alone;
+        const DecodeResult headerResult = PictureChild::ReadHeader(path, alone);
+        EXPECT_NE(headerResult, DecodeResult::TimedOut);
+        EXPECT_NE(headerResult, DecodeResult::NoDecoder);
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoder that aborts, spins, allocates without end or answers what its
+// memory file does not hold is reported as failed or timed out, reaped, and
+// the next picture decodes.
+TEST(PictureChild, PlantedFaultsAreReportedAndTheProgramGoesOn)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const struct {
+        const char* fault;
+        std::chrono::milliseconds time;
+        std::uint64_t memory;
+        DecodeResult result;
+    } cases[] = {
+        {"abort", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
+        // It never ends: the parent kills it at the time given.
+        {"spin", std::chrono::milliseconds(300), 0, DecodeResult::TimedOut},
+        {"allocate", std::chrono::milliseconds(0), std::uint64_t{256} << 20, DecodeResult::Failed},
+        {"nonsense", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
+        {"garbage", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        {
+            FaultyDecoder decoder(c.fault);
+            PictureChild::SetLimits(c.time, c.memory);
+            PictureHeader header;
+            DecodedPicture picture;
+            EXPECT_EQ(PictureChild::ReadPicture(good, header, picture), c.result);
+            EXPECT_TRUE(picture.Empty());
+            EXPECT_EQ(PictureChild::ReadHeader(good, header), c.result);
+        }
+        EXPECT_TRUE(NoChildLeft());
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(good, header, picture), DecodeResult::Ok);
+        EXPECT_EQ(Row(picture, 0, 15), TrueColourRows(3).substr(0, 15));
+    }
+    // Without a decoder to start, nothing is decoded.
+    PictureChild::SetProgram(folder.Path("no-such-decoder"));
+    PictureHeader header;
+    EXPECT_EQ(PictureChild::ReadHeader(good, header), DecodeResult::NoDecoder);
+    PictureChild::SetProgram({});
+}
+
+// A picture of many megabytes is decoded where the program maps it (in a
+// build without sanitizers, straight into the memory file), also when the
+// library converts it on the way: every row comes back as written.
+TEST(PictureChild, LargePicturesComeBackWhole)
+{
+    kvtest::TempFolder folder("kv-picture");
+    constexpr int Wide = 1800;
+    constexpr int High = 1700;
+    const auto value = [](int x, int y, int c) { return static_cast<char>((x * 7 + y * 13 + c * 101) >> 2); };
+    std::string rows24;
+    std::string rows32;
+    for (int y = 0; y < High; ++y)
+        for (int x = 0; x < Wide; ++x)
+            for (int c = 0; c < 4; ++c) {
+                if (c < 3)
+                    rows24 += value(x, y, c);
+                rows32 += value(x, y, c);
+            }
+    for (const auto& [name, file] : {std::pair<const char*, std::string>{"big24.bmp", Bmp(Wide, High, 24, rows24)},
+                                     {"big32.bmp", Bmp(Wide, High, 32, rows32)}}) {
+        SCOPED_TRACE(name);
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(folder.Write(name, file), header, picture), DecodeResult::Ok);
+        ASSERT_EQ(picture.Width(), unsigned(Wide));
+        ASSERT_EQ(picture.Height(), unsigned(High));
+        ASSERT_EQ(picture.Bpp(), 24u);
+        for (int y = 0; y < High; ++y)
+            ASSERT_EQ(Row(picture, static_cast<unsigned>(y), Wide * 3), rows24.substr(std::size_t(y) * Wide * 3, Wide * 3))
+                << y;
+    }
+}
