@@ -39,9 +39,5 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_ConvertToStandardType", convertToStandardType) &&
            ResolveSymbol(library, "FreeImage_ColorQuantize", colorQuantize) &&
            ResolveSymbol(library, "FreeImage_Rotate", rotate) &&
-           ResolveSymbol(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx) &&
-           ResolveSymbol(library, "FreeImage_FIFSupportsReading", fifSupportsReading) &&
-           ResolveSymbol(library, "FreeImage_LoadFromMemory", loadFromMemory) &&
-           ResolveSymbol(library, "FreeImage_GetPitch", getPitch) &&
-           ResolveSymbol(library, "FreeImage_GetBits", getBits);
+           ResolveSymbol(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx);
 }

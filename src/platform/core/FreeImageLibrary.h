@@ -48,11 +48,6 @@ public:
     decltype(&FreeImage_Rotate) rotate = nullptr;
     // Reducing colours with a palette given or reserved (Wu's quantiser).
     decltype(&FreeImage_ColorQuantizeEx) colorQuantizeEx = nullptr;
-    // Decoding map tiles in memory, of a format told by PictureBytes.
-    decltype(&FreeImage_FIFSupportsReading) fifSupportsReading = nullptr;
-    decltype(&FreeImage_LoadFromMemory) loadFromMemory = nullptr;
-    decltype(&FreeImage_GetPitch) getPitch = nullptr;
-    decltype(&FreeImage_GetBits) getBits = nullptr;
 
 private:
     FreeImageLibrary() = default;
