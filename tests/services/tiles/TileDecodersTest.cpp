@@ -7,6 +7,7 @@
 #include "platform/core/PictureBytes.h"
 
 #include "support/FileBytes.h"
+#include "support/services/PictureChunks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@
 #include <vector>
 
 namespace {
+
+using kvtest::BigEndian32;
+using kvtest::Little24;
+using kvtest::Little32;
+using kvtest::PngChunk;
 
 std::string Bytes(const std::string& relative)
 {
@@ -105,18 +111,6 @@ TEST(TileDecoders, PixelsAreThoseImageMagickDecodes)
     EXPECT_GE(pictures, 30);
 }
 
-void Little24(std::string& out, std::uint32_t v)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        out.push_back(static_cast<char>(v >> shift));
-}
-
-void Little32(std::string& out, std::uint32_t v)
-{
-    Little24(out, v);
-    out.push_back(static_cast<char>(v >> 24));
-}
-
 std::string RiffChunk(const std::string& kind, const std::string& data)
 {
     std::string chunk = kind;
@@ -170,39 +164,13 @@ TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
     }
 }
 
-std::uint32_t Crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void Big32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>(v >> shift));
-}
-
-std::string PngChunk(const std::string& kind, const std::string& data)
-{
-    std::string chunk;
-    Big32(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk += kind + data;
-    Big32(chunk, Crc32(kind + data));
-    return chunk;
-}
-
 // A PNG of one row of the given bytes (filter byte included), its data
 // deflated as one stored block.
 std::string Png(int width, int depth, int colourType, const std::string& row, const std::string& chunks)
 {
     std::string header;
-    Big32(header, static_cast<std::uint32_t>(width));
-    Big32(header, 1);
+    BigEndian32(header, static_cast<std::uint32_t>(width));
+    BigEndian32(header, 1);
     header += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
     const std::string raw = std::string(1, '\0') + row;
     std::string deflated("\x78\x01\x01", 3);
@@ -216,7 +184,7 @@ std::string Png(int width, int depth, int colourType, const std::string& row, co
         a = (a + static_cast<std::uint8_t>(c)) % 65521;
         b = (b + a) % 65521;
     }
-    Big32(deflated, (b << 16) | a);
+    BigEndian32(deflated, (b << 16) | a);
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + chunks + PngChunk("IDAT", deflated) +
            PngChunk("IEND", "");
 }

@@ -5,6 +5,7 @@
 #include "platform/core/FreeImageLibrary.h"
 
 #include "support/FileBytes.h"
+#include "support/services/PictureChunks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,41 +20,10 @@
 
 namespace {
 
-std::uint32_t Crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void BigEndian32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>(v >> shift));
-}
-
-void Little16(std::string& out, unsigned v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void Little32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>(v >> shift));
-}
-
-void PngChunk(std::string& png, const std::string& type, const std::string& data)
-{
-    BigEndian32(png, static_cast<std::uint32_t>(data.size()));
-    png += type + data;
-    BigEndian32(png, Crc32(type + data));
-}
+using kvtest::BigEndian32;
+using kvtest::Little16;
+using kvtest::Little32;
+using kvtest::PngChunk;
 
 // A grey PNG whose header claims the size; its data holds no row.
 std::string ClaimingPng(std::uint32_t width, std::uint32_t height)
@@ -63,9 +33,9 @@ std::string ClaimingPng(std::uint32_t width, std::uint32_t height)
     BigEndian32(header, width);
     BigEndian32(header, height);
     header += std::string("\x08\x00\x00\x00\x00", 5);
-    PngChunk(png, "IHDR", header);
-    PngChunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-    PngChunk(png, "IEND", "");
+    png += PngChunk("IHDR", header);
+    png += PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    png += PngChunk("IEND", "");
     return png;
 }
 

@@ -212,6 +212,21 @@ protected:
         EXPECT_EQ(ShapeOf(*doc->GetProject().tracks[0]), before);
     }
 
+    // The text of the way-length pane.
+    std::wstring WayLengthPane()
+    {
+        std::wstring text;
+        EXPECT_TRUE(view->GetPaneText(PaneId::WayLength, &text));
+        return text;
+    }
+
+    // The pane's text ends saying that no road route was found.
+    static bool SaysNoRoadRoute(const std::wstring& text)
+    {
+        const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
+        return text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
+    }
+
     struct ScriptedLeg {
         std::pair<double, double> from; // longitude, latitude
         std::vector<std::pair<double, double>> middle;
@@ -369,15 +384,8 @@ TEST_F(TrackEdit, ReleasingCtrlStraightensTheLegsAgain)
 TEST_F(TrackEdit, ACtrlDragWithoutARoadRouteStaysStraightAndTheStatusPaneSaysSo)
 {
     ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
-    const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
-    auto pane = [this] {
-        std::wstring text;
-        EXPECT_TRUE(view->GetPaneText(PaneId::WayLength, &text));
-        return text;
-    };
-    auto saysSo = [&note](const std::wstring& text) {
-        return text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
-    };
+    auto pane = [this] { return WayLengthPane(); };
+    const auto saysSo = &SaysNoRoadRoute;
     bool roads = false;
     server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
         return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
@@ -425,15 +433,8 @@ TEST_F(TrackEdit, ACtrlDragWithoutARoadRouteStaysStraightAndTheStatusPaneSaysSo)
 TEST_F(TrackEdit, ACtrlDropWithoutARoadRouteKeepsSayingWhyThePieceIsStraight)
 {
     ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
-    const std::wstring note = std::wstring(L" - ") + CMapWayStencil::NoRoadRouteText;
-    auto pane = [this] {
-        std::wstring text;
-        EXPECT_TRUE(view->GetPaneText(PaneId::WayLength, &text));
-        return text;
-    };
-    auto saysSo = [&note](const std::wstring& text) {
-        return text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
-    };
+    auto pane = [this] { return WayLengthPane(); };
+    const auto saysSo = &SaysNoRoadRoute;
     bool roads = false;
     server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
         return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
