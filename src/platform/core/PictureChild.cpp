@@ -453,8 +453,10 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
         ::fcntl(memory.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return DecodeResult::Failed;
     const std::size_t length = static_cast<std::size_t>(record.offset - start + bytes);
+    // Mapped whole at once, not page by page as the rows are first read:
+    // the map import reads every row.
     void* mapped =
-        ::mmap(nullptr, length, PROT_READ, MAP_SHARED, memory.Get(), static_cast<off_t>(start));
+        ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, memory.Get(), static_cast<off_t>(start));
     if (mapped == MAP_FAILED)
         return DecodeResult::Failed;
     picture.mapping_ = mapped;

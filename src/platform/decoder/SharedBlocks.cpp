@@ -97,6 +97,12 @@ void* Take(std::size_t bytes)
     void* start = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, s_fd, static_cast<off_t>(s_end));
     if (start == MAP_FAILED)
         return nullptr;
+#ifdef MADV_POPULATE_WRITE
+    // Its pages in one call rather than a fault each: a block this large is
+    // a picture or a copy of one, written whole, and a fault is dear on a
+    // virtual machine. Refused (an older kernel), they come by faults.
+    (void)::madvise(start, static_cast<std::size_t>(length), MADV_POPULATE_WRITE);
+#endif
     *free = {start, s_end, static_cast<std::size_t>(length)};
     s_end += length;
     return start;
