@@ -289,18 +289,24 @@ std::vector<std::uint8_t> PictureBytes::WithoutMetadata(FREE_IMAGE_FORMAT format
     return out;
 }
 
+FREE_IMAGE_FORMAT PictureBytes::WebPictureFormat(const std::uint8_t* data, std::size_t size)
+{
+    const FREE_IMAGE_FORMAT format = WebFormat(data, size);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (format == FIF_UNKNOWN || !ClaimedSize(format, data, size, width, height) || width == 0 || height == 0 ||
+        width > MaxSide || height > MaxSide || std::uint64_t{width} * height > PixelBudget(size))
+        return FIF_UNKNOWN;
+    return format;
+}
+
 bool PictureBytes::WebPicture(const std::uint8_t* data, std::size_t size, FREE_IMAGE_FORMAT& format,
                               std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    format = WebFormat(data, size);
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (format == FIF_UNKNOWN || !ClaimedSize(format, data, size, width, height) || width == 0 || height == 0 ||
-        width > MaxSide || height > MaxSide || std::uint64_t{width} * height > PixelBudget(size)) {
-        format = FIF_UNKNOWN;
+    format = WebPictureFormat(data, size);
+    if (format == FIF_UNKNOWN)
         return false;
-    }
     bytes = WithoutMetadata(format, data, size);
     return !bytes.empty();
 }

@@ -44,6 +44,11 @@ public:
     // The formats whose metadata WithoutMetadata drops.
     static bool DropsMetadataOf(FREE_IMAGE_FORMAT format);
 
+    // The format of a tile body fit to decode: of a web format by content,
+    // its claimed sides within MaxSide and its pixels within the budget of
+    // its bytes; FIF_UNKNOWN for anything else.
+    static FREE_IMAGE_FORMAT WebPictureFormat(const std::uint8_t* data, std::size_t size);
+
     // A tile body the library may decode: of a web format by content, its
     // claimed sides within MaxSide and its pixels within the budget of its
     // bytes. Sets the format and the bytes the library is to get

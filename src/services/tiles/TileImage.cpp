@@ -34,15 +34,23 @@ bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileWork& work,
         return false;
     // Only a picture of the formats tile servers send, whose header claims
     // no more pixels than its bytes can hold; a JPEG's and a WebP's metadata
-    // is dropped before the decoder sees it.
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    std::vector<std::uint8_t> bytes;
-    if (!PictureBytes::WebPicture(data, size, format, bytes))
+    // is dropped before the decoder sees it, other formats are read as they
+    // came.
+    const FREE_IMAGE_FORMAT format = PictureBytes::WebPictureFormat(data, size);
+    if (format == FIF_UNKNOWN)
         return false;
+    std::vector<std::uint8_t> bytes;
+    if (PictureBytes::DropsMetadataOf(format)) {
+        bytes = PictureBytes::WithoutMetadata(format, data, size);
+        if (bytes.empty())
+            return false;
+        data = bytes.data();
+        size = bytes.size();
+    }
     for (const TileDecoder& decoder : Decoders) {
         if (decoder.format != format)
             continue;
-        if (decoder.decode(bytes.data(), bytes.size(), work, image) && !image.pixels.empty())
+        if (decoder.decode(data, size, work, image) && !image.pixels.empty())
             return true;
         break;
     }

@@ -50,6 +50,21 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // file names its own gamma.
 constexpr double ScreenGamma = 2.2;
 
+// A finished row of indices (channels null) or of 16-bit samples as pixels.
+void ToPixels(const std::uint8_t* p, png_uint_32 width, const unsigned* channels,
+              const std::array<std::uint32_t, 256>& table, std::uint32_t* pixels)
+{
+    if (channels == nullptr) {
+        for (png_uint_32 x = 0; x < width; ++x)
+            pixels[x] = table[p[x]];
+        return;
+    }
+    for (png_uint_32 x = 0; x < width; ++x, p += *channels * 2) {
+        const std::uint32_t alpha = *channels == 4 ? p[6] : 0xFF;
+        pixels[x] = (alpha << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[2]} << 8) | p[4];
+    }
+}
+
 bool Decode(PngSession& session, TileImage& image)
 {
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, LeaveOnError, IgnoreWarning);
@@ -137,29 +152,24 @@ bool Decode(PngSession& session, TileImage& image)
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.pixels.resize(std::size_t{width} * height);
-    // Rows that are not the picture's own are kept whole: an interlaced
-    // picture fills them pass by pass.
+    // Rows that are not the picture's own become pixels as each is
+    // finished; an interlaced picture keeps them whole, as it fills them
+    // pass by pass.
     const bool direct = !indexed && !wide;
+    const bool staged = !direct && passes > 1;
     if (!direct)
-        session.rows->assign(rowBytes * height, 0);
+        session.rows->assign(rowBytes * (staged ? height : 1), 0);
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_bytep row = direct ? reinterpret_cast<png_bytep>(&image.pixels[std::size_t{y} * width])
-                                   : session.rows->data() + rowBytes * y;
+            std::uint32_t* pixels = &image.pixels[std::size_t{y} * width];
+            png_bytep row = direct   ? reinterpret_cast<png_bytep>(pixels)
+                            : staged ? session.rows->data() + rowBytes * y
+                                     : session.rows->data();
             png_read_row(session.png, row, nullptr);
             if (!session.work->Take(width))
                 png_error(session.png, "too much work");
-        }
-    }
-    const std::uint8_t* p = session.rows->data();
-    if (indexed) {
-        for (std::uint32_t& pixel : image.pixels)
-            pixel = table[*p++];
-    } else if (wide) {
-        for (std::uint32_t& pixel : image.pixels) {
-            const std::uint32_t alpha = channels == 4 ? p[6] : 0xFF;
-            pixel = (alpha << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[2]} << 8) | p[4];
-            p += channels * 2;
+            if (!direct && pass == passes - 1)
+                ToPixels(row, width, indexed ? nullptr : &channels, table, pixels);
         }
     }
     // The chunks after the picture are not read.

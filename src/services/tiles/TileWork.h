@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/DecoderProtocol.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +22,11 @@ public:
     // progressive JPEG takes about twelve passes (its scans, the gathering
     // of them and the rows written out): up to some 6,500² pixels fit.
     static constexpr std::uint64_t DefaultUnits = std::uint64_t{1} << 29;
-    // The scans of a JPEG: encoders write about ten for a progressive
-    // picture (six for a grey one) and never more than a few dozen. A
-    // hundred leaves room for any real script; beyond it a picture only
-    // repeats refinements nobody sees.
-    static constexpr int DefaultMaxScans = 100;
+    // The scans of a JPEG, as many as the picture decoder allows: encoders
+    // write about ten for a progressive picture (six for a grey one) and
+    // never more than a few dozen; beyond that a picture only repeats
+    // refinements nobody sees.
+    static constexpr int DefaultMaxScans = static_cast<int>(decoder::MaxScans);
     static constexpr std::chrono::milliseconds DefaultTime{5000};
 
     explicit TileWork(std::uint64_t pixelLimit, std::uint64_t units = DefaultUnits, int maxScans = DefaultMaxScans,
