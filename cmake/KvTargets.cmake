@@ -80,3 +80,11 @@ function(kv_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE kv::options ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# kv_use_picture_decoder(<target>): the target, which does not lie beside the
+# program, finds the picture decoder of this build (KV_PICTURE_DECODER) and
+# is built after it.
+function(kv_use_picture_decoder target)
+    target_compile_definitions(${target} PRIVATE KV_PICTURE_DECODER="$<TARGET_FILE:korvalinde-decoder>")
+    add_dependencies(${target} korvalinde-decoder)
+endfunction()

@@ -50,19 +50,6 @@ std::string HomeFolder()
     return std::string();
 }
 
-std::string ProgramFolder()
-{
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
-        return std::string();
-    const std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     AtomicFile file;
@@ -82,7 +69,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 ProfileLocations ProfileLocations::FromEnvironment()
 {
     ProfileLocations where;
-    where.programFolder = ProgramFolder();
+    where.programFolder = RunningProgramFolder();
     const std::string home = HomeFolder();
     where.configFolder = AbsoluteEnv("XDG_CONFIG_HOME");
     if (where.configFolder.empty() && !home.empty())

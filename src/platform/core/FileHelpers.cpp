@@ -2,6 +2,20 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
+
+std::string RunningProgramFolder()
+{
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return std::string();
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 bool IsDirectory(const std::string& path)
 {

@@ -3,6 +3,9 @@
 #include <string>
 #include <sys/types.h>
 
+// The folder of the running program's file; "" when it cannot be told.
+std::string RunningProgramFolder();
+
 // True when the path names a directory (links followed).
 bool IsDirectory(const std::string& path);
 

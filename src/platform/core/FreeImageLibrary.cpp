@@ -28,7 +28,6 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_SaveToMemory", saveToMemory) &&
            ResolveSymbol(library, "FreeImage_AcquireMemory", acquireMemory) &&
            ResolveSymbol(library, "FreeImage_CloseMemory", closeMemory) &&
-           ResolveSymbol(library, "FreeImage_GetImageType", getImageType) &&
            ResolveSymbol(library, "FreeImage_GetBPP", getBPP) &&
            ResolveSymbol(library, "FreeImage_GetWidth", getWidth) &&
            ResolveSymbol(library, "FreeImage_GetHeight", getHeight) &&
@@ -36,7 +35,6 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_GetPalette", getPalette) &&
            ResolveSymbol(library, "FreeImage_GetColorsUsed", getColorsUsed) &&
            ResolveSymbol(library, "FreeImage_ConvertTo32Bits", convertTo32Bits) &&
-           ResolveSymbol(library, "FreeImage_ConvertToStandardType", convertToStandardType) &&
            ResolveSymbol(library, "FreeImage_ColorQuantize", colorQuantize) &&
            ResolveSymbol(library, "FreeImage_Rotate", rotate) &&
            ResolveSymbol(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx);

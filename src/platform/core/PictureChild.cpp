@@ -1,6 +1,7 @@
 #include "platform/core/PictureChild.h"
 
 #include "platform/core/DecoderProtocol.h"
+#include "platform/core/FileHelpers.h"
 #include "platform/core/RegularFile.h"
 
 #include <fcntl.h>
@@ -137,17 +138,6 @@ std::size_t TakeRecords(const std::vector<std::uint8_t>& bytes, std::uint64_t bu
         at += length;
     }
     return at;
-}
-
-std::string FolderOfRunningProgram()
-{
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
-        return ".";
-    path.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path)
@@ -296,9 +286,16 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             break;
         }
         if (!pipeOpen && child.Get() < 0) {
-            status = Reap(pid);
-            exited = true;
-            break;
+            // Without a descriptor of the process to wait on, it is asked
+            // until the deadline: one that closed its pipe and hangs is
+            // killed like any other.
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR)) {
+                exited = true;
+                break;
+            }
+            ::usleep(1000);
+            continue;
         }
         pollfd watched[2] = {};
         nfds_t count = 0;
@@ -485,7 +482,8 @@ std::string PictureChild::Program()
     }
     if (const char* named = std::getenv("KV_PICTURE_DECODER"); named != nullptr && *named != '\0')
         return named;
-    return FolderOfRunningProgram() + "/korvalinde-decoder";
+    const std::string folder = RunningProgramFolder();
+    return (folder.empty() ? std::string(".") : folder) + "/korvalinde-decoder";
 }
 
 void PictureChild::SetLimits(std::chrono::milliseconds time, std::uint64_t memoryBytes)
