@@ -439,10 +439,8 @@ public:
         list.end = end;
         for (const StreetHit* street = first; street != end; ++street) {
             const StreetRoads* roads = RoadsOfStreet(walk, *street);
-            if (!roads) {
-                walk.listStreets.erase(found);
+            if (!roads)
                 return nullptr;
-            }
             list.links += roads->cities;
         }
         return &list;
@@ -507,10 +505,8 @@ public:
         std::set<std::pair<std::int32_t, std::wstring>> kept;
         const auto [from, to] = roads.LinksOf(local);
         for (auto link = from; link != to; ++link) {
-            if (Cancelled()) {
-                roads.located.erase(found);
+            if (Cancelled())
                 return nullptr;
-            }
             StreetRoad& road = roads.roads[link->second];
             if (!road.numbersRead) {
                 road.road.GetHouseNumbers(road.numbers);

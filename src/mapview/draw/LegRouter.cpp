@@ -81,7 +81,7 @@ void LegRouter::Run()
         m_state = Failed;
     } else {
         if (routed)
-            m_noRoadRoute.Routed();
+            m_noRoadRoute.Clear();
         m_state = routed ? Done : Idle;
     }
 }

@@ -379,25 +379,23 @@ void CMapTrackItem::EndDrag(IMapServer* /*server*/, Point /*pt*/)
                                           static_cast<std::int64_t>(last.GetSegment() + 1),
                                           MetaItem::OfTrack(&temporary));
     }
-    if (agreed) {
-        // The anchors keep their rings on the points that now stand there.
-        const std::size_t countAfter = m_track->CountPoints();
-        for (TrackPointHit& entry : m_selectedPoints) {
-            std::size_t overall = 0;
-            if (entry.point == m_drag.previous.point)
-                overall = previousOverall;
-            else if (entry.point == m_drag.next.point)
-                overall = nextOverall + countAfter - countBefore;
-            else
-                continue;
-            const TrackPointCursor moved(m_track, overall);
-            if (moved.GetPoint() != nullptr)
-                entry = HitOf(moved);
-        }
-    }
     if (!agreed) {
         DropEdit();
         return;
+    }
+    // The anchors keep their rings on the points that now stand there.
+    const std::size_t countAfter = m_track->CountPoints();
+    for (TrackPointHit& entry : m_selectedPoints) {
+        std::size_t overall = 0;
+        if (entry.point == m_drag.previous.point)
+            overall = previousOverall;
+        else if (entry.point == m_drag.next.point)
+            overall = nextOverall + countAfter - countBefore;
+        else
+            continue;
+        const TrackPointCursor moved(m_track, overall);
+        if (moved.GetPoint() != nullptr)
+            entry = HitOf(moved);
     }
     EndEdit();
     KeepStraightPiece(pieceSegment, pieceIndex, pieceSize);

@@ -142,7 +142,7 @@ void CMapWayStencil::RunLegWorker()
             m_pending = std::move(result);
             m_hasPending = true;
             m_legState = LegRouted;
-            m_noRoadRoute.Routed();
+            m_noRoadRoute.Clear();
         } else if (m_legState == LegRouting) {
             m_legState = LegDrawing;
         }

@@ -21,7 +21,6 @@ class NoRoadRouteNote {
 public:
     static constexpr const wchar_t* Text = L"no road route found, the piece is straight";
 
-    void Routed() { m_set = false; }
     void NotRouted(RouteStatus status)
     {
         if (status != RouteStatus::Cancelled)
