@@ -2,6 +2,7 @@
 
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/decoder/PlainReaders.h"
 #include "platform/decoder/SharedBlocks.h"
 
 #include <FreeImage.h>
@@ -121,7 +122,14 @@ private:
     FIMEMORY* memory_;
 };
 
+PictureDecoder::Readers s_readers = PictureDecoder::Readers::PlainFirst;
+
 } // namespace
+
+void PictureDecoder::UseReaders(Readers readers)
+{
+    s_readers = readers;
+}
 
 PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out)
     : file_(std::move(file)), name_(std::move(name)), out_(out), fileBytes_(file_.size())
@@ -277,6 +285,22 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     // The pixels claimed set the memory from here on.
     if (memoryLimit == 0 && claimedPixels_ != 0)
         LimitMemory(decoder::MemoryAllowance(claimedPixels_));
+    if (const PlainReader reader = s_readers != Readers::LibraryOnly ? PlainReaderFor(format_) : nullptr) {
+        PlainPicture plain;
+        if (reader(bytes_, plain)) {
+            bytes_ = std::vector<std::uint8_t>();
+            std::vector<std::uint8_t> palette(plain.palette.size() * 4);
+            if (!palette.empty())
+                std::memcpy(palette.data(), plain.palette.data(), palette.size());
+            SendPicture(memoryFile, plain.Bits(), plain.width, plain.height, plain.bpp, plain.pitch, palette);
+            plain.Keep();
+            return;
+        }
+    }
+    if (s_readers == Readers::PlainOnly) {
+        Refuse(decoder::Refusal::Unreadable);
+        return;
+    }
     FIBITMAP* bitmap = nullptr;
     {
         Memory memory(bytes_);
@@ -290,8 +314,7 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     }
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
-    if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
-        std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
+    if (!WithinBudget(width, height)) {
         FreeImage_Unload(bitmap);
         Refuse(decoder::Refusal::TooLarge);
         return;
@@ -334,38 +357,52 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
         return;
     }
 
+    const std::uint32_t colours = bpp <= 8 ? 1u << bpp : 0u;
+    std::vector<std::uint8_t> palette(std::size_t{colours} * 4);
+    if (colours > 0) {
+        const RGBQUAD* entries = FreeImage_GetPalette(bitmap);
+        if (entries == nullptr || FreeImage_GetColorsUsed(bitmap) < colours) {
+            FreeImage_Unload(bitmap);
+            Refuse(decoder::Refusal::Unreadable);
+            return;
+        }
+        std::memcpy(palette.data(), entries, palette.size());
+    }
+    SendPicture(memoryFile, FreeImage_GetBits(bitmap), width, height, bpp, FreeImage_GetPitch(bitmap), palette);
+}
+
+bool PictureDecoder::WithinBudget(std::uint32_t width, std::uint32_t height) const
+{
+    return width != 0 && height != 0 && width <= decoder::MaxSide && height <= decoder::MaxSide &&
+           std::uint64_t{width} * height <= decoder::PixelBudget(fileBytes_);
+}
+
+void PictureDecoder::SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette)
+{
+    if (!WithinBudget(width, height)) {
+        Refuse(decoder::Refusal::TooLarge);
+        return;
+    }
     // The rows lie one after the other, bottom first.
     decoder::Record picture;
     picture.kind = static_cast<std::uint32_t>(decoder::RecordKind::Picture);
     picture.width = width;
     picture.height = height;
     picture.bpp = bpp;
-    picture.pitch = FreeImage_GetPitch(bitmap);
+    picture.pitch = pitch;
     picture.type = FIT_BITMAP;
     picture.colours = bpp <= 8 ? 1u << bpp : 0u;
-    std::vector<std::uint8_t> palette(std::size_t{picture.colours} * 4);
-    if (picture.colours > 0) {
-        const RGBQUAD* colours = FreeImage_GetPalette(bitmap);
-        if (colours == nullptr || FreeImage_GetColorsUsed(bitmap) < picture.colours) {
-            FreeImage_Unload(bitmap);
-            Refuse(decoder::Refusal::Unreadable);
-            return;
-        }
-        std::memcpy(palette.data(), colours, palette.size());
-    }
     // Pixels decoded into a block of the memory file stay where they are
     // (the process ends without freeing them); others are copied there.
-    const std::uint8_t* rows = FreeImage_GetBits(bitmap);
-    const std::size_t bytes = std::size_t{picture.pitch} * height;
+    const std::size_t bytes = std::size_t{pitch} * height;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     if (shared_blocks::Find(rows, first) && shared_blocks::Find(rows + bytes - 1, last) && last - first == bytes - 1) {
         picture.offset = first;
     } else {
         picture.offset = shared_blocks::End();
-        const bool written = WriteAt(memoryFile, rows, bytes, picture.offset);
-        FreeImage_Unload(bitmap);
-        if (!written) {
+        if (!WriteAt(memoryFile, rows, bytes, picture.offset)) {
             Refuse(decoder::Refusal::NoOutput);
             return;
         }

@@ -29,11 +29,24 @@ public:
     // program set the sanitizer's own bounds instead.
     static void LimitMemory(std::uint64_t bytes);
 
+    // Who reads the pictures: plain JPEGs and PNGs their plain readers
+    // (PlainReaders.h) and all others the library, as the program has it;
+    // for tests, which compare the two, the library alone or the plain
+    // readers alone (what they leave is refused).
+    enum class Readers { PlainFirst, LibraryOnly, PlainOnly };
+    static void UseReaders(Readers readers);
+
 private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
     void Refuse(decoder::Refusal refusal);
+    bool WithinBudget(std::uint32_t width, std::uint32_t height) const;
+    // Hands the rows over in the memory file (where they lie, or copied
+    // there) and sends the picture; palette holds 2^bpp entries up to 8
+    // bits a pixel.
+    void SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette);
 
     std::vector<std::uint8_t> file_;
     std::string name_;

@@ -48,6 +48,13 @@ void PlantedFault()
     if (fault == nullptr)
         return;
     const std::string what = fault;
+    // Not faults: the library alone, or the plain readers alone, read the
+    // pictures, which the tests compare.
+    if (what == "library" || what == "plain") {
+        PictureDecoder::UseReaders(what == "library" ? PictureDecoder::Readers::LibraryOnly
+                                                     : PictureDecoder::Readers::PlainOnly);
+        return;
+    }
     if (what == "abort")
         std::abort();
     if (what == "spin") {

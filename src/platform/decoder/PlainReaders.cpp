@@ -1,0 +1,48 @@
+#include "platform/decoder/PlainReaders.h"
+
+#include <FreeImage.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Row {
+    FREE_IMAGE_FORMAT format;
+    PlainReader reader;
+};
+
+constexpr Row Readers[] = {
+    {FIF_JPEG, ReadPlainJpeg},
+    {FIF_PNG, ReadPlainPng},
+};
+
+} // namespace
+
+PlainPicture::~PlainPicture()
+{
+    std::free(bits_);
+}
+
+bool PlainPicture::Allocate(std::uint32_t w, std::uint32_t h, std::uint32_t depth)
+{
+    std::free(bits_);
+    bits_ = nullptr;
+    width = w;
+    height = h;
+    bpp = depth;
+    // Rows of whole 32-bit words, as the library's bitmaps keep them.
+    pitch = static_cast<std::uint32_t>(((std::uint64_t{w} * depth + 31) / 32) * 4);
+    const std::size_t bytes = std::size_t{pitch} * h;
+    if (bytes == 0)
+        return false;
+    bits_ = static_cast<std::uint8_t*>(std::malloc(bytes));
+    return bits_ != nullptr;
+}
+
+PlainReader PlainReaderFor(int format)
+{
+    for (const Row& row : Readers)
+        if (row.format == format)
+            return row.reader;
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+// The picture decoder's plain JPEG and PNG readers on any bytes, behind the
+// checks the decoder makes first (the claimed size within the bytes' pixel
+// budget, a JPEG's scans within their bound). Nothing is read outside the
+// bytes or written outside the rows (the sanitizers watch), and a picture
+// read is of the size its header claims, with rows, padding and palette as
+// the map import takes them. The seeds come from tests/fuzz/make_plain_picture_seeds.sh.
+#include "FuzzTarget.h"
+
+#include "platform/core/DecoderProtocol.h"
+#include "platform/core/JpegSegments.h"
+#include "platform/core/PictureBytes.h"
+#include "platform/decoder/PlainReaders.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // A copy of its exact length: a read past it is a finding.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    for (const FREE_IMAGE_FORMAT format : {FIF_JPEG, FIF_PNG}) {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (!PictureBytes::ClaimedSize(format, bytes.data(), bytes.size(), width, height) || width == 0 ||
+            height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
+            std::uint64_t{width} * height > decoder::PixelBudget(bytes.size()))
+            continue;
+        if (format == FIF_JPEG) {
+            const std::size_t scans = JpegSegments::CountScans(bytes.data(), bytes.size(), decoder::MaxScans + 1);
+            if (scans > decoder::MaxScans || scans * std::uint64_t{width} * height > decoder::MaxScanPixels)
+                continue;
+        }
+        PlainPicture picture;
+        if (!PlainReaderFor(format)(bytes, picture))
+            continue;
+        KV_FUZZ_CHECK(picture.width == width && picture.height == height);
+        KV_FUZZ_CHECK(picture.bpp == 1 || picture.bpp == 4 || picture.bpp == 8 || picture.bpp == 24);
+        KV_FUZZ_CHECK(picture.pitch == (std::uint64_t{width} * picture.bpp + 31) / 32 * 4);
+        KV_FUZZ_CHECK(picture.palette.size() == (picture.bpp <= 8 ? std::size_t{1} << picture.bpp : 0));
+        // The rows' padding is zero, as in the library's bitmaps.
+        const std::size_t used = (std::size_t{width} * picture.bpp + 7) / 8;
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::size_t x = used; x < picture.pitch; ++x)
+                KV_FUZZ_CHECK(picture.Row(y)[x] == 0);
+    }
+    return 0;
+}
