@@ -29,9 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (scans > decoder::MaxScans || scans * std::uint64_t{width} * height > decoder::MaxScanPixels)
                 continue;
         }
+        const PlainReaders readers = PlainReadersFor(format);
+        PlainHeader header;
+        const bool plain = readers.header(bytes, header);
+        KV_FUZZ_CHECK(!plain || (header.width == width && header.height == height));
         PlainPicture picture;
-        if (!PlainReaderFor(format)(bytes, picture))
+        if (!readers.picture(bytes, picture))
             continue;
+        // What the header said of a plain picture holds for its rows.
+        KV_FUZZ_CHECK(plain && header.bpp == picture.bpp);
         KV_FUZZ_CHECK(picture.width == width && picture.height == height);
         KV_FUZZ_CHECK(picture.bpp == 1 || picture.bpp == 4 || picture.bpp == 8 || picture.bpp == 24);
         KV_FUZZ_CHECK(picture.pitch == (std::uint64_t{width} * picture.bpp + 31) / 32 * 4);

@@ -211,9 +211,25 @@ bool PictureDecoder::Prepare()
         }
     }
 
-    // The size it claims, from its header without pixels where the library
-    // reads one, else from the header of a web format where it is known.
-    if (FreeImage_FIFSupportsNoPixels(fif)) {
+    // The size it claims, from its header without pixels where a plain
+    // reader or the library reads one, else from the header of a web format
+    // where it is known.
+    const PlainHeaderReader plainHeader =
+        s_readers != Readers::LibraryOnly ? PlainReadersFor(format_).header : nullptr;
+    PlainHeader plain;
+    if (plainHeader != nullptr && plainHeader(bytes_, plain)) {
+        width = plain.width;
+        height = plain.height;
+        header_.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
+        header_.width = width;
+        header_.height = height;
+        header_.bpp = plain.bpp;
+        header_.type = FIT_BITMAP;
+        haveHeader_ = true;
+    } else if (s_readers == Readers::PlainOnly) {
+        Refuse(decoder::Refusal::Unreadable);
+        return false;
+    } else if (FreeImage_FIFSupportsNoPixels(fif)) {
         Memory memory(bytes_);
         FIBITMAP* header = memory.Get() ? FreeImage_LoadFromMemory(fif, memory.Get(), FIF_LOAD_NOPIXELS) : nullptr;
         if (header == nullptr) {
@@ -285,7 +301,7 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     // The pixels claimed set the memory from here on.
     if (memoryLimit == 0 && claimedPixels_ != 0)
         LimitMemory(decoder::MemoryAllowance(claimedPixels_));
-    if (const PlainReader reader = s_readers != Readers::LibraryOnly ? PlainReaderFor(format_) : nullptr) {
+    if (const PlainReader reader = s_readers != Readers::LibraryOnly ? PlainReadersFor(format_).picture : nullptr) {
         PlainPicture plain;
         if (reader(bytes_, plain)) {
             bytes_ = std::vector<std::uint8_t>();

@@ -29,10 +29,10 @@ public:
     // program set the sanitizer's own bounds instead.
     static void LimitMemory(std::uint64_t bytes);
 
-    // Who reads the pictures: plain JPEGs and PNGs their plain readers
-    // (PlainReaders.h) and all others the library, as the program has it;
-    // for tests, which compare the two, the library alone or the plain
-    // readers alone (what they leave is refused).
+    // Who reads the pictures and their headers: plain JPEGs and PNGs their
+    // plain readers (PlainReaders.h) and all others the library, as the
+    // program has it; for tests, which compare the two, the library alone
+    // or the plain readers alone (what they leave is refused).
     enum class Readers { PlainFirst, LibraryOnly, PlainOnly };
     static void UseReaders(Readers readers);
 

@@ -26,9 +26,8 @@ struct Failure {
 void Message(j_common_ptr, int) {}
 void Output(j_common_ptr) {}
 
-} // namespace
-
-bool ReadPlainJpeg(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
+// The header, and with a picture given its pixels too.
+bool Read(const std::vector<std::uint8_t>& bytes, PlainHeader& header, PlainPicture* picture)
 {
     if (bytes.empty())
         return false;
@@ -56,28 +55,46 @@ bool ReadPlainJpeg(const std::vector<std::uint8_t>& bytes, PlainPicture& picture
         jpeg_destroy_decompress(&info);
         return false;
     }
+    header = {info.image_width, info.image_height, grey ? 8u : 24u};
+    if (picture == nullptr) {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&info);
-    const std::uint32_t bpp = grey ? 8 : 24;
-    if (info.output_components != (grey ? 1 : 3) || !picture.Allocate(info.output_width, info.output_height, bpp)) {
+    if (info.output_components != (grey ? 1 : 3) ||
+        !picture->Allocate(info.output_width, info.output_height, header.bpp)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     const std::size_t used = std::size_t{info.output_width} * info.output_components;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.Row(info.output_scanline);
-        std::memset(row + used, 0, picture.pitch - used);
+        JSAMPROW row = picture->Row(info.output_scanline);
+        std::memset(row + used, 0, picture->pitch - used);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     if (grey) {
-        picture.palette.resize(256);
+        picture->palette.resize(256);
         for (unsigned i = 0; i < 256; ++i)
-            picture.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                                  static_cast<std::uint8_t>(i), 0};
+            picture->palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                   static_cast<std::uint8_t>(i), 0};
     }
     return true;
+}
+
+} // namespace
+
+bool ReadPlainJpegHeader(const std::vector<std::uint8_t>& bytes, PlainHeader& header)
+{
+    return Read(bytes, header, nullptr);
+}
+
+bool ReadPlainJpeg(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
+{
+    PlainHeader header;
+    return Read(bytes, header, &picture);
 }

@@ -41,9 +41,8 @@ void Warn(png_structp, png_const_charp) {}
 constexpr double ScreenGamma = 2.2;
 constexpr double NoCorrection = 0.01;
 
-} // namespace
-
-bool ReadPlainPng(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
+// The header, and with a picture given its pixels too.
+bool Read(const std::vector<std::uint8_t>& bytes, PlainHeader& header, PlainPicture* picture)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);
     if (png == nullptr)
@@ -86,15 +85,16 @@ bool ReadPlainPng(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
     if (colour == PNG_COLOR_TYPE_PALETTE &&
         (png_get_PLTE(png, info, &entries, &count) == 0 || count < 1 || count > (1 << depth)))
         bpp = 0;
-    if (bpp == 0) {
+    if (bpp == 0 || picture == nullptr) {
+        header = {width, height, bpp};
         png_destroy_read_struct(&png, &info, nullptr);
-        return false;
+        return bpp != 0;
     }
     if (bpp == 24)
         png_set_bgr(png);
     png_read_update_info(png, info);
     const std::size_t used = (std::size_t{width} * bpp + 7) / 8;
-    if (png_get_rowbytes(png, info) != used || !picture.Allocate(width, height, bpp)) {
+    if (png_get_rowbytes(png, info) != used || !picture->Allocate(width, height, bpp)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -102,23 +102,36 @@ bool ReadPlainPng(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
         // The library's palettes of 8 bits start as a grey ramp, smaller
         // ones as black, and a PNG's entries replace their first ones.
         const std::size_t size = std::size_t{1} << bpp;
-        picture.palette.resize(size);
+        picture->palette.resize(size);
         for (std::size_t i = 0; i < size; ++i) {
             const auto level = static_cast<std::uint8_t>(bpp == 8 ? i : 0);
-            picture.palette[i] = {level, level, level, 0};
+            picture->palette[i] = {level, level, level, 0};
             if (colour == PNG_COLOR_TYPE_PALETTE && i < static_cast<std::size_t>(count))
-                picture.palette[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+                picture->palette[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
         }
     }
     for (png_uint_32 y = 0; y < height; ++y) {
         // Bits past the row's end in its last byte are kept by libpng, and
         // are zero in the library's rows.
-        std::uint8_t* row = picture.Row(y);
+        std::uint8_t* row = picture->Row(y);
         const std::size_t whole = bpp < 8 ? used - 1 : used;
-        std::memset(row + whole, 0, picture.pitch - whole);
+        std::memset(row + whole, 0, picture->pitch - whole);
         png_read_row(png, row, nullptr);
     }
     png_read_end(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+} // namespace
+
+bool ReadPlainPngHeader(const std::vector<std::uint8_t>& bytes, PlainHeader& header)
+{
+    return Read(bytes, header, nullptr);
+}
+
+bool ReadPlainPng(const std::vector<std::uint8_t>& bytes, PlainPicture& picture)
+{
+    PlainHeader header;
+    return Read(bytes, header, &picture);
 }

@@ -8,12 +8,12 @@ namespace {
 
 struct Row {
     FREE_IMAGE_FORMAT format;
-    PlainReader reader;
+    PlainReaders readers;
 };
 
 constexpr Row Readers[] = {
-    {FIF_JPEG, ReadPlainJpeg},
-    {FIF_PNG, ReadPlainPng},
+    {FIF_JPEG, {ReadPlainJpegHeader, ReadPlainJpeg}},
+    {FIF_PNG, {ReadPlainPngHeader, ReadPlainPng}},
 };
 
 } // namespace
@@ -39,10 +39,10 @@ bool PlainPicture::Allocate(std::uint32_t w, std::uint32_t h, std::uint32_t dept
     return bits_ != nullptr;
 }
 
-PlainReader PlainReaderFor(int format)
+PlainReaders PlainReadersFor(int format)
 {
     for (const Row& row : Readers)
         if (row.format == format)
-            return row.reader;
-    return nullptr;
+            return row.readers;
+    return {};
 }

@@ -48,12 +48,31 @@ private:
     std::uint8_t* bits_ = nullptr;
 };
 
+// What the header of a plain picture says: its size and the bits a pixel
+// of its rows will have.
+struct PlainHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bpp = 0;
+};
+
+// The header when the picture is a plain one of the reader's format, read
+// without a pixel (the library walks every scan of a progressive JPEG for
+// its header); false for any other.
+using PlainHeaderReader = bool (*)(const std::vector<std::uint8_t>& bytes, PlainHeader& header);
 // Decodes the picture when it is a plain one of the reader's format; false,
 // with nothing kept, for any other.
 using PlainReader = bool (*)(const std::vector<std::uint8_t>& bytes, PlainPicture& picture);
 
+bool ReadPlainJpegHeader(const std::vector<std::uint8_t>& bytes, PlainHeader& header);
 bool ReadPlainJpeg(const std::vector<std::uint8_t>& bytes, PlainPicture& picture);
+bool ReadPlainPngHeader(const std::vector<std::uint8_t>& bytes, PlainHeader& header);
 bool ReadPlainPng(const std::vector<std::uint8_t>& bytes, PlainPicture& picture);
 
-// The plain reader of the image library's format, or null.
-PlainReader PlainReaderFor(int format);
+// The plain readers of the image library's format; null ones for a format
+// without.
+struct PlainReaders {
+    PlainHeaderReader header = nullptr;
+    PlainReader picture = nullptr;
+};
+PlainReaders PlainReadersFor(int format);

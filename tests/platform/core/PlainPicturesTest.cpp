@@ -1,7 +1,7 @@
 // Plain JPEGs and PNGs, which the decoder reads without the image library's
 // detours, come back exactly as the library's own loaders give them (the
 // decoder told to use only the library is the measure): every byte of every
-// row, the palette, the depth and the pitch. Pictures of the kinds the plain
+// row, the palette, the depth and the pitch, and the header alone. Pictures of the kinds the plain
 // readers leave to the library, and broken ones, come back as the library
 // gives them too. The pictures are written here with libpng and libjpeg, of
 // seeded random content and sizes that leave padding at the rows' ends.
@@ -149,8 +149,11 @@ std::string WriteJpeg(const JpegKind& kind, int width, int height, std::mt19937&
     return out;
 }
 
-// What the decoder answered for a picture, all of it.
+// What the decoder answered for a picture's header and for its pixels, all
+// of it.
 struct Answer {
+    DecodeResult headerResult = DecodeResult::Failed;
+    PictureHeader header;
     DecodeResult result = DecodeResult::Failed;
     unsigned width = 0, height = 0, bpp = 0, pitch = 0;
     std::vector<std::array<std::uint8_t, 4>> palette;
@@ -160,6 +163,7 @@ struct Answer {
 Answer Decode(const std::string& path)
 {
     Answer answer;
+    answer.headerResult = PictureChild::ReadHeader(path, answer.header);
     PictureHeader header;
     DecodedPicture picture;
     answer.result = PictureChild::ReadPicture(path, header, picture);
@@ -188,13 +192,22 @@ Answer DecodeBy(const char* readers, const std::string& path)
 }
 
 // The decoder's answer is the library's, and the plain readers alone read
-// the picture when it is a plain one.
-void ExpectSame(const std::string& path, bool decodes, bool isPlain)
+// the picture (and its header) when it is a plain one.
+void ExpectSame(const std::string& path, bool decodes, bool isPlain, bool plainHeader)
 {
     const Answer plain = Decode(path);
     const Answer library = DecodeBy("library", path);
     EXPECT_EQ(plain.result == DecodeResult::Ok, decodes);
-    EXPECT_EQ(DecodeBy("plain", path).result == DecodeResult::Ok, isPlain);
+    const Answer plainAlone = DecodeBy("plain", path);
+    EXPECT_EQ(plainAlone.headerResult == DecodeResult::Ok, plainHeader);
+    EXPECT_EQ(plainAlone.result == DecodeResult::Ok, isPlain);
+    EXPECT_EQ(plain.headerResult, library.headerResult);
+    EXPECT_EQ(plain.header.contentFormat, library.header.contentFormat);
+    EXPECT_EQ(plain.header.format, library.header.format);
+    EXPECT_EQ(plain.header.width, library.header.width);
+    EXPECT_EQ(plain.header.height, library.header.height);
+    EXPECT_EQ(plain.header.bpp, library.header.bpp);
+    EXPECT_EQ(plain.header.type, library.header.type);
     EXPECT_EQ(plain.result, library.result);
     EXPECT_EQ(plain.width, library.width);
     EXPECT_EQ(plain.height, library.height);
@@ -255,7 +268,7 @@ TEST(PlainPictures, PngsComeBackAsTheLibraryReadsThem)
         for (const int width : {1, 37, 258}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width));
             const std::string file = WritePng(c.kind, width, 29, random);
-            ExpectSame(folder.Write(std::string(c.name) + ".png", file), true, c.plain);
+            ExpectSame(folder.Write(std::string(c.name) + ".png", file), true, c.plain, c.plain);
         }
     }
 }
@@ -283,7 +296,7 @@ TEST(PlainPictures, JpegsComeBackAsTheLibraryReadsThem)
         for (const int width : {1, 37, 301}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(width));
             const std::string file = WriteJpeg(c.kind, width, 43, random);
-            ExpectSame(folder.Write(std::string(c.name) + ".jpg", file), true, c.plain);
+            ExpectSame(folder.Write(std::string(c.name) + ".jpg", file), true, c.plain, c.plain);
         }
     }
 }
@@ -313,7 +326,8 @@ TEST(PlainPictures, BrokenPicturesEndAsTheLibraryEndsThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectSame(folder.Write(c.name, c.file), c.decodes, c.plain);
+        // Their headers are whole.
+        ExpectSame(folder.Write(c.name, c.file), c.decodes, c.plain, true);
     }
     // The library refuses it; the plain reader's pixels are the picture's.
     const std::string wrongCheck = folder.Write("wrong-zlib-check.png", WithWrongZlibCheck(png));
