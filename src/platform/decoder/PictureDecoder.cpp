@@ -1,5 +1,6 @@
 #include "platform/decoder/PictureDecoder.h"
 
+#include "platform/core/FileHelpers.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
 #include "platform/decoder/PlainReaders.h"
@@ -70,38 +71,6 @@ std::uint64_t AddressSpace()
     return read == 1 ? pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// Writes all the bytes at the offset of the file.
-bool WriteAt(int fd, const void* data, std::size_t length, std::uint64_t offset)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t written = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        offset += static_cast<std::uint64_t>(written);
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, std::size_t length)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // The library's memory stream over bytes, closed when it goes.
 class Memory {
 public:
@@ -143,7 +112,7 @@ void PictureDecoder::Send(const decoder::Record& record, const void* extra, std:
     if (extraBytes > 0)
         bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(extra),
                      static_cast<const std::uint8_t*>(extra) + extraBytes);
-    if (!WriteAll(out_, bytes.data(), bytes.size()))
+    if (!WriteAllBytes(out_, bytes.data(), bytes.size()))
         ::_exit(3);
 }
 
@@ -418,7 +387,7 @@ void PictureDecoder::SendPicture(int memoryFile, const std::uint8_t* rows, std::
         picture.offset = first;
     } else {
         picture.offset = shared_blocks::End();
-        if (!WriteAt(memoryFile, rows, bytes, picture.offset)) {
+        if (!WriteAllBytesAt(memoryFile, rows, bytes, static_cast<off_t>(picture.offset))) {
             Refuse(decoder::Refusal::NoOutput);
             return;
         }

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/core/FileHelpers.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
-
-// Writes all bytes at the file position; false on any failure.
-bool WriteAllBytes(int fd, const void* data, std::size_t length);
-// Writes all bytes at the offset; false on any failure.
-bool WriteAllBytesAt(int fd, const void* data, std::size_t length, off_t offset);
 
 // A tile file written under a temporary name beside its target and renamed
 // over it only by Replace, so that a map that fails or is stopped leaves an
