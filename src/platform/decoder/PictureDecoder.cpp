@@ -183,10 +183,10 @@ bool PictureDecoder::Prepare()
     // The size it claims, from its header without pixels where a plain
     // reader or the library reads one, else from the header of a web format
     // where it is known.
-    const PlainHeaderReader plainHeader =
-        s_readers != Readers::LibraryOnly ? PlainReadersFor(format_).header : nullptr;
+    if (s_readers != Readers::LibraryOnly)
+        plainReaders_ = PlainReadersFor(format_);
     PlainHeader plain;
-    if (plainHeader != nullptr && plainHeader(bytes_, plain)) {
+    if (plainReaders_.header != nullptr && plainReaders_.header(bytes_, plain)) {
         width = plain.width;
         height = plain.height;
         header_.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
@@ -270,9 +270,9 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     // The pixels claimed set the memory from here on.
     if (memoryLimit == 0 && claimedPixels_ != 0)
         LimitMemory(decoder::MemoryAllowance(claimedPixels_));
-    if (const PlainReader reader = s_readers != Readers::LibraryOnly ? PlainReadersFor(format_).picture : nullptr) {
+    if (plainReaders_.picture != nullptr) {
         PlainPicture plain;
-        if (reader(bytes_, plain)) {
+        if (plainReaders_.picture(bytes_, plain)) {
             bytes_ = std::vector<std::uint8_t>();
             std::vector<std::uint8_t> palette(plain.palette.size() * 4);
             if (!palette.empty())
@@ -299,7 +299,8 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     }
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
-    if (!WithinBudget(width, height)) {
+    if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
+        std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
         FreeImage_Unload(bitmap);
         Refuse(decoder::Refusal::TooLarge);
         return;
@@ -356,19 +357,9 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     SendPicture(memoryFile, FreeImage_GetBits(bitmap), width, height, bpp, FreeImage_GetPitch(bitmap), palette);
 }
 
-bool PictureDecoder::WithinBudget(std::uint32_t width, std::uint32_t height) const
-{
-    return width != 0 && height != 0 && width <= decoder::MaxSide && height <= decoder::MaxSide &&
-           std::uint64_t{width} * height <= decoder::PixelBudget(fileBytes_);
-}
-
 void PictureDecoder::SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
                                  std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette)
 {
-    if (!WithinBudget(width, height)) {
-        Refuse(decoder::Refusal::TooLarge);
-        return;
-    }
     // The rows lie one after the other, bottom first.
     decoder::Record picture;
     picture.kind = static_cast<std::uint32_t>(decoder::RecordKind::Picture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/DecoderProtocol.h"
+#include "platform/decoder/PlainReaders.h"
 
 #include <cstdint>
 #include <string>
@@ -41,10 +42,10 @@ private:
     bool Prepare();
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
     void Refuse(decoder::Refusal refusal);
-    bool WithinBudget(std::uint32_t width, std::uint32_t height) const;
     // Hands the rows over in the memory file (where they lie, or copied
     // there) and sends the picture; palette holds 2^bpp entries up to 8
-    // bits a pixel.
+    // bits a pixel. The size was checked: a plain picture's is its
+    // header's, checked in Prepare.
     void SendPicture(int memoryFile, const std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
                      std::uint32_t bpp, std::uint32_t pitch, const std::vector<std::uint8_t>& palette);
 
@@ -57,4 +58,5 @@ private:
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record header_;          // the header loaded without pixels, when there is one
     bool haveHeader_ = false;
+    PlainReaders plainReaders_; // none when the library reads alone
 };
