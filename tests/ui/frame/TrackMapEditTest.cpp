@@ -212,6 +212,14 @@ protected:
         EXPECT_EQ(ShapeOf(*doc->GetProject().tracks[0]), before);
     }
 
+    // Legs routed as scripted while roads is true, none found otherwise.
+    void RouteWhile(const bool& roads)
+    {
+        server.routeScript = [this, &roads](const double from[2], const double to[2], RouteContinueCallback, void*) {
+            return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
+        };
+    }
+
     // The text of the way-length pane.
     std::wstring WayLengthPane()
     {
@@ -387,9 +395,7 @@ TEST_F(TrackEdit, ACtrlDragWithoutARoadRouteStaysStraightAndTheStatusPaneSaysSo)
     auto pane = [this] { return WayLengthPane(); };
     const auto saysSo = &SaysNoRoadRoute;
     bool roads = false;
-    server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
-        return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
-    };
+    RouteWhile(roads);
     legs = {{{(*(*track)[0])[3]->lon, 0.0}, {{0.16, 0.02}}}};
     const QPoint to = PixelOfPoint(0, 4) + QPoint(10, -60);
     QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, PixelOfPoint(0, 4));
@@ -436,9 +442,7 @@ TEST_F(TrackEdit, ACtrlDropWithoutARoadRouteKeepsSayingWhyThePieceIsStraight)
     auto pane = [this] { return WayLengthPane(); };
     const auto saysSo = &SaysNoRoadRoute;
     bool roads = false;
-    server.routeScript = [&](const double from[2], const double to[2], RouteContinueCallback, void*) {
-        return roads ? Route(from, to) : RouteResult(RouteStatus::NoPath);
-    };
+    RouteWhile(roads);
     // A Ctrl drag (or insertion) from `from` to `to` that waits for the legs'
     // search before the drop.
     auto ctrlDrop = [&](QPoint from, QPoint to) {
