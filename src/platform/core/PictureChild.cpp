@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -57,6 +58,8 @@ constexpr std::size_t MaxReplyBytes = 16 * sizeof(decoder::Record) + 256 * 4;
 struct Reply {
     bool sane = true;
     bool claimed = false;
+    std::uint32_t claimedWidth = 0;
+    std::uint32_t claimedHeight = 0;
     std::uint64_t claimedPixels = 0;
     bool done = false; // a header, picture or refusal came
     decoder::Record format;
@@ -102,6 +105,8 @@ std::size_t TakeRecords(const std::vector<std::uint8_t>& bytes, std::uint64_t bu
             // One claim only: it sets the time the decoding may take.
             reply.sane = !reply.claimed && SaneSides(record, budget);
             reply.claimed = true;
+            reply.claimedWidth = record.width;
+            reply.claimedHeight = record.height;
             reply.claimedPixels = std::uint64_t{record.width} * record.height;
             break;
         case decoder::RecordKind::Header:
@@ -194,9 +199,10 @@ DecodeResult RefusalResult(std::uint32_t refusal)
     return DecodeResult::Unreadable;
 }
 
-// Runs the decoder on the file; fills the reply. memory is the memory
-// file for the pixels, or -1.
-DecodeResult RunDecoder(const std::string& path, const char* request, int memory, Reply& reply)
+// Runs the decoder on the file; fills the reply and the detail. memory is
+// the memory file for the pixels, or -1.
+DecodeResult RunDecoder(const std::string& path, const char* request, int memory, Reply& reply,
+                        DecodeDetail& detail, const DecodeCancel* cancel)
 {
     std::string program;
     std::chrono::milliseconds timeLimit{0};
@@ -207,17 +213,25 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         memoryLimit = s_memoryLimit;
     }
     program = PictureChild::Program();
+    detail.program = program;
+    if (cancel != nullptr && cancel->Cancelled())
+        return DecodeResult::Cancelled;
 
     int error = 0;
     std::uint64_t size = 0;
     const Descriptor file(OpenRegularFile(path, decoder::MaxFileBytes, size, error));
-    if (file.Get() < 0)
+    if (file.Get() < 0) {
+        detail.error = error;
         return DecodeResult::NoFile;
+    }
+    detail.fileBytes = size;
     const std::uint64_t budget = decoder::PixelBudget(size);
 
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        detail.error = errno;
         return DecodeResult::NoDecoder;
+    }
     Descriptor readEnd(ends[0]);
     Descriptor writeEnd(ends[1]);
 
@@ -261,8 +275,10 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), variables.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    if (spawned != 0) {
+        detail.error = spawned;
         return DecodeResult::NoDecoder;
+    }
     writeEnd.Close();
 
     // The child's end is watched through a descriptor of its own where the
@@ -276,10 +292,15 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     bool pipeOpen = true;
     bool exited = false;
     bool timedOut = false;
+    bool cancelled = false;
     int status = 0;
     std::vector<std::uint8_t> pending;
     std::size_t received = 0;
     while (pipeOpen || !exited) {
+        if (cancel != nullptr && cancel->Cancelled()) {
+            cancelled = true;
+            break;
+        }
         const Clock::time_point now = Clock::now();
         if (now >= deadline) {
             timedOut = true;
@@ -297,14 +318,21 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             ::usleep(1000);
             continue;
         }
-        pollfd watched[2] = {};
+        pollfd watched[3] = {};
         nfds_t count = 0;
         if (pipeOpen)
             watched[count++] = {readEnd.Get(), POLLIN, 0};
+        const nfds_t childAt = count;
         if (!exited && child.Get() >= 0)
             watched[count++] = {child.Get(), POLLIN, 0};
+        // A cancel wakes the wait at once; without its descriptor it is
+        // looked at every 50 ms.
+        const int cancelDescriptor = cancel != nullptr ? cancel->Descriptor() : -1;
+        if (cancelDescriptor >= 0)
+            watched[count++] = {cancelDescriptor, POLLIN, 0};
+        const long long longest = cancel != nullptr && cancelDescriptor < 0 ? 50 : 60000;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        const int ready = ::poll(watched, count, static_cast<int>(std::min<long long>(wait, 60000)));
+        const int ready = ::poll(watched, count, static_cast<int>(std::min<long long>(wait, longest)));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
@@ -326,6 +354,8 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
                 if (!reply.sane)
                     break;
                 if (reply.claimed && !claimSeen) {
+                    detail.claimedWidth = reply.claimedWidth;
+                    detail.claimedHeight = reply.claimedHeight;
                     // The pixels it claims set the time left, never beyond
                     // what the file's bytes allowed.
                     claimSeen = true;
@@ -336,7 +366,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
                 pipeOpen = false;
             }
         }
-        if (!exited && child.Get() >= 0 && watched[count - 1].revents != 0) {
+        if (!exited && child.Get() >= 0 && watched[childAt].revents != 0) {
             status = Reap(pid);
             exited = true;
         }
@@ -345,8 +375,14 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         ::kill(pid, SIGKILL);
         status = Reap(pid);
     }
-    if (timedOut)
+    if (cancelled)
+        return DecodeResult::Cancelled;
+    if (timedOut) {
+        detail.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start);
         return DecodeResult::TimedOut;
+    }
+    if (WIFSIGNALED(status))
+        detail.signal = WTERMSIG(status);
     if (!reply.sane || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reply.done || !pending.empty())
         return DecodeResult::Failed;
     if (static_cast<decoder::RecordKind>(reply.last.kind) == decoder::RecordKind::Refusal)
@@ -409,11 +445,15 @@ void DecodedPicture::Release()
     palette_.clear();
 }
 
-DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& header)
+DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& header, DecodeDetail* detail,
+                                      const DecodeCancel* cancel)
 {
     header = {};
+    DecodeDetail unused;
+    DecodeDetail& said = detail != nullptr ? *detail : unused;
+    said = {};
     Reply reply;
-    const DecodeResult result = RunDecoder(path, "header", -1, reply);
+    const DecodeResult result = RunDecoder(path, "header", -1, reply, said, cancel);
     if (reply.sane)
         FillHeader(reply, header);
     if (result == DecodeResult::Ok &&
@@ -422,15 +462,21 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     return result;
 }
 
-DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture)
+DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture,
+                                       DecodeDetail* detail, const DecodeCancel* cancel)
 {
     header = {};
     picture = DecodedPicture();
+    DecodeDetail unused;
+    DecodeDetail& said = detail != nullptr ? *detail : unused;
+    said = {};
     const Descriptor memory(::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (memory.Get() < 0)
+    if (memory.Get() < 0) {
+        said.error = errno;
         return DecodeResult::NoDecoder;
+    }
     Reply reply;
-    DecodeResult result = RunDecoder(path, "picture", memory.Get(), reply);
+    DecodeResult result = RunDecoder(path, "picture", memory.Get(), reply, said, cancel);
     if (reply.sane)
         FillHeader(reply, header);
     if (result != DecodeResult::Ok)
@@ -465,6 +511,25 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
     picture.pitch_ = record.pitch;
     picture.palette_ = std::move(reply.palette);
     return DecodeResult::Ok;
+}
+
+DecodeCancel::DecodeCancel() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+DecodeCancel::~DecodeCancel()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void DecodeCancel::Cancel()
+{
+    cancelled_.store(true);
+    if (fd_ >= 0) {
+        const std::uint64_t one = 1;
+        (void)!::write(fd_, &one, sizeof one);
+    }
 }
 
 void PictureChild::SetProgram(const std::string& program)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,45 @@ enum class DecodeResult {
     Failed,         // the decoder crashed, ran out of memory or answered nonsense
     TimedOut,       // the decoder took longer than the picture's time and was killed
     NoDecoder,      // the decoder could not be started
+    NoMemory,       // its rows need more memory than the machine has available
+    WrongDecoder,   // the decoder found is of another build
+    Cancelled,      // the caller cancelled the read
+};
+
+// What a read knows of its failure beyond its result: the figures the
+// message that names the cause gives (DecodeFailureText).
+struct DecodeDetail {
+    std::string program;                  // the decoder started, or looked for
+    std::uint64_t fileBytes = 0;          // the picture file's size
+    std::uint32_t claimedWidth = 0;       // the sides the header claimed; 0 when it told none
+    std::uint32_t claimedHeight = 0;
+    std::chrono::milliseconds allowed{0}; // TimedOut: the time the decoder had
+    std::uint64_t neededBytes = 0;        // NoMemory: the bytes the rows need,
+    std::uint64_t availableBytes = 0;     // and the memory the machine had available
+    int signal = 0;                       // Failed: the signal that ended the decoder; 0 when none did
+    std::string decoderBuild;             // WrongDecoder: the build the decoder named
+    int error = 0;                        // NoFile, NoDecoder: the errno of the call that failed
+};
+
+// Cancels reads from another thread: a read given it ends at once, its
+// decoder and every process the decoder started killed, with
+// DecodeResult::Cancelled. One object may serve several reads in turn.
+class DecodeCancel {
+public:
+    DecodeCancel();
+    ~DecodeCancel();
+    DecodeCancel(const DecodeCancel&) = delete;
+    DecodeCancel& operator=(const DecodeCancel&) = delete;
+
+    void Cancel();
+    bool Cancelled() const { return cancelled_.load(); }
+    // Readable once cancelled, for poll(); -1 when none could be made (the
+    // read then looks at Cancelled() between its waits).
+    int Descriptor() const { return fd_; }
+
+private:
+    std::atomic<bool> cancelled_{false};
+    int fd_ = -1;
 };
 
 // What the decoder says of a picture's format and header.
@@ -85,12 +125,16 @@ public:
     // is read without pixels where the format allows it. header.contentFormat
     // and format are filled as far as the decoder said them, also when it
     // failed afterwards.
-    static DecodeResult ReadHeader(const std::string& path, PictureHeader& header);
+    // detail, when given, is filled with what a failure knows; cancel, when
+    // given, may end the read from another thread.
+    static DecodeResult ReadHeader(const std::string& path, PictureHeader& header, DecodeDetail* detail = nullptr,
+                                   const DecodeCancel* cancel = nullptr);
 
     // The picture file decoded as the map import takes it: more than 8 bits
     // a pixel as 24, pixels of more than one byte a channel as standard
     // bitmaps first, 9 to 23 bits reduced to 256 colours (Wu).
-    static DecodeResult ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture);
+    static DecodeResult ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture,
+                                    DecodeDetail* detail = nullptr, const DecodeCancel* cancel = nullptr);
 
     // The decoder started: this program when set (tests, drivers), else
     // the one the environment variable KV_PICTURE_DECODER names, else
@@ -102,3 +146,9 @@ public:
     // the picture.
     static void SetLimits(std::chrono::milliseconds time, std::uint64_t memoryBytes);
 };
+
+// The cause of a failed read in the words the user is told, with its
+// figures ("The picture claims 16384 × 16384 pixels, more than its 19 bytes
+// can hold."); empty for Ok and Cancelled, and for UnknownFormat, which the
+// caller words as a file no kind recognises.
+std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail);

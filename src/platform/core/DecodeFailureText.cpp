@@ -1,0 +1,73 @@
+#include "platform/core/PathBytes.h"
+#include "platform/core/PictureChild.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+// The system's text of an error number, as the user reads it.
+std::wstring ErrorText(int error)
+{
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? PathToWide(text) : L"error " + std::to_wstring(error);
+}
+
+std::wstring Megabytes(std::uint64_t bytes)
+{
+    return std::to_wstring((bytes + (std::uint64_t{1} << 19)) >> 20);
+}
+
+} // namespace
+
+std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
+{
+    const std::wstring program = PathToWide(detail.program);
+    switch (result) {
+    case DecodeResult::Ok:
+    case DecodeResult::Cancelled:
+    case DecodeResult::UnknownFormat:
+        return {};
+    case DecodeResult::NoFile:
+        if (detail.error == EINVAL)
+            return L"The file is not a regular file.";
+        if (detail.error == EFBIG)
+            return L"The file is larger than any picture that can be read.";
+        return L"The file cannot be read: " + ErrorText(detail.error) + L".";
+    case DecodeResult::Unreadable:
+        return L"The picture's data cannot be read.";
+    case DecodeResult::TooLarge:
+        if (detail.claimedWidth != 0 && detail.claimedHeight != 0)
+            return L"The picture claims " + std::to_wstring(detail.claimedWidth) + L" × " +
+                   std::to_wstring(detail.claimedHeight) + L" pixels, more than its " +
+                   std::to_wstring(detail.fileBytes) + L" bytes can hold.";
+        return L"The picture claims more pixels than its " + std::to_wstring(detail.fileBytes) +
+               L" bytes can hold.";
+    case DecodeResult::TooMuchWork:
+        return L"The picture has more scans than any encoder writes.";
+    case DecodeResult::TooManyColours:
+        return L"The image contains to many colors.";
+    case DecodeResult::Failed:
+        if (detail.signal != 0) {
+            const char* name = ::sigabbrev_np(detail.signal);
+            return L"The picture decoder stopped (signal " +
+                   (name != nullptr ? L"SIG" + PathToWide(name) : std::to_wstring(detail.signal)) + L").";
+        }
+        return L"The picture decoder stopped without a valid answer.";
+    case DecodeResult::TimedOut:
+        return L"The picture decoder took longer than " +
+               std::to_wstring((detail.allowed.count() + 999) / 1000) + L" s.";
+    case DecodeResult::NoDecoder:
+        if (detail.error == ENOENT)
+            return L"The picture decoder is missing: it was looked for as " + program + L".";
+        return L"The picture decoder " + program + L" cannot be started: " + ErrorText(detail.error) + L".";
+    case DecodeResult::NoMemory:
+        return L"The picture needs " + Megabytes(detail.neededBytes) + L" MB and " +
+               Megabytes(detail.availableBytes) + L" MB are free.";
+    case DecodeResult::WrongDecoder:
+        return L"The picture decoder " + program + L" is of another build (" + PathToWide(detail.decoderBuild) +
+               L").";
+    }
+    return {};
+}
