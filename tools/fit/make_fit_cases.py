@@ -4,8 +4,9 @@
 Each file shows one way a FIT file can be laid out or damaged, byte by byte,
 without any FIT library: compressed timestamps, big-endian definitions,
 two files in one stream, longer headers, a wrong CRC, a cut file, field types
-that differ from the profile's, developer fields and packed fields; and a
-camera's activity in device seconds, as the device writes it.
+that differ from the profile's, developer fields and packed fields; and files
+as devices write them: a locations file, whose messages the published
+profile does not describe, and a camera's activity in device seconds.
 
 Usage: make_fit_cases.py [--check]   --check compares instead of writing.
 """
@@ -161,6 +162,20 @@ def cases():
 
     files["components.fit"] = fit_file([
         csd_def, csd(1000, 250, 4000), csd(1001, 260, 100), csd(1002, 270, 200),
+    ])
+
+    # A locations file (file_id type 8): two waypoints in location messages
+    # (global 29), which the published profile leaves out: timestamp, name,
+    # latitude and longitude.
+    location_def = definition(1, 29, [(253, 4, UINT32), (0, 16, STRING), (1, 4, SINT32),
+                                      (2, 4, SINT32)])
+
+    def location(name, lat, lon):
+        return data(1, struct.pack("<I16sii", 900000000, name, lat, lon))
+
+    files["locations.fit"] = fit_file([
+        FILE_ID, file_id(8), location_def,
+        location(b"Hut", 560000000, 95000000), location(b"Lake", 560100000, 95100000),
     ])
 
     # An action camera's activity: its times count seconds since it was

@@ -11,6 +11,7 @@
 #include "fit/filter/FitActivityListener.h"
 #include "fit/filter/FitClock.h"
 #include "fit/filter/FitCourseListener.h"
+#include "fit/filter/FitFileTypes.h"
 #include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
@@ -91,14 +92,19 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     // (which the check above lets pass) leaves the target as it was.
     ProjectContent read;
     FitClock clock;
-    if (!Decode(in, read, clock))
+    FitFileTypes types;
+    if (!Decode(in, read, clock, &types))
         return false;
+    if (!types.HasReadableFile()) {
+        SetLastError(FilterError::NotSupported, types.RefusalText());
+        return false;
+    }
     // Device times came before the correlation that dates them: the file
     // is read again, its first correlation known from the start.
     if (clock.CorrelatedTooLate()) {
         FitClock rewound = clock.Rewound();
         ProjectContent again;
-        if (!Decode(in, again, rewound))
+        if (!Decode(in, again, rewound, nullptr))
             return false;
         read.Clear();
         read.TakeFrom(again);
@@ -111,12 +117,14 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     return true;
 }
 
-bool FilterFIT::Decode(RegularFileStream& in, ProjectContent& read, FitClock& clock)
+bool FilterFIT::Decode(RegularFileStream& in, ProjectContent& read, FitClock& clock, FitFileTypes* types)
 {
     FitActivityListener activity(&read, indoor_, &clock);
     fit::MesgBroadcaster broadcaster;
     // The clock takes a correlation before the messages after it are read.
     broadcaster.AddListener(static_cast<fit::TimestampCorrelationMesgListener&>(clock));
+    if (types)
+        broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(*types));
     broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(activity));
     broadcaster.AddListener(static_cast<fit::ActivityMesgListener&>(activity));
     broadcaster.AddListener(static_cast<fit::SessionMesgListener&>(activity));

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class FitClock;
+class FitFileTypes;
 class RegularFileStream;
 
 // Reads FIT activity and course files. Activities become a track per
@@ -17,8 +18,9 @@ public:
 
     void Reset() override {}
     // No file header: 6; a file that does not decode whole up to its CRC: 4;
-    // cannot open, no regular file or larger than FitMaxFileSize: 2. On
-    // failure the content is untouched. Times the device
+    // cannot open, no regular file or larger than FitMaxFileSize: 2; a file
+    // that holds no activity or course (of another file type): 6, naming
+    // its type. On failure the content is untouched. Times the device
     // counted since it was switched on are dated by the file's
     // timestamp_correlation (FitClock).
     bool Import(const wchar_t* path, ProjectContent* content) override;
@@ -36,9 +38,9 @@ public:
 
 private:
     // Decodes the whole stream into read, with the receivers the options
-    // ask for and the clock listening; false with the last error set when
-    // it fails.
-    bool Decode(RegularFileStream& in, ProjectContent& read, FitClock& clock);
+    // ask for, the clock and (when given) the file types listening; false
+    // with the last error set when it fails.
+    bool Decode(RegularFileStream& in, ProjectContent& read, FitClock& clock, FitFileTypes* types);
     // A read that fails is a file that cannot be read, whatever the decoder
     // made of it: sets 2.
     bool ReadFailed(const RegularFileStream& in);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "filters/core/FilterTime.h"
+#include "fit/filter/FitFileTypes.h"
 #include "fit/filter/FitNotes.h"
 #include "fit/filter/FitPosition.h"
 #include "fit/filter/FitValueTexts.h"
@@ -142,7 +143,7 @@ FitActivityListener::~FitActivityListener() = default;
 
 void FitActivityListener::OnMesg(fit::FileIdMesg& mesg)
 {
-    accepted_ = mesg.GetFieldUINT8Value(0) == 4 && content_ != nullptr;
+    accepted_ = mesg.GetFieldUINT8Value(0) == FitFileActivity && content_ != nullptr;
 }
 
 void FitActivityListener::OnMesg(fit::ActivityMesg& mesg)

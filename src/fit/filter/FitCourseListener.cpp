@@ -1,5 +1,6 @@
 #include "fit/filter/FitCourseListener.h"
 
+#include "fit/filter/FitFileTypes.h"
 #include "fit/filter/FitNotes.h"
 #include "fit/filter/FitPosition.h"
 #include "geo/model/ProjectContent.h"
@@ -20,7 +21,7 @@ FitCourseListener::FitCourseListener(ProjectContent* content, const FitClock* cl
 
 void FitCourseListener::OnMesg(fit::FileIdMesg& mesg)
 {
-    accepted_ = mesg.GetFieldUINT8Value(0) == 6 && content_ != nullptr;
+    accepted_ = mesg.GetFieldUINT8Value(0) == FitFileCourse && content_ != nullptr;
 }
 
 void FitCourseListener::OnMesg(fit::CourseMesg& mesg)

@@ -550,6 +550,70 @@ TEST(FilterFIT, DeviceSecondsTakeTheFilesCorrelation)
     }
 }
 
+// A valid FIT file of a type that holds no activity or course is refused
+// with its type, and the project stays as it was; among other files in one
+// stream, the activity is read.
+TEST(FilterFIT, FilesOfOtherTypesAreRefusedWithTheirType)
+{
+    // A file of the type (none: without a file_id) with one record.
+    const auto typed = [](int type) {
+        std::stringstream out;
+        fit::Encode encode(fit::FitProtocolV1);
+        encode.Open(out);
+        if (type >= 0) {
+            fit::FileIdMesg fileId;
+            fileId.SetType(static_cast<std::uint8_t>(type));
+            encode.Write(fileId);
+        }
+        fit::RecordMesg record;
+        record.SetPositionLat(Semi(47.0));
+        record.SetPositionLong(Semi(8.0));
+        record.SetTimestamp(T0);
+        encode.Write(record);
+        EXPECT_TRUE(encode.Close());
+        return out.str();
+    };
+    const std::string locations = kvtest::ReadFileBytes(kvtest::TestDataPath("fit/data/locations.fit").string());
+    ASSERT_FALSE(locations.empty());
+    const auto cause = [](const std::wstring& kind) {
+        return L"The file is a FIT file " + kind + L": it holds no activity or course.";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring detail;
+    } cases[] = {
+        {"places.fit", locations, cause(L"of type locations (8)")},
+        {"workout.fit", typed(5), cause(L"of type workout (5)")},
+        {"maker.fit", typed(0xF7), cause(L"of type manufacturer specific (247)")},
+        {"future.fit", typed(77), cause(L"of type unknown (77)")},
+        {"untyped.fit", typed(-1), cause(L"without a file type")},
+    };
+    kvtest::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write(c.name, c.bytes);
+        FilterFIT filter(nullptr, true, true, true);
+        EXPECT_TRUE(filter.Probe(Wide(path).c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        content.tracks.Append(std::make_unique<Track>());
+        EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 6);
+        EXPECT_EQ(filter.GetLastErrorDetail(), c.detail);
+        EXPECT_EQ(content.name, L"kept");
+        EXPECT_EQ(content.tracks.size(), 1u);
+    }
+
+    const std::vector<Rec> recs = {{10.0, 20.0, 0.0f, T0}, {10.001, 20.0, 9.0f, T0 + 1}};
+    const std::string path = folder.Write("both.fit", locations + EncodeActivity({recs}, true));
+    Imported r;
+    Import(r, path, false, false);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.content.tracks.size(), 1u);
+    EXPECT_EQ(r.content.tracks[0]->CountPoints(), 2u);
+}
+
 TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)
 {
     kvtest::TempFolder folder;
