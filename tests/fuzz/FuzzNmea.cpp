@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KV_FUZZ_CHECK(again.ReadSentence());
             KV_FUZZ_CHECK(body == again.GetBody());
         }
-        if (!reader.ParseSentence())
-            continue;
+        // A date sentence answers false, but its values count too.
+        const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
         CheckValues(values);
-        if (!values.latitude.valid)
+        if (!fix || !values.latitude.valid)
             continue;
         char sentence[NmeaSentenceBufferSize];
         const std::int64_t time = values.dateTime.valid ? static_cast<std::int64_t>(values.dateTime.value) : 0;

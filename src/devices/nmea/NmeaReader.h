@@ -32,14 +32,14 @@ struct NmeaFixValues {
     NmeaValue speed;       // km/h, not negative (RMC, given in knots)
     NmeaValue satellites;  // satellites in use, 0-99 (GGA)
     NmeaValue altitude;    // metres above mean sea level (GGA)
-    NmeaValue dateTime;    // whole seconds since 1970-01-01 UTC (RMC)
+    NmeaValue dateTime;    // whole seconds since 1970-01-01 UTC (RMC, ZDA)
 
     void Clear() { *this = NmeaFixValues{}; }
 };
 
 // Reads NMEA 0183 sentences from a log file, a serial device or bytes in
 // memory, checks their framing and checksum and decodes RMC and GGA
-// sentences of any talker.
+// sentences of any talker, and the date of ZDA sentences.
 //
 // A sentence is "$", a body of at most MaxBody printable characters, "*",
 // two hexadecimal digits of the XOR of the body, and a line end: CR LF, LF
@@ -93,6 +93,10 @@ public:
     // more than MaxFields fields. From a file every parse starts from
     // cleared values; from a port an RMC keeps the satellites and altitude
     // and a GGA the course and speed of earlier sentences.
+    //
+    // A ZDA sentence (time, day, month, four-digit year) holds no fix: it
+    // answers false, but sets the time of day and, with a valid date, the
+    // date and time, as an RMC does; nothing else changes.
     bool ParseSentence();
 
     // The last-write time of the open file, in UTC; false without a file.
@@ -116,6 +120,10 @@ private:
     void HandOut(std::string* copy, unsigned checksum);
     void ParseRmc();
     void ParseGga();
+    void ParseZda();
+    // The time of day of the field, and with it the date and time of the
+    // UTC date (year 0: none).
+    void TakeTime(const char* field, unsigned year, unsigned month, unsigned day);
 
     enum class Source { None, File, Port, Bytes };
 

@@ -3,6 +3,7 @@
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
 #include "filters/core/FileFault.h"
+#include "filters/nmea/NmeaLogDates.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
@@ -69,15 +70,24 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
 void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
 {
     auto segment = std::make_unique<TrkSeg>();
+    NmeaLogDates dates(*segment);
     Waypoint* previous = nullptr;
+    bool previousRmcDate = false;
     double previousTime = DBL_MAX;
     for (;;) {
         const NmeaReader::ReadResult result = reader.ReadNext();
         if (result == NmeaReader::ReadResult::End)
             break;
-        if (result != NmeaReader::ReadResult::Sentence || !reader.ParseSentence())
+        if (result != NmeaReader::ReadResult::Sentence)
             continue;
+        const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
+        if (!fix) {
+            // A ZDA sentence: the date of the points about it.
+            if (values.dateTime.valid)
+                dates.AddDate(static_cast<std::int64_t>(values.dateTime.value), values.timeOfDay.value);
+            continue;
+        }
         if (!values.latitude.valid || !values.longitude.valid)
             continue;
         const double time = values.timeOfDay.valid ? values.timeOfDay.value : DBL_MAX;
@@ -90,16 +100,21 @@ void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectCo
             if (values.altitude.valid)
                 point->elevation = values.altitude.value;
             previous = point.get();
+            previousRmcDate = values.dateTime.valid;
             previousTime = time;
             segment->Append(std::move(point));
+            dates.AddPoint(values.timeOfDay.valid, values.timeOfDay.value);
             continue;
         }
         // Another sentence of the same fix (the GGA beside the RMC) adds
-        // what the point lacks: the altitude, or the date a GGA cannot give.
+        // what the point lacks: the altitude, or the date a GGA cannot
+        // give, which replaces one a ZDA gave.
         if (values.altitude.valid)
             previous->elevation = values.altitude.value;
-        if (!previous->HasTime() && values.dateTime.valid)
+        if (!previousRmcDate && values.dateTime.valid) {
             previous->time = static_cast<std::int64_t>(values.dateTime.value);
+            previousRmcDate = true;
+        }
     }
     if (segment->empty())
         return;

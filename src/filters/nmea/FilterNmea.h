@@ -19,9 +19,10 @@ public:
     // Appends one track of the log's positions to the content (nothing
     // when the log has none): one point per time of day, with the date and
     // time of an RMC sentence and the altitude of a GGA sentence of the same
-    // second. A damaged sentence is passed over; reading goes on at the next
-    // '$'. The track is named "LOGyymmdd" after the file's last-write date
-    // in UTC. A file that does not open: 2.
+    // second; points without an RMC date take the date of the log's ZDA
+    // sentences (NmeaLogDates). A damaged sentence is passed over; reading
+    // goes on at the next '$'. The track is named "LOGyymmdd" after the
+    // file's last-write date in UTC. A file that does not open: 2.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes every track point as a "$GPRMC" line (CR LF). The file is
     // replaced only when all of it was written (cannot create: 2; failure

@@ -191,6 +191,44 @@ TEST(NmeaReader, FieldValues)
     EXPECT_FALSE(gga.altitude.valid || gga.satellites.valid);
 }
 
+// A ZDA sentence holds no fix, so parsing it answers false; it gives the
+// time of day and, with a whole date, the date and time.
+TEST(NmeaReader, ZdaGivesTheDateWithoutAFix)
+{
+    const NmeaValue none;
+    const NmeaValue at419{259, true};
+    const NmeaValue march9{1552089859, true};  // 2019-03-09T00:04:19Z
+    struct Case {
+        std::string body;
+        NmeaValue timeOfDay, dateTime;
+    } cases[] = {
+        {"GPZDA,000419.000,09,03,2019,00,00", {259.0, true}, march9},
+        {"GNZDA,000419.75,09,03,2019,-02,30", {259.75, true}, march9},  // the zone is no part of UTC
+        {"GPZDA,000419,9,3,2019,,", at419, march9},
+        {"GPZDA,000419,09,03,2019", at419, march9},
+        {"GPZDA,000419,09,03,19,00,00", at419, none},  // a year of two digits
+        {"GPZDA,000419,30,02,2019,00,00", at419, none},
+        {"GPZDA,000419,09,13,2019,00,00", at419, none},
+        {"GPZDA,000419,00,03,2019,00,00", at419, none},
+        {"GPZDA,000419,09,03,1969,00,00", at419, none},
+        {"GPZDA,000419,09,03,02019,00,00", at419, none},
+        {"GPZDA,000419,09,003,2019,00,00", at419, none},
+        {"GPZDA,,09,03,2019,00,00", none, none},
+        {"GPZDA,000419,09,03", none, none},  // too few fields
+        {"PGZDA,000419,09,03,2019,00,00", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        NmeaFixValues values;
+        EXPECT_FALSE(ParseOne(c.body, values));
+        EXPECT_EQ(values.timeOfDay.valid, c.timeOfDay.valid);
+        EXPECT_NEAR(values.timeOfDay.value, c.timeOfDay.value, 1e-9);
+        EXPECT_EQ(values.dateTime.valid, c.dateTime.valid);
+        EXPECT_EQ(values.dateTime.value, c.dateTime.value);
+        EXPECT_FALSE(values.latitude.valid || values.longitude.valid);
+    }
+}
+
 TEST(NmeaReader, MinutesOf60OrMoreAreNoPosition)
 {
     // Sentences with right checksums: a position whose minutes cannot be
