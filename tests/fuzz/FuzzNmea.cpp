@@ -1,7 +1,8 @@
-// The NMEA sentence reader on any bytes, as from a log or a receiver: no
-// sanitizer finding, every value it takes is a finite number in its range,
-// the copy of each sentence reads back as the same sentence, and a position
-// it takes is written by the RMC writer and read back where it was.
+// The NMEA sentence reader on any bytes, as from a log (UTF-16 too) or a
+// receiver: no sanitizer finding, every value it takes is a finite number in
+// its range, the copy of each sentence reads back as the same sentence, and
+// a position it takes is written by the RMC writer and read back where it
+// was.
 #include "FuzzTarget.h"
 
 #include "devices/nmea/NmeaReader.h"

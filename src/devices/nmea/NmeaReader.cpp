@@ -96,6 +96,15 @@ bool SmallNumber(const char* field, std::size_t digits, unsigned& value)
     return count > 0 && *field == '\0';
 }
 
+// One character of UTF-16 text as a byte: itself within ASCII, else DEL,
+// which no sentence holds.
+char Utf16Byte(unsigned char first, unsigned char second, bool bigEndian)
+{
+    const unsigned high = bigEndian ? first : second;
+    const unsigned low = bigEndian ? second : first;
+    return high == 0 && low < 0x80 ? static_cast<char>(low) : '\x7F';
+}
+
 } // namespace
 
 NmeaReader::NmeaReader()
@@ -123,6 +132,9 @@ void NmeaReader::Close()
     buffer_.clear();
     buffer_.shrink_to_fit();
     pos_ = end_ = 0;
+    text_ = Text::Bytes;
+    started_ = false;
+    oddByte_ = -1;
     body_[0] = '\0';
     fieldCount_ = 0;
     serial_ = false;
@@ -179,6 +191,76 @@ void NmeaReader::OpenBytes(std::string_view bytes)
     source_ = Source::Bytes;
     buffer_.assign(bytes.begin(), bytes.end());
     end_ = buffer_.size();
+    DetectUtf16();
+}
+
+void NmeaReader::DetectUtf16()
+{
+    started_ = true;
+    if (end_ - pos_ < 2)
+        return;
+    const auto first = static_cast<unsigned char>(buffer_[pos_]);
+    const auto second = static_cast<unsigned char>(buffer_[pos_ + 1]);
+    if (first == 0xFF && second == 0xFE)
+        text_ = Text::Utf16Le;
+    else if (first == 0xFE && second == 0xFF)
+        text_ = Text::Utf16Be;
+    else
+        return;
+    // Each character becomes one byte, in place; the mark is no text.
+    const bool bigEndian = text_ == Text::Utf16Be;
+    const std::size_t begin = pos_ + 2;
+    const std::size_t units = (end_ - begin) / 2;
+    if ((end_ - begin) % 2 != 0)
+        oddByte_ = static_cast<unsigned char>(buffer_[end_ - 1]);
+    for (std::size_t i = 0; i < units; ++i) {
+        buffer_[pos_ + i] = Utf16Byte(static_cast<unsigned char>(buffer_[begin + 2 * i]),
+                                      static_cast<unsigned char>(buffer_[begin + 2 * i + 1]), bigEndian);
+    }
+    end_ = pos_ + units;
+}
+
+bool NmeaReader::ReadFile()
+{
+    for (;;) {
+        // Of UTF-16 text, the half character of the last block leads this one.
+        std::size_t size = 0;
+        if (oddByte_ >= 0) {
+            buffer_[size++] = static_cast<char>(oddByte_);
+            oddByte_ = -1;
+        }
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, buffer_.data() + size, buffer_.size() - size);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        size += static_cast<std::size_t>(got);
+        pos_ = 0;
+        end_ = size;
+        if (!started_) {
+            DetectUtf16();
+            if (text_ != Text::Bytes) {
+                if (end_ > 0)
+                    return true;
+                continue;
+            }
+        }
+        if (text_ == Text::Bytes)
+            return true;
+        const bool bigEndian = text_ == Text::Utf16Be;
+        const std::size_t units = size / 2;
+        if (size % 2 != 0)
+            oddByte_ = static_cast<unsigned char>(buffer_[size - 1]);
+        for (std::size_t i = 0; i < units; ++i) {
+            buffer_[i] = Utf16Byte(static_cast<unsigned char>(buffer_[2 * i]),
+                                   static_cast<unsigned char>(buffer_[2 * i + 1]), bigEndian);
+        }
+        end_ = units;
+        // Only half a character: read on.
+        if (units > 0)
+            return true;
+    }
 }
 
 bool NmeaReader::Refill()
@@ -187,10 +269,7 @@ bool NmeaReader::Refill()
     ssize_t got = 0;
     switch (source_) {
     case Source::File:
-        do {
-            got = ::read(fd_, buffer_.data(), buffer_.size());
-        } while (got < 0 && errno == EINTR);
-        break;
+        return ReadFile();
     case Source::Port:
         got = port_.Read(buffer_.data(), buffer_.size(), timeoutMs_);
         break;

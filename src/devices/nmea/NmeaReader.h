@@ -44,7 +44,9 @@ struct NmeaFixValues {
 // A sentence is "$", a body of at most MaxBody printable characters, "*",
 // two hexadecimal digits of the XOR of the body, and a line end: CR LF, LF
 // or CR (or the end of the input). Input is read in blocks; a port is waited
-// for at most the read time-out at a time.
+// for at most the read time-out at a time. A file or bytes that begin with
+// a UTF-16 byte-order mark are read as UTF-16 text, each character outside
+// ASCII as a byte no sentence may hold.
 class NmeaReader {
 public:
     static constexpr std::size_t MaxBody = 511;
@@ -117,6 +119,9 @@ private:
         return true;
     }
     bool Refill();
+    bool ReadFile();
+    // Reads the input's first bytes as UTF-16 when they are a byte-order mark.
+    void DetectUtf16();
     void HandOut(std::string* copy, unsigned checksum);
     void ParseRmc();
     void ParseGga();
@@ -126,6 +131,7 @@ private:
     void TakeTime(const char* field, unsigned year, unsigned month, unsigned day);
 
     enum class Source { None, File, Port, Bytes };
+    enum class Text { Bytes, Utf16Le, Utf16Be };
 
     Source source_ = Source::None;
     int fd_ = -1;  // of a file
@@ -136,6 +142,9 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool serial_ = false;
+    Text text_ = Text::Bytes;
+    bool started_ = false;     // the first bytes of a file were read
+    int oddByte_ = -1;         // of UTF-16 text: the half of a character read last
     std::array<char, MaxBody + 1> body_{};
     std::array<const char*, MaxFields> fields_{};
     std::size_t fieldCount_ = 0;
