@@ -71,16 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(back.dateTime.valid == values.dateTime.valid);
     }
 
-    // The log import over the same bytes keeps every point in the world.
+    // The log import over the same bytes keeps every point in the world,
+    // and counts as many as it keeps.
     NmeaReader log;
     log.OpenBytes(bytes);
     ProjectContent content;
-    FilterNmea::ReadLog(log, L"fuzz", content);
+    const FilterNmea::LogContents read = FilterNmea::ReadLog(log, L"fuzz", content);
+    std::size_t points = 0;
     for (const Track* track : content.tracks) {
         for (const TrkSeg* segment : *track) {
-            for (const Waypoint* point : *segment)
+            for (const Waypoint* point : *segment) {
                 KV_FUZZ_CHECK(std::fabs(point->lat) <= 90.0 && std::fabs(point->lon) <= 180.0);
+                ++points;
+            }
         }
     }
+    KV_FUZZ_CHECK(points == read.points);
     return 0;
 }

@@ -101,6 +101,10 @@ public:
     // date and time, as an RMC does; nothing else changes.
     bool ParseSentence();
 
+    // Whether the body (as GetBody gives it before parsing) is a sentence
+    // of that three-letter type from any talker, "WPL" for instance.
+    static bool IsSentenceType(std::string_view body, std::string_view type);
+
     // The last-write time of the open file, in UTC; false without a file.
     bool GetFileDate(std::tm& utc) const;
 

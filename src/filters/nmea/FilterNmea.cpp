@@ -37,11 +37,14 @@ bool FilterNmea::Probe(const wchar_t* path)
     NmeaReader reader;
     if (!reader.OpenFile(path))
         return false;
+    // A log of waypoints is one too, which Import refuses with its cause.
+    bool waypoints = false;
     while (reader.ReadSentence()) {
+        waypoints = waypoints || NmeaReader::IsSentenceType(reader.GetBody(), "WPL");
         if (reader.ParseSentence())
             return true;
     }
-    return false;
+    return waypoints;
 }
 
 bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
@@ -62,13 +65,20 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
         std::swprintf(text, 32, L"LOG%02i%02i%02i", (date.tm_year + 1900) % 100, date.tm_mon + 1, date.tm_mday);
         name = text;
     }
-    ReadLog(reader, name, *content);
+    const LogContents read = ReadLog(reader, name, *content);
+    if (read.points == 0 && read.waypointSentences > 0) {
+        SetLastError(FilterError::NotSupported,
+                     L"The file is an NMEA log without a GGA or RMC position: it holds waypoint sentences (WPL), "
+                     L"which the program does not read.");
+        return false;
+    }
     NameAfterFile(*content, path);
     return true;
 }
 
-void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
+FilterNmea::LogContents FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
 {
+    LogContents read;
     auto segment = std::make_unique<TrkSeg>();
     NmeaLogDates dates(*segment);
     Waypoint* previous = nullptr;
@@ -80,6 +90,8 @@ void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectCo
             break;
         if (result != NmeaReader::ReadResult::Sentence)
             continue;
+        if (NmeaReader::IsSentenceType(reader.GetBody(), "WPL"))
+            ++read.waypointSentences;
         const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
         if (!fix) {
@@ -116,12 +128,14 @@ void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectCo
             previousRmcDate = true;
         }
     }
+    read.points = segment->size();
     if (segment->empty())
-        return;
+        return read;
     auto track = std::make_unique<Track>();
     track->name = name;
     track->Append(std::move(segment));
     content.tracks.Append(std::move(track));
+    return read;
 }
 
 bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)

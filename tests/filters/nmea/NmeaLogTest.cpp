@@ -47,6 +47,15 @@ std::string Zda(std::string_view time, std::string_view day, std::string_view mo
                   std::string(year) + ",00,00");
 }
 
+// The text as UTF-16 with a byte-order mark, little-endian.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 std::string WithoutLineEnd(const std::string& line)
 {
     return line.substr(0, line.size() - 2);
@@ -172,6 +181,50 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
         ProjectContent content;
         ASSERT_TRUE(filter.Import(dir.WideFile("zda.log").c_str(), &content));
         EXPECT_EQ(Points(content), c.points);
+    }
+}
+
+// A log without a position that holds waypoint sentences is of a kind the
+// filter does not read: it says so, and adds nothing. Positions among
+// other sentences are read as ever.
+TEST(NmeaLog, WaypointLogsAreRefusedWithTheirCause)
+{
+    const std::string waypoints =
+        Framed("GPWPL,4807.038,N,01131.000,E,HUT") + Framed("GPWPL,4807.100,N,01131.100,E,LAKE");
+    const std::wstring cause = L"The file is an NMEA log without a GGA or RMC position: it holds waypoint sentences "
+                               L"(WPL), which the program does not read.";
+    struct Case {
+        const char* what;
+        std::string log;
+        std::size_t points;  // 0: refused
+    } cases[] = {
+        {"waypoints only", waypoints, 0},
+        {"waypoints in UTF-16", Utf16(waypoints), 0},
+        {"waypoints and a GGA without a position", waypoints + Gga("100000", "", ""), 0},
+        {"waypoints and positions", waypoints + Gga("100000", "4700.000", "1") + Gga("100001", "4700.600", "2"), 2},
+        {"positions in UTF-16", Utf16(Gga("100000", "4700.000", "1") + waypoints), 1},
+    };
+    kvtest::FilterDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("w.log", c.log);
+        const std::wstring path = dir.WideFile("w.log");
+        FilterNmea filter;
+        EXPECT_TRUE(filter.Probe(path.c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        content.tracks.Append(std::make_unique<Track>());
+        const bool imported = filter.Import(path.c_str(), &content);
+        EXPECT_EQ(imported, c.points > 0);
+        EXPECT_EQ(content.name, L"kept");
+        if (!imported) {
+            EXPECT_EQ(filter.GetLastError(), 6);
+            EXPECT_EQ(filter.GetLastErrorDetail(), cause);
+            EXPECT_EQ(content.tracks.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(content.tracks.size(), 2u);
+        EXPECT_EQ(content.tracks[1]->CountPoints(), c.points);
     }
 }
 
