@@ -413,12 +413,6 @@ bool NmeaReader::ParseSentence()
     return false;
 }
 
-bool NmeaReader::IsSentenceType(std::string_view body, std::string_view type)
-{
-    const std::string_view address = body.substr(0, body.find(','));
-    return address.size() == 5 && address[0] != 'P' && address.substr(2) == type;
-}
-
 namespace {
 
 // Four fields: latitude, N or S, longitude, E or W. Both coordinates are

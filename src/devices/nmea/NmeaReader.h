@@ -101,9 +101,15 @@ public:
     // date and time, as an RMC does; nothing else changes.
     bool ParseSentence();
 
-    // Whether the body (as GetBody gives it before parsing) is a sentence
-    // of that three-letter type from any talker, "WPL" for instance.
-    static bool IsSentenceType(std::string_view body, std::string_view type);
+    // Whether the last sentence read is one of that three-letter type
+    // ("WPL", for instance) from any talker, before or after parsing.
+    bool IsSentenceType(const char* type) const
+    {
+        // The address is five characters: a talker that is not 'P', and the type.
+        const char* b = body_.data();
+        return b[0] != 'P' && b[0] != '\0' && b[0] != ',' && b[1] != '\0' && b[1] != ',' && b[2] == type[0] &&
+               b[3] == type[1] && b[4] == type[2] && (b[5] == ',' || b[5] == '\0');
+    }
 
     // The last-write time of the open file, in UTC; false without a file.
     bool GetFileDate(std::tm& utc) const;
@@ -122,7 +128,8 @@ private:
         c = static_cast<unsigned char>(buffer_[pos_++]);
         return true;
     }
-    bool Refill();
+    // Out of line, so that the loops over the bytes stay small.
+    [[gnu::noinline]] bool Refill();
     bool ReadFile();
     // Reads the input's first bytes as UTF-16 when they are a byte-order mark.
     void DetectUtf16();

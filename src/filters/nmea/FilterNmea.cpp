@@ -40,7 +40,7 @@ bool FilterNmea::Probe(const wchar_t* path)
     // A log of waypoints is one too, which Import refuses with its cause.
     bool waypoints = false;
     while (reader.ReadSentence()) {
-        waypoints = waypoints || NmeaReader::IsSentenceType(reader.GetBody(), "WPL");
+        waypoints = waypoints || reader.IsSentenceType("WPL");
         if (reader.ParseSentence())
             return true;
     }
@@ -90,7 +90,7 @@ FilterNmea::LogContents FilterNmea::ReadLog(NmeaReader& reader, const std::wstri
             break;
         if (result != NmeaReader::ReadResult::Sentence)
             continue;
-        if (NmeaReader::IsSentenceType(reader.GetBody(), "WPL"))
+        if (reader.IsSentenceType("WPL"))
             ++read.waypointSentences;
         const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
