@@ -1,7 +1,8 @@
-// The NMEA sentence reader on any bytes, as from a log or a receiver: no
-// sanitizer finding, every value it takes is a finite number in its range,
-// the copy of each sentence reads back as the same sentence, and a position
-// it takes is written by the RMC writer and read back where it was.
+// The NMEA sentence reader on any bytes, as from a log (UTF-16 too) or a
+// receiver: no sanitizer finding, every value it takes is a finite number in
+// its range, the copy of each sentence reads back as the same sentence, and
+// a position it takes is written by the RMC writer and read back where it
+// was.
 #include "FuzzTarget.h"
 
 #include "devices/nmea/NmeaReader.h"
@@ -49,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KV_FUZZ_CHECK(again.ReadSentence());
             KV_FUZZ_CHECK(body == again.GetBody());
         }
-        if (!reader.ParseSentence())
-            continue;
+        // A date sentence answers false, but its values count too.
+        const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
         CheckValues(values);
-        if (!values.latitude.valid)
+        if (!fix || !values.latitude.valid)
             continue;
         char sentence[NmeaSentenceBufferSize];
         const std::int64_t time = values.dateTime.valid ? static_cast<std::int64_t>(values.dateTime.value) : 0;
@@ -70,16 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(back.dateTime.valid == values.dateTime.valid);
     }
 
-    // The log import over the same bytes keeps every point in the world.
+    // The log import over the same bytes keeps every point in the world,
+    // and counts as many as it keeps.
     NmeaReader log;
     log.OpenBytes(bytes);
     ProjectContent content;
-    FilterNmea::ReadLog(log, L"fuzz", content);
+    const FilterNmea::LogContents read = FilterNmea::ReadLog(log, L"fuzz", content);
+    std::size_t points = 0;
     for (const Track* track : content.tracks) {
         for (const TrkSeg* segment : *track) {
-            for (const Waypoint* point : *segment)
+            for (const Waypoint* point : *segment) {
                 KV_FUZZ_CHECK(std::fabs(point->lat) <= 90.0 && std::fabs(point->lon) <= 180.0);
+                ++points;
+            }
         }
     }
+    KV_FUZZ_CHECK(points == read.points);
     return 0;
 }

@@ -4,7 +4,9 @@
 Each file shows one way a FIT file can be laid out or damaged, byte by byte,
 without any FIT library: compressed timestamps, big-endian definitions,
 two files in one stream, longer headers, a wrong CRC, a cut file, field types
-that differ from the profile's, developer fields and packed fields.
+that differ from the profile's, developer fields and packed fields; and files
+as devices write them: a locations file, whose messages the published
+profile does not describe, and a camera's activity in device seconds.
 
 Usage: make_fit_cases.py [--check]   --check compares instead of writing.
 """
@@ -161,6 +163,35 @@ def cases():
     files["components.fit"] = fit_file([
         csd_def, csd(1000, 250, 4000), csd(1001, 260, 100), csd(1002, 270, 200),
     ])
+
+    # A locations file (file_id type 8): two waypoints in location messages
+    # (global 29), which the published profile leaves out: timestamp, name,
+    # latitude and longitude.
+    location_def = definition(1, 29, [(253, 4, UINT32), (0, 16, STRING), (1, 4, SINT32),
+                                      (2, 4, SINT32)])
+
+    def location(name, lat, lon):
+        return data(1, struct.pack("<I16sii", 900000000, name, lat, lon))
+
+    files["locations.fit"] = fit_file([
+        FILE_ID, file_id(8), location_def,
+        location(b"Hut", 560000000, 95000000), location(b"Lake", 560100000, 95100000),
+    ])
+
+    # An action camera's activity: its times count seconds since it was
+    # switched on. The timestamp_correlation (global 162) after the first
+    # two records ties device second 67 to 2017-06-28T02:34:11Z (FIT
+    # 867551651); the session started at device second 2.
+    correlation_def = definition(2, 162, [(253, 4, UINT32), (1, 4, UINT32)])
+    session_def = definition(3, 18, [(253, 4, UINT32), (2, 4, UINT32)])
+    activity_def = definition(4, 34, [(253, 4, UINT32)])
+    camera = [FILE_ID, file_id(4), record_def()]
+    camera += [record(1, 65 + i, 600000000 + 1000 * i, 100000000, 2500, 100) for i in range(2)]
+    camera += [correlation_def, data(2, struct.pack("<II", 867551651, 67))]
+    camera += [record(1, 67 + i, 600002000 + 1000 * i, 100000000, 2500, 100) for i in range(3)]
+    camera += [session_def, data(3, struct.pack("<II", 70, 2)),
+               activity_def, data(4, struct.pack("<I", 70))]
+    files["camera.fit"] = fit_file(camera)
     return files
 
 

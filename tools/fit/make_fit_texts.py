@@ -2,8 +2,12 @@
 """Generates src/fit/filter/FitValueTextTables.cpp from tools/fit/texts/value-texts.tsv.
 
 Each row of the table file (table, value, text) is one value of a FIT field
-shown as a word in the import's notes. Every table becomes a sorted array
-that FitValueTexts.cpp searches; values must be unique per table.
+shown as a word in the import's notes or messages. Every table becomes a
+sorted array that FitValueTexts.cpp searches; values must be unique per table.
+
+FitFileTypeText names the values of file_id.type: those of the profile's
+`file` type, and 8, the locations files that devices write although the
+published profile leaves that value out.
 
 Usage: make_fit_texts.py [--check]   --check compares instead of writing.
 """
@@ -20,7 +24,7 @@ TABLES = [
     "FitBatteryStatusText", "FitCoursePointTypeText", "FitAntDeviceTypeText",
     "FitGarminProductText", "FitIntensityText", "FitLapTriggerText", "FitManufacturerText",
     "FitSessionTriggerText", "FitSourceTypeText", "FitSportText", "FitSubSportText",
-    "FitSwimStrokeText",
+    "FitSwimStrokeText", "FitFileTypeText",
 ]
 
 

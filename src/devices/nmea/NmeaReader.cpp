@@ -68,13 +68,41 @@ bool ParseTimeOfDay(const char* field, unsigned& hours, unsigned& minutes, unsig
     return *rest == '\0';
 }
 
+// A day of a month 1-12; February has 29 days.
+bool IsDayOfMonth(unsigned day, unsigned month)
+{
+    static constexpr unsigned DaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth[month - 1];
+}
+
 // "ddmmyy": day, month 1-12 and the two-digit year.
 bool ParseDate(const char* field, unsigned& day, unsigned& month, unsigned& year)
 {
     if (!TwoDigits(field, day) || !TwoDigits(field + 2, month) || !TwoDigits(field + 4, year) || field[6] != '\0')
         return false;
-    static constexpr unsigned DaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth[month - 1];
+    return IsDayOfMonth(day, month);
+}
+
+// The whole field as a number of at most that many digits, one at least.
+bool SmallNumber(const char* field, std::size_t digits, unsigned& value)
+{
+    value = 0;
+    std::size_t count = 0;
+    for (; IsDigit(*field); ++field, ++count) {
+        if (count == digits)
+            return false;
+        value = value * 10 + static_cast<unsigned>(*field - '0');
+    }
+    return count > 0 && *field == '\0';
+}
+
+// One character of UTF-16 text as a byte: itself within ASCII, else DEL,
+// which no sentence holds.
+char Utf16Byte(unsigned char first, unsigned char second, bool bigEndian)
+{
+    const unsigned high = bigEndian ? first : second;
+    const unsigned low = bigEndian ? second : first;
+    return high == 0 && low < 0x80 ? static_cast<char>(low) : '\x7F';
 }
 
 } // namespace
@@ -104,6 +132,9 @@ void NmeaReader::Close()
     buffer_.clear();
     buffer_.shrink_to_fit();
     pos_ = end_ = 0;
+    text_ = Text::Bytes;
+    started_ = false;
+    oddByte_ = -1;
     body_[0] = '\0';
     fieldCount_ = 0;
     serial_ = false;
@@ -160,6 +191,76 @@ void NmeaReader::OpenBytes(std::string_view bytes)
     source_ = Source::Bytes;
     buffer_.assign(bytes.begin(), bytes.end());
     end_ = buffer_.size();
+    DetectUtf16();
+}
+
+void NmeaReader::DetectUtf16()
+{
+    started_ = true;
+    if (end_ - pos_ < 2)
+        return;
+    const auto first = static_cast<unsigned char>(buffer_[pos_]);
+    const auto second = static_cast<unsigned char>(buffer_[pos_ + 1]);
+    if (first == 0xFF && second == 0xFE)
+        text_ = Text::Utf16Le;
+    else if (first == 0xFE && second == 0xFF)
+        text_ = Text::Utf16Be;
+    else
+        return;
+    // Each character becomes one byte, in place; the mark is no text.
+    const bool bigEndian = text_ == Text::Utf16Be;
+    const std::size_t begin = pos_ + 2;
+    const std::size_t units = (end_ - begin) / 2;
+    if ((end_ - begin) % 2 != 0)
+        oddByte_ = static_cast<unsigned char>(buffer_[end_ - 1]);
+    for (std::size_t i = 0; i < units; ++i) {
+        buffer_[pos_ + i] = Utf16Byte(static_cast<unsigned char>(buffer_[begin + 2 * i]),
+                                      static_cast<unsigned char>(buffer_[begin + 2 * i + 1]), bigEndian);
+    }
+    end_ = pos_ + units;
+}
+
+bool NmeaReader::ReadFile()
+{
+    for (;;) {
+        // Of UTF-16 text, the half character of the last block leads this one.
+        std::size_t size = 0;
+        if (oddByte_ >= 0) {
+            buffer_[size++] = static_cast<char>(oddByte_);
+            oddByte_ = -1;
+        }
+        ssize_t got = 0;
+        do {
+            got = ::read(fd_, buffer_.data() + size, buffer_.size() - size);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        size += static_cast<std::size_t>(got);
+        pos_ = 0;
+        end_ = size;
+        if (!started_) {
+            DetectUtf16();
+            if (text_ != Text::Bytes) {
+                if (end_ > 0)
+                    return true;
+                continue;
+            }
+        }
+        if (text_ == Text::Bytes)
+            return true;
+        const bool bigEndian = text_ == Text::Utf16Be;
+        const std::size_t units = size / 2;
+        if (size % 2 != 0)
+            oddByte_ = static_cast<unsigned char>(buffer_[size - 1]);
+        for (std::size_t i = 0; i < units; ++i) {
+            buffer_[i] = Utf16Byte(static_cast<unsigned char>(buffer_[2 * i]),
+                                   static_cast<unsigned char>(buffer_[2 * i + 1]), bigEndian);
+        }
+        end_ = units;
+        // Only half a character: read on.
+        if (units > 0)
+            return true;
+    }
 }
 
 bool NmeaReader::Refill()
@@ -168,10 +269,7 @@ bool NmeaReader::Refill()
     ssize_t got = 0;
     switch (source_) {
     case Source::File:
-        do {
-            got = ::read(fd_, buffer_.data(), buffer_.size());
-        } while (got < 0 && errno == EINTR);
-        break;
+        return ReadFile();
     case Source::Port:
         got = port_.Read(buffer_.data(), buffer_.size(), timeoutMs_);
         break;
@@ -309,6 +407,9 @@ bool NmeaReader::ParseSentence()
         ParseGga();
         return true;
     }
+    // The time zone fields behind the year say nothing about UTC.
+    if (type == "ZDA" && fieldCount_ >= 5)
+        ParseZda();
     return false;
 }
 
@@ -358,28 +459,11 @@ void NmeaReader::ParseRmc()
         values_.speed.Set(number * 1.852);
     if (ParseNumber(fields_[8], number) && number >= 0.0 && number <= 360.0)
         values_.course.Set(number);
-    unsigned hours = 0;
-    unsigned minutes = 0;
-    unsigned seconds = 0;
-    double fraction = 0.0;
-    if (!ParseTimeOfDay(fields_[1], hours, minutes, seconds, fraction))
-        return;
-    values_.timeOfDay.Set(hours * 3600.0 + minutes * 60.0 + seconds + fraction);
     unsigned day = 0;
     unsigned month = 0;
     unsigned year = 0;
-    if (!ParseDate(fields_[9], day, month, year))
-        return;
-    std::tm fields{};
-    fields.tm_sec = static_cast<int>(seconds);
-    fields.tm_min = static_cast<int>(minutes);
-    fields.tm_hour = static_cast<int>(hours);
-    fields.tm_mday = static_cast<int>(day);
-    fields.tm_mon = static_cast<int>(month) - 1;
-    fields.tm_year = static_cast<int>(year < 70 ? year + 100 : year);
-    std::int64_t time = 0;
-    if (MakeUtcTime(&time, &fields))
-        values_.dateTime.Set(static_cast<double>(time));
+    const bool dated = ParseDate(fields_[9], day, month, year);
+    TakeTime(fields_[1], dated ? (year < 70 ? 2000 + year : 1900 + year) : 0, month, day);
 }
 
 void NmeaReader::ParseGga()
@@ -392,12 +476,7 @@ void NmeaReader::ParseGga()
         values_.altitude.Clear();
         values_.dateTime.Clear();
     }
-    unsigned hours = 0;
-    unsigned minutes = 0;
-    unsigned seconds = 0;
-    double fraction = 0.0;
-    if (ParseTimeOfDay(fields_[1], hours, minutes, seconds, fraction))
-        values_.timeOfDay.Set(hours * 3600.0 + minutes * 60.0 + seconds + fraction);
+    TakeTime(fields_[1], 0, 0, 0);
     ParsePosition(&fields_[2], values_.latitude, values_.longitude);
     // The field has two digits; a larger count is no reading.
     const char* count = fields_[7];
@@ -411,6 +490,45 @@ void NmeaReader::ParseGga()
     double altitude = 0.0;
     if (fields_[10][0] == 'M' && ParseNumber(fields_[9], altitude))
         values_.altitude.Set(altitude);
+}
+
+void NmeaReader::ParseZda()
+{
+    if (serial_) {
+        values_.timeOfDay.Clear();
+        values_.dateTime.Clear();
+    }
+    // Day and month of one or two digits, a year of four from 1970 on.
+    unsigned day = 0;
+    unsigned month = 0;
+    unsigned year = 0;
+    const bool dated = SmallNumber(fields_[2], 2, day) && SmallNumber(fields_[3], 2, month) &&
+                       SmallNumber(fields_[4], 4, year) && year >= 1970 && IsDayOfMonth(day, month);
+    TakeTime(fields_[1], dated ? year : 0, month, day);
+}
+
+void NmeaReader::TakeTime(const char* field, unsigned year, unsigned month, unsigned day)
+{
+    unsigned hours = 0;
+    unsigned minutes = 0;
+    unsigned seconds = 0;
+    double fraction = 0.0;
+    if (!ParseTimeOfDay(field, hours, minutes, seconds, fraction))
+        return;
+    values_.timeOfDay.Set(hours * 3600.0 + minutes * 60.0 + seconds + fraction);
+    if (year == 0)
+        return;
+    // The fraction of the second is dropped.
+    std::tm fields{};
+    fields.tm_sec = static_cast<int>(seconds);
+    fields.tm_min = static_cast<int>(minutes);
+    fields.tm_hour = static_cast<int>(hours);
+    fields.tm_mday = static_cast<int>(day);
+    fields.tm_mon = static_cast<int>(month) - 1;
+    fields.tm_year = static_cast<int>(year) - 1900;
+    std::int64_t time = 0;
+    if (MakeUtcTime(&time, &fields))
+        values_.dateTime.Set(static_cast<double>(time));
 }
 
 bool NmeaReader::GetFileDate(std::tm& utc) const

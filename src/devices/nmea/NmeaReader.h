@@ -32,19 +32,21 @@ struct NmeaFixValues {
     NmeaValue speed;       // km/h, not negative (RMC, given in knots)
     NmeaValue satellites;  // satellites in use, 0-99 (GGA)
     NmeaValue altitude;    // metres above mean sea level (GGA)
-    NmeaValue dateTime;    // whole seconds since 1970-01-01 UTC (RMC)
+    NmeaValue dateTime;    // whole seconds since 1970-01-01 UTC (RMC, ZDA)
 
     void Clear() { *this = NmeaFixValues{}; }
 };
 
 // Reads NMEA 0183 sentences from a log file, a serial device or bytes in
 // memory, checks their framing and checksum and decodes RMC and GGA
-// sentences of any talker.
+// sentences of any talker, and the date of ZDA sentences.
 //
 // A sentence is "$", a body of at most MaxBody printable characters, "*",
 // two hexadecimal digits of the XOR of the body, and a line end: CR LF, LF
 // or CR (or the end of the input). Input is read in blocks; a port is waited
-// for at most the read time-out at a time.
+// for at most the read time-out at a time. A file or bytes that begin with
+// a UTF-16 byte-order mark are read as UTF-16 text, each character outside
+// ASCII as a byte no sentence may hold.
 class NmeaReader {
 public:
     static constexpr std::size_t MaxBody = 511;
@@ -93,7 +95,21 @@ public:
     // more than MaxFields fields. From a file every parse starts from
     // cleared values; from a port an RMC keeps the satellites and altitude
     // and a GGA the course and speed of earlier sentences.
+    //
+    // A ZDA sentence (time, day, month, four-digit year) holds no fix: it
+    // answers false, but sets the time of day and, with a valid date, the
+    // date and time, as an RMC does; nothing else changes.
     bool ParseSentence();
+
+    // Whether the last sentence read is one of that three-letter type
+    // ("WPL", for instance) from any talker, before or after parsing.
+    bool IsSentenceType(const char* type) const
+    {
+        // The address is five characters: a talker that is not 'P', and the type.
+        const char* b = body_.data();
+        return b[0] != 'P' && b[0] != '\0' && b[0] != ',' && b[1] != '\0' && b[1] != ',' && b[2] == type[0] &&
+               b[3] == type[1] && b[4] == type[2] && (b[5] == ',' || b[5] == '\0');
+    }
 
     // The last-write time of the open file, in UTC; false without a file.
     bool GetFileDate(std::tm& utc) const;
@@ -112,12 +128,21 @@ private:
         c = static_cast<unsigned char>(buffer_[pos_++]);
         return true;
     }
-    bool Refill();
+    // Out of line, so that the loops over the bytes stay small.
+    [[gnu::noinline]] bool Refill();
+    bool ReadFile();
+    // Reads the input's first bytes as UTF-16 when they are a byte-order mark.
+    void DetectUtf16();
     void HandOut(std::string* copy, unsigned checksum);
     void ParseRmc();
     void ParseGga();
+    void ParseZda();
+    // The time of day of the field, and with it the date and time of the
+    // UTC date (year 0: none).
+    void TakeTime(const char* field, unsigned year, unsigned month, unsigned day);
 
     enum class Source { None, File, Port, Bytes };
+    enum class Text { Bytes, Utf16Le, Utf16Be };
 
     Source source_ = Source::None;
     int fd_ = -1;  // of a file
@@ -128,6 +153,9 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool serial_ = false;
+    Text text_ = Text::Bytes;
+    bool started_ = false;     // the first bytes of a file were read
+    int oddByte_ = -1;         // of UTF-16 text: the half of a character read last
     std::array<char, MaxBody + 1> body_{};
     std::array<const char*, MaxFields> fields_{};
     std::size_t fieldCount_ = 0;

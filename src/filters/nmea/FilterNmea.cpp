@@ -3,6 +3,7 @@
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
 #include "filters/core/FileFault.h"
+#include "filters/nmea/NmeaLogDates.h"
 #include "geo/model/ProjectContent.h"
 #include "filters/core/WriteFailure.h"
 #include "platform/core/AtomicFile.h"
@@ -36,11 +37,14 @@ bool FilterNmea::Probe(const wchar_t* path)
     NmeaReader reader;
     if (!reader.OpenFile(path))
         return false;
+    // A log of waypoints is one too, which Import refuses with its cause.
+    bool waypoints = false;
     while (reader.ReadSentence()) {
+        waypoints = waypoints || reader.IsSentenceType("WPL");
         if (reader.ParseSentence())
             return true;
     }
-    return false;
+    return waypoints;
 }
 
 bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
@@ -61,23 +65,41 @@ bool FilterNmea::Import(const wchar_t* path, ProjectContent* content)
         std::swprintf(text, 32, L"LOG%02i%02i%02i", (date.tm_year + 1900) % 100, date.tm_mon + 1, date.tm_mday);
         name = text;
     }
-    ReadLog(reader, name, *content);
+    const LogContents read = ReadLog(reader, name, *content);
+    if (read.points == 0 && read.waypointSentences > 0) {
+        SetLastError(FilterError::NotSupported,
+                     L"The file is an NMEA log without a GGA or RMC position: it holds waypoint sentences (WPL), "
+                     L"which the program does not read.");
+        return false;
+    }
     NameAfterFile(*content, path);
     return true;
 }
 
-void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
+FilterNmea::LogContents FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content)
 {
+    LogContents read;
     auto segment = std::make_unique<TrkSeg>();
+    NmeaLogDates dates(*segment);
     Waypoint* previous = nullptr;
+    bool previousRmcDate = false;
     double previousTime = DBL_MAX;
     for (;;) {
         const NmeaReader::ReadResult result = reader.ReadNext();
         if (result == NmeaReader::ReadResult::End)
             break;
-        if (result != NmeaReader::ReadResult::Sentence || !reader.ParseSentence())
+        if (result != NmeaReader::ReadResult::Sentence)
             continue;
+        if (reader.IsSentenceType("WPL"))
+            ++read.waypointSentences;
+        const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
+        if (!fix) {
+            // A ZDA sentence: the date of the points about it.
+            if (values.dateTime.valid)
+                dates.AddDate(static_cast<std::int64_t>(values.dateTime.value), values.timeOfDay.value);
+            continue;
+        }
         if (!values.latitude.valid || !values.longitude.valid)
             continue;
         const double time = values.timeOfDay.valid ? values.timeOfDay.value : DBL_MAX;
@@ -90,23 +112,30 @@ void FilterNmea::ReadLog(NmeaReader& reader, const std::wstring& name, ProjectCo
             if (values.altitude.valid)
                 point->elevation = values.altitude.value;
             previous = point.get();
+            previousRmcDate = values.dateTime.valid;
             previousTime = time;
             segment->Append(std::move(point));
+            dates.AddPoint(values.timeOfDay.valid, values.timeOfDay.value);
             continue;
         }
         // Another sentence of the same fix (the GGA beside the RMC) adds
-        // what the point lacks: the altitude, or the date a GGA cannot give.
+        // what the point lacks: the altitude, or the date a GGA cannot
+        // give, which replaces one a ZDA gave.
         if (values.altitude.valid)
             previous->elevation = values.altitude.value;
-        if (!previous->HasTime() && values.dateTime.valid)
+        if (!previousRmcDate && values.dateTime.valid) {
             previous->time = static_cast<std::int64_t>(values.dateTime.value);
+            previousRmcDate = true;
+        }
     }
+    read.points = segment->size();
     if (segment->empty())
-        return;
+        return read;
     auto track = std::make_unique<Track>();
     track->name = name;
     track->Append(std::move(segment));
     content.tracks.Append(std::move(track));
+    return read;
 }
 
 bool FilterNmea::Export(const wchar_t* path, ProjectContent* content)

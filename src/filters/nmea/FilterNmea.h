@@ -2,6 +2,7 @@
 
 #include "filters/core/Filter.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,17 +20,20 @@ public:
     // Appends one track of the log's positions to the content (nothing
     // when the log has none): one point per time of day, with the date and
     // time of an RMC sentence and the altitude of a GGA sentence of the same
-    // second. A damaged sentence is passed over; reading goes on at the next
-    // '$'. The track is named "LOGyymmdd" after the file's last-write date
-    // in UTC. A file that does not open: 2.
+    // second; points without an RMC date take the date of the log's ZDA
+    // sentences (NmeaLogDates). A damaged sentence is passed over; reading
+    // goes on at the next '$'. The track is named "LOGyymmdd" after the
+    // file's last-write date in UTC. A file that does not open: 2. A log
+    // without a position of a GGA or RMC sentence that holds waypoint
+    // sentences (WPL), which are not read: 6, and nothing is added.
     bool Import(const wchar_t* path, ProjectContent* content) override;
     // Writes every track point as a "$GPRMC" line (CR LF). The file is
     // replaced only when all of it was written (cannot create: 2; failure
     // while writing or replacing: 5).
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
-    // The first sentence that is not a framing or checksum fault, found
-    // before any such fault, is an RMC or GGA sentence.
+    // An RMC or GGA sentence, or else a waypoint sentence (WPL), comes
+    // before the first framing or checksum fault.
     bool Probe(const wchar_t* path) override;
     std::unique_ptr<Filter> Clone() const override;
 
@@ -37,7 +41,13 @@ public:
     // point has a time. False (error 5) when the stream fails.
     virtual bool WritePoint(const Waypoint& point, std::ostream& out);
 
+    // What a log held.
+    struct LogContents {
+        std::size_t points = 0;              // of its track
+        std::size_t waypointSentences = 0;   // WPL, not read
+    };
+
     // Appends the log's track to the content, as Import, from a reader
     // that is open; name is the track's name.
-    static void ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content);
+    static LogContents ReadLog(NmeaReader& reader, const std::wstring& name, ProjectContent& content);
 };

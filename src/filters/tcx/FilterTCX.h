@@ -44,11 +44,13 @@ public:
     // when the declaration names another encoding) and appends its items to
     // the content; the name is set from the author's name. Order: the tracks
     // of the activities, of the multisport session, of the courses; the lap
-    // waypoints in activity and lap order, then the course points. False
-    // when the text is not well-formed, has no TrainingCenterDatabase root
-    // of a namespace with "/v2", or holds a positioned track point or a
-    // course point whose latitude or longitude is missing, no number or
-    // outside the world, or whose altitude is no number.
+    // waypoints in activity and lap order, then the course points, with
+    // their heights. False when the text is not well-formed, has no
+    // TrainingCenterDatabase root of a namespace with "/v2", or holds a
+    // positioned track point or a course point whose latitude or longitude
+    // is missing, no number or outside the world, or a positioned track
+    // point whose altitude is no number (a course point's leaves it
+    // without a height).
     static bool ParseTcx(ProjectContent* content, const char* begin, const char* end);
     // The same, telling readTo (when set) how far it has read as it goes.
     static bool ParseTcx(ProjectContent* content, const char* begin, const char* end, const XmlReadPosition& readTo);

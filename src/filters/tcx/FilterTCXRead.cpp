@@ -574,6 +574,11 @@ private:
         if (!position || !ReadPosition(*position, point))
             return false;
         point.time = ParseIso8601Time(TextOf(element.GetChild("Time")));
+        // The height, when it is a number; one that is not leaves the point
+        // without a height, and the course is read all the same.
+        double altitude = 0.0;
+        if (ScanLeadingDouble(TextOf(element.GetChild("AltitudeMeters")), altitude))
+            point.elevation = altitude;
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "fit/mesg/FitLapMesg.h"
 #include "fit/mesg/FitRecordMesg.h"
 #include "fit/mesg/FitSessionMesg.h"
+#include "fit/mesg/FitTimestampCorrelationMesg.h"
 
 // The receivers of what a decoder reads. A message or definition passed to
 // a listener lives only for the call: a listener copies what it keeps.
@@ -101,6 +102,12 @@ class CoursePointMesgListener {
 public:
     virtual ~CoursePointMesgListener() = default;
     virtual void OnMesg(CoursePointMesg& mesg) = 0;
+};
+
+class TimestampCorrelationMesgListener {
+public:
+    virtual ~TimestampCorrelationMesgListener() = default;
+    virtual void OnMesg(TimestampCorrelationMesg& mesg) = 0;
 };
 
 } // namespace fit

@@ -19,6 +19,7 @@ struct MesgBroadcaster::TypedCopies {
     DeviceInfoMesg deviceInfo;
     CourseMesg course;
     CoursePointMesg coursePoint;
+    TimestampCorrelationMesg timestampCorrelation;
 };
 
 namespace {
@@ -140,6 +141,9 @@ void MesgBroadcaster::dispatch(Source& mesg, TypedCopies& copies)
         break;
     case CoursePointMesg::MesgNum:
         deliver(copies.coursePoint, mesg, coursePoint_);
+        break;
+    case TimestampCorrelationMesg::MesgNum:
+        deliver(copies.timestampCorrelation, mesg, timestampCorrelation_);
         break;
     default:
         // The other profile messages have no typed listeners here.

@@ -30,6 +30,10 @@ public:
     void AddListener(DeviceInfoMesgListener& listener) { deviceInfo_.push_back(&listener); }
     void AddListener(CourseMesgListener& listener) { course_.push_back(&listener); }
     void AddListener(CoursePointMesgListener& listener) { coursePoint_.push_back(&listener); }
+    void AddListener(TimestampCorrelationMesgListener& listener)
+    {
+        timestampCorrelation_.push_back(&listener);
+    }
 
     // Generic listeners first, then one copy of the message as its typed
     // class for the typed listeners of its number. Exceptions of listeners
@@ -90,6 +94,7 @@ private:
     std::vector<DeviceInfoMesgListener*> deviceInfo_;
     std::vector<CourseMesgListener*> course_;
     std::vector<CoursePointMesgListener*> coursePoint_;
+    std::vector<TimestampCorrelationMesgListener*> timestampCorrelation_;
     MesgWithEventBroadcaster withEvent_;
     BufferedRecordMesgBroadcaster bufferedRecords_;
     std::unique_ptr<TypedCopies> copies_;

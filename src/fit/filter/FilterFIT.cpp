@@ -9,7 +9,9 @@
 #include "fit/decode/FitDecoder.h"
 #include "fit/decode/FitMesgBroadcaster.h"
 #include "fit/filter/FitActivityListener.h"
+#include "fit/filter/FitClock.h"
 #include "fit/filter/FitCourseListener.h"
+#include "fit/filter/FitFileTypes.h"
 #include "filters/core/FileFault.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
@@ -60,23 +62,17 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     }
     // Only a regular file is read (a named pipe would block, a device
     // might never end), up to the size it had when opened. It is read
-    // straight from the file, twice (the check, then the decode), which
-    // costs less than keeping it whole in fresh memory. A read that fails
-    // is a file that cannot be read, whatever the decoder made of it.
+    // straight from the file, twice (the check, then the decode; once more
+    // for late correlations, below), which costs less than keeping it whole
+    // in fresh memory.
     RegularFileStream in;
     if (in.Open(WideToPath(path), FitMaxFileSize) != RegularFileRead::Ok) {
         SetLastError(FilterError::OpenFailed);
         return false;
     }
-    const auto readFailed = [this, &in] {
-        if (!in.ReadFailed())
-            return false;
-        SetLastError(FilterError::OpenFailed);
-        return true;
-    };
     FitDecoder decoder;
     const bool hasHeader = decoder.HasFitHeader(in);
-    if (readFailed())
+    if (ReadFailed(in))
         return false;
     if (!hasHeader) {
         // A file of another kind: this format is supported, the file is not in it.
@@ -85,7 +81,7 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
         return false;
     }
     const bool valid = decoder.ValidateFile(in);
-    if (readFailed())
+    if (ReadFailed(in))
         return false;
     if (!valid) {
         SetLastError(FilterError::ParseFailed, StoppedAtByte(decoder.GetByteOffset()));
@@ -95,8 +91,40 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     // target only when the whole file was decoded: a file that ends early
     // (which the check above lets pass) leaves the target as it was.
     ProjectContent read;
-    FitActivityListener activity(&read, indoor_);
+    FitClock clock;
+    FitFileTypes types;
+    if (!Decode(in, read, clock, &types))
+        return false;
+    if (!types.HasReadableFile()) {
+        SetLastError(FilterError::NotSupported, types.RefusalText());
+        return false;
+    }
+    // Device times came before the correlation that dates them: the file
+    // is read again, its first correlation known from the start.
+    if (clock.CorrelatedTooLate()) {
+        FitClock rewound = clock.Rewound();
+        ProjectContent again;
+        if (!Decode(in, again, rewound, nullptr))
+            return false;
+        read.Clear();
+        read.TakeFrom(again);
+    }
+    content->Clear();
+    content->TakeFrom(read);
+    // An activity is named after its time; a course or any other file
+    // after itself.
+    NameAfterFile(*content, path);
+    return true;
+}
+
+bool FilterFIT::Decode(RegularFileStream& in, ProjectContent& read, FitClock& clock, FitFileTypes* types)
+{
+    FitActivityListener activity(&read, indoor_, &clock);
     fit::MesgBroadcaster broadcaster;
+    // The clock takes a correlation before the messages after it are read.
+    broadcaster.AddListener(static_cast<fit::TimestampCorrelationMesgListener&>(clock));
+    if (types)
+        broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(*types));
     broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(activity));
     broadcaster.AddListener(static_cast<fit::ActivityMesgListener&>(activity));
     broadcaster.AddListener(static_cast<fit::SessionMesgListener&>(activity));
@@ -106,7 +134,7 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     broadcaster.AddListener(static_cast<fit::EventMesgListener&>(activity));
     broadcaster.AddListener(static_cast<fit::DeviceInfoMesgListener&>(activity));
 
-    FitCourseListener course(&read);
+    FitCourseListener course(&read, &clock);
     broadcaster.AddListener(static_cast<fit::FileIdMesgListener&>(course));
     broadcaster.AddListener(static_cast<fit::CourseMesgListener&>(course));
     broadcaster.AddListener(static_cast<fit::RecordMesgListener&>(course));
@@ -115,23 +143,26 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     if (laps_)
         broadcaster.AddListener(static_cast<fit::LapMesgListener&>(course));
 
-    // A decoder of its own, which no state of the check above reaches.
+    // A decoder of its own, which no state of an earlier read reaches.
     FitDecoder reader;
     try {
         reader.DecodeStream(in, &broadcaster, &broadcaster);
     } catch (const fit::RuntimeException&) {
-        if (!readFailed())
+        if (!ReadFailed(in))
             SetLastError(FilterError::ParseFailed, StoppedAtByte(reader.GetByteOffset()));
         return false;
     }
-    if (readFailed())
+    if (ReadFailed(in))
         return false;
     activity.Finish();
-    content->Clear();
-    content->TakeFrom(read);
-    // An activity is named after its time; a course or any other file
-    // after itself.
-    NameAfterFile(*content, path);
+    return true;
+}
+
+bool FilterFIT::ReadFailed(const RegularFileStream& in)
+{
+    if (!in.ReadFailed())
+        return false;
+    SetLastError(FilterError::OpenFailed);
     return true;
 }
 

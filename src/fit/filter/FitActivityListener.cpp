@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "filters/core/FilterTime.h"
+#include "fit/filter/FitFileTypes.h"
 #include "fit/filter/FitNotes.h"
 #include "fit/filter/FitPosition.h"
-#include "fit/filter/FitTime.h"
 #include "fit/filter/FitValueTexts.h"
 #include "geo/base/Geodesy.h"
 #include "geo/model/IndexSet.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t InvalidTime = 0xFFFFFFFF;
 // The latitude that marks a point whose longitude holds a distance.
 constexpr double IndoorMarker = 1e25;
 // The record's fractional_cadence (52 is cadence256).
@@ -64,11 +63,11 @@ std::wstring Unsigned(unsigned long long value)
 
 // The text of a device_info field by its field number, with the row it
 // belongs to; row -1 for fields without one.
-int DeviceText(const fit::DeviceInfoMesg& mesg, const fit::Field& field, std::wstring& text)
+int DeviceText(const fit::DeviceInfoMesg& mesg, const fit::Field& field, const FitClock& clock, std::wstring& text)
 {
     switch (field.GetNum()) {
     case 253:
-        text = FitTimeText(mesg.GetFieldUINT32Value(253));
+        text = clock.TimeText(mesg.GetFieldUINT32Value(253));
         return 0;
     case 0:
         text = Unsigned(mesg.GetFieldUINT8Value(0));
@@ -134,9 +133,9 @@ int DeviceText(const fit::DeviceInfoMesg& mesg, const fit::Field& field, std::ws
 
 } // namespace
 
-FitActivityListener::FitActivityListener(ProjectContent* content, bool indoorSupport)
-    : content_(content), track_(std::make_unique<Track>()), segment_(std::make_unique<TrkSeg>()),
-      indoorSupport_(indoorSupport)
+FitActivityListener::FitActivityListener(ProjectContent* content, bool indoorSupport, const FitClock* clock)
+    : content_(content), clock_(clock ? clock : &ownClock_), track_(std::make_unique<Track>()),
+      segment_(std::make_unique<TrkSeg>()), indoorSupport_(indoorSupport)
 {
 }
 
@@ -144,18 +143,17 @@ FitActivityListener::~FitActivityListener() = default;
 
 void FitActivityListener::OnMesg(fit::FileIdMesg& mesg)
 {
-    accepted_ = mesg.GetFieldUINT8Value(0) == 4 && content_ != nullptr;
+    accepted_ = mesg.GetFieldUINT8Value(0) == FitFileActivity && content_ != nullptr;
 }
 
 void FitActivityListener::OnMesg(fit::ActivityMesg& mesg)
 {
     if (!accepted_)
         return;
-    // An absent or invalid time leaves the project's name alone.
-    const std::uint32_t t = mesg.GetFieldUINT32Value(253);
-    if (!Valid(mesg, 253) || t == InvalidTime)
+    // An absent, invalid or uncorrelated time leaves the project's name alone.
+    if (!Valid(mesg, 253))
         return;
-    const std::wstring text = FitTimeText(t);
+    const std::wstring text = clock_->TimeText(mesg.GetFieldUINT32Value(253));
     if (!text.empty())
         content_->name = text;
 }
@@ -172,9 +170,7 @@ void FitActivityListener::OnMesg(fit::RecordMesg& mesg)
         point->lat = IndoorMarker;
         point->lon = mesg.GetFieldFLOAT32Value(5);
     }
-    const std::uint32_t t = mesg.GetFieldUINT32Value(253);
-    if (t != InvalidTime)
-        point->time = FitToUnixTime(t);
+    point->time = clock_->ToUnixTime(mesg.GetFieldUINT32Value(253));
     if (Valid(mesg, 2))
         point->elevation = mesg.GetFieldFLOAT32Value(2);
     else if (Valid(mesg, 78))
@@ -258,10 +254,9 @@ void FitActivityListener::OnMesg(fit::SessionMesg& mesg)
 
     // A session without a start time is named by its first timed point.
     std::wstring t;
-    const std::uint32_t start = mesg.GetFieldUINT32Value(2);
-    if (Valid(mesg, 2) && start != InvalidTime) {
-        t = FitTimeText(start);
-    } else {
+    if (Valid(mesg, 2))
+        t = clock_->TimeText(mesg.GetFieldUINT32Value(2));
+    if (t.empty()) {
         for (const TrkSeg* segment : *track)
             for (const Waypoint* point : *segment)
                 if (t.empty() && point->HasTime()) {
@@ -271,7 +266,7 @@ void FitActivityListener::OnMesg(fit::SessionMesg& mesg)
     }
     track->name = t;
     AppendFitSessionSport(track->name, mesg);
-    track->comment = FitSessionDescription(mesg);
+    track->comment = FitSessionDescription(mesg, *clock_);
     const std::wstring devices = BuildDeviceNote();
     if (!devices.empty()) {
         if (!track->comment.empty())
@@ -294,7 +289,7 @@ void FitActivityListener::OnMesg(fit::LapMesg& mesg)
 {
     if (!accepted_)
         return;
-    std::unique_ptr<Waypoint> point = MakeFitLapWaypoint(mesg, lapCount_ + 1, nullptr);
+    std::unique_ptr<Waypoint> point = MakeFitLapWaypoint(mesg, lapCount_ + 1, nullptr, *clock_);
     if (point) {
         pendingLaps_.push_back(point.get());
         content_->waypoints.Append(std::move(point));
@@ -309,7 +304,7 @@ void FitActivityListener::OnMesg(fit::DeviceInfoMesg& mesg)
     auto& texts = deviceTexts_[mesg.GetFieldUINT8Value(0)];
     for (const fit::Field& field : mesg.GetFields()) {
         std::wstring text;
-        const int row = DeviceText(mesg, field, text);
+        const int row = DeviceText(mesg, field, *clock_, text);
         if (row >= 0)
             texts[row] = std::move(text);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fit/decode/FitListeners.h"
+#include "fit/filter/FitClock.h"
 
 class ProjectContent;
 class Track;
@@ -16,7 +17,9 @@ class Waypoint;
 // Turns the messages of FIT activity files into project content: a track per
 // session whose segments end at timer stops, track points from the records,
 // lap waypoints (when the lap interface is registered) and notes on the
-// session and the devices. Acts only after a file_id of type activity.
+// session and the devices. Acts only after a file_id of type activity. Times
+// are read by the file's clock (a clock of its own, without correlation,
+// when none is given).
 class FitActivityListener : public fit::FileIdMesgListener,
                             public fit::ActivityMesgListener,
                             public fit::SessionMesgListener,
@@ -25,7 +28,7 @@ class FitActivityListener : public fit::FileIdMesgListener,
                             public fit::EventMesgListener,
                             public fit::DeviceInfoMesgListener {
 public:
-    FitActivityListener(ProjectContent* content, bool indoorSupport);
+    FitActivityListener(ProjectContent* content, bool indoorSupport, const FitClock* clock = nullptr);
     ~FitActivityListener() override;
     FitActivityListener(const FitActivityListener&) = delete;
     FitActivityListener& operator=(const FitActivityListener&) = delete;
@@ -54,6 +57,8 @@ private:
 
     bool accepted_ = false;
     ProjectContent* content_;
+    FitClock ownClock_;
+    const FitClock* clock_;
     std::unique_ptr<Track> track_;
     std::unique_ptr<TrkSeg> segment_;
     long lapCount_ = 0;

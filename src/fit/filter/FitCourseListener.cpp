@@ -1,8 +1,8 @@
 #include "fit/filter/FitCourseListener.h"
 
+#include "fit/filter/FitFileTypes.h"
 #include "fit/filter/FitNotes.h"
 #include "fit/filter/FitPosition.h"
-#include "fit/filter/FitTime.h"
 #include "geo/model/ProjectContent.h"
 
 namespace {
@@ -14,11 +14,14 @@ bool Valid(const fit::Mesg& mesg, std::uint8_t num)
 
 } // namespace
 
-FitCourseListener::FitCourseListener(ProjectContent* content) : content_(content) {}
+FitCourseListener::FitCourseListener(ProjectContent* content, const FitClock* clock)
+    : content_(content), clock_(clock ? clock : &ownClock_)
+{
+}
 
 void FitCourseListener::OnMesg(fit::FileIdMesg& mesg)
 {
-    accepted_ = mesg.GetFieldUINT8Value(0) == 6 && content_ != nullptr;
+    accepted_ = mesg.GetFieldUINT8Value(0) == FitFileCourse && content_ != nullptr;
 }
 
 void FitCourseListener::OnMesg(fit::CourseMesg& mesg)
@@ -48,9 +51,7 @@ void FitCourseListener::OnMesg(fit::RecordMesg& mesg)
     auto point = std::make_unique<Waypoint>();
     point->lat = lat;
     point->lon = lon;
-    const std::uint32_t t = mesg.GetFieldUINT32Value(253);
-    if (t != 0xFFFFFFFF)
-        point->time = FitToUnixTime(t);
+    point->time = clock_->ToUnixTime(mesg.GetFieldUINT32Value(253));
     if (Valid(mesg, 2))
         point->elevation = mesg.GetFieldFLOAT32Value(2);
     else if (Valid(mesg, 78))
@@ -62,7 +63,7 @@ void FitCourseListener::OnMesg(fit::CoursePointMesg& mesg)
 {
     if (!accepted_)
         return;
-    std::unique_ptr<Waypoint> point = MakeFitCoursePointWaypoint(mesg, courseName_.c_str());
+    std::unique_ptr<Waypoint> point = MakeFitCoursePointWaypoint(mesg, courseName_.c_str(), *clock_);
     if (point)
         content_->waypoints.Append(std::move(point));
 }
@@ -71,7 +72,7 @@ void FitCourseListener::OnMesg(fit::LapMesg& mesg)
 {
     if (!accepted_)
         return;
-    std::unique_ptr<Waypoint> point = MakeFitLapWaypoint(mesg, lapCount_ + 1, courseName_.c_str());
+    std::unique_ptr<Waypoint> point = MakeFitLapWaypoint(mesg, lapCount_ + 1, courseName_.c_str(), *clock_);
     if (point)
         content_->waypoints.Append(std::move(point));
     ++lapCount_;

@@ -7,7 +7,6 @@
 #include "filters/core/FilterTime.h"
 #include "fit/codec/FitText.h"
 #include "fit/filter/FitPosition.h"
-#include "fit/filter/FitTime.h"
 #include "fit/filter/FitValueTexts.h"
 #include "geo/model/Waypoint.h"
 
@@ -347,7 +346,8 @@ Argument Value(double number)
     return a;
 }
 
-void AppendLines(std::wstring& text, const fit::Mesg& mesg, const FitNoteLine* lines, std::size_t count)
+void AppendLines(std::wstring& text, const fit::Mesg& mesg, const FitNoteLine* lines, std::size_t count,
+                 const FitClock& clock)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const FitNoteLine& line = lines[i];
@@ -381,7 +381,9 @@ void AppendLines(std::wstring& text, const fit::Mesg& mesg, const FitNoteLine* l
             break;
         case Kind::Time: {
             Argument a;
-            a.text = FitTimeText(mesg.GetFieldUINT32Value(n));
+            a.text = clock.TimeText(mesg.GetFieldUINT32Value(n));
+            if (a.text.empty())
+                continue;
             a.isText = true;
             args[0] = a;
             break;
@@ -427,14 +429,14 @@ void AppendSport(std::wstring& text, const fit::Mesg& mesg, std::uint8_t sportFi
 
 } // namespace
 
-void AppendFitLapDescription(std::wstring& text, const fit::LapMesg& lap)
+void AppendFitLapDescription(std::wstring& text, const fit::LapMesg& lap, const FitClock& clock)
 {
-    AppendLines(text, lap, LapLines, std::size(LapLines));
+    AppendLines(text, lap, LapLines, std::size(LapLines), clock);
 }
 
-void AppendFitSessionDescription(std::wstring& text, const fit::SessionMesg& session)
+void AppendFitSessionDescription(std::wstring& text, const fit::SessionMesg& session, const FitClock& clock)
 {
-    AppendLines(text, session, SessionLines, std::size(SessionLines));
+    AppendLines(text, session, SessionLines, std::size(SessionLines), clock);
 }
 
 void AppendFitCoursePointNote(std::wstring& text, const fit::CoursePointMesg& point)
@@ -447,17 +449,17 @@ void AppendFitCoursePointNote(std::wstring& text, const fit::CoursePointMesg& po
         AppendDistanceNote(text, point.GetFieldFLOAT32Value(4));
 }
 
-std::wstring FitLapDescription(const fit::LapMesg& lap)
+std::wstring FitLapDescription(const fit::LapMesg& lap, const FitClock& clock)
 {
     std::wstring text;
-    AppendFitLapDescription(text, lap);
+    AppendFitLapDescription(text, lap, clock);
     return text;
 }
 
-std::wstring FitSessionDescription(const fit::SessionMesg& session)
+std::wstring FitSessionDescription(const fit::SessionMesg& session, const FitClock& clock)
 {
     std::wstring text;
-    AppendFitSessionDescription(text, session);
+    AppendFitSessionDescription(text, session, clock);
     return text;
 }
 
@@ -468,7 +470,8 @@ std::wstring FitCoursePointNote(const fit::CoursePointMesg& point)
     return text;
 }
 
-std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long number, const wchar_t* prefix)
+std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long number, const wchar_t* prefix,
+                                             const FitClock& clock)
 {
     double lat = 0.0;
     double lon = 0.0;
@@ -477,16 +480,17 @@ std::unique_ptr<Waypoint> MakeFitLapWaypoint(const fit::LapMesg& lap, long numbe
     auto point = std::make_unique<Waypoint>();
     point->name = L"Lap " + Integer(number, 3, 10);
     std::wstring comment = prefix != nullptr ? prefix : L"";
-    AppendFitLapDescription(comment, lap);
+    AppendFitLapDescription(comment, lap, clock);
     point->comment = std::move(comment);
     point->lat = lat;
     point->lon = lon;
     if (Valid(lap, 253, NoSub))
-        point->time = FitToUnixTime(lap.GetFieldUINT32Value(253));
+        point->time = clock.ToUnixTime(lap.GetFieldUINT32Value(253));
     return point;
 }
 
-std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg& cp, const wchar_t* prefix)
+std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg& cp, const wchar_t* prefix,
+                                                     const FitClock& clock)
 {
     double lat = 0.0;
     double lon = 0.0;
@@ -501,7 +505,7 @@ std::unique_ptr<Waypoint> MakeFitCoursePointWaypoint(const fit::CoursePointMesg&
     point->lat = lat;
     point->lon = lon;
     if (Valid(cp, 1, NoSub))
-        point->time = FitToUnixTime(cp.GetFieldUINT32Value(1));
+        point->time = clock.ToUnixTime(cp.GetFieldUINT32Value(1));
     return point;
 }
 

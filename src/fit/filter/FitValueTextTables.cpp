@@ -852,4 +852,36 @@ const ValueText SwimStrokeText[] = {
 };
 const std::size_t SwimStrokeTextCount = 8;
 
+const ValueText FileTypeText[] = {
+    {1, L"device"},
+    {2, L"settings"},
+    {3, L"sport"},
+    {4, L"activity"},
+    {5, L"workout"},
+    {6, L"course"},
+    {7, L"schedules"},
+    {8, L"locations"},
+    {9, L"weight"},
+    {10, L"totals"},
+    {11, L"goals"},
+    {14, L"blood pressure"},
+    {15, L"monitoring A"},
+    {20, L"activity summary"},
+    {28, L"monitoring daily"},
+    {32, L"monitoring B"},
+    {34, L"segment"},
+    {35, L"segment list"},
+    {40, L"exd configuration"},
+    {247, L"manufacturer specific"},
+    {248, L"manufacturer specific"},
+    {249, L"manufacturer specific"},
+    {250, L"manufacturer specific"},
+    {251, L"manufacturer specific"},
+    {252, L"manufacturer specific"},
+    {253, L"manufacturer specific"},
+    {254, L"manufacturer specific"},
+    {255, L"invalid"},
+};
+const std::size_t FileTypeTextCount = 28;
+
 } // namespace fitText

@@ -28,6 +28,7 @@ KV_FIT_TEXT_TABLE(SourceTypeText)
 KV_FIT_TEXT_TABLE(SportText)
 KV_FIT_TEXT_TABLE(SubSportText)
 KV_FIT_TEXT_TABLE(SwimStrokeText)
+KV_FIT_TEXT_TABLE(FileTypeText)
 #undef KV_FIT_TEXT_TABLE
 
 } // namespace fitText

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// FIT field values as the words the import's notes show. Each table looks up
-// the low 8 bits of its argument (16 for manufacturers and products) and
-// gives its fallback for a value it does not list; the texts are constant.
+// FIT field values as the words the import's notes and messages show. Each
+// table looks up the low 8 bits of its argument (16 for manufacturers and
+// products) and gives its fallback for a value it does not list; the texts
+// are constant.
 
 const wchar_t* FitBatteryStatusText(std::uint32_t value);     // fallback ""
 const wchar_t* FitCoursePointTypeText(std::uint32_t value);   // "unknown course point type"
@@ -18,3 +19,4 @@ const wchar_t* FitSourceTypeText(std::uint32_t value);        // ""
 const wchar_t* FitSportText(std::uint32_t value);             // "Other"
 const wchar_t* FitSubSportText(std::uint32_t value);          // "Unknown"
 const wchar_t* FitSwimStrokeText(std::uint32_t value);        // "unknown"
+const wchar_t* FitFileTypeText(std::uint32_t value);          // "unknown"

@@ -9,7 +9,7 @@
 
 namespace fit {
 
-// The FIT message timestamp_correlation (global number 162), without accessors of its own.
+// The FIT message timestamp_correlation (global number 162), with accessors by field.
 class TimestampCorrelationMesg : public Mesg {
 public:
     static constexpr std::size_t ProfileIndex = 2;
@@ -19,6 +19,34 @@ public:
     // A decoded message seen through this class; the caller has checked
     // its number.
     explicit TimestampCorrelationMesg(const Mesg& mesg) : Mesg(mesg) {}
+
+    // 253 timestamp (s)
+    std::uint32_t GetTimestamp() const { return GetFieldUINT32Value(253); }
+    void SetTimestamp(std::uint32_t value) { SetFieldUINT32Value(253, value); }
+
+    // 0 fractional_timestamp (s)
+    float GetFractionalTimestamp() const { return GetFieldFLOAT32Value(0); }
+    void SetFractionalTimestamp(float value) { SetFieldFLOAT32Value(0, value); }
+
+    // 1 system_timestamp (s)
+    std::uint32_t GetSystemTimestamp() const { return GetFieldUINT32Value(1); }
+    void SetSystemTimestamp(std::uint32_t value) { SetFieldUINT32Value(1, value); }
+
+    // 2 fractional_system_timestamp (s)
+    float GetFractionalSystemTimestamp() const { return GetFieldFLOAT32Value(2); }
+    void SetFractionalSystemTimestamp(float value) { SetFieldFLOAT32Value(2, value); }
+
+    // 3 local_timestamp (s)
+    std::uint32_t GetLocalTimestamp() const { return GetFieldUINT32Value(3); }
+    void SetLocalTimestamp(std::uint32_t value) { SetFieldUINT32Value(3, value); }
+
+    // 4 timestamp_ms (ms)
+    std::uint16_t GetTimestampMs() const { return GetFieldUINT16Value(4); }
+    void SetTimestampMs(std::uint16_t value) { SetFieldUINT16Value(4, value); }
+
+    // 5 system_timestamp_ms (ms)
+    std::uint16_t GetSystemTimestampMs() const { return GetFieldUINT16Value(5); }
+    void SetSystemTimestampMs(std::uint16_t value) { SetFieldUINT16Value(5, value); }
 };
 
 } // namespace fit

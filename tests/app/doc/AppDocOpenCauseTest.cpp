@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -65,6 +66,22 @@ protected:
         const std::wstring path = WFile("sample.dat");
         EXPECT_TRUE(FilterTop50Ovl2().Export(path.c_str(), &sample));
         return kvtest::ReadFileBytes(File("sample.dat"));
+    }
+
+    // Opening the file and importing it both fail with the message after
+    // the file's path.
+    void ExpectRefused(const std::wstring& path, const std::wstring& message)
+    {
+        ui.messages.clear();
+        EXPECT_FALSE(doc->OpenDocumentFile(path));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, path + message);
+        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
+        // Imported, the file gives the same words.
+        ui.messages.clear();
+        EXPECT_FALSE(doc->ImportFile(path, nullptr));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, path + message);
     }
 };
 
@@ -122,17 +139,7 @@ TEST_F(DocOpenCauseTest, MessageNamesTheCause)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(doc->OnNewDocument());
-        const std::wstring path = Put(c.name, c.bytes);
-        ui.messages.clear();
-        EXPECT_FALSE(doc->OpenDocumentFile(path));
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, path + c.message);
-        EXPECT_EQ(ui.messages[0].caption, L"Korvalinde - Open File");
-        // Imported, the file gives the same words.
-        ui.messages.clear();
-        EXPECT_FALSE(doc->ImportFile(path, nullptr));
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, path + c.message);
+        ExpectRefused(Put(c.name, c.bytes), c.message);
         EXPECT_EQ(Items(), 0u);
     }
 }
@@ -160,6 +167,54 @@ TEST_F(DocOpenCauseTest, CauseIsNamedAfterAFileWasRead)
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, path + c.message);
         EXPECT_EQ(doc->GetPathName(), gpx);
+    }
+}
+
+// A file in a format a module reads, but of a kind it does not read, is
+// refused with what it holds, on opening and on importing alike; the
+// project stays as it was.
+TEST_F(DocOpenCauseTest, FilesOfKindsNotReadLeaveTheProject)
+{
+    const auto framed = [](const std::string& body) {
+        unsigned checksum = 0;
+        for (const char c : body)
+            checksum ^= static_cast<unsigned char>(c);
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", checksum);
+        return "$" + body + "*" + digits + "\r\n";
+    };
+    const std::string waypoints =
+        framed("GPWPL,4807.038,N,01131.000,E,HUT") + framed("GPWPL,4807.100,N,01131.100,E,LAKE");
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : waypoints)
+        utf16 += std::string{c, '\0'};
+    const std::wstring notRead = L"\n\nThe selected file type is not yet supported.\n";
+    const std::wstring nmea = notRead + L"The file is an NMEA log without a GGA or RMC position: it holds waypoint "
+                                        L"sentences (WPL), which the program does not read.";
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::wstring message;
+    } cases[] = {
+        {"places.fit", Fixture("fit/data/locations.fit"),
+         notRead + L"The file is a FIT file of type locations (8): it holds no activity or course."},
+        {"waypoints.log", waypoints, nmea},
+        {"waypoints.nmea", waypoints, nmea},  // known by its content alone
+        {"waypoints16.log", utf16, nmea},
+    };
+    const std::wstring gpx = Put("a.gpx", GpxText("a", 2, 0, 0));
+    ASSERT_TRUE(doc->OpenDocumentFile(gpx));
+    const std::size_t items = Items();
+    const std::wstring name = doc->GetProject().name;
+    ASSERT_GT(items, 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        ExpectRefused(Put(c.name, c.bytes), c.message);
+        EXPECT_EQ(doc->GetPathName(), gpx);
+        EXPECT_EQ(Items(), items);
+        EXPECT_EQ(doc->GetProject().name, name);
+        EXPECT_FALSE(doc->IsModified());
     }
 }
 

@@ -46,6 +46,26 @@ TEST(NmeaPort, ReadsWhatTheDeviceSendsAndKeepsValuesAcrossSentences)
     EXPECT_EQ(copy2.size(), gga.size() + 1);  // CR LF in place of LF
 }
 
+// From a port a ZDA changes only the time of day and the date: what the
+// sentences before it gave stays.
+TEST(NmeaPort, ZdaKeepsTheValuesOfEarlierSentences)
+{
+    kvtest::PseudoTerminal device;
+    ASSERT_TRUE(device.IsOpen());
+    NmeaReader reader;
+    ASSERT_TRUE(reader.OpenDevice(device.Path(), 4800, 5000));
+    ASSERT_TRUE(device.Send(kvtest::Framed("GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                            "\r\n" + kvtest::Framed("GPZDA,123521,09,03,2019,00,00") + "\r\n"));
+    ASSERT_TRUE(reader.ReadSentence());
+    ASSERT_TRUE(reader.ParseSentence());
+    ASSERT_TRUE(reader.ReadSentence());
+    EXPECT_FALSE(reader.ParseSentence());
+    const NmeaFixValues& v = reader.GetValues();
+    EXPECT_TRUE(v.latitude.valid && v.longitude.valid && v.altitude.valid && v.satellites.valid);
+    EXPECT_EQ(v.timeOfDay.value, 45321);
+    EXPECT_TRUE(v.dateTime.valid);
+}
+
 // A silent device gives false once the time-out has passed; a device that
 // has gone gives false at once.
 TEST(NmeaPort, SilenceAndHangUpEndTheRead)

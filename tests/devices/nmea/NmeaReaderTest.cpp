@@ -191,6 +191,74 @@ TEST(NmeaReader, FieldValues)
     EXPECT_FALSE(gga.altitude.valid || gga.satellites.valid);
 }
 
+// A ZDA sentence holds no fix, so parsing it answers false; it gives the
+// time of day and, with a whole date, the date and time.
+TEST(NmeaReader, ZdaGivesTheDateWithoutAFix)
+{
+    const NmeaValue none;
+    const NmeaValue at419{259, true};
+    const NmeaValue march9{1552089859, true};  // 2019-03-09T00:04:19Z
+    struct Case {
+        std::string body;
+        NmeaValue timeOfDay, dateTime;
+    } cases[] = {
+        {"GPZDA,000419.000,09,03,2019,00,00", {259.0, true}, march9},
+        {"GNZDA,000419.75,09,03,2019,-02,30", {259.75, true}, march9},  // the zone is no part of UTC
+        {"GPZDA,000419,9,3,2019,,", at419, march9},
+        {"GPZDA,000419,09,03,2019", at419, march9},
+        {"GPZDA,000419,09,03,19,00,00", at419, none},  // a year of two digits
+        {"GPZDA,000419,30,02,2019,00,00", at419, none},
+        {"GPZDA,000419,09,13,2019,00,00", at419, none},
+        {"GPZDA,000419,00,03,2019,00,00", at419, none},
+        {"GPZDA,000419,09,03,1969,00,00", at419, none},
+        {"GPZDA,000419,09,03,02019,00,00", at419, none},
+        {"GPZDA,000419,09,003,2019,00,00", at419, none},
+        {"GPZDA,,09,03,2019,00,00", none, none},
+        {"GPZDA,000419,09,03", none, none},  // too few fields
+        {"PGZDA,000419,09,03,2019,00,00", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        NmeaFixValues values;
+        EXPECT_FALSE(ParseOne(c.body, values));
+        EXPECT_EQ(values.timeOfDay.valid, c.timeOfDay.valid);
+        EXPECT_NEAR(values.timeOfDay.value, c.timeOfDay.value, 1e-9);
+        EXPECT_EQ(values.dateTime.valid, c.dateTime.valid);
+        EXPECT_EQ(values.dateTime.value, c.dateTime.value);
+        EXPECT_FALSE(values.latitude.valid || values.longitude.valid);
+    }
+}
+
+// Text that begins with a UTF-16 byte-order mark is read as UTF-16, in
+// either byte order; a character outside ASCII ends its sentence as any
+// byte a sentence cannot hold does.
+TEST(NmeaReader, Utf16TextWithAByteOrderMark)
+{
+    const auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : text) {
+            const std::string unit = c == '~' ? std::string("\xE9\x00", 2) : std::string{c, '\0'};
+            bytes += bigEndian ? std::string{unit[1], unit[0]} : unit;
+        }
+        return bytes;
+    };
+    const std::string gga = kvtest::Framed("GPGGA,1") + "\r\n";
+    const std::string wpl = kvtest::Framed("GPWPL,4807.038,N,01131.000,E,HUT") + "\r\n";
+    const std::string accented = "$GPWPL,4807.038,N,01131.000,E,H~T*00\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        EXPECT_EQ(ReadAll(utf16(gga + wpl + accented + gga, bigEndian)),
+                  (std::vector<std::string>{"GPGGA,1", "GPWPL,4807.038,N,01131.000,E,HUT", "BAD", "GPGGA,1"}));
+        // Half a character at the end is none.
+        EXPECT_EQ(ReadAll(utf16(gga, bigEndian) + "$"), (std::vector<std::string>{"GPGGA,1"}));
+    }
+    // Without the mark the same bytes are no sentences.
+    const std::string marked = utf16(gga, false);
+    EXPECT_EQ(ReadAll(marked.substr(2)), (std::vector<std::string>{"BAD"}));
+    // A UTF-8 signature is passed over as any bytes before a '$' are.
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" + gga), (std::vector<std::string>{"GPGGA,1"}));
+}
+
 TEST(NmeaReader, MinutesOf60OrMoreAreNoPosition)
 {
     // Sentences with right checksums: a position whose minutes cannot be
@@ -310,7 +378,7 @@ TEST(NmeaReader, FileDateInUtc)
 }
 
 // A large log is read block by block: sentences that straddle two blocks
-// come out whole.
+// come out whole, also in UTF-16, where a block may end inside a character.
 TEST(NmeaReader, SentencesAcrossBlocks)
 {
     kvtest::TempFolder dir;
@@ -320,14 +388,19 @@ TEST(NmeaReader, SentencesAcrossBlocks)
         log += kvtest::Framed("GPGGA," + std::to_string(i) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
                (i % 2 ? "\n" : "\r\n");
     ASSERT_GT(log.size(), 3u * 64 * 1024);
-    const std::string path = dir.Write("big.log", log);
-    NmeaReader reader;
-    ASSERT_TRUE(reader.OpenFile(std::wstring(path.begin(), path.end()).c_str()));
-    int read = 0;
-    while (reader.ReadSentence()) {
-        ASSERT_EQ(std::string(reader.GetBody()).substr(0, 6 + std::to_string(read).size()),
-                  "GPGGA," + std::to_string(read));
-        ++read;
+    std::string wide = "\xFF\xFE";
+    for (const char c : log)
+        wide += std::string{c, '\0'};
+    for (const std::string& bytes : {log, wide, wide + "$"}) {
+        const std::string path = dir.Write("big.log", bytes);
+        NmeaReader reader;
+        ASSERT_TRUE(reader.OpenFile(std::wstring(path.begin(), path.end()).c_str()));
+        int read = 0;
+        while (reader.ReadSentence()) {
+            ASSERT_EQ(std::string(reader.GetBody()).substr(0, 6 + std::to_string(read).size()),
+                      "GPGGA," + std::to_string(read));
+            ++read;
+        }
+        EXPECT_EQ(read, count);
     }
-    EXPECT_EQ(read, count);
 }

@@ -138,6 +138,33 @@ TEST(NmeaTracker, TheLogHoldsExactlyTheSentencesReceived)
     EXPECT_EQ(ReadWhole(path), expected);
 }
 
+// A ZDA sentence holds no fix: the fix of the sentences before it stays.
+TEST(NmeaTracker, ADateSentenceLeavesTheFix)
+{
+    kvtest::PseudoTerminal line;
+    const std::unique_ptr<NmeaTracker> opened = OpenTracker(line, 4800);
+    NmeaTracker& tracker = *opened;
+    ASSERT_TRUE(tracker.IsConnected());
+    kvtest::TempFolder dir;
+    const std::string base = dir.Path("zda");
+    ASSERT_TRUE(tracker.SetLogFile(std::wstring(base.begin(), base.end())));
+
+    ASSERT_TRUE(line.Send(Sentence(kGga)));
+    GpsFix fix;
+    ASSERT_TRUE(WaitFor([&] { return tracker.GetFix(fix) && fix.satellites == 8; }));
+    // The tracker logs a sentence and takes it in one step: once it is in
+    // the log, it has been taken.
+    const std::string zda = Sentence("GPZDA,123521,23,03,1994,00,00");
+    ASSERT_TRUE(line.Send(zda));
+    ASSERT_TRUE(WaitFor([&] { return ReadWhole(base + ".nmea.txt") == Sentence(kGga) + zda; }));
+    GpsFix after;
+    ASSERT_TRUE(tracker.GetFix(after));
+    EXPECT_EQ(after.latitude, fix.latitude);
+    EXPECT_EQ(after.altitude, 545.4);
+    EXPECT_EQ(after.satellites, 8);
+    EXPECT_EQ(after.time, fix.time);
+}
+
 TEST(NmeaTracker, ValuesOutsideTheirRangeLeaveTheFixUnknown)
 {
     kvtest::PseudoTerminal line;

@@ -41,6 +41,21 @@ std::string Gga(std::string_view time, std::string_view lat, std::string_view al
                   std::string(altitude) + ",M,46.9,M,,");
 }
 
+std::string Zda(std::string_view time, std::string_view day, std::string_view month, std::string_view year)
+{
+    return Framed("GPZDA," + std::string(time) + "," + std::string(day) + "," + std::string(month) + "," +
+                  std::string(year) + ",00,00");
+}
+
+// The text as UTF-16 with a byte-order mark, little-endian.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 std::string WithoutLineEnd(const std::string& line)
 {
     return line.substr(0, line.size() - 2);
@@ -120,6 +135,96 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
             EXPECT_EQ(content.tracks[0]->size(), 1u);
             EXPECT_EQ(content.tracks[0]->name.substr(0, 3), L"LOG");
         }
+    }
+}
+
+// A log of GGA sentences has its date in ZDA sentences only: every point
+// takes the day of the ZDA before it, the points before the first ZDA that
+// of the first, counted backwards; a time of day that goes back has passed
+// midnight. Where an RMC gives the date, that date stays.
+TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
+{
+    constexpr std::int64_t NewYear = 1577836800;  // 2020-01-01T00:00:00Z
+    struct Case {
+        const char* what;
+        std::string log;
+        std::vector<Point> points;
+    } cases[] = {
+        {"over midnight, the points before the first ZDA included",
+         Gga("235958", "4700.000", "1") + Gga("235959", "4700.600", "2") + Zda("235959.5", "31", "12", "2019") +
+             Gga("000000", "4701.200", "3") + Gga("000001", "4701.800", "4") + Zda("000002", "01", "01", "2020") +
+             Gga("000002", "4702.400", "5"),
+         {{47, NewYear - 2, 1}, {47.01, NewYear - 1, 2}, {47.02, NewYear, 3}, {47.03, NewYear + 1, 4},
+          {47.04, NewYear + 2, 5}}},
+        {"midnight passed before the first ZDA",
+         Gga("235959", "4700.000", "1") + Gga("000000.5", "4700.600", "2") + Zda("000001", "02", "01", "2020") +
+             Gga("000001", "4701.200", "3"),
+         {{47, NewYear + 86399, 1}, {47.01, NewYear + 86400, 2}, {47.02, NewYear + 86401, 3}}},
+        {"a ZDA whose checksum is wrong dates nothing",
+         Gga("100000", "4700.000", "1") + "$GPZDA,100001,01,06,2015,00,00*00\r\n" + Gga("100002", "4700.600", "2"),
+         {{47, 0, 1}, {47.01, 0, 2}}},
+        {"a ZDA without a date dates nothing",
+         Gga("100000", "4700.000", "1") + Framed("GPZDA,100001,,,,,"), {{47, 0, 1}}},
+        {"the date of an RMC stays",
+         Rmc("100000", "4700.000") + Gga("100000", "4700.000", "400.5") + Zda("100001", "02", "06", "2015") +
+             Gga("100001", "4700.600", "3"),
+         {{47, T0, 400.5}, {47.01, T0 + 86400 + 1, 3}}},
+        {"the RMC of a point's second gives its date",
+         Zda("100000", "02", "06", "2015") + Gga("100001", "4700.000", "3") + Rmc("100001", "4700.000"),
+         {{47, T0 + 1, 3}}},
+    };
+    kvtest::FilterDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("zda.log", c.log);
+        FilterNmea filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(dir.WideFile("zda.log").c_str(), &content));
+        EXPECT_EQ(Points(content), c.points);
+    }
+}
+
+// A log without a position that holds waypoint sentences is of a kind the
+// filter does not read: it says so, and adds nothing. Positions among
+// other sentences are read as ever.
+TEST(NmeaLog, WaypointLogsAreRefusedWithTheirCause)
+{
+    const std::string waypoints =
+        Framed("GPWPL,4807.038,N,01131.000,E,HUT") + Framed("GPWPL,4807.100,N,01131.100,E,LAKE");
+    const std::wstring cause = L"The file is an NMEA log without a GGA or RMC position: it holds waypoint sentences "
+                               L"(WPL), which the program does not read.";
+    struct Case {
+        const char* what;
+        std::string log;
+        std::size_t points;  // 0: refused
+    } cases[] = {
+        {"waypoints only", waypoints, 0},
+        {"waypoints in UTF-16", Utf16(waypoints), 0},
+        {"waypoints and a GGA without a position", waypoints + Gga("100000", "", ""), 0},
+        {"waypoints and positions", waypoints + Gga("100000", "4700.000", "1") + Gga("100001", "4700.600", "2"), 2},
+        {"positions in UTF-16", Utf16(Gga("100000", "4700.000", "1") + waypoints), 1},
+    };
+    kvtest::FilterDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("w.log", c.log);
+        const std::wstring path = dir.WideFile("w.log");
+        FilterNmea filter;
+        EXPECT_TRUE(filter.Probe(path.c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        content.tracks.Append(std::make_unique<Track>());
+        const bool imported = filter.Import(path.c_str(), &content);
+        EXPECT_EQ(imported, c.points > 0);
+        EXPECT_EQ(content.name, L"kept");
+        if (!imported) {
+            EXPECT_EQ(filter.GetLastError(), 6);
+            EXPECT_EQ(filter.GetLastErrorDetail(), cause);
+            EXPECT_EQ(content.tracks.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(content.tracks.size(), 2u);
+        EXPECT_EQ(content.tracks[1]->CountPoints(), c.points);
     }
 }
 

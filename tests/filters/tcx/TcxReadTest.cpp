@@ -168,8 +168,40 @@ TEST(TcxRead, CoursesAndCoursePoints)
     EXPECT_EQ(top.comment, L"Summit\nHut");
     EXPECT_EQ(top.lat, 46.2);
     EXPECT_EQ(top.time, ParseIso8601Time("2020-07-01T12:00:00Z"));
-    EXPECT_EQ(top.elevation, NoValue);
+    EXPECT_EQ(top.elevation, 3000);
     EXPECT_EQ(content.waypoints[1]->comment, L"only notes");
+}
+
+// A course point's AltitudeMeters is its height; without one, or with one
+// that is no number, the point has none and the course is read all the same.
+TEST(TcxRead, CoursePointsKeepTheirHeight)
+{
+    const struct {
+        const char* element;
+        double elevation;
+    } cases[] = {
+        {"<AltitudeMeters>1520.4</AltitudeMeters>", 1520.4},
+        {"<AltitudeMeters>-12.5</AltitudeMeters>", -12.5},
+        {"<AltitudeMeters> 0 </AltitudeMeters>", 0.0},
+        {"", NoValue},
+        {"<AltitudeMeters></AltitudeMeters>", NoValue},
+        {"<AltitudeMeters>high</AltitudeMeters>", NoValue},
+        {"<AltitudeMeters>nan</AltitudeMeters>", NoValue},
+        // Only a child of the course point itself.
+        {"<Extensions><AltitudeMeters>7</AltitudeMeters></Extensions>", NoValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::string text = Document(
+            "<Courses><Course><Name>c</Name><CoursePoint><Name>p</Name><Position><LatitudeDegrees>46"
+            "</LatitudeDegrees><LongitudeDegrees>7</LongitudeDegrees></Position>" +
+            std::string(c.element) + "<PointType>Summit</PointType></CoursePoint></Course></Courses>");
+        ProjectContent content;
+        ASSERT_TRUE(Parse(text, content));
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        EXPECT_EQ(content.waypoints[0]->elevation, c.elevation);
+        EXPECT_EQ(content.waypoints[0]->comment, L"Summit");
+    }
 }
 
 // Activities, then the multisport session (first sport, then the next

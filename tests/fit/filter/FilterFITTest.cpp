@@ -24,8 +24,11 @@
 #include "fit/mesg/FitActivityMesg.h"
 #include "fit/mesg/FitEventMesg.h"
 #include "fit/mesg/FitFileIdMesg.h"
+#include "fit/mesg/FitLapMesg.h"
 #include "fit/mesg/FitRecordMesg.h"
 #include "fit/mesg/FitSessionMesg.h"
+#include "fit/mesg/FitTimestampCorrelationMesg.h"
+#include "filters/core/FilterTime.h"
 #include "geo/base/Geodesy.h"
 #include "geo/base/TextConvert.h"
 #include "geo/model/ProjectContent.h"
@@ -379,6 +382,236 @@ TEST(FilterFIT, AbsentSessionAndActivityTimesNameNothingAfterTheFitLimit)
     EXPECT_EQ(r.content.name, L"notime");
     ASSERT_EQ(r.content.tracks.size(), 1u);
     EXPECT_EQ(r.content.tracks[0]->name, FitTimeText(T0 + 10) + L" Cycling");
+}
+
+namespace {
+
+// 2017-06-28T02:34:11Z, the time of device second 67 in the camera files.
+constexpr std::int64_t CameraUnix = 1498617251;
+constexpr std::uint32_t CameraFit = 867551651;
+
+// The UTC time of a device second by the camera files' correlation.
+std::int64_t CameraTime(std::int64_t deviceSecond)
+{
+    return CameraUnix + deviceSecond - 67;
+}
+
+std::wstring TimeText(std::int64_t time)
+{
+    const std::string text = FormatIso8601Time(time);
+    return std::wstring(text.begin(), text.end());
+}
+
+// A message of an activity in device seconds: a record at a time, or a
+// correlation of a UTC time with a device second.
+struct Step {
+    bool correlation;
+    std::uint32_t time;
+    std::uint32_t device = 0;
+};
+
+Step Record(std::uint32_t time)
+{
+    return {false, time};
+}
+
+Step Correlation(std::uint32_t utc, std::uint32_t device)
+{
+    return {true, utc, device};
+}
+
+// The steps as an activity, then a lap at the first record's position that
+// ends at the last record's time, a session that started at device second
+// 2 and the activity written at device second 70.
+std::string EncodeDeviceTimes(const std::vector<Step>& steps)
+{
+    std::stringstream out;
+    fit::Encode encode(fit::FitProtocolV1);
+    encode.Open(out);
+    fit::FileIdMesg fileId;
+    fileId.SetType(4);
+    encode.Write(fileId);
+    std::uint32_t last = 0;
+    int index = 0;
+    for (const Step& step : steps) {
+        if (step.correlation) {
+            fit::TimestampCorrelationMesg correlation;
+            correlation.SetTimestamp(step.time);
+            correlation.SetSystemTimestamp(step.device);
+            encode.Write(correlation);
+            continue;
+        }
+        fit::RecordMesg record;
+        record.SetPositionLat(Semi(47.0 + 0.001 * index++));
+        record.SetPositionLong(Semi(8.0));
+        record.SetTimestamp(step.time);
+        encode.Write(record);
+        last = step.time;
+    }
+    fit::LapMesg lap;
+    lap.SetTimestamp(last);
+    lap.SetStartTime(2);
+    lap.SetEndPositionLat(Semi(47.0));
+    lap.SetEndPositionLong(Semi(8.0));
+    encode.Write(lap);
+    fit::SessionMesg session;
+    session.SetStartTime(2);
+    encode.Write(session);
+    fit::ActivityMesg activity;
+    activity.SetTimestamp(70);
+    encode.Write(activity);
+    EXPECT_TRUE(encode.Close());
+    return out.str();
+}
+
+} // namespace
+
+// An action camera's file (tests/fit/data/camera.fit): its times count
+// seconds since it was switched on, and the correlation that dates them
+// comes after the first two records.
+TEST(FilterFIT, ACamerasDeviceSecondsAreDatedByItsCorrelation)
+{
+    Imported r;
+    Import(r, kvtest::TestDataPath("fit/data/camera.fit").string(), false, false);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.content.name, L"2017-06-28T02:34:14Z");
+    ASSERT_EQ(r.content.tracks.size(), 1u);
+    const Track& track = *r.content.tracks[0];
+    EXPECT_EQ(track.name, L"2017-06-28T02:33:06Z");
+    EXPECT_EQ(track.comment.rfind(L"StartTime: 2017-06-28T02:33:06Z", 0), 0u) << WideToUtf8(track.comment);
+    ASSERT_EQ(track.size(), 1u);
+    std::vector<std::int64_t> times;
+    for (const Waypoint* point : *track[0])
+        times.push_back(point->time);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{CameraTime(65), CameraTime(66), CameraTime(67), CameraTime(68),
+                                                CameraTime(69)}));
+}
+
+// Device seconds are UTC by the last correlation before them, or by the
+// file's first one when none came before; without any they are no time,
+// never a date of 1989.
+TEST(FilterFIT, DeviceSecondsTakeTheFilesCorrelation)
+{
+    const std::int64_t later = CameraUnix + 1000;
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::int64_t> times;
+        std::wstring project;  // empty: named after the file
+        std::wstring track;
+        std::int64_t lap;
+        std::wstring start;    // of the lap's and the session's notes; empty: no line
+    } cases[] = {
+        {"correlation first",
+         {Correlation(CameraFit, 67), Record(67), Record(68), Record(69)},
+         {CameraTime(67), CameraTime(68), CameraTime(69)},
+         TimeText(CameraTime(70)), TimeText(CameraTime(2)), CameraTime(69), TimeText(CameraTime(2))},
+        {"correlation after records",
+         {Record(65), Record(66), Correlation(CameraFit, 67), Record(67)},
+         {CameraTime(65), CameraTime(66), CameraTime(67)},
+         TimeText(CameraTime(70)), TimeText(CameraTime(2)), CameraTime(67), TimeText(CameraTime(2))},
+        {"a later correlation takes over",
+         {Correlation(CameraFit, 67), Record(67), Correlation(CameraFit + 1000, 100), Record(101)},
+         {CameraTime(67), later + 1},
+         TimeText(later - 30), TimeText(later - 98), later + 1, TimeText(later - 98)},
+        {"no correlation: device seconds are no time, UTC times stay",
+         {Record(65), Record(66), Record(T0)},
+         {0, 0, Unix0},
+         L"", TimeText(Unix0), Unix0, L""},
+        {"a correlation in device seconds is none",
+         {Correlation(5000, 67), Record(67)},
+         {0},
+         L"", L"", 0, L""},
+    };
+    kvtest::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("camera.fit", EncodeDeviceTimes(c.steps));
+        Imported r;
+        Import(r, path, true, false);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.content.name, c.project.empty() ? L"camera" : c.project);
+        ASSERT_EQ(r.content.tracks.size(), 1u);
+        const Track& track = *r.content.tracks[0];
+        EXPECT_EQ(track.name, c.track);
+        std::vector<std::int64_t> times;
+        for (const TrkSeg* segment : track)
+            for (const Waypoint* point : *segment)
+                times.push_back(point->time);
+        EXPECT_EQ(times, c.times);
+        ASSERT_EQ(r.content.waypoints.size(), 1u);
+        const Waypoint& lap = *r.content.waypoints[0];
+        EXPECT_EQ(lap.time, c.lap);
+        for (const std::wstring& note : {std::wstring(track.comment), std::wstring(lap.comment)}) {
+            EXPECT_EQ(note.find(L"1989"), std::wstring::npos) << WideToUtf8(note);
+            const std::size_t line = note.find(L"StartTime: ");
+            EXPECT_EQ(line == std::wstring::npos ? L"" : note.substr(line + 11, 20), c.start) << WideToUtf8(note);
+        }
+    }
+}
+
+// A valid FIT file of a type that holds no activity or course is refused
+// with its type, and the project stays as it was; among other files in one
+// stream, the activity is read.
+TEST(FilterFIT, FilesOfOtherTypesAreRefusedWithTheirType)
+{
+    // A file of the type (none: without a file_id) with one record.
+    const auto typed = [](int type) {
+        std::stringstream out;
+        fit::Encode encode(fit::FitProtocolV1);
+        encode.Open(out);
+        if (type >= 0) {
+            fit::FileIdMesg fileId;
+            fileId.SetType(static_cast<std::uint8_t>(type));
+            encode.Write(fileId);
+        }
+        fit::RecordMesg record;
+        record.SetPositionLat(Semi(47.0));
+        record.SetPositionLong(Semi(8.0));
+        record.SetTimestamp(T0);
+        encode.Write(record);
+        EXPECT_TRUE(encode.Close());
+        return out.str();
+    };
+    const std::string locations = kvtest::ReadFileBytes(kvtest::TestDataPath("fit/data/locations.fit").string());
+    ASSERT_FALSE(locations.empty());
+    const auto cause = [](const std::wstring& kind) {
+        return L"The file is a FIT file " + kind + L": it holds no activity or course.";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::wstring detail;
+    } cases[] = {
+        {"places.fit", locations, cause(L"of type locations (8)")},
+        {"workout.fit", typed(5), cause(L"of type workout (5)")},
+        {"maker.fit", typed(0xF7), cause(L"of type manufacturer specific (247)")},
+        {"future.fit", typed(77), cause(L"of type unknown (77)")},
+        {"untyped.fit", typed(-1), cause(L"without a file type")},
+    };
+    kvtest::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write(c.name, c.bytes);
+        FilterFIT filter(nullptr, true, true, true);
+        EXPECT_TRUE(filter.Probe(Wide(path).c_str()));
+        ProjectContent content;
+        content.name = L"kept";
+        content.tracks.Append(std::make_unique<Track>());
+        EXPECT_FALSE(filter.Import(Wide(path).c_str(), &content));
+        EXPECT_EQ(filter.GetLastError(), 6);
+        EXPECT_EQ(filter.GetLastErrorDetail(), c.detail);
+        EXPECT_EQ(content.name, L"kept");
+        EXPECT_EQ(content.tracks.size(), 1u);
+    }
+
+    const std::vector<Rec> recs = {{10.0, 20.0, 0.0f, T0}, {10.001, 20.0, 9.0f, T0 + 1}};
+    const std::string path = folder.Write("both.fit", locations + EncodeActivity({recs}, true));
+    Imported r;
+    Import(r, path, false, false);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.content.tracks.size(), 1u);
+    EXPECT_EQ(r.content.tracks[0]->CountPoints(), 2u);
 }
 
 TEST(FilterFIT, DamagedFilesLeaveTheProjectAlone)

@@ -1,0 +1,57 @@
+#include "filters/nmea/NmeaLogDates.h"
+
+#include "geo/model/Wpts.h"
+
+#include <cmath>
+
+std::uint32_t NmeaLogDates::Milliseconds(double timeOfDay)
+{
+    // A time of day is below 86401 seconds.
+    return static_cast<std::uint32_t>(std::floor(timeOfDay * 1000.0));
+}
+
+void NmeaLogDates::Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds)
+{
+    Waypoint& point = *segment_[index];
+    if (!point.HasTime())
+        point.time = midnight + milliseconds / 1000;
+}
+
+void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)
+{
+    const std::uint32_t time = hasTimeOfDay ? Milliseconds(timeOfDay) : NoTime;
+    if (!dated_) {
+        waiting_.push_back(time);
+        return;
+    }
+    if (time == NoTime)
+        return;
+    if (time < last_)
+        midnight_ += Day;
+    last_ = time;
+    Date(segment_.size() - 1, midnight_, time);
+}
+
+void NmeaLogDates::AddDate(std::int64_t dateTime, double timeOfDay)
+{
+    const std::uint32_t time = Milliseconds(timeOfDay);
+    midnight_ = dateTime - time / 1000;
+    last_ = time;
+    if (dated_)
+        return;
+    dated_ = true;
+    // The points before it, backwards: a later time of day than the one
+    // after it lies on the day before.
+    std::int64_t midnight = midnight_;
+    std::uint32_t next = time;
+    for (std::size_t i = waiting_.size(); i-- > 0;) {
+        const std::uint32_t earlier = waiting_[i];
+        if (earlier == NoTime)
+            continue;
+        if (earlier > next)
+            midnight -= Day;
+        next = earlier;
+        Date(i, midnight, earlier);
+    }
+    waiting_ = {};
+}

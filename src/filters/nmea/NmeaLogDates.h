@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TrkSeg;
+
+// Dates the points of an NMEA log whose date is only in its ZDA sentences:
+// a GGA sentence gives a time of day, a ZDA sentence the day it belongs to.
+//
+// A point logged after a ZDA takes that ZDA's day; points logged before the
+// first ZDA take its day backwards. Wherever the time of day goes backwards
+// from one point (or ZDA) to the next, midnight has passed. A point that has
+// a time already (the date of an RMC sentence) keeps it; it still counts for
+// the days its time of day passes. Without any ZDA no point is dated.
+class NmeaLogDates {
+public:
+    // The points are those appended to the segment, empty at first, while
+    // reading.
+    explicit NmeaLogDates(TrkSeg& segment) : segment_(segment) {}
+
+    // The point last appended to the segment, with its time of day in
+    // seconds (fraction included) when it has one.
+    void AddPoint(bool hasTimeOfDay, double timeOfDay);
+    // A ZDA sentence: its date and time in whole seconds since 1970, and its
+    // time of day.
+    void AddDate(std::int64_t dateTime, double timeOfDay);
+
+private:
+    static constexpr std::int64_t Day = 24 * 60 * 60;
+    static constexpr std::uint32_t NoTime = UINT32_MAX;
+
+    // Milliseconds since midnight, the fraction below dropped.
+    static std::uint32_t Milliseconds(double timeOfDay);
+    // Dates the point when it has no time yet.
+    void Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds);
+
+    TrkSeg& segment_;
+    // Before the first ZDA: the time of day of every point so far (NoTime
+    // for none), to be dated backwards from it.
+    std::vector<std::uint32_t> waiting_;
+    bool dated_ = false;           // a ZDA came
+    std::int64_t midnight_ = 0;    // of the day of the last time of day
+    std::uint32_t last_ = 0;       // the last time of day, in milliseconds
+};
