@@ -417,15 +417,16 @@ bool CDlgMapDownload::Query()
             progress.SendText(Format(L"Got %i/%i tiles, missed: %i", begun, count, missed));
             progress.SendProgress(count > 0 ? static_cast<int>(static_cast<long long>(begun) * 100 / count) : 0);
         });
-        job.Run<TileImage>(
-            [&server](TileImage& tile, const TileDownloadPlace& place) {
+        using Tile = std::shared_ptr<const TileImage>;
+        job.Run<Tile>(
+            [&server](Tile& tile, const TileDownloadPlace& place) {
                 return server.GetTile(tile, place.x, place.y, place.zoom);
             },
-            [this](TileImage&& tile, const TileDownloadPlace& place) {
+            [this](Tile&& tile, const TileDownloadPlace& place) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, tile = std::move(tile), x = place.left, y = place.top] {
-                        preview_->AddTile(TilePicture(tile), x, y);
+                        preview_->AddTile(TilePicture(*tile), x, y);
                     },
                     Qt::QueuedConnection);
             });

@@ -91,7 +91,7 @@ bool CDlgServerNameEdit::Test()
     // The server may take up to its time-out: the tile is fetched on a
     // thread of its own under a progress window whose Cancel ends the wait,
     // after which nothing is said.
-    TileImage tile;
+    std::shared_ptr<const TileImage> tile;
     bool fetched = false;
     if (!RunCancellable(this, windowTitle().toStdWString(), [&](UPDialogProgress& progress) {
             progress.SendText(L"Downloading a test tile ...");
@@ -103,13 +103,13 @@ bool CDlgServerNameEdit::Test()
     const wchar_t* problem = nullptr;
     if (!fetched)
         problem = L"Unable to download a test tile.";
-    else if (tile.width == 0 || tile.height == 0)
+    else if (tile->width == 0 || tile->height == 0)
         problem = L"The server returned an empty image.";
     if (problem) {
         ShowMessageBox(this, problem, windowTitle().toStdWString(), MessageIcon::Warning);
         return false;
     }
-    preview_->SetMosaic(tile.width, tile.height, 0.05, 20.0);
-    preview_->AddTile(TilePicture(tile), 0, 0);
+    preview_->SetMosaic(tile->width, tile->height, 0.05, 20.0);
+    preview_->AddTile(TilePicture(*tile), 0, 0);
     return true;
 }

@@ -19,7 +19,7 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
 
 GeoMapTileServer::GeoMapTileServer(std::wstring urlTemplate) : m_template(std::move(urlTemplate))
 {
-    m_cache.reserve(CacheCapacity);
+    m_cache.reserve(CacheCapacity + 1);
 }
 
 bool GeoMapTileServer::BuildTileUrl(int x, int y, int zoom, std::string& url) const
@@ -47,13 +47,21 @@ bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::ui
     return code == CURLE_OK;
 }
 
-bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
+void GeoMapTileServer::Trim(std::size_t count, std::uint64_t bytes)
 {
-    // The cache runs from the least to the most recently used tile.
+    std::size_t gone = 0;
+    while (gone < m_cache.size() && (m_cache.size() - gone > count || m_cachedBytes > bytes))
+        m_cachedBytes -= m_cache[gone++].image->Bytes();
+    m_cache.erase(m_cache.begin(), m_cache.begin() + static_cast<std::ptrdiff_t>(gone));
+}
+
+bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom)
+{
+    tile.reset();
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->x == x && it->y == y && it->zoom == zoom) {
             std::rotate(it, it + 1, m_cache.end());
-            image = m_cache.back().image;
+            tile = m_cache.back().image;
             return true;
         }
     }
@@ -63,12 +71,13 @@ bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
     std::vector<std::uint8_t> bytes;
     if (!DownloadBytes(url, bytes))
         return false;
-    if (!DecodeTileImage(bytes.data(), bytes.size(), image))
+    auto image = std::make_shared<TileImage>();
+    if (!DecodeTileImage(bytes.data(), bytes.size(), *image))
         return false;
-    TileCacheEntry entry {image, zoom, y, x};
-    if (m_cache.size() >= CacheCapacity)
-        m_cache.erase(m_cache.begin());
-    m_cache.push_back(std::move(entry));
+    m_cachedBytes += image->Bytes();
+    m_cache.push_back({image, zoom, y, x});
+    Trim(CacheCapacity, CacheBytes);
+    tile = std::move(image);
     return true;
 }
 

@@ -10,8 +10,9 @@
 class TileClient {
 public:
     virtual ~TileClient() = default;
-    // The tile, decoded; false when it cannot be had.
-    virtual bool GetTile(TileImage& image, int x, int y, int zoom) = 0;
+    // The tile, decoded; false when it cannot be had. The tile may be the
+    // one the client keeps: it is never changed.
+    virtual bool GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom) = 0;
 };
 
 // The client of the tile server of urlTemplate ("{{x}}", "{{y}}" and "{{z}}"
