@@ -36,15 +36,7 @@ bool GeoMapTileServer::BuildTileUrl(int x, int y, int zoom, std::string& url) co
 
 bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::uint8_t>& bytes)
 {
-    bytes.clear();
-    CURL* handle = CreateCurlHandle();
-    if (handle == nullptr)
-        return false;
-    CURLcode code = SetupRequest(handle, url, GetTimeout(), AppendResponseBytes, &bytes);
-    if (code == CURLE_OK)
-        code = Perform(handle);
-    ReleaseCurlHandle(handle);
-    return code == CURLE_OK;
+    return RequestBytes(url, bytes);
 }
 
 void GeoMapTileServer::Trim(std::size_t count, std::uint64_t bytes)
@@ -58,6 +50,7 @@ void GeoMapTileServer::Trim(std::size_t count, std::uint64_t bytes)
 bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom)
 {
     tile.reset();
+    SetFailure({});
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->x == x && it->y == y && it->zoom == zoom) {
             std::rotate(it, it + 1, m_cache.end());
@@ -66,14 +59,23 @@ bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, in
         }
     }
     std::string url;
-    if (!BuildTileUrl(x, y, zoom, url))
+    if (!BuildTileUrl(x, y, zoom, url)) {
+        SetFailure(L"no such tile");
         return false;
+    }
     std::vector<std::uint8_t> bytes;
     if (!DownloadBytes(url, bytes))
         return false;
-    auto image = std::make_shared<TileImage>();
-    if (!DecodeTileImage(bytes.data(), bytes.size(), *image))
+    if (bytes.empty()) {
+        SetFailure(L"empty reply");
         return false;
+    }
+    auto image = std::make_shared<TileImage>();
+    TileRefusal refusal;
+    if (!DecodeTileImage(bytes.data(), bytes.size(), *image, &refusal)) {
+        SetFailure(DescribeTileRefusal(refusal));
+        return false;
+    }
     m_cachedBytes += image->Bytes();
     m_cache.push_back({image, zoom, y, x});
     Trim(CacheCapacity, CacheBytes);

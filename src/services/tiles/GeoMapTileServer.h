@@ -35,6 +35,7 @@ public:
 
     // The tile, from the cache or the server; false when it cannot be had.
     bool GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom) override;
+    const std::wstring& GetFailure() const override { return GeoServerBase::GetFailure(); }
     // The template with the numbers put in; false for a negative number.
     bool BuildTileUrl(int x, int y, int zoom, std::string& url) const;
     // The body of the URL; false when the transfer fails.

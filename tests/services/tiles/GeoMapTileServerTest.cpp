@@ -143,6 +143,49 @@ TEST(GeoMapTileServer, RefusedBodiesAreMissedTiles)
     EXPECT_EQ(image->width, 2);
 }
 
+// Why a tile could not be had is told in the words the user is shown: the
+// server not reached, its HTTP status, a body that is no picture, a picture
+// refused with its reason. A tile that comes clears the cause.
+TEST(GeoMapTileServer, AMissedTileSaysWhy)
+{
+    using namespace tilepictures;
+    LocalWebServer web;
+    web.Route("/missing", Reply().Status(404));
+    web.Route("/html", Reply().Body("<html><body>Service unavailable</body></html>"));
+    web.Route("/empty", Reply());
+    web.Route("/claim", Reply().Body(kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/tiles/png-claim").string())));
+    web.Route("/cut", Reply().Body(Cut(Png({64, 64, 2, 8, false, Content::Noise}), 0.5)));
+    web.Route("/good", Reply().Body(SmallPng()));
+    const struct {
+        std::wstring url;
+        std::wstring cause;
+    } rows[] = {
+        // Port 1 of 127.0.0.1: nobody listens there.
+        {L"http://127.0.0.1:1/tile", L"no connection"},
+        {Wide(web.BaseUrl()) + L"missing", L"HTTP status 404"},
+        {Wide(web.BaseUrl()) + L"html", L"no PNG, JPEG, GIF, WebP or BMP picture"},
+        {Wide(web.BaseUrl()) + L"empty", L"empty reply"},
+        {Wide(web.BaseUrl()) + L"claim",
+         L"the picture claims 4096 \u00D7 4096 pixels, more than a tile may have (2048 \u00D7 2048)"},
+        {Wide(web.BaseUrl()) + L"cut", L"the picture is cut short"},
+    };
+    for (const auto& row : rows) {
+        GeoMapTileServer server(row.url);
+        Tile image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+        EXPECT_EQ(server.GetFailure(), row.cause);
+    }
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    Tile image;
+    EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+    EXPECT_EQ(server.GetFailure(), L"HTTP status 404");
+    EXPECT_FALSE(server.GetTile(image, -1, 0, 0));
+    EXPECT_EQ(server.GetFailure(), L"no such tile");
+    GeoMapTileServer good(Wide(web.BaseUrl()) + L"good");
+    ASSERT_TRUE(good.GetTile(image, 0, 0, 0));
+    EXPECT_TRUE(good.GetFailure().empty());
+}
+
 // The tiles kept hold at most CacheBytes, whatever their number: large tiles
 // let go of the least recently used ones before there are 32 of them, and
 // the cache and the tile being decoded stay within 256 MiB together.
