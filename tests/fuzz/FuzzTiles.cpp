@@ -1,8 +1,9 @@
-// Tile bodies as a tile server may send them, through the check of their
-// claimed size and the tile decoders of the map download.
-// Whatever the bytes, nothing is read outside them (the sanitizers watch), a
-// decoded tile is of a web format with the size its header claims and no
-// more pixels than its bytes may claim, and a refused tile is empty.
+// Tile bodies as a tile server may send them, through the tile decoders of
+// the map download. Whatever the bytes, nothing is read outside them (the
+// sanitizers watch); a decoded tile is of a web format with the size its
+// header claims once its metadata is dropped, no side longer than a tile's
+// and no more pixels than those bytes may claim; a refused tile is empty and
+// its refusal has a cause to show.
 #include "FuzzTarget.h"
 
 #include "platform/core/PictureBytes.h"
@@ -14,29 +15,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // A copy of its exact length: a read past it is a finding.
     const std::vector<std::uint8_t> body(data, data + size);
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    std::vector<std::uint8_t> bytes;
-    const bool fits = PictureBytes::WebPicture(body.data(), body.size(), format, bytes);
-    KV_FUZZ_CHECK(fits == (format != FIF_UNKNOWN));
-    KV_FUZZ_CHECK(fits || bytes.empty());
+    const FREE_IMAGE_FORMAT format = PictureBytes::WebFormat(body.data(), body.size());
     // Metadata is dropped, nothing is added.
-    KV_FUZZ_CHECK(bytes.size() <= body.size());
+    const std::vector<std::uint8_t> kept = PictureBytes::WithoutMetadata(format, body.data(), body.size());
+    KV_FUZZ_CHECK(kept.size() <= body.size());
 
     TileImage tile;
-    if (!DecodeTileImage(body.data(), body.size(), tile)) {
+    TileRefusal refusal;
+    if (!DecodeTileImage(body.data(), body.size(), tile, &refusal)) {
         KV_FUZZ_CHECK(tile.IsEmpty() && tile.width == 0 && tile.height == 0);
+        KV_FUZZ_CHECK(refusal.problem != TileProblem::None && !DescribeTileRefusal(refusal).empty());
         return 0;
     }
-    KV_FUZZ_CHECK(fits);
+    KV_FUZZ_CHECK(format != FIF_UNKNOWN && refusal.problem == TileProblem::None);
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    KV_FUZZ_CHECK(PictureBytes::ClaimedSize(format, body.data(), body.size(), width, height));
+    KV_FUZZ_CHECK(PictureBytes::ClaimedSize(format, kept.data(), kept.size(), width, height));
     // A GIF's claim is the larger of its screen and its first picture.
     if (format == FIF_GIF)
         KV_FUZZ_CHECK(std::uint32_t(tile.width) <= width && std::uint32_t(tile.height) <= height);
     else
         KV_FUZZ_CHECK(std::uint32_t(tile.width) == width && std::uint32_t(tile.height) == height);
+    KV_FUZZ_CHECK(tile.width <= int(PictureBytes::MaxTileSide) && tile.height <= int(PictureBytes::MaxTileSide));
     KV_FUZZ_CHECK(tile.pixels.size() == std::size_t(tile.width) * std::size_t(tile.height));
-    KV_FUZZ_CHECK(tile.pixels.size() <= PictureBytes::PixelBudget(body.size()));
+    KV_FUZZ_CHECK(tile.pixels.size() <= PictureBytes::TilePixelBudget(kept.size()));
     return 0;
 }

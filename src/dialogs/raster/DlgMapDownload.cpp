@@ -407,6 +407,9 @@ bool CDlgMapDownload::Query()
     // also ends the transfer that waits. Each tile is put into the preview
     // on the window thread as it comes.
     const std::wstring serverUrl = url.toStdWString();
+    // The tiles asked of the server, and why the first one missed.
+    int asked = 0;
+    std::wstring firstCause;
     const bool ended = RunCancellable(this, DownloadCaption, [&](UPDialogProgress& progress) {
         ServiceOptions options = MakeServiceOptions(settings_, ServiceKind::Tiles);
         options.stop = [&progress] { return progress.IsCancelled(); };
@@ -417,15 +420,22 @@ bool CDlgMapDownload::Query()
             progress.SendText(Format(L"Got %i/%i tiles, missed: %i", begun, count, missed));
             progress.SendProgress(count > 0 ? static_cast<int>(static_cast<long long>(begun) * 100 / count) : 0);
         });
-        job.Run<TileImage>(
-            [&server](TileImage& tile, const TileDownloadPlace& place) {
-                return server.GetTile(tile, place.x, place.y, place.zoom);
+        using Tile = std::shared_ptr<const TileImage>;
+        job.Run<Tile>(
+            [&server, &asked, &firstCause, &job](Tile& tile, const TileDownloadPlace& place) {
+                ++asked;
+                if (server.GetTile(tile, place.x, place.y, place.zoom))
+                    return true;
+                // A tile the cancel ended is not missed.
+                if (firstCause.empty() && !job.IsCancelled())
+                    firstCause = server.GetFailure();
+                return false;
             },
-            [this](TileImage&& tile, const TileDownloadPlace& place) {
+            [this](Tile&& tile, const TileDownloadPlace& place) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, tile = std::move(tile), x = place.left, y = place.top] {
-                        preview_->AddTile(TilePicture(tile), x, y);
+                        preview_->AddTile(TilePicture(*tile), x, y);
                     },
                     Qt::QueuedConnection);
             });
@@ -433,8 +443,12 @@ bool CDlgMapDownload::Query()
     // The tiles that came just before the end.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const int missed = job.GetMissed();
-    if (missed > 0)
-        ShowMessageBox(this, L"Not all tiles could be downloaded.", DownloadCaption, MessageIcon::Warning);
+    if (missed > 0) {
+        std::wstring text = L"Not all tiles could be downloaded.";
+        text += Format(L"\n%i of %i tiles failed", missed, asked);
+        text += firstCause.empty() ? L"." : L", the first: " + firstCause + L".";
+        ShowMessageBox(this, text, DownloadCaption, MessageIcon::Warning);
+    }
     return missed == 0 && ended;
 }
 

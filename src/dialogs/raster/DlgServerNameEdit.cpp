@@ -5,6 +5,7 @@
 #include "dialogs/raster/TileCtrl.h"
 #include "dialogs/raster/TilePicture.h"
 #include "platform/qt/MessageBox.h"
+#include "services/http/TransferFailure.h"
 #include "services/tiles/TileClient.h"
 
 #include <QDialogButtonBox>
@@ -91,25 +92,30 @@ bool CDlgServerNameEdit::Test()
     // The server may take up to its time-out: the tile is fetched on a
     // thread of its own under a progress window whose Cancel ends the wait,
     // after which nothing is said.
-    TileImage tile;
-    bool fetched = false;
+    std::shared_ptr<const TileImage> tile;
+    std::wstring cause;
     if (!RunCancellable(this, windowTitle().toStdWString(), [&](UPDialogProgress& progress) {
             progress.SendText(L"Downloading a test tile ...");
             ServiceOptions options = MakeServiceOptions(settings_, ServiceKind::Tiles);
             options.stop = [&progress] { return progress.IsCancelled(); };
-            fetched = MakeTileClient(entry.url, options)->GetTile(tile, 0, 0, 0);
+            const std::unique_ptr<TileClient> client = MakeTileClient(entry.url, options);
+            if (!client->GetTile(tile, 0, 0, 0))
+                cause = client->GetFailure();
         }))
         return false;
-    const wchar_t* problem = nullptr;
-    if (!fetched)
-        problem = L"Unable to download a test tile.";
-    else if (tile.width == 0 || tile.height == 0)
+    // A failure says why after the message, and leaves no earlier tile in
+    // the preview to be taken for this server's.
+    std::wstring problem;
+    if (tile == nullptr)
+        problem = L"Unable to download a test tile." + CauseLine(cause);
+    else if (tile->width == 0 || tile->height == 0)
         problem = L"The server returned an empty image.";
-    if (problem) {
+    if (!problem.empty()) {
+        preview_->Clear();
         ShowMessageBox(this, problem, windowTitle().toStdWString(), MessageIcon::Warning);
         return false;
     }
-    preview_->SetMosaic(tile.width, tile.height, 0.05, 20.0);
-    preview_->AddTile(TilePicture(tile), 0, 0);
+    preview_->SetMosaic(tile->width, tile->height, 0.05, 20.0);
+    preview_->AddTile(TilePicture(*tile), 0, 0);
     return true;
 }

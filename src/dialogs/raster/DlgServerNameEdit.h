@@ -12,7 +12,8 @@ class CTileCtrl;
 struct AppSettings;
 
 // Edits one web tile server: its title and URL template. "Test" fetches the
-// tile (0, 0) of zoom 0 through the settings' proxy and shows it.
+// tile (0, 0) of zoom 0 through the settings' proxy and shows it, or says why
+// it could not and shows none.
 class CDlgServerNameEdit : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +32,8 @@ public:
 
     void accept() override;
     // Downloads and shows the test tile under a progress window with Cancel;
-    // false when it failed (after saying why) or was cancelled (silently).
+    // false when it failed (after saying why, the preview then emptied) or
+    // was cancelled (silently).
     bool Test();
 
 private:

@@ -38,6 +38,15 @@ bool CTileCtrl::SetMosaic(int width, int height, double minZoom, double maxZoom)
     return true;
 }
 
+void CTileCtrl::Clear()
+{
+    CancelDrag();
+    tiles_.clear();
+    width_ = 0;
+    height_ = 0;
+    ResetView();
+}
+
 bool CTileCtrl::AddTile(const QImage& picture, int x, int y)
 {
     tiles_.push_back({x, y, picture.convertToFormat(QImage::Format_RGB32)});

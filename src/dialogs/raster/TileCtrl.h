@@ -23,6 +23,8 @@ public:
     // A new, empty mosaic of width x height pixels at zoom 1, scrolled to its
     // top-left; false (and the old mosaic kept) unless both are at least 1.
     virtual bool SetMosaic(int width, int height, double minZoom, double maxZoom);
+    // No mosaic: the tiles let go, the control shows its background.
+    void Clear();
     // Places a copy of the picture with its top-left corner at (x, y).
     virtual bool AddTile(const QImage& picture, int x, int y);
     // Mosaic pixel under a client point; false off the mosaic.

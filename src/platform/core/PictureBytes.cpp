@@ -3,6 +3,7 @@
 #include "platform/core/JpegSegments.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -131,14 +132,18 @@ bool BmpSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, s
 }
 
 // A WebP without its EXIF and XMP chunks, and without the flags of its
-// extended header that announce them.
+// extended header that announce them. Its size says what is left; a chunk
+// that is kept and cut by the end of the bytes stays as it is, and the size
+// still claims what it lacks, so that its decoder knows the data ends early.
 std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> out(data, data + std::min<std::size_t>(size, 12));
+    std::uint64_t missing = 0;
     std::size_t at = 12;
     while (at < size) {
         if (size - at < 8) {
             out.insert(out.end(), data + at, data + size);
+            missing = 8 - (size - at);
             break;
         }
         const std::uint64_t length = Little32(data + at + 4);
@@ -148,8 +153,10 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
         if (end > size) {
             // The last chunk runs past the end: the decoder fails on it as
             // it would on the body, unless it is metadata, which is dropped.
-            if (!metadata)
+            if (!metadata) {
                 out.insert(out.end(), data + at, data + size);
+                missing = end - size;
+            }
             break;
         }
         if (!metadata) {
@@ -161,7 +168,37 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
         at = static_cast<std::size_t>(end);
     }
     if (out.size() >= 12)
-        PutLittle32(out.data() + 4, static_cast<std::uint32_t>(out.size() - 8));
+        PutLittle32(out.data() + 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size() - 8 + missing, UINT32_MAX)));
+    return out;
+}
+
+// A PNG with its critical chunks and the ancillary ones that change its
+// colours, up to its end chunk. A chunk cut by the end of the bytes stays as
+// it is (its decoder fails on it), unless it is one that is dropped.
+std::vector<std::uint8_t> PngWithoutMetadata(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t Signature = 8;
+    std::vector<std::uint8_t> out(data, data + std::min(size, Signature));
+    std::size_t at = Signature;
+    while (at < size) {
+        if (size - at < 8) {
+            out.insert(out.end(), data + at, data + size);
+            break;
+        }
+        const std::uint8_t* kind = data + at + 4;
+        // Bit 5 of the first letter: ancillary (lower case) or critical.
+        const bool kept = (kind[0] & 0x20) == 0 || StartsWith(data, size, at + 4, "tRNS") ||
+                          StartsWith(data, size, at + 4, "gAMA") || StartsWith(data, size, at + 4, "cHRM") ||
+                          StartsWith(data, size, at + 4, "sRGB") || StartsWith(data, size, at + 4, "sBIT") ||
+                          StartsWith(data, size, at + 4, "bKGD");
+        // Its length, its kind, its data and its checksum.
+        const std::uint64_t end = at + std::uint64_t{12} + Big32(data + at);
+        if (kept)
+            out.insert(out.end(), data + at, data + std::min<std::uint64_t>(end, size));
+        if (end >= size || StartsWith(data, size, at + 4, "IEND"))
+            break;
+        at = static_cast<std::size_t>(end);
+    }
     return out;
 }
 
@@ -266,7 +303,7 @@ bool PictureBytes::ClaimedSize(FREE_IMAGE_FORMAT format, const std::uint8_t* dat
     }
 }
 
-std::uint64_t PictureBytes::PixelBudget(std::size_t size)
+std::uint64_t PictureBytes::TilePixelBudget(std::size_t size)
 {
     return std::max<std::uint64_t>(std::uint64_t{1} << 20, std::uint64_t{1024} * size);
 }
@@ -280,6 +317,8 @@ std::vector<std::uint8_t> PictureBytes::WithoutMetadata(FREE_IMAGE_FORMAT format
         return WebpWithoutMetadata(data, size);
     if (format == FIF_PSD && StartsWith(data, size, 0, "8BPS"))
         return PsdWithoutMetadata(data, size);
+    if (format == FIF_PNG && StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n"))
+        return PngWithoutMetadata(data, size);
     JpegSegments segments;
     if (format != FIF_JPEG || !ScanJpeg(data, size, segments))
         return {data, data + size};
@@ -289,29 +328,7 @@ std::vector<std::uint8_t> PictureBytes::WithoutMetadata(FREE_IMAGE_FORMAT format
     return out;
 }
 
-FREE_IMAGE_FORMAT PictureBytes::WebPictureFormat(const std::uint8_t* data, std::size_t size)
-{
-    const FREE_IMAGE_FORMAT format = WebFormat(data, size);
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (format == FIF_UNKNOWN || !ClaimedSize(format, data, size, width, height) || width == 0 || height == 0 ||
-        width > MaxSide || height > MaxSide || std::uint64_t{width} * height > PixelBudget(size))
-        return FIF_UNKNOWN;
-    return format;
-}
-
-bool PictureBytes::WebPicture(const std::uint8_t* data, std::size_t size, FREE_IMAGE_FORMAT& format,
-                              std::vector<std::uint8_t>& bytes)
-{
-    bytes.clear();
-    format = WebPictureFormat(data, size);
-    if (format == FIF_UNKNOWN)
-        return false;
-    bytes = WithoutMetadata(format, data, size);
-    return !bytes.empty();
-}
-
 bool PictureBytes::DropsMetadataOf(FREE_IMAGE_FORMAT format)
 {
-    return format == FIF_JPEG || format == FIF_WEBP || format == FIF_PSD;
+    return format == FIF_JPEG || format == FIF_PNG || format == FIF_WEBP || format == FIF_PSD;
 }

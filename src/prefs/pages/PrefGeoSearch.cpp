@@ -182,6 +182,7 @@ void CPrefGeoSearch::OnTest()
         PlaceSearchClient client;
         const wchar_t* explanation = nullptr;
         bool passed = false;
+        std::wstring cause; // why the service could not be reached or read
     };
     std::vector<ServiceTest> tests;
     for (const Site& site : m_sites) {
@@ -197,7 +198,7 @@ void CPrefGeoSearch::OnTest()
         if (!client.search || client.requests == nullptr)
             continue;
         const bool missing = site.field != nullptr && site.account.empty();
-        tests.push_back({std::move(client), missing ? entry.account.missing : nullptr});
+        tests.push_back({std::move(client), missing ? entry.account.missing : nullptr, false, {}});
     }
 
     // The services may take their time (or, without a time-out, never
@@ -211,6 +212,8 @@ void CPrefGeoSearch::OnTest()
             progress.SendText(std::wstring(L"Testing the search site\r\n\"") + test.client.requests->GetName() +
                               L"\" ...");
             test.passed = test.client.search->Test();
+            if (!test.passed)
+                test.cause = test.client.requests->GetFailure();
         }
     });
     if (!completed)
@@ -220,7 +223,10 @@ void CPrefGeoSearch::OnTest()
         report += L"\"";
         report += test.client.requests->GetName();
         report += L"\"\nTest ";
-        report += test.passed ? L"passed\n" : L"failed\n";
+        report += test.passed ? L"passed" : L"failed";
+        if (!test.cause.empty())
+            report += L": " + test.cause;
+        report += L"\n";
         if (!test.passed && test.explanation != nullptr) {
             report += test.explanation;
             report += L"\n";

@@ -206,10 +206,10 @@ CURLcode GeoServerBase::Perform(CURL* handle)
     }
 }
 
-bool GeoServerBase::RequestText(const std::string& url, std::string& reply, const std::vector<std::string>* extraHeaders,
-                                const std::string& userAgent, std::uint32_t timeout)
+bool GeoServerBase::Request(const std::string& url, curl_write_callback write, void* target,
+                            const std::vector<std::string>* extraHeaders, const std::string& userAgent,
+                            std::uint32_t timeout)
 {
-    reply.clear();
     m_failure.clear();
     EasyHandle easy;
     if (easy.handle == nullptr) {
@@ -217,9 +217,7 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
                                                   : DescribeTransferFailure(CURLE_FAILED_INIT, 0);
         return false;
     }
-    std::string collected;
-    CURLcode code = SetupRequest(easy.handle, url, timeout == UseObjectTimeout ? m_timeout : timeout,
-                                 AppendResponseText, &collected);
+    CURLcode code = SetupRequest(easy.handle, url, timeout == UseObjectTimeout ? m_timeout : timeout, write, target);
     HeaderList headers;
     if (code == CURLE_OK && extraHeaders != nullptr) {
         for (const std::string& line : *extraHeaders) {
@@ -244,6 +242,26 @@ bool GeoServerBase::RequestText(const std::string& url, std::string& reply, cons
         m_failure = DescribeTransferFailure(code, status);
         return false;
     }
+    return true;
+}
+
+bool GeoServerBase::RequestText(const std::string& url, std::string& reply, const std::vector<std::string>* extraHeaders,
+                                const std::string& userAgent, std::uint32_t timeout)
+{
+    reply.clear();
+    std::string collected;
+    if (!Request(url, AppendResponseText, &collected, extraHeaders, userAgent, timeout))
+        return false;
+    reply = std::move(collected);
+    return true;
+}
+
+bool GeoServerBase::RequestBytes(const std::string& url, std::vector<std::uint8_t>& reply)
+{
+    reply.clear();
+    std::vector<std::uint8_t> collected;
+    if (!Request(url, AppendResponseBytes, &collected, nullptr, {}, UseObjectTimeout))
+        return false;
     reply = std::move(collected);
     return true;
 }

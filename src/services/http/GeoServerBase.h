@@ -86,7 +86,7 @@ public:
     const std::string& GetProxyCredentials() const { return m_proxyCredentials; }
     std::uint32_t GetTimeout() const { return m_timeout; }
     std::uint32_t GetMinimumInterval() const { return m_minimumInterval; }
-    // Why the last text request, or the reading of its reply, failed, in the
+    // Why the last request, or the reading of its reply, failed, in the
     // words of DescribeTransferFailure; empty when the service answered.
     const std::wstring& GetFailure() const { return m_failure; }
 
@@ -109,12 +109,18 @@ protected:
     bool RequestText(const std::string& url, std::string& reply, const std::vector<std::string>* extraHeaders = nullptr,
                      const std::string& userAgent = {}, std::uint32_t timeout = UseObjectTimeout);
     static constexpr std::uint32_t UseObjectTimeout = 0xFFFFFFFFu;
+    // A binary request (a map tile) the same way, with the object's time-out.
+    bool RequestBytes(const std::string& url, std::vector<std::uint8_t>& reply);
 
     void SetRetryOn429(bool retry) { m_retryOn429 = retry; }
     // For a reply that came but cannot be used.
     void SetFailure(std::wstring cause) { m_failure = std::move(cause); }
 
 private:
+    // A request of either kind, its reply written by write to target.
+    bool Request(const std::string& url, curl_write_callback write, void* target,
+                 const std::vector<std::string>* extraHeaders, const std::string& userAgent, std::uint32_t timeout);
+
     std::string m_proxyHost;
     std::string m_proxyCredentials;
     std::uint32_t m_timeout = 60;

@@ -46,3 +46,15 @@ std::wstring DescribeMissingHttpLibrary()
     const char* name = CurlLibrary::FileName;
     return L"HTTP library " + std::wstring(name, name + std::char_traits<char>::length(name)) + L" not found";
 }
+
+std::wstring CauseLine(const std::wstring& cause)
+{
+    if (cause.empty())
+        return {};
+    std::wstring line = L"\n" + cause;
+    if (line[1] >= L'a' && line[1] <= L'z')
+        line[1] = static_cast<wchar_t>(line[1] - L'a' + L'A');
+    if (line.back() != L'.')
+        line += L'.';
+    return line;
+}

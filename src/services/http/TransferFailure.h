@@ -10,6 +10,10 @@
 // answered (0 when none came).
 std::wstring DescribeTransferFailure(CURLcode code, long httpStatus);
 
+// A cause in those words as a sentence of its own, on the line after a
+// message: "\nHost not found."; empty for none.
+std::wstring CauseLine(const std::wstring& cause);
+
 // What a message about a service that cannot be reached advises.
 inline constexpr const wchar_t* VerifyConnectionText = L"Please verify your Internet connection and proxy settings.";
 

@@ -19,7 +19,7 @@ void ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
 
 GeoMapTileServer::GeoMapTileServer(std::wstring urlTemplate) : m_template(std::move(urlTemplate))
 {
-    m_cache.reserve(CacheCapacity);
+    m_cache.reserve(CacheCapacity + 1);
 }
 
 bool GeoMapTileServer::BuildTileUrl(int x, int y, int zoom, std::string& url) const
@@ -36,39 +36,50 @@ bool GeoMapTileServer::BuildTileUrl(int x, int y, int zoom, std::string& url) co
 
 bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::uint8_t>& bytes)
 {
-    bytes.clear();
-    CURL* handle = CreateCurlHandle();
-    if (handle == nullptr)
-        return false;
-    CURLcode code = SetupRequest(handle, url, GetTimeout(), AppendResponseBytes, &bytes);
-    if (code == CURLE_OK)
-        code = Perform(handle);
-    ReleaseCurlHandle(handle);
-    return code == CURLE_OK;
+    return RequestBytes(url, bytes);
 }
 
-bool GeoMapTileServer::GetTile(TileImage& image, int x, int y, int zoom)
+void GeoMapTileServer::Trim(std::size_t count, std::uint64_t bytes)
 {
-    // The cache runs from the least to the most recently used tile.
+    std::size_t gone = 0;
+    while (gone < m_cache.size() && (m_cache.size() - gone > count || m_cachedBytes > bytes))
+        m_cachedBytes -= m_cache[gone++].image->Bytes();
+    m_cache.erase(m_cache.begin(), m_cache.begin() + static_cast<std::ptrdiff_t>(gone));
+}
+
+bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom)
+{
+    tile.reset();
+    SetFailure({});
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if (it->x == x && it->y == y && it->zoom == zoom) {
             std::rotate(it, it + 1, m_cache.end());
-            image = m_cache.back().image;
+            tile = m_cache.back().image;
             return true;
         }
     }
     std::string url;
-    if (!BuildTileUrl(x, y, zoom, url))
+    if (!BuildTileUrl(x, y, zoom, url)) {
+        SetFailure(L"no such tile");
         return false;
+    }
     std::vector<std::uint8_t> bytes;
     if (!DownloadBytes(url, bytes))
         return false;
-    if (!DecodeTileImage(bytes.data(), bytes.size(), image))
+    if (bytes.empty()) {
+        SetFailure(L"empty reply");
         return false;
-    TileCacheEntry entry {image, zoom, y, x};
-    if (m_cache.size() >= CacheCapacity)
-        m_cache.erase(m_cache.begin());
-    m_cache.push_back(std::move(entry));
+    }
+    auto image = std::make_shared<TileImage>();
+    TileRefusal refusal;
+    if (!DecodeTileImage(bytes.data(), bytes.size(), *image, &refusal)) {
+        SetFailure(DescribeTileRefusal(refusal));
+        return false;
+    }
+    m_cachedBytes += image->Bytes();
+    m_cache.push_back({image, zoom, y, x});
+    Trim(CacheCapacity, CacheBytes);
+    tile = std::move(image);
     return true;
 }
 

@@ -3,35 +3,52 @@
 #include "services/http/GeoServerBase.h"
 #include "services/tiles/TileClient.h"
 #include "services/tiles/TileImage.h"
+#include "services/tiles/TileWork.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 // Map tiles from a web tile server named by a URL template with "{{x}}",
-// "{{y}}" and "{{z}}"; the 32 decoded tiles used last are kept.
+// "{{y}}" and "{{z}}"; the decoded tiles used last are kept, at most 32 and
+// at most CacheBytes of them, each held once: the cache and its callers
+// share it.
 class GeoMapTileServer : public GeoServerBase, public TileClient {
 public:
     struct TileCacheEntry {
-        TileImage image;
+        std::shared_ptr<const TileImage> image;
         int zoom = 0;
         int y = 0;
         int x = 0;
     };
     static constexpr std::size_t CacheCapacity = 32;
+    // The bytes of the tiles kept: with the most a tile being decoded holds
+    // (its body, once as it came and once without its metadata, and
+    // TileWork::MaxBytes), the tiles of a server take at most 256 MiB.
+    static constexpr std::uint64_t CacheBytes =
+        (std::uint64_t{256} << 20) - TileWork::MaxBytes - 2 * std::uint64_t{MaxBinaryReplyBytes};
 
     explicit GeoMapTileServer(std::wstring urlTemplate);
 
     const wchar_t* GetName() const override { return m_template.c_str(); }
 
     // The tile, from the cache or the server; false when it cannot be had.
-    bool GetTile(TileImage& image, int x, int y, int zoom) override;
+    bool GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom) override;
+    const std::wstring& GetFailure() const override { return GeoServerBase::GetFailure(); }
     // The template with the numbers put in; false for a negative number.
     bool BuildTileUrl(int x, int y, int zoom, std::string& url) const;
     // The body of the URL; false when the transfer fails.
     bool DownloadBytes(const std::string& url, std::vector<std::uint8_t>& bytes);
+    // The bytes the kept tiles hold.
+    std::uint64_t GetCachedBytes() const { return m_cachedBytes; }
 
 private:
+    // Lets go of the least recently used tiles until at most count tiles of
+    // at most bytes are kept.
+    void Trim(std::size_t count, std::uint64_t bytes);
+
     std::wstring m_template;
-    std::vector<TileCacheEntry> m_cache;
+    std::vector<TileCacheEntry> m_cache; // from the least to the most recently used
+    std::uint64_t m_cachedBytes = 0;
 };

@@ -131,8 +131,10 @@ bool ReadRows(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
 {
     const std::uint32_t width = header.width;
     const std::size_t stride = ((std::size_t{width} * header.depth + 31) / 32) * 4;
-    if (available / stride < header.height)
+    if (available / stride < header.height) {
+        work.Refuse(TileProblem::Cut);
         return false;
+    }
     // Sixteen bits are 5-5-5 unless masks say otherwise; 32 bits are BGRA,
     // their fourth byte the alpha, whatever masks they name, as before.
     std::uint32_t masks[4] = {0x7C00, 0x03E0, 0x001F, 0};
@@ -181,7 +183,10 @@ bool ReadRows(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
 }
 
 // A run-length coded picture of 8 or 4 bits, rows from the bottom. Pixels
-// no run reaches keep the first colour; runs past a row's end are cut.
+// no run reaches keep the first colour; runs past a row's end are cut. The
+// runs end on the last row: after its end of the row, or with the end of the
+// picture on it. Runs that end before (with the end of the picture, or with
+// the data) are a picture cut short, whose rest would be the first colour.
 bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t available, TileWork& work,
               TileImage& image)
 {
@@ -200,8 +205,10 @@ bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
         ++x;
     };
     while (row < height) {
-        if (available - at < 2)
+        if (available - at < 2) {
+            work.Refuse(TileProblem::Cut);
             return false;
+        }
         const unsigned count = bits[at];
         const unsigned value = bits[at + 1];
         at += 2;
@@ -214,18 +221,26 @@ bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
             x = 0;
             ++row;
         } else if (value == 1) { // end of the picture
+            if (row + 1 < height) {
+                work.Refuse(TileProblem::Cut);
+                return false;
+            }
             break;
         } else if (value == 2) { // a move right and up
-            if (available - at < 2)
+            if (available - at < 2) {
+                work.Refuse(TileProblem::Cut);
                 return false;
+            }
             x = std::min(x + bits[at], width);
             row += bits[at + 1];
             at += 2;
         } else { // so many pixels as they are, padded to a whole word
             const std::size_t length = four ? (value + 1) / 2 : value;
             const std::size_t padded = (length + 1) & ~std::size_t{1};
-            if (available - at < padded)
+            if (available - at < padded) {
+                work.Refuse(TileProblem::Cut);
                 return false;
+            }
             for (unsigned i = 0; i < value; ++i) {
                 const std::uint8_t byte = bits[at + (four ? i / 2 : i)];
                 put(four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte);
@@ -241,14 +256,15 @@ bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
 bool DecodeBmpTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
 {
     BmpHeader header;
-    if (!ReadHeader(data, size, header) || !work.Fits(header.width, header.height))
+    if (!ReadHeader(data, size, header))
         return false;
     const std::uint32_t bitsAt = Little32(data + 10);
-    if (bitsAt >= size)
+    if (bitsAt >= size) {
+        work.Refuse(TileProblem::Cut);
         return false;
-    image.width = static_cast<int>(header.width);
-    image.height = static_cast<int>(header.height);
-    image.pixels.resize(std::size_t{header.width} * header.height);
+    }
+    if (!work.Allocate(image, header.width, header.height))
+        return false;
     const bool runs = header.compression == Rle8 || header.compression == Rle4;
     return runs ? ReadRuns(header, data + bitsAt, size - bitsAt, work, image)
                 : ReadRows(header, data + bitsAt, size - bitsAt, work, image);

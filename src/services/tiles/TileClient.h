@@ -10,8 +10,12 @@
 class TileClient {
 public:
     virtual ~TileClient() = default;
-    // The tile, decoded; false when it cannot be had.
-    virtual bool GetTile(TileImage& image, int x, int y, int zoom) = 0;
+    // The tile, decoded; false when it cannot be had. The tile may be the
+    // one the client keeps: it is never changed.
+    virtual bool GetTile(std::shared_ptr<const TileImage>& tile, int x, int y, int zoom) = 0;
+    // Why the last tile could not be had, in words for the user ("HTTP
+    // status 404", "the picture is cut short"); empty after a tile came.
+    virtual const std::wstring& GetFailure() const = 0;
 };
 
 // The client of the tile server of urlTemplate ("{{x}}", "{{y}}" and "{{z}}"

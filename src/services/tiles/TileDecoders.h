@@ -8,10 +8,13 @@
 
 // The decoders of the formats tile servers send, one a file, each called
 // with bytes its format was told from (PictureBytes::WebFormat) and within
-// the pixel budget of their header. Each fills the image with 32-bit pixels
-// 0xAARRGGBB, rows from the top, and takes the work of what it decodes from
-// the budget; false (the image then left to the caller to empty) for bytes
-// it cannot decode and for a picture that takes more than its work.
+// the pixel budget of their header. Each makes the tile's pixels with
+// TileWork::Allocate and fills them with 32-bit pixels 0xAARRGGBB, rows from
+// the top; it holds its buffers of the whole picture and takes the work of
+// what it decodes from the work. False (the image then left to the caller to
+// empty, and the problem noted in the work where it is known) for bytes it
+// cannot decode, for data that ends before the last row, and for a picture
+// that takes more than its work or memory.
 bool DecodeJpegTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image);
 bool DecodePngTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image);
 bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image);

@@ -53,6 +53,14 @@ std::array<std::uint32_t, 256> Palette(const ColorMapObject* map)
     return palette;
 }
 
+// Notes a picture whose data ends before its last row as cut.
+bool Failed(const GifFileType& gif, TileWork& work)
+{
+    if (gif.Error == D_GIF_ERR_READ_FAILED || gif.Error == D_GIF_ERR_EOF_TOO_SOON)
+        work.Refuse(TileProblem::Cut);
+    return false;
+}
+
 } // namespace
 
 bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
@@ -66,12 +74,12 @@ bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, T
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-            return false;
+            return Failed(*gif, work);
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
-                return false;
+                return Failed(*gif, work);
             if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
                 GraphicsControlBlock control{};
                 if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
@@ -79,28 +87,25 @@ bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, T
             }
             while (block != nullptr) {
                 if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
-                    return false;
+                    return Failed(*gif, work);
             }
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE)
             return false; // the end, or no picture before it
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-            return false;
+            return Failed(*gif, work);
         break;
     }
     const GifImageDesc& desc = gif->Image;
-    if (desc.Width <= 0 || desc.Height <= 0 || !work.Fits(static_cast<std::uint64_t>(desc.Width),
-                                                          static_cast<std::uint64_t>(desc.Height)))
+    if (desc.Width <= 0 || desc.Height <= 0 ||
+        !work.Allocate(image, static_cast<std::uint64_t>(desc.Width), static_cast<std::uint64_t>(desc.Height)))
         return false;
     std::array<std::uint32_t, 256> palette = Palette(desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap);
     if (transparent >= 0 && transparent < 256)
         palette[static_cast<std::size_t>(transparent)] &= 0x00FFFFFFu;
     const auto width = static_cast<std::size_t>(desc.Width);
     const auto height = static_cast<std::size_t>(desc.Height);
-    image.width = desc.Width;
-    image.height = desc.Height;
-    image.pixels.resize(width * height);
     std::vector<GifPixelType> line(width);
     // An interlaced picture comes in four passes: every eighth row from the
     // first, every eighth from the fifth, every fourth from the third, every
@@ -112,8 +117,10 @@ bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, T
         const std::size_t start = desc.Interlace ? Starts[pass] : 0;
         const std::size_t step = desc.Interlace ? Steps[pass] : 1;
         for (std::size_t y = start; y < height; y += step) {
-            if (!work.Take(width) || DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
+            if (!work.Take(width))
                 return false;
+            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
+                return Failed(*gif, work);
             std::uint32_t* target = &image.pixels[y * width];
             for (std::size_t x = 0; x < width; ++x)
                 target[x] = palette[line[x]];

@@ -30,21 +30,37 @@ struct PngSession {
     std::vector<std::uint8_t>* rows;
 };
 
-void ReadBytes(png_structp png, png_bytep out, png_size_t length)
+PngSession& SessionOf(png_structp png)
 {
-    auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
-    if (length > session->size - session->at)
-        png_error(png, "read past the end");
-    std::memcpy(out, session->data + session->at, length);
-    session->at += length;
+    return *static_cast<PngSession*>(png_get_error_ptr(png));
 }
 
-[[noreturn]] void LeaveOnError(png_structp png, png_const_charp)
+void ReadBytes(png_structp png, png_bytep out, png_size_t length)
 {
+    PngSession& session = SessionOf(png);
+    if (length > session.size - session.at) {
+        session.work->Refuse(TileProblem::Cut);
+        png_error(png, "read past the end");
+    }
+    std::memcpy(out, session.data + session.at, length);
+    session.at += length;
+}
+
+// The message libpng ends with when the picture's data ends before its
+// last row, in its chunks or in its compressed stream.
+constexpr char NotEnoughData[] = "Not enough image data";
+
+[[noreturn]] void LeaveOnError(png_structp png, png_const_charp message)
+{
+    if (message != nullptr && std::strcmp(message, NotEnoughData) == 0)
+        SessionOf(png).work->Refuse(TileProblem::Cut);
     png_longjmp(png, 1);
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+// The most an ancillary chunk may inflate to.
+constexpr png_alloc_size_t ChunkMemory = 64 * 1024;
 
 // The screen gamma the tiles were always decoded for, applied where the
 // file names its own gamma.
@@ -80,11 +96,16 @@ bool Decode(PngSession& session, TileImage& image)
         return false;
     }
     png_set_read_fn(session.png, &session, ReadBytes);
-    png_set_user_limits(session.png, PictureBytes::MaxSide, PictureBytes::MaxSide);
+    png_set_user_limits(session.png, PictureBytes::MaxTileSide, PictureBytes::MaxTileSide);
+    // Text, colour profiles and private chunks were dropped before (see
+    // PictureBytes::WithoutMetadata); should one come all the same, it is
+    // skipped, not kept, and inflated to no more than a little.
+    png_set_chunk_cache_max(session.png, 1);
+    png_set_chunk_malloc_max(session.png, ChunkMemory);
     png_read_info(session.png, session.info);
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
-    if (!session.work->Fits(width, height))
+    if (!session.work->Allocate(image, width, height))
         png_error(session.png, "too large");
     const int colourType = png_get_color_type(session.png, session.info);
     const int depth = png_get_bit_depth(session.png, session.info);
@@ -149,14 +170,13 @@ bool Decode(PngSession& session, TileImage& image)
             }
         }
     }
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.pixels.resize(std::size_t{width} * height);
     // Rows that are not the picture's own become pixels as each is
     // finished; an interlaced picture keeps them whole, as it fills them
-    // pass by pass.
+    // pass by pass, in memory of the budget.
     const bool direct = !indexed && !wide;
     const bool staged = !direct && passes > 1;
+    if (staged && !session.work->Hold(std::uint64_t{rowBytes} * height))
+        png_error(session.png, "too large");
     if (!direct)
         session.rows->assign(rowBytes * (staged ? height : 1), 0);
     for (int pass = 0; pass < passes; ++pass) {

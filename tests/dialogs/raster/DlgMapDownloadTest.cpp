@@ -144,7 +144,7 @@ TEST_F(DlgMapDownloadTest, QueryFetchesTheWindowsTilesColumnByColumnAndKeepsWhat
             expected.push_back(webtiles::TilePath(2, x, y));
     EXPECT_EQ(Targets(), expected);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.");
+    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.\n1 of 8 tiles failed, the first: HTTP status 404.");
     EXPECT_EQ(dialog->SizeText()->text(), QStringLiteral("600x300 px, 8 tiles"));
 
     const MapTileInfoWebMercator* info = dialog->GetTileInfo();
@@ -209,7 +209,7 @@ TEST_F(DlgMapDownloadTest, TilesComeWithTheSettingsCertificateFileAndAStalledTil
     // download goes on with the tiles after it.
     EXPECT_FALSE(dialog->Query());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.");
+    EXPECT_EQ(boxes.shown[0].text, L"Not all tiles could be downloaded.\n1 of 8 tiles failed, the first: time-out.");
     EXPECT_EQ(secure.Requests().size(), 8u);
     EXPECT_EQ(dialog->Preview()->GetTileCount(), 7u);
 }

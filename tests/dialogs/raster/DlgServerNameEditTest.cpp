@@ -84,12 +84,54 @@ TEST(DlgServerNameEdit, TestFetchesTheFirstTileThroughTheProxy)
     // A test does not end the dialog or change its entry.
     EXPECT_EQ(dialog.GetEntry(), DownloadServer());
 
-    // A tile the server does not have is reported; the preview stays.
+    // A tile the server does not have is reported with its cause; the
+    // preview no longer shows the tile of before.
     dialog.UrlEdit()->setText(QStringLiteral("http://tiles.invalid/missing/{{z}}.png"));
     EXPECT_FALSE(dialog.Test());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, L"Unable to download a test tile.");
-    EXPECT_EQ(dialog.Preview()->GetTileCount(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, L"Unable to download a test tile.\nHTTP status 404.");
+    EXPECT_EQ(dialog.Preview()->GetTileCount(), 0u);
+    EXPECT_FALSE(dialog.Preview()->IsValid());
+}
+
+// Test says why it failed after the message of its own: a server that is
+// not running, one without the tile, one whose picture is refused, with the
+// reason; each time the preview is emptied of the tile that came before.
+TEST(DlgServerNameEdit, AFailedTestNamesItsCauseAndClearsThePreview)
+{
+    LocalWebServer server;
+    server.Route("/good/0/0/0.png", LocalWebServer::Reply().Body(webtiles::TilePng(0, 0, 0, 64)));
+    const std::string cut = webtiles::TilePng(0, 0, 0, 64);
+    server.Route("/cut/0/0/0.png", LocalWebServer::Reply().Body(cut.substr(0, cut.size() / 2)));
+    server.Route("/page/0/0/0.png", LocalWebServer::Reply().Body("<html><body>Service unavailable</body></html>"));
+    const std::string base = server.BaseUrl();
+    const struct {
+        std::string url;
+        const wchar_t* text;
+    } cases[] = {
+        // Port 1 of 127.0.0.1: nobody listens there.
+        {"http://127.0.0.1:1/{{z}}/{{x}}/{{y}}.png", L"Unable to download a test tile.\nNo connection."},
+        {base + "missing/{{z}}/{{x}}/{{y}}.png", L"Unable to download a test tile.\nHTTP status 404."},
+        {base + "page/{{z}}/{{x}}/{{y}}.png",
+         L"Unable to download a test tile.\nNo PNG, JPEG, GIF, WebP or BMP picture."},
+        {base + "cut/{{z}}/{{x}}/{{y}}.png", L"Unable to download a test tile.\nThe picture is cut short."},
+    };
+    AppSettings settings;
+    CDlgServerNameEdit dialog(nullptr, settings, L"New Download Server");
+    dialog.TitleEdit()->setText(QStringLiteral("Local"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        qttest::MessageBoxCapture boxes;
+        dialog.UrlEdit()->setText(QString::fromStdString(base + "good/{{z}}/{{x}}/{{y}}.png"));
+        ASSERT_TRUE(dialog.Test());
+        ASSERT_EQ(dialog.Preview()->GetTileCount(), 1u);
+        dialog.UrlEdit()->setText(QString::fromStdString(c.url));
+        EXPECT_FALSE(dialog.Test());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(dialog.Preview()->GetTileCount(), 0u);
+        EXPECT_FALSE(dialog.Preview()->IsValid());
+    }
 }
 
 TEST(DlgServerNameEdit, AServerThatStallsLeavesTheWindowFreeAndCancelEndsTheTest)

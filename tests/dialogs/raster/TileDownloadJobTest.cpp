@@ -70,12 +70,13 @@ protected:
     bool Run(TileDownloadJob& job, const std::function<void(int got)>& onTile = {})
     {
         job.SetProgress([this](int begun, int count, int missed) { progress.push_back({begun, count, missed}); });
-        return job.Run<TileImage>(
-            [this](TileImage& tile, const TileDownloadPlace& place) {
+        using Tile = std::shared_ptr<const TileImage>;
+        return job.Run<Tile>(
+            [this](Tile& tile, const TileDownloadPlace& place) {
                 return client->GetTile(tile, place.x, place.y, place.zoom);
             },
-            [this, &onTile](TileImage&& tile, const TileDownloadPlace& place) {
-                got.push_back({place.x, place.y, place.left, place.top, tile.IsEmpty() ? 0u : tile.At(0, 0)});
+            [this, &onTile](Tile&& tile, const TileDownloadPlace& place) {
+                got.push_back({place.x, place.y, place.left, place.top, tile->IsEmpty() ? 0u : tile->At(0, 0)});
                 if (onTile)
                     onTile(static_cast<int>(got.size()));
             });

@@ -1,7 +1,7 @@
-// The check of picture bytes before the image library, on headers built
-// here: which format the first bytes tell, which size a header claims, how
-// many pixels a body may claim, and what is left of a JPEG and a WebP once
-// their metadata is dropped.
+// The check of picture bytes before a decoder, on headers built here: which
+// format the first bytes tell, which size a header claims, how many pixels a
+// tile body may claim, and what is left of a JPEG, a PNG, a WebP and a PSD
+// once their metadata is dropped.
 #include "platform/core/PictureBytes.h"
 
 #include <gtest/gtest.h>
@@ -136,32 +136,12 @@ TEST(PictureBytes, HeadersTellTheirFormatAndSize)
     }
 }
 
-// A body decodes to at most 1 Mpixel or 1,024 pixels a byte, and to no side
-// longer than 16384.
-TEST(PictureBytes, ClaimsAreBoundByTheBytes)
+// A tile body decodes to at most 1 Mpixel or 1,024 pixels a byte.
+TEST(PictureBytes, TheTileBudgetIsAMegapixelOrAKilopixelAByte)
 {
-    const struct {
-        std::uint32_t width;
-        std::uint32_t height;
-        std::size_t size;
-        bool taken;
-    } rows[] = {
-        {256, 256, 33, true},       {1024, 1024, 33, true},     {1025, 1024, 33, false},
-        {1024, 1025, 1025, true},   {1024, 1025, 1024, false},  {2048, 2048, 4096, true},
-        {2048, 2048, 4095, false},  {16384, 1, 33, true},       {16385, 1, 33, false},
-        {1, 16385, 100000, false},  {16384, 16384, 1u << 18, true}, {0, 256, 33, false},
-    };
-    for (const auto& row : rows) {
-        const std::string png = PngHeader(row.width, row.height, row.size);
-        FREE_IMAGE_FORMAT format = FIF_PNG;
-        std::vector<std::uint8_t> bytes = {1};
-        EXPECT_EQ(PictureBytes::WebPicture(Bytes(png), png.size(), format, bytes), row.taken)
-            << row.width << " x " << row.height << " in " << row.size;
-        EXPECT_EQ(format, row.taken ? FIF_PNG : FIF_UNKNOWN);
-        EXPECT_EQ(bytes, row.taken ? std::vector<std::uint8_t>(png.begin(), png.end()) : std::vector<std::uint8_t>());
-    }
-    EXPECT_EQ(PictureBytes::PixelBudget(0), 1u << 20);
-    EXPECT_EQ(PictureBytes::PixelBudget(3000), 3000u * 1024);
+    EXPECT_EQ(PictureBytes::TilePixelBudget(0), 1u << 20);
+    EXPECT_EQ(PictureBytes::TilePixelBudget(1024), 1u << 20);
+    EXPECT_EQ(PictureBytes::TilePixelBudget(3000), 3000u * 1024);
 }
 
 // The library gets a JPEG without the segments it would walk on its own (the
@@ -187,6 +167,12 @@ TEST(PictureBytes, MetadataIsDropped)
     const std::string cut = Riff(image + "EXIF" + Little(100, 4) + "Exif");
     const std::vector<std::uint8_t> uncut = PictureBytes::WithoutMetadata(FIF_WEBP, Bytes(cut), cut.size());
     EXPECT_EQ(std::string(uncut.begin(), uncut.end()), Riff(image));
+    // A chunk of the picture cut by the end stays, and the size still claims
+    // the whole of it: its decoder is to know that the data ends early.
+    const std::string whole = Riff(RiffChunk("EXIF", "Exif") + image);
+    const std::vector<std::uint8_t> early =
+        PictureBytes::WithoutMetadata(FIF_WEBP, Bytes(whole), whole.size() - 3);
+    EXPECT_EQ(std::string(early.begin(), early.end()), Riff(image).substr(0, Riff(image).size() - 3));
 
     // A PSD keeps its resolution (1005) and colour profile (1039), and loses
     // its EXIF (1058), XMP (1060), IPTC (1028) and thumbnail (1036); a
@@ -221,3 +207,44 @@ TEST(PictureBytes, MetadataIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+// A PNG chunk; no checksum is looked at.
+std::string Chunk(const std::string& kind, const std::string& data)
+{
+    return Big32(static_cast<std::uint32_t>(data.size())) + kind + data + Big32(0);
+}
+
+} // namespace
+
+// A PNG keeps what its pixels and colours are made of: its critical chunks
+// (and one it does not know of that is critical, for its decoder to refuse)
+// and transparency, gamma, chromaticities, sRGB, significant bits and
+// background. Text, compressed or not, colour profiles, EXIF, the time and
+// private chunks go, and whatever follows its end; a chunk cut by the end of
+// the bytes stays as it is when it is kept.
+TEST(PictureBytes, APngKeepsItsPixelsAndColoursOnly)
+{
+    const std::string signature("\x89PNG\r\n\x1A\n", 8);
+    const std::string header = Chunk("IHDR", std::string(13, '\1'));
+    std::string kept = header;
+    for (const char* kind : {"PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "sBIT", "bKGD", "IDAT", "IDAT", "CgBI"})
+        kept += Chunk(kind, std::string(3, 'k'));
+    std::string dropped;
+    for (const char* kind : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "tIME", "pHYs", "sPLT", "prVt"})
+        dropped += Chunk(kind, std::string(5, 'd'));
+    const std::string end = Chunk("IEND", "");
+    const std::string png = signature + header + dropped + kept.substr(header.size()) + dropped + end +
+                            Chunk("tEXt", "after") + "trailing";
+    const std::vector<std::uint8_t> lean = PictureBytes::WithoutMetadata(FIF_PNG, Bytes(png), png.size());
+    EXPECT_EQ(std::string(lean.begin(), lean.end()), signature + kept + end);
+
+    const std::string cutKept = signature + header + Chunk("IDAT", "0123456789").substr(0, 12);
+    const std::vector<std::uint8_t> uncut = PictureBytes::WithoutMetadata(FIF_PNG, Bytes(cutKept), cutKept.size());
+    EXPECT_EQ(std::string(uncut.begin(), uncut.end()), cutKept);
+    const std::string cutDropped = signature + header + Chunk("zTXt", std::string(100, 'z')).substr(0, 50);
+    const std::vector<std::uint8_t> gone = PictureBytes::WithoutMetadata(FIF_PNG, Bytes(cutDropped), cutDropped.size());
+    EXPECT_EQ(std::string(gone.begin(), gone.end()), signature + header);
+    EXPECT_TRUE(PictureBytes::DropsMetadataOf(FIF_PNG));
+}

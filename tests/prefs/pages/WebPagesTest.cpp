@@ -337,7 +337,28 @@ TEST_F(WebPagesTest, SearchTestReportsEachServiceWithItsOwnExplanation)
     EXPECT_EQ(shown[0].caption, L"Online Search Test");
     EXPECT_EQ(shown[0].text, L"\"nominatim.openstreetmap.org\"\nTest passed\n\n"
                              L"\"geonames.org\"\nTest failed\nNo GeoNames account defined in this settings.\n\n"
-                             L"\"Google Maps Geocoding (maps.googleapis.com)\"\nTest failed\n\n");
+                             L"\"Google Maps Geocoding (maps.googleapis.com)\"\nTest failed: HTTP status 500\n\n");
+}
+
+// A service that fails is reported with its cause, as the search pane
+// names it: not reached, its HTTP status, a reply that is no place list.
+TEST_F(WebPagesTest, SearchTestNamesTheCauseOfEachFailure)
+{
+    LocalWebServer server;
+    server.Route("/gn/*", Reply().Status(503));
+    server.Route("/gg/*", Reply().Body("<html>busy</html>"));
+    // Port 1 of 127.0.0.1: nobody listens there.
+    copy.NominatimBaseUrl = L"http://127.0.0.1:1/";
+    copy.GeonamesBaseUrl = Wide(server.BaseUrl() + "gn/");
+    copy.GoogleGeocodingBaseUrl = Wide(server.BaseUrl() + "gg/");
+    copy.SearchNominatim = copy.SearchGeonames = copy.SearchGoogleMaps = true;
+    copy.SearchGeonamesUsername = L"hiker";
+    copy.SearchGoogleMapsKey = L"key";
+    ASSERT_FALSE(Run(SearchPage, [&] { Click(Find<QAbstractButton>("Test")); }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"\"nominatim.openstreetmap.org\"\nTest failed: no connection\n\n"
+                             L"\"geonames.org\"\nTest failed: HTTP status 503\n\n"
+                             L"\"Google Maps Geocoding (maps.googleapis.com)\"\nTest failed: unreadable reply\n\n");
 }
 
 // A service added to the table as one row gets a box and an account field
@@ -376,7 +397,7 @@ TEST_F(WebPagesTest, AnAddedSearchServiceHasItsBoxAndAccountFieldLikeThePrograms
         Click(Find<QAbstractButton>("Test"));
         PressOk();
     }));
-    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"\"echo\"\nTest failed\nNo echo account.\n\n",
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"\"echo\"\nTest failed: HTTP status 500\nNo echo account.\n\n",
                                                   L"\"echo\"\nTest passed\n\n"}));
     EXPECT_TRUE(copy.LabelsShow);
     EXPECT_FALSE(copy.SearchNominatim);

@@ -4,12 +4,15 @@
 #include "support/TestSupport.h"
 #include "support/services/LocalWebServer.h"
 #include "support/services/RawBitsPng.h"
+#include "support/services/TilePictures.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using Reply = LocalWebServer::Reply;
+using Tile = std::shared_ptr<const TileImage>;
 
 namespace {
 
@@ -50,20 +53,21 @@ TEST(GeoMapTileServer, DecodesAndCachesTiles)
     web.Route("*", Reply().Body(png));
     GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{z}}/{{x}}/{{y}}.png");
 
-    TileImage image;
+    Tile image;
     ASSERT_TRUE(server.GetTile(image, 8, 5, 4));
-    ASSERT_EQ(image.width, 2);
-    ASSERT_EQ(image.height, 2);
-    EXPECT_EQ(image.At(0, 0), 0xFFFF0000u);
-    EXPECT_EQ(image.At(1, 0), 0xFF00FF00u);
-    EXPECT_EQ(image.At(0, 1), 0xFF0000FFu);
-    EXPECT_EQ(image.At(1, 1), 0xFFFFFFFFu);
+    ASSERT_EQ(image->width, 2);
+    ASSERT_EQ(image->height, 2);
+    EXPECT_EQ(image->At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image->At(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(image->At(0, 1), 0xFF0000FFu);
+    EXPECT_EQ(image->At(1, 1), 0xFFFFFFFFu);
     ASSERT_EQ(web.Requests().size(), 1u);
     EXPECT_EQ(web.Requests()[0].target, "/4/8/5.png");
 
-    TileImage again;
+    // The tile is held once: the cache and its callers share it.
+    Tile again;
     ASSERT_TRUE(server.GetTile(again, 8, 5, 4));
-    EXPECT_EQ(again.pixels, image.pixels);
+    EXPECT_EQ(again, image);
     EXPECT_EQ(web.Requests().size(), 1u);
     ASSERT_TRUE(server.GetTile(again, 8, 5, 5)); // another zoom level
     EXPECT_EQ(web.Requests().size(), 2u);
@@ -76,7 +80,7 @@ TEST(GeoMapTileServer, FullCacheLetsGoOfTheLeastRecentlyUsedTile)
     LocalWebServer web;
     web.Route("*", Reply().Body(SmallPng()));
     GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
-    TileImage image;
+    Tile image;
     for (int x = 1; x <= 32; ++x)
         ASSERT_TRUE(server.GetTile(image, x, 0, 0));
     // Tile 1, used again, is kept; 2 is the one let go for 33, and 3 for 2.
@@ -106,7 +110,7 @@ TEST(GeoMapTileServer, FailsOnWhatIsNoTile)
     for (const auto& row : rows) {
         web.ClearRequests();
         GeoMapTileServer server(Wide(web.BaseUrl()) + row.path);
-        TileImage image;
+        Tile image;
         EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << row.path;
         EXPECT_EQ(web.Requests().size(), row.requests) << row.path;
         // Nothing was cached: the next request asks again.
@@ -129,14 +133,88 @@ TEST(GeoMapTileServer, RefusedBodiesAreMissedTiles)
     web.Route("/good", Reply().Body(SmallPng()));
     for (const char* name : refused) {
         GeoMapTileServer server(Wide(web.BaseUrl()) + Wide(name));
-        TileImage image;
+        Tile image;
         EXPECT_FALSE(server.GetTile(image, 0, 0, 0)) << name;
-        EXPECT_TRUE(image.IsEmpty()) << name;
+        EXPECT_EQ(image, nullptr) << name;
     }
     GeoMapTileServer good(Wide(web.BaseUrl()) + L"good");
-    TileImage image;
+    Tile image;
     ASSERT_TRUE(good.GetTile(image, 0, 0, 0));
-    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image->width, 2);
+}
+
+// Why a tile could not be had is told in the words the user is shown: the
+// server not reached, its HTTP status, a body that is no picture, a picture
+// refused with its reason. A tile that comes clears the cause.
+TEST(GeoMapTileServer, AMissedTileSaysWhy)
+{
+    using namespace tilepictures;
+    LocalWebServer web;
+    web.Route("/missing", Reply().Status(404));
+    web.Route("/html", Reply().Body("<html><body>Service unavailable</body></html>"));
+    web.Route("/empty", Reply());
+    web.Route("/claim", Reply().Body(kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/tiles/png-claim").string())));
+    web.Route("/cut", Reply().Body(Cut(Png({64, 64, 2, 8, false, Content::Noise}), 0.5)));
+    web.Route("/good", Reply().Body(SmallPng()));
+    const struct {
+        std::wstring url;
+        std::wstring cause;
+    } rows[] = {
+        // Port 1 of 127.0.0.1: nobody listens there.
+        {L"http://127.0.0.1:1/tile", L"no connection"},
+        {Wide(web.BaseUrl()) + L"missing", L"HTTP status 404"},
+        {Wide(web.BaseUrl()) + L"html", L"no PNG, JPEG, GIF, WebP or BMP picture"},
+        {Wide(web.BaseUrl()) + L"empty", L"empty reply"},
+        {Wide(web.BaseUrl()) + L"claim",
+         L"the picture claims 4096 \u00D7 4096 pixels, more than a tile may have (2048 \u00D7 2048)"},
+        {Wide(web.BaseUrl()) + L"cut", L"the picture is cut short"},
+    };
+    for (const auto& row : rows) {
+        GeoMapTileServer server(row.url);
+        Tile image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+        EXPECT_EQ(server.GetFailure(), row.cause);
+    }
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    Tile image;
+    EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+    EXPECT_EQ(server.GetFailure(), L"HTTP status 404");
+    EXPECT_FALSE(server.GetTile(image, -1, 0, 0));
+    EXPECT_EQ(server.GetFailure(), L"no such tile");
+    GeoMapTileServer good(Wide(web.BaseUrl()) + L"good");
+    ASSERT_TRUE(good.GetTile(image, 0, 0, 0));
+    EXPECT_TRUE(good.GetFailure().empty());
+}
+
+// The tiles kept hold at most CacheBytes, whatever their number: large tiles
+// let go of the least recently used ones before there are 32 of them, and
+// the cache and the tile being decoded stay within 256 MiB together.
+TEST(GeoMapTileServer, TheCacheHoldsNoMoreThanItsBytes)
+{
+    using namespace tilepictures;
+    // 2048² RGBA of one colour: 16 MiB of pixels from some 16 KB.
+    LocalWebServer web;
+    web.Route("*", Reply().Body(Png({2048, 2048, 6, 8, false, Content::Flat})));
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    constexpr std::uint64_t TileBytes = std::uint64_t{2048} * 2048 * 4;
+    const int fit = static_cast<int>(GeoMapTileServer::CacheBytes / TileBytes);
+    ASSERT_LT(fit, 32);
+    EXPECT_LE(GeoMapTileServer::CacheBytes + TileWork::MaxBytes + 2 * std::uint64_t{MaxBinaryReplyBytes},
+              std::uint64_t{256} << 20);
+    for (int x = 0; x < fit + 3; ++x) {
+        Tile image;
+        ASSERT_TRUE(server.GetTile(image, x, 0, 0));
+        EXPECT_LE(server.GetCachedBytes(), GeoMapTileServer::CacheBytes);
+    }
+    EXPECT_EQ(server.GetCachedBytes(), fit * TileBytes);
+    // The last ones are kept, the first ones were let go.
+    web.ClearRequests();
+    Tile image;
+    for (int x = 3; x < fit + 3; ++x)
+        ASSERT_TRUE(server.GetTile(image, x, 0, 0));
+    EXPECT_TRUE(web.Requests().empty());
+    ASSERT_TRUE(server.GetTile(image, 0, 0, 0));
+    EXPECT_EQ(web.Requests().size(), 1u);
 }
 
 } // namespace

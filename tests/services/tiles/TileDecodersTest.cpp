@@ -8,6 +8,7 @@
 
 #include "support/FileBytes.h"
 #include "support/services/PictureChunks.h"
+#include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 namespace {
 
 using kvtest::BigEndian32;
-using kvtest::Little24;
 using kvtest::Little32;
 using kvtest::PngChunk;
 
@@ -51,7 +51,7 @@ bool Decode(const std::string& bytes, TileImage& image)
 TileWork WorkFor(const std::string& bytes, std::uint64_t units, int maxScans = TileWork::DefaultMaxScans,
                  std::chrono::steady_clock::duration time = std::chrono::hours(1))
 {
-    return TileWork(PictureBytes::PixelBudget(bytes.size()), units, maxScans, time);
+    return TileWork(PictureBytes::TilePixelBudget(bytes.size()), units, maxScans, time);
 }
 
 // The JPEG with its first scans only: cut before its scan number scans + 1,
@@ -111,39 +111,6 @@ TEST(TileDecoders, PixelsAreThoseImageMagickDecodes)
     EXPECT_GE(pictures, 30);
 }
 
-std::string RiffChunk(const std::string& kind, const std::string& data)
-{
-    std::string chunk = kind;
-    Little32(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk += data;
-    if (data.size() % 2 != 0)
-        chunk.push_back('\0');
-    return chunk;
-}
-
-// An animation of two frames on a canvas of 60 × 40, each frame the
-// lossless picture of 15 × 9 at 4, 6.
-std::string AnimatedWebp(const std::string& still)
-{
-    const std::string frame = still.substr(12); // its VP8L chunk
-    std::string header(1, '\x12');            // animation, alpha
-    header += std::string(3, '\0');
-    Little24(header, 60 - 1);
-    Little24(header, 40 - 1);
-    std::string place;
-    Little24(place, 4 / 2);
-    Little24(place, 6 / 2);
-    Little24(place, 15 - 1);
-    Little24(place, 9 - 1);
-    Little24(place, 100); // ms
-    place.push_back('\0');
-    const std::string body = "WEBP" + RiffChunk("VP8X", header) + RiffChunk("ANIM", std::string(6, '\0')) +
-                             RiffChunk("ANMF", place + frame) + RiffChunk("ANMF", place + frame);
-    std::string riff = "RIFF";
-    Little32(riff, static_cast<std::uint32_t>(body.size()));
-    return riff + body;
-}
-
 // An animated WebP shows its first frame where it stands on the canvas, the
 // rest of the canvas transparent.
 TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
@@ -153,7 +120,9 @@ TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
     TileImage frame;
     ASSERT_TRUE(Decode(still, frame));
     TileImage image;
-    ASSERT_TRUE(Decode(AnimatedWebp(still), image));
+    // Two frames on a canvas of 60 × 40, each the lossless picture of 15 × 9
+    // at 4, 6.
+    ASSERT_TRUE(Decode(tilepictures::AnimatedWebp(still, 60, 40, 4, 6), image));
     ASSERT_EQ(image.width, 60);
     ASSERT_EQ(image.height, 40);
     for (int y = 0; y < image.height; ++y) {
@@ -285,34 +254,45 @@ TEST(TileDecoders, OddPicturesKeepThePixelsTheyAlwaysHad)
     }
 }
 
-// Pictures that crashed the image library or kept it busy for seconds to
-// minutes end quickly: in their picture, or refused. The progressive JPEGs
-// repeat a tiny refinement scan thousands and hundreds of times; the JNG,
-// XPM and PPM are no format tile servers send (the PPM claims 16384² in 19
-// bytes).
+// Pictures that crashed the image library, kept it busy for seconds to
+// minutes or cost gigabytes end quickly: in their picture, or refused with
+// their cause. The progressive JPEGs repeat a tiny refinement scan thousands
+// and hundreds of times; the JNG, XPM, PPM and TIFF are no format tile
+// servers send; a JPEG padded with metadata, a BMP whose runs end at once
+// and a padded lossless WebP claim 16384²; the PNG's 100 text chunks inflate
+// to 8 MB each.
 TEST(TileDecoders, HostilePicturesEndInTheirPictureOrARefusal)
 {
     const struct {
         const char* name;
         int width; // 0 for a refusal
         int height;
+        TileProblem problem;
     } rows[] = {
-        {"progressive-exif-after-first-scan", 64, 48}, // its pixels are checked against ImageMagick's above
-        {"jng-with-exif", 0, 0},
-        {"progressive-5452-scans-1024", 0, 0},
-        {"progressive-504-scans-8192", 0, 0},
-        {"xpm-over-read", 0, 0},
-        {"ppm-claims-16384", 0, 0},
+        {"progressive-exif-after-first-scan", 64, 48, TileProblem::None}, // its pixels are checked against ImageMagick's above
+        {"jng-with-exif", 0, 0, TileProblem::NotAPicture},
+        {"progressive-5452-scans-1024", 0, 0, TileProblem::TooMuchWork},
+        {"progressive-504-scans-8192", 0, 0, TileProblem::TooLarge},
+        {"xpm-over-read", 0, 0, TileProblem::NotAPicture},
+        {"ppm-claims-16384", 0, 0, TileProblem::NotAPicture},
+        {"jpeg-padded-metadata-claims-16384", 0, 0, TileProblem::TooLarge},
+        {"bmp-rle8-ends-at-once-16384", 0, 0, TileProblem::TooLarge},
+        {"webp-lossless-padded-16384", 0, 0, TileProblem::TooLarge},
+        {"png-100-ztxt-chunks-of-8MB", 1, 1, TileProblem::None},
+        {"tiff-512-strips-one-deflate-strip-32768", 0, 0, TileProblem::NotAPicture},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string bytes = Seed(row.name);
         ASSERT_FALSE(bytes.empty());
         TileImage image;
-        EXPECT_EQ(Decode(bytes, image), row.width != 0);
+        TileRefusal refusal;
+        EXPECT_EQ(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &refusal),
+                  row.width != 0);
         EXPECT_EQ(image.width, row.width);
         EXPECT_EQ(image.height, row.height);
         EXPECT_EQ(image.pixels.size(), std::size_t(row.width) * row.height);
+        EXPECT_EQ(refusal.problem, row.problem);
     }
 }
 
@@ -346,9 +326,9 @@ TEST(TileDecoders, AJpegEndsAtItsScanLimit)
 }
 
 // Each scan of a progressive JPEG walks the whole picture: its work grows
-// with its scans, and the bound ends it whatever the limit on scans. 504
-// scans over 8192² fit the pixel budget of their 64 KB and the scans of a
-// lax limit: the work refuses them after a few.
+// with its scans, and the bound ends it whatever the limit on scans. 500
+// scans over the largest tile (2048²) fit the pixel budget of their bytes
+// and the scans of a lax limit: the work refuses them after a few.
 TEST(TileDecoders, TheWorkOfEveryScanCounts)
 {
     const std::string jpeg = Seed("progressive-5452-scans-1024");
@@ -361,7 +341,8 @@ TEST(TileDecoders, TheWorkOfEveryScanCounts)
         EXPECT_EQ(Decode(bytes, work, image), decoded);
     }
 
-    const std::string big = Seed("progressive-504-scans-8192");
+    const std::string big =
+        tilepictures::RepeatLastScan(tilepictures::Jpeg({2048, 2048, 1, tilepictures::Content::Flat, true}), 500);
     TileWork work = WorkFor(big, TileWork::DefaultUnits, INT_MAX);
     TileImage image;
     EXPECT_FALSE(Decode(big, work, image));
@@ -402,6 +383,40 @@ TEST(TileDecoders, APictureEndsAtItsTimeLimit)
         TileWork work = WorkFor(bytes, TileWork::DefaultUnits, TileWork::DefaultMaxScans, row.time);
         TileImage image;
         EXPECT_EQ(Decode(bytes, work, image), row.decoded);
+    }
+}
+
+// Tiles of each hostile kind, made at the bounds a tile is held to
+// (tilepictures::HostileKinds), decode or are refused with their cause, each
+// within 64 MiB beyond its own pixels, measured in a process of its own.
+TEST(TileDecoders, EachHostileKindEndsInItsPictureOrItsCause)
+{
+    for (const tilepictures::HostileKind& kind : tilepictures::HostileKinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_FALSE(kind.bytes.empty());
+        const tilepictures::DecodeCost cost = tilepictures::MeasureDecode(kind.bytes);
+        ASSERT_TRUE(cost.measured);
+        EXPECT_EQ(cost.decoded, kind.width != 0);
+        EXPECT_EQ(cost.width, kind.width);
+        EXPECT_EQ(cost.height, kind.height);
+        EXPECT_EQ(cost.refusal.problem, kind.problem);
+        const std::uint64_t pixels = std::uint64_t{4} * kind.width * kind.height;
+        EXPECT_LE(cost.grownBytes, pixels + (std::uint64_t{64} << 20));
+    }
+}
+
+// The work of an arithmetic-coded scan is counted as it is read, not only
+// the clock stands behind it: with all the time in the world, the repeated
+// scan ends at the bound.
+TEST(TileDecoders, TheWorkOfArithmeticCodedScansIsCounted)
+{
+    const std::string jpeg = tilepictures::RepeatLastScan(
+        tilepictures::JpegOfOneCoefficient({1024, 1024, 4, tilepictures::Content::Noise, true, true}), 80);
+    for (const auto& [units, decoded] : {std::pair{TileWork::DefaultUnits, false}, std::pair{UINT64_MAX, true}}) {
+        TileWork work = WorkFor(jpeg, units, INT_MAX);
+        TileImage image;
+        EXPECT_EQ(Decode(jpeg, work, image), decoded);
+        EXPECT_EQ(work.Exhausted(), !decoded);
     }
 }
 

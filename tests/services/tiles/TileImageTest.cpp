@@ -6,13 +6,10 @@
 
 #include "support/FileBytes.h"
 #include "support/services/PictureChunks.h"
+#include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -88,38 +85,12 @@ bool Decode(const std::string& bytes, TileImage& image)
     return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
-long MaxResidentKb()
-{
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Decodes the bytes in a child process; the growth of its largest resident
 // size in KiB, or -1 when the picture was decoded or the child failed.
 long DecodeGrowthKb(const std::string& bytes)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const long before = MaxResidentKb();
-        TileImage image;
-        const bool decoded = DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
-        const long growth = decoded ? -1 : MaxResidentKb() - before;
-        (void)!::write(pipeFds[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    long growth = -1;
-    if (child < 0 || ::read(pipeFds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
-        growth = -1;
-    ::close(pipeFds[0]);
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
-    return growth;
+    const tilepictures::DecodeCost cost = tilepictures::MeasureDecode(bytes);
+    return cost.measured && !cost.decoded ? static_cast<long>(cost.grownBytes / 1024) : -1;
 }
 
 TEST(TileImage, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
@@ -307,6 +278,59 @@ TEST(TileImage, OnlyTheFormatsOfTileServersReachTheLibrary)
         EXPECT_EQ(image.width, row.width) << row.name;
         EXPECT_EQ(image.height, row.height) << row.name;
     }
+}
+
+// The PNG of ClaimingPng grown to so many bytes that reach the decoder (by
+// a background chunk, which is kept) and so many more of text (which is
+// dropped before).
+std::string PaddedPng(std::uint32_t width, std::uint32_t height, std::size_t kept, std::size_t text)
+{
+    const std::string png = ClaimingPng(width, height);
+    const std::size_t chunk = 12;
+    const std::string background =
+        kept >= png.size() + chunk ? PngChunk("bKGD", std::string(kept - png.size() - chunk, '\0')) : std::string();
+    return tilepictures::WithPngChunks(png, background + (text > 0 ? tilepictures::TextPngChunk(text) : ""));
+}
+
+// A tile has no side longer than 2048 and no more pixels than 1,024 a byte
+// (at least 1 Mpixel) of the bytes that reach its decoder: metadata dropped
+// before (a PNG's text, a JPEG's APP segments) buys none. Each of these is
+// refused, the ones beyond the bound as too large.
+TEST(TileImage, ClaimsAreBoundByTheBytesThatReachTheDecoder)
+{
+    const std::string jpeg = tilepictures::Jpeg({16, 16, 3, tilepictures::Content::Flat});
+    const std::string cutJpeg = jpeg.substr(0, jpeg.size() - 20);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool tooLarge;
+    } rows[] = {
+        {"256 x 256", PaddedPng(256, 256, 0, 0), false},
+        {"1024 x 1024 in 65 bytes", PaddedPng(1024, 1024, 0, 0), false},
+        {"1025 x 1024 in 65 bytes", PaddedPng(1025, 1024, 0, 0), true},
+        {"2048 x 2048 in 4096 bytes", PaddedPng(2048, 2048, 4096, 0), false},
+        {"2048 x 2048 in 4095 bytes", PaddedPng(2048, 2048, 4095, 0), true},
+        {"2048 x 2048 with 8 KB of text", PaddedPng(2048, 2048, 0, 8192), true},
+        {"2048 x 1", PaddedPng(2048, 1, 0, 0), false},
+        {"2049 x 1", PaddedPng(2049, 1, 0, 0), true},
+        {"1 x 2049 in 100 KB", PaddedPng(1, 2049, 100000, 0), true},
+        {"jpeg 1024 x 1024 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 1024, 1024), 8192), false},
+        {"jpeg 2048 x 2048 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 2048, 2048), 8192), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TileImage image;
+        TileRefusal refusal;
+        EXPECT_FALSE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
+                                     &refusal));
+        EXPECT_EQ(refusal.problem == TileProblem::TooLarge, row.tooLarge);
+        EXPECT_TRUE(image.IsEmpty());
+    }
+    const std::string fewBytes = PaddedPng(2048, 2048, 4095, 0);
+    TileImage image;
+    TileRefusal refusal;
+    EXPECT_FALSE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(fewBytes.data()), fewBytes.size(), image, &refusal));
+    EXPECT_EQ(DescribeTileRefusal(refusal), L"the picture claims 2048 \u00D7 2048 pixels, more than its 4095 bytes can hold");
 }
 
 } // namespace

@@ -18,7 +18,12 @@ Kept as they came, not written here (pictures that harmed the image library
 or kept a decoder busy): progressive-exif-after-first-scan (EXIF after the
 first scan of a progressive JPEG), jng-with-exif, progressive-5452-scans-1024
 and progressive-504-scans-8192 (a tiny refinement scan repeated thousands and
-hundreds of times), xpm-over-read, ppm-claims-16384.
+hundreds of times), xpm-over-read, ppm-claims-16384; and pictures whose size
+claims outrun their bytes: jpeg-padded-metadata-claims-16384 (metadata padding
+before a JPEG of a few bytes of data), bmp-rle8-ends-at-once-16384 (runs that
+end at once, padded), webp-lossless-padded-16384 (a padded lossless chunk),
+png-100-ztxt-chunks-of-8MB (text chunks that inflate to 8 MB each) and
+tiff-512-strips-one-deflate-strip-32768.
 """
 import os
 import struct
