@@ -45,7 +45,8 @@ enum class RecordKind : std::uint32_t {
     Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
                  // file from the offset on, colours palette entries (blue, green, red,
                  // reserved) follow the record
-    Refusal = 5, // refusal
+    Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
+                 // or TooMuchWork refusal knows them (else 0)
 };
 
 enum class Refusal : std::uint32_t {

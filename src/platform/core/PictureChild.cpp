@@ -381,12 +381,21 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         detail.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start);
         return DecodeResult::TimedOut;
     }
-    if (WIFSIGNALED(status))
+    // A signal that ended the decoder by itself; not the one that ended a
+    // decoder that answered nonsense.
+    if (exited && WIFSIGNALED(status))
         detail.signal = WTERMSIG(status);
     if (!reply.sane || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reply.done || !pending.empty())
         return DecodeResult::Failed;
-    if (static_cast<decoder::RecordKind>(reply.last.kind) == decoder::RecordKind::Refusal)
-        return RefusalResult(reply.last.refusal);
+    if (static_cast<decoder::RecordKind>(reply.last.kind) == decoder::RecordKind::Refusal) {
+        const DecodeResult refused = RefusalResult(reply.last.refusal);
+        if ((refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) && reply.last.width != 0 &&
+            reply.last.height != 0) {
+            detail.claimedWidth = reply.last.width;
+            detail.claimedHeight = reply.last.height;
+        }
+        return refused;
+    }
     return DecodeResult::Ok;
 }
 
@@ -473,6 +482,7 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
     const Descriptor memory(::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (memory.Get() < 0) {
         said.error = errno;
+        said.program = Program();
         return DecodeResult::NoDecoder;
     }
     Reply reply;

@@ -116,11 +116,13 @@ void PictureDecoder::Send(const decoder::Record& record, const void* extra, std:
         ::_exit(3);
 }
 
-void PictureDecoder::Refuse(decoder::Refusal refusal)
+void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height)
 {
     decoder::Record record;
     record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Refusal);
     record.refusal = static_cast<std::uint32_t>(refusal);
+    record.width = width;
+    record.height = height;
     Send(record);
 }
 
@@ -175,7 +177,7 @@ bool PictureDecoder::Prepare()
         const bool sized = PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height);
         const std::uint64_t pixels = sized ? std::uint64_t{width} * height : budget;
         if (scans > decoder::MaxScans || scans * pixels > decoder::MaxScanPixels) {
-            Refuse(decoder::Refusal::TooMuchWork);
+            Refuse(decoder::Refusal::TooMuchWork, width, height);
             return false;
         }
     }
@@ -220,7 +222,7 @@ bool PictureDecoder::Prepare()
     if (width != 0 || height != 0) {
         if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
             std::uint64_t{width} * height > budget) {
-            Refuse(decoder::Refusal::TooLarge);
+            Refuse(decoder::Refusal::TooLarge, width, height);
             return false;
         }
         claimedPixels_ = std::uint64_t{width} * height;
@@ -302,7 +304,7 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
         std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
         FreeImage_Unload(bitmap);
-        Refuse(decoder::Refusal::TooLarge);
+        Refuse(decoder::Refusal::TooLarge, width, height);
         return;
     }
 

@@ -41,7 +41,9 @@ private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
-    void Refuse(decoder::Refusal refusal);
+    // A refusal; TooLarge and TooMuchWork give the sides claimed, where
+    // they are known.
+    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0);
     // Hands the rows over in the memory file (where they lie, or copied
     // there) and sends the picture; palette holds 2^bpp entries up to 8
     // bits a pixel. The size was checked: a plain picture's is its

@@ -324,3 +324,72 @@ TEST(PictureChild, LargePicturesComeBackWhole)
                 << y;
     }
 }
+
+// Each failure names its figures as the user reads them: the sides a
+// picture claims beyond its bytes (also when the decoder refuses before it
+// says its claim), the decoder looked for, the signal that ended it (and
+// none when the program ended a decoder that answered nonsense), and the
+// time it had.
+TEST(PictureChild, FailuresNameTheirFigures)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const auto hostile = [](const char* file) {
+        return kvtest::TestDataPath(std::string("data/hostile/") + file).string();
+    };
+    const std::string missing = folder.Path("no-such-decoder");
+    const struct {
+        const char* name;
+        std::string path;
+        const char* fault;       // a planted fault, or null
+        std::string program;     // the decoder, when not the build's own
+        std::chrono::milliseconds time;
+        DecodeResult result;
+        std::wstring text;
+    } cases[] = {
+        {"too large", hostile("ppm-claims-16384.ppm"), nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
+         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        {"too many scans", hostile("progressive-504-scans-8192.jpg"), nullptr, {}, std::chrono::milliseconds(0),
+         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes."},
+        {"missing", good, nullptr, missing, std::chrono::milliseconds(0), DecodeResult::NoDecoder,
+         L"The picture decoder is missing: it was looked for as " + std::wstring(missing.begin(), missing.end()) +
+             L"."},
+        {"aborts", good, "abort", {}, std::chrono::milliseconds(0), DecodeResult::Failed,
+         L"The picture decoder stopped (signal SIGABRT)."},
+        {"garbage", good, "garbage", {}, std::chrono::milliseconds(0), DecodeResult::Failed,
+         L"The picture decoder stopped without a valid answer."},
+        {"spins", good, "spin", {}, std::chrono::milliseconds(1500), DecodeResult::TimedOut,
+         L"The picture decoder took longer than 2 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault != nullptr) {
+            PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+            ::setenv("KV_DECODER_FAULT", c.fault, 1);
+        } else if (!c.program.empty()) {
+            PictureChild::SetProgram(c.program);
+        }
+        PictureChild::SetLimits(c.time, 0);
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeDetail detail;
+        const DecodeResult result = PictureChild::ReadPicture(c.path, header, picture, &detail);
+        DecodeDetail headerDetail;
+        const DecodeResult headerResult = PictureChild::ReadHeader(c.path, header, &headerDetail);
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        PictureChild::SetLimits(std::chrono::milliseconds(0), 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(DecodeFailureText(result, detail), c.text);
+        EXPECT_EQ(headerResult, c.result);
+        EXPECT_EQ(DecodeFailureText(headerResult, headerDetail), c.text);
+        if (c.result == DecodeResult::TooMuchWork) {
+            EXPECT_EQ(detail.claimedWidth, 8192u);
+            EXPECT_EQ(detail.claimedHeight, 8192u);
+        }
+        if (c.result == DecodeResult::NoDecoder) {
+            EXPECT_EQ(detail.error, ENOENT);
+        }
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
