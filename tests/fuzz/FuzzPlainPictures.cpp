@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(plain && header.bpp == picture.bpp);
         KV_FUZZ_CHECK(picture.width == width && picture.height == height);
         KV_FUZZ_CHECK(picture.bpp == 1 || picture.bpp == 4 || picture.bpp == 8 || picture.bpp == 24);
-        KV_FUZZ_CHECK(picture.pitch == (std::uint64_t{width} * picture.bpp + 31) / 32 * 4);
+        KV_FUZZ_CHECK(picture.pitch == decoder::Pitch(width, picture.bpp));
         KV_FUZZ_CHECK(picture.palette.size() == (picture.bpp <= 8 ? std::size_t{1} << picture.bpp : 0));
         // The rows' padding is zero, as in the library's bitmaps.
         const std::size_t used = (std::size_t{width} * picture.bpp + 7) / 8;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/SanitizerBuild.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -24,17 +26,7 @@ namespace decoder {
 // Whether this build runs under AddressSanitizer, whose reservations of
 // address space rule out a limit on it: the decoder's memory is then bounded
 // by the sanitizer's own options instead.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool AddressSanitizer = true;
-#else
-inline constexpr bool AddressSanitizer = false;
-#endif
-#else
-inline constexpr bool AddressSanitizer = false;
-#endif
+inline constexpr bool AddressSanitizer = KV_ADDRESS_SANITIZER != 0;
 
 inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 
@@ -87,6 +79,13 @@ inline std::uint64_t PixelBudget(std::uint64_t fileBytes)
 {
     const std::uint64_t perByte = fileBytes > MaxPixels / 8192 ? MaxPixels : fileBytes * 8192;
     return std::min(MaxPixels, std::max<std::uint64_t>(std::uint64_t{1} << 24, perByte));
+}
+
+// The bytes of a row of the rows a decoder hands over: whole 32-bit words,
+// as the image library keeps them (a width up to MaxSide).
+inline constexpr std::uint32_t Pitch(std::uint32_t width, std::uint32_t bpp)
+{
+    return static_cast<std::uint32_t>(((std::uint64_t{width} * bpp + 31) / 32) * 4);
 }
 
 // A JPEG's scans: at most MaxScans, and scans times pixels at most

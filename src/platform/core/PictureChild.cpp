@@ -72,11 +72,6 @@ bool IsFormat(std::int32_t format)
     return format >= -1 && format < 64;
 }
 
-std::uint32_t PitchOf(std::uint32_t width, std::uint32_t bpp)
-{
-    return static_cast<std::uint32_t>(((std::uint64_t{width} * bpp + 31) / 32) * 4);
-}
-
 bool SaneSides(const decoder::Record& record, std::uint64_t budget)
 {
     return record.width > 0 && record.height > 0 && record.width <= decoder::MaxSide &&
@@ -117,7 +112,7 @@ std::size_t TakeRecords(const std::vector<std::uint8_t>& bytes, std::uint64_t bu
         case decoder::RecordKind::Picture: {
             const std::uint32_t bpp = record.bpp;
             reply.sane = SaneSides(record, budget) && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24) &&
-                         record.pitch == PitchOf(record.width, bpp) &&
+                         record.pitch == decoder::Pitch(record.width, bpp) &&
                          record.colours == (bpp <= 8 ? 1u << bpp : 0u);
             if (!reply.sane)
                 break;
