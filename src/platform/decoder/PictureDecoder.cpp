@@ -3,6 +3,7 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/core/PngChunks.h"
 #include "platform/decoder/PlainReaders.h"
 #include "platform/decoder/SharedBlocks.h"
 
@@ -166,6 +167,8 @@ bool PictureDecoder::Prepare()
     bytes_ = PictureBytes::WithoutMetadata(fif, file_.data(), file_.size());
     if (fif == FIF_JPEG)
         bytes_ = JpegWithoutAnyMetadata(bytes_);
+    if (fif == FIF_PNG)
+        bytes_.resize(PngChunks::DropAncillary(bytes_.data(), bytes_.size()));
     file_ = std::vector<std::uint8_t>();
 
     // A progressive JPEG's every scan walks the whole picture, also when

@@ -227,6 +227,8 @@ TEST(PictureChild, HostilePicturesEndInTheDecoder)
         {"progressive-504-scans-8192.jpg", DecodeResult::TooMuchWork, DecodeResult::TooMuchWork},
         {"xpm-over-read.xpm", DecodeResult::Failed, DecodeResult::Ok},
         {"ppm-claims-16384.ppm", DecodeResult::TooLarge, DecodeResult::TooLarge},
+        // A 1 × 1 picture of a hundred text chunks of 8 MB each.
+        {"png-100-ztxt-chunks-of-8MB.png", DecodeResult::Ok, DecodeResult::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -392,4 +394,24 @@ TEST(PictureChild, FailuresNameTheirFigures)
         }
     }
     EXPECT_TRUE(NoChildLeft());
+}
+
+// A PNG's text chunks are never inflated, by the plain reader or by the
+// library: the picture of a hundred chunks of 8 MB each decodes within
+// memory for its single pixel.
+TEST(PictureChild, TextChunksAreNeverInflated)
+{
+    const std::string path = kvtest::TestDataPath("data/hostile/png-100-ztxt-chunks-of-8MB.png").string();
+    for (const char* readers : {"plain", "library"}) {
+        SCOPED_TRACE(readers);
+        FaultyDecoder decoder(readers);
+        PictureChild::SetLimits(std::chrono::milliseconds(0), std::uint64_t{256} << 20);
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(path, header, picture), DecodeResult::Ok);
+        EXPECT_EQ(picture.Width(), 1u);
+        EXPECT_EQ(picture.Height(), 1u);
+        EXPECT_EQ(picture.Bpp(), 8u);
+        EXPECT_EQ(picture.Bits()[0], 0);
+    }
 }
