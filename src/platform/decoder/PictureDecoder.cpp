@@ -102,7 +102,7 @@ void PictureDecoder::UseReaders(Readers readers)
 }
 
 PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out)
-    : file_(std::move(file)), name_(std::move(name)), out_(out), fileBytes_(file_.size())
+    : file_(std::move(file)), name_(std::move(name)), out_(out)
 {
 }
 
@@ -145,7 +145,6 @@ void PictureDecoder::LimitMemory(std::uint64_t bytes)
 
 bool PictureDecoder::Prepare()
 {
-    const std::uint64_t budget = decoder::PixelBudget(fileBytes_);
     decoder::Record format;
     format.kind = static_cast<std::uint32_t>(decoder::RecordKind::Format);
     {
@@ -170,6 +169,10 @@ bool PictureDecoder::Prepare()
     if (fif == FIF_PNG)
         bytes_.resize(PngChunks::DropAncillary(bytes_.data(), bytes_.size()));
     file_ = std::vector<std::uint8_t>();
+    // The pixels the bytes the library reads may hold: metadata that pads a
+    // file buys no pixels.
+    budget_ = decoder::PixelBudget(bytes_.size());
+    const std::uint64_t budget = budget_;
 
     // A progressive JPEG's every scan walks the whole picture, also when
     // the library reads only its header.
@@ -305,7 +308,7 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
     if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
-        std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
+        std::uint64_t{width} * height > budget_) {
         FreeImage_Unload(bitmap);
         Refuse(decoder::Refusal::TooLarge, width, height);
         return;

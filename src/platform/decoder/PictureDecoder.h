@@ -54,9 +54,9 @@ private:
     std::vector<std::uint8_t> file_;
     std::string name_;
     int out_;
-    std::uint64_t fileBytes_;
     int format_ = -1;
     std::vector<std::uint8_t> bytes_; // what the library reads
+    std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record header_;          // the header loaded without pixels, when there is one
     bool haveHeader_ = false;

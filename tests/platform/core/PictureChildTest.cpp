@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -414,4 +415,47 @@ TEST(PictureChild, TextChunksAreNeverInflated)
         EXPECT_EQ(picture.Bpp(), 8u);
         EXPECT_EQ(picture.Bits()[0], 0);
     }
+}
+
+namespace {
+
+// A PNG chunk with its checksum.
+std::string PngChunk(const char* type, const std::string& body)
+{
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((body.size() >> shift) & 0xFF);
+    const std::string typed = type + body;
+    const auto sum = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+    chunk += typed;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((sum >> shift) & 0xFF);
+    return chunk;
+}
+
+} // namespace
+
+// Metadata that pads a file buys it no pixels: a PNG of a few bytes of
+// picture that claims 16384² is refused with its claim, however many text
+// chunks pad it.
+TEST(PictureChild, MetadataBuysNoPixels)
+{
+    kvtest::TempFolder folder("kv-picture");
+    std::string header;
+    for (const std::uint32_t value : {16384u, 16384u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((value >> shift) & 0xFF);
+    header += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey
+    std::string file = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    for (int i = 0; i < 40; ++i)
+        file += PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(8000, 'p'));
+    file += PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    const std::string path = folder.Write("padded.png", file);
+    PictureHeader header0;
+    DecodedPicture picture;
+    DecodeDetail detail;
+    EXPECT_EQ(PictureChild::ReadPicture(path, header0, picture, &detail), DecodeResult::TooLarge);
+    EXPECT_EQ(detail.claimedWidth, 16384u);
+    EXPECT_EQ(detail.claimedHeight, 16384u);
 }
