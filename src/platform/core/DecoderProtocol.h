@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DecoderBuild.h"
 #include "platform/core/SanitizerBuild.h"
 
 #include <algorithm>
@@ -13,15 +14,20 @@
 //
 // The decoder is started as
 //     korvalinde-decoder header|picture NAME MEMORY
-// with the picture file open as its standard input, a pipe as its standard
-// output and, for "picture", an empty memory file as descriptor 3. NAME is
-// the file's name (its format when the content tells none); MEMORY the
-// bytes it may allocate, 0 for the allowance of the picture's pixels. It
-// writes DecoderRecords to its standard output, the pixels of a picture
-// (rows bottom first, as the image library keeps them) to the memory file
-// (where it may also have decoded them in the first place), and exits with
-// 0 once it has said all.
+// from the folder of the program, in a process group of its own, with the
+// picture file open as its standard input, a pipe as its standard output,
+// /dev/null as its standard error and, for "picture", an empty memory file
+// as descriptor 3. NAME is the file's name (its format when the content
+// tells none); MEMORY the bytes it may allocate, 0 for the allowance of the
+// picture's pixels. It first says who it is (a Hello), then writes Records
+// to its standard output, the pixels of a picture (rows bottom first, as the
+// image library keeps them) to the memory file (where it may also have
+// decoded them in the first place), and exits with 0 once it has said all.
+// When it ends, the program kills what is left of its process group.
 namespace decoder {
+
+// The decoder's file, beside the program's.
+inline constexpr char ProgramName[] = "korvalinde-decoder";
 
 // Whether this build runs under AddressSanitizer, whose reservations of
 // address space rule out a limit on it: the decoder's memory is then bounded
@@ -29,6 +35,11 @@ namespace decoder {
 inline constexpr bool AddressSanitizer = KV_ADDRESS_SANITIZER != 0;
 
 inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
+
+// The build a decoder belongs to: the project's version and the number of
+// this protocol, which grows with every change of what is said here. The
+// program takes answers only from a decoder of its own build.
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 2";
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
@@ -39,7 +50,18 @@ enum class RecordKind : std::uint32_t {
                  // reserved) follow the record
     Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
                  // or TooMuchWork refusal knows them (else 0)
+    Hello = 6,   // a HelloHead, never a Record
 };
+
+// The first bytes of every decoder's answer, the same in every version of
+// this protocol: the head, then length bytes of the name of the decoder's
+// build (its Build). Records follow.
+struct HelloHead {
+    std::uint32_t magic = Magic;
+    std::uint32_t kind = static_cast<std::uint32_t>(RecordKind::Hello);
+    std::uint32_t length = 0;
+};
+inline constexpr std::uint32_t MaxBuildName = 64;
 
 enum class Refusal : std::uint32_t {
     UnknownFormat = 1,  // no format the library reads

@@ -106,6 +106,17 @@ PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name,
 {
 }
 
+void PictureDecoder::SayHello(int out, const char* build)
+{
+    decoder::HelloHead head;
+    head.length = static_cast<std::uint32_t>(std::strlen(build));
+    std::vector<std::uint8_t> bytes(sizeof head + head.length);
+    std::memcpy(bytes.data(), &head, sizeof head);
+    std::memcpy(bytes.data() + sizeof head, build, head.length);
+    if (!WriteAllBytes(out, bytes.data(), bytes.size()))
+        ::_exit(3);
+}
+
 void PictureDecoder::Send(const decoder::Record& record, const void* extra, std::size_t extraBytes)
 {
     const auto* head = reinterpret_cast<const std::uint8_t*>(&record);

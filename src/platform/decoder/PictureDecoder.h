@@ -24,6 +24,9 @@ public:
     // 0 for the allowance of the picture's pixels.
     void ReadPicture(int memoryFile, std::uint64_t memoryLimit);
 
+    // Says which build this decoder is (the hello that starts every answer).
+    static void SayHello(int out, const char* build = decoder::Build);
+
     // Bounds the memory this process may take from now on to the bytes
     // more (never above an earlier bound). Under AddressSanitizer, whose
     // reservations of address space rule such a bound out, the starting

@@ -9,13 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,23 +108,56 @@ bool NoChildLeft()
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-// The decoder with planted faults, for as long as it lives.
+// The decoder with planted faults, for as long as it lives; the processes
+// it notes (KV_DECODER_FAULT_NOTE) are written to a file of the folder.
 class FaultyDecoder {
 public:
-    explicit FaultyDecoder(const char* fault)
+    explicit FaultyDecoder(const char* fault, const kvtest::TempFolder* folder = nullptr)
     {
         PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
         ::setenv("KV_DECODER_FAULT", fault, 1);
+        if (folder != nullptr) {
+            note_ = folder->Path("noted");
+            ::unlink(note_.c_str());
+            ::setenv("KV_DECODER_FAULT_NOTE", note_.c_str(), 1);
+        }
     }
     ~FaultyDecoder()
     {
         ::unsetenv("KV_DECODER_FAULT");
+        ::unsetenv("KV_DECODER_FAULT_NOTE");
         PictureChild::SetProgram({});
         PictureChild::SetLimits(std::chrono::milliseconds(0), 0);
     }
     FaultyDecoder(const FaultyDecoder&) = delete;
     FaultyDecoder& operator=(const FaultyDecoder&) = delete;
+
+    // The processes noted so far.
+    std::vector<pid_t> Noted() const
+    {
+        std::vector<pid_t> noted;
+        std::ifstream in(note_);
+        for (long id = 0; in >> id;)
+            noted.push_back(static_cast<pid_t>(id));
+        return noted;
+    }
+
+private:
+    std::string note_;
 };
+
+// Whether the process ends: it is killed rather than left to run on (it
+// never ends by itself). True also when it is gone already.
+bool Ends(pid_t id)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, 60000);
+    ::close(fd);
+    return ready == 1;
+}
 
 } // namespace
 
@@ -395,6 +437,229 @@ TEST(PictureChild, FailuresNameTheirFigures)
         }
     }
     EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoder answers for its build first: one of another build, or an
+// older one that names none, is refused with its name, whatever it says
+// after.
+TEST(PictureChild, DecodersOfAnotherBuildAreRefused)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::wstring program(KV_DECODER_FAULTS_PROGRAM, KV_DECODER_FAULTS_PROGRAM + std::strlen(KV_DECODER_FAULTS_PROGRAM));
+    const struct {
+        const char* fault;
+        std::string build;
+        std::wstring text;
+    } cases[] = {
+        {"other-build", "Korvalinde 0.0.9, decoder protocol 1",
+         L"The picture decoder " + program + L" is of another build (Korvalinde 0.0.9, decoder protocol 1)."},
+        {"no-hello", "", L"The picture decoder " + program + L" is of another build, which does not name itself."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        {
+            FaultyDecoder decoder(c.fault);
+            PictureHeader header;
+            DecodedPicture picture;
+            DecodeDetail detail;
+            EXPECT_EQ(PictureChild::ReadPicture(good, header, picture, &detail), DecodeResult::WrongDecoder);
+            EXPECT_TRUE(picture.Empty());
+            EXPECT_EQ(detail.decoderBuild, c.build);
+            EXPECT_EQ(DecodeFailureText(DecodeResult::WrongDecoder, detail), c.text);
+            DecodeDetail headerDetail;
+            EXPECT_EQ(PictureChild::ReadHeader(good, header, &headerDetail), DecodeResult::WrongDecoder);
+            EXPECT_EQ(headerDetail.decoderBuild, c.build);
+        }
+        EXPECT_TRUE(NoChildLeft());
+    }
+    // The test build of the decoder is of this build.
+    FaultyDecoder decoder("library");
+    PictureHeader header;
+    EXPECT_EQ(PictureChild::ReadHeader(good, header), DecodeResult::Ok);
+}
+
+// What a decoder leaves behind ends with it: a process in its group that
+// holds the pipe neither keeps the read waiting nor runs on, when the
+// decoder answers and ends, when it runs out of time and when the read is
+// cancelled.
+TEST(PictureChild, WhatTheDecoderLeavesEndsWithIt)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    enum class End { ByItself, TimeOut, Cancel };
+    const struct {
+        const char* fault;
+        End end;
+        std::size_t noted; // processes noted: the one left behind, and the spinning decoder
+        DecodeResult result;
+    } cases[] = {
+        {"linger", End::ByItself, 1, DecodeResult::Ok},
+        {"linger,spin", End::TimeOut, 2, DecodeResult::TimedOut},
+        {"linger,spin", End::Cancel, 2, DecodeResult::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        FaultyDecoder decoder(c.fault, &folder);
+        // A time the decoder never reaches unless it is to run out of it.
+        PictureChild::SetLimits(c.end == End::TimeOut ? std::chrono::milliseconds(5000)
+                                                      : std::chrono::milliseconds(600000),
+                                0);
+        DecodeCancel cancel;
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeResult result = DecodeResult::Failed;
+        std::thread reader([&] { result = PictureChild::ReadPicture(good, header, picture, nullptr, &cancel); });
+        if (c.end == End::Cancel) {
+            // Once the decoder spins, with what it left behind.
+            while (decoder.Noted().size() < c.noted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel.Cancel();
+        }
+        reader.join();
+        EXPECT_EQ(result, c.result);
+        if (result == DecodeResult::Ok) {
+            EXPECT_EQ(Row(picture, 0, 15), TrueColourRows(3).substr(0, 15));
+        }
+        const std::vector<pid_t> noted = decoder.Noted();
+        ASSERT_EQ(noted.size(), c.noted);
+        for (const pid_t id : noted)
+            EXPECT_TRUE(Ends(id)) << id;
+        EXPECT_TRUE(NoChildLeft());
+    }
+}
+
+// A decoder that answers truly and leaves behind a process, outside its
+// group, that shrinks the memory file and lets it grow again: the file is
+// sealed before its size is checked, so no read ends the program with
+// SIGBUS when the rows are read. Each read gives rows of the picture's size
+// (what the process left in them is its business) or fails.
+TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    FaultyDecoder decoder("shrink");
+    int pictures = 0;
+    for (int run = 0; run < 200; ++run) {
+        PictureHeader header;
+        DecodedPicture picture;
+        const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
+        ASSERT_TRUE(result == DecodeResult::Ok || result == DecodeResult::Failed) << static_cast<int>(result);
+        if (result != DecodeResult::Ok)
+            continue;
+        ++pictures;
+        ASSERT_EQ(picture.Width(), unsigned(Width));
+        ASSERT_EQ(picture.Height(), unsigned(Height));
+        // Every byte of the rows is read, as the map import reads them.
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < std::size_t{picture.Pitch()} * picture.Height(); ++i)
+            sum += picture.Bits()[i];
+        RecordProperty("sum", static_cast<int>(sum));
+    }
+    RecordProperty("pictures", pictures);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A program started with its standard input closed, or all three standard
+// descriptors, opens pictures: the descriptors it hands the decoder are
+// none of those it hands them on as.
+TEST(PictureChild, PicturesOpenWithTheStandardDescriptorsClosed)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    for (const int closed : {1, 3}) {
+        SCOPED_TRACE(closed);
+        int saved[3] = {-1, -1, -1};
+        for (int fd = 0; fd < closed; ++fd) {
+            saved[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+            ::close(fd);
+        }
+        PictureHeader header;
+        DecodedPicture picture;
+        const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
+        PictureHeader alone;
+        const DecodeResult headerResult = PictureChild::ReadHeader(good, alone);
+        for (int fd = 0; fd < closed; ++fd) {
+            if (saved[fd] >= 0) {
+                ::dup2(saved[fd], fd);
+                ::close(saved[fd]);
+            }
+        }
+        ASSERT_EQ(result, DecodeResult::Ok);
+        for (unsigned y = 0; y < unsigned(Height); ++y)
+            EXPECT_EQ(Row(picture, y, 15), TrueColourRows(3).substr(y * 16, 15));
+        EXPECT_EQ(headerResult, DecodeResult::Ok);
+        EXPECT_EQ(alone.width, unsigned(Width));
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// The decoder is never taken from the current folder, also when one lies
+// there: a name without its folder is a missing decoder, and the one looked
+// for by default lies beside the running program.
+TEST(PictureChild, TheDecoderIsNeverTakenFromTheCurrentFolder)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::string real = PictureChild::Program();
+    ASSERT_EQ(::symlink(real.c_str(), folder.Path("korvalinde-decoder").c_str()), 0);
+    char here[PATH_MAX];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
+    const std::string named = std::getenv("KV_PICTURE_DECODER") != nullptr ? std::getenv("KV_PICTURE_DECODER") : "";
+    for (const char* program : {"korvalinde-decoder", "./korvalinde-decoder"}) {
+        SCOPED_TRACE(program);
+        PictureChild::SetProgram(program);
+        PictureHeader header;
+        DecodeDetail detail;
+        EXPECT_EQ(PictureChild::ReadHeader(good, header, &detail), DecodeResult::NoDecoder);
+        EXPECT_EQ(detail.error, ENOENT);
+        EXPECT_EQ(DecodeFailureText(DecodeResult::NoDecoder, detail),
+                  L"The picture decoder is missing: it is looked for in the program's folder, which the system "
+                  L"does not tell (/proc/self/exe).");
+    }
+    // By default: beside this test program, where there is none.
+    PictureChild::SetProgram({});
+    ::unsetenv("KV_PICTURE_DECODER");
+    PictureHeader header;
+    DecodeDetail detail;
+    const DecodeResult result = PictureChild::ReadHeader(good, header, &detail);
+    if (!named.empty())
+        ::setenv("KV_PICTURE_DECODER", named.c_str(), 1);
+    EXPECT_EQ(::chdir(here), 0);
+    EXPECT_EQ(result, DecodeResult::NoDecoder);
+    EXPECT_NE(detail.program, folder.Path("korvalinde-decoder"));
+    EXPECT_EQ(detail.program.front(), '/');
+    EXPECT_EQ(detail.program.substr(detail.program.rfind('/')), "/korvalinde-decoder");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// What the decoder writes to its standard error (the library's warnings on
+// every hostile picture, or a megabyte of anything) reaches nothing of the
+// program.
+TEST(PictureChild, TheDecodersStandardErrorReachesNothing)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::string caught = folder.Path("stderr");
+    const int into = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(into, 0);
+    const int saved = ::fcntl(2, F_DUPFD_CLOEXEC, 10);
+    ::dup2(into, 2);
+    DecodeResult result = DecodeResult::Failed;
+    {
+        FaultyDecoder decoder("chatter");
+        PictureHeader header;
+        DecodedPicture picture;
+        result = PictureChild::ReadPicture(good, header, picture);
+    }
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(into);
+    EXPECT_EQ(result, DecodeResult::Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(caught.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
 }
 
 // A PNG's text chunks are never inflated, by the plain reader or by the
