@@ -15,6 +15,11 @@ bool IsFormat(std::int32_t format)
     return format >= -1 && format < 64;
 }
 
+bool IsRowDepth(std::uint32_t bpp)
+{
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+}
+
 bool SaneSides(const decoder::Record& record, std::uint64_t budget)
 {
     return record.width > 0 && record.height > 0 && record.width <= decoder::MaxSide &&
@@ -90,10 +95,15 @@ void DecoderAnswer::TakeRecords()
             format_ = record;
             break;
         case decoder::RecordKind::Claim:
-            // One claim only: it sets the time the decoding may take.
-            sane = !claimed_ && SaneSides(record, budget_);
+            // One claim only, or none: it sets the time and memory the
+            // decoding may take.
+            sane = !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp);
             claimed_ = true;
             claim_ = record;
+            break;
+        case decoder::RecordKind::NoClaim:
+            sane = !claimed_ && !unclaimed_;
+            unclaimed_ = true;
             break;
         case decoder::RecordKind::Header:
             sane = SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
@@ -102,8 +112,8 @@ void DecoderAnswer::TakeRecords()
             break;
         case decoder::RecordKind::Picture: {
             const std::uint32_t bpp = record.bpp;
-            sane = SaneSides(record, budget_) && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24) &&
-                   record.pitch == decoder::Pitch(record.width, bpp) && record.colours == (bpp <= 8 ? 1u << bpp : 0u);
+            sane = SaneSides(record, budget_) && IsRowDepth(bpp) && record.pitch == decoder::Pitch(record.width, bpp) &&
+                   record.colours == (bpp <= 8 ? 1u << bpp : 0u);
             if (!sane)
                 break;
             length += std::size_t{record.colours} * 4;

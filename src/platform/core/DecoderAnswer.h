@@ -40,9 +40,12 @@ public:
 
     // The format record; contentFormat and format -1 until it came.
     const decoder::Record& FormatRecord() const { return format_; }
-    // The claim: its sides, within the budget.
+    // The claim: its sides (within the budget) and the bits a pixel of its
+    // rows (1, 4, 8 or 24).
     bool Claimed() const { return claimed_; }
     const decoder::Record& Claim() const { return claim_; }
+    // The decoder said the format tells its size only by decoding.
+    bool Unclaimed() const { return unclaimed_; }
     // The header, picture or refusal, once Done.
     const decoder::Record& Last() const { return last_; }
     // A picture's palette: Last().colours entries of blue, green, red, reserved.
@@ -68,6 +71,7 @@ private:
     decoder::Record format_;
     bool claimed_ = false;
     decoder::Record claim_;
+    bool unclaimed_ = false;
     decoder::Record last_;
     std::vector<std::array<std::uint8_t, 4>> palette_;
 };

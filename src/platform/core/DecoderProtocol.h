@@ -43,7 +43,9 @@ inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", deco
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
-    Claim = 2,   // width, height: the size the header claims, before any pixel is decoded
+    Claim = 2,   // width, height, bpp: the size the header claims, before any pixel is
+                 // decoded, and the bits a pixel of the rows it will give (24 where the
+                 // header does not tell)
     Header = 3,  // width, height, bpp, type: the picture's header
     Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
                  // file from the offset on, colours palette entries (blue, green, red,
@@ -51,6 +53,8 @@ enum class RecordKind : std::uint32_t {
     Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
                  // or TooMuchWork refusal knows them (else 0)
     Hello = 6,   // a HelloHead, never a Record
+    NoClaim = 7, // the format tells its size only by decoding it: the bounds of the
+                 // file's bytes apply instead of a claim's
 };
 
 // The first bytes of every decoder's answer, the same in every version of
@@ -124,6 +128,14 @@ inline std::uint64_t MemoryAllowance(std::uint64_t pixels)
     return (std::uint64_t{256} << 20) + 16 * pixels;
 }
 
+// The memory a decoder may take before the header told the picture's size:
+// room for the library and two copies of the file's bytes (the metadata is
+// dropped from one).
+inline std::uint64_t HeaderMemoryAllowance(std::uint64_t fileBytes)
+{
+    return (std::uint64_t{256} << 20) + 2 * fileBytes;
+}
+
 // The time a decoder may take for a picture of this many pixels: ten
 // seconds and 0.4 µs a pixel (50 s for 10,000², many times what a slow
 // machine needs).
@@ -131,5 +143,10 @@ inline std::chrono::milliseconds TimeAllowance(std::uint64_t pixels)
 {
     return std::chrono::milliseconds(10000 + pixels / 2500);
 }
+
+// The time a decoder has to tell the picture's size (a claim, or that its
+// format tells none): reading the file, dropping its metadata and reading
+// its header take a fraction of it. The claim's allowance starts then.
+inline constexpr std::chrono::milliseconds HeaderTimeAllowance{10000};
 
 } // namespace decoder

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,7 @@ std::mutex s_settingsMutex;
 std::string s_program;
 std::chrono::milliseconds s_timeLimit{0};
 std::uint64_t s_memoryLimit = 0;
+std::string s_memoryInfo;
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -117,6 +119,27 @@ int AboveHandedOn(int fd)
     ::close(fd);
     errno = error;
     return moved;
+}
+
+// The memory the machine has available (MemAvailable of /proc/meminfo, or
+// of the file tests give instead); 0 when it does not tell.
+std::uint64_t AvailableMemory()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(s_settingsMutex);
+        path = s_memoryInfo;
+    }
+    std::FILE* info = std::fopen(path.empty() ? "/proc/meminfo" : path.c_str(), "re");
+    if (info == nullptr)
+        return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info) != nullptr)
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(info);
+    return found && kilobytes < (UINT64_MAX >> 10) ? std::uint64_t{kilobytes} << 10 : 0;
 }
 
 // Whether the decoder has ended, without reaping it: while it is not
@@ -230,12 +253,16 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
 
     const Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + (timeLimit.count() > 0 ? timeLimit : decoder::TimeAllowance(budget));
-    bool claimSeen = false;
+    // A short time to tell the picture's size; then the time of the pixels
+    // it claims, or of those its file may hold when its format tells no
+    // size before decoding.
+    Clock::time_point deadline = start + (timeLimit.count() > 0 ? timeLimit : decoder::HeaderTimeAllowance);
+    bool sized = false;
     bool pipeOpen = true;
     bool ended = false;
     bool timedOut = false;
     bool cancelled = false;
+    bool noMemory = false;
     const auto read = [&]() {
         std::uint8_t buffer[4096];
         const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
@@ -289,23 +316,35 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         if (answer.GetState() == DecoderAnswer::State::Nonsense ||
             answer.GetState() == DecoderAnswer::State::OtherBuild)
             break;
-        if (claimSeen || !answer.Claimed())
+        if (sized || (!answer.Claimed() && !answer.Unclaimed()))
             continue;
-        claimSeen = true;
-        const decoder::Record& claim = answer.Claim();
-        detail.claimedWidth = claim.width;
-        detail.claimedHeight = claim.height;
-        // The pixels it claims set the time left, never beyond what the
-        // file's bytes allowed.
-        const std::uint64_t pixels = std::uint64_t{claim.width} * claim.height;
+        sized = true;
+        std::uint64_t pixels = budget;
+        if (answer.Claimed()) {
+            const decoder::Record& claim = answer.Claim();
+            detail.claimedWidth = claim.width;
+            detail.claimedHeight = claim.height;
+            pixels = std::uint64_t{claim.width} * claim.height;
+            // Rows the machine cannot hold are not decoded.
+            const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
+            const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
+            if (available != 0 && rows > available) {
+                detail.neededBytes = rows;
+                detail.availableBytes = available;
+                noMemory = true;
+                break;
+            }
+        }
         if (timeLimit.count() == 0)
-            deadline = std::min(deadline, Clock::now() + decoder::TimeAllowance(pixels));
+            deadline = Clock::now() + decoder::TimeAllowance(pixels);
     }
     // The decoder, when it still runs, and whatever it left in its group.
     ::kill(-pid, SIGKILL);
     const int status = Reap(pid);
     if (cancelled)
         return DecodeResult::Cancelled;
+    if (noMemory)
+        return DecodeResult::NoMemory;
     if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
         detail.decoderBuild = answer.OtherBuildName();
         return DecodeResult::WrongDecoder;
@@ -487,4 +526,10 @@ void PictureChild::SetLimits(std::chrono::milliseconds time, std::uint64_t memor
     std::lock_guard<std::mutex> lock(s_settingsMutex);
     s_timeLimit = time;
     s_memoryLimit = memoryBytes;
+}
+
+void PictureChild::SetMemoryInfo(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    s_memoryInfo = path;
 }

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,20 @@ private:
 
 PictureDecoder::Readers s_readers = PictureDecoder::Readers::PlainFirst;
 
+// The process's address space at the first bound of its memory.
+std::uint64_t s_memoryBase = 0;
+
+// The bits a pixel of the rows a picture of the library's type and depth
+// gives the map import (see ReadPicture).
+std::uint32_t RowDepth(FREE_IMAGE_TYPE type, unsigned bpp)
+{
+    if (type == FIT_BITMAP)
+        return bpp <= 8 ? bpp : bpp < 24 ? 8 : 24;
+    if (type == FIT_RGB16 || type == FIT_RGBA16 || type == FIT_RGBF || type == FIT_RGBAF)
+        return 24;
+    return 8;
+}
+
 } // namespace
 
 void PictureDecoder::UseReaders(Readers readers)
@@ -101,8 +116,8 @@ void PictureDecoder::UseReaders(Readers readers)
     s_readers = readers;
 }
 
-PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out)
-    : file_(std::move(file)), name_(std::move(name)), out_(out)
+PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out, std::uint64_t memoryLimit)
+    : file_(std::move(file)), name_(std::move(name)), out_(out), memoryLimit_(memoryLimit)
 {
 }
 
@@ -138,20 +153,38 @@ void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::
     Send(record);
 }
 
-void PictureDecoder::LimitMemory(std::uint64_t bytes)
+void PictureDecoder::LimitMemory(std::uint64_t bytes, std::uint64_t atMost)
 {
     if (decoder::AddressSanitizer)
         return;
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0)
         return;
-    const rlim_t bound = static_cast<rlim_t>(AddressSpace() + bytes);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bound)
-        return;
-    limit.rlim_cur = bound;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > bound)
-        limit.rlim_max = bound;
+    if (s_memoryBase == 0)
+        s_memoryBase = AddressSpace();
+    // The hard bound only ever comes down: a process cannot raise it again.
+    rlim_t most = static_cast<rlim_t>(s_memoryBase + atMost);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < most)
+        most = limit.rlim_max;
+    limit.rlim_max = most;
+    limit.rlim_cur = std::min(static_cast<rlim_t>(s_memoryBase + bytes), most);
     ::setrlimit(RLIMIT_AS, &limit);
+}
+
+void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp)
+{
+    claimedPixels_ = std::uint64_t{width} * height;
+    decoder::Record claim;
+    claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
+    claim.width = width;
+    claim.height = height;
+    claim.bpp = bpp;
+    Send(claim);
+    // The pixels claimed set the memory from here on.
+    if (memoryLimit_ == 0) {
+        const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
+        LimitMemory(allowance, allowance);
+    }
 }
 
 bool PictureDecoder::Prepare()
@@ -205,9 +238,12 @@ bool PictureDecoder::Prepare()
     if (s_readers != Readers::LibraryOnly)
         plainReaders_ = PlainReadersFor(format_);
     PlainHeader plain;
+    // The bits a pixel of the rows, where the header tells them.
+    std::uint32_t rowDepth = 24;
     if (plainReaders_.header != nullptr && plainReaders_.header(bytes_, plain)) {
         width = plain.width;
         height = plain.height;
+        rowDepth = plain.bpp;
         header_.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
         header_.width = width;
         header_.height = height;
@@ -232,6 +268,7 @@ bool PictureDecoder::Prepare()
         header_.bpp = FreeImage_GetBPP(header);
         header_.type = FreeImage_GetImageType(header);
         haveHeader_ = true;
+        rowDepth = RowDepth(FreeImage_GetImageType(header), header_.bpp);
         FreeImage_Unload(header);
     } else if (!PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height)) {
         width = height = 0;
@@ -242,14 +279,18 @@ bool PictureDecoder::Prepare()
             Refuse(decoder::Refusal::TooLarge, width, height);
             return false;
         }
-        claimedPixels_ = std::uint64_t{width} * height;
-        decoder::Record claim;
-        claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
-        claim.width = width;
-        claim.height = height;
-        Send(claim);
+        Claim(width, height, rowDepth);
+        return true;
     }
 
+    // The format tells its size only by decoding: the file's bytes bound it.
+    decoder::Record unclaimed;
+    unclaimed.kind = static_cast<std::uint32_t>(decoder::RecordKind::NoClaim);
+    Send(unclaimed);
+    if (memoryLimit_ == 0) {
+        const std::uint64_t allowance = decoder::MemoryAllowance(budget);
+        LimitMemory(allowance, allowance);
+    }
     return true;
 }
 
@@ -280,15 +321,12 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
+void PictureDecoder::ReadPicture(int memoryFile)
 {
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.
     shared_blocks::Use(memoryFile);
-    // The pixels claimed set the memory from here on.
-    if (memoryLimit == 0 && claimedPixels_ != 0)
-        LimitMemory(decoder::MemoryAllowance(claimedPixels_));
     if (plainReaders_.picture != nullptr) {
         PlainPicture plain;
         if (plainReaders_.picture(bytes_, plain)) {

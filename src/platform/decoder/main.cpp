@@ -200,18 +200,23 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> file;
     if (!ReadInput(file))
         return 2;
-    // The memory given, or what the pixels the file's bytes may hold need.
-    PictureDecoder::LimitMemory(memoryLimit != 0 ? memoryLimit
-                                                 : decoder::MemoryAllowance(decoder::PixelBudget(file.size())));
+    // The memory given; else a modest allowance until the header tells the
+    // picture's size (the claim then sets it), never above what the pixels
+    // the file's bytes may hold need.
+    if (memoryLimit != 0)
+        PictureDecoder::LimitMemory(memoryLimit, memoryLimit);
+    else
+        PictureDecoder::LimitMemory(decoder::HeaderMemoryAllowance(file.size()),
+                                    decoder::MemoryAllowance(decoder::PixelBudget(file.size())));
 #ifdef KV_DECODER_FAULTS
     for (const std::string& fault : Faults())
         PlantedFault(fault);
 #endif
-    PictureDecoder picture(std::move(file), argv[2], 1);
+    PictureDecoder picture(std::move(file), argv[2], 1, memoryLimit);
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3, memoryLimit);
+        picture.ReadPicture(3);
     // Nothing is left to free: the process ends here.
     ::_exit(0);
 }

@@ -159,6 +159,13 @@ bool Ends(pid_t id)
     return ready == 1;
 }
 
+// A file in the form of /proc/meminfo.
+std::string MemoryInfo(const kvtest::TempFolder& folder, const char* name, const std::string& available)
+{
+    return folder.Write(name, "MemTotal:       33554432 kB\nMemFree:         1048576 kB\n" + available +
+                                  "Buffers:           10000 kB\n");
+}
+
 } // namespace
 
 // Pictures of 8 bits with a palette, of 24 and 32 bits and of 16 bits a
@@ -259,6 +266,9 @@ TEST(PictureChild, NoPictureNoFile)
 // buffers end in the decoder's process.
 TEST(PictureChild, HostilePicturesEndInTheDecoder)
 {
+    // A machine of 512 MiB available, which the TIFF's rows outgrow.
+    kvtest::TempFolder folder("kv-picture");
+    PictureChild::SetMemoryInfo(MemoryInfo(folder, "meminfo", "MemAvailable:     524288 kB\n"));
     const struct {
         const char* file;
         DecodeResult result;
@@ -272,6 +282,8 @@ TEST(PictureChild, HostilePicturesEndInTheDecoder)
         {"ppm-claims-16384.ppm", DecodeResult::TooLarge, DecodeResult::TooLarge},
         // A 1 × 1 picture of a hundred text chunks of 8 MB each.
         {"png-100-ztxt-chunks-of-8MB.png", DecodeResult::Ok, DecodeResult::Ok},
+        // 32768² of 8 bits, 1 GiB of rows, from one 2 KB strip named 512 times.
+        {"tiff-512-strips-one-deflate-strip-32768.tif", DecodeResult::NoMemory, DecodeResult::NoMemory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -290,6 +302,7 @@ TEST(PictureChild, HostilePicturesEndInTheDecoder)
         EXPECT_NE(headerResult, DecodeResult::TimedOut);
         EXPECT_NE(headerResult, DecodeResult::NoDecoder);
     }
+    PictureChild::SetMemoryInfo({});
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -662,6 +675,70 @@ TEST(PictureChild, TheDecodersStandardErrorReachesNothing)
     EXPECT_EQ(info.st_size, 0);
 }
 
+// A decoder that never says the picture's size has a short time, whatever
+// the file's size would allow: not the minutes of the pixels a file of
+// 200 KB may hold.
+TEST(PictureChild, ADecoderThatNeverTellsTheSizeHasAShortTime)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string large = folder.Write("large.bmp", Bmp(256, 256, 24, std::string(256 * 256 * 3, '\x5A')));
+    FaultyDecoder decoder("spin");
+    PictureHeader header;
+    DecodedPicture picture;
+    DecodeDetail detail;
+    EXPECT_EQ(PictureChild::ReadPicture(large, header, picture, &detail), DecodeResult::TimedOut);
+    EXPECT_EQ(detail.allowed, decoder::HeaderTimeAllowance);
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TimedOut, detail), L"The picture decoder took longer than 10 s.");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// Rows the machine cannot hold are not decoded: the claim is weighed
+// against the memory available, and the refusal gives both. A header needs
+// no rows, and a machine that does not tell its memory is not refused.
+TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    // A header of 1000 × 1000 at 24 bits, 3,000,000 bytes of rows, without them.
+    const std::string claims = folder.Write("claims.bmp", Bmp(1000, 1000, 24, ""));
+    const std::string tiff = kvtest::TestDataPath("data/hostile/tiff-512-strips-one-deflate-strip-32768.tif").string();
+    const std::string small = MemoryInfo(folder, "small", "MemAvailable:       1024 kB\n");
+    const std::string half = MemoryInfo(folder, "half", "MemAvailable:     524288 kB\n");
+    const std::string silent = MemoryInfo(folder, "silent", "");
+    const struct {
+        std::string info;
+        std::string path;
+        DecodeResult result;
+        std::uint64_t needed;
+        std::uint64_t available;
+        std::wstring text;
+    } cases[] = {
+        {small, claims, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
+        {half, tiff, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
+         L"The picture needs 1024 MB and 512 MB are free."},
+        {small, good, DecodeResult::Ok, 0, 0, L""},
+        {silent, good, DecodeResult::Ok, 0, 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PictureChild::SetMemoryInfo(c.info);
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeDetail detail;
+        const DecodeResult result = PictureChild::ReadPicture(c.path, header, picture, &detail);
+        PictureHeader alone;
+        const DecodeResult headerResult = PictureChild::ReadHeader(c.path, alone);
+        PictureChild::SetMemoryInfo({});
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(detail.neededBytes, c.needed);
+        EXPECT_EQ(detail.availableBytes, c.available);
+        EXPECT_EQ(DecodeFailureText(result, detail), c.text);
+        EXPECT_EQ(headerResult, DecodeResult::Ok);
+        EXPECT_NE(alone.width, 0u);
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
 // A PNG's text chunks are never inflated, by the plain reader or by the
 // library: the picture of a hundred chunks of 8 MB each decodes within
 // memory for its single pixel.
@@ -680,6 +757,24 @@ TEST(PictureChild, TextChunksAreNeverInflated)
         EXPECT_EQ(picture.Bpp(), 8u);
         EXPECT_EQ(picture.Bits()[0], 0);
     }
+}
+
+// A format that tells its size only by decoding (XBM) is decoded within the
+// bounds of its bytes.
+TEST(PictureChild, PicturesWithoutAHeaderOfTheirSizeDecode)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string xbm = folder.Write(
+        "mark.xbm", "#define mark_width 8\n#define mark_height 2\nstatic unsigned char mark_bits[] = {\n"
+                    "   0x01, 0x80};\n");
+    PictureHeader header;
+    DecodedPicture picture;
+    ASSERT_EQ(PictureChild::ReadPicture(xbm, header, picture), DecodeResult::Ok);
+    EXPECT_EQ(picture.Width(), 8u);
+    EXPECT_EQ(picture.Height(), 2u);
+    PictureHeader alone;
+    EXPECT_EQ(PictureChild::ReadHeader(xbm, alone), DecodeResult::Ok);
+    EXPECT_EQ(alone.height, 2u);
 }
 
 namespace {
