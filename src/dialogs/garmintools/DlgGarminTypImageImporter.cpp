@@ -1,7 +1,10 @@
 #include "dialogs/garmintools/DlgGarminTypImageImporter.h"
 
+#include "controls/qt/WorkWithProgress.h"
 #include "dialogs/garmintools/TypPictureFromImage.h"
 #include "garmintools/maptools/TypImageConverter.h"
+#include "garmintools/maptools/TypPictureFile.h"
+#include "platform/core/PathBytes.h"
 #include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
@@ -10,7 +13,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,17 +73,14 @@ void CDlgGarminTypImageImporter::FromFile()
         Show(L"Error: No image file selected.");
         return;
     }
-    // The format from the content first, then from the name.
-    QImageReader reader(PathToQString(path));
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        Show(L"Error: Unable to load image from \"" + path + L"\".");
-        return;
-    }
-    std::wstring report = L"Import image from \"" + path + L"\".\n";
+    // The picture decoder reads the file off the window's thread (the
+    // format from the content first, then from the name); Cancel ends it.
+    TypPictureFile file;
+    DecodeCancel cancel;
+    RunWithProgress({this, FromQString(windowTitle()), path, &m_profile, progressDelayMs},
+                    [&] { file = TypPictureFile::Read(WideToPath(path), &cancel); }, [&] { cancel.Cancel(); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TypImageConverter::Convert(TypPictureFromImage(image), report);
+    const std::wstring report = file.Report(path);
     QApplication::restoreOverrideCursor();
     Show(report);
 }
