@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,17 +88,19 @@ void CDlgGarminTypImageImporter::Paste()
 {
     Show(L"");
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasImage()) {
+    TypPicture picture;
+    switch (data != nullptr ? TypPictureFromClipboard(*data, picture) : ClipboardPicture::None) {
+    case ClipboardPicture::None:
         Show(L"Error: Clipboard does not contain a valid bitmap format.");
         return;
-    }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull()) {
+    case ClipboardPicture::Unreadable:
         Show(L"Error: Unable to import image from clipboard.");
         return;
+    case ClipboardPicture::Read:
+        break;
     }
     std::wstring report = L"Paste image from clipboard.\n";
-    TypImageConverter::Convert(TypPictureFromImage(image), report);
+    TypImageConverter::Convert(std::move(picture), report);
     Show(report);
 }
 

@@ -233,6 +233,43 @@ TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
     EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + path + "\"."));
 }
 
+// Another program's picture on the clipboard comes as the bytes of a
+// format: its size is read first, its text chunks never reach the reader,
+// and a picture too large for the texts is told by its size alone.
+TEST(DlgGarminTypImageImporter, PastedPicturesAreReadWithinBounds)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    // The header of a picture made to claim 60000 × 60000.
+    std::string huge = PngWithText(ThreeColours());
+    std::string header;
+    kvtest::BigEndian32(header, 60000);
+    kvtest::BigEndian32(header, 60000);
+    header += huge.substr(24, 5);
+    huge = huge.substr(0, 8) + kvtest::PngChunk("IHDR", header) + huge.substr(33);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* report; // its start
+    } cases[] = {
+        {"text chunks", PngWithText(ThreeColours()),
+         "Paste image from clipboard.\nImage size: 16x16\n\n-- XPM (mkgmap) --\n"},
+        {"a claim of 60000²", huge,
+         "Paste image from clipboard.\nImage size: 60000x60000\n"
+         "Error: Image size is to large (WxH:60000x60000, allowed:32x32).\n"},
+        {"no picture", "not a picture", "Error: Unable to import image from clipboard."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), QByteArray::fromStdString(c.bytes));
+        QApplication::clipboard()->setMimeData(data);
+        Button(dialog, "1018")->click();
+        const QString report = dialog.GetReport()->toPlainText();
+        EXPECT_TRUE(report.startsWith(QString::fromLatin1(c.report))) << report.toStdString();
+    }
+}
+
 TEST(DlgGarminTypPolygonOrder, ReadsMovesAndWritesTheProject)
 {
     Profile profile;
