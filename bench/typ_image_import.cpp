@@ -1,17 +1,15 @@
 // typ_image_import PICTURE
-// Loads a picture as the TYP image importer's "From File..." does and prints
-// the report it shows: the size line and the XPM and MapTk blocks, or the
-// error. The time goes to standard error.
-#include "dialogs/garmintools/TypPictureFromImage.h"
-#include "garmintools/maptools/TypImageConverter.h"
+// Loads a picture as the TYP image importer's "From File..." does (through
+// the picture decoder) and prints the report it shows: the size line and the
+// XPM and MapTk blocks, or the error. The time goes to standard error.
+#include "garmintools/maptools/TypPictureFile.h"
 
 #include "geo/base/TextConvert.h"
-
-#include <QImage>
-#include <QImageReader>
+#include "platform/core/PathBytes.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -19,20 +17,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: typ_image_import PICTURE\n");
         return 2;
     }
+#ifdef KV_PICTURE_DECODER
+    // The picture decoder of this build, unless the environment names another.
+    ::setenv("KV_PICTURE_DECODER", KV_PICTURE_DECODER, 0);
+#endif
     const auto start = std::chrono::steady_clock::now();
-    QImageReader reader(QString::fromLocal8Bit(argv[1]));
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    std::wstring report;
-    if (image.isNull()) {
-        report = L"Error: Unable to load image from \"" + Utf8ToWide(argv[1]) + L"\".";
-    } else {
-        report = L"Import image from \"" + Utf8ToWide(argv[1]) + L"\".\n";
-        TypImageConverter::Convert(TypPictureFromImage(image), report);
-    }
+    const TypPictureFile file = TypPictureFile::Read(argv[1]);
+    const std::wstring report = file.Report(PathToWide(argv[1]));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string text = WideToUtf8(report) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fprintf(stderr, "time: %.3f s\n", seconds);
-    return image.isNull() ? 1 : 0;
+    return file.result == DecodeResult::Ok ? 0 : 1;
 }

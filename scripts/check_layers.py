@@ -300,10 +300,15 @@ EDGE_TABLE = [
 ]
 EDGES = {edge for _, group in EDGE_TABLE for edge in group}
 
-# Folders that only the named folders may include, whatever their layer:
-# everything else reaches the document through app/docapi and its commands.
+# Folders that only the named folders (and the folder's own files and tests)
+# may include, whatever their layer.
 # (folder, allowed includers, reason)
 ONLY_FROM_TABLE = [
+    ("platform/decoder", {"platform/decoder"},
+     "The picture decoder runs the image library on pictures from outside, whose old readers a picture can take "
+     "over: only its own program and its tests include it. The program starts it as a process of its own "
+     "(platform/core/PictureChild) and reads its answers (platform/core/DecoderAnswer); a folder that included it "
+     "would run the library in its own process."),
     ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts", "ui/search"},
      "Windows reach the project through app/docapi and undoable commands. The chart and search panes are "
      "document listeners like the frame's views: they read the settings and broadcast with themselves as "
@@ -355,9 +360,12 @@ TEST_SUPPORT = {
 # The fuzz targets of the markup the HTML drawer reads (tip texts come from
 # map files) stand in fuzz/controls at the level of the controls core: still
 # plain C++, and still nothing of the document.
+# The fuzz targets of the picture decoder's readers stand in fuzz/decoder,
+# as its tests: nothing else may include the decoder.
 TEST_FOLDERS = {
     "fuzz": "app/doc",
     "fuzz/controls": "controls/core",
+    "fuzz/decoder": "platform/decoder",
 }
 
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')

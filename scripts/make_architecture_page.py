@@ -142,7 +142,8 @@ def test_rows():
     for folder, layer in sorted(check_layers.TEST_SUPPORT.items()):
         rows.append(f"| `tests/{folder}` | `{layer}` | test mains and shared test support |")
     reasons = {"app/doc": "the fuzz targets drive every reader of untrusted bytes up to the document: plain C++",
-               "controls/core": "the fuzz targets of the HTML drawer's markup reader: plain C++"}
+               "controls/core": "the fuzz targets of the HTML drawer's markup reader: plain C++",
+               "platform/decoder": "the fuzz targets of the picture decoder's readers, as its tests: plain C++"}
     for folder, layer in sorted(check_layers.TEST_FOLDERS.items()):
         rows.append(f"| `tests/{folder}` | `{layer}` | {reasons.get(layer, 'plain C++')} |")
     return rows

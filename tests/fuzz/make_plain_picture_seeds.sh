@@ -2,8 +2,9 @@
 # Writes the seeds of tests/fuzz/corpus/plain_pictures/: small JPEGs and PNGs
 # of every kind the picture decoder's plain readers read, written by
 # ImageMagick without the chunks that would send them to the image library,
-# and two pictures that harmed the library (from the tile seeds). Run it from
-# anywhere; the outputs are committed.
+# two pictures that harmed the library (from the tile seeds) and a PNG of a
+# hundred text chunks of 8 MB each (from the hostile test pictures). Run it
+# from anywhere; the outputs are committed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out="$here/corpus/plain_pictures"
@@ -20,3 +21,4 @@ convert "${picture[@]}" -colors 12 -define png:bit-depth=4 "${plain[@]}" png8:"$
 convert "${picture[@]}" -colors 2 -define png:bit-depth=1 "${plain[@]}" png8:"$out/png-palette-1"
 convert "${picture[@]}" -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 "${plain[@]}" png:"$out/png-grey"
 cp "$here/corpus/tiles/progressive-exif-after-first-scan" "$here/corpus/tiles/png-claim" "$out/"
+cp "$here/../data/hostile/png-100-ztxt-chunks-of-8MB.png" "$out/png-100-ztxt-chunks"

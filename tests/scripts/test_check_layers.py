@@ -26,6 +26,17 @@ class CheckLayers(unittest.TestCase):
                 handle.write(text)
         return tree
 
+    def expect_faults(self, base, cases):
+        """Each (file, text, expected fault or None) added to the files of base, one tree a case."""
+        for path, text, expected in cases:
+            with self.subTest(path=path, text=text):
+                result = run(self.make_tree(dict(base, **{path: text})))
+                if expected is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(expected, result.stdout)
+
     def test_project_follows_the_layers(self):
         result = run(ROOT)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -100,14 +111,32 @@ class CheckLayers(unittest.TestCase):
             ("tests/garmin/render/GarminMapTest.cpp", '#include "garmintools/router/GarminRouter.h"\n', None),
             ("src/garmin/server/GarminMapServer.cpp", '#include "garmintools/router/GarminRouter.h"\n', None),
         ]
-        for path, text, expected in cases:
-            with self.subTest(path=path):
-                result = run(self.make_tree(dict(base, **{path: text})))
-                if expected is None:
-                    self.assertEqual(result.returncode, 0, result.stdout)
-                else:
-                    self.assertEqual(result.returncode, 1)
-                    self.assertIn(expected, result.stdout)
+        self.expect_faults(base, cases)
+
+    def test_only_its_own_program_and_tests_include_the_picture_decoder(self):
+        base = {
+            "src/platform/decoder/PictureDecoder.h": "#pragma once\n",
+            "src/platform/core/PictureChild.h": "#pragma once\n",
+        }
+        include = '#include "platform/decoder/PictureDecoder.h"\n'
+        cases = [
+            # The library would run in the including process, whatever its layer.
+            ("src/platform/core/PictureChild.cpp", include,
+             "src/platform/core/PictureChild.cpp:1: platform/core may not include platform/decoder"),
+            ("src/filters/photo/FilterJPG.cpp", include,
+             "src/filters/photo/FilterJPG.cpp:1: filters/photo may not include platform/decoder"),
+            ("src/app/shell/App.cpp", '#include "platform/core/PictureChild.h"\n' + include,
+             "src/app/shell/App.cpp:2: app/shell may not include platform/decoder"),
+            ("tests/platform/core/PictureChildTest.cpp", include,
+             "tests/platform/core/PictureChildTest.cpp:1: platform/core may not include platform/decoder"),
+            ("tests/fuzz/FuzzPictures.cpp", include,
+             "tests/fuzz/FuzzPictures.cpp:1: app/doc may not include platform/decoder"),
+            # Its own program and its tests, fuzz targets included.
+            ("src/platform/decoder/main.cpp", '#include "platform/core/PictureChild.h"\n' + include, None),
+            ("tests/platform/decoder/PictureDecoderTest.cpp", include, None),
+            ("tests/fuzz/decoder/FuzzPlainPictures.cpp", include, None),
+        ]
+        self.expect_faults(base, cases)
 
     def test_command_ids_are_no_case_labels_in_the_program(self):
         switch = "bool Run(unsigned id)\n{\n    switch (id) {\n    case CmdId::FileNew: return true;\n"

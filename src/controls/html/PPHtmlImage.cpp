@@ -1,6 +1,8 @@
 // Pictures of the HTML drawer: the "bmp", "icon" and "ilst" tags.
 #include "controls/html/PPHtmlDrawer.h"
 
+#include "platform/core/PathBytes.h"
+#include "platform/qt/BoundedImageReader.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QImage>
@@ -14,6 +16,8 @@ constexpr int kIconSide = 32;
 // Larger pictures are refused: a tip has no use for them and a hostile
 // size would take the memory.
 constexpr int kMaxImageSide = 4096;
+// The largest picture file read: an uncompressed picture of that size.
+constexpr std::size_t kMaxImageFileBytes = std::size_t{kMaxImageSide} * kMaxImageSide * 4 + (1u << 20);
 
 } // namespace
 
@@ -68,10 +72,15 @@ QImage CPPHtmlDrawer::LoadImage(const HtmlImage& image) const
     // program: this one carries none, so only files give a picture.
     if (image.appResourceId != 0 || image.filePath.empty())
         return {};
-    QImage picture(PathToQString(image.filePath));
-    if (picture.isNull() || picture.width() > kMaxImageSide || picture.height() > kMaxImageSide)
+    return LoadPictureFile(image.filePath);
+}
+
+QImage CPPHtmlDrawer::LoadPictureFile(const std::wstring& path)
+{
+    if (path.empty())
         return {};
-    return picture;
+    BoundedImageReader reader(BoundedImageReader::FileBytes(WideToPath(path), kMaxImageFileBytes));
+    return reader.Read(kMaxImageSide);
 }
 
 void CPPHtmlDrawer::DrawImage(int code, const std::wstring& attributes, int& x, int& y, int& lineStart,

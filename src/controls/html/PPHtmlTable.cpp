@@ -456,7 +456,7 @@ void CPPHtmlDrawer::DrawBackgroundImage(int x, int y, int width, int height, con
     const std::wstring value = ReadPropertyValue(image, pos, L':', L";");
     QImage picture;
     if (kind == L"file")
-        picture = QImage(PathToQString(value));
+        picture = LoadPictureFile(value);
     else
         return; // the program carries no bitmaps of its own
     if (picture.isNull())

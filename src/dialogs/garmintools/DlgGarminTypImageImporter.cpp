@@ -1,7 +1,10 @@
 #include "dialogs/garmintools/DlgGarminTypImageImporter.h"
 
+#include "controls/qt/WorkWithProgress.h"
 #include "dialogs/garmintools/TypPictureFromImage.h"
 #include "garmintools/maptools/TypImageConverter.h"
+#include "garmintools/maptools/TypPictureFile.h"
+#include "platform/core/PathBytes.h"
 #include "platform/qt/FixedPitchFont.h"
 #include "platform/qt/QtBridge.h"
 
@@ -9,8 +12,6 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,17 +72,14 @@ void CDlgGarminTypImageImporter::FromFile()
         Show(L"Error: No image file selected.");
         return;
     }
-    // The format from the content first, then from the name.
-    QImageReader reader(PathToQString(path));
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        Show(L"Error: Unable to load image from \"" + path + L"\".");
-        return;
-    }
-    std::wstring report = L"Import image from \"" + path + L"\".\n";
+    // The picture decoder reads the file off the window's thread (the
+    // format from the content first, then from the name); Cancel ends it.
+    TypPictureFile file;
+    DecodeCancel cancel;
+    RunWithProgress({this, FromQString(windowTitle()), path, &m_profile, progressDelayMs},
+                    [&] { file = TypPictureFile::Read(WideToPath(path), &cancel); }, [&] { cancel.Cancel(); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TypImageConverter::Convert(TypPictureFromImage(image), report);
+    const std::wstring report = file.Report(path);
     QApplication::restoreOverrideCursor();
     Show(report);
 }
@@ -90,17 +88,19 @@ void CDlgGarminTypImageImporter::Paste()
 {
     Show(L"");
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasImage()) {
+    TypPicture picture;
+    switch (data != nullptr ? TypPictureFromClipboard(*data, picture) : ClipboardPicture::None) {
+    case ClipboardPicture::None:
         Show(L"Error: Clipboard does not contain a valid bitmap format.");
         return;
-    }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull()) {
+    case ClipboardPicture::Unreadable:
         Show(L"Error: Unable to import image from clipboard.");
         return;
+    case ClipboardPicture::Read:
+        break;
     }
     std::wstring report = L"Paste image from clipboard.\n";
-    TypImageConverter::Convert(TypPictureFromImage(image), report);
+    TypImageConverter::Convert(std::move(picture), report);
     Show(report);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 class Profile;
-class QImage;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -22,6 +21,8 @@ public:
     // The image file to load; empty when cancelled. Set to the platform's
     // file dialog by the constructor.
     std::function<std::wstring()> promptImagePath;
+    // The delay before the progress window of a file's read shows itself.
+    unsigned progressDelayMs = 1000;
 
     void FromFile();
     void Paste();

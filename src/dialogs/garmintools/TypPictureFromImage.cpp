@@ -1,6 +1,11 @@
 #include "dialogs/garmintools/TypPictureFromImage.h"
 
+#include "platform/qt/BoundedImageReader.h"
+
 #include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QStringList>
 
 TypPicture TypPictureFromImage(const QImage& source)
 {
@@ -27,4 +32,37 @@ TypPicture TypPictureFromImage(const QImage& source)
             picture.pixels.push_back(static_cast<std::uint32_t>(row[x]));
     }
     return picture;
+}
+
+ClipboardPicture TypPictureFromClipboard(const QMimeData& data, TypPicture& picture)
+{
+    picture = {};
+    const QStringList formats = data.formats();
+    // The bytes of the first format offered that a reader reads.
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& format : formats) {
+        if (!readable.contains(format.toLatin1()))
+            continue;
+        BoundedImageReader reader(data.data(format));
+        const QSize size = reader.Size();
+        if (!size.isValid() || size.isEmpty())
+            return ClipboardPicture::Unreadable;
+        if (size.width() > TypImageConverter::MaxSize || size.height() > TypImageConverter::MaxSize) {
+            picture.width = size.width();
+            picture.height = size.height();
+            return ClipboardPicture::Read;
+        }
+        const QImage image = reader.Read(TypImageConverter::MaxSize);
+        if (image.isNull())
+            return ClipboardPicture::Unreadable;
+        picture = TypPictureFromImage(image);
+        return ClipboardPicture::Read;
+    }
+    if (!data.hasImage())
+        return ClipboardPicture::None;
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (image.isNull())
+        return ClipboardPicture::Unreadable;
+    picture = TypPictureFromImage(image);
+    return ClipboardPicture::Read;
 }

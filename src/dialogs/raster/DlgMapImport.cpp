@@ -5,6 +5,7 @@
 #include "controls/qt/DialogUnits.h"
 #include "controls/qt/FilePrompt.h"
 #include "controls/qt/WindowServices.h"
+#include "controls/qt/WorkWithProgress.h"
 #include "dialogs/raster/CalibrationCtrl.h"
 #include "dialogs/raster/DlgRefPtEdit.h"
 #include "dialogs/raster/DlgRotate.h"
@@ -101,6 +102,8 @@ CDlgMapImport::CDlgMapImport(QWidget* parent, AppSettings& settings, IMapUpdate*
 
 CDlgMapImport::~CDlgMapImport()
 {
+    if (m_opening != nullptr)
+        m_opening->Cancel();
     // The control draws the image: it lets go first.
     if (m_ctrl != nullptr)
         m_ctrl->SetImage(nullptr);
@@ -248,24 +251,42 @@ bool CDlgMapImport::OnInitDialog()
 
 bool CDlgMapImport::OpenImage(const std::wstring& path)
 {
+    if (m_opening != nullptr)
+        return false;
     std::unique_ptr<MapImportImage> image;
     std::wstring error;
     bool notThisKind = false;
     {
         WaitCursor wait;
         auto sheet = std::make_unique<Top50MapImportImage>(path, SheetTileCache, notThisKind, error);
-        if (!notThisKind) {
-            if (sheet->IsValid())
-                image = std::move(sheet);
-        } else {
-            error.clear();
-            notThisKind = false;
-            auto picture = std::make_unique<RasterMapImportImage>(path, notThisKind, error);
-            if (notThisKind)
-                error = L"Unable to open image type.";
-            else if (picture->IsValid())
-                image = std::move(picture);
-        }
+        if (!notThisKind && sheet->IsValid())
+            image = std::move(sheet);
+    }
+    if (notThisKind) {
+        // The picture decoder may take long, or never answer: the picture is
+        // read off the window's thread, which goes on answering, with a
+        // progress window whose Cancel ends the decoder at once.
+        RasterMapImportImage::Read read;
+        DecodeCancel cancel;
+        const QPointer<CDlgMapImport> self(this);
+        m_opening = &cancel;
+        const bool finished = RunWithProgress(
+            {this, LoadStringResource(IDS_IMPORT_MAP), path + L"\nOpen image", &m_profile, progressDelayMs},
+            [&read, &path, &cancel] { read = RasterMapImportImage::ReadFile(path, &cancel); },
+            [&cancel] { cancel.Cancel(); });
+        if (self.isNull())
+            return false; // the window went while the picture was read
+        m_opening = nullptr;
+        if (!finished || read.result == DecodeResult::Cancelled)
+            return false;
+        notThisKind = false;
+        auto picture = std::make_unique<RasterMapImportImage>(path, std::move(read), notThisKind, error);
+        if (picture->IsValid())
+            image = std::move(picture);
+        else if (notThisKind)
+            // Only a file that no kind recognises is an unknown type; a
+            // picture the decoder knows the fault of says it.
+            error = picture->FailureCause().empty() ? L"Unable to open image type." : picture->FailureCause();
     }
     if (image == nullptr) {
         if (error.empty())
@@ -325,7 +346,7 @@ void CDlgMapImport::OnOpenImage()
 
 bool CDlgMapImport::OpenForRecalibration(const std::wstring& path)
 {
-    if (m_recalibration || m_image != nullptr)
+    if (m_recalibration || m_image != nullptr || m_opening != nullptr)
         return false;
     m_recalibration = true;
     SetCaption(L"Map Recalibration");
@@ -601,5 +622,8 @@ void CDlgMapImport::closeEvent(QCloseEvent* event)
         return;
     }
     m_closeAllowed = true;
+    // A picture still being read is given up.
+    if (m_opening != nullptr)
+        m_opening->Cancel();
     CResizableDialog::closeEvent(event);
 }

@@ -12,6 +12,7 @@
 
 class CCalibrationCtrl;
 class CDlgMapImport;
+class DecodeCancel;
 class CDlgPumpProgress;
 class IGeoRef;
 class IMapUpdate;
@@ -67,7 +68,10 @@ public:
     // cannot be opened the window says why and stays an import window.
     bool OpenForRecalibration(const std::wstring& path);
     // Opens a sheet or a picture; on failure the window says why and the
-    // shown source stays.
+    // shown source stays. A picture is read off the window's thread, which
+    // goes on answering; its progress window shows after progressDelayMs,
+    // and its Cancel gives the picture up (false, without a message).
+    // Refused (false) while another source is being opened.
     bool OpenImage(const std::wstring& path);
     // Writes the calibrated map (path empty: asks for one). The Ctrl key
     // held at the call writes only the header. True when written.
@@ -80,10 +84,13 @@ public:
     // The keys held down, asked at the start of SaveMap (the keyboard's own
     // state, however the button was pressed); tests put their own here.
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
-    // The delay before the progress window of a write shows itself.
+    // The delay before the progress window of a write or of the read of a
+    // picture shows itself.
     unsigned progressDelayMs = 1000;
 
     bool IsRecalibration() const { return m_recalibration; }
+    // A picture is being read (OpenImage has not returned).
+    bool IsOpening() const { return m_opening != nullptr; }
     bool IsModified() const { return m_modified; }
     bool HasImage() const { return m_image != nullptr; }
     const IGeoRef* GetGeoRef() const { return m_geoRef.get(); }
@@ -164,4 +171,5 @@ private:
     bool m_modified = false;
     bool m_closeAllowed = false;  // the question was answered: the window goes
     bool m_filling = false;  // the window sets its own controls: no change of the user's
+    DecodeCancel* m_opening = nullptr;  // the read of the picture being opened
 };

@@ -254,11 +254,13 @@ FIBITMAP* FilterJPG::LoadHeader(const std::wstring& path) const
                                     static_cast<int>(header.height), static_cast<int>(header.bpp), 0, 0, 0);
 }
 
-int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown) const
+int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown, std::wstring* cause) const
 {
     tags = {};
     if (pictureKnown)
         *pictureKnown = true;
+    if (cause)
+        cause->clear();
     // One open for the JPEG scan and the tags.
     const std::string bytes = WideToPath(path);
     PhotoReader reader(bytes);
@@ -268,9 +270,16 @@ int FilterJPG::ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictur
     // picture decoder); any other picture is read by the decoder.
     if (!reader.PlainJpeg()) {
         PictureHeader header;
-        if (!reader.IsOpen() || PictureChild::ReadHeader(bytes, header) != DecodeResult::Ok) {
+        DecodeDetail detail;
+        const DecodeResult result =
+            reader.IsOpen() ? PictureChild::ReadHeader(bytes, header, &detail) : DecodeResult::NoFile;
+        if (result != DecodeResult::Ok) {
             if (pictureKnown)
                 *pictureKnown = header.contentFormat != FIF_UNKNOWN;
+            // Of a file whose content is no picture, only that is said.
+            if (cause && reader.IsOpen() &&
+                (result != DecodeResult::Unreadable || header.contentFormat != FIF_UNKNOWN))
+                *cause = DecodeFailureText(result, detail);
             return FilterError::OpenFailed;
         }
     }
@@ -320,12 +329,13 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
     }
     PhotoTags tags;
     bool pictureKnown = true;
-    int error = ReadPhoto(path, tags, &pictureKnown);
+    std::wstring cause;
+    int error = ReadPhoto(path, tags, &pictureKnown, &cause);
     if (error == FilterError::OpenFailed) {
         // The file was read: either it is no image at all (only its name
-        // made the probe take it), or its image is damaged (also when the
-        // decoder failed on it).
-        if (!pictureKnown) {
+        // made the probe take it), or its image is damaged, or the decoder
+        // failed on it (which the cause says).
+        if (!pictureKnown && cause.empty()) {
             FileFault fault = WrongFormatFault({FormatName(GetFileFilter())});
             SetLastError(fault.code, std::move(fault.detail));
             return false;
@@ -333,7 +343,7 @@ bool FilterJPG::Import(const wchar_t* path, ProjectContent* content)
         error = FilterError::ParseFailed;
     }
     if (error != FilterError::Success) {
-        SetLastError(error);
+        SetLastError(error, std::move(cause));
         return false;
     }
     content->Clear();

@@ -11,12 +11,15 @@ class Waypoint;
 
 // A geotagged photo as one waypoint: position, altitude and time from the
 // photo's GPS tags, the name from its date, the comment from its path and
-// capture time. Import only. Any image FreeImage reads is taken; FreeImage
-// loads only its header, never its pixels, and of a JPEG never its metadata
-// segments, in the picture decoder's process (PictureChild): the tags come
-// from the JPEG's EXIF block through ExifReader. A JPEG whose header is of
-// the plain kind every decoder reads (JpegSegments::PlainHeader) is taken
-// without asking FreeImage.
+// capture time. Import only. Any image FreeImage reads is taken. It is read
+// in the picture decoder's process (PictureChild), which proves it readable
+// by its header where the format has one to read alone, and by decoding the
+// whole picture where it has not; FreeImage never sees a JPEG's metadata
+// segments. The tags come from the JPEG's EXIF block through ExifReader. A
+// JPEG whose header is of the plain kind every decoder reads
+// (JpegSegments::PlainHeader) is taken without starting the decoder. A
+// picture the decoder fails on is refused with the cause it gives
+// (DecodeFailureText) after the error's text.
 class FilterJPG : public Filter {
 public:
     // The waypoint symbol of a photo.
@@ -61,6 +64,8 @@ private:
     // Loads the header (the proof of a readable image) and reads the tags
     // of a JPEG, with one open of the file. Success, or the error code; on
     // OpenFailed, pictureKnown tells whether the content was a picture
-    // format at all.
-    int ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown = nullptr) const;
+    // format at all, and cause why the decoder could not read it (empty
+    // when it knows no format of it).
+    int ReadPhoto(const std::wstring& path, PhotoTags& tags, bool* pictureKnown = nullptr,
+                  std::wstring* cause = nullptr) const;
 };

@@ -112,14 +112,19 @@ bool TypImageConverter::QuantizeWu(TypPicture& picture)
 bool TypImageConverter::Convert(TypPicture picture, std::wstring& report, Quantizer quantizer)
 {
     AppendFormat(report, L"Image size: %ix%i\n", picture.width, picture.height);
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+    if (picture.width <= 0 || picture.height <= 0) {
         report += L"Error: Image is empty.\n";
         return false;
     }
+    // Known by its sides alone: a picture too large to be converted needs
+    // no pixels.
     if (picture.width > MaxSize || picture.height > MaxSize) {
         AppendFormat(report, L"Error: Image size is to large (WxH:%ix%i, allowed:32x32).\n", picture.width,
             picture.height);
+        return false;
+    }
+    if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+        report += L"Error: Image is empty.\n";
         return false;
     }
     const int colours = CountColours(picture);

@@ -29,7 +29,8 @@ public:
     using Quantizer = bool (*)(TypPicture& picture);
 
     // Appends the size line and either an error or both blocks to the
-    // report; false when an error ended it.
+    // report; false when an error ended it. A picture beyond MaxSize may
+    // come without its pixels.
     static bool Convert(TypPicture picture, std::wstring& report, Quantizer quantizer = QuantizeWu);
 
     // Distinct palette indices in use, or distinct 32-bit values.

@@ -12,6 +12,7 @@
 #include "garmintools/router/RouteEntryPool.h"
 #include "garmintools/router/RouteSearchFrame.h"
 #include "geo/base/Geodesy.h"
+#include "platform/core/MemoryInfo.h"
 
 #include <sys/resource.h>
 
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 #include <functional>
 #include <list>
 #include <new>
@@ -42,36 +42,13 @@ bool CheckedAdd(std::uint64_t a, std::uint64_t b, std::uint64_t& sum)
     return true;
 }
 
-// The "MemAvailable" line of /proc/meminfo in bytes, 0 when unknown.
-std::uint64_t AvailablePhysicalMemory()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string name;
-    std::uint64_t value = 0;
-    std::string unit;
-    while (in >> name >> value) {
-        std::getline(in, unit);
-        if (name == "MemAvailable:")
-            return value * 1024;
-    }
-    return 0;
-}
-
 } // namespace
 
 std::wstring GarminRouter::FormatMemoryStatus()
 {
-    std::uint64_t total = 0, available = 0;
-    std::ifstream in("/proc/meminfo");
-    std::string name, unit;
-    std::uint64_t value = 0;
-    while (in >> name >> value) {
-        std::getline(in, unit);
-        if (name == "MemTotal:")
-            total = value * 1024;
-        else if (name == "MemAvailable:")
-            available = value * 1024;
-    }
+    const MemoryInfo memory = MemoryInfo::Read();
+    const std::uint64_t total = memory.total;
+    const std::uint64_t available = memory.available;
     rlimit limit{};
     std::uint64_t virtualTotal = UINTPTR_MAX;
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
@@ -149,7 +126,7 @@ bool GarminRouter::IsCancelled() const { return request_ && request_->cancel && 
 std::uint64_t GarminRouter::GetMemoryBudget() const
 {
     const std::uint64_t budget = frameBudget_;
-    return budget ? budget : AvailablePhysicalMemory() / 2;
+    return budget ? budget : MemoryInfo::Read().available / 2;
 }
 
 void GarminRouter::SetDumpBase(std::wstring base)

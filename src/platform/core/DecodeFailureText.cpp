@@ -59,6 +59,10 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
         return L"The picture decoder took longer than " +
                std::to_wstring((detail.allowed.count() + 999) / 1000) + L" s.";
     case DecodeResult::NoDecoder:
+        // Without the program's folder it is looked for nowhere.
+        if (detail.error == ENOENT && !program.empty() && program.front() != L'/')
+            return L"The picture decoder is missing: it is looked for in the program's folder, which the system "
+                   L"does not tell (/proc/self/exe).";
         if (detail.error == ENOENT)
             return L"The picture decoder is missing: it was looked for as " + program + L".";
         return L"The picture decoder " + program + L" cannot be started: " + ErrorText(detail.error) + L".";
@@ -66,6 +70,8 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
         return L"The picture needs " + Megabytes(detail.neededBytes) + L" MB and " +
                Megabytes(detail.availableBytes) + L" MB are free.";
     case DecodeResult::WrongDecoder:
+        if (detail.decoderBuild.empty())
+            return L"The picture decoder " + program + L" is of another build, which does not name itself.";
         return L"The picture decoder " + program + L" is of another build (" + PathToWide(detail.decoderBuild) +
                L").";
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/core/DecoderBuild.h"
+#include "platform/core/SanitizerBuild.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -11,42 +14,58 @@
 //
 // The decoder is started as
 //     korvalinde-decoder header|picture NAME MEMORY
-// with the picture file open as its standard input, a pipe as its standard
-// output and, for "picture", an empty memory file as descriptor 3. NAME is
-// the file's name (its format when the content tells none); MEMORY the
-// bytes it may allocate, 0 for the allowance of the picture's pixels. It
-// writes DecoderRecords to its standard output, the pixels of a picture
-// (rows bottom first, as the image library keeps them) to the memory file
-// (where it may also have decoded them in the first place), and exits with
-// 0 once it has said all.
+// from the folder of the program, in a process group of its own, with the
+// picture file open as its standard input, a pipe as its standard output,
+// /dev/null as its standard error and, for "picture", an empty memory file
+// as descriptor 3. NAME is the file's name (its format when the content
+// tells none); MEMORY the bytes it may allocate, 0 for the allowance of the
+// picture's pixels. It first says who it is (a Hello), then writes Records
+// to its standard output, the pixels of a picture (rows bottom first, as the
+// image library keeps them) to the memory file (where it may also have
+// decoded them in the first place), and exits with 0 once it has said all.
+// When it ends, the program kills what is left of its process group.
 namespace decoder {
+
+// The decoder's file, beside the program's.
+inline constexpr char ProgramName[] = "korvalinde-decoder";
 
 // Whether this build runs under AddressSanitizer, whose reservations of
 // address space rule out a limit on it: the decoder's memory is then bounded
 // by the sanitizer's own options instead.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool AddressSanitizer = true;
-#else
-inline constexpr bool AddressSanitizer = false;
-#endif
-#else
-inline constexpr bool AddressSanitizer = false;
-#endif
+inline constexpr bool AddressSanitizer = KV_ADDRESS_SANITIZER != 0;
 
 inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 
+// The build a decoder belongs to: the project's version and the number of
+// this protocol, which grows with every change of what is said here. The
+// program takes answers only from a decoder of its own build.
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 2";
+
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
-    Claim = 2,   // width, height: the size the header claims, before any pixel is decoded
+    Claim = 2,   // width, height, bpp: the size the header claims, before any pixel is
+                 // decoded, and the bits a pixel of the rows it will give (24 where the
+                 // header does not tell)
     Header = 3,  // width, height, bpp, type: the picture's header
     Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
                  // file from the offset on, colours palette entries (blue, green, red,
                  // reserved) follow the record
-    Refusal = 5, // refusal
+    Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
+                 // or TooMuchWork refusal knows them (else 0)
+    Hello = 6,   // a HelloHead, never a Record
+    NoClaim = 7, // the format tells its size only by decoding it: the bounds of the
+                 // file's bytes apply instead of a claim's
 };
+
+// The first bytes of every decoder's answer, the same in every version of
+// this protocol: the head, then length bytes of the name of the decoder's
+// build (its Build). Records follow.
+struct HelloHead {
+    std::uint32_t magic = Magic;
+    std::uint32_t kind = static_cast<std::uint32_t>(RecordKind::Hello);
+    std::uint32_t length = 0;
+};
+inline constexpr std::uint32_t MaxBuildName = 64;
 
 enum class Refusal : std::uint32_t {
     UnknownFormat = 1,  // no format the library reads
@@ -88,6 +107,13 @@ inline std::uint64_t PixelBudget(std::uint64_t fileBytes)
     return std::min(MaxPixels, std::max<std::uint64_t>(std::uint64_t{1} << 24, perByte));
 }
 
+// The bytes of a row of the rows a decoder hands over: whole 32-bit words,
+// as the image library keeps them (a width up to MaxSide).
+inline constexpr std::uint32_t Pitch(std::uint32_t width, std::uint32_t bpp)
+{
+    return static_cast<std::uint32_t>(((std::uint64_t{width} * bpp + 31) / 32) * 4);
+}
+
 // A JPEG's scans: at most MaxScans, and scans times pixels at most
 // MaxScanPixels (a progressive picture of 10,000² pixels may have 85).
 // Encoders write about 10.
@@ -102,6 +128,14 @@ inline std::uint64_t MemoryAllowance(std::uint64_t pixels)
     return (std::uint64_t{256} << 20) + 16 * pixels;
 }
 
+// The memory a decoder may take before the header told the picture's size:
+// room for the library and two copies of the file's bytes (the metadata is
+// dropped from one).
+inline std::uint64_t HeaderMemoryAllowance(std::uint64_t fileBytes)
+{
+    return (std::uint64_t{256} << 20) + 2 * fileBytes;
+}
+
 // The time a decoder may take for a picture of this many pixels: ten
 // seconds and 0.4 µs a pixel (50 s for 10,000², many times what a slow
 // machine needs).
@@ -109,5 +143,10 @@ inline std::chrono::milliseconds TimeAllowance(std::uint64_t pixels)
 {
     return std::chrono::milliseconds(10000 + pixels / 2500);
 }
+
+// The time a decoder has to tell the picture's size (a claim, or that its
+// format tells none): reading the file, dropping its metadata and reading
+// its header take a fraction of it. The claim's allowance starts then.
+inline constexpr std::chrono::milliseconds HeaderTimeAllowance{10000};
 
 } // namespace decoder

@@ -34,7 +34,6 @@ bool FreeImageLibrary::Load()
            ResolveSymbol(library, "FreeImage_GetScanLine", getScanLine) &&
            ResolveSymbol(library, "FreeImage_GetPalette", getPalette) &&
            ResolveSymbol(library, "FreeImage_GetColorsUsed", getColorsUsed) &&
-           ResolveSymbol(library, "FreeImage_ConvertTo32Bits", convertTo32Bits) &&
            ResolveSymbol(library, "FreeImage_ColorQuantize", colorQuantize) &&
            ResolveSymbol(library, "FreeImage_Rotate", rotate) &&
            ResolveSymbol(library, "FreeImage_ColorQuantizeEx", colorQuantizeEx);

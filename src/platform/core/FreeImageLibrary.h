@@ -33,15 +33,14 @@ public:
     decltype(&FreeImage_SaveToMemory) saveToMemory = nullptr;
     decltype(&FreeImage_AcquireMemory) acquireMemory = nullptr;
     decltype(&FreeImage_CloseMemory) closeMemory = nullptr;
-    // Pictures opened for calibration: their pixels and palette,
-    // conversion, colour reduction (Wu) and rotation.
+    // Pictures opened for calibration: their pixels and palette, colour
+    // reduction (Wu) and rotation.
     decltype(&FreeImage_GetBPP) getBPP = nullptr;
     decltype(&FreeImage_GetWidth) getWidth = nullptr;
     decltype(&FreeImage_GetHeight) getHeight = nullptr;
     decltype(&FreeImage_GetScanLine) getScanLine = nullptr;
     decltype(&FreeImage_GetPalette) getPalette = nullptr;
     decltype(&FreeImage_GetColorsUsed) getColorsUsed = nullptr;
-    decltype(&FreeImage_ConvertTo32Bits) convertTo32Bits = nullptr;
     decltype(&FreeImage_ColorQuantize) colorQuantize = nullptr;
     decltype(&FreeImage_Rotate) rotate = nullptr;
     // Reducing colours with a palette given or reserved (Wu's quantiser).

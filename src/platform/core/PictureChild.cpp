@@ -1,5 +1,6 @@
 #include "platform/core/PictureChild.h"
 
+#include "platform/core/DecoderAnswer.h"
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/RegularFile.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,6 +32,7 @@ std::mutex s_settingsMutex;
 std::string s_program;
 std::chrono::milliseconds s_timeLimit{0};
 std::uint64_t s_memoryLimit = 0;
+std::string s_memoryInfo;
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -49,101 +52,6 @@ public:
 private:
     int fd_;
 };
-
-// The most a decoder may write to its pipe: every record once and a full
-// palette. More is nonsense.
-constexpr std::size_t MaxReplyBytes = 16 * sizeof(decoder::Record) + 256 * 4;
-
-// What the decoder said, checked record by record as it comes.
-struct Reply {
-    bool sane = true;
-    bool claimed = false;
-    std::uint32_t claimedWidth = 0;
-    std::uint32_t claimedHeight = 0;
-    std::uint64_t claimedPixels = 0;
-    bool done = false; // a header, picture or refusal came
-    decoder::Record format;
-    decoder::Record last; // the header, picture or refusal
-    std::vector<std::array<std::uint8_t, 4>> palette;
-};
-
-bool IsFormat(std::int32_t format)
-{
-    return format >= -1 && format < 64;
-}
-
-std::uint32_t PitchOf(std::uint32_t width, std::uint32_t bpp)
-{
-    return static_cast<std::uint32_t>(((std::uint64_t{width} * bpp + 31) / 32) * 4);
-}
-
-bool SaneSides(const decoder::Record& record, std::uint64_t budget)
-{
-    return record.width > 0 && record.height > 0 && record.width <= decoder::MaxSide &&
-           record.height <= decoder::MaxSide && std::uint64_t{record.width} * record.height <= budget;
-}
-
-// Takes the complete records at the front of the bytes; answers how many
-// bytes they were.
-std::size_t TakeRecords(const std::vector<std::uint8_t>& bytes, std::uint64_t budget, Reply& reply)
-{
-    std::size_t at = 0;
-    while (reply.sane && bytes.size() - at >= sizeof(decoder::Record)) {
-        decoder::Record record;
-        std::memcpy(&record, bytes.data() + at, sizeof record);
-        if (record.magic != decoder::Magic || reply.done) {
-            reply.sane = false;
-            break;
-        }
-        std::size_t length = sizeof record;
-        switch (static_cast<decoder::RecordKind>(record.kind)) {
-        case decoder::RecordKind::Format:
-            reply.sane = IsFormat(record.contentFormat) && IsFormat(record.format);
-            reply.format = record;
-            break;
-        case decoder::RecordKind::Claim:
-            // One claim only: it sets the time the decoding may take.
-            reply.sane = !reply.claimed && SaneSides(record, budget);
-            reply.claimed = true;
-            reply.claimedWidth = record.width;
-            reply.claimedHeight = record.height;
-            reply.claimedPixels = std::uint64_t{record.width} * record.height;
-            break;
-        case decoder::RecordKind::Header:
-            reply.sane = SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
-            reply.done = true;
-            reply.last = record;
-            break;
-        case decoder::RecordKind::Picture: {
-            const std::uint32_t bpp = record.bpp;
-            reply.sane = SaneSides(record, budget) && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24) &&
-                         record.pitch == PitchOf(record.width, bpp) &&
-                         record.colours == (bpp <= 8 ? 1u << bpp : 0u);
-            if (!reply.sane)
-                break;
-            length += std::size_t{record.colours} * 4;
-            if (bytes.size() - at < length)
-                return at; // the palette is still to come
-            reply.palette.resize(record.colours);
-            for (std::uint32_t i = 0; i < record.colours; ++i)
-                std::memcpy(reply.palette[i].data(), bytes.data() + at + sizeof record + 4 * i, 4);
-            reply.done = true;
-            reply.last = record;
-            break;
-        }
-        case decoder::RecordKind::Refusal:
-            reply.sane = record.refusal >= 1 && record.refusal <= 6;
-            reply.done = true;
-            reply.last = record;
-            break;
-        default:
-            reply.sane = false;
-            break;
-        }
-        at += length;
-    }
-    return at;
-}
 
 std::string NameOf(const std::string& path)
 {
@@ -199,12 +107,54 @@ DecodeResult RefusalResult(std::uint32_t refusal)
     return DecodeResult::Unreadable;
 }
 
-// Runs the decoder on the file; fills the reply and the detail. memory is
-// the memory file for the pixels, or -1.
-DecodeResult RunDecoder(const std::string& path, const char* request, int memory, Reply& reply,
+// A descriptor above those the spawn's actions hand on (0, 1 and 3): a
+// program started with its standard input closed gets its next descriptor
+// as 0, and an action would overwrite it before it is handed on. -1 stays.
+int AboveHandedOn(int fd)
+{
+    if (fd < 0 || fd > 3)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 4);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return moved;
+}
+
+// The memory the machine has available (MemAvailable of /proc/meminfo, or
+// of the file tests give instead); 0 when it does not tell.
+std::uint64_t AvailableMemory()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(s_settingsMutex);
+        path = s_memoryInfo;
+    }
+    std::FILE* info = std::fopen(path.empty() ? "/proc/meminfo" : path.c_str(), "re");
+    if (info == nullptr)
+        return 0;
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info) != nullptr)
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(info);
+    return found && kilobytes < (UINT64_MAX >> 10) ? std::uint64_t{kilobytes} << 10 : 0;
+}
+
+// Whether the decoder has ended, without reaping it: while it is not
+// reaped its process ID, which is its process group's, stays its own.
+bool Ended(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Runs the decoder on the file; fills the answer and the detail. memory is
+// the memory file for the pixels, or -1 (a "header" request).
+DecodeResult RunDecoder(const std::string& path, const char* request, int memory, DecoderAnswer& answer,
                         DecodeDetail& detail, const DecodeCancel* cancel)
 {
-    std::string program;
     std::chrono::milliseconds timeLimit{0};
     std::uint64_t memoryLimit = 0;
     {
@@ -212,51 +162,67 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         timeLimit = s_timeLimit;
         memoryLimit = s_memoryLimit;
     }
-    program = PictureChild::Program();
+    const std::string program = PictureChild::Program();
     detail.program = program;
     if (cancel != nullptr && cancel->Cancelled())
         return DecodeResult::Cancelled;
+    // Never one of the current folder, whatever it holds: without the
+    // program's own folder there is no decoder.
+    if (program.empty() || program.front() != '/') {
+        detail.error = ENOENT;
+        return DecodeResult::NoDecoder;
+    }
 
     int error = 0;
     std::uint64_t size = 0;
-    const Descriptor file(OpenRegularFile(path, decoder::MaxFileBytes, size, error));
+    const Descriptor file(AboveHandedOn(OpenRegularFile(path, decoder::MaxFileBytes, size, error)));
     if (file.Get() < 0) {
-        detail.error = error;
+        detail.error = error != 0 ? error : errno;
         return DecodeResult::NoFile;
     }
     detail.fileBytes = size;
     const std::uint64_t budget = decoder::PixelBudget(size);
+    answer = DecoderAnswer(budget);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         detail.error = errno;
         return DecodeResult::NoDecoder;
     }
-    Descriptor readEnd(ends[0]);
-    Descriptor writeEnd(ends[1]);
+    Descriptor readEnd(AboveHandedOn(ends[0]));
+    Descriptor writeEnd(AboveHandedOn(ends[1]));
+    if (readEnd.Get() < 0 || writeEnd.Get() < 0) {
+        detail.error = errno;
+        return DecodeResult::NoDecoder;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
-    // The picture as standard input, the pipe as standard output, the
-    // memory file as descriptor 3; nothing else of this process.
+    // The picture as standard input, the pipe as standard output, nothing
+    // as standard error (the library's warnings and whatever a decoder a
+    // picture took over writes), the memory file as descriptor 3; nothing
+    // else of this process.
     ::posix_spawn_file_actions_adddup2(&actions, file.Get(), 0);
     ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (memory >= 0)
         ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 4);
 #endif
     // Default handling of every signal and none blocked, whatever this
-    // process set for itself.
+    // process set for itself; a process group of its own, so that what it
+    // leaves behind ends with it.
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const std::uint64_t allowance = memoryLimit != 0 ? memoryLimit : decoder::MemoryAllowance(budget);
     const std::string name = NameOf(path);
@@ -281,24 +247,42 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     }
     writeEnd.Close();
 
-    // The child's end is watched through a descriptor of its own where the
-    // kernel has them; else its closing the pipe stands for its end.
+    // The decoder's end wakes the wait through a descriptor of its own
+    // where the kernel has them; else it is looked for every 10 ms.
     Descriptor child(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
 
     const Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + (timeLimit.count() > 0 ? timeLimit : decoder::TimeAllowance(budget));
-    bool claimSeen = false;
+    // A short time to tell the picture's size; then the time of the pixels
+    // it claims, or of those its file may hold when its format tells no
+    // size before decoding.
+    Clock::time_point deadline = start + (timeLimit.count() > 0 ? timeLimit : decoder::HeaderTimeAllowance);
+    bool sized = false;
     bool pipeOpen = true;
-    bool exited = false;
+    bool ended = false;
     bool timedOut = false;
     bool cancelled = false;
-    int status = 0;
-    std::vector<std::uint8_t> pending;
-    std::size_t received = 0;
-    while (pipeOpen || !exited) {
+    bool noMemory = false;
+    const auto read = [&]() {
+        std::uint8_t buffer[4096];
+        const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
+        if (got > 0)
+            return answer.Take(buffer, static_cast<std::size_t>(got));
+        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            pipeOpen = false;
+        return got < 0 && errno == EINTR;
+    };
+    for (;;) {
         if (cancel != nullptr && cancel->Cancelled()) {
             cancelled = true;
+            break;
+        }
+        if (Ended(pid)) {
+            // All it wrote is in the pipe; a process it left behind may hold
+            // the pipe open, and is not waited for.
+            ended = true;
+            while (pipeOpen && read())
+                ;
             break;
         }
         const Clock::time_point now = Clock::now();
@@ -306,103 +290,102 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             timedOut = true;
             break;
         }
-        if (!pipeOpen && child.Get() < 0) {
-            // Without a descriptor of the process to wait on, it is asked
-            // until the deadline: one that closed its pipe and hangs is
-            // killed like any other.
-            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-            if (ended == pid || (ended < 0 && errno != EINTR)) {
-                exited = true;
-                break;
-            }
-            ::usleep(1000);
-            continue;
-        }
         pollfd watched[3] = {};
         nfds_t count = 0;
         if (pipeOpen)
             watched[count++] = {readEnd.Get(), POLLIN, 0};
-        const nfds_t childAt = count;
-        if (!exited && child.Get() >= 0)
+        if (child.Get() >= 0)
             watched[count++] = {child.Get(), POLLIN, 0};
         // A cancel wakes the wait at once; without its descriptor it is
         // looked at every 50 ms.
         const int cancelDescriptor = cancel != nullptr ? cancel->Descriptor() : -1;
         if (cancelDescriptor >= 0)
             watched[count++] = {cancelDescriptor, POLLIN, 0};
-        const long long longest = cancel != nullptr && cancelDescriptor < 0 ? 50 : 60000;
+        long long longest = 60000;
+        if (child.Get() < 0)
+            longest = 10;
+        else if (cancel != nullptr && cancelDescriptor < 0)
+            longest = 50;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         const int ready = ::poll(watched, count, static_cast<int>(std::min<long long>(wait, longest)));
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready <= 0)
+        if (ready <= 0 || !pipeOpen || watched[0].revents == 0)
             continue;
-        if (pipeOpen && watched[0].revents != 0) {
-            std::uint8_t buffer[4096];
-            const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
-            if (got == 0) {
-                pipeOpen = false;
-            } else if (got > 0) {
-                received += static_cast<std::size_t>(got);
-                if (received > MaxReplyBytes) {
-                    reply.sane = false;
-                    break;
-                }
-                pending.insert(pending.end(), buffer, buffer + got);
-                pending.erase(pending.begin(),
-                              pending.begin() + static_cast<std::ptrdiff_t>(TakeRecords(pending, budget, reply)));
-                if (!reply.sane)
-                    break;
-                if (reply.claimed && !claimSeen) {
-                    detail.claimedWidth = reply.claimedWidth;
-                    detail.claimedHeight = reply.claimedHeight;
-                    // The pixels it claims set the time left, never beyond
-                    // what the file's bytes allowed.
-                    claimSeen = true;
-                    if (timeLimit.count() == 0)
-                        deadline = std::min(deadline, Clock::now() + decoder::TimeAllowance(reply.claimedPixels));
-                }
-            } else if (errno != EINTR && errno != EAGAIN) {
-                pipeOpen = false;
+        read();
+        if (answer.GetState() == DecoderAnswer::State::Nonsense ||
+            answer.GetState() == DecoderAnswer::State::OtherBuild)
+            break;
+        if (sized || (!answer.Claimed() && !answer.Unclaimed()))
+            continue;
+        sized = true;
+        std::uint64_t pixels = budget;
+        if (answer.Claimed()) {
+            const decoder::Record& claim = answer.Claim();
+            detail.claimedWidth = claim.width;
+            detail.claimedHeight = claim.height;
+            pixels = std::uint64_t{claim.width} * claim.height;
+            // Rows the machine cannot hold are not decoded.
+            const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
+            const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
+            if (available != 0 && rows > available) {
+                detail.neededBytes = rows;
+                detail.availableBytes = available;
+                noMemory = true;
+                break;
             }
         }
-        if (!exited && child.Get() >= 0 && watched[childAt].revents != 0) {
-            status = Reap(pid);
-            exited = true;
-        }
+        if (timeLimit.count() == 0)
+            deadline = Clock::now() + decoder::TimeAllowance(pixels);
     }
-    if (!exited) {
-        ::kill(pid, SIGKILL);
-        status = Reap(pid);
-    }
+    // The decoder, when it still runs, and whatever it left in its group.
+    ::kill(-pid, SIGKILL);
+    const int status = Reap(pid);
     if (cancelled)
         return DecodeResult::Cancelled;
+    if (noMemory)
+        return DecodeResult::NoMemory;
+    if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
+        detail.decoderBuild = answer.OtherBuildName();
+        return DecodeResult::WrongDecoder;
+    }
     if (timedOut) {
         detail.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start);
         return DecodeResult::TimedOut;
     }
-    if (WIFSIGNALED(status))
+    // A signal that ended the decoder by itself; not the one that ended a
+    // decoder that answered nonsense.
+    if (ended && status != -1 && WIFSIGNALED(status))
         detail.signal = WTERMSIG(status);
-    if (!reply.sane || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reply.done || !pending.empty())
+    if (!ended || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer.Complete())
         return DecodeResult::Failed;
-    if (static_cast<decoder::RecordKind>(reply.last.kind) == decoder::RecordKind::Refusal)
-        return RefusalResult(reply.last.refusal);
+    const decoder::Record& last = answer.Last();
+    if (static_cast<decoder::RecordKind>(last.kind) == decoder::RecordKind::Refusal) {
+        const DecodeResult refused = RefusalResult(last.refusal);
+        if ((refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) && last.width != 0 &&
+            last.height != 0) {
+            detail.claimedWidth = last.width;
+            detail.claimedHeight = last.height;
+        }
+        return refused;
+    }
     return DecodeResult::Ok;
 }
 
-void FillHeader(const Reply& reply, PictureHeader& header)
+void FillHeader(const DecoderAnswer& answer, PictureHeader& header)
 {
-    header.contentFormat = reply.format.contentFormat;
-    header.format = reply.format.format;
-    const auto kind = static_cast<decoder::RecordKind>(reply.last.kind);
-    if (reply.done && (kind == decoder::RecordKind::Header || kind == decoder::RecordKind::Picture)) {
-        header.width = reply.last.width;
-        header.height = reply.last.height;
-        header.bpp = reply.last.bpp;
-        header.type = reply.last.type;
+    header.contentFormat = answer.FormatRecord().contentFormat;
+    header.format = answer.FormatRecord().format;
+    const decoder::Record& last = answer.Last();
+    const auto kind = static_cast<decoder::RecordKind>(last.kind);
+    if (answer.GetState() == DecoderAnswer::State::Done &&
+        (kind == decoder::RecordKind::Header || kind == decoder::RecordKind::Picture)) {
+        header.width = last.width;
+        header.height = last.height;
+        header.bpp = last.bpp;
+        header.type = last.type;
     }
 }
-
 } // namespace
 
 DecodedPicture::~DecodedPicture()
@@ -452,12 +435,11 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     DecodeDetail unused;
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
-    Reply reply;
-    const DecodeResult result = RunDecoder(path, "header", -1, reply, said, cancel);
-    if (reply.sane)
-        FillHeader(reply, header);
+    DecoderAnswer answer(0);
+    const DecodeResult result = RunDecoder(path, "header", -1, answer, said, cancel);
+    FillHeader(answer, header);
     if (result == DecodeResult::Ok &&
-        static_cast<decoder::RecordKind>(reply.last.kind) != decoder::RecordKind::Header)
+        static_cast<decoder::RecordKind>(answer.Last().kind) != decoder::RecordKind::Header)
         return DecodeResult::Failed;
     return result;
 }
@@ -470,46 +452,30 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
     DecodeDetail unused;
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
-    const Descriptor memory(::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    const Descriptor memory(AboveHandedOn(::memfd_create("picture", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
     if (memory.Get() < 0) {
         said.error = errno;
+        said.program = Program();
         return DecodeResult::NoDecoder;
     }
-    Reply reply;
-    DecodeResult result = RunDecoder(path, "picture", memory.Get(), reply, said, cancel);
-    if (reply.sane)
-        FillHeader(reply, header);
+    DecoderAnswer answer(0);
+    const DecodeResult result = RunDecoder(path, "picture", memory.Get(), answer, said, cancel);
+    FillHeader(answer, header);
     if (result != DecodeResult::Ok)
         return result;
-    const decoder::Record& record = reply.last;
-    if (static_cast<decoder::RecordKind>(record.kind) != decoder::RecordKind::Picture)
+    const decoder::Record& record = answer.Last();
+    MappedRows rows;
+    if (static_cast<decoder::RecordKind>(record.kind) != decoder::RecordKind::Picture ||
+        !MapDecodedRows(memory.Get(), record, rows))
         return DecodeResult::Failed;
-    // The memory file holds the rows said, and is sealed before it is
-    // mapped: nothing can shrink it under the mapping any more.
-    const std::uint64_t bytes = std::uint64_t{record.pitch} * record.height;
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = record.offset / page * page;
-    struct stat info {};
-    if (::fstat(memory.Get(), &info) != 0 || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) < record.offset ||
-        static_cast<std::uint64_t>(info.st_size) - record.offset < bytes ||
-        ::fcntl(memory.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
-        return DecodeResult::Failed;
-    const std::size_t length = static_cast<std::size_t>(record.offset - start + bytes);
-    // Mapped whole at once, not page by page as the rows are first read:
-    // the map import reads every row.
-    void* mapped =
-        ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, memory.Get(), static_cast<off_t>(start));
-    if (mapped == MAP_FAILED)
-        return DecodeResult::Failed;
-    picture.mapping_ = mapped;
-    picture.mapped_ = length;
-    picture.bits_ = static_cast<std::uint8_t*>(mapped) + (record.offset - start);
+    picture.mapping_ = rows.mapping;
+    picture.mapped_ = rows.length;
+    picture.bits_ = rows.bits;
     picture.width_ = record.width;
     picture.height_ = record.height;
     picture.bpp_ = record.bpp;
     picture.pitch_ = record.pitch;
-    picture.palette_ = std::move(reply.palette);
+    picture.palette_ = std::move(answer.Palette());
     return DecodeResult::Ok;
 }
 
@@ -547,8 +513,12 @@ std::string PictureChild::Program()
     }
     if (const char* named = std::getenv("KV_PICTURE_DECODER"); named != nullptr && *named != '\0')
         return named;
+    // Beside the running program, and nowhere when its folder is not
+    // known: the bare name is refused as a decoder of the current folder.
     const std::string folder = RunningProgramFolder();
-    return (folder.empty() ? std::string(".") : folder) + "/korvalinde-decoder";
+    if (folder.empty())
+        return decoder::ProgramName;
+    return (folder == "/" ? std::string() : folder) + "/" + decoder::ProgramName;
 }
 
 void PictureChild::SetLimits(std::chrono::milliseconds time, std::uint64_t memoryBytes)
@@ -556,4 +526,10 @@ void PictureChild::SetLimits(std::chrono::milliseconds time, std::uint64_t memor
     std::lock_guard<std::mutex> lock(s_settingsMutex);
     s_timeLimit = time;
     s_memoryLimit = memoryBytes;
+}
+
+void PictureChild::SetMemoryInfo(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_settingsMutex);
+    s_memoryInfo = path;
 }

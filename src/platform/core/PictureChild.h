@@ -13,11 +13,13 @@
 // DecoderProtocol.h): the library's readers of many formats are old and
 // have faults a picture file can reach, so no byte of such a file reaches
 // the library inside this process. The decoder checks the size a picture
-// claims before it decodes it, runs with its memory bounded and is killed
-// when it takes longer than its picture's time; a crash, a sanitizer's
-// abort, a time-out or a memory refusal there is an unreadable picture
-// here. What it answers is checked before it is used: it has read hostile
-// bytes.
+// claims before it decodes it, runs with its memory bounded and is killed,
+// with every process it started, when it takes longer than its picture's
+// time (a short time until it tells the size, then the time of the pixels
+// claimed); a crash, a sanitizer's abort, a time-out or a memory refusal
+// there is an unreadable picture here. Rows the machine has no memory for
+// are not decoded. What it answers is checked before it is used
+// (DecoderAnswer): it has read hostile bytes.
 
 // The answer of the decoder about a picture.
 enum class DecodeResult {
@@ -138,13 +140,17 @@ public:
 
     // The decoder started: this program when set (tests, drivers), else
     // the one the environment variable KV_PICTURE_DECODER names, else
-    // korvalinde-decoder in the folder of the running program.
+    // korvalinde-decoder in the folder of the running program. Only a full
+    // path is started: a decoder is never taken from the current folder.
     static void SetProgram(const std::string& program);
     static std::string Program();
 
     // Bounds instead of those of the picture (for tests); zero for those of
     // the picture.
     static void SetLimits(std::chrono::milliseconds time, std::uint64_t memoryBytes);
+    // The file the memory the machine has available is read from, in the
+    // form of /proc/meminfo (for tests); empty for /proc/meminfo.
+    static void SetMemoryInfo(const std::string& path);
 };
 
 // The cause of a failed read in the words the user is told, with its

@@ -3,6 +3,7 @@
 #include "platform/core/FileHelpers.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/core/PngChunks.h"
 #include "platform/decoder/PlainReaders.h"
 #include "platform/decoder/SharedBlocks.h"
 
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +95,20 @@ private:
 
 PictureDecoder::Readers s_readers = PictureDecoder::Readers::PlainFirst;
 
+// The process's address space at the first bound of its memory.
+std::uint64_t s_memoryBase = 0;
+
+// The bits a pixel of the rows a picture of the library's type and depth
+// gives the map import (see ReadPicture).
+std::uint32_t RowDepth(FREE_IMAGE_TYPE type, unsigned bpp)
+{
+    if (type == FIT_BITMAP)
+        return bpp <= 8 ? bpp : bpp < 24 ? 8 : 24;
+    if (type == FIT_RGB16 || type == FIT_RGBA16 || type == FIT_RGBF || type == FIT_RGBAF)
+        return 24;
+    return 8;
+}
+
 } // namespace
 
 void PictureDecoder::UseReaders(Readers readers)
@@ -100,9 +116,20 @@ void PictureDecoder::UseReaders(Readers readers)
     s_readers = readers;
 }
 
-PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out)
-    : file_(std::move(file)), name_(std::move(name)), out_(out), fileBytes_(file_.size())
+PictureDecoder::PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out, std::uint64_t memoryLimit)
+    : file_(std::move(file)), name_(std::move(name)), out_(out), memoryLimit_(memoryLimit)
 {
+}
+
+void PictureDecoder::SayHello(int out, const char* build)
+{
+    decoder::HelloHead head;
+    head.length = static_cast<std::uint32_t>(std::strlen(build));
+    std::vector<std::uint8_t> bytes(sizeof head + head.length);
+    std::memcpy(bytes.data(), &head, sizeof head);
+    std::memcpy(bytes.data() + sizeof head, build, head.length);
+    if (!WriteAllBytes(out, bytes.data(), bytes.size()))
+        ::_exit(3);
 }
 
 void PictureDecoder::Send(const decoder::Record& record, const void* extra, std::size_t extraBytes)
@@ -116,33 +143,52 @@ void PictureDecoder::Send(const decoder::Record& record, const void* extra, std:
         ::_exit(3);
 }
 
-void PictureDecoder::Refuse(decoder::Refusal refusal)
+void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height)
 {
     decoder::Record record;
     record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Refusal);
     record.refusal = static_cast<std::uint32_t>(refusal);
+    record.width = width;
+    record.height = height;
     Send(record);
 }
 
-void PictureDecoder::LimitMemory(std::uint64_t bytes)
+void PictureDecoder::LimitMemory(std::uint64_t bytes, std::uint64_t atMost)
 {
     if (decoder::AddressSanitizer)
         return;
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0)
         return;
-    const rlim_t bound = static_cast<rlim_t>(AddressSpace() + bytes);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= bound)
-        return;
-    limit.rlim_cur = bound;
-    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > bound)
-        limit.rlim_max = bound;
+    if (s_memoryBase == 0)
+        s_memoryBase = AddressSpace();
+    // The hard bound only ever comes down: a process cannot raise it again.
+    rlim_t most = static_cast<rlim_t>(s_memoryBase + atMost);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < most)
+        most = limit.rlim_max;
+    limit.rlim_max = most;
+    limit.rlim_cur = std::min(static_cast<rlim_t>(s_memoryBase + bytes), most);
     ::setrlimit(RLIMIT_AS, &limit);
+}
+
+void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp)
+{
+    claimedPixels_ = std::uint64_t{width} * height;
+    decoder::Record claim;
+    claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
+    claim.width = width;
+    claim.height = height;
+    claim.bpp = bpp;
+    Send(claim);
+    // The pixels claimed set the memory from here on.
+    if (memoryLimit_ == 0) {
+        const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
+        LimitMemory(allowance, allowance);
+    }
 }
 
 bool PictureDecoder::Prepare()
 {
-    const std::uint64_t budget = decoder::PixelBudget(fileBytes_);
     decoder::Record format;
     format.kind = static_cast<std::uint32_t>(decoder::RecordKind::Format);
     {
@@ -164,7 +210,13 @@ bool PictureDecoder::Prepare()
     bytes_ = PictureBytes::WithoutMetadata(fif, file_.data(), file_.size());
     if (fif == FIF_JPEG)
         bytes_ = JpegWithoutAnyMetadata(bytes_);
+    if (fif == FIF_PNG)
+        bytes_.resize(PngChunks::DropAncillary(bytes_.data(), bytes_.size()));
     file_ = std::vector<std::uint8_t>();
+    // The pixels the bytes the library reads may hold: metadata that pads a
+    // file buys no pixels.
+    budget_ = decoder::PixelBudget(bytes_.size());
+    const std::uint64_t budget = budget_;
 
     // A progressive JPEG's every scan walks the whole picture, also when
     // the library reads only its header.
@@ -175,7 +227,7 @@ bool PictureDecoder::Prepare()
         const bool sized = PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height);
         const std::uint64_t pixels = sized ? std::uint64_t{width} * height : budget;
         if (scans > decoder::MaxScans || scans * pixels > decoder::MaxScanPixels) {
-            Refuse(decoder::Refusal::TooMuchWork);
+            Refuse(decoder::Refusal::TooMuchWork, width, height);
             return false;
         }
     }
@@ -186,9 +238,12 @@ bool PictureDecoder::Prepare()
     if (s_readers != Readers::LibraryOnly)
         plainReaders_ = PlainReadersFor(format_);
     PlainHeader plain;
+    // The bits a pixel of the rows, where the header tells them.
+    std::uint32_t rowDepth = 24;
     if (plainReaders_.header != nullptr && plainReaders_.header(bytes_, plain)) {
         width = plain.width;
         height = plain.height;
+        rowDepth = plain.bpp;
         header_.kind = static_cast<std::uint32_t>(decoder::RecordKind::Header);
         header_.width = width;
         header_.height = height;
@@ -213,6 +268,7 @@ bool PictureDecoder::Prepare()
         header_.bpp = FreeImage_GetBPP(header);
         header_.type = FreeImage_GetImageType(header);
         haveHeader_ = true;
+        rowDepth = RowDepth(FreeImage_GetImageType(header), header_.bpp);
         FreeImage_Unload(header);
     } else if (!PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height)) {
         width = height = 0;
@@ -220,17 +276,21 @@ bool PictureDecoder::Prepare()
     if (width != 0 || height != 0) {
         if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
             std::uint64_t{width} * height > budget) {
-            Refuse(decoder::Refusal::TooLarge);
+            Refuse(decoder::Refusal::TooLarge, width, height);
             return false;
         }
-        claimedPixels_ = std::uint64_t{width} * height;
-        decoder::Record claim;
-        claim.kind = static_cast<std::uint32_t>(decoder::RecordKind::Claim);
-        claim.width = width;
-        claim.height = height;
-        Send(claim);
+        Claim(width, height, rowDepth);
+        return true;
     }
 
+    // The format tells its size only by decoding: the file's bytes bound it.
+    decoder::Record unclaimed;
+    unclaimed.kind = static_cast<std::uint32_t>(decoder::RecordKind::NoClaim);
+    Send(unclaimed);
+    if (memoryLimit_ == 0) {
+        const std::uint64_t allowance = decoder::MemoryAllowance(budget);
+        LimitMemory(allowance, allowance);
+    }
     return true;
 }
 
@@ -261,15 +321,12 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
+void PictureDecoder::ReadPicture(int memoryFile)
 {
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.
     shared_blocks::Use(memoryFile);
-    // The pixels claimed set the memory from here on.
-    if (memoryLimit == 0 && claimedPixels_ != 0)
-        LimitMemory(decoder::MemoryAllowance(claimedPixels_));
     if (plainReaders_.picture != nullptr) {
         PlainPicture plain;
         if (plainReaders_.picture(bytes_, plain)) {
@@ -300,9 +357,9 @@ void PictureDecoder::ReadPicture(int memoryFile, std::uint64_t memoryLimit)
     const std::uint32_t width = FreeImage_GetWidth(bitmap);
     const std::uint32_t height = FreeImage_GetHeight(bitmap);
     if (width == 0 || height == 0 || width > decoder::MaxSide || height > decoder::MaxSide ||
-        std::uint64_t{width} * height > decoder::PixelBudget(fileBytes_)) {
+        std::uint64_t{width} * height > budget_) {
         FreeImage_Unload(bitmap);
-        Refuse(decoder::Refusal::TooLarge);
+        Refuse(decoder::Refusal::TooLarge, width, height);
         return;
     }
 

@@ -9,26 +9,33 @@
 
 // The decoder's work on one picture file: the only place where the image
 // library reads bytes from outside. It tells the format by the content (else
-// by the name), strips the metadata the library would walk on its own,
-// checks the size the header claims and a JPEG's scans before any pixel is
-// decoded, and only then loads. Its answers go out as DecoderRecords.
+// by the name), strips the metadata the library would walk on its own (a
+// JPEG's segments, a PNG's ancillary chunks), checks the size the header
+// claims and a JPEG's scans before any pixel is decoded, bounds its memory
+// by the claim, and only then loads. Its answers go out as DecoderRecords.
 class PictureDecoder {
 public:
     // The whole file and its name; the records go to the descriptor out.
-    PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out);
+    // memoryLimit is the memory the process was given, 0 for the allowance
+    // of the picture's pixels.
+    PictureDecoder(std::vector<std::uint8_t> file, std::string name, int out, std::uint64_t memoryLimit);
 
     // The format and header ("header" request).
     void ReadHeader();
     // The pixels as the map import takes them, written to the memory file
-    // ("picture" request). memoryLimit is the memory the process was given,
-    // 0 for the allowance of the picture's pixels.
-    void ReadPicture(int memoryFile, std::uint64_t memoryLimit);
+    // ("picture" request).
+    void ReadPicture(int memoryFile);
 
-    // Bounds the memory this process may take from now on to the bytes
-    // more (never above an earlier bound). Under AddressSanitizer, whose
-    // reservations of address space rule such a bound out, the starting
-    // program set the sanitizer's own bounds instead.
-    static void LimitMemory(std::uint64_t bytes);
+    // Says which build this decoder is (the hello that starts every answer).
+    static void SayHello(int out, const char* build = decoder::Build);
+
+    // Bounds the memory this process may take: the bytes more than it has
+    // at the first call, from now on, and never more than atMost more (the
+    // first call's bound stays, a later call may lower it). Under
+    // AddressSanitizer, whose reservations of address space rule such a
+    // bound out, the starting program set the sanitizer's own bounds
+    // instead.
+    static void LimitMemory(std::uint64_t bytes, std::uint64_t atMost);
 
     // Who reads the pictures and their headers: plain JPEGs and PNGs their
     // plain readers (PlainReaders.h) and all others the library, as the
@@ -40,8 +47,13 @@ public:
 private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
+    // Sends the claim of the sides and the bits a pixel of the rows, and
+    // bounds the memory by it.
+    void Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
-    void Refuse(decoder::Refusal refusal);
+    // A refusal; TooLarge and TooMuchWork give the sides claimed, where
+    // they are known.
+    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0);
     // Hands the rows over in the memory file (where they lie, or copied
     // there) and sends the picture; palette holds 2^bpp entries up to 8
     // bits a pixel. The size was checked: a plain picture's is its
@@ -52,9 +64,10 @@ private:
     std::vector<std::uint8_t> file_;
     std::string name_;
     int out_;
-    std::uint64_t fileBytes_;
+    std::uint64_t memoryLimit_;
     int format_ = -1;
     std::vector<std::uint8_t> bytes_; // what the library reads
+    std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record header_;          // the header loaded without pixels, when there is one
     bool haveHeader_ = false;

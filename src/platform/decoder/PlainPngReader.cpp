@@ -5,6 +5,8 @@
 // not summed: each chunk's checksum covers the same bytes and is checked.
 #include "platform/decoder/PlainReaders.h"
 
+#include "platform/core/PngChunks.h"
+
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -36,6 +38,21 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t length)
 // Warnings (and errors made benign) pass, as the library lets them pass.
 void Warn(png_structp, png_const_charp) {}
 
+// The ancillary chunks libpng reads, of which it is let read only those
+// the pixels depend on (PngChunks): a text or ICC chunk is skipped, never
+// inflated, also where the decoder did not drop it first.
+void IgnoreAncillaryChunks(png_structp png)
+{
+    static const png_byte Known[][5] = {"bKGD", "cHRM", "eXIf", "gAMA", "hIST", "iCCP", "iTXt", "oFFs", "pCAL",
+                                        "pHYs", "sBIT", "sCAL", "sPLT", "sRGB", "tEXt", "tIME", "tRNS", "zTXt"};
+    png_byte ignored[sizeof Known];
+    int count = 0;
+    for (const png_byte* type : Known)
+        if (!PngChunks::PixelsDependOn(type))
+            std::memcpy(ignored + 5 * count++, type, 5);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignored, count);
+}
+
 // The gamma the library corrects for when a file names its own: a screen's
 // 2.2. A file gamma within this of its inverse is corrected by nothing.
 constexpr double ScreenGamma = 2.2;
@@ -59,6 +76,7 @@ bool Read(const std::vector<std::uint8_t>& bytes, PlainHeader& header, PlainPict
     }
     png_set_read_fn(png, &source, ReadBytes);
     png_set_benign_errors(png, 1);
+    IgnoreAncillaryChunks(png);
 #ifdef PNG_IGNORE_ADLER32
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif

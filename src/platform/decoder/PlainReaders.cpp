@@ -1,5 +1,7 @@
 #include "platform/decoder/PlainReaders.h"
 
+#include "platform/core/DecoderProtocol.h"
+
 #include <FreeImage.h>
 
 #include <cstdlib>
@@ -30,8 +32,7 @@ bool PlainPicture::Allocate(std::uint32_t w, std::uint32_t h, std::uint32_t dept
     width = w;
     height = h;
     bpp = depth;
-    // Rows of whole 32-bit words, as the library's bitmaps keep them.
-    pitch = static_cast<std::uint32_t>(((std::uint64_t{w} * depth + 31) / 32) * 4);
+    pitch = decoder::Pitch(w, depth);
     const std::size_t bytes = std::size_t{pitch} * h;
     if (bytes == 0)
         return false;

@@ -1,5 +1,7 @@
 #include "platform/decoder/SharedBlocks.h"
 
+#include "platform/core/SanitizerBuild.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,15 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-
-// A sanitizer's runtime brings its own malloc.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KV_SANITIZER_OWNS_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define KV_SANITIZER_OWNS_MALLOC 1
-#endif
-#endif
 
 namespace {
 
@@ -45,11 +38,8 @@ namespace shared_blocks {
 
 bool Available()
 {
-#if defined(KV_SANITIZER_OWNS_MALLOC)
-    return false;
-#else
-    return true;
-#endif
+    // A sanitizer's runtime brings its own malloc.
+    return KV_SANITIZER_OWNS_MALLOC == 0;
 }
 
 void Use(int fd)
@@ -131,7 +121,7 @@ bool Give(void* p, std::size_t* length)
 
 } // namespace shared_blocks
 
-#if !defined(KV_SANITIZER_OWNS_MALLOC)
+#if !KV_SANITIZER_OWNS_MALLOC
 
 // The heap of the decoder: large blocks from the memory file, all else from
 // the C library, whose own functions these are.

@@ -9,6 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef KV_DECODER_FAULTS
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,23 +47,64 @@ bool ReadInput(std::vector<std::uint8_t>& bytes)
 
 #ifdef KV_DECODER_FAULTS
 // Faults planted for the tests of the starting program (a build for tests
-// only): KV_DECODER_FAULT names what goes wrong once the picture is read.
-void PlantedFault()
+// only): KV_DECODER_FAULT names what goes wrong, several joined by commas
+// in the order they happen.
+std::vector<std::string> Faults()
 {
-    const char* fault = std::getenv("KV_DECODER_FAULT");
-    if (fault == nullptr)
+    std::vector<std::string> faults;
+    const char* named = std::getenv("KV_DECODER_FAULT");
+    for (std::string rest = named != nullptr ? named : ""; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        faults.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return faults;
+}
+
+bool Planted(const char* fault)
+{
+    for (const std::string& planted : Faults())
+        if (planted == fault)
+            return true;
+    return false;
+}
+
+// Adds a process ID as a line to the file KV_DECODER_FAULT_NOTE names, for
+// the test to follow the process.
+void Note(pid_t id)
+{
+    const char* note = std::getenv("KV_DECODER_FAULT_NOTE");
+    if (note == nullptr)
         return;
-    const std::string what = fault;
+    const std::string line = std::to_string(id) + "\n";
+    // One write of a line: whole or not at all.
+    const int fd = ::open(note, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+// The build the decoder says it is: another one's, or none at all (a
+// decoder older than the hello).
+void PlantedHello()
+{
+    if (Planted("other-build"))
+        PictureDecoder::SayHello(1, "Korvalinde 0.0.9, decoder protocol 1");
+    else if (!Planted("no-hello"))
+        PictureDecoder::SayHello(1);
+}
+
+// What goes wrong once the picture is read.
+void PlantedFault(const std::string& what)
+{
     // Not faults: the library alone, or the plain readers alone, read the
     // pictures, which the tests compare.
-    if (what == "library" || what == "plain") {
+    if (what == "library" || what == "plain")
         PictureDecoder::UseReaders(what == "library" ? PictureDecoder::Readers::LibraryOnly
                                                      : PictureDecoder::Readers::PlainOnly);
-        return;
-    }
     if (what == "abort")
         std::abort();
     if (what == "spin") {
+        Note(::getpid());
         volatile unsigned long turns = 0;
         for (;;)
             turns = turns + 1;
@@ -88,6 +135,44 @@ void PlantedFault()
         (void)!::write(1, text.data(), text.size());
         ::_exit(0);
     }
+    if (what == "chatter") {
+        // A megabyte of warnings.
+        const std::string text(std::size_t{1} << 20, 'w');
+        (void)!::write(2, text.data(), text.size());
+    }
+    if (what == "linger") {
+        // A process left in the decoder's group that holds the pipe and
+        // never ends (its ID noted).
+        const pid_t left = ::fork();
+        if (left == 0)
+            for (;;)
+                ::pause();
+        Note(left);
+    }
+    if (what == "shrink") {
+        // A process that leaves the decoder's group and, once the decoder
+        // has answered and ended, shrinks the memory file and lets it grow
+        // again, over and over, until it is sealed.
+        const pid_t decoderId = ::getpid();
+        if (::fork() == 0) {
+            ::setsid();
+            ::close(1);
+            // Told of the decoder's end by a signal.
+            sigset_t ended;
+            sigemptyset(&ended);
+            sigaddset(&ended, SIGUSR1);
+            ::sigprocmask(SIG_BLOCK, &ended, nullptr);
+            ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+            if (::getppid() == decoderId)
+                ::sigwaitinfo(&ended, nullptr);
+            struct stat info {};
+            if (::fstat(3, &info) == 0)
+                for (int turn = 0; turn < 1000000; ++turn)
+                    if (::ftruncate(3, 0) != 0 || ::ftruncate(3, info.st_size) != 0)
+                        break;
+            ::_exit(0);
+        }
+    }
 }
 #endif
 
@@ -98,6 +183,13 @@ int main(int argc, char** argv)
     // A crash leaves no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    // Who it is, before anything else: the program takes no answer of a
+    // decoder of another build.
+#ifdef KV_DECODER_FAULTS
+    PlantedHello();
+#else
+    PictureDecoder::SayHello(1);
+#endif
     if (argc != 4)
         return 2;
     const std::string request = argv[1];
@@ -108,17 +200,23 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> file;
     if (!ReadInput(file))
         return 2;
-    // The memory given, or what the pixels the file's bytes may hold need.
-    PictureDecoder::LimitMemory(memoryLimit != 0 ? memoryLimit
-                                                 : decoder::MemoryAllowance(decoder::PixelBudget(file.size())));
+    // The memory given; else a modest allowance until the header tells the
+    // picture's size (the claim then sets it), never above what the pixels
+    // the file's bytes may hold need.
+    if (memoryLimit != 0)
+        PictureDecoder::LimitMemory(memoryLimit, memoryLimit);
+    else
+        PictureDecoder::LimitMemory(decoder::HeaderMemoryAllowance(file.size()),
+                                    decoder::MemoryAllowance(decoder::PixelBudget(file.size())));
 #ifdef KV_DECODER_FAULTS
-    PlantedFault();
+    for (const std::string& fault : Faults())
+        PlantedFault(fault);
 #endif
-    PictureDecoder picture(std::move(file), argv[2], 1);
+    PictureDecoder picture(std::move(file), argv[2], 1, memoryLimit);
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3, memoryLimit);
+        picture.ReadPicture(3);
     // Nothing is left to free: the process ends here.
     ::_exit(0);
 }

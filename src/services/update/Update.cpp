@@ -2,6 +2,7 @@
 
 #include "geo/base/NumberText.h"
 #include "geo/base/TextConvert.h"
+#include "platform/core/DecoderProtocol.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/PathTitle.h"
 #include "services/http/GeoServerBase.h"
@@ -13,6 +14,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,58 @@ bool CopyOver(const std::string& from, const std::string& to, mode_t mode)
     return true;
 }
 
+// One file of the update: its checksum and its bytes from the server, into
+// its update file beside the file it replaces.
+struct Download {
+    std::string checksumUrl;
+    std::string url;
+    std::string path;
+    std::string checksum;
+    FILE* file = nullptr;
+    Md5 digest;
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+};
+
+// A file put in place of another, the old one kept as the backup: by
+// moving, else (a file that cannot be moved) by copying. On a failed replace
+// after a move the old file is moved back. A new file may come where there
+// was none when it is no program (a decoder missing beside an old program).
+int PutInPlace(const std::string& target, const std::string& update, const std::string& backup, mode_t mode,
+    bool mayBeNew)
+{
+    if (Exists(backup))
+        ::unlink(backup.c_str());
+    ::chmod(update.c_str(), mode);
+    if (mayBeNew && !Exists(target))
+        return ::rename(update.c_str(), target.c_str()) == 0 ? Update::Success : Update::ReplaceFailed;
+    if (::rename(target.c_str(), backup.c_str()) == 0) {
+        if (::rename(update.c_str(), target.c_str()) == 0)
+            return Update::Success;
+        ::rename(backup.c_str(), target.c_str());
+        return Update::ReplaceFailed;
+    }
+    if (!CopyOver(target, backup, mode))
+        return Update::BackupFailed;
+    return CopyOver(update, target, mode) ? Update::Success : Update::ReplaceFailed;
+}
+
+// Takes a file put in place back: the new one becomes the update file again
+// and the backup (when there was an old one) the file.
+void TakeBack(const std::string& target, const std::string& update, const std::string& backup)
+{
+    if (!Exists(update))
+        ::rename(target.c_str(), update.c_str());
+    if (Exists(backup))
+        ::rename(backup.c_str(), target.c_str());
+}
+
+mode_t ModeOf(const std::string& path, mode_t otherwise)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : otherwise;
+}
+
 } // namespace
 
 UpdateProgram UpdateProgram::Running()
@@ -55,8 +109,10 @@ UpdateProgram UpdateProgram::Running()
     program.versionBlock = GetProgramVersionBlock();
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
+    if (!error) {
         program.path = PathToWide(self.string());
+        program.decoderPath = PathToWide((self.parent_path() / decoder::ProgramName).string());
+    }
     return program;
 }
 
@@ -83,6 +139,11 @@ void Update::SetUp(const wchar_t* baseUrl)
     historyUrl_.clear();
     checksumUrl_.clear();
     programUrl_.clear();
+    decoderPath_.clear();
+    decoderUpdatePath_.clear();
+    decoderBackupPath_.clear();
+    decoderChecksumUrl_.clear();
+    decoderUrl_.clear();
     if (baseUrl == nullptr || *baseUrl == L'\0')
         return;
     std::wstring text;
@@ -100,6 +161,16 @@ void Update::SetUp(const wchar_t* baseUrl)
     historyUrl_ = base + name + ".history";
     checksumUrl_ = base + name + ".md5";
     programUrl_ = base + name;
+    if (!program_.decoderPath.empty()) {
+        decoderPath_ = program_.decoderPath;
+        decoderUpdatePath_ = decoderPath_ + L".update";
+        decoderBackupPath_ = decoderPath_ + L".bak";
+        const std::size_t slash = decoderPath_.find_last_of(L'/');
+        const std::string decoderName =
+            UrlEncode(slash == std::wstring::npos ? decoderPath_ : decoderPath_.substr(slash + 1));
+        decoderChecksumUrl_ = base + decoderName + ".md5";
+        decoderUrl_ = base + decoderName;
+    }
 }
 
 void Update::SetProxy(const wchar_t* host, const wchar_t* user, const wchar_t* password)
@@ -182,11 +253,32 @@ int Update::DownloadUpdate(UpdateProgressCallback progress, void* context)
     // The program and its checksum come only over HTTPS.
     if (baseUrl_.size() < 8 || ::strncasecmp(WideToAnsiString(baseUrl_.substr(0, 8)).c_str(), "https://", 8) != 0)
         return InternalError;
+    // The program, and the decoder beside it.
+    std::vector<Download> downloads(decoderPath_.empty() ? 1 : 2);
+    downloads[0].checksumUrl = checksumUrl_;
+    downloads[0].url = programUrl_;
+    downloads[0].path = WideToPath(updatePath_);
+    if (downloads.size() > 1) {
+        downloads[1].checksumUrl = decoderChecksumUrl_;
+        downloads[1].url = decoderUrl_;
+        downloads[1].path = WideToPath(decoderUpdatePath_);
+    }
     using Clock = std::chrono::steady_clock;
     int lastStage = 0;
     Clock::time_point lastCall;
-    std::uint64_t received = 0;
-    std::uint64_t total = 0;
+    // The bytes of all files, the totals as far as their transfers told them.
+    const auto received = [&downloads] {
+        std::uint64_t sum = 0;
+        for (const Download& download : downloads)
+            sum += download.received;
+        return sum;
+    };
+    const auto total = [&downloads] {
+        std::uint64_t sum = 0;
+        for (const Download& download : downloads)
+            sum += download.total;
+        return sum;
+    };
     // At every change of stage, else at most every 100 ms.
     auto report = [&](int stage) {
         if (!progress)
@@ -196,71 +288,88 @@ int Update::DownloadUpdate(UpdateProgressCallback progress, void* context)
             return true;
         lastStage = stage;
         lastCall = now;
-        return progress(received, total, context);
+        return progress(received(), total(), context);
     };
     const IUpdateTransfer::Options options = TransferOptions(0);
-    const std::string updatePath = WideToPath(updatePath_);
     int result = Success;
-    FILE* file = nullptr;
-    Md5 digest;
-    std::string checksum;
     do {
         if (!report(1)) {
             result = Cancelled;
             break;
         }
-        const auto checksumWriter = [&checksum](const char* data, std::size_t size) {
-            checksum.append(data, size);
-            return checksum.size() <= 4096;
-        };
-        auto fetched = transfer_->Fetch(checksumUrl_, options, checksumWriter,
-            [&](std::uint64_t, std::uint64_t) { return report(1); });
-        if (fetched != IUpdateTransfer::Result::Done) {
-            result = fetched == IUpdateTransfer::Result::Stopped ? Cancelled : TransferFailed;
-            break;
+        for (Download& download : downloads) {
+            const auto checksumWriter = [&download](const char* data, std::size_t size) {
+                download.checksum.append(data, size);
+                return download.checksum.size() <= 4096;
+            };
+            const auto fetched = transfer_->Fetch(download.checksumUrl, options, checksumWriter,
+                [&](std::uint64_t, std::uint64_t) { return report(1); });
+            if (fetched != IUpdateTransfer::Result::Done) {
+                result = fetched == IUpdateTransfer::Result::Stopped ? Cancelled : TransferFailed;
+                break;
+            }
+            download.checksum = Trimmed(download.checksum);
         }
-        file = std::fopen(updatePath.c_str(), "wb");
-        if (file == nullptr) {
-            result = WriteFailed;
+        if (result != Success)
             break;
+        for (Download& download : downloads) {
+            download.file = std::fopen(download.path.c_str(), "wb");
+            if (download.file == nullptr) {
+                result = WriteFailed;
+                break;
+            }
         }
-        checksum = Trimmed(checksum);
+        if (result != Success)
+            break;
         if (!report(2)) {
             result = Cancelled;
             break;
         }
-        bool writeFailed = false;
-        const auto programWriter = [&](const char* data, std::size_t size) {
-            const std::size_t written = std::fwrite(data, 1, size, file);
-            digest.Update(data, size);
-            writeFailed = written != size;
-            return !writeFailed;
-        };
-        fetched = transfer_->Fetch(programUrl_, options, programWriter, [&](std::uint64_t got, std::uint64_t all) {
-            received = got;
-            total = all;
-            return report(2);
-        });
-        if (fetched != IUpdateTransfer::Result::Done) {
-            // A full disk stops the transfer through the writer: that is no
-            // failed download.
-            result = writeFailed                                   ? WriteFailed
-                     : fetched == IUpdateTransfer::Result::Stopped ? Cancelled
-                                                                   : TransferFailed;
-            break;
+        for (Download& download : downloads) {
+            bool writeFailed = false;
+            const auto writer = [&](const char* data, std::size_t size) {
+                const std::size_t written = std::fwrite(data, 1, size, download.file);
+                download.digest.Update(data, size);
+                writeFailed = written != size;
+                return !writeFailed;
+            };
+            const auto fetched =
+                transfer_->Fetch(download.url, options, writer, [&](std::uint64_t got, std::uint64_t all) {
+                    download.received = got;
+                    download.total = all;
+                    return report(2);
+                });
+            if (fetched != IUpdateTransfer::Result::Done) {
+                // A full disk stops the transfer through the writer: that is
+                // no failed download.
+                result = writeFailed                                   ? WriteFailed
+                         : fetched == IUpdateTransfer::Result::Stopped ? Cancelled
+                                                                       : TransferFailed;
+                break;
+            }
         }
+        if (result != Success)
+            break;
         if (!report(3)) {
             result = Cancelled;
             break;
         }
-        const std::string hex = digest.FinalHex();
-        if (checksum.size() != hex.size() || ::strncasecmp(checksum.c_str(), hex.c_str(), hex.size()) != 0)
-            result = ChecksumError;
+        for (Download& download : downloads) {
+            const std::string hex = download.digest.FinalHex();
+            if (download.checksum.size() != hex.size() ||
+                ::strncasecmp(download.checksum.c_str(), hex.c_str(), hex.size()) != 0) {
+                result = ChecksumError;
+                break;
+            }
+        }
     } while (false);
-    if (file != nullptr && std::fclose(file) != 0 && result == Success)
-        result = WriteFailed;
-    if (file != nullptr && result != Success)
-        std::remove(updatePath.c_str());
+    for (Download& download : downloads)
+        if (download.file != nullptr && std::fclose(download.file) != 0 && result == Success)
+            result = WriteFailed;
+    // Both files or none.
+    for (Download& download : downloads)
+        if (download.file != nullptr && result != Success)
+            std::remove(download.path.c_str());
     return result;
 }
 
@@ -271,23 +380,22 @@ int Update::InstallUpdate()
     const std::string program = WideToPath(programPath_);
     const std::string update = WideToPath(updatePath_);
     const std::string backup = WideToPath(backupPath_);
-    if (!Exists(update))
+    const std::string decoderFile = WideToPath(decoderPath_);
+    const std::string decoderUpdate = WideToPath(decoderUpdatePath_);
+    const std::string decoderBackup = WideToPath(decoderBackupPath_);
+    // A program without its decoder is not installed.
+    if (!Exists(update) || (!decoderPath_.empty() && !Exists(decoderUpdate)))
         return NoUpdateFile;
-    if (Exists(backup))
-        ::unlink(backup.c_str());
-    // The new file runs like the old one.
-    struct stat info {};
-    const mode_t mode = ::stat(program.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0755;
-    ::chmod(update.c_str(), mode);
-    if (::rename(program.c_str(), backup.c_str()) == 0) {
-        if (::rename(update.c_str(), program.c_str()) == 0)
-            return Success;
-        ::rename(backup.c_str(), program.c_str());
-        return ReplaceFailed;
-    }
-    if (!CopyOver(program, backup, mode))
-        return BackupFailed;
-    return CopyOver(update, program, mode) ? Success : ReplaceFailed;
+    // The new files run like the old program.
+    const mode_t mode = ModeOf(program, 0755);
+    const int result = PutInPlace(program, update, backup, mode, false);
+    if (result != Success || decoderPath_.empty())
+        return result;
+    const int decoderResult =
+        PutInPlace(decoderFile, decoderUpdate, decoderBackup, ModeOf(decoderFile, mode), true);
+    if (decoderResult != Success)
+        TakeBack(program, update, backup);
+    return decoderResult;
 }
 
 std::wstring UpdateResultText(int code)

@@ -13,8 +13,12 @@
 struct UpdateProgram {
     VersionBlock versionBlock;  // "ProductVersion" and "OriginalFilename"
     std::wstring path;          // the program file
+    // The picture decoder beside it, which answers only a program of its own
+    // build and is therefore updated with it; empty for a program alone.
+    std::wstring decoderPath;
 
-    // The program that runs: its compiled-in version block and its file.
+    // The program that runs: its compiled-in version block, its file and
+    // the decoder beside it.
     static UpdateProgram Running();
 };
 
@@ -23,10 +27,13 @@ struct UpdateProgram {
 using UpdateProgressCallback = bool (*)(std::uint64_t received, std::uint64_t total, void* context);
 
 // The exchange with the update server: a folder (the base URL) holding
-// N.version, N.history, N.md5 and N for the program's module name N. Checks
-// the newest version, downloads the program file beside the running one
-// (".update") with its MD5 check, and puts it in place, keeping the old file
-// as ".bak".
+// N.version, N.history, N.md5 and N for the program's module name N, and
+// D.md5 and D for the file name D of its picture decoder. Checks the newest
+// version, downloads the program file beside the running one (".update")
+// with its MD5 check, and the decoder beside the decoder the same way, and
+// puts both in place together, keeping the old files as ".bak": a program
+// and a decoder of different builds do not work together, so neither is
+// installed without the other.
 class Update {
 public:
     // Result codes of DownloadUpdate and InstallUpdate.
@@ -69,6 +76,10 @@ public:
     const std::string& GetHistoryUrl() const { return historyUrl_; }
     const std::string& GetChecksumUrl() const { return checksumUrl_; }
     const std::string& GetProgramUrl() const { return programUrl_; }
+    // The decoder's, empty for a program alone.
+    const std::wstring& GetDecoderUpdatePath() const { return decoderUpdatePath_; }
+    const std::string& GetDecoderChecksumUrl() const { return decoderChecksumUrl_; }
+    const std::string& GetDecoderUrl() const { return decoderUrl_; }
     const std::string& GetProxyHost() const { return proxyHost_; }
     const std::string& GetProxyCredentials() const { return proxyCredentials_; }
 
@@ -93,6 +104,11 @@ private:
     std::string historyUrl_;
     std::string checksumUrl_;
     std::string programUrl_;
+    std::wstring decoderPath_;
+    std::wstring decoderUpdatePath_;
+    std::wstring decoderBackupPath_;
+    std::string decoderChecksumUrl_;
+    std::string decoderUrl_;
 };
 
 // The message of a result code; empty for codes without one.

@@ -1,10 +1,15 @@
 #include "controls/html/PPHtmlDrawer.h"
 
+#include "support/services/PictureChunks.h"
+
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,4 +156,50 @@ TEST_F(HtmlDrawerImages, ShadowWidensTheBoxByItsOffset)
     const Drawn drawn = MeasureAndDraw(drawer, L"<bmp file=" + File(L"green.png") + L" style=s>");
     // The box is wider by the offset; the line takes the picture's height.
     EXPECT_EQ(drawn.size, QSize(41 + 4, 21));
+}
+
+// Pictures from outside named by the markup: the size is read before the
+// pixels, a pipe is never opened (it would block the drawing until a
+// writer came), and a PNG's text chunks never reach the reader. What
+// cannot be read takes no room, for an image tag and a table's background
+// alike.
+TEST_F(HtmlDrawerImages, PicturesFromOutsideAreReadWithinBounds)
+{
+    // The green picture's header made to claim 60000 × 60000.
+    QFile green(Path(L"green.png"));
+    ASSERT_TRUE(green.open(QIODevice::ReadOnly));
+    QByteArray huge = green.readAll();
+    std::string header = huge.mid(16, 13).toStdString();
+    header.replace(0, 8, std::string("\0\0\xEA\x60\0\0\xEA\x60", 8));
+    huge.replace(8, 25, QByteArray::fromStdString(kvtest::PngChunk("IHDR", header)));
+    QFile hugeFile(Path(L"huge.png"));
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(huge);
+    hugeFile.close();
+    ASSERT_EQ(::mkfifo(Path(L"pipe.png").toLocal8Bit().constData(), 0600), 0);
+    // The green picture with a text chunk after its header.
+    green.seek(0);
+    QByteArray text = green.readAll();
+    text.insert(33, QByteArray::fromStdString(kvtest::PngChunk("tEXt", std::string("Comment\0hello", 13))));
+    QFile textFile(Path(L"text.png"));
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write(text);
+    textFile.close();
+
+    const struct {
+        const wchar_t* file;
+        QSize size;
+    } cases[] = {
+        {L"huge.png", {1, 1}},
+        {L"pipe.png", {1, 1}},
+        {L"text.png", {41, 21}},
+    };
+    CPPHtmlDrawer drawer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdWString(c.file).toStdString());
+        EXPECT_EQ(MeasureAndDraw(drawer, L"<bmp file=" + File(c.file) + L">").size, c.size);
+        const Drawn table = MeasureAndDraw(drawer, L"<table border=1 cellspacing=3 background=\"file:" +
+                                                       Path(c.file).toStdWString() + L"\"><tr><td>x</td></tr></table>");
+        EXPECT_EQ(table.image.pixel(2, 2) & 0xFFFFFF, c.size.width() > 1 ? 0x00A000u : 0xFFFFFFu);
+    }
 }

@@ -1,6 +1,7 @@
 #include "DialogTestKit.h"
 
 #include "controls/qt/DlgPumpProgress.h"
+#include "controls/qt/WorkWithProgress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,7 +13,12 @@
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -42,6 +48,37 @@ protected:
 
     QMainWindow main;
 };
+
+// Work that ends only when it is cancelled.
+struct Blocking {
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [this] { return stopped; });
+    }
+    void Cancel()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+            ++cancels;
+        }
+        ended.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool stopped = false;
+    int cancels = 0;
+};
+
+// The progress window among the window's children, once it shows.
+QDialog* ShownProgress(const QWidget& parent)
+{
+    for (QDialog* dialog : parent.findChildren<QDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 
 } // namespace
 
@@ -206,4 +243,63 @@ TEST_F(PumpProgressTest, SavedPlacementMakesItWiderNeverTaller)
     EXPECT_LE(std::abs(centre.x() - main.frameGeometry().center().x()), 10); // the frame may come later
     EXPECT_GT(progress.GetProgressBar()->width(), 400);
     progress.Close();
+}
+
+// Work run off the window's thread (RunWithProgress): the thread goes on
+// answering events while the work is pending, with or without the progress
+// window shown, and Cancel reaches the work at once.
+TEST_F(PumpProgressTest, WorkOffThreadLeavesTheWindowAnsweringAndCancelEndsIt)
+{
+    // The window at once, and after a delay during which only the user's
+    // input waits.
+    for (const unsigned delay : {0u, 20u}) {
+        SCOPED_TRACE(delay);
+        Blocking work;
+        int hops = 0;
+        bool resized = false;
+        bool clicked = false;
+        const QSize size = main.size();
+        // Events posted one after the other while the work is pending: each
+        // is answered before the next is posted. Then the window is resized,
+        // which comes back through the window system, and once the progress
+        // window shows, its Cancel is pressed.
+        std::function<void()> hop = [&] {
+            ++hops;
+            if (hops == 100)
+                main.resize(size.width() + 40, size.height());
+            resized = resized || main.size().width() == size.width() + 40;
+            QDialog* progress = ShownProgress(main);
+            if (hops >= 100 && resized && progress != nullptr) {
+                QPushButton* cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
+                EXPECT_EQ(progress->windowTitle(), QStringLiteral("Import Map"));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                clicked = true;
+                return;
+            }
+            QMetaObject::invokeMethod(&main, hop, Qt::QueuedConnection);
+        };
+        QTimer::singleShot(0, &main, hop);
+        const bool finished = RunWithProgress({&main, L"Import Map", L"picture.png", nullptr, delay},
+                                              [&] { work.Work(); }, [&] { work.Cancel(); });
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(clicked);
+        EXPECT_GE(hops, 100);
+        EXPECT_EQ(work.cancels, 1);
+        EXPECT_EQ(ShownProgress(main), nullptr);
+        main.resize(size);
+    }
+}
+
+TEST_F(PumpProgressTest, WorkOffThreadThatEndsBeforeTheDelayShowsNoWindow)
+{
+    bool ran = false;
+    bool cancelled = false;
+    const bool finished = RunWithProgress({&main, L"Import Map", L"picture.png", nullptr, 60000},
+                                          [&] { ran = true; }, [&] { cancelled = true; });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
 }

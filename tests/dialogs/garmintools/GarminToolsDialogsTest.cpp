@@ -4,13 +4,16 @@
 
 #include "app/profile/Profile.h"
 #include "controls/qt/DlgInput.h"
+#include "platform/core/PictureChild.h"
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
+#include "support/services/PictureChunks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
@@ -19,10 +22,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -126,6 +132,142 @@ TEST(DlgGarminTypImageImporter, PasteAndFileGiveTheTextsOrTheError)
     Button(dialog, "1020")->click();
     EXPECT_TRUE(dialog.GetReport()->toPlainText().startsWith(
         QStringLiteral("The Garmin Typ Image Importer allows the import of an image from file or clipboard\n")));
+}
+
+// A PNG of the picture with a text chunk after its header (the kind that
+// libpng inflates while it reads the header).
+std::string PngWithText(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    const std::string text = qCompress(QByteArray(4096, 'x')).mid(4).toStdString();
+    return bytes.left(33).toStdString() + kvtest::PngChunk("zTXt", std::string("Comment\0\0", 9) + text) +
+           bytes.mid(33).toStdString();
+}
+
+// A 16 × 16 picture of three colours, the most frequent one pure blue.
+QImage ThreeColours()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int x = 0; x < 16; ++x) {
+        image.setPixelColor(x, 0, QColor(255, 0, 0));
+        image.setPixelColor(x, 1, QColor(0, 255, 0));
+    }
+    return image;
+}
+
+// From File reads the picture in the picture decoder's process with the
+// image library, whose formats it offers (a TGA, which no reader of this
+// process reads); a picture too large for the texts is told by its size
+// from its header.
+TEST(DlgGarminTypImageImporter, FilesAreReadByThePictureDecoder)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    kvtest::TempFolder folder;
+    // An uncompressed true-colour TGA of 2 × 2 pixels, rows from the bottom.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 24;
+    tga += std::string("\xFF\x00\x00\xFF\x00\x00\x00\x00\xFF\x00\x00\xFF", 12);
+    QImage large(40, 3, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* report; // the start of the report after the import line
+    } cases[] = {
+        // Red on the top row, met first, blue on the bottom one.
+        {"picture.tga", tga,
+         "Image size: 2x2\n\n-- XPM (mkgmap) --\n[_point/_line/_polygon]\nType=0x????\n"
+         "String1=0x04,English description\nString2=0x02,German description\nExtendedLabels=N\n"
+         "Xpm=\"2 2 2 1\"\n\"0 c #ff0000\"\n\"1 c #0000ff\"\n\"00\"\n\"11\"\n"},
+        {"text.png", PngWithText(ThreeColours()), "Image size: 16x16\n\n-- XPM (mkgmap) --\n"},
+        {"large.png", PngWithText(large),
+         "Image size: 40x3\nError: Image size is to large (WxH:40x3, allowed:32x32).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write(c.name, c.bytes);
+        dialog.promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
+        Button(dialog, "1019")->click();
+        const QString report = dialog.GetReport()->toPlainText();
+        EXPECT_TRUE(report.startsWith(QString::fromStdString("Import image from \"" + path + "\".\n" + c.report)))
+            << report.toStdString();
+    }
+}
+
+// A decoder that never answers: the window answers while the file is read,
+// and Cancel ends the read with the error line.
+TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    dialog.progressDelayMs = 0;
+    dialog.show();
+    kvtest::TempFolder folder;
+    const std::string path = folder.Write("picture.png", PngWithText(ThreeColours()));
+    dialog.promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    ::setenv("KV_DECODER_FAULT", "spin", 1);
+    int hops = 0;
+    std::function<void()> hop = [&] {
+        ++hops;
+        for (QDialog* progress : dialog.findChildren<QDialog*>())
+            if (progress->isVisible() && hops >= 100) {
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                return;
+            }
+        QMetaObject::invokeMethod(&dialog, hop, Qt::QueuedConnection);
+    };
+    QTimer::singleShot(0, &dialog, hop);
+    Button(dialog, "1019")->click();
+    ::unsetenv("KV_DECODER_FAULT");
+    PictureChild::SetProgram({});
+    EXPECT_GE(hops, 100);
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + path + "\"."));
+}
+
+// Another program's picture on the clipboard comes as the bytes of a
+// format: its size is read first, its text chunks never reach the reader,
+// and a picture too large for the texts is told by its size alone.
+TEST(DlgGarminTypImageImporter, PastedPicturesAreReadWithinBounds)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    // The header of a picture made to claim 60000 × 60000.
+    std::string huge = PngWithText(ThreeColours());
+    std::string header;
+    kvtest::BigEndian32(header, 60000);
+    kvtest::BigEndian32(header, 60000);
+    header += huge.substr(24, 5);
+    huge = huge.substr(0, 8) + kvtest::PngChunk("IHDR", header) + huge.substr(33);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* report; // its start
+    } cases[] = {
+        {"text chunks", PngWithText(ThreeColours()),
+         "Paste image from clipboard.\nImage size: 16x16\n\n-- XPM (mkgmap) --\n"},
+        {"a claim of 60000²", huge,
+         "Paste image from clipboard.\nImage size: 60000x60000\n"
+         "Error: Image size is to large (WxH:60000x60000, allowed:32x32).\n"},
+        {"no picture", "not a picture", "Error: Unable to import image from clipboard."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), QByteArray::fromStdString(c.bytes));
+        QApplication::clipboard()->setMimeData(data);
+        Button(dialog, "1018")->click();
+        const QString report = dialog.GetReport()->toPlainText();
+        EXPECT_TRUE(report.startsWith(QString::fromLatin1(c.report))) << report.toStdString();
+    }
 }
 
 TEST(DlgGarminTypPolygonOrder, ReadsMovesAndWritesTheProject)

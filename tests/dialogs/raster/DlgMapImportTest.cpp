@@ -11,6 +11,7 @@
 #include "dialogs/raster/DlgRefPtEdit.h"
 #include "geo/model/ProjectContent.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/PictureChild.h"
 #include "raster/format/Top50HeaderIo.h"
 #include "raster/format/Top50Sheet.h"
 #include "raster/georef/IGeoRef.h"
@@ -27,10 +28,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <cmath>
 #include <filesystem>
@@ -195,6 +201,120 @@ TEST_F(DlgMapImportTest, OpensPicturesAndSheetsOrNamesTheFault)
         EXPECT_FALSE(dialog->IsModified());
     }
     EXPECT_EQ(dialog->GetStatusText()->text(), QStringLiteral("Set reference points by mouse click into image!"));
+    EXPECT_EQ(dialog->GetBitsText()->text(), QStringLiteral("24 bit"));
+}
+
+// A picture the picture decoder cannot read says why: the decoder, its end
+// or the picture's own fault with its figures. Only a file that no kind
+// recognises is of an unknown type. The shown picture stays.
+TEST_F(DlgMapImportTest, ARefusedPictureNamesItsCause)
+{
+    ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
+    kvtest::TempFolder folder("kv-mapimport");
+    const std::string pipe = folder.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string empty = folder.Write("empty.png", "");
+    const std::string missing = folder.Path("no-such/korvalinde-decoder");
+    const auto hostile = [](const char* name) {
+        return kvtest::TestDataPath(std::string("data/hostile/") + name).string();
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string program; // the decoder started; empty for this build's
+        const char* fault;   // the fault planted in it
+        std::chrono::milliseconds time;
+        std::wstring text;
+    } cases[] = {
+        {"no picture", kvtest::TestDataPath("data/raster/notapicture.png").string(), {}, nullptr, {},
+         L"Unable to open image type."},
+        {"empty", empty, {}, nullptr, {}, L"Unable to open image type."},
+        {"pipe", pipe, {}, nullptr, {}, L"The file is not a regular file."},
+        {"decoder missing", kvtest::TestDataPath("data/raster/bits8.png").string(), missing, nullptr, {},
+         L"The picture decoder is missing: it was looked for as " + PathToWide(missing) + L"."},
+        {"decoder crashed", kvtest::TestDataPath("data/raster/bits8.png").string(), KV_DECODER_FAULTS_PROGRAM, "abort",
+         {}, L"The picture decoder stopped (signal SIGABRT)."},
+        {"decoder too slow", kvtest::TestDataPath("data/raster/bits8.png").string(), KV_DECODER_FAULTS_PROGRAM, "spin",
+         std::chrono::milliseconds(50), L"The picture decoder took longer than 1 s."},
+        {"claims more than its bytes hold", hostile("ppm-claims-16384.ppm"), {}, nullptr, {},
+         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        {"too many scans", hostile("progressive-5452-scans-1024.jpg"), {}, nullptr, {},
+         L"The picture has more scans than any encoder writes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureChild::SetProgram(c.program);
+        if (c.fault != nullptr)
+            ::setenv("KV_DECODER_FAULT", c.fault, 1);
+        PictureChild::SetLimits(c.time, 0);
+        qttest::MessageBoxCapture boxes;
+        const std::wstring path = PathToWide(c.file);
+        EXPECT_FALSE(dialog->OpenImage(path));
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        PictureChild::SetLimits({}, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, path + L"\n" + c.text);
+        EXPECT_EQ(boxes.shown[0].caption, L"Import Map - Error");
+        EXPECT_EQ(dialog->GetCalibrationCtrl()->GetImage()->GetWidth(), 40);
+    }
+}
+
+// A decoder that never answers: the window goes on answering while the
+// picture is read (posted events, the window system's resize, the progress
+// window shown after its delay), and Cancel gives the picture up at once,
+// without a message; the shown picture stays.
+TEST_F(DlgMapImportTest, TheWindowAnswersWhileAPictureIsReadAndCancelEndsTheRead)
+{
+    ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    ::setenv("KV_DECODER_FAULT", "spin", 1);
+    for (const unsigned delay : {0u, 20u}) {
+        SCOPED_TRACE(delay);
+        dialog->progressDelayMs = delay;
+        const QSize size = dialog->size();
+        const int controlWidth = Ctrl().width();
+        int hops = 0;
+        bool clicked = false;
+        bool refused = false;
+        std::function<void()> hop = [&] {
+            ++hops;
+            if (hops == 1) {
+                // Busy: a second source is refused.
+                EXPECT_TRUE(dialog->IsOpening());
+                refused = !dialog->OpenForRecalibration(Picture("rgb24.png"));
+                dialog->resize(size.width() + 60, size.height());
+            }
+            QDialog* progress = nullptr;
+            for (QDialog* d : dialog->findChildren<QDialog*>())
+                if (d->isVisible())
+                    progress = d;
+            // The picture control follows the window's width: the resize was
+            // laid out while the read is pending.
+            if (hops >= 100 && Ctrl().width() == controlWidth + 60 && progress != nullptr) {
+                QPushButton* cancel = progress->findChild<QPushButton*>();
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                clicked = true;
+                return;
+            }
+            QMetaObject::invokeMethod(dialog, hop, Qt::QueuedConnection);
+        };
+        QTimer::singleShot(0, dialog, hop);
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->OpenImage(Picture("rgb24.png")));
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(refused);
+        EXPECT_GE(hops, 100);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(dialog->IsOpening());
+        EXPECT_EQ(Ctrl().GetImage()->GetWidth(), 40);
+        dialog->resize(size);
+    }
+    ::unsetenv("KV_DECODER_FAULT");
+    PictureChild::SetProgram({});
+    // The window opens the next picture as before.
+    ASSERT_TRUE(dialog->OpenImage(Picture("rgb24.png")));
     EXPECT_EQ(dialog->GetBitsText()->text(), QStringLiteral("24 bit"));
 }
 

@@ -22,12 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 using namespace kvtest::raster;
@@ -232,6 +234,84 @@ TEST(RasterMapImportImageTest, ADecoderThatCrashesIsAPictureThatCannotBeOpened)
     RasterMapImportImage sound(Picture("bits8.png"), notThisKind, error);
     ASSERT_TRUE(sound.IsValid());
     EXPECT_EQ(sound.GetBitsPerPixel(), 8);
+}
+
+// The picture's rows are held once, where the decoder put them: drawing it
+// makes only what is shown, at any zoom, never the whole picture in another
+// depth. A 1-bit picture of 16384 × 8192 is 16 MB of rows and 512 MB as
+// 32-bit pixels.
+TEST(RasterMapImportImageTest, ThePictureIsHeldOnceAndDrawnFromItsRows)
+{
+    constexpr int Width = 16384;
+    constexpr int Height = 8192;
+    kvtest::TempFolder folder("kv-import");
+    const std::string path = folder.Path("half.png");
+    {
+        // The left half black, the right half white; noise in the top rows
+        // keeps the file as large as a picture of this size needs to be.
+        QImage picture(Width, Height, QImage::Format_Mono);
+        picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < Height; ++y) {
+            std::uint8_t* row = picture.scanLine(y);
+            std::memset(row, 0, Width / 16);
+            std::memset(row + Width / 16, 0xFF, Width / 16);
+        }
+        std::uint32_t noise = 1;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < Width / 8; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                picture.scanLine(y)[x] = static_cast<std::uint8_t>(noise >> 16);
+            }
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+
+    bool notThisKind = false;
+    std::wstring error;
+    RasterMapImportImage image(PathToWide(path), notThisKind, error);
+    ASSERT_TRUE(image.IsValid());
+    ASSERT_EQ(image.GetBitsPerPixel(), 1);
+    ASSERT_EQ(image.GetWidth(), Width);
+    for (const double zoom : {1.0 / 256, 0.05, 1.0, 20.0}) {
+        SCOPED_TRACE(zoom);
+        QImage target(300, 200, QImage::Format_RGB32);
+        target.fill(Qt::red);
+        QPainter painter(&target);
+        // Scrolled so that the middle of the picture's lower half lies in the
+        // middle of the target.
+        const QPoint scroll(static_cast<int>(Width / 2 * zoom) - 150, static_cast<int>(Height * 3 / 4 * zoom) - 100);
+        ASSERT_TRUE(image.Draw(painter, target.rect(), scroll, zoom));
+        painter.end();
+        EXPECT_EQ(target.pixel(150 - std::max(2, static_cast<int>(zoom)) - 1, 100), qRgb(0, 0, 0));
+        EXPECT_EQ(target.pixel(150 + 1, 100), qRgb(255, 255, 255));
+    }
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    // The rows (16 MB) and what the drawing needs: far below one copy of
+    // the picture in 32 bits.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "kB";
+}
+
+// A turn is refused, before the library is asked, when the turned picture
+// would have more pixels than any picture read may have; the memory a turn
+// takes is at least its turned picture's.
+TEST(RasterMapImportImageTest, ATurnThatCannotFitIsRefused)
+{
+    const std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(RasterMapImportImage::TurnBytes(32768, 32768, 8, 45), none);
+    EXPECT_EQ(RasterMapImportImage::TurnBytes(32768, 32768, 8, -315), none);
+    EXPECT_LT(RasterMapImportImage::TurnBytes(32768, 32768, 8, 90), std::uint64_t{4} << 30);
+    for (const double angle : {30.0, 90.0, 135.0, -10.0}) {
+        SCOPED_TRACE(angle);
+        bool notThisKind = false;
+        std::wstring error;
+        RasterMapImportImage colour(Picture("rgb24.png"), notThisKind, error);
+        const std::uint64_t needed = RasterMapImportImage::TurnBytes(40, 30, 24, angle);
+        ASSERT_TRUE(colour.Rotate(angle));
+        EXPECT_GE(needed, std::uint64_t(colour.GetWidth()) * colour.GetHeight() * 3);
+        EXPECT_LE(needed, std::uint64_t(colour.GetWidth()) * colour.GetHeight() * 3 * 4);
+    }
 }
 
 TEST(Top50MapImportImageTest, OpensCalibratedSheetsOnly)

@@ -517,3 +517,38 @@ TEST(FilterJPG, PlainJpegsNeedNoDecoder)
     PictureChild::SetProgram({});
     EXPECT_TRUE(filter.Import(Utf8ToWide(Photo("exifinwebp.jpg")).c_str(), &content));
 }
+
+// A picture the decoder fails on is refused as a file that does not parse,
+// with the cause after the error's text: the decoder missing, the size a
+// header claims beyond its bytes. A file whose content is no picture says
+// only that its format is not the one its name says.
+TEST(FilterJPG, ARefusedPictureNamesItsCause)
+{
+    kvtest::TempFolder dir("kv-photo");
+    const std::string missing = dir.Path("no-such/korvalinde-decoder");
+    const std::string claims =
+        kvtest::ReadFileBytes(kvtest::TestDataPath("data/hostile/ppm-claims-16384.ppm"));
+    const struct {
+        const char* name;
+        std::string path;
+        std::string program; // the decoder started; empty for this build's
+        std::wstring detail;
+    } cases[] = {
+        {"decoder missing", Photo("exifinwebp.jpg"), missing,
+         L"The picture decoder is missing: it was looked for as " + Utf8ToWide(missing) + L"."},
+        {"claims more than its bytes hold", dir.Write("claims.jpg", claims), {},
+         L"The picture claims 16384 \u00D7 16384 pixels, more than its 19 bytes can hold."},
+        {"text", dir.Write("text.jpg", "This is no picture."), {},
+         L"The file is not in the format its name says (JPG Location Info)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureChild::SetProgram(c.program);
+        FilterJPG filter;
+        ProjectContent content;
+        EXPECT_FALSE(filter.Import(Utf8ToWide(c.path).c_str(), &content));
+        PictureChild::SetProgram({});
+        EXPECT_EQ(filter.GetLastError(), FilterError::ParseFailed);
+        EXPECT_EQ(filter.GetLastErrorDetail(), c.detail);
+    }
+}

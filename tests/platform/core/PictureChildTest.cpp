@@ -9,12 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -98,23 +108,63 @@ bool NoChildLeft()
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-// The decoder with planted faults, for as long as it lives.
+// The decoder with planted faults, for as long as it lives; the processes
+// it notes (KV_DECODER_FAULT_NOTE) are written to a file of the folder.
 class FaultyDecoder {
 public:
-    explicit FaultyDecoder(const char* fault)
+    explicit FaultyDecoder(const char* fault, const kvtest::TempFolder* folder = nullptr)
     {
         PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
         ::setenv("KV_DECODER_FAULT", fault, 1);
+        if (folder != nullptr) {
+            note_ = folder->Path("noted");
+            ::unlink(note_.c_str());
+            ::setenv("KV_DECODER_FAULT_NOTE", note_.c_str(), 1);
+        }
     }
     ~FaultyDecoder()
     {
         ::unsetenv("KV_DECODER_FAULT");
+        ::unsetenv("KV_DECODER_FAULT_NOTE");
         PictureChild::SetProgram({});
         PictureChild::SetLimits(std::chrono::milliseconds(0), 0);
     }
     FaultyDecoder(const FaultyDecoder&) = delete;
     FaultyDecoder& operator=(const FaultyDecoder&) = delete;
+
+    // The processes noted so far.
+    std::vector<pid_t> Noted() const
+    {
+        std::vector<pid_t> noted;
+        std::ifstream in(note_);
+        for (long id = 0; in >> id;)
+            noted.push_back(static_cast<pid_t>(id));
+        return noted;
+    }
+
+private:
+    std::string note_;
 };
+
+// Whether the process ends: it is killed rather than left to run on (it
+// never ends by itself). True also when it is gone already.
+bool Ends(pid_t id)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, 60000);
+    ::close(fd);
+    return ready == 1;
+}
+
+// A file in the form of /proc/meminfo.
+std::string MemoryInfo(const kvtest::TempFolder& folder, const char* name, const std::string& available)
+{
+    return folder.Write(name, "MemTotal:       33554432 kB\nMemFree:         1048576 kB\n" + available +
+                                  "Buffers:           10000 kB\n");
+}
 
 } // namespace
 
@@ -216,6 +266,9 @@ TEST(PictureChild, NoPictureNoFile)
 // buffers end in the decoder's process.
 TEST(PictureChild, HostilePicturesEndInTheDecoder)
 {
+    // A machine of 512 MiB available, which the TIFF's rows outgrow.
+    kvtest::TempFolder folder("kv-picture");
+    PictureChild::SetMemoryInfo(MemoryInfo(folder, "meminfo", "MemAvailable:     524288 kB\n"));
     const struct {
         const char* file;
         DecodeResult result;
@@ -227,6 +280,10 @@ TEST(PictureChild, HostilePicturesEndInTheDecoder)
         {"progressive-504-scans-8192.jpg", DecodeResult::TooMuchWork, DecodeResult::TooMuchWork},
         {"xpm-over-read.xpm", DecodeResult::Failed, DecodeResult::Ok},
         {"ppm-claims-16384.ppm", DecodeResult::TooLarge, DecodeResult::TooLarge},
+        // A 1 × 1 picture of a hundred text chunks of 8 MB each.
+        {"png-100-ztxt-chunks-of-8MB.png", DecodeResult::Ok, DecodeResult::Ok},
+        // 32768² of 8 bits, 1 GiB of rows, from one 2 KB strip named 512 times.
+        {"tiff-512-strips-one-deflate-strip-32768.tif", DecodeResult::NoMemory, DecodeResult::NoMemory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -245,6 +302,7 @@ TEST(PictureChild, HostilePicturesEndInTheDecoder)
         EXPECT_NE(headerResult, DecodeResult::TimedOut);
         EXPECT_NE(headerResult, DecodeResult::NoDecoder);
     }
+    PictureChild::SetMemoryInfo({});
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -323,4 +381,441 @@ TEST(PictureChild, LargePicturesComeBackWhole)
             ASSERT_EQ(Row(picture, static_cast<unsigned>(y), Wide * 3), rows24.substr(std::size_t(y) * Wide * 3, Wide * 3))
                 << y;
     }
+}
+
+// Each failure names its figures as the user reads them: the sides a
+// picture claims beyond its bytes (also when the decoder refuses before it
+// says its claim), the decoder looked for, the signal that ended it (and
+// none when the program ended a decoder that answered nonsense), and the
+// time it had.
+TEST(PictureChild, FailuresNameTheirFigures)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const auto hostile = [](const char* file) {
+        return kvtest::TestDataPath(std::string("data/hostile/") + file).string();
+    };
+    const std::string missing = folder.Path("no-such-decoder");
+    const struct {
+        const char* name;
+        std::string path;
+        const char* fault;       // a planted fault, or null
+        std::string program;     // the decoder, when not the build's own
+        std::chrono::milliseconds time;
+        DecodeResult result;
+        std::wstring text;
+    } cases[] = {
+        {"too large", hostile("ppm-claims-16384.ppm"), nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
+         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        {"too many scans", hostile("progressive-504-scans-8192.jpg"), nullptr, {}, std::chrono::milliseconds(0),
+         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes."},
+        {"missing", good, nullptr, missing, std::chrono::milliseconds(0), DecodeResult::NoDecoder,
+         L"The picture decoder is missing: it was looked for as " + std::wstring(missing.begin(), missing.end()) +
+             L"."},
+        {"aborts", good, "abort", {}, std::chrono::milliseconds(0), DecodeResult::Failed,
+         L"The picture decoder stopped (signal SIGABRT)."},
+        {"garbage", good, "garbage", {}, std::chrono::milliseconds(0), DecodeResult::Failed,
+         L"The picture decoder stopped without a valid answer."},
+        {"spins", good, "spin", {}, std::chrono::milliseconds(1500), DecodeResult::TimedOut,
+         L"The picture decoder took longer than 2 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault != nullptr) {
+            PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+            ::setenv("KV_DECODER_FAULT", c.fault, 1);
+        } else if (!c.program.empty()) {
+            PictureChild::SetProgram(c.program);
+        }
+        PictureChild::SetLimits(c.time, 0);
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeDetail detail;
+        const DecodeResult result = PictureChild::ReadPicture(c.path, header, picture, &detail);
+        DecodeDetail headerDetail;
+        const DecodeResult headerResult = PictureChild::ReadHeader(c.path, header, &headerDetail);
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        PictureChild::SetLimits(std::chrono::milliseconds(0), 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(DecodeFailureText(result, detail), c.text);
+        EXPECT_EQ(headerResult, c.result);
+        EXPECT_EQ(DecodeFailureText(headerResult, headerDetail), c.text);
+        if (c.result == DecodeResult::TooMuchWork) {
+            EXPECT_EQ(detail.claimedWidth, 8192u);
+            EXPECT_EQ(detail.claimedHeight, 8192u);
+        }
+        if (c.result == DecodeResult::NoDecoder) {
+            EXPECT_EQ(detail.error, ENOENT);
+        }
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoder answers for its build first: one of another build, or an
+// older one that names none, is refused with its name, whatever it says
+// after.
+TEST(PictureChild, DecodersOfAnotherBuildAreRefused)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::wstring program(KV_DECODER_FAULTS_PROGRAM, KV_DECODER_FAULTS_PROGRAM + std::strlen(KV_DECODER_FAULTS_PROGRAM));
+    const struct {
+        const char* fault;
+        std::string build;
+        std::wstring text;
+    } cases[] = {
+        {"other-build", "Korvalinde 0.0.9, decoder protocol 1",
+         L"The picture decoder " + program + L" is of another build (Korvalinde 0.0.9, decoder protocol 1)."},
+        {"no-hello", "", L"The picture decoder " + program + L" is of another build, which does not name itself."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        {
+            FaultyDecoder decoder(c.fault);
+            PictureHeader header;
+            DecodedPicture picture;
+            DecodeDetail detail;
+            EXPECT_EQ(PictureChild::ReadPicture(good, header, picture, &detail), DecodeResult::WrongDecoder);
+            EXPECT_TRUE(picture.Empty());
+            EXPECT_EQ(detail.decoderBuild, c.build);
+            EXPECT_EQ(DecodeFailureText(DecodeResult::WrongDecoder, detail), c.text);
+            DecodeDetail headerDetail;
+            EXPECT_EQ(PictureChild::ReadHeader(good, header, &headerDetail), DecodeResult::WrongDecoder);
+            EXPECT_EQ(headerDetail.decoderBuild, c.build);
+        }
+        EXPECT_TRUE(NoChildLeft());
+    }
+    // The test build of the decoder is of this build.
+    FaultyDecoder decoder("library");
+    PictureHeader header;
+    EXPECT_EQ(PictureChild::ReadHeader(good, header), DecodeResult::Ok);
+}
+
+// What a decoder leaves behind ends with it: a process in its group that
+// holds the pipe neither keeps the read waiting nor runs on, when the
+// decoder answers and ends, when it runs out of time and when the read is
+// cancelled.
+TEST(PictureChild, WhatTheDecoderLeavesEndsWithIt)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    enum class End { ByItself, TimeOut, Cancel };
+    const struct {
+        const char* fault;
+        End end;
+        std::size_t noted; // processes noted: the one left behind, and the spinning decoder
+        DecodeResult result;
+    } cases[] = {
+        {"linger", End::ByItself, 1, DecodeResult::Ok},
+        {"linger,spin", End::TimeOut, 2, DecodeResult::TimedOut},
+        {"linger,spin", End::Cancel, 2, DecodeResult::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        FaultyDecoder decoder(c.fault, &folder);
+        // A time the decoder never reaches unless it is to run out of it.
+        PictureChild::SetLimits(c.end == End::TimeOut ? std::chrono::milliseconds(5000)
+                                                      : std::chrono::milliseconds(600000),
+                                0);
+        DecodeCancel cancel;
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeResult result = DecodeResult::Failed;
+        std::thread reader([&] { result = PictureChild::ReadPicture(good, header, picture, nullptr, &cancel); });
+        if (c.end == End::Cancel) {
+            // Once the decoder spins, with what it left behind.
+            while (decoder.Noted().size() < c.noted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel.Cancel();
+        }
+        reader.join();
+        EXPECT_EQ(result, c.result);
+        if (result == DecodeResult::Ok) {
+            EXPECT_EQ(Row(picture, 0, 15), TrueColourRows(3).substr(0, 15));
+        }
+        const std::vector<pid_t> noted = decoder.Noted();
+        ASSERT_EQ(noted.size(), c.noted);
+        for (const pid_t id : noted)
+            EXPECT_TRUE(Ends(id)) << id;
+        EXPECT_TRUE(NoChildLeft());
+    }
+}
+
+// A decoder that answers truly and leaves behind a process, outside its
+// group, that shrinks the memory file and lets it grow again: the file is
+// sealed before its size is checked, so no read ends the program with
+// SIGBUS when the rows are read. Each read gives rows of the picture's size
+// (what the process left in them is its business) or fails.
+TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    FaultyDecoder decoder("shrink");
+    int pictures = 0;
+    for (int run = 0; run < 200; ++run) {
+        PictureHeader header;
+        DecodedPicture picture;
+        const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
+        ASSERT_TRUE(result == DecodeResult::Ok || result == DecodeResult::Failed) << static_cast<int>(result);
+        if (result != DecodeResult::Ok)
+            continue;
+        ++pictures;
+        ASSERT_EQ(picture.Width(), unsigned(Width));
+        ASSERT_EQ(picture.Height(), unsigned(Height));
+        // Every byte of the rows is read, as the map import reads them.
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < std::size_t{picture.Pitch()} * picture.Height(); ++i)
+            sum += picture.Bits()[i];
+        RecordProperty("sum", static_cast<int>(sum));
+    }
+    RecordProperty("pictures", pictures);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A program started with its standard input closed, or all three standard
+// descriptors, opens pictures: the descriptors it hands the decoder are
+// none of those it hands them on as.
+TEST(PictureChild, PicturesOpenWithTheStandardDescriptorsClosed)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    for (const int closed : {1, 3}) {
+        SCOPED_TRACE(closed);
+        int saved[3] = {-1, -1, -1};
+        for (int fd = 0; fd < closed; ++fd) {
+            saved[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+            ::close(fd);
+        }
+        PictureHeader header;
+        DecodedPicture picture;
+        const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
+        PictureHeader alone;
+        const DecodeResult headerResult = PictureChild::ReadHeader(good, alone);
+        for (int fd = 0; fd < closed; ++fd) {
+            if (saved[fd] >= 0) {
+                ::dup2(saved[fd], fd);
+                ::close(saved[fd]);
+            }
+        }
+        ASSERT_EQ(result, DecodeResult::Ok);
+        for (unsigned y = 0; y < unsigned(Height); ++y)
+            EXPECT_EQ(Row(picture, y, 15), TrueColourRows(3).substr(y * 16, 15));
+        EXPECT_EQ(headerResult, DecodeResult::Ok);
+        EXPECT_EQ(alone.width, unsigned(Width));
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// The decoder is never taken from the current folder, also when one lies
+// there: a name without its folder is a missing decoder, and the one looked
+// for by default lies beside the running program.
+TEST(PictureChild, TheDecoderIsNeverTakenFromTheCurrentFolder)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::string real = PictureChild::Program();
+    ASSERT_EQ(::symlink(real.c_str(), folder.Path("korvalinde-decoder").c_str()), 0);
+    char here[PATH_MAX];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
+    const std::string named = std::getenv("KV_PICTURE_DECODER") != nullptr ? std::getenv("KV_PICTURE_DECODER") : "";
+    for (const char* program : {"korvalinde-decoder", "./korvalinde-decoder"}) {
+        SCOPED_TRACE(program);
+        PictureChild::SetProgram(program);
+        PictureHeader header;
+        DecodeDetail detail;
+        EXPECT_EQ(PictureChild::ReadHeader(good, header, &detail), DecodeResult::NoDecoder);
+        EXPECT_EQ(detail.error, ENOENT);
+        EXPECT_EQ(DecodeFailureText(DecodeResult::NoDecoder, detail),
+                  L"The picture decoder is missing: it is looked for in the program's folder, which the system "
+                  L"does not tell (/proc/self/exe).");
+    }
+    // By default: beside this test program, where there is none.
+    PictureChild::SetProgram({});
+    ::unsetenv("KV_PICTURE_DECODER");
+    PictureHeader header;
+    DecodeDetail detail;
+    const DecodeResult result = PictureChild::ReadHeader(good, header, &detail);
+    if (!named.empty())
+        ::setenv("KV_PICTURE_DECODER", named.c_str(), 1);
+    EXPECT_EQ(::chdir(here), 0);
+    EXPECT_EQ(result, DecodeResult::NoDecoder);
+    EXPECT_NE(detail.program, folder.Path("korvalinde-decoder"));
+    EXPECT_EQ(detail.program.front(), '/');
+    EXPECT_EQ(detail.program.substr(detail.program.rfind('/')), "/korvalinde-decoder");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// What the decoder writes to its standard error (the library's warnings on
+// every hostile picture, or a megabyte of anything) reaches nothing of the
+// program.
+TEST(PictureChild, TheDecodersStandardErrorReachesNothing)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    const std::string caught = folder.Path("stderr");
+    const int into = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(into, 0);
+    const int saved = ::fcntl(2, F_DUPFD_CLOEXEC, 10);
+    ::dup2(into, 2);
+    DecodeResult result = DecodeResult::Failed;
+    {
+        FaultyDecoder decoder("chatter");
+        PictureHeader header;
+        DecodedPicture picture;
+        result = PictureChild::ReadPicture(good, header, picture);
+    }
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(into);
+    EXPECT_EQ(result, DecodeResult::Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(caught.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+}
+
+// A decoder that never says the picture's size has a short time, whatever
+// the file's size would allow: not the minutes of the pixels a file of
+// 200 KB may hold.
+TEST(PictureChild, ADecoderThatNeverTellsTheSizeHasAShortTime)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string large = folder.Write("large.bmp", Bmp(256, 256, 24, std::string(256 * 256 * 3, '\x5A')));
+    FaultyDecoder decoder("spin");
+    PictureHeader header;
+    DecodedPicture picture;
+    DecodeDetail detail;
+    EXPECT_EQ(PictureChild::ReadPicture(large, header, picture, &detail), DecodeResult::TimedOut);
+    EXPECT_EQ(detail.allowed, decoder::HeaderTimeAllowance);
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TimedOut, detail), L"The picture decoder took longer than 10 s.");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// Rows the machine cannot hold are not decoded: the claim is weighed
+// against the memory available, and the refusal gives both. A header needs
+// no rows, and a machine that does not tell its memory is not refused.
+TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
+    // A header of 1000 × 1000 at 24 bits, 3,000,000 bytes of rows, without them.
+    const std::string claims = folder.Write("claims.bmp", Bmp(1000, 1000, 24, ""));
+    const std::string tiff = kvtest::TestDataPath("data/hostile/tiff-512-strips-one-deflate-strip-32768.tif").string();
+    const std::string small = MemoryInfo(folder, "small", "MemAvailable:       1024 kB\n");
+    const std::string half = MemoryInfo(folder, "half", "MemAvailable:     524288 kB\n");
+    const std::string silent = MemoryInfo(folder, "silent", "");
+    const struct {
+        std::string info;
+        std::string path;
+        DecodeResult result;
+        std::uint64_t needed;
+        std::uint64_t available;
+        std::wstring text;
+    } cases[] = {
+        {small, claims, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
+        {half, tiff, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
+         L"The picture needs 1024 MB and 512 MB are free."},
+        {small, good, DecodeResult::Ok, 0, 0, L""},
+        {silent, good, DecodeResult::Ok, 0, 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PictureChild::SetMemoryInfo(c.info);
+        PictureHeader header;
+        DecodedPicture picture;
+        DecodeDetail detail;
+        const DecodeResult result = PictureChild::ReadPicture(c.path, header, picture, &detail);
+        PictureHeader alone;
+        const DecodeResult headerResult = PictureChild::ReadHeader(c.path, alone);
+        PictureChild::SetMemoryInfo({});
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(detail.neededBytes, c.needed);
+        EXPECT_EQ(detail.availableBytes, c.available);
+        EXPECT_EQ(DecodeFailureText(result, detail), c.text);
+        EXPECT_EQ(headerResult, DecodeResult::Ok);
+        EXPECT_NE(alone.width, 0u);
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A PNG's text chunks are never inflated, by the plain reader or by the
+// library: the picture of a hundred chunks of 8 MB each decodes within
+// memory for its single pixel.
+TEST(PictureChild, TextChunksAreNeverInflated)
+{
+    const std::string path = kvtest::TestDataPath("data/hostile/png-100-ztxt-chunks-of-8MB.png").string();
+    for (const char* readers : {"plain", "library"}) {
+        SCOPED_TRACE(readers);
+        FaultyDecoder decoder(readers);
+        PictureChild::SetLimits(std::chrono::milliseconds(0), std::uint64_t{256} << 20);
+        PictureHeader header;
+        DecodedPicture picture;
+        ASSERT_EQ(PictureChild::ReadPicture(path, header, picture), DecodeResult::Ok);
+        EXPECT_EQ(picture.Width(), 1u);
+        EXPECT_EQ(picture.Height(), 1u);
+        EXPECT_EQ(picture.Bpp(), 8u);
+        EXPECT_EQ(picture.Bits()[0], 0);
+    }
+}
+
+// A format that tells its size only by decoding (XBM) is decoded within the
+// bounds of its bytes.
+TEST(PictureChild, PicturesWithoutAHeaderOfTheirSizeDecode)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string xbm = folder.Write(
+        "mark.xbm", "#define mark_width 8\n#define mark_height 2\nstatic unsigned char mark_bits[] = {\n"
+                    "   0x01, 0x80};\n");
+    PictureHeader header;
+    DecodedPicture picture;
+    ASSERT_EQ(PictureChild::ReadPicture(xbm, header, picture), DecodeResult::Ok);
+    EXPECT_EQ(picture.Width(), 8u);
+    EXPECT_EQ(picture.Height(), 2u);
+    PictureHeader alone;
+    EXPECT_EQ(PictureChild::ReadHeader(xbm, alone), DecodeResult::Ok);
+    EXPECT_EQ(alone.height, 2u);
+}
+
+namespace {
+
+// A PNG chunk with its checksum.
+std::string PngChunk(const char* type, const std::string& body)
+{
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((body.size() >> shift) & 0xFF);
+    const std::string typed = type + body;
+    const auto sum = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+    chunk += typed;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((sum >> shift) & 0xFF);
+    return chunk;
+}
+
+} // namespace
+
+// Metadata that pads a file buys it no pixels: a PNG of a few bytes of
+// picture that claims 16384² is refused with its claim, however many text
+// chunks pad it.
+TEST(PictureChild, MetadataBuysNoPixels)
+{
+    kvtest::TempFolder folder("kv-picture");
+    std::string header;
+    for (const std::uint32_t value : {16384u, 16384u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((value >> shift) & 0xFF);
+    header += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey
+    std::string file = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    for (int i = 0; i < 40; ++i)
+        file += PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(8000, 'p'));
+    file += PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    const std::string path = folder.Write("padded.png", file);
+    PictureHeader header0;
+    DecodedPicture picture;
+    DecodeDetail detail;
+    EXPECT_EQ(PictureChild::ReadPicture(path, header0, picture, &detail), DecodeResult::TooLarge);
+    EXPECT_EQ(detail.claimedWidth, 16384u);
+    EXPECT_EQ(detail.claimedHeight, 16384u);
 }

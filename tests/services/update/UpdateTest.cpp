@@ -328,6 +328,107 @@ TEST_F(UpdateDownload, FullDiskIsAWriteFailureNotAFailedDownload)
     EXPECT_EQ(kvtest::ReadFileBytes(program), "old program");
 }
 
+// The program and the picture decoder beside it, which answers only a
+// program of its own build: both come with their checksums, both are put in
+// place together, and neither is left installed without the other.
+class UpdateWithDecoder : public UpdateDownload {
+protected:
+    void SetUp() override
+    {
+        UpdateDownload::SetUp();
+        decoder = folder.Write("korvalinde-decoder", "old decoder");
+        ::chmod(decoder.c_str(), 0750);
+        newDecoder.assign(1500, 'd');
+        newDecoder += "new decoder";
+        transfer->files[std::string(kBase) + "Korvalinde64.exe.md5"] = Md5Hex(newProgram);
+        transfer->files[std::string(kBase) + "korvalinde-decoder"] = newDecoder;
+        transfer->files[std::string(kBase) + "korvalinde-decoder.md5"] = Md5Hex(newDecoder);
+    }
+    Update MakeWithDecoder()
+    {
+        UpdateProgram running = Program(program);
+        running.decoderPath = std::wstring(decoder.begin(), decoder.end());
+        return Update(L"https://updates.test/Download/", nullptr, nullptr, nullptr, transfer, running);
+    }
+    bool NoUpdateFiles() const { return !Exists(program + ".update") && !Exists(decoder + ".update"); }
+
+    std::string decoder;
+    std::string newDecoder;
+};
+
+TEST_F(UpdateWithDecoder, BothComeAndGoTogether)
+{
+    Update update = MakeWithDecoder();
+    EXPECT_EQ(update.GetDecoderUrl(), std::string(kBase) + "korvalinde-decoder");
+    EXPECT_EQ(update.GetDecoderChecksumUrl(), std::string(kBase) + "korvalinde-decoder.md5");
+    std::uint64_t lastReceived = 0;
+    ASSERT_EQ(update.DownloadUpdate(
+                  [](std::uint64_t received, std::uint64_t, void* context) {
+                      *static_cast<std::uint64_t*>(context) = received;
+                      return true;
+                  },
+                  &lastReceived),
+        Update::Success);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".update"), newProgram);
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder + ".update"), newDecoder);
+    EXPECT_EQ(lastReceived, newProgram.size() + newDecoder.size());
+    ASSERT_EQ(update.InstallUpdate(), Update::Success);
+    EXPECT_EQ(kvtest::ReadFileBytes(program), newProgram);
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder), newDecoder);
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".bak"), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder + ".bak"), "old decoder");
+    EXPECT_TRUE(NoUpdateFiles());
+    struct stat info {};
+    ASSERT_EQ(::stat(decoder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+
+    // A program that had no decoder beside it gets one.
+    ::unlink(decoder.c_str());
+    ASSERT_EQ(update.DownloadUpdate(nullptr, nullptr), Update::Success);
+    ASSERT_EQ(update.InstallUpdate(), Update::Success);
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder), newDecoder);
+}
+
+TEST_F(UpdateWithDecoder, ADecoderThatFailsLeavesNothing)
+{
+    const struct {
+        const char* name;
+        const char* file; // changed on the server
+        std::string bytes; // empty: removed
+        int result;
+    } cases[] = {
+        {"wrong checksum", "korvalinde-decoder.md5", std::string(32, '0'), Update::ChecksumError},
+        {"no checksum", "korvalinde-decoder.md5", "", Update::TransferFailed},
+        {"no decoder", "korvalinde-decoder", "", Update::TransferFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, std::string> served = transfer->files;
+        if (c.bytes.empty())
+            transfer->files.erase(std::string(kBase) + c.file);
+        else
+            transfer->files[std::string(kBase) + c.file] = c.bytes;
+        EXPECT_EQ(MakeWithDecoder().DownloadUpdate(nullptr, nullptr), c.result);
+        EXPECT_TRUE(NoUpdateFiles());
+        transfer->files = served;
+    }
+    // A program's update file without the decoder's is not installed.
+    ASSERT_EQ(MakeWithDecoder().DownloadUpdate(nullptr, nullptr), Update::Success);
+    ::unlink((decoder + ".update").c_str());
+    EXPECT_EQ(MakeWithDecoder().InstallUpdate(), Update::NoUpdateFile);
+    EXPECT_EQ(kvtest::ReadFileBytes(program), "old program");
+
+    // A decoder that cannot be put in place takes the program back with it.
+    ASSERT_EQ(MakeWithDecoder().DownloadUpdate(nullptr, nullptr), Update::Success);
+    ASSERT_EQ(::mkdir((decoder + ".bak").c_str(), 0700), 0);
+    folder.Write("korvalinde-decoder.bak/keep", "a folder that is no backup");
+    EXPECT_EQ(MakeWithDecoder().InstallUpdate(), Update::BackupFailed);
+    EXPECT_EQ(kvtest::ReadFileBytes(program), "old program");
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder), "old decoder");
+    EXPECT_EQ(kvtest::ReadFileBytes(program + ".update"), newProgram);
+    EXPECT_EQ(kvtest::ReadFileBytes(decoder + ".update"), newDecoder);
+}
+
 TEST(Update, ResultTexts)
 {
     EXPECT_EQ(UpdateResultText(0), L"Process finished successfully.");

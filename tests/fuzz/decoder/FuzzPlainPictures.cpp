@@ -1,6 +1,8 @@
 // The picture decoder's plain JPEG and PNG readers on any bytes, behind the
 // checks the decoder makes first (the claimed size within the bytes' pixel
-// budget, a JPEG's scans within their bound). Nothing is read outside the
+// budget, a JPEG's scans within their bound) and on a PNG without the
+// ancillary chunks the decoder drops (the walk keeps a PNG's critical
+// chunks in their order, and never grows the bytes). Nothing is read outside the
 // bytes or written outside the rows (the sanitizers watch), and a picture
 // read is of the size its header claims, with rows, padding and palette as
 // the map import takes them. The seeds come from tests/fuzz/make_plain_picture_seeds.sh.
@@ -9,15 +11,26 @@
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/JpegSegments.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/core/PngChunks.h"
 #include "platform/decoder/PlainReaders.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A copy of its exact length: a read past it is a finding.
-    const std::vector<std::uint8_t> bytes(data, data + size);
     for (const FREE_IMAGE_FORMAT format : {FIF_JPEG, FIF_PNG}) {
+        // A copy of its exact length: a read past it is a finding.
+        std::vector<std::uint8_t> bytes(data, data + size);
+        if (format == FIF_PNG) {
+            const std::size_t kept = PngChunks::DropAncillary(bytes.data(), bytes.size());
+            KV_FUZZ_CHECK(kept <= size);
+            bytes.resize(kept);
+            bytes.shrink_to_fit();
+            // Walked again, nothing more goes.
+            std::vector<std::uint8_t> again = bytes;
+            KV_FUZZ_CHECK(PngChunks::DropAncillary(again.data(), again.size()) == kept);
+            KV_FUZZ_CHECK(again == bytes);
+        }
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         if (!PictureBytes::ClaimedSize(format, bytes.data(), bytes.size(), width, height) || width == 0 ||
@@ -40,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(plain && header.bpp == picture.bpp);
         KV_FUZZ_CHECK(picture.width == width && picture.height == height);
         KV_FUZZ_CHECK(picture.bpp == 1 || picture.bpp == 4 || picture.bpp == 8 || picture.bpp == 24);
-        KV_FUZZ_CHECK(picture.pitch == (std::uint64_t{width} * picture.bpp + 31) / 32 * 4);
+        KV_FUZZ_CHECK(picture.pitch == decoder::Pitch(width, picture.bpp));
         KV_FUZZ_CHECK(picture.palette.size() == (picture.bpp <= 8 ? std::size_t{1} << picture.bpp : 0));
         // The rows' padding is zero, as in the library's bitmaps.
         const std::size_t used = (std::size_t{width} * picture.bpp + 7) / 8;

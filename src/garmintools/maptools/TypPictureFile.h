@@ -1,0 +1,27 @@
+#pragma once
+
+#include "garmintools/maptools/TypImageConverter.h"
+#include "platform/core/PictureChild.h"
+
+#include <string>
+
+// The TYP image importer's picture file, read by the image library in the
+// picture decoder's process (PictureChild), as the map import reads its
+// pictures. The header is read first: a picture too large to be converted
+// (beyond TypImageConverter::MaxSize) comes with its sides alone and its
+// pixels are never decoded; a smaller one is decoded, more than 8 bits a
+// pixel as 24 (so an alpha channel is dropped), 9 to 23 bits as 256 colours.
+struct TypPictureFile {
+    DecodeResult result = DecodeResult::Failed;
+    DecodeDetail detail;
+    TypPicture picture; // its sides; its pixels when it is within MaxSize
+
+    // Reads the file (UTF-8 path); from any thread. cancel, when given, may
+    // end the read at once from another thread.
+    static TypPictureFile Read(const std::string& path, const DecodeCancel* cancel = nullptr);
+
+    // What From File shows: the import line and the converted texts (or the
+    // converter's error), or the error line of a picture that could not be
+    // loaded.
+    std::wstring Report(const std::wstring& path) const;
+};

@@ -1,0 +1,184 @@
+#include "platform/core/DecoderAnswer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool IsFormat(std::int32_t format)
+{
+    return format >= -1 && format < 64;
+}
+
+bool IsRowDepth(std::uint32_t bpp)
+{
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+}
+
+bool SaneSides(const decoder::Record& record, std::uint64_t budget)
+{
+    return record.width > 0 && record.height > 0 && record.width <= decoder::MaxSide &&
+           record.height <= decoder::MaxSide && std::uint64_t{record.width} * record.height <= budget;
+}
+
+} // namespace
+
+bool DecoderAnswer::Take(const std::uint8_t* data, std::size_t size)
+{
+    if (state_ == State::Nonsense || state_ == State::OtherBuild)
+        return false;
+    received_ += size;
+    if (received_ > MaxBytes) {
+        state_ = State::Nonsense;
+        return false;
+    }
+    pending_.insert(pending_.end(), data, data + size);
+    if (!greeted_ && !TakeHello())
+        return state_ == State::Reading;
+    TakeRecords();
+    return state_ == State::Reading || state_ == State::Done;
+}
+
+bool DecoderAnswer::TakeHello()
+{
+    // A decoder older than the hello begins with a record: its first bytes
+    // tell it apart as soon as they differ from a hello's.
+    const decoder::HelloHead expected;
+    const std::size_t compared = std::min(pending_.size(), 2 * sizeof(std::uint32_t));
+    if (std::memcmp(pending_.data(), &expected, compared) != 0) {
+        state_ = State::OtherBuild;
+        return false;
+    }
+    if (pending_.size() < sizeof expected)
+        return false;
+    decoder::HelloHead head;
+    std::memcpy(&head, pending_.data(), sizeof head);
+    if (head.length > decoder::MaxBuildName) {
+        state_ = State::OtherBuild;
+        return false;
+    }
+    if (pending_.size() - sizeof head < head.length)
+        return false;
+    const auto* name = reinterpret_cast<const char*>(pending_.data() + sizeof head);
+    if (std::string_view(name, head.length) != std::string_view(decoder::Build)) {
+        for (std::uint32_t i = 0; i < head.length; ++i)
+            otherBuild_ += name[i] >= ' ' && name[i] <= '~' ? name[i] : '?';
+        state_ = State::OtherBuild;
+        return false;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sizeof head + head.length));
+    greeted_ = true;
+    return true;
+}
+
+void DecoderAnswer::TakeRecords()
+{
+    std::size_t at = 0;
+    while (state_ != State::Nonsense && pending_.size() - at >= sizeof(decoder::Record)) {
+        decoder::Record record;
+        std::memcpy(&record, pending_.data() + at, sizeof record);
+        // Nothing follows a header, a picture or a refusal.
+        if (record.magic != decoder::Magic || state_ == State::Done) {
+            state_ = State::Nonsense;
+            break;
+        }
+        bool sane = true;
+        std::size_t length = sizeof record;
+        switch (static_cast<decoder::RecordKind>(record.kind)) {
+        case decoder::RecordKind::Format:
+            sane = IsFormat(record.contentFormat) && IsFormat(record.format);
+            format_ = record;
+            break;
+        case decoder::RecordKind::Claim:
+            // One claim only, or none: it sets the time and memory the
+            // decoding may take.
+            sane = !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp);
+            claimed_ = true;
+            claim_ = record;
+            break;
+        case decoder::RecordKind::NoClaim:
+            sane = !claimed_ && !unclaimed_;
+            unclaimed_ = true;
+            break;
+        case decoder::RecordKind::Header:
+            sane = SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
+            state_ = State::Done;
+            last_ = record;
+            break;
+        case decoder::RecordKind::Picture: {
+            const std::uint32_t bpp = record.bpp;
+            sane = SaneSides(record, budget_) && IsRowDepth(bpp) && record.pitch == decoder::Pitch(record.width, bpp) &&
+                   record.colours == (bpp <= 8 ? 1u << bpp : 0u);
+            if (!sane)
+                break;
+            length += std::size_t{record.colours} * 4;
+            if (pending_.size() - at < length) {
+                // The palette is still to come.
+                pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+                return;
+            }
+            palette_.resize(record.colours);
+            for (std::uint32_t i = 0; i < record.colours; ++i)
+                std::memcpy(palette_[i].data(), pending_.data() + at + sizeof record + 4 * i, 4);
+            state_ = State::Done;
+            last_ = record;
+            break;
+        }
+        case decoder::RecordKind::Refusal:
+            sane = record.refusal >= 1 && record.refusal <= 6;
+            state_ = State::Done;
+            last_ = record;
+            break;
+        default:
+            sane = false;
+            break;
+        }
+        if (!sane) {
+            state_ = State::Nonsense;
+            break;
+        }
+        at += length;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(std::min(at, pending_.size())));
+}
+
+bool MapDecodedRows(int memoryFile, const decoder::Record& picture, MappedRows& rows)
+{
+    rows = {};
+    const std::uint64_t bytes = std::uint64_t{picture.pitch} * picture.height;
+    if (bytes == 0)
+        return false;
+    // Sealed before anything else: a process the decoder left behind may
+    // still hold the file, and a file that shrinks under the mapping ends
+    // this process with SIGBUS when the rows are read. A decoder's own seal
+    // is no harm as long as it holds these.
+    constexpr int Seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    ::fcntl(memoryFile, F_ADD_SEALS, Seals | F_SEAL_SEAL);
+    const int sealed = ::fcntl(memoryFile, F_GET_SEALS);
+    if (sealed < 0 || (sealed & Seals) != Seals)
+        return false;
+    struct stat info {};
+    if (::fstat(memoryFile, &info) != 0 || info.st_size < 0)
+        return false;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < picture.offset || size - picture.offset < bytes)
+        return false;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = picture.offset / page * page;
+    const std::size_t length = static_cast<std::size_t>(picture.offset - start + bytes);
+    // Mapped whole at once, not page by page as the rows are first read:
+    // the map import reads every row.
+    void* mapped =
+        ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, memoryFile, static_cast<off_t>(start));
+    if (mapped == MAP_FAILED)
+        return false;
+    rows.mapping = mapped;
+    rows.length = length;
+    rows.bits = static_cast<std::uint8_t*>(mapped) + (picture.offset - start);
+    return true;
+}

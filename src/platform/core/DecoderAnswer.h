@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/core/DecoderProtocol.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The picture decoder's answer as the program that started it reads it (see
+// DecoderProtocol.h): the bytes of its pipe as they come, and the rows it
+// left in the memory file. The decoder has read a hostile picture and may
+// be the picture's by now, so this is where the program trusts nothing:
+// each record is checked before anything of it is used, a decoder of
+// another build is told apart from one that answers nonsense, and the
+// memory file is sealed before its size is checked and it is mapped.
+class DecoderAnswer {
+public:
+    // budget: the most pixels the picture's file may hold (PixelBudget).
+    explicit DecoderAnswer(std::uint64_t budget) : budget_(budget) {}
+
+    enum class State {
+        Reading,    // the answer may go on
+        Done,       // a header, a picture or a refusal came: the answer is complete
+        Nonsense,   // no answer of a sound decoder
+        OtherBuild, // a decoder of another build (or of none): its records are not read
+    };
+
+    // Takes the next bytes of the pipe. False once the state is Nonsense or
+    // OtherBuild: the rest is not read.
+    bool Take(const std::uint8_t* data, std::size_t size);
+    State GetState() const { return state_; }
+    // Done, and nothing came after the last record (or is half-way).
+    bool Complete() const { return state_ == State::Done && pending_.empty(); }
+
+    // OtherBuild: the name the decoder gave of its build, in printable ASCII
+    // (others as "?"); empty when it named none.
+    const std::string& OtherBuildName() const { return otherBuild_; }
+
+    // The format record; contentFormat and format -1 until it came.
+    const decoder::Record& FormatRecord() const { return format_; }
+    // The claim: its sides (within the budget) and the bits a pixel of its
+    // rows (1, 4, 8 or 24).
+    bool Claimed() const { return claimed_; }
+    const decoder::Record& Claim() const { return claim_; }
+    // The decoder said the format tells its size only by decoding.
+    bool Unclaimed() const { return unclaimed_; }
+    // The header, picture or refusal, once Done.
+    const decoder::Record& Last() const { return last_; }
+    // A picture's palette: Last().colours entries of blue, green, red, reserved.
+    std::vector<std::array<std::uint8_t, 4>>& Palette() { return palette_; }
+
+    // The most bytes a sound decoder writes: its hello, every record once
+    // and a full palette. More is nonsense.
+    static constexpr std::size_t MaxBytes =
+        sizeof(decoder::HelloHead) + decoder::MaxBuildName + 16 * sizeof(decoder::Record) + 256 * 4;
+
+private:
+    // The hello at the front of the pending bytes; false while it is incomplete.
+    bool TakeHello();
+    // Takes the complete records at the front of the pending bytes.
+    void TakeRecords();
+
+    std::uint64_t budget_;
+    State state_ = State::Reading;
+    bool greeted_ = false;
+    std::vector<std::uint8_t> pending_;
+    std::size_t received_ = 0;
+    std::string otherBuild_;
+    decoder::Record format_;
+    bool claimed_ = false;
+    decoder::Record claim_;
+    bool unclaimed_ = false;
+    decoder::Record last_;
+    std::vector<std::array<std::uint8_t, 4>> palette_;
+};
+
+// The rows of a picture record in the memory file, mapped read-only. The
+// file is sealed first (nothing can shrink, grow or write it any more,
+// whoever else holds it), then its size is checked against the rows, and
+// only then mapped. False when any step fails (nothing is left mapped).
+struct MappedRows {
+    void* mapping = nullptr; // from a page's start, up to the end of the rows
+    std::size_t length = 0;
+    std::uint8_t* bits = nullptr; // the first row's first byte
+};
+bool MapDecodedRows(int memoryFile, const decoder::Record& picture, MappedRows& rows);
