@@ -322,7 +322,10 @@ TEST(PictureChild, PlantedFaultsAreReportedAndTheProgramGoesOn)
         {"abort", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
         // It never ends: the parent kills it at the time given.
         {"spin", std::chrono::milliseconds(300), 0, DecodeResult::TimedOut},
-        {"allocate", std::chrono::milliseconds(0), std::uint64_t{256} << 20, DecodeResult::Failed},
+        // Its bound of memory ends it, not a clock: under AddressSanitizer
+        // that is the sanitizer's check of the resident size, which a loaded
+        // machine may take many seconds to reach.
+        {"allocate", std::chrono::minutes(10), std::uint64_t{256} << 20, DecodeResult::Failed},
         {"nonsense", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
         {"garbage", std::chrono::milliseconds(0), 0, DecodeResult::Failed},
     };
