@@ -7,7 +7,11 @@
 // handed over, or the hits of an object search; t is the wall time of the
 // search alone (the set and its index are loaded before the first query).
 //
-//     garmin_address MAPSET QUERIES.txt
+//     garmin_address MAPSET QUERIES.txt [--hits]
+//
+// With --hits each query's line is followed by its hits, one a line: two
+// blanks, the text and the position (latitude, longitude) with 7 decimals,
+// so that two builds' answers can be compared with diff.
 //
 // MAPSET is a gmapsupp.img, a tile .img or a map folder, opened as the map
 // view opens it. Address ("Country, City, Street 4") and postcode
@@ -29,6 +33,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,9 +42,16 @@ class CountingMatcher : public GarminSearchMatcher {
 public:
     bool IsCancelled() override { return false; }
     std::size_t hits = 0;
+    bool keep = false;
+    std::vector<Hit> kept;
 
 protected:
-    void OnHit(Hit&&) override { ++hits; }
+    void OnHit(Hit&& hit) override
+    {
+        ++hits;
+        if (keep)
+            kept.push_back(std::move(hit));
+    }
 };
 
 // The centre of the tiles' bounds.
@@ -66,8 +79,9 @@ GarminPosition Centre(const GarminMapSet& map)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: garmin_address MAPSET QUERIES.txt\n");
+    const bool listHits = argc == 4 && std::string(argv[3]) == "--hits";
+    if (argc != 3 && !listHits) {
+        std::fprintf(stderr, "usage: garmin_address MAPSET QUERIES.txt [--hits]\n");
         return 2;
     }
     GarminIndex index;
@@ -97,6 +111,7 @@ int main(int argc, char** argv)
         const GarminSearchQuery::Classification query =
             GarminSearchQuery::Classify(text, [](const std::wstring&) { return false; });
         CountingMatcher matcher;
+        matcher.keep = listHits;
         matcher.searchKind = query.kind;
         matcher.reference = centre;
         std::size_t found = 0;
@@ -113,6 +128,8 @@ int main(int argc, char** argv)
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("%zu hits %.3f ms\n", found, ms);
+        for (const GarminSearchMatcher::Hit& hit : matcher.kept)
+            std::printf("  %s %.7f %.7f\n", WideToUtf8(hit.name).c_str(), hit.position.lat, hit.position.lon);
     }
     return 0;
 }

@@ -46,6 +46,7 @@
 #include "geo/model/MetaItem.h"
 #include "geo/model/ProjectContent.h"
 #include "raster/dem/Top50dgm.h"
+#include "services/elevation/GeoElevServerArgs.h"
 
 #include <memory>
 #include <string>

@@ -159,6 +159,16 @@ bool CApp::InitInstance()
 
     // The document and its main window, built while the window stays hidden.
     CreateDocumentAndFrame();
+    // The key of the Garmin map on view, made whenever it is shown: the
+    // help's links reach it before Map/Map Key was chosen, and it follows
+    // the map.
+    m_helpSystem->SetContentSource(
+        GarminMapViewServer::MapKeyTopic,
+        [this](std::wstring& page) {
+            page = MapKeyPage();
+            return true;
+        },
+        HelpContentProvider::Made::EachTime);
     // Help/Updates runs the self-update over libcurl with the settings'
     // certificate file; the built-in history, which tells what this program
     // already knows, is read when the command runs, not at every start.
@@ -389,17 +399,20 @@ bool CApp::WinHelp(std::uint32_t contextId, unsigned command)
     return CHelpSystem::Dispatch(m_helpSystem.get(), contextId, command);
 }
 
-bool CApp::OnMapKey()
+std::wstring CApp::MapKeyPage() const
 {
-    if (m_helpSystem == nullptr)
-        return false;
     // The key of the Garmin map on view, or a line saying there is none.
     std::wstring page;
     if (m_frame != nullptr && m_frame->GetMapView() != nullptr)
         page = m_frame->GetMapView()->Info().GetMapKeyPage();
     if (page.empty())
         page = GarminMapViewServer::NoMapKeyPage;
-    m_helpSystem->SetContent(GarminMapViewServer::MapKeyTopic, page);
+    return page;
+}
+
+bool CApp::OnMapKey()
+{
+    // The topic makes the page of the map on view when it is shown.
     return ShowHelpTopic(GarminMapViewServer::MapKeyTopic);
 }
 

@@ -78,6 +78,8 @@ public:
     bool WinHelp(std::uint32_t contextId, unsigned command);
     // Map/Map Key: the key of the Garmin map on view in the help window.
     bool OnMapKey();
+    // The page of the help topic of the map key.
+    std::wstring MapKeyPage() const;
     void OnAppAbout();
     // File/Recent Documents, an entry (FileMruFile1 + its place): opens its
     // file. An entry whose file no longer exists leaves the list when the

@@ -290,6 +290,11 @@ bool CDlgMapExplorer::OnInitDialog()
     m_descending.fill(false);
     LoadLayout();
     FillList();
+    // The names show whole, the active sheet's marks with its name, however
+    // narrow the column was left.
+    const int stored = m_list->columnWidth(Name);
+    m_list->resizeColumnToContents(Name);
+    m_list->setColumnWidth(Name, std::max(stored, m_list->columnWidth(Name)));
     if (m_sortKeys[0] != NoColumn)
         SortList();
 

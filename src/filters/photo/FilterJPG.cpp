@@ -156,17 +156,23 @@ bool Rational(std::string_view bytes, std::size_t n, double& value)
     return true;
 }
 
+// The three rationals of a position or time tag: degrees (or hours),
+// minutes and seconds. Minutes stay below 60; seconds may be 60, as writers
+// round them (47.3 degrees is written 47 17 60).
+bool Sexagesimal(const ExifEntry& tag, double (&parts)[3])
+{
+    const std::string_view bytes = tag.value;
+    return tag.type == TypeRational && bytes.size() >= 24 && Rational(bytes, 0, parts[0]) &&
+           Rational(bytes, 1, parts[1]) && Rational(bytes, 2, parts[2]) && parts[1] < 60.0 && parts[2] <= 60.0;
+}
+
 // Degrees, minutes and seconds of a latitude or longitude tag.
 bool Angle(const ExifEntry& tag, double limit, double& degrees)
 {
-    const std::string_view bytes = tag.value;
-    double d = 0.0;
-    double m = 0.0;
-    double s = 0.0;
-    if (tag.type != TypeRational || bytes.size() < 24 || !Rational(bytes, 0, d) ||
-        !Rational(bytes, 1, m) || !Rational(bytes, 2, s) || m >= 60.0 || s >= 60.0)
+    double dms[3] = {0.0, 0.0, 0.0};
+    if (!Sexagesimal(tag, dms))
         return false;
-    const double value = d + m / 60.0 + s / 3600.0;
+    const double value = dms[0] + dms[1] / 60.0 + dms[2] / 3600.0;
     if (value > limit)
         return false;
     degrees = value;
@@ -397,11 +403,7 @@ bool FilterJPG::CreatePhotoWaypoint(const PhotoTags& tags, const std::wstring& p
                 altSign = bytes[0] == 1 ? -1.0 : 1.0;
             break;
         case GpsAltitude: have[id] = type == TypeRational && bytes.size() >= 8 && Rational(bytes, 0, alt); break;
-        case GpsTimeStamp:
-            have[id] = type == TypeRational && bytes.size() >= 24 && Rational(bytes, 0, hms[0]) &&
-                       Rational(bytes, 1, hms[1]) && Rational(bytes, 2, hms[2]) && hms[0] < 24.0 && hms[1] < 60.0 &&
-                       hms[2] < 60.0;
-            break;
+        case GpsTimeStamp: have[id] = Sexagesimal(tag, hms) && hms[0] < 24.0; break;
         case GpsDateStamp: have[id] = AsciiPrefix(tag, 11, 10, date); break;
         default: break;
         }

@@ -15,6 +15,9 @@ class IGarminDebugZip;
 class MdrCityCursor;
 class MdrCountryIndexCursor;
 class MdxFile;
+namespace HouseLocator {
+struct Work;
+}
 
 // The search index of a loaded map set: products of one MDR subfile, the
 // map numbers of its map set (from an MPS subfile or a folder's MDX file)
@@ -55,9 +58,11 @@ public:
     // Hands every address of the matching countries, cities and streets (or,
     // without a street, the cities) to the helper, nearest house number to
     // houseNumber first; answers how many. Ends when the helper cancels or
-    // refuses a hit.
+    // refuses a hit. work, when given, is told what locating the houses on
+    // the roads cost.
     std::size_t FindAddresses(GarminFindHelper& helper, const Expression& country, const Expression& city,
-                              const Expression& street, std::int32_t houseNumber) const;
+                              const Expression& street, std::int32_t houseNumber,
+                              HouseLocator::Work* work = nullptr) const;
     // Hands one result per matching ZIP code to the helper: the mean of the
     // first points of its roads, named after the city most of them lie in.
     std::size_t FindPostcodes(GarminFindHelper& helper, const Expression& country, const Expression& zip,

@@ -69,12 +69,9 @@ struct StreetHit {
 // order.
 using StreetHits = std::vector<StreetHit>;
 
-// A road of a matched street and its house numbers, read once.
-struct StreetRoad {
-    NetRoad road;
-    HouseNumberList numbers;
-    bool numbersRead = false;
-};
+// A road of a matched street: its house numbers read once, their sides
+// grouped by city and its points decoded once.
+using StreetRoad = HouseLocator::RoadHouses;
 
 // A house (or, without a number, the street) that a street holds for one
 // city: the texts and position of a result, the city's names aside.
@@ -134,8 +131,10 @@ using StreetKey = std::tuple<const StreetRoads*, std::uint64_t, std::size_t>;
 // walked a bounded number of times whatever its cross references say: the
 // city groups hand each city record out once, each street list is walked
 // once and the roads of a tile are sorted by label and by postcode once.
-// Each road of a matched street is read once and searched once for each
-// city it names, and a list finds a city's streets as ListStreets says;
+// Each road of a matched street is read once (its ranges grouped by city,
+// its points decoded once) and searched once for each city it names, in
+// that city's ranges only, and a list finds a city's streets as ListStreets
+// says;
 // city records whose street results would repeat those of an earlier one
 // (the same streets, city and names) look at no road again.
 struct ProductWalk {
@@ -154,7 +153,10 @@ struct ProductWalk {
 
 class Search {
 public:
-    Search(const GarminIndex& index, GarminFindHelper& helper) : index_(index), helper_(helper) {}
+    Search(const GarminIndex& index, GarminFindHelper& helper, HouseLocator::Work* work = nullptr)
+        : index_(index), helper_(helper), work_(work)
+    {
+    }
 
     // Asks the helper once it has cancelled no more.
     bool Cancelled()
@@ -397,18 +399,16 @@ public:
         for (const std::uint8_t* record : *street.roads) {
             if (Cancelled())
                 return nullptr;
-            StreetRoad road;
-            road.road.Parse(*street.tile, record);
+            StreetRoad road(NetRoad(*street.tile, record), work_);
             cities.clear();
-            if (road.road.GetSingleCity() != 0) {
-                cities.push_back(road.road.GetSingleCity());
+            if (road.Road().GetSingleCity() != 0) {
+                cities.push_back(road.Road().GetSingleCity());
             } else {
-                road.road.GetHouseNumbers(road.numbers);
-                road.numbersRead = true;
+                const HouseNumberList& numbers = road.Numbers();
                 // Without ranges a road holds no city's houses.
-                if (!road.numbers.ranges.empty())
-                    cities.push_back(road.numbers.defaultCity);
-                for (const HouseNumberRange& range : road.numbers.ranges)
+                if (!numbers.ranges.empty())
+                    cities.push_back(numbers.defaultCity);
+                for (const HouseNumberRange& range : numbers.ranges)
                     cities.insert(cities.end(), {range.left.city, range.right.city});
                 std::sort(cities.begin(), cities.end());
                 cities.erase(std::unique(cities.begin(), cities.end()), cities.end());
@@ -491,7 +491,8 @@ public:
     }
 
     // What the street holds for local city `local` (null when cancelled).
-    // Each road is searched once per city and search.
+    // Each road is searched once per city and search, in the city's sides
+    // of its ranges.
     const std::vector<Located>* LocatedOn(const Product& product, StreetRoads& roads, const StreetHit& street,
                                           std::uint64_t local, std::int32_t houseNumber)
     {
@@ -508,15 +509,10 @@ public:
             if (Cancelled())
                 return nullptr;
             StreetRoad& road = roads.roads[link->second];
-            if (!road.numbersRead) {
-                road.road.GetHouseNumbers(road.numbers);
-                road.numbersRead = true;
-            }
             HouseLocator::Location location;
-            bool hit = houseNumber != AddressResult::NoHouseNumber &&
-                       HouseLocator::LocateHouse(road.road, road.numbers, local, houseNumber, location);
+            bool hit = houseNumber != AddressResult::NoHouseNumber && road.Locate(local, houseNumber, location);
             if (!hit)
-                hit = HouseLocator::LocateHouse(road.road, road.numbers, local, HouseLocator::NoNumber, location);
+                hit = road.Locate(local, HouseLocator::NoNumber, location);
             if (!hit)
                 continue;
             std::wstring zip;
@@ -724,6 +720,7 @@ public:
 private:
     const GarminIndex& index_;
     GarminFindHelper& helper_;
+    HouseLocator::Work* work_;
     std::size_t number_ = 0;
     bool cancelled_ = false;
     bool refused_ = false;
@@ -732,11 +729,12 @@ private:
 } // namespace
 
 std::size_t GarminIndex::FindAddresses(GarminFindHelper& helper, const Expression& country, const Expression& city,
-                                       const Expression& street, std::int32_t houseNumber) const
+                                       const Expression& street, std::int32_t houseNumber,
+                                       HouseLocator::Work* work) const
 {
     if (!HasProducts())
         return 0;
-    Search search(*this, helper);
+    Search search(*this, helper, work);
     search.FindAddresses(country, city, street, houseNumber);
     return search.Count();
 }

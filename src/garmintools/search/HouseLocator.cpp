@@ -22,23 +22,6 @@ bool TakesNumber(std::int32_t style, std::int32_t n)
            (style == HouseNumberRange::Odd && n % 2 != 0);
 }
 
-// The first range with a side of city c holding n: its interval, fraction
-// and that side's ZIP code.
-bool FindInRanges(const HouseNumberList& list, std::uint64_t c, std::int32_t n, std::uint64_t& interval,
-                  double& fraction, std::uint64_t& zip)
-{
-    for (const HouseNumberRange& range : list.ranges) {
-        for (const HouseNumberRange::Side* side : {&range.left, &range.right}) {
-            if (side->city == c && HouseNumberFraction(*side, n, fraction)) {
-                interval = range.interval;
-                zip = side->zip;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 bool HouseNumberFraction(const HouseNumberRange::Side& side, std::int32_t n, double& fraction)
@@ -110,87 +93,146 @@ GarminPosition PointAlongPolyline(const GarminPosition* points, std::size_t coun
     return Plain(points[count - 1]);
 }
 
-bool RoadIntervalPosition(const NetRoad& road, std::uint64_t i, double x, GarminPosition& position)
+RoadHouses::RoadHouses(const NetRoad& road, Work* work) : road_(road), work_(work) {}
+
+const HouseNumberList& RoadHouses::Numbers()
 {
-    std::vector<GarminPosition> points;
-    points.reserve(500);
-    road.GetPolylines(points, 0, true);
-    const std::size_t m = points.size();
-    if (i >= m)
-        return false;
-    std::size_t begin = 0;
-    std::uint64_t stretch = 0;
-    for (std::size_t j = 1; j < m; ++j) {
-        if (points[j].lon > 360.0 || j == m - 1) {
-            if (stretch == i) {
-                position = PointAlongPolyline(points.data() + begin, j - begin + 1, x);
-                return true;
-            }
-            begin = j;
-            ++stretch;
+    if (!numbersRead_) {
+        road_.GetHouseNumbers(numbers_);
+        numbersRead_ = true;
+    }
+    return numbers_;
+}
+
+const HouseNumberRange::Side& RoadHouses::SideOf(const CitySide& entry) const
+{
+    const HouseNumberRange& range = numbers_.ranges[entry.range];
+    return entry.right ? range.right : range.left;
+}
+
+const std::vector<RoadHouses::CitySide>& RoadHouses::SidesOf(std::uint64_t c)
+{
+    if (!grouped_) {
+        grouped_ = true;
+        const std::vector<HouseNumberRange>& ranges = Numbers().ranges;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            byCity_[ranges[i].left.city].push_back({i, false});
+            byCity_[ranges[i].right.city].push_back({i, true});
+        }
+        if (work_)
+            work_->sides += 2 * ranges.size();
+    }
+    static const std::vector<CitySide> none;
+    const auto found = byCity_.find(c);
+    return found != byCity_.end() ? found->second : none;
+}
+
+bool RoadHouses::FindInSides(const std::vector<CitySide>& sides, std::int32_t n, std::uint64_t& interval,
+                             double& fraction, std::uint64_t& zip)
+{
+    for (const CitySide& entry : sides) {
+        if (work_)
+            ++work_->sides;
+        const HouseNumberRange::Side& side = SideOf(entry);
+        if (HouseNumberFraction(side, n, fraction)) {
+            interval = numbers_.ranges[entry.range].interval;
+            zip = side.zip;
+            return true;
         }
     }
     return false;
 }
 
-bool LocateHouse(const NetRoad& road, const HouseNumberList& list, std::uint64_t c, std::int32_t n,
-                 Location& location)
+bool RoadHouses::IntervalPosition(std::uint64_t i, double x, GarminPosition& position)
 {
-    const std::uint64_t single = road.GetSingleCity();
+    if (!pointsRead_) {
+        pointsRead_ = true;
+        points_.reserve(500);
+        road_.GetPolylines(points_, 0, true);
+        if (work_)
+            work_->points += points_.size();
+        // A stretch ends at a house-number node (its longitude carries the
+        // marker) or at the last point, and the next begins there.
+        const std::size_t m = points_.size();
+        std::size_t begin = 0;
+        for (std::size_t j = 1; j < m; ++j) {
+            if (points_[j].lon > 360.0 || j == m - 1) {
+                stretches_.emplace_back(begin, j);
+                begin = j;
+            }
+        }
+    }
+    if (i >= stretches_.size())
+        return false;
+    const auto [first, last] = stretches_[static_cast<std::size_t>(i)];
+    position = PointAlongPolyline(points_.data() + first, last - first + 1, x);
+    return true;
+}
+
+bool RoadHouses::Locate(std::uint64_t c, std::int32_t n, Location& location)
+{
+    const std::uint64_t single = road_.GetSingleCity();
     if (c == 0 || (single != 0 && single != c))
         return false;
     location = Location();
+    const HouseNumberList& list = Numbers();
     if (list.ranges.empty()) {
         if (single != c)
             return false;
         std::vector<GarminPosition> points;
-        if (road.GetPolylines(points, 0, false) == 0)
+        const std::size_t count = road_.GetPolylines(points, 0, false);
+        if (work_)
+            work_->points += count;
+        if (count == 0)
             return false;
         location.position = points.front();
-        location.zip = road.GetSingleZip();
+        location.zip = road_.GetSingleZip();
         return true;
     }
+    const std::vector<CitySide>& sides = SidesOf(c);
     if (n == NoNumber) {
         if (single == c || list.defaultCity == c) {
-            if (RoadIntervalPosition(road, 0, 0.0, location.position)) {
-                location.zip = road.GetSingleZip() != 0 ? road.GetSingleZip() : list.defaultZip;
+            if (IntervalPosition(0, 0.0, location.position)) {
+                location.zip = road_.GetSingleZip() != 0 ? road_.GetSingleZip() : list.defaultZip;
                 return true;
             }
         }
-        for (const HouseNumberRange& range : list.ranges) {
-            if (range.left.city != c && range.right.city != c)
-                continue;
-            if (!RoadIntervalPosition(road, range.interval, 0.0, location.position))
-                return false;
-            location.zip = range.left.city == c ? range.left.zip : range.right.zip;
-            return true;
-        }
-        return false;
+        // The first range with a side of the city; its left side's ZIP code
+        // when that side is of the city.
+        if (sides.empty())
+            return false;
+        if (work_)
+            ++work_->sides;
+        const CitySide& first = sides.front();
+        if (!IntervalPosition(list.ranges[first.range].interval, 0.0, location.position))
+            return false;
+        location.zip = SideOf(first).zip;
+        return true;
     }
     std::uint64_t interval = 0;
     double fraction = 0.0;
     std::int32_t target = n;
-    bool found = FindInRanges(list, c, target, interval, fraction, location.zip);
+    bool found = FindInSides(sides, target, interval, fraction, location.zip);
     if (!found) {
         // The nearest number of the city's ranges, the first among equals.
         std::int64_t best = std::numeric_limits<std::int64_t>::max();
-        for (const HouseNumberRange& range : list.ranges) {
-            for (const HouseNumberRange::Side* side : {&range.left, &range.right}) {
-                std::int32_t v = 0;
-                if (side->city != c || !NearestHouseNumber(*side, n, v))
-                    continue;
-                const std::int64_t distance = std::llabs(static_cast<std::int64_t>(v) - n);
-                if (distance < best) {
-                    best = distance;
-                    target = v;
-                }
+        for (const CitySide& entry : sides) {
+            if (work_)
+                ++work_->sides;
+            std::int32_t v = 0;
+            if (!NearestHouseNumber(SideOf(entry), n, v))
+                continue;
+            const std::int64_t distance = std::llabs(static_cast<std::int64_t>(v) - n);
+            if (distance < best) {
+                best = distance;
+                target = v;
             }
         }
         if (best == std::numeric_limits<std::int64_t>::max())
             return false;
-        found = FindInRanges(list, c, target, interval, fraction, location.zip);
+        found = FindInSides(sides, target, interval, fraction, location.zip);
     }
-    if (!found || !RoadIntervalPosition(road, interval, fraction, location.position))
+    if (!found || !IntervalPosition(interval, fraction, location.position))
         return false;
     location.houseNumber = target;
     return true;

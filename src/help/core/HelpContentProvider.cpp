@@ -24,8 +24,14 @@ bool HelpContentProvider::GetTopic(std::string& text, const std::wstring& topic)
         return false;
     const std::wstring name = LowerTopicName(topic);
     const auto source = m_sources.find(name);
-    if (source != m_sources.end()) {
-        const ContentSource make = std::move(source->second);
+    if (source != m_sources.end() && source->second.made == Made::EachTime) {
+        std::wstring made;
+        if (source->second.make && source->second.make(made)) {
+            text = WideToUtf8(made);
+            return true;
+        }
+    } else if (source != m_sources.end()) {
+        const ContentSource make = std::move(source->second.make);
         m_sources.erase(source);
         std::wstring made;
         if (make && make(made))
@@ -56,14 +62,14 @@ bool HelpContentProvider::SetContent(const std::wstring& topic, const std::wstri
     return true;
 }
 
-bool HelpContentProvider::SetContentSource(const std::wstring& topic, ContentSource make)
+bool HelpContentProvider::SetContentSource(const std::wstring& topic, ContentSource make, Made made)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (topic.empty())
         return false;
     const std::wstring name = LowerTopicName(topic);
     m_overrides.erase(name);
-    m_sources[name] = std::move(make);
+    m_sources[name] = Source{std::move(make), made};
     return true;
 }
 

@@ -25,13 +25,15 @@ public:
     // Stores a run-time text (UTF-16, stored as UTF-8) under the lower-cased
     // name. False for an empty name.
     bool SetContent(const std::wstring& topic, const std::wstring& text);
-    // Stores how to make a run-time text when the topic is first asked for:
-    // the text is then made once and kept as SetContent keeps it. A maker
-    // that answers false leaves the topic to the resources. A later
-    // SetContent or SetContentSource of the topic replaces it. False for
-    // an empty name.
+    // Stores how to make a run-time text when the topic is asked for: once,
+    // the first time, after which the text is kept as SetContent keeps it
+    // (Kept); or each time, for a text that follows what it tells of, which
+    // is then not kept (EachTime). A maker that answers false leaves the
+    // topic to the resources. A later SetContent or SetContentSource of the
+    // topic replaces it. False for an empty name.
     using ContentSource = std::function<bool(std::wstring& text)>;
-    bool SetContentSource(const std::wstring& topic, ContentSource make);
+    enum class Made { Kept, EachTime };
+    bool SetContentSource(const std::wstring& topic, ContentSource make, Made made = Made::Kept);
 
 private:
     bool LoadResource(std::string& text, const std::wstring& topic, unsigned htmlId);
@@ -39,6 +41,10 @@ private:
     std::mutex m_mutex;
     std::wstring m_homeTopic;
     std::map<std::wstring, std::string> m_overrides;
-    std::map<std::wstring, ContentSource> m_sources; // not made yet
+    struct Source {
+        ContentSource make;
+        Made made = Made::Kept;
+    };
+    std::map<std::wstring, Source> m_sources; // not made yet, or made each time
     ResourceLoader m_loader;
 };

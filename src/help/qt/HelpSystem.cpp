@@ -81,9 +81,10 @@ bool CHelpSystem::SetContent(const std::wstring& topic, const std::wstring& text
     return true;
 }
 
-bool CHelpSystem::SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make)
+bool CHelpSystem::SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make,
+                                   HelpContentProvider::Made made)
 {
-    if (!m_provider.SetContentSource(topic, std::move(make)))
+    if (!m_provider.SetContentSource(topic, std::move(make), made))
         return false;
     PostContentChanged(topic);
     return true;

@@ -35,9 +35,10 @@ public:
     // Stores a run-time text under the topic's name; the window, when there
     // is one, shows it again if it is on view. Never opens the window.
     bool SetContent(const std::wstring& topic, const std::wstring& text);
-    // The same with a text made when the topic is first asked for
-    // (HelpContentProvider::SetContentSource).
-    bool SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make);
+    // The same with a text made when the topic is asked for, once or each
+    // time (HelpContentProvider::SetContentSource).
+    bool SetContentSource(const std::wstring& topic, HelpContentProvider::ContentSource make,
+                          HelpContentProvider::Made made = HelpContentProvider::Made::Kept);
     // Minimises the window when there is one.
     bool MinimizeHelp();
 

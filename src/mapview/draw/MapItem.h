@@ -120,10 +120,12 @@ public:
     // The cursor a running drag or insertion asks for (its legs being routed,
     // or routed and waiting); 0 leaves the view's own cursor.
     virtual int GetEditCursor() const { return 0; }
-    // The user presses a mouse button on the map: the next step begins, and
-    // what the caption still told of the last drop or insertion (why its
-    // piece is straight) is no longer said. A running edit keeps its words.
-    virtual void OnMapPress() {}
+    // The user takes the next step: presses a mouse button on the map, or
+    // the project is edited otherwise (an import, a change in a list, a
+    // command). What the caption still told of the last drop or insertion
+    // (why its piece is straight) is no longer said. A running edit keeps
+    // its words.
+    virtual void OnNextStep() {}
 
     virtual bool ReturnFalse();
     virtual bool EraseInRect(IMapServer* server, const Rect* rect);

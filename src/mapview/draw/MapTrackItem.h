@@ -198,7 +198,7 @@ public:
     const TrackSegmentHit& GetInsertRecord() const { return m_insert; }
     LegRouter& GetLegRouter() { return m_router; }
     int GetEditCursor() const override { return m_router.GetCursor(); }
-    void OnMapPress() override;
+    void OnNextStep() override;
     const std::vector<TrackPointHit>& GetSelectedPoints() const { return m_selectedPoints; }
     bool GetSegmentsHidden() const { return m_segmentsHidden; }
     const Rect& GetLabelRect() const { return m_labelRect; }
@@ -262,8 +262,9 @@ private:
     mutable LegRouter m_router;
     // The first and last point of the straight piece the last drop or
     // insertion took without a road route (no points: none). The word stays
-    // until the next press on the map, a cancel, the deselection or a change
-    // of the track that takes these points from where they stand (an undo).
+    // until the next press on the map or edit of the project, a cancel, the
+    // deselection or a change of the track that takes these points from
+    // where they stand (an undo).
     TrackPointHit m_straightFirst;
     TrackPointHit m_straightLast;
     // The piece of the running edit and its pixels, made once per paint.

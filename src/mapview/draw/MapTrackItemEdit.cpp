@@ -425,7 +425,7 @@ void CMapTrackItem::DropEdit()
     ForgetStraightPiece();
 }
 
-void CMapTrackItem::OnMapPress()
+void CMapTrackItem::OnNextStep()
 {
     if (m_editState == 0)
         ForgetStraightPiece();

@@ -133,7 +133,7 @@ void CMapInput::ButtonDown(Qt::MouseButton button, const Point& point)
     m_mousePos = point;
     m_mouseKnown = true;
     for (CMapItem* item : m_view.GetSelection())
-        item->OnMapPress();
+        item->OnNextStep();
     if (button == Qt::LeftButton) {
         if (m_view.GetKeyHoverState() != 0) {
             CMapItem* linked = nullptr;

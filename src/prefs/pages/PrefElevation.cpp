@@ -278,7 +278,7 @@ void CPrefElevation::OnTest()
     bool passed = false;
     const bool completed = RunCancellable(this, caption, [&](UPDialogProgress& progress) {
         progress.SendText(L"Testing the elevation data source\r\n\"" + name + L"\" ...");
-        args.stop = [&progress] { return progress.IsCancelled(); };
+        args.options.stop = [&progress] { return progress.IsCancelled(); };
         if (std::unique_ptr<GeoElevServer> server = m_factory ? m_factory(args) : MakeElevationSource(entry, args))
             passed = server->IsAvailable();
     });

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/docapi/ElevationSource.h"
-#include "services/http/ServiceOptions.h"
+#include "services/elevation/GeoElevServerArgs.h"
 
 #include <memory>
 
@@ -21,9 +20,9 @@ enum GeoElevSource : int {
 // Makes the source of args.source: the Top50 model's source (null while the
 // provider yields no model), a GeoNames model, USGS, Open-Elevation, or the
 // SRTM3 or SRTM1 files of the set folder (made even when the folder holds no
-// file; it then reports itself unavailable). The web sources get the time-out
-// (at most MaxElevLookupSecs; none, 0 or less, also gets that bound), the
-// proxy, their address, the certificate file and the stop (kept for the
-// source's life); local ones none of them. Null for any other number. The
+// file; it then reports itself unavailable). The web sources get the
+// options of args (a time-out of at most MaxElevLookupSecs; none also gets
+// that bound), kept for the source's life, and their address; local ones
+// none of them. Null for any other number. The
 // provider is called at most once and dropped before the call returns.
 std::unique_ptr<GeoElevServer> CreateGeoElevServer(const GeoElevServerArgs& args);

@@ -87,13 +87,10 @@ std::span<const ElevationSourceEntry> ElevationSourceTable()
 
 std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& entry, const GeoElevServerArgs& args)
 {
-    ServiceOptions options;
-    options.timeoutSecs = ElevationTimeoutSecs(args.timeoutSecs);
-    options.proxyHost = args.proxyHost;
-    options.proxyUser = args.proxyUser;
-    options.proxyPass = args.proxyPass;
-    options.caBundle = args.caBundle;
-    options.stop = args.stop;
+    // Lookups wait on the window thread: never without a bound, never
+    // longer than the longest.
+    ServiceOptions options = args.options;
+    options.timeoutSecs = ElevationTimeoutSecs(static_cast<int>(std::min<std::uint32_t>(options.timeoutSecs, INT_MAX)));
     return entry.make(args, options);
 }
 
@@ -106,13 +103,7 @@ GeoElevServerArgs ElevationSourceArgs(const AppSettings& settings, const Service
     args.geonamesBaseUrl = settings.GeonamesBaseUrl;
     args.usgsBaseUrl = settings.UsgsElevationBaseUrl;
     args.openElevationBaseUrl = settings.OpenElevationBaseUrl;
-    // MakeElevationSource turns these back into the options of each source.
-    args.timeoutSecs = static_cast<int>(std::min<std::uint32_t>(options.timeoutSecs, INT_MAX));
-    args.proxyHost = options.proxyHost;
-    args.proxyUser = options.proxyUser;
-    args.proxyPass = options.proxyPass;
-    args.caBundle = options.caBundle;
-    args.stop = options.stop;
+    args.options = options;
     return args;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/docapi/ElevationSource.h"
+#include "services/elevation/GeoElevServerArgs.h"
 #include "services/http/ServiceOptions.h"
 
 #include <memory>
@@ -43,15 +43,16 @@ std::span<const ElevationSourceEntry> ElevationSourceTable();
 std::unique_ptr<GeoElevServer> CreateElevationSource(const GeoElevServerArgs& args,
                                                      std::span<const ElevationSourceEntry> table);
 
-// The source of entry, its web requests set up with the options of args;
-// null when it cannot be made.
+// The source of entry, its web requests set up with the options of args
+// (their time-out bounded by MaxElevLookupSecs); null when it cannot be
+// made.
 std::unique_ptr<GeoElevServer> MakeElevationSource(const ElevationSourceEntry& entry, const GeoElevServerArgs& args);
 
 // The arguments the settings give every source: the SRTM folders, the
 // GeoNames account (the program's without one of the user's), the web
-// services' addresses, and the time-out, proxy, certificate file and stop of
-// options (MakeServiceOptions gives them for ServiceKind::Elevation). The
-// source's number and the Top50 model are the caller's.
+// services' addresses, and options (MakeServiceOptions gives them for
+// ServiceKind::Elevation). The source's number and the Top50 model are the
+// caller's.
 GeoElevServerArgs ElevationSourceArgs(const AppSettings& settings, const ServiceOptions& options);
 
 // The rows of table as the document asks them: each reads its order word

@@ -46,6 +46,13 @@ bool IsItemList(const MetaItem& item)
            item.kind == MetaItemKind::TrackList;
 }
 
+// Whether the broadcast tells of an edit of the project (a command, its
+// undo, an import), not of a selection, a position or a setting.
+bool EditsProject(HintCode code)
+{
+    return HintMayChangePoints(code) || code == HintCode::ProjectChanged || code == HintCode::VisibilityChanged;
+}
+
 } // namespace
 
 CMapItem* CreateMapItem(IDocCtrl* document, const MetaItem& item)
@@ -328,6 +335,12 @@ void CRouteMapView::StopDrawingOfRemovedObject()
 void CRouteMapView::OnUpdate(UpdateReceiver*, HintCode code, CUpdateHint* hint)
 {
     StopDrawingOfRemovedObject();
+    // Any edit is the next step after a drop on the map (the drop's own
+    // command runs while its item still edits).
+    if (EditsProject(code)) {
+        for (CMapItem* item : m_map->GetSelection())
+            item->OnNextStep();
+    }
     switch (code) {
     case HintCode::All: {
         if (!m_initialised) {

@@ -224,6 +224,9 @@ void CDlgGeoSearch::ClearResults()
     m_list->clear();
     m_rows.clear();
     m_results.clear();
+    // Nothing to select, show or make waypoints of while the search runs
+    // and while a failure is told (emptying the list tells no one).
+    m_buttons->Update();
 }
 
 void CDlgGeoSearch::FillResultList()

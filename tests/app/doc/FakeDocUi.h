@@ -70,6 +70,9 @@ public:
 
     std::vector<ShownMessage> messages;
     std::deque<MessageResult> answers; // default answer when empty: Ok / Yes
+    // Called with each message while it is shown, as a box's own event loop
+    // would let the windows be seen.
+    std::function<void(const ShownMessage&)> whileShown;
     std::vector<PromptCall> prompts;
     std::deque<PromptAnswer> promptAnswers; // none left: cancelled
     std::vector<std::wstring> recentFiles;
@@ -87,6 +90,8 @@ public:
                               MessageButtons buttons) override
     {
         messages.push_back({text, caption, icon, buttons});
+        if (whileShown)
+            whileShown(messages.back());
         if (!answers.empty()) {
             MessageResult answer = answers.front();
             answers.pop_front();

@@ -4,9 +4,11 @@
 #include "app/shell/App.h"
 
 #include "app/doc/AppDoc.h"
+#include "app/settings/AppSettings.h"
 #include "app/shell/AppCmdLineInfo.h"
 #include "dialogs/items/DlgWptEdit.h"
 #include "support/app/profile/ProfileFixtures.h"
+#include "support/TestSupport.h"
 #include "geo/base/TextConvert.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -512,6 +515,46 @@ TEST_F(AppStartupTest, HelpRequestsReachOneHelpWindow)
     app.ExitInstance(0);
     EXPECT_EQ(app.GetHelpSystem(), nullptr);
     EXPECT_FALSE(RequestHelp(0x20107));
+}
+
+// The help's links to the map key reach it before Map/Map Key was chosen
+// once, and the page is the key of the map of the moment.
+TEST_F(AppStartupTest, HelpLinksReachTheMapKeyOfTheMapOfTheMoment)
+{
+    WriteProfile("[Settings]\nEulaConfirmed=1\n");
+    CApp app(Arguments({}));
+    ASSERT_TRUE(app.InitInstance());
+    CHelpSystem* help = app.GetHelpSystem();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(RequestHelpTopic(L"HELP_GARMIN_MAP"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(help->GetWindow(), nullptr);
+    CBrowserCtrl& browser = *help->GetWindow()->GetBrowser();
+    const auto current = [help]() { return help->GetWindow()->GetHistory().Current(); };
+    const auto followKeyLink = [&] {
+        // The link as HELP_GARMIN_MAP writes it.
+        ASSERT_TRUE(browser.toPlainText().contains(QStringLiteral("key of the open map")));
+        emit browser.anchorClicked(QUrl(QStringLiteral("help_garmin_map_key")));
+        QCoreApplication::processEvents();
+    };
+    ASSERT_NO_FATAL_FAILURE(followKeyLink());
+    EXPECT_EQ(current(), L"about:help_garmin_map_key");
+    EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("No Garmin map is open.")))
+        << browser.toPlainText().left(300).toStdString();
+
+    // A Garmin map set in the settings: the same link shows its key.
+    AppSettings settings = app.GetDocument()->GetSettings();
+    settings.GarminMap.mapPath = kvtest::TestDataPath("data/garmin/gmapsupp.img").wstring();
+    app.GetDocument()->ApplySettings(settings);
+    ASSERT_TRUE(RequestHelpTopic(L"HELP_GARMIN_MAP"));
+    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(followKeyLink());
+    EXPECT_EQ(current(), L"about:help_garmin_map_key");
+    const QString key = browser.toPlainText();
+    EXPECT_FALSE(key.contains(QStringLiteral("No Garmin map is open.")));
+    EXPECT_TRUE(key.contains(QStringLiteral("Garmin Map Key")) && key.contains(QStringLiteral("0x")))
+        << key.left(300).toStdString();
+    app.ExitInstance(0);
 }
 
 TEST_F(AppStartupTest, OsmXmlWizardHelpButtonOpensItsTopic)

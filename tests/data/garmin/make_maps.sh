@@ -39,6 +39,9 @@
 #   search_town.img  tile 54100001 (make_search_town.py, style "search"):
 #                 210 hamlets, a line and an area of type 0x16, a postcode
 #                 of the address town in another town; with the index
+#   border_street.img  tile 54200001 (make_border_street.py, style
+#                 "address"): one street of 267 points whose 66 number
+#                 ranges name eight villages; with the index
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -215,3 +218,12 @@ rm -rf "$work/out" && mkdir "$work/out"
     --family-id=4712 --description="SEARCH TOWN" --index --gmapsupp --mapname=54100001 "$work/search.osm")
 cp "$work/out/gmapsupp.img" "$here/search_town.img"
 ls -l "$here/search_town.img"
+
+# The border street: one road whose number ranges name many villages.
+python3 "$here/make_border_street.py" "$work/border.osm"
+rm -rf "$work/out" && mkdir "$work/out"
+(cd "$work/out" && mkgmap --style-file="$here/style" --style=address --route --net --housenumbers \
+    --code-page=1252 --family-id=4713 --description="BORDER STREET" --index --gmapsupp --mapname=54200001 \
+    "$work/border.osm")
+cp "$work/out/gmapsupp.img" "$here/border_street.img"
+ls -l "$here/border_street.img"

@@ -16,9 +16,12 @@
 #include "support/raster/server/RasterSheets.h"
 
 #include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -151,6 +154,40 @@ TEST_F(ExplorerTest, ColumnsShowTheSheetAndMarkTheActiveOne)
     EXPECT_EQ(row->text(CDlgMapExplorer::HeightKm), "11.1");
     // The active sheet is the selected one.
     EXPECT_EQ(dialog->SelectedSheet(), sheets[1]);
+}
+
+// The Name column gives the active sheet's marks and name the room they
+// need, however narrow the stored layout left it; a wider column stays.
+TEST_F(ExplorerTest, TheNameColumnShowsTheActiveSheetWhole)
+{
+    owned.push_back(Open(WriteSheet(folder.Path("b"), "KV51 Feldberg im Hochschwarzwald", 50.0, 10.6, 0.1, 0.2,
+                                    25000)));
+    sheets.push_back(owned.back().get());
+    const QString marked = QStringLiteral(">> KV51 Feldberg im Hochschwarzwald <<");
+    struct Case {
+        const wchar_t* headerPos;
+        int atLeast; // the Name column's width when wider than the row needs
+    };
+    for (const Case& c : {Case{L"", 0}, Case{L"40,100,100,100,100,100,100,100,100", 0},
+                          Case{L"900,100,100,100,100,100,100,100,100", 900}}) {
+        SCOPED_TRACE(QString::fromStdWString(c.headerPos).toStdString());
+        ProfileWriteString(profile, Section, L"HeaderPos", c.headerPos);
+        auto dialog = Make();
+        dialog->SetActiveSheet(sheets.back());
+        dialog->show();
+        const QTreeWidget* list = dialog->GetList();
+        const QTreeWidgetItem* active = list->topLevelItem(3);
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->text(CDlgMapExplorer::Name), marked);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QModelIndex index = list->model()->index(3, CDlgMapExplorer::Name);
+        const int needed = list->itemDelegate()->sizeHint(option, index).width();
+        EXPECT_GT(needed, 100);
+        EXPECT_GE(list->columnWidth(CDlgMapExplorer::Name), std::max(needed, c.atLeast));
+    }
 }
 
 TEST_F(ExplorerTest, ScaleTwiceThenNameSortsByNameWithScaleDescendingSecond)

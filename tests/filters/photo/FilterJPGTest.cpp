@@ -240,6 +240,41 @@ TEST(FilterJPG, PhotosWithoutAUsablePositionOrDate)
     }
 }
 
+// exiftool writes the seconds of a position as 60 where rounding lands
+// there (47.3 degrees as 47 17 60): such a position, and a GPS time of
+// 13:07:60, count as they add up. Seconds beyond 60 still drop their tag.
+TEST(FilterJPG, SecondsOf60Count)
+{
+    struct Case {
+        const char* file;
+        bool waypoint;
+        double lat;
+        double lon;
+        const char* time; // GPS time, or nullptr for none
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {"seconds60.jpg", true, 47.3, 9.7, "2021-05-03T13:08:00Z", L"2021-05-03"},
+        {"seconds60southwest.jpg", true, -13.45, -13.45, nullptr, L"Photo"},
+        {"latseconds60.5.jpg", false, 0, 0, nullptr, L""},
+        {"timeseconds60.5.jpg", true, 47.3, 9.7, nullptr, L"Photo"}, // the position without the time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(Utf8ToWide(Photo(c.file)).c_str(), &content));
+        ASSERT_EQ(content.waypoints.size(), c.waypoint ? 1u : 0u);
+        if (!c.waypoint)
+            continue;
+        const Waypoint& point = *content.waypoints[0];
+        EXPECT_NEAR(point.lat, c.lat, 1e-6);
+        EXPECT_NEAR(point.lon, c.lon, 1e-6);
+        EXPECT_EQ(point.time, c.time ? ParseIso8601Time(c.time) : 0);
+        EXPECT_EQ(point.name, c.name);
+    }
+}
+
 TEST(FilterJPG, CutPhotosImportOrFailToOpen)
 {
     const std::string whole = kvtest::ReadFileBytes(Photo("full.jpg"));

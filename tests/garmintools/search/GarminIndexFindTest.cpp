@@ -1,6 +1,8 @@
 #include "garmintools/search/GarminIndex.h"
 
+#include "garmin/img/HouseNumbers.h"
 #include "garmin/img/ImgBytes.h"
+#include "garmin/img/NetRoad.h"
 #include "garmin/set/GarminFindHelper.h"
 #include "garmin/set/GarminMapSet.h"
 #include "garmintools/search/GarminIndexListener.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <locale>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -561,4 +564,68 @@ TEST(GarminIndexFindTest, RepeatedCityRecordsFindWhatTheMapFinds)
                      L"Testland, 5611 CA Oberheim (Suedkreis), Muehlgasse", L"Testland, Testdorf, Kirchplatz 5",
                      L"Testland, Testdorf (Nordkreis), Kirchplatz", L"Testland, 5611 CA Testdorf (Nordkreis), Allee",
                      L"Testland, 5611 CA Testdorf (Nordkreis), Gartenstrasse"}));
+}
+
+TEST(GarminIndexFindTest, EachRoadIsReadOnceForAllItsCities)
+{
+    // One street of 267 points whose 66 number ranges name eight villages,
+    // each many times: the street is a street of each village. Locating a
+    // house costs each road's points once and a few looks at each side of
+    // its ranges, however many cities the ranges name (not once per city).
+    LoadedMap map("border_street.img");
+    ASSERT_TRUE(map.index.HasProducts());
+    std::uint64_t points = 0;
+    std::uint64_t sides = 0;
+    std::uint64_t roads = 0;
+    std::set<std::uint64_t> cities;
+    for (const auto& tile : map.set.GetTiles()) {
+        for (NetRoadIndexCursor entry(*tile, 0); entry.IsValid(); entry.Next()) {
+            const NetRoad road(*tile, entry.GetRoad());
+            HouseNumberList numbers;
+            road.GetHouseNumbers(numbers);
+            std::vector<GarminPosition> positions;
+            points += road.GetPolylines(positions, 0, true);
+            sides += 2 * numbers.ranges.size();
+            for (const HouseNumberRange& range : numbers.ranges)
+                cities.insert({range.left.city, range.right.city});
+            cities.erase(0); // a side without numbers
+            ++roads;
+        }
+    }
+    ASSERT_EQ(roads, 1u);
+    ASSERT_GE(points, 200u);
+    ASSERT_GE(sides, 100u);
+    ASSERT_EQ(cities.size(), 8u);
+
+    struct Case {
+        const wchar_t* query;
+        Texts results;
+    };
+    const auto each = [](std::initializer_list<const wchar_t*> tails) {
+        const wchar_t* const villages[] = {L"Ahof", L"Bhof", L"Chof", L"Dhof", L"Ehof", L"Fhof", L"Ghof", L"Hhof"};
+        Texts texts;
+        std::size_t v = 0;
+        for (const wchar_t* tail : tails)
+            texts.push_back(std::wstring(L"Grenzland, ") + villages[v++] + L", Grenzweg" + tail);
+        return texts;
+    };
+    const Case cases[] = {
+        // The house where the village has it, else the village's number
+        // nearest to it.
+        {L", , Grenzweg 50", each({L" 65", L" 73", L" 24", L" 32", L" 40", L" 48", L" 50", L" 57"})},
+        {L", , Grenzweg 300", each({L" 200", L" 208", L" 216", L" 224", L" 232", L" 240", L" 184", L" 192"})},
+        {L", , Grenzweg", each({L"", L"", L"", L"", L"", L"", L"", L""})},
+        {L", Chof, Grenzweg 3", {L"Grenzland, Chof, Grenzweg 17"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query, c.query + std::wcslen(c.query)));
+        GarminSearchQuery::AddressQuery q;
+        ASSERT_TRUE(GarminSearchQuery::ParseAddress(c.query, q));
+        Recorder r;
+        HouseLocator::Work work;
+        map.index.FindAddresses(r, q.country, q.city, q.street, q.houseNumber, &work);
+        EXPECT_EQ(r.Texts(), c.results);
+        EXPECT_LE(work.points, points);
+        EXPECT_LE(work.sides, 4 * sides + cities.size());
+    }
 }

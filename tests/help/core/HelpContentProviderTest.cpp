@@ -101,6 +101,45 @@ TEST(HelpContentProvider, SourcesAreMadeOnceWhenFirstAskedFor)
     EXPECT_FALSE(provider.SetContentSource(L"", maker(L"x")));
 }
 
+// A text that follows what it tells of (the key of the map on view) is made
+// each time its topic is asked for and never kept; a failing maker leaves
+// the topic to the resources that time only; a later text replaces it.
+TEST(HelpContentProvider, SourcesMadeEachTimeFollowTheirMaker)
+{
+    FakeResources resources;
+    resources.files[L"HELP_KEY"] = "resource";
+    HelpContentProvider provider(L"HELP__CONTENTS", resources.Loader());
+    std::wstring now = L"# Key of map A";
+    int made = 0;
+    ASSERT_TRUE(provider.SetContentSource(
+        L"Help_Key",
+        [&](std::wstring& out) {
+            ++made;
+            out = now;
+            return !now.empty();
+        },
+        HelpContentProvider::Made::EachTime));
+    EXPECT_EQ(made, 0);
+    std::string text;
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_KEY"));
+    EXPECT_EQ(text, "# Key of map A");
+    now = L"# Key of map B";
+    ASSERT_TRUE(provider.GetTopic(text, L"help_key"));
+    EXPECT_EQ(text, "# Key of map B");
+    now.clear();
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_KEY"));
+    EXPECT_EQ(text, "resource");
+    now = L"# Key of map C";
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_KEY"));
+    EXPECT_EQ(text, "# Key of map C");
+    EXPECT_EQ(made, 4);
+
+    provider.SetContent(L"HELP_KEY", L"set");
+    ASSERT_TRUE(provider.GetTopic(text, L"HELP_KEY"));
+    EXPECT_EQ(text, "set");
+    EXPECT_EQ(made, 4);
+}
+
 TEST(HelpContentProvider, HtmlResourcesNeverComeFromRunTimeTexts)
 {
     FakeResources resources;

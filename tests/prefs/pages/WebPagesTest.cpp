@@ -279,7 +279,7 @@ TEST_F(WebPagesTest, SourceTestExplainsOnlyAFailure)
     EXPECT_EQ(shown[0].caption, L"Elevation Data Source Test");
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0].source, 0);
-    EXPECT_EQ(made[0].timeoutSecs, 17);
+    EXPECT_EQ(made[0].options.timeoutSecs, 17u);
     EXPECT_EQ(models, std::vector<bool>{false}); // no folder, no model
     EXPECT_EQ(made[1].source, 5);
 }

@@ -32,16 +32,16 @@ TEST(ElevationSources, ASourceAddedAsOneRowIsMadeByItsNumberWithTheRequestOption
 
     GeoElevServerArgs args;
     args.source = static_cast<int>(AppSettings::ElevSourceCount);
-    args.proxyHost = L"proxy.invalid:3128";
-    args.caBundle = L"/etc/kv/server.pem";
+    args.options.proxyHost = L"proxy.invalid:3128";
+    args.options.caBundle = L"/etc/kv/server.pem";
     bool stopAsked = false;
-    args.stop = [&stopAsked] { return stopAsked = true; };
+    args.options.stop = [&stopAsked] { return stopAsked = true; };
     struct Case {
         int timeoutSecs;
         std::uint32_t given; // never without a bound, never above the longest
     };
     for (const Case c : {Case{5, 5u}, Case{0, 60u}, Case{-2, 60u}, Case{600, 60u}}) {
-        args.timeoutSecs = c.timeoutSecs;
+        args.options.timeoutSecs = static_cast<std::uint32_t>(c.timeoutSecs);
         const std::unique_ptr<GeoElevServer> made = CreateElevationSource(args, table);
         const auto* sea = dynamic_cast<const SeaLevelSource*>(made.get());
         ASSERT_NE(sea, nullptr) << c.timeoutSecs;

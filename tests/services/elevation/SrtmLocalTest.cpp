@@ -252,10 +252,10 @@ TEST(CreateGeoElevServer, MakesTheSourceOfEachNumber)
     TempFolder folder;
     GeoElevServerArgs args;
     args.srtm3Folder = Wide(folder.Path());
-    args.timeoutSecs = 7;
-    args.proxyHost = L"proxy:1";
-    args.proxyUser = L"u";
-    args.proxyPass = L"p";
+    args.options.timeoutSecs = 7;
+    args.options.proxyHost = L"proxy:1";
+    args.options.proxyUser = L"u";
+    args.options.proxyPass = L"p";
     int provided = 0;
     Top50dgm model;
     args.top50 = [&provided]() -> Top50dgm* {
@@ -299,7 +299,7 @@ TEST(CreateGeoElevServer, MakesTheSourceOfEachNumber)
     } timeouts[] = {{0, 60}, {-3, 60}, {1, 1}, {59, 59}, {60, 60}, {100000, 60}};
     for (const auto& row : timeouts) {
         args.source = ElevSourceUsgs;
-        args.timeoutSecs = row.setting;
+        args.options.timeoutSecs = static_cast<std::uint32_t>(row.setting);
         auto server = CreateGeoElevServer(args);
         auto* web = dynamic_cast<GeoServerBase*>(server.get());
         ASSERT_NE(web, nullptr);

@@ -163,9 +163,9 @@ TEST(WebElevation, TheStopOfTheArgumentsEndsAWaitingRequest)
     GeoElevServerArgs args;
     args.geonamesUser = L"x";
     args.geonamesBaseUrl = args.usgsBaseUrl = args.openElevationBaseUrl = Wide(server.BaseUrl());
-    args.timeoutSecs = MaxElevLookupSecs;
+    args.options.timeoutSecs = MaxElevLookupSecs;
     int asked = 0;
-    args.stop = [&] {
+    args.options.stop = [&] {
         ++asked;
         return !server.Requests().empty();
     };

@@ -534,6 +534,43 @@ TEST_F(TrackEdit, ACtrlDropWithoutARoadRouteKeepsSayingWhyThePieceIsStraight)
     }
 }
 
+// The word of the last drop goes when the project is edited otherwise while
+// the track stays selected: an import, or a change of another item.
+TEST_F(TrackEdit, AnEditOfTheProjectEndsTheWordOfTheLastDrop)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));
+    const bool roads = false;
+    RouteWhile(roads);
+    const QString other = WriteFile(QStringLiteral("other.gpx"), Gpx(TrackGpx({3}, "U", 0.0, 0.1)));
+    ASSERT_FALSE(other.isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a GPX imported", [&] { ASSERT_TRUE(doc->ImportPaths({other.toStdWString()}, false)); }},
+        {"the other track deleted", [&] {
+             ProjectContent& project = doc->GetProject();
+             ASSERT_EQ(project.tracks.size(), 2u);
+             ASSERT_TRUE(doc->DeleteItem(MetaItem::TrackList(&project.tracks), IndexSet::FromIndex(1), false));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint from = PixelOfPoint(0, 4);
+        const QPoint to = from + QPoint(10, -60);
+        QTest::mousePress(&Map(), Qt::LeftButton, Qt::NoModifier, from);
+        MoveHeld(to, Qt::ControlModifier);
+        Item()->GetLegRouter().WaitForWorker();
+        QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::ControlModifier, to);
+        ASSERT_TRUE(SaysNoRoadRoute(WayLengthPane())) << WayLengthPane();
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        ASSERT_EQ(doc->GetProject().tracks[0], track);
+        ASSERT_TRUE(Item()->IsSelected());
+        EXPECT_FALSE(SaysNoRoadRoute(WayLengthPane())) << WayLengthPane();
+    }
+}
+
 TEST_F(TrackEdit, ADragWhoseTrackChangedMeanwhileCommitsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open(Gpx(TrackGpx({10}))));

@@ -382,6 +382,28 @@ TEST_F(GeoSearchPage, ButtonsFollowTheListAndAllSelectsEveryRow)
         });
 }
 
+// A search that no service answers empties the list before its message
+// is shown: the buttons are off on the empty list the box stands over.
+TEST_F(GeoSearchPage, ButtonsAreOffOnTheEmptyListOfAFailedSearch)
+{
+    Search(QStringLiteral("B"));
+    ASSERT_EQ(Column(0).size(), 5u);
+    ASSERT_TRUE(page->GetAllButton()->isEnabled());
+    server.ClearRoutes(); // every service answers 404
+    int seen = 0;
+    ui.whileShown = [&](const kvtest::ShownMessage& message) {
+        ++seen;
+        EXPECT_NE(message.text.find(L"No search site could be reached:"), std::wstring::npos);
+        EXPECT_EQ(page->GetResultList()->topLevelItemCount(), 0);
+        EXPECT_FALSE(page->GetAllButton()->isEnabled());
+        EXPECT_FALSE(page->GetShowButton()->isEnabled());
+        EXPECT_FALSE(page->GetWaypointButton()->isEnabled());
+    };
+    Search(QStringLiteral("Bonn"));
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(page->GetAllButton()->isEnabled());
+}
+
 TEST_F(GeoSearchPage, ColumnsKeepTheirWidthsWhenThePaneWidens)
 {
     // The name fits its texts after a search.

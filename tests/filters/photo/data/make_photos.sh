@@ -34,6 +34,14 @@ tags -GPSLatitude=47.5 -GPSLatitudeRef=N -GPSLongitude=8.25 -GPSLongitudeRef=W \
 cp plain.jpg nodate.jpg
 tags -GPSLatitude=47.5 -GPSLatitudeRef=N -GPSLongitude=8.25 -GPSLongitudeRef=E nodate.jpg
 
+# Positions whose seconds exiftool rounds to 60: 47.3 N is written 47 17 60,
+# 9.7 E 9 41 60, 13.45 S and W 13 26 60; the GPS time 13:07:60 stays so.
+cp plain.jpg seconds60.jpg
+tags -GPSLatitude=47.3 -GPSLatitudeRef=N -GPSLongitude=9.7 -GPSLongitudeRef=E \
+    -GPSDateStamp=2021:05:03 -GPSTimeStamp=13:07:60 seconds60.jpg
+cp plain.jpg seconds60southwest.jpg
+tags -GPSLatitude=13.45 -GPSLatitudeRef=S -GPSLongitude=13.45 -GPSLongitudeRef=W seconds60southwest.jpg
+
 # Copies of full.jpg with one value changed in place.
 python3 - <<'PY'
 def patch(source, target, old, new):
@@ -47,6 +55,10 @@ def patch(source, target, old, new):
 patch("full.jpg", "lat95.jpg", "00000021000000010000003300000001", "0000005f000000010000003300000001")
 patch("full.jpg", "minutes60.jpg", "00000021000000010000003300000001", "00000021000000010000003c00000001")
 patch("full.jpg", "zerodenominator.jpg", "0000026400000019", "0000026400000000")
+# Seconds of 60.5 (121/2) in the latitude 47/1 17/1 60/1 or in the GPS time
+# 13/1 7/1 60/1 of seconds60.jpg.
+patch("seconds60.jpg", "latseconds60.5.jpg", "00000011000000010000003c00000001", "00000011000000010000007900000002")
+patch("seconds60.jpg", "timeseconds60.5.jpg", "00000007000000010000003c00000001", "00000007000000010000007900000002")
 # The pointer to the GPS directory, far beyond the file.
 patch("full.jpg", "badoffset.jpg", "88250004000000010000", "8825000400000001 7fff".replace(" ", ""))
 PY
