@@ -9,5 +9,7 @@ struct MemoryInfo {
     // What new allocations can take without swapping ("MemAvailable").
     std::uint64_t available = 0;
 
-    static MemoryInfo Read();
+    static MemoryInfo Read() { return Read("/proc/meminfo"); }
+    // From a file in the form of /proc/meminfo (tests give their own).
+    static MemoryInfo Read(const char* path);
 };

@@ -1,6 +1,7 @@
 #include "platform/core/PictureBytes.h"
 
 #include "platform/core/JpegSegments.h"
+#include "platform/core/PngChunks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -172,33 +173,20 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
     return out;
 }
 
+// The ancillary chunks of a PNG's colours: those its pixels depend on, its
+// chromaticities and its background.
+bool ColoursDependOn(const std::uint8_t* type)
+{
+    return PngChunks::PixelsDependOn(type) || std::memcmp(type, "cHRM", 4) == 0 || std::memcmp(type, "bKGD", 4) == 0;
+}
+
 // A PNG with its critical chunks and the ancillary ones that change its
 // colours, up to its end chunk. A chunk cut by the end of the bytes stays as
 // it is (its decoder fails on it), unless it is one that is dropped.
 std::vector<std::uint8_t> PngWithoutMetadata(const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t Signature = 8;
-    std::vector<std::uint8_t> out(data, data + std::min(size, Signature));
-    std::size_t at = Signature;
-    while (at < size) {
-        if (size - at < 8) {
-            out.insert(out.end(), data + at, data + size);
-            break;
-        }
-        const std::uint8_t* kind = data + at + 4;
-        // Bit 5 of the first letter: ancillary (lower case) or critical.
-        const bool kept = (kind[0] & 0x20) == 0 || StartsWith(data, size, at + 4, "tRNS") ||
-                          StartsWith(data, size, at + 4, "gAMA") || StartsWith(data, size, at + 4, "cHRM") ||
-                          StartsWith(data, size, at + 4, "sRGB") || StartsWith(data, size, at + 4, "sBIT") ||
-                          StartsWith(data, size, at + 4, "bKGD");
-        // Its length, its kind, its data and its checksum.
-        const std::uint64_t end = at + std::uint64_t{12} + Big32(data + at);
-        if (kept)
-            out.insert(out.end(), data + at, data + std::min<std::uint64_t>(end, size));
-        if (end >= size || StartsWith(data, size, at + 4, "IEND"))
-            break;
-        at = static_cast<std::size_t>(end);
-    }
+    std::vector<std::uint8_t> out(data, data + size);
+    out.resize(PngChunks::DropAncillary(out.data(), out.size(), ColoursDependOn));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/DecoderAnswer.h"
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/FileHelpers.h"
+#include "platform/core/MemoryInfo.h"
 #include "platform/core/RegularFile.h"
 
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -130,16 +130,7 @@ std::uint64_t AvailableMemory()
         std::lock_guard<std::mutex> lock(s_settingsMutex);
         path = s_memoryInfo;
     }
-    std::FILE* info = std::fopen(path.empty() ? "/proc/meminfo" : path.c_str(), "re");
-    if (info == nullptr)
-        return 0;
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, info) != nullptr)
-        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    std::fclose(info);
-    return found && kilobytes < (UINT64_MAX >> 10) ? std::uint64_t{kilobytes} << 10 : 0;
+    return path.empty() ? MemoryInfo::Read().available : MemoryInfo::Read(path.c_str()).available;
 }
 
 // Whether the decoder has ended, without reaping it: while it is not

@@ -26,7 +26,7 @@ bool PngChunks::PixelsDependOn(const std::uint8_t* type)
     return false;
 }
 
-std::size_t PngChunks::DropAncillary(std::uint8_t* data, std::size_t size)
+std::size_t PngChunks::DropAncillary(std::uint8_t* data, std::size_t size, bool (*kept)(const std::uint8_t* type))
 {
     if (size < sizeof Signature || std::memcmp(data, Signature, sizeof Signature) != 0)
         return size;
@@ -46,7 +46,7 @@ std::size_t PngChunks::DropAncillary(std::uint8_t* data, std::size_t size)
         const std::uint64_t chunk = std::uint64_t{length} + 12;
         const bool whole = length <= MaxLength && chunk <= size - at;
         // The case of the first letter tells an ancillary chunk.
-        const bool dropped = (type[0] & 0x20) != 0 && !PixelsDependOn(type);
+        const bool dropped = (type[0] & 0x20) != 0 && !kept(type);
         if (dropped && whole) {
             at += static_cast<std::size_t>(chunk);
             continue;

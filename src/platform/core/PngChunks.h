@@ -18,11 +18,14 @@ public:
     // letters).
     static bool PixelsDependOn(const std::uint8_t* type);
 
-    // Drops the other ancillary chunks from the PNG in place, in one walk from
-    // chunk to chunk by their lengths; answers the bytes left. Bytes that do
-    // not start as a PNG are left as they are. A chunk that runs past the end
-    // of the bytes, or whose length no PNG has, ends the walk: a dropped one
-    // with it, any other with it kept as far as the bytes go (the decoder then
-    // fails on it as it would on the file). Nothing after the end chunk is kept.
-    static std::size_t DropAncillary(std::uint8_t* data, std::size_t size);
+    // Drops the other ancillary chunks from the PNG in place (those kept
+    // does not answer true for; by default those the pixels do not depend
+    // on), in one walk from chunk to chunk by their lengths; answers the bytes
+    // left. Bytes that do not start as a PNG are left as they are. A chunk
+    // that runs past the end of the bytes, or whose length no PNG has, ends
+    // the walk: a dropped one with it, any other with it kept as far as the
+    // bytes go (the decoder then fails on it as it would on the file).
+    // Nothing after the end chunk is kept.
+    static std::size_t DropAncillary(std::uint8_t* data, std::size_t size,
+                                     bool (*kept)(const std::uint8_t* type) = PixelsDependOn);
 };

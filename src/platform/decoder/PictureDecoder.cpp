@@ -206,12 +206,17 @@ bool PictureDecoder::Prepare()
         return false;
     }
 
-    // The library gets the picture without the metadata it would walk.
-    bytes_ = PictureBytes::WithoutMetadata(fif, file_.data(), file_.size());
-    if (fif == FIF_JPEG)
-        bytes_ = JpegWithoutAnyMetadata(bytes_);
-    if (fif == FIF_PNG)
-        bytes_.resize(PngChunks::DropAncillary(bytes_.data(), bytes_.size()));
+    // The library gets the picture without the metadata it would walk; a
+    // PNG without every ancillary chunk its pixels do not depend on, the
+    // metadata among them.
+    if (fif == FIF_PNG) {
+        const std::size_t kept = PngChunks::DropAncillary(file_.data(), file_.size());
+        bytes_.assign(file_.data(), file_.data() + kept);
+    } else {
+        bytes_ = PictureBytes::WithoutMetadata(fif, file_.data(), file_.size());
+        if (fif == FIF_JPEG)
+            bytes_ = JpegWithoutAnyMetadata(bytes_);
+    }
     file_ = std::vector<std::uint8_t>();
     // The pixels the bytes the library reads may hold: metadata that pads a
     // file buys no pixels.
