@@ -11,6 +11,7 @@
 // and in the system (page faults of new memory, which on a virtual machine
 // can cost tens of microseconds each), the MiB beyond the tile's own pixels
 // and what became of it; the greatest of each at the end.
+#include "geo/base/TextConvert.h"
 #include "support/services/TilePictures.h"
 
 #include <algorithm>
@@ -26,8 +27,7 @@ std::string Outcome(const tilepictures::DecodeCost& cost)
 {
     if (cost.decoded)
         return std::to_string(cost.width) + "x" + std::to_string(cost.height);
-    const std::wstring cause = DescribeTileRefusal(cost.refusal);
-    return "refused: " + std::string(cause.begin(), cause.end());
+    return "refused: " + WideToUtf8(DescribeTileRefusal(cost.refusal));
 }
 
 } // namespace

@@ -34,11 +34,6 @@ bool GeoMapTileServer::BuildTileUrl(int x, int y, int zoom, std::string& url) co
     return true;
 }
 
-bool GeoMapTileServer::DownloadBytes(const std::string& url, std::vector<std::uint8_t>& bytes)
-{
-    return RequestBytes(url, bytes);
-}
-
 void GeoMapTileServer::Trim(std::size_t count, std::uint64_t bytes)
 {
     std::size_t gone = 0;
@@ -64,7 +59,7 @@ bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, in
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    if (!DownloadBytes(url, bytes))
+    if (!RequestBytes(url, bytes))
         return false;
     if (bytes.empty()) {
         SetFailure(L"empty reply");

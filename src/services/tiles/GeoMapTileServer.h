@@ -38,8 +38,6 @@ public:
     const std::wstring& GetFailure() const override { return GeoServerBase::GetFailure(); }
     // The template with the numbers put in; false for a negative number.
     bool BuildTileUrl(int x, int y, int zoom, std::string& url) const;
-    // The body of the URL; false when the transfer fails.
-    bool DownloadBytes(const std::string& url, std::vector<std::uint8_t>& bytes);
     // The bytes the kept tiles hold.
     std::uint64_t GetCachedBytes() const { return m_cachedBytes; }
 

@@ -55,4 +55,23 @@ inline std::string PngChunk(const std::string& kind, const std::string& data)
     return chunk;
 }
 
+// A RIFF chunk: kind, length and data, padded to an even length.
+inline std::string RiffChunk(const std::string& kind, const std::string& data)
+{
+    std::string chunk = kind;
+    Little32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += data;
+    if (data.size() % 2 != 0)
+        chunk.push_back('\0');
+    return chunk;
+}
+
+// A WebP file of these RIFF chunks.
+inline std::string Riff(const std::string& chunks)
+{
+    std::string riff = "RIFF";
+    Little32(riff, static_cast<std::uint32_t>(4 + chunks.size()));
+    return riff + "WEBP" + chunks;
+}
+
 } // namespace kvtest

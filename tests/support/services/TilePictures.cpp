@@ -31,6 +31,8 @@ using kvtest::Little16;
 using kvtest::Little24;
 using kvtest::Little32;
 using kvtest::PngChunk;
+using kvtest::Riff;
+using kvtest::RiffChunk;
 
 // The samples of a picture, rows from the top, so many channels a pixel.
 std::vector<std::uint8_t> Samples(int width, int height, int channels, Content content, unsigned seed = 7)
@@ -144,23 +146,6 @@ int WriteGif(GifFileType* gif, const GifByteType* data, int length)
 {
     static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
     return length;
-}
-
-std::string RiffChunk(const std::string& kind, const std::string& data)
-{
-    std::string chunk = kind;
-    Little32(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk += data;
-    if (data.size() % 2 != 0)
-        chunk.push_back('\0');
-    return chunk;
-}
-
-std::string Riff(const std::string& chunks)
-{
-    std::string riff = "RIFF";
-    Little32(riff, static_cast<std::uint32_t>(4 + chunks.size()));
-    return riff + "WEBP" + chunks;
 }
 
 std::string BmpHeaders(int width, int height, unsigned depth, std::uint32_t compression, std::size_t paletteBytes,
