@@ -16,7 +16,8 @@ namespace {
 // The marquee's period: the bar only shows that the work goes on.
 constexpr unsigned MarqueePeriodMs = 1000;
 
-// The progress window whose Cancel reaches the work at once.
+// The progress window whose Cancel reaches the work at once (onCancel asks
+// the work to end only the first time).
 class CancellableProgress : public CDlgPumpProgressResizable {
 public:
     CancellableProgress(unsigned delayMs, std::function<void()> onCancel)
@@ -27,10 +28,8 @@ public:
 protected:
     void OnCancel() override
     {
-        const bool first = !IsCancelled();
         CDlgPumpProgressResizable::OnCancel();
-        if (first && m_onCancel)
-            m_onCancel();
+        m_onCancel();
     }
 
 private:

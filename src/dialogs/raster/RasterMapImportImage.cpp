@@ -1,6 +1,7 @@
 #include "dialogs/raster/RasterMapImportImage.h"
 
 #include "geo/base/TextConvert.h"
+#include "platform/core/DecoderProtocol.h"
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/MemoryInfo.h"
 #include "platform/core/PathBytes.h"
@@ -28,7 +29,7 @@ std::wstring BaseName(const std::wstring& path)
 }
 
 // The most pixels of a turned picture: as many as of any picture read.
-constexpr double MaxTurnedPixels = double(std::uint64_t{1} << 30);
+constexpr double MaxTurnedPixels = double(decoder::MaxPixels);
 
 } // namespace
 
