@@ -207,9 +207,13 @@ void NmeaReader::DetectUtf16()
         text_ = Text::Utf16Be;
     else
         return;
-    // Each character becomes one byte, in place; the mark is no text.
+    // The mark is no text.
+    NarrowUtf16(pos_ + 2);
+}
+
+void NmeaReader::NarrowUtf16(std::size_t begin)
+{
     const bool bigEndian = text_ == Text::Utf16Be;
-    const std::size_t begin = pos_ + 2;
     const std::size_t units = (end_ - begin) / 2;
     if ((end_ - begin) % 2 != 0)
         oddByte_ = static_cast<unsigned char>(buffer_[end_ - 1]);
@@ -235,30 +239,14 @@ bool NmeaReader::ReadFile()
         } while (got < 0 && errno == EINTR);
         if (got <= 0)
             return false;
-        size += static_cast<std::size_t>(got);
         pos_ = 0;
-        end_ = size;
-        if (!started_) {
+        end_ = size + static_cast<std::size_t>(got);
+        if (!started_)
             DetectUtf16();
-            if (text_ != Text::Bytes) {
-                if (end_ > 0)
-                    return true;
-                continue;
-            }
-        }
-        if (text_ == Text::Bytes)
-            return true;
-        const bool bigEndian = text_ == Text::Utf16Be;
-        const std::size_t units = size / 2;
-        if (size % 2 != 0)
-            oddByte_ = static_cast<unsigned char>(buffer_[size - 1]);
-        for (std::size_t i = 0; i < units; ++i) {
-            buffer_[i] = Utf16Byte(static_cast<unsigned char>(buffer_[2 * i]),
-                                   static_cast<unsigned char>(buffer_[2 * i + 1]), bigEndian);
-        }
-        end_ = units;
-        // Only half a character: read on.
-        if (units > 0)
+        else if (text_ != Text::Bytes)
+            NarrowUtf16(0);
+        // Only the mark or half a character: read on.
+        if (end_ > 0)
             return true;
     }
 }

@@ -133,6 +133,10 @@ private:
     bool ReadFile();
     // Reads the input's first bytes as UTF-16 when they are a byte-order mark.
     void DetectUtf16();
+    // The UTF-16 text from begin to the end of the block, each character as
+    // a byte from pos_ on, in place; a last half character waits for the
+    // next block.
+    void NarrowUtf16(std::size_t begin);
     void HandOut(std::string* copy, unsigned checksum);
     void ParseRmc();
     void ParseGga();

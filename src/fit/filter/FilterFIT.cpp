@@ -103,11 +103,9 @@ bool FilterFIT::Import(const wchar_t* path, ProjectContent* content)
     // is read again, its first correlation known from the start.
     if (clock.CorrelatedTooLate()) {
         FitClock rewound = clock.Rewound();
-        ProjectContent again;
-        if (!Decode(in, again, rewound, nullptr))
-            return false;
         read.Clear();
-        read.TakeFrom(again);
+        if (!Decode(in, read, rewound, nullptr))
+            return false;
     }
     content->Clear();
     content->TakeFrom(read);
