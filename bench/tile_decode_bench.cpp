@@ -1,15 +1,21 @@
-// Decoding of web-map tiles as the map download decodes them
-// (DecodeTileImage): the PNG and the JPEG tiles of the folder KV_TILE_DIR,
-// 256², each format a benchmark that decodes its tiles in turn.
+// Decoding of web-map tiles as the map download decodes them, through the
+// picture decoder's tile worker (TileWorker): the PNG and the JPEG tiles of
+// the folder KV_TILE_DIR, 256², each format a benchmark that decodes its
+// tiles in turn, all of them a round. The time of a round is the processor
+// time it takes this thread and the worker together (manual time), not the
+// time that passes while the one waits for the other.
 //
 //     python3 bench/make_web_tiles.py /tmp/tiles 12 2140 1430 8 8
 //     for f in /tmp/tiles/12/*/*.png; do convert "$f" -quality 85 "${f%.png}.jpg"; done
 //     export KV_TILE_DIR=/tmp/tiles
 //     flock /tmp/bench.lock taskset -c 6,7 bench/gbench_alternate.py 5 TileDecode
 //         OLD/bench/bench_tile_decode NEW/bench/bench_tile_decode   (one line)
-#include "services/tiles/TileImage.h"
+#include "platform/core/PictureChild.h"
+#include "platform/core/TileWorker.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,25 +49,54 @@ std::vector<std::vector<std::uint8_t>> Tiles(const std::string& extension)
     return tiles;
 }
 
+// The processor time of a clock in seconds.
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void Decode(benchmark::State& state, const std::string& extension)
 {
+#ifdef KV_PICTURE_DECODER
+    if (std::getenv("KV_PICTURE_DECODER") == nullptr)
+        PictureChild::SetProgram(KV_PICTURE_DECODER);
+#endif
     const std::vector<std::vector<std::uint8_t>> tiles = Tiles(extension);
     if (tiles.empty()) {
         state.SkipWithError("no tiles: set KV_TILE_DIR (see the head of tile_decode_bench.cpp)");
         return;
     }
-    std::size_t next = 0;
+    TileWorker worker;
     std::int64_t pixels = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> image;
+    TileRefusal refusal;
+    // The worker is started before the rounds that are measured.
+    if (!worker.Decode(tiles[0].data(), tiles[0].size(), width, height, image, refusal)) {
+        state.SkipWithError("a tile was not decoded");
+        return;
+    }
+    clockid_t workerClock{};
+    if (::clock_getcpuclockid(worker.Process(), &workerClock) != 0) {
+        state.SkipWithError("no clock of the worker");
+        return;
+    }
+    // Each round decodes every tile once, as the download decodes them.
     for (auto _ : state) {
-        const std::vector<std::uint8_t>& tile = tiles[next];
-        next = (next + 1) % tiles.size();
-        TileImage image;
-        if (!DecodeTileImage(tile.data(), tile.size(), image)) {
-            state.SkipWithError("a tile was not decoded");
-            return;
+        const double thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double work = Seconds(workerClock);
+        for (const std::vector<std::uint8_t>& tile : tiles) {
+            if (!worker.Decode(tile.data(), tile.size(), width, height, image, refusal)) {
+                state.SkipWithError("a tile was not decoded");
+                return;
+            }
+            benchmark::DoNotOptimize(image.data());
+            pixels += static_cast<std::int64_t>(image.size());
         }
-        pixels += static_cast<std::int64_t>(image.pixels.size());
-        benchmark::DoNotOptimize(image.pixels.data());
+        state.SetIterationTime(Seconds(CLOCK_THREAD_CPUTIME_ID) - thread + Seconds(workerClock) - work);
     }
     state.SetItemsProcessed(pixels);
 }
@@ -78,7 +113,7 @@ void TileDecodeJpeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(TileDecodePng);
-BENCHMARK(TileDecodeJpeg);
+BENCHMARK(TileDecodePng)->UseManualTime();
+BENCHMARK(TileDecodeJpeg)->UseManualTime();
 
 BENCHMARK_MAIN();

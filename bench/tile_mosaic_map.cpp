@@ -1,11 +1,14 @@
-// tile_mosaic_map DIR OUT
+// tile_mosaic_map DIR OUT [URL]
 // DIR holds one zoom level's web-map tiles as DIR/<z>/<x>/<y>.png, a full
 // rectangle of columns and rows (bench/make_web_tiles.py writes such a set).
 // Builds their mosaic in the download dialog's tile control through the
-// download's tile job (each tile read from its file in place of the web) and
-// saves it as a 24-bit raster map OUT.mph / OUT.mpr through the download's
-// source picture and the map creator, geo-referenced as the download would.
-// Prints the time of each step (mosaic, map) on stderr; exits 1 on failure.
+// download's tile job (each tile read from its file in place of the web and
+// decoded by a tile worker, as the download decodes it; or, with URL, a
+// template with {{x}}, {{y}} and {{z}} of a server that serves DIR, fetched
+// and decoded by the download's tile client) and saves it as a 24-bit raster
+// map OUT.mph / OUT.mpr through the download's source picture and the map
+// creator, geo-referenced as the download would. Prints the time of each
+// step (mosaic, map) on stderr; exits 1 on failure.
 #include "dialogs/raster/MapDownloadImage.h"
 #include "dialogs/raster/TileCtrl.h"
 #include "dialogs/raster/TilePicture.h"
@@ -15,6 +18,10 @@
 #include "raster/download/TileDownloadJob.h"
 #include "raster/download/ZoomScale.h"
 #include "raster/georef/GeoRefWebMercator.h"
+#include "platform/core/PictureChild.h"
+#include "platform/core/TileWorker.h"
+#include "services/http/ServiceOptions.h"
+#include "services/tiles/TileClient.h"
 #include "services/tiles/TileImage.h"
 
 #include <QApplication>
@@ -26,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -58,10 +66,14 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tile_mosaic_map DIR OUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tile_mosaic_map DIR OUT [URL]\n");
         return 2;
     }
+#ifdef KV_PICTURE_DECODER
+    if (std::getenv("KV_PICTURE_DECODER") == nullptr)
+        PictureChild::SetProgram(KV_PICTURE_DECODER);
+#endif
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -107,19 +119,40 @@ int main(int argc, char** argv)
     CTileCtrl mosaic;
     mosaic.SetMosaic(width, height, 0.05, 20.0);
     TileDownloadJob job(window, 0);
-    job.Run<TileImage>(
-        [&dir](TileImage& tile, const TileDownloadPlace& place) {
+    TileWorker worker;
+    std::unique_ptr<TileClient> client;
+    if (argc == 4) {
+        const std::string url = argv[3];
+        client = MakeTileClient(std::wstring(url.begin(), url.end()), ServiceOptions());
+    }
+    using Tile = std::shared_ptr<const TileImage>;
+    job.Run<Tile>(
+        [&dir, &worker, &client](Tile& tile, const TileDownloadPlace& place) {
+            if (client != nullptr) {
+                if (client->GetTile(tile, place.x, place.y, place.zoom))
+                    return true;
+                std::fprintf(stderr, "cannot fetch %d/%d/%d\n", place.zoom, place.x, place.y);
+                return false;
+            }
             const fs::path file = dir / std::to_string(place.zoom) / std::to_string(place.x)
                                   / (std::to_string(place.y) + ".png");
             std::ifstream in(file, std::ios::binary);
             const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (DecodeTileImage(bytes.data(), bytes.size(), tile))
+            auto image = std::make_shared<TileImage>();
+            std::uint32_t width = 0;
+            std::uint32_t height = 0;
+            TileRefusal refusal;
+            if (worker.Decode(bytes.data(), bytes.size(), width, height, image->pixels, refusal)) {
+                image->width = static_cast<int>(width);
+                image->height = static_cast<int>(height);
+                tile = std::move(image);
                 return true;
+            }
             std::fprintf(stderr, "cannot read %s\n", file.c_str());
             return false;
         },
-        [&mosaic](TileImage&& tile, const TileDownloadPlace& place) {
-            mosaic.AddTile(TilePicture(tile), place.left, place.top);
+        [&mosaic](Tile&& tile, const TileDownloadPlace& place) {
+            mosaic.AddTile(TilePicture(*tile), place.left, place.top);
         });
     if (job.GetMissed() > 0)
         return 1;

@@ -133,17 +133,23 @@ bool BmpSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, s
 }
 
 // A WebP without its EXIF and XMP chunks, and without the flags of its
-// extended header that announce them. Its size says what is left; a chunk
-// that is kept and cut by the end of the bytes stays as it is, and the size
-// still claims what it lacks, so that its decoder knows the data ends early.
-std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::size_t size)
+// extended header that announce them, in place; answers the bytes kept. Its
+// size says what is left; a chunk that is kept and cut by the end of the
+// bytes stays as it is, and the size still claims what it lacks, so that its
+// decoder knows the data ends early.
+std::size_t DropWebpMetadata(std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::uint8_t> out(data, data + std::min<std::size_t>(size, 12));
+    std::size_t out = std::min<std::size_t>(size, 12);
     std::uint64_t missing = 0;
     std::size_t at = 12;
+    // Each chunk kept moves down to the end of those before it.
+    const auto keep = [data, &out](std::size_t from, std::size_t to) {
+        std::memmove(data + out, data + from, to - from);
+        out += to - from;
+    };
     while (at < size) {
         if (size - at < 8) {
-            out.insert(out.end(), data + at, data + size);
+            keep(at, size);
             missing = 8 - (size - at);
             break;
         }
@@ -155,21 +161,22 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
             // The last chunk runs past the end: the decoder fails on it as
             // it would on the body, unless it is metadata, which is dropped.
             if (!metadata) {
-                out.insert(out.end(), data + at, data + size);
+                keep(at, size);
                 missing = end - size;
             }
             break;
         }
         if (!metadata) {
-            const std::size_t start = out.size();
-            out.insert(out.end(), data + at, data + end);
-            if (StartsWith(data, size, at, "VP8X") && length >= 1)
-                out[start + 8] &= static_cast<std::uint8_t>(~0x0Cu); // the EXIF and XMP flags
+            const std::size_t start = out;
+            const bool extended = StartsWith(data, size, at, "VP8X") && length >= 1;
+            keep(at, static_cast<std::size_t>(end));
+            if (extended)
+                data[start + 8] &= static_cast<std::uint8_t>(~0x0Cu); // the EXIF and XMP flags
         }
         at = static_cast<std::size_t>(end);
     }
-    if (out.size() >= 12)
-        PutLittle32(out.data() + 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size() - 8 + missing, UINT32_MAX)));
+    if (out >= 12)
+        PutLittle32(data + 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(out - 8 + missing, UINT32_MAX)));
     return out;
 }
 
@@ -178,16 +185,6 @@ std::vector<std::uint8_t> WebpWithoutMetadata(const std::uint8_t* data, std::siz
 bool ColoursDependOn(const std::uint8_t* type)
 {
     return PngChunks::PixelsDependOn(type) || std::memcmp(type, "cHRM", 4) == 0 || std::memcmp(type, "bKGD", 4) == 0;
-}
-
-// A PNG with its critical chunks and the ancillary ones that change its
-// colours, up to its end chunk. A chunk cut by the end of the bytes stays as
-// it is (its decoder fails on it), unless it is one that is dropped.
-std::vector<std::uint8_t> PngWithoutMetadata(const std::uint8_t* data, std::size_t size)
-{
-    std::vector<std::uint8_t> out(data, data + size);
-    out.resize(PngChunks::DropAncillary(out.data(), out.size(), ColoursDependOn));
-    return out;
 }
 
 std::uint32_t Big16(const std::uint8_t* p)
@@ -201,21 +198,22 @@ void PutBig32(std::uint8_t* p, std::uint32_t value)
         p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-// A PSD without the resources the library walks on its own: IPTC (1028),
-// the thumbnails (1033, 1036), EXIF (1058, 1059) and XMP (1060). A resource
-// that runs past its section ends the section.
-std::vector<std::uint8_t> PsdWithoutMetadata(const std::uint8_t* data, std::size_t size)
+// A PSD without the resources the library walks on its own, in place:
+// IPTC (1028), the thumbnails (1033, 1036), EXIF (1058, 1059) and XMP
+// (1060). A resource that runs past its section ends the section. Answers
+// the bytes kept.
+std::size_t DropPsdMetadata(std::uint8_t* data, std::size_t size)
 {
     // The header, then the colour mode data and the resources, each after
     // its length.
     constexpr std::size_t Header = 26;
     if (size < Header + 4 || size - Header - 4 < Big32(data + Header) ||
         size - Header - 4 - Big32(data + Header) < 4)
-        return {data, data + size};
+        return size;
     const std::size_t lengthAt = Header + 4 + Big32(data + Header);
     const std::size_t start = lengthAt + 4;
     const std::size_t end = start + std::min<std::size_t>(Big32(data + lengthAt), size - start);
-    std::vector<std::uint8_t> out(data, data + start);
+    std::size_t out = start;
     std::size_t at = start;
     // Each resource: a signature, its id, a name of a length byte and its
     // characters padded to an even length, the data's length, the data
@@ -229,13 +227,15 @@ std::vector<std::uint8_t> PsdWithoutMetadata(const std::uint8_t* data, std::size
         if (next > end)
             break;
         const std::uint32_t id = Big16(data + at + 4);
-        if (id != 1028 && id != 1033 && id != 1036 && id != 1058 && id != 1059 && id != 1060)
-            out.insert(out.end(), data + at, data + next);
+        if (id != 1028 && id != 1033 && id != 1036 && id != 1058 && id != 1059 && id != 1060) {
+            std::memmove(data + out, data + at, static_cast<std::size_t>(next) - at);
+            out += static_cast<std::size_t>(next) - at;
+        }
         at = static_cast<std::size_t>(next);
     }
-    PutBig32(out.data() + lengthAt, static_cast<std::uint32_t>(out.size() - start));
-    out.insert(out.end(), data + end, data + size);
-    return out;
+    PutBig32(data + lengthAt, static_cast<std::uint32_t>(out - start));
+    std::memmove(data + out, data + end, size - end);
+    return out + (size - end);
 }
 
 } // namespace
@@ -291,28 +291,36 @@ bool PictureBytes::ClaimedSize(FREE_IMAGE_FORMAT format, const std::uint8_t* dat
     }
 }
 
-std::uint64_t PictureBytes::TilePixelBudget(std::size_t size)
-{
-    return std::max<std::uint64_t>(std::uint64_t{1} << 20, std::uint64_t{1024} * size);
-}
-
 std::vector<std::uint8_t> PictureBytes::WithoutMetadata(FREE_IMAGE_FORMAT format, const std::uint8_t* data,
                                                         std::size_t size)
 {
     if (data == nullptr)
         return {};
+    std::vector<std::uint8_t> out(data, data + size);
+    out.resize(DropMetadata(format, out.data(), out.size()));
+    return out;
+}
+
+std::size_t PictureBytes::DropMetadata(FREE_IMAGE_FORMAT format, std::uint8_t* data, std::size_t size)
+{
+    if (data == nullptr)
+        return 0;
     if (format == FIF_WEBP && StartsWith(data, size, 0, "RIFF"))
-        return WebpWithoutMetadata(data, size);
+        return DropWebpMetadata(data, size);
     if (format == FIF_PSD && StartsWith(data, size, 0, "8BPS"))
-        return PsdWithoutMetadata(data, size);
+        return DropPsdMetadata(data, size);
     if (format == FIF_PNG && StartsWith(data, size, 0, "\x89PNG\r\n\x1A\n"))
-        return PngWithoutMetadata(data, size);
+        return PngChunks::DropAncillary(data, size, ColoursDependOn);
     JpegSegments segments;
     if (format != FIF_JPEG || !ScanJpeg(data, size, segments))
-        return {data, data + size};
-    std::vector<std::uint8_t> out;
-    for (const JpegSegments::Range& range : segments.Kept())
-        out.insert(out.end(), data + range.offset, data + range.offset + range.length);
+        return size;
+    // The segments kept, in the order they come, each moved down to the
+    // end of those before it.
+    std::size_t out = 0;
+    for (const JpegSegments::Range& range : segments.Kept()) {
+        std::memmove(data + out, data + range.offset, static_cast<std::size_t>(range.length));
+        out += static_cast<std::size_t>(range.length);
+    }
     return out;
 }
 

@@ -29,12 +29,6 @@ public:
     static bool ClaimedSize(FREE_IMAGE_FORMAT format, const std::uint8_t* data, std::size_t size,
                             std::uint32_t& width, std::uint32_t& height);
 
-    // The most pixels a tile body of this many bytes (those that reach its
-    // decoder) decodes to: 1 Mpixel, or 1,024 pixels a byte. A real tile of
-    // 256² to 1024² pixels never comes near it; a header that claims more
-    // than its bytes can hold does.
-    static std::uint64_t TilePixelBudget(std::size_t size);
-
     // The bytes without the metadata a decoder would walk on its own: a JPEG
     // as a decoder needs it (without its APP1 to APP13 and APP15 segments and
     // comments, see JpegSegments), a PNG with its critical chunks and those
@@ -45,6 +39,9 @@ public:
     // their own). Other formats as they are.
     static std::vector<std::uint8_t> WithoutMetadata(FREE_IMAGE_FORMAT format, const std::uint8_t* data,
                                                      std::size_t size);
+    // The same in place: the bytes kept move to the front, and their count
+    // is answered.
+    static std::size_t DropMetadata(FREE_IMAGE_FORMAT format, std::uint8_t* data, std::size_t size);
     // The formats whose metadata WithoutMetadata drops.
     static bool DropsMetadataOf(FREE_IMAGE_FORMAT format);
 };

@@ -4,6 +4,7 @@
 // that a fault the library meets on it ends this process only.
 #include "platform/core/DecoderProtocol.h"
 #include "platform/decoder/PictureDecoder.h"
+#include "platform/decoder/TileWorkerLoop.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,22 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 2;
     const std::string request = argv[1];
+    // A tile worker serves tiles until the program ends its requests.
+    if (request == "tiles") {
+#ifdef KV_DECODER_FAULTS
+        // A decoder older than the hello knows no tiles.
+        if (Planted("no-hello"))
+            return 2;
+        TileWorkerLoop::SetBodyHook([](std::string_view body) {
+            // A tile that carries "kv-fault:NAME;" plants that fault.
+            const std::size_t at = body.find("kv-fault:");
+            const std::size_t end = at == std::string_view::npos ? at : body.find(';', at);
+            if (end != std::string_view::npos)
+                PlantedFault(std::string(body.substr(at + 9, end - at - 9)));
+        });
+#endif
+        return TileWorkerLoop::Serve(0, 1, 3);
+    }
     char* end = nullptr;
     const unsigned long long memoryLimit = std::strtoull(argv[3], &end, 10);
     if ((request != "header" && request != "picture") || end == argv[3] || *end != '\0')

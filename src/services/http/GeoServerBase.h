@@ -113,6 +113,8 @@ protected:
     bool RequestBytes(const std::string& url, std::vector<std::uint8_t>& reply);
 
     void SetRetryOn429(bool retry) { m_retryOn429 = retry; }
+    // What is asked whether the caller has ended the work (SetStop).
+    const std::function<bool()>& Stop() const { return m_stop; }
     // For a reply that came but cannot be used.
     void SetFailure(std::wstring cause) { m_failure = std::move(cause); }
 

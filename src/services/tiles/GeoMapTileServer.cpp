@@ -67,10 +67,14 @@ bool GeoMapTileServer::GetTile(std::shared_ptr<const TileImage>& tile, int x, in
     }
     auto image = std::make_shared<TileImage>();
     TileRefusal refusal;
-    if (!DecodeTileImage(bytes.data(), bytes.size(), *image, &refusal)) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!m_worker.Decode(bytes.data(), bytes.size(), width, height, image->pixels, refusal, Stop())) {
         SetFailure(DescribeTileRefusal(refusal));
         return false;
     }
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
     m_cachedBytes += image->Bytes();
     m_cache.push_back({image, zoom, y, x});
     Trim(CacheCapacity, CacheBytes);

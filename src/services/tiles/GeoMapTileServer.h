@@ -2,8 +2,9 @@
 
 #include "services/http/GeoServerBase.h"
 #include "services/tiles/TileClient.h"
+#include "platform/core/TileProtocol.h"
+#include "platform/core/TileWorker.h"
 #include "services/tiles/TileImage.h"
-#include "services/tiles/TileWork.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,10 @@
 #include <vector>
 
 // Map tiles from a web tile server named by a URL template with "{{x}}",
-// "{{y}}" and "{{z}}"; the decoded tiles used last are kept, at most 32 and
-// at most CacheBytes of them, each held once: the cache and its callers
-// share it.
+// "{{y}}" and "{{z}}", decoded by a tile worker of the client's own
+// (TileWorker), which lives as long as the client; the decoded tiles used
+// last are kept, at most 32 and at most CacheBytes of them, each held once:
+// the cache and its callers share it.
 class GeoMapTileServer : public GeoServerBase, public TileClient {
 public:
     struct TileCacheEntry {
@@ -23,11 +25,12 @@ public:
         int x = 0;
     };
     static constexpr std::size_t CacheCapacity = 32;
-    // The bytes of the tiles kept: with the most a tile being decoded holds
-    // (its body, once as it came and once without its metadata, and
-    // TileWork::MaxBytes), the tiles of a server take at most 256 MiB.
-    static constexpr std::uint64_t CacheBytes =
-        (std::uint64_t{256} << 20) - TileWork::MaxBytes - 2 * std::uint64_t{MaxBinaryReplyBytes};
+    // The bytes of the tiles kept: 160 MiB. With the most a tile being
+    // decoded holds here (its body as it came, and its pixels as they are
+    // read from the worker) the tiles of a server take at most 192 MiB of
+    // this process, and the worker what its address space allows.
+    static constexpr std::uint64_t CacheBytes = std::uint64_t{160} << 20;
+    static_assert(MaxBinaryReplyBytes <= decoder::TileBodyBytes, "a tile body the worker's memory file cannot take");
 
     explicit GeoMapTileServer(std::wstring urlTemplate);
 
@@ -47,6 +50,7 @@ private:
     void Trim(std::size_t count, std::uint64_t bytes);
 
     std::wstring m_template;
+    TileWorker m_worker;
     std::vector<TileCacheEntry> m_cache; // from the least to the most recently used
     std::uint64_t m_cachedBytes = 0;
 };

@@ -136,14 +136,6 @@ TEST(PictureBytes, HeadersTellTheirFormatAndSize)
     }
 }
 
-// A tile body decodes to at most 1 Mpixel or 1,024 pixels a byte.
-TEST(PictureBytes, TheTileBudgetIsAMegapixelOrAKilopixelAByte)
-{
-    EXPECT_EQ(PictureBytes::TilePixelBudget(0), 1u << 20);
-    EXPECT_EQ(PictureBytes::TilePixelBudget(1024), 1u << 20);
-    EXPECT_EQ(PictureBytes::TilePixelBudget(3000), 3000u * 1024);
-}
-
 // The library gets a JPEG without the segments it would walk on its own (the
 // JFIF segment, the tables, the frame and the scan stay), and a WebP without
 // its EXIF and XMP chunks and the flags that announce them.

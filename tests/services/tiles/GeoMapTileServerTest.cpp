@@ -1,13 +1,18 @@
 #include "services/tiles/GeoMapTileServer.h"
 
+#include "platform/core/PictureChild.h"
+
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
 #include "support/services/LocalWebServer.h"
+#include "support/services/PictureChunks.h"
 #include "support/services/RawBitsPng.h"
 #include "support/services/TilePictures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,6 +24,26 @@ namespace {
 std::wstring Wide(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
+}
+
+// A figure of this process's status in bytes ("VmRSS", "VmHWM").
+std::uint64_t StatusBytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, name.size() + 1, name + ":") == 0)
+            return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10) * 1024;
+    return 0;
+}
+
+// Starts this process's peak of resident memory afresh at what it holds now.
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 // A 2 × 2 PNG: red, green on top, blue, white below.
@@ -119,10 +144,10 @@ TEST(GeoMapTileServer, FailsOnWhatIsNoTile)
     }
 }
 
-// A body refused before the image library sees it (a format tile servers
-// never send, a header claiming more pixels than the body holds) is a tile
-// the server did not give, as a reply that is no picture: nothing is kept,
-// and the next tile comes as ever.
+// A body refused before a decoder sees it (a format tile servers never send,
+// a header claiming more than a tile may have) is a tile the server did not
+// give, as a reply that is no picture: nothing is kept, and the next tile
+// comes as ever.
 TEST(GeoMapTileServer, RefusedBodiesAreMissedTiles)
 {
     LocalWebServer web;
@@ -186,9 +211,9 @@ TEST(GeoMapTileServer, AMissedTileSaysWhy)
     EXPECT_TRUE(good.GetFailure().empty());
 }
 
-// The tiles kept hold at most CacheBytes, whatever their number: large tiles
-// let go of the least recently used ones before there are 32 of them, and
-// the cache and the tile being decoded stay within 256 MiB together.
+// The tiles kept hold at most 160 MiB, whatever their number: ten of the
+// largest tiles (16 MiB each) are kept, and the next lets go of the least
+// recently used one long before there are 32 of them.
 TEST(GeoMapTileServer, TheCacheHoldsNoMoreThanItsBytes)
 {
     using namespace tilepictures;
@@ -197,14 +222,11 @@ TEST(GeoMapTileServer, TheCacheHoldsNoMoreThanItsBytes)
     web.Route("*", Reply().Body(Png({2048, 2048, 6, 8, false, Content::Flat})));
     GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
     constexpr std::uint64_t TileBytes = std::uint64_t{2048} * 2048 * 4;
-    const int fit = static_cast<int>(GeoMapTileServer::CacheBytes / TileBytes);
-    ASSERT_LT(fit, 32);
-    EXPECT_LE(GeoMapTileServer::CacheBytes + TileWork::MaxBytes + 2 * std::uint64_t{MaxBinaryReplyBytes},
-              std::uint64_t{256} << 20);
+    const int fit = 10;
     for (int x = 0; x < fit + 3; ++x) {
         Tile image;
         ASSERT_TRUE(server.GetTile(image, x, 0, 0));
-        EXPECT_LE(server.GetCachedBytes(), GeoMapTileServer::CacheBytes);
+        EXPECT_LE(server.GetCachedBytes(), std::uint64_t{160} << 20);
     }
     EXPECT_EQ(server.GetCachedBytes(), fit * TileBytes);
     // The last ones are kept, the first ones were let go.
@@ -215,6 +237,84 @@ TEST(GeoMapTileServer, TheCacheHoldsNoMoreThanItsBytes)
     EXPECT_TRUE(web.Requests().empty());
     ASSERT_TRUE(server.GetTile(image, 0, 0, 0));
     EXPECT_EQ(web.Requests().size(), 1u);
+}
+
+// Sea and empty land come as tiles of one colour of a few dozen bytes (88
+// for 1024² as libwebp writes it losslessly): they are drawn and kept like
+// any other, not fetched again each time they are drawn.
+TEST(GeoMapTileServer, BlankTilesAreDrawnAndKept)
+{
+    using namespace tilepictures;
+    LocalWebServer web;
+    web.Route("/sea", Reply().Body(kvtest::ReadFileBytes(
+                          kvtest::TestDataPath("data/hostile/webp-libwebp-lossless-sea-1024x1024.webp").string())));
+    web.Route("/land", Reply().Body(Webp(512, 512, true, Content::Flat)));
+    for (const auto& [name, side] : {std::pair{"sea", 1024}, std::pair{"land", 512}}) {
+        SCOPED_TRACE(name);
+        GeoMapTileServer server(Wide(web.BaseUrl()) + Wide(name));
+        web.ClearRequests();
+        for (int drawn = 0; drawn < 3; ++drawn) {
+            Tile image;
+            ASSERT_TRUE(server.GetTile(image, 0, 0, 0)) << std::string(server.GetFailure().begin(), server.GetFailure().end());
+            EXPECT_EQ(image->width, side);
+            EXPECT_EQ(image->height, side);
+        }
+        EXPECT_EQ(web.Requests().size(), 1u);
+    }
+}
+
+// Tiles whose decoders build tables without end inside one call of their
+// library (65,536 groups of prefix codes of a lossless WebP) cost this
+// process nothing beyond their bodies: they are decoded, and refused, in
+// the tile worker, however many come through one server.
+TEST(GeoMapTileServer, TilesThatCostALibraryDearCostThisProcessNothing)
+{
+    LocalWebServer web;
+    web.Route("*", Reply().Body(kvtest::ReadFileBytes(
+                       kvtest::TestDataPath("data/hostile/webp-vp8l-1024sq-65536-huffman-groups.webp").string())));
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    ASSERT_TRUE(ResetPeak());
+    const std::uint64_t before = StatusBytes("VmRSS");
+    for (int x = 0; x < 10; ++x) {
+        Tile image;
+        EXPECT_FALSE(server.GetTile(image, x, 0, 0));
+        EXPECT_FALSE(server.GetFailure().empty());
+    }
+    EXPECT_LT(StatusBytes("VmHWM"), before + (std::uint64_t{64} << 20));
+}
+
+// A tile on which the worker loops for ever, or allocates without end, is a
+// tile missed with its cause; the next one is drawn by a fresh worker.
+TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
+{
+    using namespace tilepictures;
+    const auto fault = [](const std::string& name) {
+        return WithPngChunks(Png({16, 8, 2, 8}),
+                             kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + name + ";"));
+    };
+    LocalWebServer web;
+    web.Route("/0", Reply().Body(fault("spin")));
+    web.Route("/1", Reply().Body(SmallPng()));
+    web.Route("/2", Reply().Body(fault("allocate")));
+    web.Route("/3", Reply().Body(SmallPng()));
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    {
+        GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+        Tile image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+        EXPECT_EQ(server.GetFailure(), L"the picture takes more work to decode than a tile may");
+        ASSERT_TRUE(server.GetTile(image, 1, 0, 0));
+        EXPECT_EQ(image->width, 2);
+        EXPECT_FALSE(server.GetTile(image, 2, 0, 0));
+        EXPECT_FALSE(server.GetFailure().empty());
+        ASSERT_TRUE(server.GetTile(image, 3, 0, 0));
+        EXPECT_EQ(image->At(0, 0), 0xFFFF0000u);
+        // Neither refused tile was kept.
+        web.ClearRequests();
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+        EXPECT_EQ(web.Requests().size(), 1u);
+    }
+    PictureChild::SetProgram({});
 }
 
 } // namespace

@@ -436,6 +436,251 @@ std::string Cut(const std::string& picture, double fraction)
     return picture.substr(0, static_cast<std::size_t>(static_cast<double>(picture.size()) * fraction));
 }
 
+namespace {
+
+// Bits written from the lowest of each byte up, as deflate and WebP's
+// lossless format read them.
+class BitWriter {
+public:
+    void Put(std::uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; ++i)
+            Bit((value >> i) & 1u);
+    }
+    // A prefix code's bits, from its highest.
+    void Code(std::uint32_t code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            Bit((code >> i) & 1u);
+    }
+    void Bit(std::uint32_t bit)
+    {
+        if (used_ == 0)
+            bytes_.push_back('\0');
+        bytes_.back() = static_cast<char>(static_cast<std::uint8_t>(bytes_.back()) | (bit << used_));
+        used_ = (used_ + 1) & 7;
+    }
+    // To the next whole byte.
+    void Align() { used_ = 0; }
+    std::size_t Bits() const { return bytes_.size() * 8 - (used_ == 0 ? 0 : 8 - used_); }
+    std::string& Bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+    int used_ = 0;
+};
+
+// The canonical codes of prefix code lengths (0: no code).
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<int>& lengths)
+{
+    std::vector<std::uint32_t> codes(lengths.size(), 0);
+    std::uint32_t next = 0;
+    for (int length = 1; length <= 15; ++length) {
+        for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+            if (lengths[symbol] == length)
+                codes[symbol] = next++;
+        }
+        next <<= 1;
+    }
+    return codes;
+}
+
+// A non-final dynamic deflate block of a complete code of 286 literals and
+// lengths (226 of 8 bits, 60 of 9) and of 30 distances (2 of 4 bits, 28 of
+// 5) that holds only its end: an inflater builds both tables for nothing.
+void EmptyDynamicBlock(BitWriter& out)
+{
+    out.Put(0, 1); // not the last
+    out.Put(2, 2); // dynamic codes
+    out.Put(286 - 257, 5);
+    out.Put(30 - 1, 5);
+    out.Put(19 - 4, 4);
+    // The lengths of the code of code lengths, in their order: 4, 5, 8
+    // and 9 of two bits each, the rest none.
+    static constexpr int Order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::vector<int> lengthCode(19, 0);
+    for (const int length : {4, 5, 8, 9})
+        lengthCode[static_cast<std::size_t>(length)] = 2;
+    for (const int symbol : Order)
+        out.Put(static_cast<std::uint32_t>(lengthCode[static_cast<std::size_t>(symbol)]), 3);
+    const std::vector<std::uint32_t> lengthCodes = CanonicalCodes(lengthCode);
+    std::vector<int> literals(286, 9);
+    std::fill(literals.begin(), literals.begin() + 226, 8);
+    std::vector<int> distances(30, 5);
+    distances[0] = distances[1] = 4;
+    for (const std::vector<int>* code : {&literals, &distances})
+        for (const int length : *code)
+            out.Code(lengthCodes[static_cast<std::size_t>(length)], 2);
+    const std::vector<std::uint32_t> literalCodes = CanonicalCodes(literals);
+    out.Code(literalCodes[256], literals[256]);
+}
+
+std::uint32_t Adler32(const std::string& data)
+{
+    return static_cast<std::uint32_t>(
+        ::adler32(::adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+// A PNG chunk with zlib's CRC (the chunks here are megabytes).
+std::string LargePngChunk(const std::string& kind, const std::string& data)
+{
+    std::string chunk;
+    BigEndian32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += kind + data;
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4)));
+    BigEndian32(chunk, crc);
+    return chunk;
+}
+
+// The rows a PNG of one colour (all zero) inflates to, its filter bytes
+// included: Adam7's seven passes for an interlaced one.
+std::string ZeroRows(const PngSpec& spec)
+{
+    const int channels = spec.colourType == 2 ? 3 : spec.colourType == 4 ? 2 : spec.colourType == 6 ? 4 : 1;
+    const auto rowBytes = [&](std::size_t width) { return 1 + (width * channels * spec.depth + 7) / 8; };
+    const auto w = static_cast<std::size_t>(spec.width);
+    const auto h = static_cast<std::size_t>(spec.height);
+    std::size_t total = 0;
+    if (!spec.interlaced) {
+        total = h * rowBytes(w);
+    } else {
+        static constexpr std::size_t X0[] = {0, 4, 0, 2, 0, 1, 0}, DX[] = {8, 8, 4, 4, 2, 2, 1};
+        static constexpr std::size_t Y0[] = {0, 0, 4, 0, 2, 0, 1}, DY[] = {8, 8, 8, 4, 4, 2, 2};
+        for (int pass = 0; pass < 7; ++pass) {
+            const std::size_t columns = w > X0[pass] ? (w - X0[pass] + DX[pass] - 1) / DX[pass] : 0;
+            const std::size_t rows = h > Y0[pass] ? (h - Y0[pass] + DY[pass] - 1) / DY[pass] : 0;
+            if (columns > 0)
+                total += rows * rowBytes(columns);
+        }
+    }
+    return std::string(total, '\0');
+}
+
+} // namespace
+
+std::string PngAfterEmptyBlocks(const PngSpec& spec, std::size_t blockBytes)
+{
+    BitWriter blocks;
+    while (blocks.Bits() / 8 < blockBytes)
+        EmptyDynamicBlock(blocks);
+    // An empty stored block brings the stream to a whole byte, where the
+    // rows come as zlib deflates them.
+    blocks.Put(0, 1);
+    blocks.Put(0, 2);
+    blocks.Align();
+    blocks.Bytes() += std::string("\x00\x00\xFF\xFF", 4);
+    const std::string rows = ZeroRows(spec);
+    z_stream stream{};
+    ::deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string deflated(::deflateBound(&stream, static_cast<uLong>(rows.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rows.data()));
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = reinterpret_cast<Bytef*>(deflated.data());
+    stream.avail_out = static_cast<uInt>(deflated.size());
+    ::deflate(&stream, Z_FINISH);
+    deflated.resize(stream.total_out);
+    ::deflateEnd(&stream);
+    std::string data("\x78\x01", 2);
+    data += blocks.Bytes() + deflated;
+    BigEndian32(data, Adler32(rows));
+    std::string header;
+    BigEndian32(header, static_cast<std::uint32_t>(spec.width));
+    BigEndian32(header, static_cast<std::uint32_t>(spec.height));
+    header += {static_cast<char>(spec.depth), static_cast<char>(spec.colourType), 0, 0,
+               static_cast<char>(spec.interlaced ? 1 : 0)};
+    return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) + LargePngChunk("IDAT", data) +
+           PngChunk("IEND", "");
+}
+
+namespace {
+
+// A prefix code of WebP's lossless format with one symbol, which costs no
+// bits to read.
+void OneSymbolCode(BitWriter& out, std::uint32_t symbol)
+{
+    out.Put(1, 1); // simple
+    out.Put(0, 1); // one symbol
+    out.Put(1, 1); // of eight bits
+    out.Put(symbol, 8);
+}
+
+// A prefix code of WebP's lossless format in which the first 256 symbols of
+// an alphabet have eight bits each, the rest none.
+void EightBitCode(BitWriter& out, int alphabet)
+{
+    out.Put(0, 1); // normal
+    // The code of code lengths: 0 and 8 of one bit each. Its lengths come
+    // in the order 17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, ...: twelve of them.
+    out.Put(12 - 4, 4);
+    static constexpr int Order[12] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8};
+    for (const int symbol : Order)
+        out.Put(symbol == 0 || symbol == 8 ? 1 : 0, 3);
+    out.Put(0, 1); // every length of the alphabet
+    for (int symbol = 0; symbol < alphabet; ++symbol)
+        out.Code(symbol < 256 ? 1 : 0, 1); // 0 is coded 0, 8 is coded 1
+}
+
+} // namespace
+
+std::string WebpOfPrefixGroups(int width, int height, int groups)
+{
+    BitWriter out;
+    out.Put(0x2F, 8);
+    out.Put(static_cast<std::uint32_t>(width - 1), 14);
+    out.Put(static_cast<std::uint32_t>(height - 1), 14);
+    out.Put(0, 1); // no alpha
+    out.Put(0, 3); // version
+    out.Put(0, 1); // no transform
+    out.Put(0, 1); // no colour cache
+    out.Put(1, 1); // groups of prefix codes, by an entropy image of blocks of 4²
+    out.Put(0, 3);
+    const int columns = (width + 3) / 4;
+    const int rows = (height + 3) / 4;
+    // The entropy image: its green and red name the group of each block,
+    // each of eight bits.
+    out.Put(0, 1); // no colour cache
+    EightBitCode(out, 256 + 24);
+    EightBitCode(out, 256);
+    OneSymbolCode(out, 0);
+    OneSymbolCode(out, 0);
+    OneSymbolCode(out, 0);
+    for (int block = 0; block < columns * rows; ++block) {
+        const auto group = static_cast<std::uint32_t>(block % groups);
+        out.Code(group & 0xFF, 8);       // green
+        out.Code((group >> 8) & 0xFF, 8); // red
+    }
+    // Five codes of one symbol each for every group: no pixel costs a bit.
+    for (int group = 0; group < std::min(groups, columns * rows); ++group)
+        for (int code = 0; code < 5; ++code)
+            OneSymbolCode(out, 0);
+    std::string bitstream = out.Bytes();
+    if (bitstream.size() % 2 != 0)
+        bitstream.push_back('\0');
+    return Riff(RiffChunk("VP8L", bitstream));
+}
+
+std::string WebpWithLosslessAlpha(const std::string& lossless, const std::string& lossy)
+{
+    // The lossless picture's bitstream without its header of five bytes
+    // (signature, sides, alpha and version) is the alpha plane's.
+    const std::uint32_t length = static_cast<std::uint8_t>(lossless[16]) |
+                                 (std::uint32_t{static_cast<std::uint8_t>(lossless[17])} << 8) |
+                                 (std::uint32_t{static_cast<std::uint8_t>(lossless[18])} << 16) |
+                                 (std::uint32_t{static_cast<std::uint8_t>(lossless[19])} << 24);
+    const std::string alpha = std::string(1, '\x01') + lossless.substr(20 + 5, length - 5); // lossless, no filter
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const std::string vp8 = lossy.substr(12);
+    width = (static_cast<std::uint8_t>(lossy[26]) | (std::uint32_t{static_cast<std::uint8_t>(lossy[27])} << 8)) & 0x3FFF;
+    height = (static_cast<std::uint8_t>(lossy[28]) | (std::uint32_t{static_cast<std::uint8_t>(lossy[29])} << 8)) & 0x3FFF;
+    std::string header(1, '\x10'); // alpha
+    header += std::string(3, '\0');
+    Little24(header, width - 1);
+    Little24(header, height - 1);
+    return Riff(RiffChunk("VP8X", header) + RiffChunk("ALPH", alpha) + vp8);
+}
+
 std::vector<HostileKind> HostileKinds()
 {
     constexpr Content Noise = Content::Noise;
@@ -447,13 +692,14 @@ std::vector<HostileKind> HostileKinds()
         textChunks += i % 2 == 0 ? zText : iText;
     const std::string smallJpeg = Jpeg({16, 16, 3, Flat});
     const std::string losslessLargest = PadWebp(Webp(2048, 2048, true, Flat), 8192);
+    const std::string groups1024 = WebpOfPrefixGroups(1024, 1024, 65536);
     return {
         {"jpeg cut", Cut(Jpeg({512, 512, 3, Noise}), 0.5), 0, 0, TileProblem::Cut},
         {"progressive jpeg cut", Cut(Jpeg({512, 512, 3, Noise, true}), 0.5), 0, 0, TileProblem::Cut},
         {"arithmetic-coded jpeg cut", Cut(Jpeg({512, 512, 3, Noise, false, true}), 0.5), 0, 0, TileProblem::Cut},
         {"jpeg of a few bytes padded, claiming 2048²",
          PadJpeg(ClaimJpeg(smallJpeg.substr(0, smallJpeg.size() - 20), 2048, 2048), 5 * 65533), 0, 0,
-         TileProblem::TooLarge},
+         TileProblem::Cut},
         {"png of 20 text chunks of 8 MB", WithPngChunks(Png({1, 1, 2, 8}), textChunks), 1, 1, TileProblem::None},
         {"png with a profile of 8 MB", WithPngChunks(Png({1, 1, 2, 8}), CompressedPngChunk("iCCP", 8u << 20)), 1, 1,
          TileProblem::None},
@@ -468,7 +714,7 @@ std::vector<HostileKind> HostileKinds()
         {"bmp runs that end half-way", BmpRle8(512, 512, 256), 0, 0, TileProblem::Cut},
         {"bmp rows cut", Cut(Bmp24(512, 512, Noise), 0.5), 0, 0, TileProblem::Cut},
         {"lossless webp of 2048², padded", losslessLargest, 2048, 2048, TileProblem::None},
-        {"lossless webp of 2048², unpadded", Webp(2048, 2048, true, Flat), 0, 0, TileProblem::TooLarge},
+        {"lossless webp of 2048², unpadded", Webp(2048, 2048, true, Flat), 2048, 2048, TileProblem::None},
         {"animated webp of 2048²", AnimatedWebp(losslessLargest, 2048, 2048, 0, 0), 2048, 2048, TileProblem::None},
         {"lossy webp cut", Cut(Webp(512, 512, false, Noise), 0.5), 0, 0, TileProblem::Cut},
         {"lossless webp cut", Cut(Webp(256, 256, true, Noise), 0.5), 0, 0, TileProblem::Cut},
@@ -479,88 +725,22 @@ std::vector<HostileKind> HostileKinds()
         {"arithmetic-coded progressive cmyk jpeg, its last scan again and again",
          RepeatLastScan(JpegOfOneCoefficient({2048, 2048, 4, Noise, true, true}), 60), 0, 0,
          TileProblem::TooMuchWork},
-        {"progressive cmyk jpeg of one colour", Jpeg({1024, 1024, 4, Flat, true, true}), 0, 0,
-         TileProblem::TooMuchMemory},
+        {"progressive cmyk jpeg of one colour", Jpeg({1024, 1024, 4, Flat, true, true}), 1024, 1024,
+         TileProblem::None},
+        {"lossless webp of 1024², 65,536 groups of prefix codes", groups1024, 0, 0, TileProblem::TooMuchMemory, true},
+        {"lossless webp of 2048², 65,536 groups of prefix codes", WebpOfPrefixGroups(2048, 2048, 65536), 0, 0,
+         TileProblem::TooMuchMemory, true},
+        {"lossless webp of 512², 16,384 groups of prefix codes", WebpOfPrefixGroups(512, 512, 16384), 0, 0,
+         TileProblem::TooMuchMemory, true},
+        {"lossy webp of 1024², its alpha plane of 65,536 groups of prefix codes",
+         WebpWithLosslessAlpha(groups1024, Webp(1024, 1024, false, Flat)), 0, 0, TileProblem::TooMuchMemory, true},
+        {"animated webp of 1024², its first frame of 65,536 groups of prefix codes",
+         AnimatedWebp(groups1024, 1024, 1024, 0, 0), 0, 0, TileProblem::TooMuchMemory, true},
+        {"png of 1 x 1 after 15 MB of empty deflate blocks", PngAfterEmptyBlocks({1, 1, 2, 8}, 15u << 20), 1, 1,
+         TileProblem::None, true},
+        {"interlaced 16-bit png of 2048² after 15 MB of empty deflate blocks",
+         PngAfterEmptyBlocks({2048, 2048, 6, 16, true, Flat}, 15u << 20), 2048, 2048, TileProblem::None, true},
     };
-}
-
-namespace {
-
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when none.
-std::uint64_t StatusBytes(const char* name)
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    const std::size_t length = std::strlen(name);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
-            kib = std::strtoull(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib * 1024;
-}
-
-// The processor time of the calling thread so far: in the program's own
-// code and the libraries', and in the system's (faulting in pages).
-void ThreadSeconds(double& user, double& system)
-{
-    struct rusage usage {};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
-    system = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
-
-DecodeCost MeasureDecode(const std::string& body)
-{
-    DecodeCost cost;
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return cost;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // Memory the parent freed is given back, so that the decode's
-        // allocations are counted as they come; the peak starts afresh at
-        // what the child holds now (it inherits the parent's): writing 5 to
-        // clear_refs resets it.
-        ::malloc_trim(0);
-        const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
-        const bool reset = clear >= 0 && ::write(clear, "5", 1) == 1;
-        if (clear >= 0)
-            ::close(clear);
-        const std::uint64_t before = StatusBytes("VmRSS");
-        double user = 0;
-        double system = 0;
-        ThreadSeconds(user, system);
-        TileImage image;
-        DecodeCost measured;
-        measured.decoded = DecodeTileImage(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), image,
-                                           &measured.refusal);
-        ThreadSeconds(measured.userSeconds, measured.systemSeconds);
-        measured.userSeconds -= user;
-        measured.systemSeconds -= system;
-        measured.width = image.width;
-        measured.height = image.height;
-        const std::uint64_t peak = StatusBytes("VmHWM");
-        measured.grownBytes = peak > before ? peak - before : 0;
-        measured.measured = reset && before > 0;
-        (void)!::write(pipeFds[1], &measured, sizeof measured);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    if (child > 0 && ::read(pipeFds[0], &cost, sizeof cost) != static_cast<ssize_t>(sizeof cost))
-        cost = DecodeCost();
-    ::close(pipeFds[0]);
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
-    return cost;
 }
 
 } // namespace tilepictures

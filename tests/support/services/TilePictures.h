@@ -4,10 +4,10 @@
 // encoders of the libraries the tiles are decoded with, and the hostile
 // kinds made of them: cut, padded with metadata, carrying text chunks that
 // inflate to megabytes, claiming more than their bytes hold, repeating a
-// scan. The tile tests decode them; the tile cost measurement (bench/
-// tile_cost.cpp) measures them.
+// scan, making a library build tables without end. The tile tests decode
+// them; the tile cost measurement (bench/tile_cost.cpp) measures them.
 
-#include "services/tiles/TileImage.h"
+#include "platform/core/TileRefusal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +68,21 @@ std::string AnimatedWebp(const std::string& still, int canvasWidth, int canvasHe
 // the decoder reads its bitstream and no further.
 std::string PadWebp(const std::string& webp, std::size_t bytes);
 
+// A lossless WebP of one colour whose entropy image names so many groups of
+// prefix codes (at most 65,536, one a block of 4² pixels), five codes of
+// one symbol each: the decoder builds every group's tables before the first
+// row, some 6 KB a group, for a picture that costs no bit a pixel.
+std::string WebpOfPrefixGroups(int width, int height, int groups);
+// A lossy WebP (its picture of the lossy one) whose alpha plane is the
+// lossless one's bitstream.
+std::string WebpWithLosslessAlpha(const std::string& lossless, const std::string& lossy);
+
+// A PNG of one colour (zero samples) whose data begins with empty dynamic
+// deflate blocks, at least so many bytes of them: each a complete code of
+// 286 literals and lengths and 30 distances and only its end, for which an
+// inflater builds two tables.
+std::string PngAfterEmptyBlocks(const PngSpec& spec, std::size_t blockBytes);
+
 // A BMP of 8 bits, run-length coded: runs of 255 pixels and each row
 // ended, then the end of the picture; with endAfterRows >= 0, the end of the
 // picture comes after so many rows, padded to paddedTo bytes.
@@ -85,31 +100,20 @@ struct HostileKind {
     int width = 0; // 0 for a refusal
     int height = 0;
     TileProblem problem = TileProblem::None;
+    // Whether the cost hides inside a library's call, where the bounds of
+    // the tile worker's processor time and address space end it: the tile
+    // may also be refused for too much work or memory, as the machine's
+    // speed decides (in this process it takes what it takes).
+    bool bounded = false;
 };
 // Data cut before the last row (a tile refused is not kept, and fetched
 // again), metadata padding, text chunks that inflate to 8 MB each, the
 // largest lossless and animated WebPs, runs that end at once, the most a
 // GIF's codes and a PNG's deflate expand to, arithmetic-coded CMYK JPEGs
 // whose every block makes a decoder walk all its coefficients, a scan given
-// again and again, coefficients that need more memory than a tile of so few
-// bytes may take.
+// again and again, WebPs (still, alpha plane, first frame) whose decoder
+// builds tables for 65,536 groups of prefix codes, PNGs that make zlib
+// build tables for 180,000 empty blocks.
 std::vector<HostileKind> HostileKinds();
-
-// What decoding a tile body (DecodeTileImage) cost, measured in a child
-// process of its own so that nothing else the caller did counts.
-struct DecodeCost {
-    bool measured = false; // false when the child could not be run
-    bool decoded = false;
-    int width = 0;
-    int height = 0;
-    TileRefusal refusal;
-    // The growth of the child's largest resident size, and the processor
-    // time of the decode: in the program's code and the libraries', and in
-    // the system's (for the most part faulting in the pages of new memory).
-    std::uint64_t grownBytes = 0;
-    double userSeconds = 0;
-    double systemSeconds = 0;
-};
-DecodeCost MeasureDecode(const std::string& body);
 
 } // namespace tilepictures

@@ -1,6 +1,6 @@
 // BMP tiles, read here: every read is checked against the bytes, every
 // write against the picture.
-#include "services/tiles/TileDecoders.h"
+#include "platform/decoder/TileDecoders.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +127,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& header)
 
 // The rows of an uncompressed picture.
 bool ReadRows(const BmpHeader& header, const std::uint8_t* bits, std::size_t available, TileWork& work,
-              TileImage& image)
+              TileCanvas& image)
 {
     const std::uint32_t width = header.width;
     const std::size_t stride = ((std::size_t{width} * header.depth + 31) / 32) * 4;
@@ -188,13 +188,13 @@ bool ReadRows(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
 // picture on it. Runs that end before (with the end of the picture, or with
 // the data) are a picture cut short, whose rest would be the first colour.
 bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t available, TileWork& work,
-              TileImage& image)
+              TileCanvas& image)
 {
     const std::uint32_t width = header.width;
     const std::uint32_t height = header.height;
     if (!work.Take(std::uint64_t{width} * height))
         return false;
-    std::fill(image.pixels.begin(), image.pixels.end(), header.palette[0]);
+    std::fill_n(image.pixels, std::size_t{width} * height, header.palette[0]);
     const bool four = header.compression == Rle4;
     std::uint32_t x = 0;
     std::uint32_t row = 0; // from the bottom
@@ -253,7 +253,7 @@ bool ReadRuns(const BmpHeader& header, const std::uint8_t* bits, std::size_t ava
 
 } // namespace
 
-bool DecodeBmpTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodeBmpTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     BmpHeader header;
     if (!ReadHeader(data, size, header))

@@ -2,7 +2,7 @@
 // function that sets the jump point holds no object with a destructor and
 // changes no local after it, and every state the decode needs lives in one
 // plain record.
-#include "services/tiles/TileDecoders.h"
+#include "platform/decoder/TileDecoders.h"
 
 #include <bit>
 #include <csetjmp>
@@ -44,6 +44,10 @@ JpegSession& SessionOf(j_common_ptr common)
 
 [[noreturn]] void LeaveOnError(j_common_ptr common)
 {
+    // The library's own memory ran out (its pools, within the worker's
+    // address space, or its limit below).
+    if (common->err->msg_code == JERR_OUT_OF_MEMORY)
+        SessionOf(common).work->Refuse(TileProblem::TooMuchMemory);
     std::longjmp(SessionOf(common).jump, 1);
 }
 
@@ -112,7 +116,7 @@ std::uint64_t CoefficientBytes(j_decompress_ptr info)
 
 // The decode proper; false on any error of the library, the session then
 // torn down.
-bool Decode(JpegSession& session, const std::uint8_t* data, std::size_t size, TileImage& image)
+bool Decode(JpegSession& session, const std::uint8_t* data, std::size_t size, TileCanvas& image)
 {
     jpeg_decompress_struct* const info = &session.info;
     if (setjmp(session.jump) != 0) {
@@ -129,11 +133,13 @@ bool Decode(JpegSession& session, const std::uint8_t* data, std::size_t size, Ti
     info->progress = &session.progress;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK ||
-        !session.work->Allocate(image, info->image_width, info->image_height))
+        !session.work->Allocate(image, info->image_width, info->image_height, TileCanvas::Start::Overwritten))
         LeaveOnError(reinterpret_cast<j_common_ptr>(info));
-    // The fast integer transform and plain upsampling the tiles were always
-    // decoded with. Four components are CMYK (or YCCK), turned to RGB by the
-    // black channel below; everything else comes out as BGRA, which is
+    // Every row is written whole below, or the decode fails: the pixels
+    // need no clearing first. The fast integer transform and plain
+    // upsampling the tiles were always decoded with. Four components are
+    // CMYK (or YCCK), turned to RGB by the black channel below; everything
+    // else comes out as BGRA, which is
     // 0xAARRGGBB in a little-endian word.
     info->dct_method = JDCT_IFAST;
     info->do_fancy_upsampling = FALSE;
@@ -185,7 +191,7 @@ bool Decode(JpegSession& session, const std::uint8_t* data, std::size_t size, Ti
 
 } // namespace
 
-bool DecodeJpegTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodeJpegTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     static_assert(std::is_trivially_destructible_v<JpegSession>);
     JpegSession session{};

@@ -1,6 +1,6 @@
 // GIF tiles through giflib: the first picture, at its own size, its
 // transparent colour (from the control block before it) with alpha 0.
-#include "services/tiles/TileDecoders.h"
+#include "platform/decoder/TileDecoders.h"
 
 #include <algorithm>
 #include <array>
@@ -53,17 +53,20 @@ std::array<std::uint32_t, 256> Palette(const ColorMapObject* map)
     return palette;
 }
 
-// Notes a picture whose data ends before its last row as cut.
+// Notes a picture whose data ends before its last row as cut, and one the
+// library had no memory for.
 bool Failed(const GifFileType& gif, TileWork& work)
 {
     if (gif.Error == D_GIF_ERR_READ_FAILED || gif.Error == D_GIF_ERR_EOF_TOO_SOON)
         work.Refuse(TileProblem::Cut);
+    if (gif.Error == D_GIF_ERR_NOT_ENOUGH_MEM)
+        work.Refuse(TileProblem::TooMuchMemory);
     return false;
 }
 
 } // namespace
 
-bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodeGifTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     GifBytes bytes{data, size, 0};
     int error = 0;

@@ -1,19 +1,18 @@
 // The tile decoders give the pixels an outside decoder gives, and hostile
 // pictures end in a refusal or their picture, within a bound of work that
 // does not depend on the machine's speed.
-#include "services/tiles/TileImage.h"
-#include "services/tiles/TileWork.h"
-
 #include "platform/core/PictureBytes.h"
+#include "platform/decoder/TileWork.h"
 
 #include "support/FileBytes.h"
+#include "support/platform/decoder/DecodedTile.h"
 #include "support/services/PictureChunks.h"
 #include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -48,10 +47,9 @@ bool Decode(const std::string& bytes, TileImage& image)
     return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
 }
 
-TileWork WorkFor(const std::string& bytes, std::uint64_t units, int maxScans = TileWork::DefaultMaxScans,
-                 std::chrono::steady_clock::duration time = std::chrono::hours(1))
+TileWork WorkFor(std::uint64_t units, int maxScans = TileWork::DefaultMaxScans)
 {
-    return TileWork(PictureBytes::TilePixelBudget(bytes.size()), units, maxScans, time);
+    return TileWork(units, maxScans);
 }
 
 // The JPEG with its first scans only: cut before its scan number scans + 1,
@@ -260,7 +258,8 @@ TEST(TileDecoders, OddPicturesKeepThePixelsTheyAlwaysHad)
 // and hundreds of times; the JNG, XPM, PPM and TIFF are no format tile
 // servers send; a JPEG padded with metadata, a BMP whose runs end at once
 // and a padded lossless WebP claim 16384²; the PNG's 100 text chunks inflate
-// to 8 MB each.
+// to 8 MB each; the PNG of 1 × 1 holds 11,000 empty deflate blocks of a full
+// code each before its row; the WebP of the sea is 88 bytes of 1024².
 TEST(TileDecoders, HostilePicturesEndInTheirPictureOrARefusal)
 {
     const struct {
@@ -280,6 +279,8 @@ TEST(TileDecoders, HostilePicturesEndInTheirPictureOrARefusal)
         {"webp-lossless-padded-16384", 0, 0, TileProblem::TooLarge},
         {"png-100-ztxt-chunks-of-8MB", 1, 1, TileProblem::None},
         {"tiff-512-strips-one-deflate-strip-32768", 0, 0, TileProblem::NotAPicture},
+        {"png-1x1-after-1MB-empty-dynamic-blocks", 1, 1, TileProblem::None},
+        {"webp-libwebp-lossless-sea-1024x1024", 1024, 1024, TileProblem::None},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -293,6 +294,46 @@ TEST(TileDecoders, HostilePicturesEndInTheirPictureOrARefusal)
         EXPECT_EQ(image.height, row.height);
         EXPECT_EQ(image.pixels.size(), std::size_t(row.width) * row.height);
         EXPECT_EQ(refusal.problem, row.problem);
+    }
+}
+
+// The hostile kinds that make a library work inside one call are sound
+// pictures: a lossless WebP of many groups of prefix codes, as it stands,
+// as the alpha plane of a lossy one and as an animation's first frame, and
+// a PNG after empty deflate blocks, all decode to their one colour where
+// their groups and blocks are few; their cost with many is the tile
+// worker's bounds' to end.
+TEST(TileDecoders, TheKindsThatWorkInsideALibraryAreSoundPictures)
+{
+    using tilepictures::Content;
+    const std::string groups = tilepictures::WebpOfPrefixGroups(64, 48, 100);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int width;
+        int height;
+        std::uint32_t colour;
+    } rows[] = {
+        {"lossless webp of 100 groups", groups, 64, 48, 0u},
+        {"its alpha plane", tilepictures::WebpWithLosslessAlpha(groups, tilepictures::Webp(64, 48, false, Content::Flat)),
+         64, 48, 0x00808080u},
+        {"its first frame", tilepictures::AnimatedWebp(groups, 64, 48, 0, 0), 64, 48, 0u},
+        {"png after 100 KB of empty blocks", tilepictures::PngAfterEmptyBlocks({3, 2, 2, 8}, 100000), 3, 2,
+         0xFF000000u},
+        {"interlaced png after 100 KB of empty blocks",
+         tilepictures::PngAfterEmptyBlocks({33, 17, 6, 16, true, Content::Flat}, 100000), 33, 17, 0u},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TileImage image;
+        TileRefusal refusal;
+        ASSERT_TRUE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
+                                    &refusal))
+            << static_cast<int>(refusal.problem);
+        EXPECT_EQ(image.width, row.width);
+        EXPECT_EQ(image.height, row.height);
+        EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), row.colour),
+                  static_cast<std::ptrdiff_t>(image.pixels.size()));
     }
 }
 
@@ -317,7 +358,7 @@ TEST(TileDecoders, AJpegEndsAtItsScanLimit)
         SCOPED_TRACE(testing::Message() << row.scans << " scans, limit " << row.maxScans);
         const std::string bytes = FirstScans(jpeg, row.scans);
         ASSERT_FALSE(bytes.empty());
-        TileWork work = WorkFor(bytes, row.units, row.maxScans);
+        TileWork work = WorkFor(row.units, row.maxScans);
         TileImage image;
         EXPECT_EQ(Decode(bytes, work, image), row.decoded);
         EXPECT_EQ(image.width, row.decoded ? 1024 : 0);
@@ -327,8 +368,8 @@ TEST(TileDecoders, AJpegEndsAtItsScanLimit)
 
 // Each scan of a progressive JPEG walks the whole picture: its work grows
 // with its scans, and the bound ends it whatever the limit on scans. 500
-// scans over the largest tile (2048²) fit the pixel budget of their bytes
-// and the scans of a lax limit: the work refuses them after a few.
+// scans over the largest tile (2048²) fit the scans of a lax limit: the work
+// refuses them after a few.
 TEST(TileDecoders, TheWorkOfEveryScanCounts)
 {
     const std::string jpeg = Seed("progressive-5452-scans-1024");
@@ -336,14 +377,14 @@ TEST(TileDecoders, TheWorkOfEveryScanCounts)
     for (const auto& [scans, decoded] : {std::pair{10, true}, std::pair{40, false}}) {
         SCOPED_TRACE(scans);
         const std::string bytes = FirstScans(jpeg, scans);
-        TileWork work = WorkFor(bytes, 25 * Picture);
+        TileWork work = WorkFor(25 * Picture);
         TileImage image;
         EXPECT_EQ(Decode(bytes, work, image), decoded);
     }
 
     const std::string big =
         tilepictures::RepeatLastScan(tilepictures::Jpeg({2048, 2048, 1, tilepictures::Content::Flat, true}), 500);
-    TileWork work = WorkFor(big, TileWork::DefaultUnits, INT_MAX);
+    TileWork work = WorkFor(TileWork::DefaultUnits, INT_MAX);
     TileImage image;
     EXPECT_FALSE(Decode(big, work, image));
     EXPECT_TRUE(work.Exhausted());
@@ -362,58 +403,22 @@ TEST(TileDecoders, EveryDecoderStopsAtTheBound)
         TileImage image;
         ASSERT_TRUE(Decode(bytes, image));
         const std::uint64_t pixels = image.pixels.size();
-        TileWork work = WorkFor(bytes, pixels - 1);
+        TileWork work = WorkFor(pixels - 1);
         EXPECT_FALSE(Decode(bytes, work, image));
         EXPECT_TRUE(work.Exhausted());
         EXPECT_TRUE(image.IsEmpty());
     }
 }
 
-// The time limit stands behind the count: once it has passed, the next
-// reading of the clock (after 2^18 pixels) ends the decode. Shown with a
-// limit already past, so that no clock of the machine decides.
-TEST(TileDecoders, APictureEndsAtItsTimeLimit)
-{
-    const std::string bytes = FirstScans(Seed("progressive-5452-scans-1024"), 1);
-    const struct {
-        std::chrono::steady_clock::duration time;
-        bool decoded;
-    } rows[] = {{std::chrono::hours(1), true}, {-std::chrono::hours(1), false}};
-    for (const auto& row : rows) {
-        TileWork work = WorkFor(bytes, TileWork::DefaultUnits, TileWork::DefaultMaxScans, row.time);
-        TileImage image;
-        EXPECT_EQ(Decode(bytes, work, image), row.decoded);
-    }
-}
-
-// Tiles of each hostile kind, made at the bounds a tile is held to
-// (tilepictures::HostileKinds), decode or are refused with their cause, each
-// within 64 MiB beyond its own pixels, measured in a process of its own.
-TEST(TileDecoders, EachHostileKindEndsInItsPictureOrItsCause)
-{
-    for (const tilepictures::HostileKind& kind : tilepictures::HostileKinds()) {
-        SCOPED_TRACE(kind.name);
-        ASSERT_FALSE(kind.bytes.empty());
-        const tilepictures::DecodeCost cost = tilepictures::MeasureDecode(kind.bytes);
-        ASSERT_TRUE(cost.measured);
-        EXPECT_EQ(cost.decoded, kind.width != 0);
-        EXPECT_EQ(cost.width, kind.width);
-        EXPECT_EQ(cost.height, kind.height);
-        EXPECT_EQ(cost.refusal.problem, kind.problem);
-        const std::uint64_t pixels = std::uint64_t{4} * kind.width * kind.height;
-        EXPECT_LE(cost.grownBytes, pixels + (std::uint64_t{64} << 20));
-    }
-}
-
 // The work of an arithmetic-coded scan is counted as it is read, not only
-// the clock stands behind it: with all the time in the world, the repeated
-// scan ends at the bound.
+// the worker's processor time stands behind it: the repeated scan ends at
+// the bound, and without the bound it decodes.
 TEST(TileDecoders, TheWorkOfArithmeticCodedScansIsCounted)
 {
     const std::string jpeg = tilepictures::RepeatLastScan(
         tilepictures::JpegOfOneCoefficient({1024, 1024, 4, tilepictures::Content::Noise, true, true}), 80);
     for (const auto& [units, decoded] : {std::pair{TileWork::DefaultUnits, false}, std::pair{UINT64_MAX, true}}) {
-        TileWork work = WorkFor(jpeg, units, INT_MAX);
+        TileWork work = WorkFor(units, INT_MAX);
         TileImage image;
         EXPECT_EQ(Decode(jpeg, work, image), decoded);
         EXPECT_EQ(work.Exhausted(), !decoded);

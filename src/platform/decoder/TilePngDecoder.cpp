@@ -1,7 +1,7 @@
 // PNG tiles through libpng. Its errors leave by longjmp: the function that
 // sets the jump point holds no object with a destructor and changes no local
 // after it; the decode's state lives in one plain record.
-#include "services/tiles/TileDecoders.h"
+#include "platform/decoder/TileDecoders.h"
 
 #include "platform/core/PictureBytes.h"
 
@@ -49,11 +49,16 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t length)
 // The message libpng ends with when the picture's data ends before its
 // last row, in its chunks or in its compressed stream.
 constexpr char NotEnoughData[] = "Not enough image data";
+// The message of its allocations that fail (within the worker's address
+// space).
+constexpr char OutOfMemory[] = "Out of memory";
 
 [[noreturn]] void LeaveOnError(png_structp png, png_const_charp message)
 {
     if (message != nullptr && std::strcmp(message, NotEnoughData) == 0)
         SessionOf(png).work->Refuse(TileProblem::Cut);
+    if (message != nullptr && std::strcmp(message, OutOfMemory) == 0)
+        SessionOf(png).work->Refuse(TileProblem::TooMuchMemory);
     png_longjmp(png, 1);
 }
 
@@ -81,7 +86,7 @@ void ToPixels(const std::uint8_t* p, png_uint_32 width, const unsigned* channels
     }
 }
 
-bool Decode(PngSession& session, TileImage& image)
+bool Decode(PngSession& session, TileCanvas& image)
 {
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, LeaveOnError, IgnoreWarning);
     if (session.png == nullptr)
@@ -105,7 +110,9 @@ bool Decode(PngSession& session, TileImage& image)
     png_read_info(session.png, session.info);
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
-    if (!session.work->Allocate(image, width, height))
+    // Every row is written whole in the last pass below, or the decode
+    // fails: the pixels need no clearing first.
+    if (!session.work->Allocate(image, width, height, TileCanvas::Start::Overwritten))
         png_error(session.png, "too large");
     const int colourType = png_get_color_type(session.png, session.info);
     const int depth = png_get_bit_depth(session.png, session.info);
@@ -199,7 +206,7 @@ bool Decode(PngSession& session, TileImage& image)
 
 } // namespace
 
-bool DecodePngTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodePngTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     static_assert(std::is_trivially_destructible_v<PngSession>);
     std::vector<std::uint8_t> rows;

@@ -1,16 +1,18 @@
-// Tile pictures that claim a huge size in a few bytes are refused from their
-// header, before their pixels take any memory.
-#include "services/tiles/TileImage.h"
-
+// Tile pictures that claim more than a tile may have are refused from their
+// header, before their pixels take any memory; any other claim is decoded,
+// whatever its bytes, and what its data lacks refuses it.
 #include "platform/core/FreeImageLibrary.h"
+#include "platform/core/PictureBytes.h"
 
 #include "support/FileBytes.h"
+#include "support/platform/decoder/DecodedTile.h"
 #include "support/services/PictureChunks.h"
 #include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,11 +91,11 @@ bool Decode(const std::string& bytes, TileImage& image)
 // size in KiB, or -1 when the picture was decoded or the child failed.
 long DecodeGrowthKb(const std::string& bytes)
 {
-    const tilepictures::DecodeCost cost = tilepictures::MeasureDecode(bytes);
+    const DecodeCost cost = MeasureDecode(bytes);
     return cost.measured && !cost.decoded ? static_cast<long>(cost.grownBytes / 1024) : -1;
 }
 
-TEST(TileImage, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
+TEST(TileDecode, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
 {
     ASSERT_NE(FreeImageLibrary::Get(), nullptr);
     // Honest small pictures decode (the PNG is decoded in the tile server's
@@ -125,7 +127,7 @@ TEST(TileImage, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
 // Pictures of each depth a tile comes in, written by the image library from
 // raw rows, decode to the pixels they were made of. Odd widths give 24-bit
 // rows padding, which the copy must skip.
-TEST(TileImage, EachDepthDecodesToItsPixels)
+TEST(TileDecode, EachDepthDecodesToItsPixels)
 {
     const FreeImageLibrary* library = FreeImageLibrary::Get();
     ASSERT_NE(library, nullptr);
@@ -191,7 +193,7 @@ TEST(TileImage, EachDepthDecodesToItsPixels)
 // claims more entries than the block holds, and took the program down (in
 // the header load as in the decode). A tile reaches the library without its
 // metadata and shows the pixels of the same picture with a sound block.
-TEST(TileImage, DamagedExifBlocksNeverReachTheLibrary)
+TEST(TileDecode, DamagedExifBlocksNeverReachTheLibrary)
 {
     ASSERT_NE(FreeImageLibrary::Get(), nullptr);
     const struct {
@@ -215,25 +217,39 @@ TEST(TileImage, DamagedExifBlocksNeverReachTheLibrary)
 
 // A header of a few bytes claimed a picture of up to 16384² pixels, which
 // the library then allocated and filled: 19 bytes of PPM took a minute and
-// 1.8 GB, 172 bytes of PSD asked for 1 GB. A body decodes to at most
-// 1 Mpixel or 1,024 pixels a byte: these are refused from their header and
-// take no memory.
-TEST(TileImage, ClaimsBeyondWhatTheBytesHoldAreRefused)
+// 1.8 GB, 172 bytes of PSD asked for 1 GB. Formats tile servers do not send
+// are refused by their content; a PNG that claims 4096² is refused from its
+// header; a BMP that claims 2048² in a few bytes costs its pixels at most
+// (16 MiB), and is refused as cut once its rows run out.
+TEST(TileDecode, ClaimsBeyondWhatATileMayHaveAreRefused)
 {
     ASSERT_NE(FreeImageLibrary::Get(), nullptr);
-    for (const char* name : {"ppm-claim", "psd-claim", "png-claim", "bmp-claim"}) {
-        const std::string bytes = Seed(name);
-        ASSERT_FALSE(bytes.empty()) << name;
-        const long growth = DecodeGrowthKb(bytes);
-        EXPECT_GE(growth, 0) << name;
-        EXPECT_LT(growth, 16 * 1024) << name;
+    const struct {
+        const char* name;
+        TileProblem problem;
+        long mostKb;
+    } rows[] = {
+        {"ppm-claim", TileProblem::NotAPicture, 1024},
+        {"psd-claim", TileProblem::NotAPicture, 1024},
+        {"png-claim", TileProblem::TooLarge, 1024},
+        {"bmp-claim", TileProblem::Cut, 17 * 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = Seed(row.name);
+        ASSERT_FALSE(bytes.empty());
+        const DecodeCost cost = MeasureDecode(bytes);
+        ASSERT_TRUE(cost.measured);
+        EXPECT_FALSE(cost.decoded);
+        EXPECT_EQ(cost.problem, row.problem);
+        EXPECT_LT(static_cast<long>(cost.grownBytes / 1024), row.mostKb);
     }
 }
 
 // Only the formats tile servers send reach the library: bytes of any other
 // format it reads are refused by their content, before its reader runs (its
 // XPM reader read past the end of a body). The web formats still decode.
-TEST(TileImage, OnlyTheFormatsOfTileServersReachTheLibrary)
+TEST(TileDecode, OnlyTheFormatsOfTileServersReachTheLibrary)
 {
     const FreeImageLibrary* library = FreeImageLibrary::Get();
     ASSERT_NE(library, nullptr);
@@ -292,11 +308,13 @@ std::string PaddedPng(std::uint32_t width, std::uint32_t height, std::size_t kep
     return tilepictures::WithPngChunks(png, background + (text > 0 ? tilepictures::TextPngChunk(text) : ""));
 }
 
-// A tile has no side longer than 2048 and no more pixels than 1,024 a byte
-// (at least 1 Mpixel) of the bytes that reach its decoder: metadata dropped
-// before (a PNG's text, a JPEG's APP segments) buys none. Each of these is
-// refused, the ones beyond the bound as too large.
-TEST(TileImage, ClaimsAreBoundByTheBytesThatReachTheDecoder)
+// A tile has no side longer than 2048, whatever its bytes: a claim within
+// that goes to its decoder however few bytes hold it (a tile of one colour
+// is a few dozen bytes of any size), and data without the rows it claims is
+// refused as its decoder finds it; a longer side is refused from the header,
+// and metadata dropped before (a PNG's text, a JPEG's APP segments) changes
+// neither.
+TEST(TileDecode, ClaimsAreBoundByTheSidesOfATile)
 {
     const std::string jpeg = tilepictures::Jpeg({16, 16, 3, tilepictures::Content::Flat});
     const std::string cutJpeg = jpeg.substr(0, jpeg.size() - 20);
@@ -306,16 +324,14 @@ TEST(TileImage, ClaimsAreBoundByTheBytesThatReachTheDecoder)
         bool tooLarge;
     } rows[] = {
         {"256 x 256", PaddedPng(256, 256, 0, 0), false},
-        {"1024 x 1024 in 65 bytes", PaddedPng(1024, 1024, 0, 0), false},
-        {"1025 x 1024 in 65 bytes", PaddedPng(1025, 1024, 0, 0), true},
-        {"2048 x 2048 in 4096 bytes", PaddedPng(2048, 2048, 4096, 0), false},
-        {"2048 x 2048 in 4095 bytes", PaddedPng(2048, 2048, 4095, 0), true},
-        {"2048 x 2048 with 8 KB of text", PaddedPng(2048, 2048, 0, 8192), true},
+        {"1025 x 1024 in 65 bytes", PaddedPng(1025, 1024, 0, 0), false},
+        {"2048 x 2048 in 65 bytes", PaddedPng(2048, 2048, 0, 0), false},
+        {"2048 x 2048 with 8 KB of text", PaddedPng(2048, 2048, 0, 8192), false},
         {"2048 x 1", PaddedPng(2048, 1, 0, 0), false},
         {"2049 x 1", PaddedPng(2049, 1, 0, 0), true},
         {"1 x 2049 in 100 KB", PaddedPng(1, 2049, 100000, 0), true},
-        {"jpeg 1024 x 1024 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 1024, 1024), 8192), false},
-        {"jpeg 2048 x 2048 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 2048, 2048), 8192), true},
+        {"jpeg 2048 x 2048 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 2048, 2048), 8192), false},
+        {"jpeg 2049 x 2048 with 8 KB of metadata", tilepictures::PadJpeg(tilepictures::ClaimJpeg(cutJpeg, 2049, 2048), 8192), true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -324,13 +340,48 @@ TEST(TileImage, ClaimsAreBoundByTheBytesThatReachTheDecoder)
         EXPECT_FALSE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
                                      &refusal));
         EXPECT_EQ(refusal.problem == TileProblem::TooLarge, row.tooLarge);
+        EXPECT_NE(refusal.problem, TileProblem::None);
         EXPECT_TRUE(image.IsEmpty());
     }
-    const std::string fewBytes = PaddedPng(2048, 2048, 4095, 0);
-    TileImage image;
-    TileRefusal refusal;
-    EXPECT_FALSE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(fewBytes.data()), fewBytes.size(), image, &refusal));
-    EXPECT_EQ(DescribeTileRefusal(refusal), L"the picture claims 2048 \u00D7 2048 pixels, more than its 4095 bytes can hold");
+}
+
+// Tiles of one colour come in a few dozen bytes whatever their size: sea and
+// empty land. Those libwebp writes losslessly (88 bytes for 1024²), and as
+// the other formats write them, are drawn at every size up to the largest,
+// with the decoder's working memory apart from the tile's pixels.
+TEST(TileDecode, BlankTilesOfEverySizeAreDrawn)
+{
+    using tilepictures::Content;
+    const std::string sea = kvtest::ReadFileBytes(
+        kvtest::TestDataPath("data/hostile/webp-libwebp-lossless-sea-1024x1024.webp").string());
+    ASSERT_EQ(sea.size(), 88u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int side;
+    } rows[] = {
+        {"lossless webp of the sea, 1024²", sea, 1024},
+        {"lossless webp, 512²", tilepictures::Webp(512, 512, true, Content::Flat), 512},
+        {"lossless webp, 1024²", tilepictures::Webp(1024, 1024, true, Content::Flat), 1024},
+        {"lossless webp, 2048²", tilepictures::Webp(2048, 2048, true, Content::Flat), 2048},
+        {"lossy webp, 2048²", tilepictures::Webp(2048, 2048, false, Content::Flat), 2048},
+        {"png, 2048²", tilepictures::Png({2048, 2048, 2, 8, false, Content::Flat}), 2048},
+        {"gif, 2048²", tilepictures::Gif(2048, 2048, Content::Flat), 2048},
+        {"jpeg, 2048²", tilepictures::Jpeg({2048, 2048, 3, Content::Flat}), 2048},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << ", " << row.bytes.size() << " bytes");
+        TileImage image;
+        TileRefusal refusal;
+        ASSERT_TRUE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
+                                    &refusal))
+            << static_cast<int>(refusal.problem);
+        EXPECT_EQ(image.width, row.side);
+        EXPECT_EQ(image.height, row.side);
+        // One colour throughout.
+        EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), image.pixels.front()),
+                  static_cast<std::ptrdiff_t>(image.pixels.size()));
+    }
 }
 
 } // namespace

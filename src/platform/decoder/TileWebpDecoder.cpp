@@ -2,7 +2,7 @@
 // without alpha, and the first frame of an animation on its canvas. Each is
 // decoded straight into the tile, in one call of the library: its sides are
 // checked and its work and memory taken before the call.
-#include "services/tiles/TileDecoders.h"
+#include "platform/decoder/TileDecoders.h"
 
 #include <bit>
 #include <memory>
@@ -38,7 +38,7 @@ std::uint64_t DecoderBytes(const WebPBitstreamFeatures& features)
 // Decodes a still picture (or a frame's) of these bytes into the tile's
 // rows from (left, top); its sides were checked against the tile's. The
 // pixels the picture does not cover stay as they are.
-bool DecodeInto(const std::uint8_t* data, std::size_t size, int left, int top, TileWork& work, TileImage& image)
+bool DecodeInto(const std::uint8_t* data, std::size_t size, int left, int top, TileWork& work, TileCanvas& image)
 {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config))
@@ -56,7 +56,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, int left, int top, T
     if (!work.Hold(DecoderBytes(features)) || !work.Take(std::uint64_t{width} * height))
         return false;
     const auto stride = static_cast<std::size_t>(image.width);
-    std::uint32_t* const first = image.pixels.data() + static_cast<std::size_t>(top) * stride + left;
+    std::uint32_t* const first = image.pixels + static_cast<std::size_t>(top) * stride + left;
     // Without alpha in the picture the decoder writes it opaque.
     config.output.colorspace = LittleEndian ? MODE_BGRA : MODE_ARGB;
     config.output.is_external_memory = 1;
@@ -67,6 +67,10 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, int left, int top, T
     WebPFreeDecBuffer(&config.output);
     if (decoded == VP8_STATUS_NOT_ENOUGH_DATA)
         work.Refuse(TileProblem::Cut);
+    // The tables of its prefix codes, which it builds before the first row,
+    // took more than the worker's address space.
+    if (decoded == VP8_STATUS_OUT_OF_MEMORY)
+        work.Refuse(TileProblem::TooMuchMemory);
     return decoded == VP8_STATUS_OK && config.output.width == features.width &&
            config.output.height == features.height;
 }
@@ -74,7 +78,7 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, int left, int top, T
 // The first frame of an animation where it stands on its canvas, the rest
 // of the canvas transparent, as the animation starts: the tile is the
 // canvas, the frame is decoded into it.
-bool DecodeFirstFrame(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodeFirstFrame(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     const WebPData bytes{data, size};
     WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
@@ -103,7 +107,7 @@ bool DecodeFirstFrame(const std::uint8_t* data, std::size_t size, TileWork& work
 
 } // namespace
 
-bool DecodeWebpTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image)
+bool DecodeWebpTile(const std::uint8_t* data, std::size_t size, TileWork& work, TileCanvas& image)
 {
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(data, size, &features);

@@ -1,0 +1,386 @@
+#include "platform/core/TileWorker.h"
+
+#include "platform/core/DecoderAnswer.h"
+#include "platform/core/PictureBytes.h"
+#include "platform/core/PictureChild.h"
+#include "platform/core/TileProtocol.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The longest a wait for a worker lasts before the caller's stop is asked
+// and the worker's processor time read: a tile that takes too much is ended
+// at most this much after its time.
+constexpr Milliseconds Tick{25};
+
+// Bodies and rows of more than this go back to the system once a tile is
+// done: the memory file keeps the pages of the tiles servers send (256² to
+// 512²), not those of the largest one it ever held.
+constexpr std::uint64_t KeptBytes = std::uint64_t{1} << 20;
+
+// The problems a worker may answer; the others are the program's own.
+bool WorkerProblem(std::uint32_t problem)
+{
+    return problem <= static_cast<std::uint32_t>(TileProblem::Damaged);
+}
+
+// Refusals a worker gives before any decoder ran, from the header alone:
+// the worker is as sound as before.
+bool HeaderProblem(TileProblem problem)
+{
+    return problem == TileProblem::None || problem == TileProblem::NotAPicture || problem == TileProblem::TooLarge;
+}
+
+// The processor time of a clock; false when it cannot be read.
+bool ProcessorTime(clockid_t clock, Milliseconds& time)
+{
+    timespec now{};
+    if (::clock_gettime(clock, &now) != 0)
+        return false;
+    time = std::chrono::duration_cast<Milliseconds>(std::chrono::seconds(now.tv_sec) +
+                                                    std::chrono::nanoseconds(now.tv_nsec));
+    return true;
+}
+
+// A figure of a process's status in bytes ("VmRSS", "VmHWM"); 0 when none.
+std::uint64_t StatusBytes(pid_t process, const char* name)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(process));
+    std::FILE* status = std::fopen(path, "re");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    const std::size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            kib = std::strtoull(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib * 1024;
+}
+
+// Reads what the socket holds, up to the bytes still wanted; false once the
+// worker's end is closed or the read fails.
+bool ReadSome(int socket, std::uint8_t* into, std::size_t wanted, std::size_t& got)
+{
+    const ssize_t read = ::recv(socket, into + got, wanted - got, MSG_DONTWAIT);
+    if (read > 0) {
+        got += static_cast<std::size_t>(read);
+        return true;
+    }
+    return read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+} // namespace
+
+struct TileWorker::Session {
+    ~Session()
+    {
+        if (mapped != nullptr)
+            ::munmap(mapped, decoder::TileMemoryBytes);
+    }
+    DecoderProcess process;
+    Descriptor socket; // requests go out, answers come in
+    Descriptor memory; // the body at its start, the rows at decoder::TileRowsOffset
+    // The memory file, mapped once it is sealed and its size checked: no
+    // one can shrink it under the mapping any more.
+    std::uint8_t* mapped = nullptr;
+    clockid_t clock{};
+    // The worker's processor time and resident size when the tile began.
+    std::chrono::nanoseconds started{0};
+    std::uint64_t resident = 0;
+};
+
+TileWorker::TileWorker() = default;
+
+TileWorker::~TileWorker()
+{
+    Stop();
+}
+
+int TileWorker::Process() const
+{
+    return session_ != nullptr ? session_->process.Pid() : -1;
+}
+
+void TileWorker::TakeCost()
+{
+    if (!measuring_ || session_ == nullptr)
+        return;
+    measuring_ = false;
+    timespec now{};
+    if (::clock_gettime(session_->clock, &now) == 0)
+        cost_.processorTime =
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) - session_->started;
+    const std::uint64_t peak = StatusBytes(session_->process.Pid(), "VmHWM");
+    cost_.grownBytes = peak > session_->resident ? peak - session_->resident : 0;
+    cost_.measured = peak != 0;
+}
+
+int TileWorker::Stop()
+{
+    if (session_ == nullptr)
+        return -1;
+    TakeCost();
+    const int status = session_->process.End();
+    session_.reset();
+    return status;
+}
+
+bool TileWorker::Start(TileRefusal& refusal)
+{
+    auto session = std::make_unique<Session>();
+    refusal.program = PictureChild::Program();
+    const auto noDecoder = [&refusal](int error) {
+        refusal.problem = TileProblem::NoDecoder;
+        refusal.error = error;
+        return false;
+    };
+    // The memory file at its size, sealed against shrinking and growing by
+    // anyone before the worker sees it, and its size checked.
+    session->memory.Reset(AboveHandedOn(::memfd_create("tiles", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    if (session->memory.Get() < 0 ||
+        ::ftruncate(session->memory.Get(), static_cast<off_t>(decoder::TileMemoryBytes)) != 0)
+        return noDecoder(errno);
+    constexpr int Seals = F_SEAL_SHRINK | F_SEAL_GROW;
+    ::fcntl(session->memory.Get(), F_ADD_SEALS, Seals | F_SEAL_SEAL);
+    struct stat info {};
+    const int sealed = ::fcntl(session->memory.Get(), F_GET_SEALS);
+    if (sealed < 0 || (sealed & Seals) != Seals || ::fstat(session->memory.Get(), &info) != 0 ||
+        static_cast<std::uint64_t>(info.st_size) != decoder::TileMemoryBytes)
+        return noDecoder(sealed < 0 ? errno : EIO);
+    void* mapped = ::mmap(nullptr, decoder::TileMemoryBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
+                          session->memory.Get(), 0);
+    if (mapped == MAP_FAILED)
+        return noDecoder(errno);
+    session->mapped = static_cast<std::uint8_t*>(mapped);
+    // One socket both ways: a request to a worker that ended fails here as
+    // an error, not as a signal that ends this process. Its reads here wait
+    // a tick at most.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return noDecoder(errno);
+    session->socket.Reset(AboveHandedOn(ends[0]));
+    const Descriptor workerEnd(AboveHandedOn(ends[1]));
+    const timeval tick{0, static_cast<suseconds_t>(std::chrono::microseconds(Tick).count())};
+    if (session->socket.Get() < 0 || workerEnd.Get() < 0 ||
+        ::setsockopt(session->socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick) != 0)
+        return noDecoder(errno);
+    const int started =
+        session->process.Start(refusal.program, {refusal.program, "tiles", "tile", "0"},
+                               {{workerEnd.Get(), 0}, {workerEnd.Get(), 1}, {session->memory.Get(), 3}},
+                               decoder::TileMemoryBytes + decoder::TileMemoryAllowance);
+    if (started != 0)
+        return noDecoder(started);
+    if (::clock_getcpuclockid(session->process.Pid(), &session->clock) != 0)
+        return noDecoder(errno);
+
+    // Who it is, before anything else: the answers of a decoder of another
+    // build are not read.
+    const std::size_t helloBytes = sizeof(decoder::HelloHead) + std::strlen(decoder::Build);
+    std::vector<std::uint8_t> hello(helloBytes);
+    std::size_t got = 0;
+    DecoderAnswer answer(0);
+    const Clock::time_point deadline = Clock::now() + decoder::TileStartAllowance;
+    while (got < helloBytes) {
+        const std::size_t before = got;
+        const bool open = ReadSome(session->socket.Get(), hello.data(), helloBytes, got);
+        if (got > before && !answer.Take(hello.data() + before, got - before))
+            break;
+        const Clock::time_point now = Clock::now();
+        if (!open || now >= deadline || (got == before && session->process.Ended()))
+            break;
+        if (got > before)
+            continue;
+        pollfd watched[2] = {{session->socket.Get(), POLLIN, 0}, {session->process.EndDescriptor(), POLLIN, 0}};
+        const auto wait = std::chrono::ceil<Milliseconds>(deadline - now).count();
+        ::poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(wait, 50)));
+    }
+    if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
+        refusal.problem = TileProblem::WrongDecoder;
+        refusal.decoderBuild = answer.OtherBuildName();
+        session->process.End();
+        return false;
+    }
+    if (got < helloBytes || answer.GetState() != DecoderAnswer::State::Reading) {
+        const bool ended = session->process.Ended();
+        const int status = session->process.End();
+        // A decoder that ends of itself without saying who it is is of a
+        // build older than the hello, which knows no tiles.
+        if (got == 0 && ended && status != -1 && WIFEXITED(status)) {
+            refusal.problem = TileProblem::WrongDecoder;
+            return false;
+        }
+        refusal.problem = TileProblem::DecoderStopped;
+        if (status != -1 && WIFSIGNALED(status))
+            refusal.signal = WTERMSIG(status);
+        return false;
+    }
+    session_ = std::move(session);
+    return true;
+}
+
+bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
+                        std::vector<std::uint32_t>& pixels, TileRefusal& refusal, const std::function<bool()>& stop)
+{
+    width = height = 0;
+    pixels.clear();
+    refusal = TileRefusal();
+    cost_ = Cost();
+    // What is of no format tile servers send needs no worker: an error page,
+    // most often.
+    if (PictureBytes::WebFormat(data, size) == FIF_UNKNOWN) {
+        refusal.problem = TileProblem::NotAPicture;
+        return false;
+    }
+    if (size > decoder::TileBodyBytes) {
+        refusal.problem = TileProblem::TooLarge;
+        return false;
+    }
+    if (session_ == nullptr && !Start(refusal))
+        return false;
+    Session& session = *session_;
+    const auto stopped = [&refusal](int status) {
+        refusal = TileRefusal();
+        refusal.problem = TileProblem::DecoderStopped;
+        if (status != -1 && WIFSIGNALED(status))
+            refusal.signal = WTERMSIG(status);
+        return false;
+    };
+    std::memcpy(session.mapped, data, size);
+    if (measure_) {
+        // The peak starts afresh at what the worker holds now.
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/clear_refs", static_cast<int>(session.process.Pid()));
+        const int clear = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (clear >= 0) {
+            (void)!::write(clear, "5", 1);
+            ::close(clear);
+        }
+        session.resident = StatusBytes(session.process.Pid(), "VmRSS");
+        timespec now{};
+        ::clock_gettime(session.clock, &now);
+        session.started = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        measuring_ = true;
+    }
+    decoder::TileRequest request;
+    request.serial = ++serial_;
+    request.bytes = static_cast<std::uint32_t>(size);
+    Milliseconds start{0};
+    if (!ProcessorTime(session.clock, start) ||
+        ::send(session.socket.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
+        return stopped(Stop());
+
+    // The answer, while the worker's processor time for this tile lasts.
+    // The socket's reads wait a tick at most: after each the caller's stop
+    // is asked, the worker's end looked for and its processor time read. A
+    // byte more than an answer is nonsense: nothing comes after it before
+    // the next request.
+    decoder::TileAnswer answer;
+    std::uint8_t answerBytes[sizeof answer + 1];
+    std::size_t got = 0;
+    const Clock::time_point idleEnd = Clock::now() + decoder::TileIdleAllowance;
+    for (;;) {
+        const ssize_t read = ::recv(session.socket.Get(), answerBytes + got, sizeof answerBytes - got, 0);
+        if (read > 0) {
+            got += static_cast<std::size_t>(read);
+            if (got > sizeof answer)
+                return stopped(Stop());
+            if (got == sizeof answer)
+                break;
+            continue;
+        }
+        // The worker's end closed: it said too little.
+        if (read == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return stopped(Stop());
+        if (errno == EINTR)
+            continue;
+        if ((stop && stop()) || session.process.Ended() || Clock::now() >= idleEnd)
+            return stopped(Stop());
+        Milliseconds now{0};
+        if (!ProcessorTime(session.clock, now))
+            return stopped(Stop());
+        if (now - start >= decoder::TileTimeAllowance) {
+            Stop();
+            refusal.problem = TileProblem::TooMuchWork;
+            return false;
+        }
+    }
+    TakeCost();
+    std::memcpy(&answer, answerBytes, sizeof answer);
+    if (answer.magic != decoder::Magic || answer.kind != static_cast<std::uint32_t>(decoder::TileRecordKind::Answer) ||
+        answer.serial != request.serial || !WorkerProblem(answer.problem))
+        return stopped(Stop());
+    if (size > KeptBytes)
+        ::fallocate(session.memory.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    const auto problem = static_cast<TileProblem>(answer.problem);
+    if (problem != TileProblem::None) {
+        refusal.problem = problem;
+        refusal.width = answer.width;
+        refusal.height = answer.height;
+        // A decoder ran on it: whatever it left in the worker goes with it.
+        if (!HeaderProblem(problem))
+            Stop();
+        return false;
+    }
+    if (answer.width == 0 || answer.height == 0 || answer.width > PictureBytes::MaxTileSide ||
+        answer.height > PictureBytes::MaxTileSide)
+        return stopped(Stop());
+    // The rows as they are now: what a worker a tile took over writes there
+    // meanwhile can only be pixels.
+    const std::size_t count = std::size_t{answer.width} * answer.height;
+    const auto* const rows = reinterpret_cast<const std::uint32_t*>(session.mapped + decoder::TileRowsOffset);
+    pixels.assign(rows, rows + count);
+    width = answer.width;
+    height = answer.height;
+    if (count * 4 > KeptBytes)
+        ::fallocate(session.memory.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                    static_cast<off_t>(decoder::TileRowsOffset), static_cast<off_t>(count * 4));
+    return true;
+}

@@ -1,0 +1,391 @@
+// Web-map tiles decoded by the picture decoder's tile worker: the pixels
+// that come back are the tiles' own, the worker lives on from tile to tile,
+// and a tile that breaks the worker's bounds, ends it or makes it answer
+// nonsense costs that tile only: it is refused with its cause and the next
+// one goes to a fresh worker.
+#include "platform/core/PictureChild.h"
+#include "platform/core/SanitizerBuild.h"
+#include "platform/core/TileWorker.h"
+
+#include "support/services/PictureChunks.h"
+#include "support/services/TilePictures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tilepictures::Content;
+
+struct Tile {
+    bool decoded = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    TileRefusal refusal;
+};
+
+Tile Decode(TileWorker& worker, const std::string& body, const std::function<bool()>& stop = {})
+{
+    Tile tile;
+    tile.decoded = worker.Decode(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), tile.width,
+                                 tile.height, tile.pixels, tile.refusal, stop);
+    return tile;
+}
+
+// A 24-bit BMP of 5 × 3 whose pixels are known, and those pixels as a tile
+// holds them (0xAARRGGBB, rows from the top).
+std::string KnownBmp(std::vector<std::uint32_t>& pixels)
+{
+    constexpr int Width = 5;
+    constexpr int Height = 3;
+    std::string rows;
+    pixels.assign(Width * Height, 0);
+    for (int y = 0; y < Height; ++y) { // from the bottom
+        std::string row;
+        for (int x = 0; x < Width; ++x) {
+            const auto blue = static_cast<std::uint8_t>(40 * x + 7);
+            const auto green = static_cast<std::uint8_t>(70 * y + 3);
+            const auto red = static_cast<std::uint8_t>(13 * x + 29 * y);
+            row += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red)};
+            pixels[static_cast<std::size_t>(Height - 1 - y) * Width + x] =
+                0xFF000000u | (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+        }
+        row.resize(16, '\0');
+        rows += row;
+    }
+    std::string bmp = "BM";
+    kvtest::Little32(bmp, static_cast<std::uint32_t>(54 + rows.size()));
+    kvtest::Little32(bmp, 0);
+    kvtest::Little32(bmp, 54);
+    kvtest::Little32(bmp, 40);
+    kvtest::Little32(bmp, Width);
+    kvtest::Little32(bmp, Height);
+    kvtest::Little16(bmp, 1);
+    kvtest::Little16(bmp, 24);
+    for (int i = 0; i < 6; ++i)
+        kvtest::Little32(bmp, 0);
+    return bmp + rows;
+}
+
+// A good tile of 16 × 8 that carries a fault for the worker of the decoder
+// with planted faults to play ("kv-fault:NAME;" in a text chunk, which the
+// decode drops).
+std::string FaultTile(const std::string& fault)
+{
+    return tilepictures::WithPngChunks(tilepictures::Png({16, 8, 2, 8}),
+                                       kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + fault + ";"));
+}
+
+// No child of this process is left unreaped.
+bool NoChildLeft()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// Whether the process ends (it never ends by itself); true also when it is
+// gone already.
+bool Ends(pid_t id)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, 60000);
+    ::close(fd);
+    return ready == 1;
+}
+
+// The decoder with planted faults, for as long as it lives; what its
+// workers note (KV_DECODER_FAULT_NOTE) goes to a file of the folder.
+class FaultyDecoder {
+public:
+    explicit FaultyDecoder(const kvtest::TempFolder& folder, const char* fault = "")
+        : note_(folder.Path("noted"))
+    {
+        PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+        ::setenv("KV_DECODER_FAULT", fault, 1);
+        ::unlink(note_.c_str());
+        ::setenv("KV_DECODER_FAULT_NOTE", note_.c_str(), 1);
+    }
+    ~FaultyDecoder()
+    {
+        ::unsetenv("KV_DECODER_FAULT");
+        ::unsetenv("KV_DECODER_FAULT_NOTE");
+        PictureChild::SetProgram({});
+    }
+    FaultyDecoder(const FaultyDecoder&) = delete;
+    FaultyDecoder& operator=(const FaultyDecoder&) = delete;
+
+    std::vector<pid_t> Noted() const
+    {
+        std::vector<pid_t> noted;
+        std::ifstream in(note_);
+        for (long id = 0; in >> id;)
+            noted.push_back(static_cast<pid_t>(id));
+        return noted;
+    }
+
+private:
+    std::string note_;
+};
+
+// A figure of a process's status in bytes ("VmHWM"); 0 when none.
+std::uint64_t StatusBytes(pid_t process, const char* name)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    const std::string key = std::string(name) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    return 0;
+}
+
+// Starts a process's peak of resident memory afresh at what it holds now.
+bool ResetPeak(pid_t process)
+{
+    const int fd = ::open(("/proc/" + std::to_string(process) + "/clear_refs").c_str(), O_WRONLY | O_CLOEXEC);
+    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
+    if (fd >= 0)
+        ::close(fd);
+    return reset;
+}
+
+} // namespace
+
+// Tiles of every format come back with their own pixels, from one worker
+// that serves them all; a tile of no format tile servers send is refused
+// without one.
+TEST(TileWorker, TilesOfEveryFormatComeFromOneWorker)
+{
+    TileWorker worker;
+    const Tile page = Decode(worker, "<html>Not Found</html>");
+    EXPECT_FALSE(page.decoded);
+    EXPECT_EQ(page.refusal.problem, TileProblem::NotAPicture);
+    EXPECT_EQ(worker.Process(), -1);
+
+    std::vector<std::uint32_t> expected;
+    const Tile known = Decode(worker, KnownBmp(expected));
+    ASSERT_TRUE(known.decoded) << static_cast<int>(known.refusal.problem);
+    EXPECT_EQ(known.width, 5u);
+    EXPECT_EQ(known.height, 3u);
+    EXPECT_EQ(known.pixels, expected);
+    const int process = worker.Process();
+    ASSERT_GT(process, 0);
+
+    const struct {
+        const char* name;
+        std::string body;
+        std::uint32_t width;
+        std::uint32_t height;
+    } rows[] = {
+        {"png", tilepictures::Png({256, 256, 2, 8}), 256, 256},
+        {"interlaced png", tilepictures::Png({300, 200, 6, 16, true}), 300, 200},
+        {"jpeg", tilepictures::Jpeg({256, 256, 3}), 256, 256},
+        {"progressive jpeg", tilepictures::Jpeg({512, 512, 3, Content::Noise, true}), 512, 512},
+        {"gif", tilepictures::Gif(256, 256, Content::Noise), 256, 256},
+        {"lossy webp", tilepictures::Webp(256, 256, false, Content::Noise), 256, 256},
+        {"lossless webp", tilepictures::Webp(256, 256, true, Content::Noise, true), 256, 256},
+        {"bmp", tilepictures::Bmp24(256, 256, Content::Noise), 256, 256},
+        {"largest", tilepictures::Png({2048, 2048, 2, 8, false, Content::Flat}), 2048, 2048},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Tile tile = Decode(worker, row.body);
+        ASSERT_TRUE(tile.decoded) << static_cast<int>(tile.refusal.problem);
+        EXPECT_EQ(tile.width, row.width);
+        EXPECT_EQ(tile.height, row.height);
+        EXPECT_EQ(tile.pixels.size(), std::size_t{row.width} * row.height);
+    }
+    // The rows of the last tile are those of its own, not of the one before.
+    const Tile again = Decode(worker, KnownBmp(expected));
+    EXPECT_EQ(again.pixels, expected);
+    EXPECT_EQ(worker.Process(), process);
+}
+
+// A refusal from the header alone (sides longer than a tile's) leaves the
+// worker as it was; a refusal of a decoder that ran (data cut short) costs
+// the worker, whatever the decoder left in it.
+TEST(TileWorker, OnlyARefusalOfADecoderCostsTheWorker)
+{
+    TileWorker worker;
+    std::vector<std::uint32_t> expected;
+    ASSERT_TRUE(Decode(worker, KnownBmp(expected)).decoded);
+    const int process = worker.Process();
+    const Tile large = Decode(worker, tilepictures::Png({2049, 1, 0, 8}));
+    EXPECT_EQ(large.refusal.problem, TileProblem::TooLarge);
+    EXPECT_EQ(large.refusal.width, 2049u);
+    EXPECT_EQ(worker.Process(), process);
+    const Tile cut = Decode(worker, tilepictures::Cut(tilepictures::Png({256, 256, 2, 8}), 0.5));
+    EXPECT_EQ(cut.refusal.problem, TileProblem::Cut);
+    EXPECT_TRUE(cut.pixels.empty());
+    EXPECT_EQ(worker.Process(), -1);
+    EXPECT_TRUE(Decode(worker, KnownBmp(expected)).decoded);
+    EXPECT_NE(worker.Process(), process);
+    EXPECT_GT(worker.Process(), 0);
+}
+
+// A worker that loops for ever, allocates without end, crashes, answers
+// nonsense or says more than its answer costs the tile it was given: the
+// tile is refused with its cause, and the next one is decoded by a fresh
+// worker. A worker that leaves a process behind, or one that shrinks the
+// memory file, serves on: the file is sealed against it, and ending the
+// worker ends its group.
+TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder(folder);
+    auto owned = std::make_unique<TileWorker>();
+    TileWorker& worker = *owned;
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    ASSERT_TRUE(Decode(worker, good).decoded);
+    const struct {
+        const char* fault;
+        std::vector<TileProblem> problems; // None: the tile is decoded and the worker lives on
+        int signal;                        // that ended the worker, where the build tells it
+    } rows[] = {
+        {"spin", {TileProblem::TooMuchWork}, 0},
+        // Its address space ends it (or, built with the sanitizers, their
+        // bound of its resident memory, or the processor time first).
+        {"allocate", {TileProblem::DecoderStopped, TileProblem::TooMuchWork}, 0},
+        {"abort", {TileProblem::DecoderStopped}, SIGABRT},
+        {"garbage", {TileProblem::DecoderStopped}, 0},
+        {"nonsense", {TileProblem::DecoderStopped}, 0},
+        {"linger", {TileProblem::None}, 0},
+        {"shrink", {TileProblem::None}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        const int process = worker.Process();
+        const Tile tile = Decode(worker, FaultTile(row.fault));
+        EXPECT_NE(std::find(row.problems.begin(), row.problems.end(), tile.refusal.problem), row.problems.end())
+            << static_cast<int>(tile.refusal.problem);
+        if (row.problems.front() == TileProblem::None) {
+            EXPECT_TRUE(tile.decoded);
+            EXPECT_EQ(worker.Process(), process);
+        } else {
+            EXPECT_FALSE(tile.decoded);
+            EXPECT_TRUE(tile.pixels.empty());
+            EXPECT_EQ(worker.Process(), -1);
+            if (row.signal != 0 && !KV_SANITIZER_OWNS_MALLOC) {
+                EXPECT_EQ(tile.refusal.signal, row.signal);
+            }
+        }
+        const Tile next = Decode(worker, good);
+        ASSERT_TRUE(next.decoded) << static_cast<int>(next.refusal.problem);
+        EXPECT_EQ(next.pixels, expected);
+    }
+    // What the workers left behind in their group ends with them.
+    const std::vector<pid_t> noted = decoder.Noted();
+    EXPECT_FALSE(noted.empty());
+    owned.reset();
+    for (const pid_t id : noted)
+        EXPECT_TRUE(Ends(id)) << id;
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A worker that is not there, that is of another build or that says no
+// build at all gives no tile, and says so.
+TEST(TileWorker, AWorkerThatCannotServeSaysWhy)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    {
+        PictureChild::SetProgram(folder.Path("korvalinde-decoder"));
+        TileWorker worker;
+        const Tile tile = Decode(worker, good);
+        PictureChild::SetProgram({});
+        EXPECT_EQ(tile.refusal.problem, TileProblem::NoDecoder);
+        EXPECT_EQ(tile.refusal.error, ENOENT);
+        EXPECT_EQ(tile.refusal.program, folder.Path("korvalinde-decoder"));
+    }
+    const struct {
+        const char* fault;
+        std::string build;
+    } rows[] = {{"other-build", "Korvalinde 0.0.9, decoder protocol 1"}, {"no-hello", ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        FaultyDecoder decoder(folder, row.fault);
+        TileWorker worker;
+        const Tile tile = Decode(worker, good);
+        EXPECT_FALSE(tile.decoded);
+        EXPECT_EQ(tile.refusal.problem, TileProblem::WrongDecoder);
+        EXPECT_EQ(tile.refusal.decoderBuild, row.build);
+        EXPECT_EQ(worker.Process(), -1);
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A caller that ends the work while the worker decodes ends the worker at
+// once: the tile fails, and nothing is left behind.
+TEST(TileWorker, TheCallerEndsATileThatTakesLong)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder(folder);
+    TileWorker worker;
+    int asked = 0;
+    const Tile tile = Decode(worker, FaultTile("spin"), [&asked] { return ++asked > 1; });
+    EXPECT_FALSE(tile.decoded);
+    EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderStopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(worker.Process(), -1);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// Tiles of each hostile kind (tilepictures::HostileKinds) end in their
+// picture or in their cause through one worker after the other, the kinds
+// whose cost hides inside a library's call ended by the worker's bounds
+// where the machine is too slow to finish them within the time. Built
+// without the sanitizers, each takes at most 64 MiB beyond its pixels in
+// this process and in the worker together (the pixels once in each).
+TEST(TileWorker, HostileKindsEndInTheirPictureOrTheirCause)
+{
+    TileWorker worker;
+    worker.MeasureCosts(true);
+    for (const tilepictures::HostileKind& kind : tilepictures::HostileKinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_FALSE(kind.bytes.empty());
+        ::malloc_trim(0);
+        const bool reset = ResetPeak(::getpid());
+        const std::uint64_t before = StatusBytes(::getpid(), "VmRSS");
+        const Tile tile = Decode(worker, kind.bytes);
+        const std::uint64_t peak = StatusBytes(::getpid(), "VmHWM");
+        const bool bounded =
+            kind.bounded && !tile.decoded &&
+            (tile.refusal.problem == TileProblem::TooMuchWork || tile.refusal.problem == TileProblem::TooMuchMemory);
+        if (!bounded) {
+            EXPECT_EQ(tile.decoded, kind.width != 0);
+            EXPECT_EQ(tile.width, std::uint32_t(kind.width));
+            EXPECT_EQ(tile.height, std::uint32_t(kind.height));
+            EXPECT_EQ(tile.refusal.problem, kind.problem);
+        }
+        if (KV_SANITIZER_OWNS_MALLOC || !reset || kind.problem == TileProblem::NotAPicture)
+            continue;
+        ASSERT_TRUE(worker.LastCost().measured);
+        const std::uint64_t pixels = std::uint64_t{4} * tile.width * tile.height;
+        const std::uint64_t grown = (peak > before ? peak - before : 0) + worker.LastCost().grownBytes;
+        EXPECT_LE(grown, 2 * pixels + (std::uint64_t{64} << 20));
+    }
+}
