@@ -7,7 +7,8 @@ folder, or a same-layer folder that EDGES allows, and never a folder of
 ONLY_FROM from outside its list, and, outside the tests, never a pair of
 NEVER. A folder whose files must
 build without Qt may not include a Qt header. No file of src/ answers a
-command id in a switch (CMD_SWITCH_REASON).
+command id in a switch (CMD_SWITCH_REASON). In the CMake files, only the
+targets LINK_ONLY_FROM_TABLE names link its libraries.
 
 With --check it also holds the tree's docs/architecture.md to the page that
 scripts/make_architecture_page.py makes of these tables: a row removed, changed
@@ -45,8 +46,9 @@ LAYERS = [folders for _, folders in LAYER_TABLE]
 # What each folder holds (folders still to come included, so that their
 # place is known before their first file).
 FOLDERS = {
-    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport, the image library and the checks of picture bytes before it",
-    "platform/decoder": "the picture decoder, a program of its own in which the image library reads pictures from outside",
+    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport, the image library and the checks of picture bytes before it, the starting of the picture decoder and its tile worker and the checks of their answers",
+    "platform/decoder": "the picture decoder, a program of its own in which the image library reads pictures from "
+                        "outside and the tile decoders read web-map tiles, in a worker that lives on from tile to tile",
     "platform/qt": "Qt conversions, message boxes",
     "geo/base": "text and number texts, encodings, the XML scanner, tree and writer, threads, folder walk",
     "geo/model": "waypoints, ways, project content, item references, selections, iterators",
@@ -307,14 +309,31 @@ ONLY_FROM_TABLE = [
     ("platform/decoder", {"platform/decoder"},
      "The picture decoder runs the image library on pictures from outside, whose old readers a picture can take "
      "over: only its own program and its tests include it. The program starts it as a process of its own "
-     "(platform/core/PictureChild) and reads its answers (platform/core/DecoderAnswer); a folder that included it "
-     "would run the library in its own process."),
+     "(platform/core/PictureChild, and the tile worker platform/core/TileWorker) and reads its answers "
+     "(platform/core/DecoderAnswer); a folder that included it would run the library in its own process."),
     ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts", "ui/search"},
      "Windows reach the project through app/docapi and undoable commands. The chart and search panes are "
      "document listeners like the frame's views: they read the settings and broadcast with themselves as "
      "the sender."),
 ]
 ONLY_FROM = {folder: allowed for folder, allowed, _ in ONLY_FROM_TABLE}
+
+# Libraries that only the named build targets may link, in the CMake files
+# of the folders named: (libraries, folders, allowed targets, reason). A
+# target "fuzz/decoder" stands for every fuzz target whose source lies in
+# tests/fuzz/decoder.
+IMAGE_LIBRARIES = ("kv::jpeg", "kv::png", "kv::gif", "kv::webp", "kv::freeimage")
+LINK_ONLY_FROM_TABLE = [
+    (IMAGE_LIBRARIES, ("src",), {"kv_picture_decoder", "korvalinde-decoder"},
+     "Pictures and web-map tiles from outside reach libjpeg, libpng, giflib, libwebp and the image library "
+     "only in the picture decoder, a process of its own whose processor time and address space the kernel "
+     "bounds (platform/core/PictureChild and TileWorker start it): the program's own targets link none of "
+     "them. Tests and measurements may, to write the pictures they read."),
+    (("kv_picture_decoder",), ("src", "tests", "bench"),
+     {"korvalinde-decoder", "korvalinde-decoder-faults", "test_platform_decoder", "fuzz/decoder"},
+     "The decoders of pictures and tiles are linked into the decoder program, its build with planted "
+     "faults, its tests and its fuzz targets, never into the program or a test of anything else."),
+]
 
 # Includes the program's own code never makes, though the layers would allow
 # them; the tests of the source folder may (they pose concrete objects).
@@ -488,6 +507,79 @@ def check_file(root, path):
     return faults
 
 
+CMAKE_LINKS = re.compile(r"\b(target_link_libraries|kv_add_library|kv_add_tests|kv_add_fuzz_target|"
+                         r"kv_add_benchmark)\s*\(", re.IGNORECASE)
+
+
+def cmake_calls(text):
+    """(command, arguments, line) of each call of CMAKE_LINKS in a CMake text, comments left out."""
+    text = re.sub(r'#[^\n]*', lambda m: " " * len(m.group(0)), text)
+    for match in CMAKE_LINKS.finditer(text):
+        depth, at = 1, match.end()
+        while at < len(text) and depth > 0:
+            depth += {"(": 1, ")": -1}.get(text[at], 0)
+            at += 1
+        yield match.group(1).lower(), text[match.end():at - 1].split(), text.count("\n", 0, match.start()) + 1
+
+
+def linked(command, arguments):
+    """(target, libraries linked, fuzz source) of a call of CMAKE_LINKS."""
+    if not arguments:
+        return None, [], None
+    keywords = {"PUBLIC", "PRIVATE", "INTERFACE", "DEPS", "LIBS", "SOURCES", "SOURCE", "DIRS", "EXCLUDE", "QT",
+                "SLOW"}
+    lists, current = {}, None
+    for word in arguments[1:]:
+        if word in keywords:
+            current = word
+            lists.setdefault(word, [])
+        elif current is not None:
+            lists[current].append(word)
+    name = arguments[0]
+    if command == "target_link_libraries":
+        return name, sum((lists.get(k, []) for k in ("PUBLIC", "PRIVATE", "INTERFACE")), []) + \
+            [w for w in arguments[1:] if w not in keywords and not any(w in v for v in lists.values())], None
+    if command == "kv_add_library":
+        return "kv_" + name.replace("/", "_"), lists.get("DEPS", []), None
+    if command == "kv_add_tests":
+        return "test_" + name, lists.get("LIBS", []), None
+    if command == "kv_add_fuzz_target":
+        source = (lists.get("SOURCE") or [""])[0]
+        return "fuzz_" + name, lists.get("LIBS", []), source
+    return name, lists.get("LIBS", []), None
+
+
+def link_allowed(target, source, allowed):
+    if target in allowed:
+        return True
+    return "fuzz/decoder" in allowed and target.startswith("fuzz_") and (source or "").startswith("decoder/")
+
+
+def link_faults(root):
+    """The links of LINK_ONLY_FROM_TABLE that a CMake file of src/, tests/ or bench/ makes from a target
+    the table does not name."""
+    faults = []
+    for top in ("src", "tests", "bench"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if name != "CMakeLists.txt" and not name.endswith(".cmake"):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root)
+                with open(path, encoding="utf-8", errors="replace") as handle:
+                    text = handle.read()
+                for command, arguments, line in cmake_calls(text):
+                    target, libraries, source = linked(command, arguments)
+                    for restricted, tops, allowed, _ in LINK_ONLY_FROM_TABLE:
+                        if top not in tops or link_allowed(target, source, allowed):
+                            continue
+                        for library in libraries:
+                            if library in restricted:
+                                faults.append(f"{rel}:{line}: {target} may not link {library}: only "
+                                              f"{', '.join(sorted(allowed))} may")
+    return faults
+
+
 def check_tree(root):
     faults = []
     for top in ("src", "tests"):
@@ -495,7 +587,7 @@ def check_tree(root):
             for name in sorted(files):
                 if name.endswith((".h", ".cpp", ".in")):
                     faults.extend(check_file(root, os.path.join(folder, name)))
-    return faults
+    return faults + link_faults(root)
 
 
 def parse_options(argv, usage, root_may_be_made=False):

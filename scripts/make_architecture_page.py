@@ -63,7 +63,8 @@ PLACES = """\
   settings key of its order word in `AppSettings::ElevSourceKeys`; the document asks the table's rows in
   the user's order. A place search source likewise: one file in `services/places` and one row in
   `PlaceSources.cpp`, from which the Geo Search pane and the Online Search page are laid out.
-- A tile source: web map tiles are fetched by `services/tiles` from a server's address template; the
+- A tile source: web map tiles are fetched by `services/tiles` from a server's address template and
+  decoded by the picture decoder's tile worker (`platform/core/TileWorker.h`), never in the program; the
   tile servers the user picks from are listed in `raster/download`.
 - An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
   press, move, release, keys, cancel, feedback drawing, cursor, status text; each view makes its own
@@ -97,6 +98,8 @@ PLACES = """\
 ## How the rule is kept
 `scripts/check_layers.py` reads every `#include "…"` of `src/` and `tests/`, maps both files to their
 folder's layer, and fails on an edge the tables do not allow and on a Qt include in a plain-C++ folder.
+It reads the links of every CMake file of `src/`, `tests/` and `bench/` (`target_link_libraries` and
+the project's `kv_add_…` functions) and fails on a library linked from a target its table does not name.
 {cmd_switch}
 `scripts/test.sh` runs it with `--check`, which also fails on any difference between this page and what
 the tables make of it, before anything is built, so a back-edge fails the run the day it is written.
@@ -128,6 +131,14 @@ def edge_rows():
     for folder, allowed, reason in check_layers.ONLY_FROM_TABLE:
         names = ", ".join(f"`{name}`" for name in sorted(allowed))
         rows.append(f"| `{folder}` | {names} | {reason} |")
+    rows += ["", "## Libraries only a few may link", "",
+             "The CMake files of the folders named link these libraries only from the targets named.", "",
+             "| libraries | in | only from | why |", "| --- | --- | --- | --- |"]
+    for libraries, tops, allowed, reason in check_layers.LINK_ONLY_FROM_TABLE:
+        names = ", ".join(f"`{name}`" for name in libraries)
+        where = ", ".join(f"`{top}/`" for top in tops)
+        targets = ", ".join(f"`{name}`" for name in sorted(allowed))
+        rows.append(f"| {names} | {where} | {targets} | {reason} |")
     rows += ["", "## Includes the program never makes", "",
              "The layers would allow these; the program's code does not make them (its tests may).", "",
              "| from | to | why |", "| --- | --- | --- |"]

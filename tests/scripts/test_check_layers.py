@@ -138,6 +138,47 @@ class CheckLayers(unittest.TestCase):
         ]
         self.expect_faults(base, cases)
 
+    def test_only_the_decoder_and_its_tests_link_the_picture_and_tile_decoders(self):
+        base = {"src/geo/base/Text.h": "#pragma once\n"}
+        cases = [
+            # The program's own targets link no image library, in any form of link.
+            ("src/services/CMakeLists.txt", "kv_add_library(services/tiles DEPS kv::services_http kv::webp)\n",
+             "src/services/CMakeLists.txt:1: kv_services_tiles may not link kv::webp"),
+            ("src/services/CMakeLists.txt", "# a remark (kv::png)\ntarget_link_libraries(kv_services_tiles\n"
+                                            "    PUBLIC kv::options PRIVATE kv::png)\n",
+             "src/services/CMakeLists.txt:2: kv_services_tiles may not link kv::png"),
+            ("src/app/CMakeLists.txt", "add_executable(korvalinde main.cpp)\n"
+                                       "target_link_libraries(korvalinde kv::gif)\n",
+             "src/app/CMakeLists.txt:2: korvalinde may not link kv::gif"),
+            ("src/filters/CMakeLists.txt", "kv_add_library(filters/photo DEPS kv::jpeg)\n",
+             "src/filters/CMakeLists.txt:1: kv_filters_photo may not link kv::jpeg"),
+            # Nor the decoders themselves, nor does a test of anything else.
+            ("src/services/CMakeLists.txt", "target_link_libraries(kv_services_tiles PRIVATE kv_picture_decoder)\n",
+             "src/services/CMakeLists.txt:1: kv_services_tiles may not link kv_picture_decoder"),
+            ("tests/CMakeLists.txt", "kv_add_tests(services DIRS services/tiles LIBS kv::services_tiles\n"
+                                     "    kv_picture_decoder)\n",
+             "tests/CMakeLists.txt:1: test_services may not link kv_picture_decoder"),
+            ("tests/fuzz/CMakeLists.txt", "kv_add_fuzz_target(tiles SOURCE FuzzTiles.cpp LIBS kv_picture_decoder)\n",
+             "tests/fuzz/CMakeLists.txt:1: fuzz_tiles may not link kv_picture_decoder"),
+            ("bench/CMakeLists.txt", "kv_add_benchmark(bench_tiles SOURCES b.cpp LIBS kv_picture_decoder)\n",
+             "bench/CMakeLists.txt:1: bench_tiles may not link kv_picture_decoder"),
+            # The decoder, its build with faults, its tests and fuzz targets do.
+            ("src/platform/CMakeLists.txt", "target_link_libraries(kv_picture_decoder PUBLIC kv::jpeg kv::png "
+                                            "kv::gif kv::webp kv::freeimage)\n"
+                                            "target_link_libraries(korvalinde-decoder PRIVATE kv_picture_decoder)\n",
+             None),
+            ("tests/CMakeLists.txt", "target_link_libraries(korvalinde-decoder-faults PRIVATE kv_picture_decoder)\n"
+                                     "kv_add_tests(platform_decoder DIRS platform/decoder LIBS kv_picture_decoder)\n",
+             None),
+            ("tests/fuzz/CMakeLists.txt", "kv_add_fuzz_target(tiles SOURCE decoder/FuzzTiles.cpp "
+                                          "LIBS kv_picture_decoder)\n", None),
+            # Tests and measurements may link the libraries to write pictures.
+            ("tests/CMakeLists.txt", "target_link_libraries(kv_test_tile_pictures PRIVATE kv::jpeg kv::webp)\n",
+             None),
+            ("bench/CMakeLists.txt", "target_link_libraries(top50_create PRIVATE kv::freeimage)\n", None),
+        ]
+        self.expect_faults(base, cases)
+
     def test_command_ids_are_no_case_labels_in_the_program(self):
         switch = "bool Run(unsigned id)\n{\n    switch (id) {\n    case CmdId::FileNew: return true;\n"
         cases = [
