@@ -561,9 +561,15 @@ std::string ZeroRows(const PngSpec& spec)
 
 std::string PngAfterEmptyBlocks(const PngSpec& spec, std::size_t blockBytes)
 {
+    // Blocks up to the first that ends on a whole byte (eight of them) are
+    // written once and repeated.
+    BitWriter run;
+    do
+        EmptyDynamicBlock(run);
+    while (run.Bits() % 8 != 0);
     BitWriter blocks;
-    while (blocks.Bits() / 8 < blockBytes)
-        EmptyDynamicBlock(blocks);
+    while (blocks.Bytes().size() < blockBytes)
+        blocks.Bytes() += run.Bytes();
     // An empty stored block brings the stream to a whole byte, where the
     // rows come as zlib deflates them.
     blocks.Put(0, 1);
