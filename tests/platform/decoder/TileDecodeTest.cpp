@@ -219,8 +219,9 @@ TEST(TileDecode, DamagedExifBlocksNeverReachTheLibrary)
 // the library then allocated and filled: 19 bytes of PPM took a minute and
 // 1.8 GB, 172 bytes of PSD asked for 1 GB. Formats tile servers do not send
 // are refused by their content; a PNG that claims 4096² is refused from its
-// header; a BMP that claims 2048² in a few bytes costs its pixels at most
-// (16 MiB), and is refused as cut once its rows run out.
+// header; a BMP that claims 2048² in a few bytes costs its pixels (16 MiB)
+// and little more (the sanitizers' shadow of them among it), and is refused
+// as cut once its rows run out.
 TEST(TileDecode, ClaimsBeyondWhatATileMayHaveAreRefused)
 {
     ASSERT_NE(FreeImageLibrary::Get(), nullptr);
@@ -232,7 +233,7 @@ TEST(TileDecode, ClaimsBeyondWhatATileMayHaveAreRefused)
         {"ppm-claim", TileProblem::NotAPicture, 1024},
         {"psd-claim", TileProblem::NotAPicture, 1024},
         {"png-claim", TileProblem::TooLarge, 1024},
-        {"bmp-claim", TileProblem::Cut, 17 * 1024},
+        {"bmp-claim", TileProblem::Cut, 24 * 1024},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
