@@ -10,6 +10,13 @@ std::uint32_t NmeaLogDates::Milliseconds(double timeOfDay)
     return static_cast<std::uint32_t>(std::floor(timeOfDay * 1000.0));
 }
 
+bool NmeaLogDates::PassesMidnight(std::uint32_t earlier, std::uint32_t later)
+{
+    // Midnight is a step back of nearly a day; a sentence out of order
+    // steps back a little.
+    return earlier > later && earlier - later > HalfDayMs;
+}
+
 void NmeaLogDates::Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds)
 {
     Waypoint& point = *segment_[index];
@@ -26,7 +33,7 @@ void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)
     }
     if (time == NoTime)
         return;
-    if (time < last_)
+    if (PassesMidnight(last_, time))
         midnight_ += Day;
     last_ = time;
     Date(segment_.size() - 1, midnight_, time);
@@ -40,15 +47,15 @@ void NmeaLogDates::AddDate(std::int64_t dateTime, double timeOfDay)
     if (dated_)
         return;
     dated_ = true;
-    // The points before it, backwards: a later time of day than the one
-    // after it lies on the day before.
+    // The points before it, backwards: a time of day more than half a day
+    // later than the one after it lies on the day before.
     std::int64_t midnight = midnight_;
     std::uint32_t next = time;
     for (std::size_t i = waiting_.size(); i-- > 0;) {
         const std::uint32_t earlier = waiting_[i];
         if (earlier == NoTime)
             continue;
-        if (earlier > next)
+        if (PassesMidnight(earlier, next))
             midnight -= Day;
         next = earlier;
         Date(i, midnight, earlier);

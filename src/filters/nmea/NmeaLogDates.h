@@ -9,10 +9,13 @@ class TrkSeg;
 // a GGA sentence gives a time of day, a ZDA sentence the day it belongs to.
 //
 // A point logged after a ZDA takes that ZDA's day; points logged before the
-// first ZDA take its day backwards. Wherever the time of day goes backwards
-// from one point (or ZDA) to the next, midnight has passed. A point that has
-// a time already (the date of an RMC sentence) keeps it; it still counts for
-// the days its time of day passes. Without any ZDA no point is dated.
+// first ZDA take its day backwards. Where the time of day goes back by more
+// than half a day from one point (or ZDA) to the next, midnight has passed;
+// a smaller step back is a sentence out of order (a ZDA written with the
+// next second, before the GGA of its own), which keeps the day. A point
+// that has a time already (the date of an RMC sentence) keeps it; it still
+// counts for the days its time of day passes. Without any ZDA no point is
+// dated.
 class NmeaLogDates {
 public:
     // The points are those appended to the segment, empty at first, while
@@ -29,9 +32,13 @@ public:
 private:
     static constexpr std::int64_t Day = 24 * 60 * 60;
     static constexpr std::uint32_t NoTime = UINT32_MAX;
+    static constexpr std::uint32_t HalfDayMs = 12 * 60 * 60 * 1000;
 
     // Milliseconds since midnight, the fraction below dropped.
     static std::uint32_t Milliseconds(double timeOfDay);
+    // Whether midnight lies between two times of day in milliseconds, one
+    // logged after the other.
+    static bool PassesMidnight(std::uint32_t earlier, std::uint32_t later);
     // Dates the point when it has no time yet.
     void Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds);
 
