@@ -1,5 +1,6 @@
 #include "filters/nmea/NmeaLogDates.h"
 
+#include "filters/core/FilterTime.h"
 #include "geo/model/Wpts.h"
 
 #include <cmath>
@@ -20,8 +21,11 @@ bool NmeaLogDates::PassesMidnight(std::uint32_t earlier, std::uint32_t later)
 void NmeaLogDates::Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds)
 {
     Waypoint& point = *segment_[index];
-    if (!point.HasTime())
-        point.time = midnight + milliseconds / 1000;
+    // The day after 9999-12-31 (a ZDA of that day, and midnight) has no
+    // text, and a point of it could not be saved.
+    const std::int64_t time = midnight + milliseconds / 1000;
+    if (!point.HasTime() && time >= FirstIso8601Time && time <= LastIso8601Time)
+        point.time = time;
 }
 
 void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)

@@ -15,7 +15,8 @@ class TrkSeg;
 // next second, before the GGA of its own), which keeps the day. A point
 // that has a time already (the date of an RMC sentence) keeps it; it still
 // counts for the days its time of day passes. Without any ZDA no point is
-// dated.
+// dated, and no point is dated beyond the years 0000-9999 that times are
+// written in.
 class NmeaLogDates {
 public:
     // The points are those appended to the segment, empty at first, while
@@ -39,7 +40,7 @@ private:
     // Whether midnight lies between two times of day in milliseconds, one
     // logged after the other.
     static bool PassesMidnight(std::uint32_t earlier, std::uint32_t later);
-    // Dates the point when it has no time yet.
+    // Dates the point when it has no time yet and the time can be written.
     void Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds);
 
     TrkSeg& segment_;

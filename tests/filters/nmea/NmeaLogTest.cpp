@@ -1,5 +1,6 @@
 #include "support/filters/core/FilterFiles.h"
 
+#include "filters/core/FilterTime.h"
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
 #include "support/FileBytes.h"
@@ -163,7 +164,8 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
 // takes the day of the ZDA before it, the points before the first ZDA that
 // of the first, counted backwards; a time of day that goes back by more than
 // half a day has passed midnight. Where an RMC gives the date, that date
-// stays.
+// stays. No point is dated beyond 9999-12-31, the last day a time is written
+// for.
 TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
 {
     ExpectPoints({
@@ -189,6 +191,12 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
         {"the RMC of a point's second gives its date",
          Zda("100000", "02", "06", "2015") + Gga("100001", "4700.000", "3") + Rmc("100001", "4700.000"),
          {{47, T0 + 1, 3}}},
+        {"midnight after the last day of the year 9999",
+         Zda("235959", "31", "12", "9999") + Gga("235959", "4700.000", "1") + Gga("000000", "4700.600", "2"),
+         {{47, LastIso8601Time, 1}, {47.01, 0, 2}}},
+        {"a leap second at the end of the year 9999",
+         Gga("235959", "4700.000", "1") + Zda("235960", "31", "12", "9999") + Gga("235960", "4700.600", "2"),
+         {{47, LastIso8601Time, 1}, {47.01, 0, 2}}},
     });
 }
 
