@@ -90,11 +90,13 @@ FilterNmea::LogContents FilterNmea::ReadLog(NmeaReader& reader, const std::wstri
             break;
         if (result != NmeaReader::ReadResult::Sentence)
             continue;
-        if (reader.IsSentenceType("WPL"))
-            ++read.waypointSentences;
         const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
         if (!fix) {
+            // A waypoint sentence is counted; the sentences of fixes, nearly
+            // all of a log, are not looked at for it.
+            if (reader.IsSentenceType("WPL"))
+                ++read.waypointSentences;
             // A ZDA sentence: the date of the points about it.
             if (values.dateTime.valid)
                 dates.AddDate(static_cast<std::int64_t>(values.dateTime.value), values.timeOfDay.value);

@@ -191,6 +191,10 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
         {"the RMC of a point's second gives its date",
          Zda("100000", "02", "06", "2015") + Gga("100001", "4700.000", "3") + Rmc("100001", "4700.000"),
          {{47, T0 + 1, 3}}},
+        {"a GGA dated by the RMC of its second, then one waiting for the ZDA",
+         Gga("100000", "4700.000", "1") + Rmc("100000", "4700.000") + Gga("100001", "4700.600", "2") +
+             Zda("100002", "02", "06", "2015"),
+         {{47, T0, 1}, {47.01, T0 + 86400 + 1, 2}}},
         {"midnight after the last day of the year 9999",
          Zda("235959", "31", "12", "9999") + Gga("235959", "4700.000", "1") + Gga("000000", "4700.600", "2"),
          {{47, LastIso8601Time, 1}, {47.01, 0, 2}}},
