@@ -319,25 +319,41 @@ TEST(NmeaLog, TrackNamedAfterTheFileDateAndAddedToTheContent)
     EXPECT_EQ(content.tracks.size(), 2u);
 }
 
+// A log is known by its first RMC or GGA sentence. A capture that starts in
+// the middle of a sentence, with a wrong checksum or with noise is one too,
+// as long as such damage lies within the head of the file; behind it, the
+// sentences up to the first RMC or GGA must be whole.
 TEST(NmeaLog, Probe)
 {
     kvtest::FilterDir dir;
+    const std::string gsv = Framed("GPGSV,1,1,00");
+    std::string pastHead;
+    while (pastHead.size() <= FilterNmea::ProbeHead)
+        pastHead += gsv;
     struct Case {
         std::string log;
         bool accepted;
     } cases[] = {
-        {Framed("GPGSV,1,1,00") + Rmc("100000", "4700.000"), true},
+        {gsv + Rmc("100000", "4700.000"), true},
         {"\n\n" + Gga("", "", ""), true},
-        {"$GPRMC,100000,A,4700.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n" + Rmc("100000", "4700.000"), false},
-        {Framed("GPGSV,1,1,00"), false},
-        {std::string(600, ' ') + Rmc("100000", "4700.000"), false},
+        {"$GPRMC,100000,A,4700.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n" + Rmc("100000", "4700.000"), true},
+        {"$GPGGA,1200\r\n" + Gga("120001", "4700.000", "1"), true},
+        {"$GPGGA,1200" + Gga("120001", "4700.000", "1"), true},
+        {"A,120000,4700.000,N,00800.000,E,1,08,0.9,1,M,46.9,M,,*5C\r\n" + Gga("120001", "4700.000", "1"), true},
+        {std::string(600, ' ') + Rmc("100000", "4700.000"), true},
+        {"$GPGGA,1200\r\n" + pastHead + Rmc("100000", "4700.000"), true},
+        {gsv, false},
+        {"$GPGGA,1200\r\n" + gsv, false},
+        {std::string(FilterNmea::ProbeHead, ' ') + Rmc("100000", "4700.000"), false},
+        {pastHead + "$GPGGA,1200\r\n" + Rmc("100000", "4700.000"), false},
         {"<?xml version=\"1.0\"?><gpx/>", false},
         {"", false},
     };
     for (const Case& c : cases) {
         dir.Write("p.log", c.log);
         FilterNmea filter;
-        EXPECT_EQ(filter.Probe(dir.WideFile("p.log").c_str()), c.accepted) << c.log.substr(0, 60);
+        EXPECT_EQ(filter.Probe(dir.WideFile("p.log").c_str()), c.accepted)
+            << c.log.substr(0, 60) << " (" << c.log.size() << " bytes)";
         EXPECT_EQ(filter.GetLastError(), 0);
     }
     FilterNmea filter;
