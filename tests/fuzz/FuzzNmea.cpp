@@ -7,6 +7,7 @@
 
 #include "devices/nmea/NmeaReader.h"
 #include "devices/nmea/NmeaSentences.h"
+#include "filters/core/FilterTime.h"
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
 
@@ -71,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(back.dateTime.valid == values.dateTime.valid);
     }
 
-    // The log import over the same bytes keeps every point in the world,
-    // and counts as many as it keeps.
+    // The log import over the same bytes keeps every point in the world
+    // and its time within the years a time is written in, and counts as
+    // many points as it keeps.
     NmeaReader log;
     log.OpenBytes(bytes);
     ProjectContent content;
@@ -82,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const TrkSeg* segment : *track) {
             for (const Waypoint* point : *segment) {
                 KV_FUZZ_CHECK(std::fabs(point->lat) <= 90.0 && std::fabs(point->lon) <= 180.0);
+                KV_FUZZ_CHECK(!point->HasTime() || !FormatIso8601Time(point->time).empty());
                 ++points;
             }
         }

@@ -132,6 +132,7 @@ void NmeaReader::Close()
     buffer_.clear();
     buffer_.shrink_to_fit();
     pos_ = end_ = 0;
+    passed_ = 0;
     text_ = Text::Bytes;
     started_ = false;
     oddByte_ = -1;
@@ -253,6 +254,7 @@ bool NmeaReader::ReadFile()
 
 bool NmeaReader::Refill()
 {
+    passed_ += end_;
     pos_ = end_ = 0;
     ssize_t got = 0;
     switch (source_) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -111,6 +112,10 @@ public:
                b[3] == type[1] && b[4] == type[2] && (b[5] == ',' || b[5] == '\0');
     }
 
+    // How far reading has come: the bytes read before the next one (of
+    // UTF-16 text, the characters behind the byte-order mark).
+    std::uint64_t Position() const { return passed_ + pos_; }
+
     // The last-write time of the open file, in UTC; false without a file.
     bool GetFileDate(std::tm& utc) const;
 
@@ -156,6 +161,7 @@ private:
     std::vector<char> buffer_;  // input read ahead; the bytes of OpenBytes
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t passed_ = 0;  // bytes of the blocks before the buffer's
     bool serial_ = false;
     Text text_ = Text::Bytes;
     bool started_ = false;     // the first bytes of a file were read

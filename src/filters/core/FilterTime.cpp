@@ -12,12 +12,6 @@
 
 namespace {
 
-// The first and last second of the years 0000 to 9999, which the text form
-// holds: the range of times the readers take, so that every time read can
-// be written again.
-constexpr std::int64_t FirstTextTime = -62167219200;  // 0000-01-01T00:00:00Z
-constexpr std::int64_t LastTextTime = 253402300799;   // 9999-12-31T23:59:59Z
-
 constexpr std::array<int, 12> MonthStart = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // The times that calendar fields stand for both ways: some two billion years
@@ -207,7 +201,7 @@ bool AppendIso8601Time(std::string& text, std::int64_t seconds)
     std::tm fields{};
     if (!UtcTimeToTm(&fields, &seconds))
         return false;
-    if (seconds < FirstTextTime || seconds > LastTextTime)
+    if (seconds < FirstIso8601Time || seconds > LastIso8601Time)
         return false;
     const long long year = static_cast<long long>(fields.tm_year) + 1900;
     char buffer[20];
@@ -262,7 +256,7 @@ std::int64_t ParseIso8601Time(std::string_view text)
         t += offset;
     // A zone can move a time of the first or last year out of the years
     // the text form holds: "0000-01-01T00:30:00+01:00" lies in year -1.
-    if (t < FirstTextTime || t > LastTextTime)
+    if (t < FirstIso8601Time || t > LastIso8601Time)
         return 0;
     return t;
 }
@@ -302,7 +296,7 @@ std::int64_t ParseIso8601Time(std::string_view text, Iso8601Day& day)
     if (hour > 23 || minute > 59 || second > 60)
         return 0;
     const std::int64_t t = day.start + hour * 3600 + minute * 60 + second;
-    return t > LastTextTime ? 0 : t;
+    return t > LastIso8601Time ? 0 : t;
 }
 
 void AppendDistanceNote(std::wstring& note, double metres)

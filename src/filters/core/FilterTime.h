@@ -20,6 +20,12 @@ bool UtcTimeToTm(std::tm* fields, const std::int64_t* seconds);
 // (some two billion years either side of 1970).
 bool MakeUtcTime(std::int64_t* seconds, const std::tm* fields);
 
+// The first and last second of the years 0000 to 9999, which the text form
+// holds: the range of times the readers take, so that every time read can
+// be written again.
+constexpr std::int64_t FirstIso8601Time = -62167219200;  // 0000-01-01T00:00:00Z
+constexpr std::int64_t LastIso8601Time = 253402300799;   // 9999-12-31T23:59:59Z
+
 // "YYYY-MM-DDThh:mm:ssZ"; the empty string when the year lies outside 0-9999.
 std::string FormatIso8601Time(std::int64_t seconds);
 // The same text appended to text; false (nothing appended) where the above is empty.

@@ -39,7 +39,18 @@ bool FilterNmea::Probe(const wchar_t* path)
         return false;
     // A log of waypoints is one too, which Import refuses with its cause.
     bool waypoints = false;
-    while (reader.ReadSentence()) {
+    for (;;) {
+        const NmeaReader::ReadResult result = reader.ReadNext();
+        if (result == NmeaReader::ReadResult::End)
+            break;
+        // A capture that starts in the middle of a sentence, or with noise,
+        // is read as Import reads it: past the damage. Beyond the head only
+        // a log whose sentences are whole so far is one.
+        if (result == NmeaReader::ReadResult::BadSentence) {
+            if (reader.Position() >= ProbeHead)
+                break;
+            continue;
+        }
         waypoints = waypoints || reader.IsSentenceType("WPL");
         if (reader.ParseSentence())
             return true;
@@ -90,11 +101,13 @@ FilterNmea::LogContents FilterNmea::ReadLog(NmeaReader& reader, const std::wstri
             break;
         if (result != NmeaReader::ReadResult::Sentence)
             continue;
-        if (reader.IsSentenceType("WPL"))
-            ++read.waypointSentences;
         const bool fix = reader.ParseSentence();
         const NmeaFixValues& values = reader.GetValues();
         if (!fix) {
+            // A waypoint sentence is counted; the sentences of fixes, nearly
+            // all of a log, are not looked at for it.
+            if (reader.IsSentenceType("WPL"))
+                ++read.waypointSentences;
             // A ZDA sentence: the date of the points about it.
             if (values.dateTime.valid)
                 dates.AddDate(static_cast<std::int64_t>(values.dateTime.value), values.timeOfDay.value);

@@ -3,6 +3,7 @@
 #include "filters/core/Filter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,8 +34,10 @@ public:
     bool Export(const wchar_t* path, ProjectContent* content) override;
     std::wstring GetFileFilter() const override;
     // An RMC or GGA sentence, or else a waypoint sentence (WPL), comes
-    // before the first framing or checksum fault.
+    // before the first framing or checksum fault behind the first ProbeHead
+    // bytes; faults within them (a cut first line, noise) are passed over.
     bool Probe(const wchar_t* path) override;
+    static constexpr std::uint64_t ProbeHead = 64 * 1024;
     std::unique_ptr<Filter> Clone() const override;
 
     // The point as one "$GPRMC" line: position, and time and date when the

@@ -1,57 +1,75 @@
 #include "filters/nmea/NmeaLogDates.h"
 
+#include "filters/core/FilterTime.h"
 #include "geo/model/Wpts.h"
-
-#include <cmath>
 
 std::uint32_t NmeaLogDates::Milliseconds(double timeOfDay)
 {
-    // A time of day is below 86401 seconds.
-    return static_cast<std::uint32_t>(std::floor(timeOfDay * 1000.0));
+    // A time of day is below 86401 seconds and not negative: the
+    // conversion drops the fraction as floor would, without its call.
+    return static_cast<std::uint32_t>(timeOfDay * 1000.0);
+}
+
+bool NmeaLogDates::PassesMidnight(std::uint32_t earlier, std::uint32_t later)
+{
+    // Midnight is a step back of nearly a day; a sentence out of order
+    // steps back a little.
+    return earlier > later && earlier - later > HalfDayMs;
+}
+
+bool NmeaLogDates::Step(std::uint32_t time)
+{
+    const bool midnight = hasLast_ && PassesMidnight(last_, time);
+    hasLast_ = true;
+    last_ = time;
+    return midnight;
 }
 
 void NmeaLogDates::Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds)
 {
     Waypoint& point = *segment_[index];
-    if (!point.HasTime())
-        point.time = midnight + milliseconds / 1000;
+    // The day after 9999-12-31 (a ZDA of that day, and midnight) has no
+    // text, and a point of it could not be saved.
+    const std::int64_t time = midnight + milliseconds / 1000;
+    if (!point.HasTime() && time >= FirstIso8601Time && time <= LastIso8601Time)
+        point.time = time;
 }
 
 void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)
 {
-    const std::uint32_t time = hasTimeOfDay ? Milliseconds(timeOfDay) : NoTime;
-    if (!dated_) {
-        waiting_.push_back(time);
+    if (!hasTimeOfDay)
+        return;
+    const std::uint32_t time = Milliseconds(timeOfDay);
+    const std::size_t index = segment_.size() - 1;
+    if (dated_) {
+        if (Step(time))
+            midnight_ += Day;
+        Date(index, midnight_, time);
         return;
     }
-    if (time == NoTime)
+    if (Step(time))
+        ++passed_;
+    if (segment_[index]->HasTime())
         return;
-    if (time < last_)
-        midnight_ += Day;
-    last_ = time;
-    Date(segment_.size() - 1, midnight_, time);
+    // The point before may have taken the date of an RMC sentence of its
+    // second since (a GGA comes before the RMC): it waits no longer.
+    if (!waiting_.empty() && segment_[waiting_.back().index]->HasTime())
+        waiting_.pop_back();
+    waiting_.push_back({index, time, passed_});
 }
 
 void NmeaLogDates::AddDate(std::int64_t dateTime, double timeOfDay)
 {
     const std::uint32_t time = Milliseconds(timeOfDay);
+    const bool midnight = Step(time);
     midnight_ = dateTime - time / 1000;
-    last_ = time;
     if (dated_)
         return;
     dated_ = true;
-    // The points before it, backwards: a later time of day than the one
-    // after it lies on the day before.
-    std::int64_t midnight = midnight_;
-    std::uint32_t next = time;
-    for (std::size_t i = waiting_.size(); i-- > 0;) {
-        const std::uint32_t earlier = waiting_[i];
-        if (earlier == NoTime)
-            continue;
-        if (earlier > next)
-            midnight -= Day;
-        next = earlier;
-        Date(i, midnight, earlier);
-    }
+    // The points before it, backwards: each lies as many days before it as
+    // midnights passed from that point to it.
+    const std::uint32_t passed = passed_ + (midnight ? 1 : 0);
+    for (const Waiting& point : waiting_)
+        Date(point.index, midnight_ - static_cast<std::int64_t>(passed - point.midnights) * Day, point.time);
     waiting_ = {};
 }

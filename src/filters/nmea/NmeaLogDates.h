@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,10 +10,14 @@ class TrkSeg;
 // a GGA sentence gives a time of day, a ZDA sentence the day it belongs to.
 //
 // A point logged after a ZDA takes that ZDA's day; points logged before the
-// first ZDA take its day backwards. Wherever the time of day goes backwards
-// from one point (or ZDA) to the next, midnight has passed. A point that has
-// a time already (the date of an RMC sentence) keeps it; it still counts for
-// the days its time of day passes. Without any ZDA no point is dated.
+// first ZDA take its day backwards. Where the time of day goes back by more
+// than half a day from one point (or ZDA) to the next, midnight has passed;
+// a smaller step back is a sentence out of order (a ZDA written with the
+// next second, before the GGA of its own), which keeps the day. A point
+// that has a time already (the date of an RMC sentence) keeps it; it still
+// counts for the days its time of day passes. Without any ZDA no point is
+// dated, and no point is dated beyond the years 0000-9999 that times are
+// written in.
 class NmeaLogDates {
 public:
     // The points are those appended to the segment, empty at first, while
@@ -28,18 +33,34 @@ public:
 
 private:
     static constexpr std::int64_t Day = 24 * 60 * 60;
-    static constexpr std::uint32_t NoTime = UINT32_MAX;
+    static constexpr std::uint32_t HalfDayMs = 12 * 60 * 60 * 1000;
+
+    // A point without a date before the first ZDA.
+    struct Waiting {
+        std::size_t index;        // in the segment
+        std::uint32_t time;       // of day, in milliseconds
+        std::uint32_t midnights;  // passed from the first point up to it
+    };
 
     // Milliseconds since midnight, the fraction below dropped.
     static std::uint32_t Milliseconds(double timeOfDay);
-    // Dates the point when it has no time yet.
+    // Whether midnight lies between two times of day in milliseconds, one
+    // logged after the other.
+    static bool PassesMidnight(std::uint32_t earlier, std::uint32_t later);
+    // The next time of day, of a point or a ZDA: true when midnight passed
+    // since the last one.
+    bool Step(std::uint32_t time);
+    // Dates the point when it has no time yet and the time can be written.
     void Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds);
 
     TrkSeg& segment_;
-    // Before the first ZDA: the time of day of every point so far (NoTime
-    // for none), to be dated backwards from it.
-    std::vector<std::uint32_t> waiting_;
+    // Before the first ZDA: the points without a date so far, to be dated
+    // backwards from it. A point that an RMC sentence dates does not wait,
+    // so a log of RMC sentences keeps nothing here.
+    std::vector<Waiting> waiting_;
+    std::uint32_t passed_ = 0;     // midnights before the first ZDA
     bool dated_ = false;           // a ZDA came
-    std::int64_t midnight_ = 0;    // of the day of the last time of day
+    std::int64_t midnight_ = 0;    // after it: of the day of the last time of day
+    bool hasLast_ = false;
     std::uint32_t last_ = 0;       // the last time of day, in milliseconds
 };

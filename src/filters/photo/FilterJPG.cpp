@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +42,8 @@ constexpr std::uint16_t GpsDateStamp = 29;
 // EXIF tag ids.
 constexpr std::uint16_t ExifDateTimeOriginal = 0x9003;
 constexpr std::uint16_t ExifOffsetTimeOriginal = 0x9011;
+
+constexpr std::int64_t Day = 24 * 60 * 60;
 
 // A photo opened once: the JPEG segment scan and the EXIF block are read
 // from it here. Both share the descriptor and one 4 KB block of the file
@@ -200,15 +202,11 @@ bool AsciiPrefix(const ExifEntry& tag, std::size_t minLength, std::size_t n, std
     return true;
 }
 
-// "%02.0f" and "%04.1f" without the locale.
-void AppendFixed(std::string& text, double value, int width, int decimals)
+// The two digits of a number 0-99.
+void AppendTwoDigits(std::string& text, std::int64_t value)
 {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-    const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-    if (length < static_cast<std::size_t>(width))
-        text.append(static_cast<std::size_t>(width) - length, '0');
-    text.append(digits, length);
+    text += static_cast<char>('0' + value / 10);
+    text += static_cast<char>('0' + value % 10);
 }
 
 // "%Ns" of a field taken from a text: up to its first NUL, padded on the left to the width.
@@ -423,14 +421,25 @@ bool FilterJPG::CreatePhotoWaypoint(const PhotoTags& tags, const std::wstring& p
         AppendField(stamp, std::string_view(date).substr(5, 2), 2);
         stamp += '-';
         AppendField(stamp, std::string_view(date).substr(8, 2), 2);
+        // Hours and minutes may have fractions, as the degrees and minutes
+        // of a position: the time is what the three parts add up to (to the
+        // millisecond, which the rationals' binary fractions miss by a
+        // little), its fraction of a second dropped. Seconds of 60, or the
+        // fractions, may carry it into the next day.
+        const double milliseconds = std::round((hms[0] * 3600.0 + hms[1] * 60.0 + hms[2]) * 1000.0);
+        const auto seconds = static_cast<std::int64_t>(milliseconds) / 1000;
+        const std::int64_t days = seconds / Day;
+        const std::int64_t ofDay = seconds % Day;
         stamp += 'T';
-        AppendFixed(stamp, hms[0], 2, 0);
+        AppendTwoDigits(stamp, ofDay / 3600);
         stamp += ':';
-        AppendFixed(stamp, hms[1], 2, 0);
+        AppendTwoDigits(stamp, ofDay / 60 % 60);
         stamp += ':';
-        AppendFixed(stamp, hms[2], 4, 1);
+        AppendTwoDigits(stamp, ofDay % 60);
         stamp += 'Z';
-        point.time = ParseIso8601Time(stamp);
+        // The day after 9999-12-31 has no text: such a photo has no time.
+        const std::int64_t time = ParseIso8601Time(stamp);
+        point.time = time != 0 && time <= LastIso8601Time - days * Day ? time + days * Day : 0;
     }
 
     std::string capture;

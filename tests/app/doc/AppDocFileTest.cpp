@@ -192,6 +192,66 @@ TEST_F(DocFileTest, LogsAndActivitiesOpenWithTheirModules)
     }
 }
 
+// A serial capture starts where the capture began: in the middle of a
+// sentence, or with a sentence whose checksum is wrong. It opens however it
+// comes, known by its content or with the NMEA module picked; a log with no
+// whole sentence at its head is still refused.
+TEST_F(DocFileTest, LogsCutAtTheirStartOpen)
+{
+    const std::string sentences = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+                                  "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4D\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } logs[] = {
+        {"cut", "$GPGGA,1200\r\n" + sentences},
+        {"checksum", "$GPGGA,123518,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n" + sentences},
+    };
+    enum class Way { Probing, FileOpenAllFiles, FileOpenPicked, Import };
+    const int nmeaEntry = 1 + 6;  // "all files", then the modules in their order
+    const std::wstring nmea = L"NMEA log(*.log)|*.log|";
+    for (const auto& log : logs) {
+        for (const Way way : {Way::Probing, Way::FileOpenAllFiles, Way::FileOpenPicked, Way::Import}) {
+            SCOPED_TRACE(testing::Message() << log.what << " way " << static_cast<int>(way));
+            ASSERT_TRUE(doc->OnNewDocument());
+            const std::wstring path = Put(std::string(log.what) + ".log", log.bytes);
+            ui.messages.clear();
+            switch (way) {
+            case Way::Probing:
+                EXPECT_TRUE(doc->OpenDocumentFile(path));
+                break;
+            case Way::FileOpenAllFiles:
+            case Way::FileOpenPicked:
+                ui.promptAnswers.push_back(PromptAnswer{path, way == Way::FileOpenPicked ? nmeaEntry : 1});
+                doc->OnCommand(CmdId::FileOpen);
+                break;
+            case Way::Import:
+                EXPECT_TRUE(doc->ImportFile(path, nullptr));
+                break;
+            }
+            EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : WideToUtf8(ui.messages[0].text));
+            if (way != Way::Import) {
+                EXPECT_EQ(doc->GetPathName(), path);
+                ASSERT_NE(doc->GetCurrentFilter(), nullptr);
+                EXPECT_EQ(doc->GetCurrentFilter()->GetFileFilter(), nmea);
+            }
+            ASSERT_EQ(doc->GetProject().tracks.size(), 1u);
+            EXPECT_EQ(doc->GetProject().tracks[0]->CountPoints(), 2u);
+        }
+    }
+
+    // Nothing but damage and satellites at the head.
+    const std::wstring noise = Put("noise.log", "$GPGGA,1200\r\n$GPGSV,1,1,00*79\r\n");
+    ASSERT_TRUE(doc->OnNewDocument());
+    ui.messages.clear();
+    ui.promptAnswers.push_back(PromptAnswer{noise, nmeaEntry});
+    doc->OnCommand(CmdId::FileOpen);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              noise + L"\n\nError on parsing file.\nThe file is not in the format its name says (NMEA log).");
+    EXPECT_EQ(Items(), 0u);
+}
+
 TEST_F(DocFileTest, FitFilesAreRecognisedByContentWithTheImportOptions)
 {
     std::ifstream in(kvtest::TestDataPath("fit/data/sdk/activity.fit"), std::ios::binary);

@@ -1,5 +1,6 @@
 #include "support/filters/core/FilterFiles.h"
 
+#include "filters/core/FilterTime.h"
 #include "filters/nmea/FilterNmea.h"
 #include "geo/model/ProjectContent.h"
 #include "support/FileBytes.h"
@@ -86,6 +87,27 @@ std::vector<Point> Points(const ProjectContent& content)
 }
 
 constexpr std::int64_t T0 = 1433152800;  // 2015-06-01T10:00:00Z
+constexpr std::int64_t NewYear = 1577836800;  // 2020-01-01T00:00:00Z
+
+// A log and the points of its track.
+struct DatedLog {
+    const char* what;
+    std::string log;
+    std::vector<Point> points;
+};
+
+void ExpectPoints(const std::vector<DatedLog>& cases)
+{
+    kvtest::FilterDir dir;
+    for (const DatedLog& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("dated.log", c.log);
+        FilterNmea filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(dir.WideFile("dated.log").c_str(), &content));
+        EXPECT_EQ(Points(content), c.points);
+    }
+}
 
 } // namespace
 
@@ -140,16 +162,13 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
 
 // A log of GGA sentences has its date in ZDA sentences only: every point
 // takes the day of the ZDA before it, the points before the first ZDA that
-// of the first, counted backwards; a time of day that goes back has passed
-// midnight. Where an RMC gives the date, that date stays.
+// of the first, counted backwards; a time of day that goes back by more than
+// half a day has passed midnight. Where an RMC gives the date, that date
+// stays. No point is dated beyond 9999-12-31, the last day a time is written
+// for.
 TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
 {
-    constexpr std::int64_t NewYear = 1577836800;  // 2020-01-01T00:00:00Z
-    struct Case {
-        const char* what;
-        std::string log;
-        std::vector<Point> points;
-    } cases[] = {
+    ExpectPoints({
         {"over midnight, the points before the first ZDA included",
          Gga("235958", "4700.000", "1") + Gga("235959", "4700.600", "2") + Zda("235959.5", "31", "12", "2019") +
              Gga("000000", "4701.200", "3") + Gga("000001", "4701.800", "4") + Zda("000002", "01", "01", "2020") +
@@ -172,16 +191,59 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
         {"the RMC of a point's second gives its date",
          Zda("100000", "02", "06", "2015") + Gga("100001", "4700.000", "3") + Rmc("100001", "4700.000"),
          {{47, T0 + 1, 3}}},
-    };
-    kvtest::FilterDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        dir.Write("zda.log", c.log);
-        FilterNmea filter;
-        ProjectContent content;
-        ASSERT_TRUE(filter.Import(dir.WideFile("zda.log").c_str(), &content));
-        EXPECT_EQ(Points(content), c.points);
-    }
+        {"a GGA dated by the RMC of its second, then one waiting for the ZDA",
+         Gga("100000", "4700.000", "1") + Rmc("100000", "4700.000") + Gga("100001", "4700.600", "2") +
+             Zda("100002", "02", "06", "2015"),
+         {{47, T0, 1}, {47.01, T0 + 86400 + 1, 2}}},
+        {"midnight after the last day of the year 9999",
+         Zda("235959", "31", "12", "9999") + Gga("235959", "4700.000", "1") + Gga("000000", "4700.600", "2"),
+         {{47, LastIso8601Time, 1}, {47.01, 0, 2}}},
+        {"a leap second at the end of the year 9999",
+         Gga("235959", "4700.000", "1") + Zda("235960", "31", "12", "9999") + Gga("235960", "4700.600", "2"),
+         {{47, LastIso8601Time, 1}, {47.01, 0, 2}}},
+    });
+}
+
+// Receivers write sentences out of order: a ZDA with the next second before
+// the GGA of its own, or a GGA a second late. A step back of a few seconds
+// keeps the day, before the first ZDA and after it; only a step back of more
+// than half a day is a midnight.
+TEST(NmeaLog, SentencesOutOfOrderKeepTheirDay)
+{
+    ExpectPoints({
+        {"each ZDA a second ahead of its GGA",
+         Zda("100001", "01", "06", "2015") + Gga("100000", "4700.000", "1") + Zda("100002", "01", "06", "2015") +
+             Gga("100001", "4700.600", "2") + Zda("100003", "01", "06", "2015") + Gga("100002", "4701.200", "3"),
+         {{47, T0, 1}, {47.01, T0 + 1, 2}, {47.02, T0 + 2, 3}}},
+        {"one GGA out of order",
+         Zda("100000", "01", "06", "2015") + Gga("100000", "4700.000", "1") + Gga("100002", "4700.600", "2") +
+             Gga("100001", "4701.200", "3") + Gga("100003", "4701.800", "4"),
+         {{47, T0, 1}, {47.01, T0 + 2, 2}, {47.02, T0 + 1, 3}, {47.03, T0 + 3, 4}}},
+        {"one GGA out of order before the first ZDA",
+         Gga("100000", "4700.000", "1") + Gga("100002", "4700.600", "2") + Gga("100001", "4701.200", "3") +
+             Zda("100003", "01", "06", "2015") + Gga("100003", "4701.800", "4"),
+         {{47, T0, 1}, {47.01, T0 + 2, 2}, {47.02, T0 + 1, 3}, {47.03, T0 + 3, 4}}},
+        {"a GGA a second ahead of the first ZDA",
+         Gga("100001", "4700.000", "1") + Zda("100000", "01", "06", "2015") + Gga("100002", "4700.600", "2"),
+         {{47, T0 + 1, 1}, {47.01, T0 + 2, 2}}},
+        {"out of order behind a midnight before the first ZDA",
+         Gga("235959", "4700.000", "1") + Gga("000001", "4700.600", "2") + Gga("000000", "4701.200", "3") +
+             Zda("000002", "01", "01", "2020") + Gga("000002", "4701.800", "4"),
+         {{47, NewYear - 1, 1}, {47.01, NewYear + 1, 2}, {47.02, NewYear, 3}, {47.03, NewYear + 2, 4}}},
+        {"out of order behind a midnight after a ZDA",
+         Zda("235958", "31", "12", "2019") + Gga("235958", "4700.000", "1") + Gga("000001", "4700.600", "2") +
+             Gga("000000", "4701.200", "3") + Gga("000002", "4701.800", "4"),
+         {{47, NewYear - 2, 1}, {47.01, NewYear + 1, 2}, {47.02, NewYear, 3}, {47.03, NewYear + 2, 4}}},
+        // 23:59:59 back to 11:59:59 is half a day, to 11:59:58 more.
+        {"half a day back is no midnight, a second more is",
+         Zda("120000", "31", "12", "2019") + Gga("235959", "4700.000", "1") + Gga("115959", "4700.600", "2") +
+             Gga("235959", "4701.200", "3") + Gga("115958", "4701.800", "4"),
+         {{47, NewYear - 1, 1}, {47.01, NewYear - 43201, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 43198, 4}}},
+        {"the same before the first ZDA",
+         Gga("235959", "4700.000", "1") + Gga("115959", "4700.600", "2") + Gga("235959", "4701.200", "3") +
+             Gga("115958", "4701.800", "4") + Zda("115959", "01", "01", "2020"),
+         {{47, NewYear - 1, 1}, {47.01, NewYear - 43201, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 43198, 4}}},
+    });
 }
 
 // A log without a position that holds waypoint sentences is of a kind the
@@ -257,25 +319,41 @@ TEST(NmeaLog, TrackNamedAfterTheFileDateAndAddedToTheContent)
     EXPECT_EQ(content.tracks.size(), 2u);
 }
 
+// A log is known by its first RMC or GGA sentence. A capture that starts in
+// the middle of a sentence, with a wrong checksum or with noise is one too,
+// as long as such damage lies within the head of the file; behind it, the
+// sentences up to the first RMC or GGA must be whole.
 TEST(NmeaLog, Probe)
 {
     kvtest::FilterDir dir;
+    const std::string gsv = Framed("GPGSV,1,1,00");
+    std::string pastHead;
+    while (pastHead.size() <= FilterNmea::ProbeHead)
+        pastHead += gsv;
     struct Case {
         std::string log;
         bool accepted;
     } cases[] = {
-        {Framed("GPGSV,1,1,00") + Rmc("100000", "4700.000"), true},
+        {gsv + Rmc("100000", "4700.000"), true},
         {"\n\n" + Gga("", "", ""), true},
-        {"$GPRMC,100000,A,4700.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n" + Rmc("100000", "4700.000"), false},
-        {Framed("GPGSV,1,1,00"), false},
-        {std::string(600, ' ') + Rmc("100000", "4700.000"), false},
+        {"$GPRMC,100000,A,4700.000,N,00800.000,E,0.0,0.0,010615,,*00\r\n" + Rmc("100000", "4700.000"), true},
+        {"$GPGGA,1200\r\n" + Gga("120001", "4700.000", "1"), true},
+        {"$GPGGA,1200" + Gga("120001", "4700.000", "1"), true},
+        {"A,120000,4700.000,N,00800.000,E,1,08,0.9,1,M,46.9,M,,*5C\r\n" + Gga("120001", "4700.000", "1"), true},
+        {std::string(600, ' ') + Rmc("100000", "4700.000"), true},
+        {"$GPGGA,1200\r\n" + pastHead + Rmc("100000", "4700.000"), true},
+        {gsv, false},
+        {"$GPGGA,1200\r\n" + gsv, false},
+        {std::string(FilterNmea::ProbeHead, ' ') + Rmc("100000", "4700.000"), false},
+        {pastHead + "$GPGGA,1200\r\n" + Rmc("100000", "4700.000"), false},
         {"<?xml version=\"1.0\"?><gpx/>", false},
         {"", false},
     };
     for (const Case& c : cases) {
         dir.Write("p.log", c.log);
         FilterNmea filter;
-        EXPECT_EQ(filter.Probe(dir.WideFile("p.log").c_str()), c.accepted) << c.log.substr(0, 60);
+        EXPECT_EQ(filter.Probe(dir.WideFile("p.log").c_str()), c.accepted)
+            << c.log.substr(0, 60) << " (" << c.log.size() << " bytes)";
         EXPECT_EQ(filter.GetLastError(), 0);
     }
     FilterNmea filter;

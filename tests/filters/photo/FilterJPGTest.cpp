@@ -275,6 +275,37 @@ TEST(FilterJPG, SecondsOf60Count)
     }
 }
 
+// A GPS time is three rationals; the hours and the minutes may have
+// fractions, as the degrees and minutes of a position do. The time is what
+// they add up to, as exiftool reads it too; neither part is rounded alone.
+TEST(FilterJPG, FractionsOfHoursAndMinutesAddUp)
+{
+    const bool exiftool = !CommandOutput("exiftool -ver 2>/dev/null").empty();
+    const struct {
+        const char* file;  // its GPS time stamp as written: hours, minutes, seconds
+        const char* time;
+    } cases[] = {
+        {"time12.5-0-0.jpg", "2021-05-03T12:30:00Z"},
+        {"time12-34.5-0.jpg", "2021-05-03T12:34:30Z"},
+        {"time23.9-0-0.jpg", "2021-05-03T23:54:00Z"},   // not hour 24
+        {"time23-59.9-0.jpg", "2021-05-03T23:59:54Z"},  // not minute 60
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(Utf8ToWide(Photo(c.file)).c_str(), &content));
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        const Waypoint& point = *content.waypoints[0];
+        EXPECT_EQ(point.time, ParseIso8601Time(c.time));
+        EXPECT_EQ(point.name, L"2021-05-03");
+        if (exiftool) {
+            std::string read = CommandOutput("exiftool -s3 -Composite:GPSDateTime '" + Photo(c.file) + "'");
+            EXPECT_EQ(read, std::string(c.time).replace(4, 1, ":").replace(7, 1, ":").replace(10, 1, " ") + "\n");
+        }
+    }
+}
+
 TEST(FilterJPG, CutPhotosImportOrFailToOpen)
 {
     const std::string whole = kvtest::ReadFileBytes(Photo("full.jpg"));

@@ -42,6 +42,15 @@ tags -GPSLatitude=47.3 -GPSLatitudeRef=N -GPSLongitude=9.7 -GPSLongitudeRef=E \
 cp plain.jpg seconds60southwest.jpg
 tags -GPSLatitude=13.45 -GPSLatitudeRef=S -GPSLongitude=13.45 -GPSLongitudeRef=W seconds60southwest.jpg
 
+# GPS times with a fraction of an hour or of a minute, written as the
+# rationals they are: 12.5 h, 12 h 34.5 min, 23.9 h, 23 h 59.9 min.
+for stamp in '12.5 0 0' '12 34.5 0' '23.9 0 0' '23 59.9 0'; do
+    name="time$(echo "$stamp" | tr ' ' '-').jpg"
+    cp plain.jpg "$name"
+    tags -GPSLatitude=47.5 -GPSLatitudeRef=N -GPSLongitude=8.25 -GPSLongitudeRef=E \
+        -GPSDateStamp=2021:05:03 "-GPSTimeStamp#=$stamp" "$name"
+done
+
 # Copies of full.jpg with one value changed in place.
 python3 - <<'PY'
 def patch(source, target, old, new):
