@@ -270,15 +270,24 @@ bool CDlgMapImport::OpenImage(const std::wstring& path)
         DecodeCancel cancel;
         const QPointer<CDlgMapImport> self(this);
         m_opening = &cancel;
+        bool cancelled = false;
         const bool finished = RunWithProgress(
             {this, LoadStringResource(IDS_IMPORT_MAP), path + L"\nOpen image", &m_profile, progressDelayMs},
             [&read, &path, &cancel] { read = RasterMapImportImage::ReadFile(path, &cancel); },
-            [&cancel] { cancel.Cancel(); });
+            [&cancel, &cancelled] {
+                cancelled = true;
+                cancel.Cancel();
+            });
         if (self.isNull())
             return false; // the window went while the picture was read
         m_opening = nullptr;
-        if (!finished || read.result == DecodeResult::Cancelled)
+        if (cancelled || read.result == DecodeResult::Cancelled)
             return false;
+        if (!finished) {
+            // The read ended by an exception, which tells nothing the user could use.
+            ShowError(L"Unable to open image.", path, L"Import Map");
+            return false;
+        }
         notThisKind = false;
         auto picture = std::make_unique<RasterMapImportImage>(path, std::move(read), notThisKind, error);
         if (picture->IsValid())

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -302,4 +303,27 @@ TEST_F(PumpProgressTest, WorkOffThreadThatEndsBeforeTheDelayShowsNoWindow)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+}
+
+// Work that ends by an exception has not run to its end: false, with no
+// cancel asked of it, and the window and the thread end as after any work,
+// whether the window showed or not.
+TEST_F(PumpProgressTest, WorkOffThreadThatThrowsHasNotRunToItsEnd)
+{
+    const std::function<void()> throws[] = {
+        [] { throw std::runtime_error("no room"); },
+        [] { throw 7; },
+    };
+    for (const unsigned delay : {0u, 60000u}) {
+        for (const auto& work : throws) {
+            SCOPED_TRACE(delay);
+            bool cancelled = false;
+            // Delay 0: the window shows before the work starts.
+            const bool finished = RunWithProgress({&main, L"Import Map", L"picture.png", nullptr, delay}, work,
+                                                  [&] { cancelled = true; });
+            EXPECT_FALSE(finished);
+            EXPECT_FALSE(cancelled);
+            EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+        }
+    }
 }
