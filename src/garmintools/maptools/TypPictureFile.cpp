@@ -56,9 +56,16 @@ TypPictureFile TypPictureFile::Read(const std::string& path, const DecodeCancel*
 
 std::wstring TypPictureFile::Report(const std::wstring& path) const
 {
+    if (result == DecodeResult::Cancelled)
+        return {};
     if (result != DecodeResult::Ok)
-        return L"Error: Unable to load image from \"" + path + L"\".";
+        return LoadError(path);
     std::wstring report = L"Import image from \"" + path + L"\".\n";
     TypImageConverter::Convert(picture, report);
     return report;
+}
+
+std::wstring TypPictureFile::LoadError(const std::wstring& path)
+{
+    return L"Error: Unable to load image from \"" + path + L"\".";
 }

@@ -22,6 +22,8 @@ struct TypPictureFile {
 
     // What From File shows: the import line and the converted texts (or the
     // converter's error), or the error line of a picture that could not be
-    // loaded.
+    // loaded; nothing for a read that was cancelled.
     std::wstring Report(const std::wstring& path) const;
+    // The error line alone, for a read that ended without telling why.
+    static std::wstring LoadError(const std::wstring& path);
 };

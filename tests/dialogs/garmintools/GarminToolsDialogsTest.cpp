@@ -16,9 +16,11 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -203,7 +205,8 @@ TEST(DlgGarminTypImageImporter, FilesAreReadByThePictureDecoder)
 }
 
 // A decoder that never answers: the window answers while the file is read,
-// and Cancel ends the read with the error line.
+// the progress window names the file with its start and its name, however
+// long its path, and Cancel ends the read without a word.
 TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
 {
     Profile profile;
@@ -211,15 +214,19 @@ TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
     dialog.progressDelayMs = 0;
     dialog.show();
     kvtest::TempFolder folder;
-    const std::string path = folder.Write("picture.png", PngWithText(ThreeColours()));
+    const std::string path = folder.Write(
+        "a picture drawn for the trail markers of the northern valleys, second version.png",
+        PngWithText(ThreeColours()));
     dialog.promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
     PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
     ::setenv("KV_DECODER_FAULT", "spin", 1);
     int hops = 0;
+    QString shownName;
     std::function<void()> hop = [&] {
         ++hops;
         for (QDialog* progress : dialog.findChildren<QDialog*>())
             if (progress->isVisible() && hops >= 100) {
+                shownName = progress->findChild<QLabel*>()->text();
                 QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
                 return;
             }
@@ -230,7 +237,58 @@ TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
     ::unsetenv("KV_DECODER_FAULT");
     PictureChild::SetProgram({});
     EXPECT_GE(hops, 100);
-    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + path + "\"."));
+    EXPECT_TRUE(shownName.startsWith(QString::fromStdString(folder.Path()).left(5))) << shownName.toStdString();
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral("second version.png"))) << shownName.toStdString();
+    EXPECT_FALSE(dialog.IsReading());
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString());
+}
+
+// A read still running when the window closes, or goes, is given up at
+// once: the window's caller does not wait for the decoder, and a closed
+// window says nothing. The decoder is given all the time it wants, which a
+// read that is not given up would wait for.
+TEST(DlgGarminTypImageImporter, ClosingTheWindowEndsTheRead)
+{
+    kvtest::TempFolder folder;
+    const std::string path = folder.Write("picture.png", PngWithText(ThreeColours()));
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    PictureChild::SetLimits(std::chrono::hours(24), 0);
+    ::setenv("KV_DECODER_FAULT", "spin", 1);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        Profile profile;
+        QPointer<CDlgGarminTypImageImporter> dialog = new CDlgGarminTypImageImporter(nullptr, profile);
+        dialog->progressDelayMs = 60000;
+        dialog->show();
+        dialog->promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
+        bool ended = false;
+        QObject hops; // not the window, which may go in a hop
+        std::function<void()> hop = [&] {
+            if (!dialog->IsReading()) {
+                QMetaObject::invokeMethod(&hops, hop, Qt::QueuedConnection);
+                return;
+            }
+            if (destroyed)
+                delete dialog.data();
+            else
+                dialog->close();
+            ended = true;
+        };
+        QTimer::singleShot(0, &hops, hop);
+        dialog->FromFile();
+        EXPECT_TRUE(ended);
+        if (destroyed) {
+            EXPECT_TRUE(dialog.isNull());
+            continue;
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->IsReading());
+        EXPECT_EQ(dialog->GetReport()->toPlainText(), QString());
+        delete dialog.data();
+    }
+    ::unsetenv("KV_DECODER_FAULT");
+    PictureChild::SetLimits({}, 0);
+    PictureChild::SetProgram({});
 }
 
 // Another program's picture on the clipboard comes as the bytes of a
