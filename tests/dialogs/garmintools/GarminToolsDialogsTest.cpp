@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -127,7 +129,8 @@ TEST(DlgGarminTypImageImporter, PasteAndFileGiveTheTextsOrTheError)
     const std::string text = folder.Write("text.png", "not a picture");
     dialog.promptImagePath = [&]() { return std::wstring(text.begin(), text.end()); };
     Button(dialog, "1019")->click();
-    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + text + "\"."));
+    EXPECT_EQ(dialog.GetReport()->toPlainText(),
+              QString::fromStdString("Error: Unable to load image from \"" + text + "\".\nUnable to open image type."));
     dialog.promptImagePath = []() { return std::wstring(); };
     Button(dialog, "1019")->click();
     EXPECT_EQ(dialog.GetReport()->toPlainText(), QStringLiteral("Error: No image file selected."));
@@ -289,6 +292,47 @@ TEST(DlgGarminTypImageImporter, ClosingTheWindowEndsTheRead)
     ::unsetenv("KV_DECODER_FAULT");
     PictureChild::SetLimits({}, 0);
     PictureChild::SetProgram({});
+}
+
+// A file that cannot be loaded says why, under the error line: the
+// decoder's end or the picture's own fault with its figures, as the map
+// import words them. Only a file whose content is of no format the image
+// library knows is of an unknown type.
+TEST(DlgGarminTypImageImporter, ARefusedFileNamesItsCause)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    kvtest::TempFolder folder;
+    const std::string pipe = folder.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string picture = folder.Write("picture.png", PngWithText(ThreeColours()));
+    const struct {
+        const char* name;
+        std::string file;
+        const char* fault; // planted in the decoder
+        std::wstring cause;
+    } cases[] = {
+        {"no picture", folder.Write("text.png", "no picture at all"), nullptr, L"Unable to open image type."},
+        {"empty", folder.Write("empty.gif", ""), nullptr, L"Unable to open image type."},
+        {"pipe", pipe, nullptr, L"The file is not a regular file."},
+        {"claims more than its bytes hold", kvtest::TestDataPath("data/hostile/ppm-claims-16384.ppm").string(),
+         nullptr, L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        {"decoder crashed", picture, "abort", L"The picture decoder stopped (signal SIGABRT)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault != nullptr) {
+            PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+            ::setenv("KV_DECODER_FAULT", c.fault, 1);
+        }
+        const std::wstring path(c.file.begin(), c.file.end());
+        dialog.promptImagePath = [&]() { return path; };
+        Button(dialog, "1019")->click();
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        EXPECT_EQ(dialog.GetReport()->toPlainText().toStdWString(),
+                  L"Error: Unable to load image from \"" + path + L"\".\n" + c.cause);
+    }
 }
 
 // Another program's picture on the clipboard comes as the bytes of a
