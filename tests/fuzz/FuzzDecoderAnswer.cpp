@@ -47,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KV_FUZZ_CHECK(c >= ' ' && c <= '~');
         return 0;
     }
+    // Nothing of a record that turned the answer to nonsense is kept, also
+    // when sound ones came before it: the format is one the library knows, a
+    // claim is within the bounds and never stands beside a no-claim, and
+    // the last record is a header, a picture or a refusal as a sound
+    // decoder writes them.
+    const decoder::Record& format = answer.FormatRecord();
+    KV_FUZZ_CHECK(format.contentFormat >= -1 && format.contentFormat < 64);
+    KV_FUZZ_CHECK(format.format >= -1 && format.format < 64);
     if (answer.Claimed()) {
         const decoder::Record& claim = answer.Claim();
         KV_FUZZ_CHECK(claim.width > 0 && claim.height > 0 && claim.width <= decoder::MaxSide &&
@@ -54,14 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(claim.bpp == 1 || claim.bpp == 4 || claim.bpp == 8 || claim.bpp == 24);
         KV_FUZZ_CHECK(!answer.Unclaimed());
     }
-    if (state != DecoderAnswer::State::Done)
-        return 0;
     const decoder::Record& last = answer.Last();
-    if (static_cast<decoder::RecordKind>(last.kind) != decoder::RecordKind::Picture)
+    switch (static_cast<decoder::RecordKind>(last.kind)) {
+    case decoder::RecordKind::Header:
+        KV_FUZZ_CHECK(last.width > 0 && last.height > 0 && last.bpp > 0 && last.bpp <= 128);
+        break;
+    case decoder::RecordKind::Refusal:
+        KV_FUZZ_CHECK(last.refusal >= 1 && last.refusal <= 6);
+        break;
+    case decoder::RecordKind::Picture:
+        KV_FUZZ_CHECK(last.width > 0 && last.height > 0 && std::uint64_t{last.width} * last.height <= budget);
+        KV_FUZZ_CHECK(last.pitch == decoder::Pitch(last.width, last.bpp));
+        KV_FUZZ_CHECK(answer.Palette().size() == last.colours);
+        break;
+    default:
+        KV_FUZZ_CHECK(last.kind == 0 && state != DecoderAnswer::State::Done);
+        break;
+    }
+    if (state != DecoderAnswer::State::Done ||
+        static_cast<decoder::RecordKind>(last.kind) != decoder::RecordKind::Picture)
         return 0;
-    KV_FUZZ_CHECK(std::uint64_t{last.width} * last.height <= budget);
-    KV_FUZZ_CHECK(last.pitch == decoder::Pitch(last.width, last.bpp));
-    KV_FUZZ_CHECK(answer.Palette().size() == last.colours);
 
     // The memory file as the decoder left it (a sealed file cannot be
     // refilled: each input has its own).

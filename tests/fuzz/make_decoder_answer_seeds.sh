@@ -4,7 +4,9 @@
 # as FuzzDecoderAnswer.cpp takes them) on small pictures ImageMagick writes
 # and on the hostile ones of tests/data/hostile, and answers no decoder of
 # this build gives (another build's hello, a palette cut short, rows the
-# memory file does not hold). Run it from anywhere with the decoder to ask:
+# memory file does not hold). Inputs that fuzzing found (claim-0x0, a claim
+# of 0 x 0 pixels) are committed as found, beside these. Run it from
+# anywhere with the decoder to ask:
 #     make_decoder_answer_seeds.sh build/test/korvalinde-decoder
 # The outputs are committed.
 set -euo pipefail

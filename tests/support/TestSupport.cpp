@@ -68,14 +68,40 @@ std::size_t MappedResidentKiB(const std::string& path)
     return total;
 }
 
-std::size_t AnonymousResidentKiB()
+namespace {
+
+// A figure of /proc/self/status in KiB ("RssAnon", "VmHWM"); 0 when none.
+std::size_t StatusKiB(std::string_view name)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::strtoull(line.c_str() + 8, nullptr, 10);
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ':')
+            return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10);
     return 0;
+}
+
+} // namespace
+
+std::size_t AnonymousResidentKiB()
+{
+    return StatusKiB("RssAnon");
+}
+
+ResidentPeakGrowth::ResidentPeakGrowth()
+{
+    // Writing 5 to clear_refs sets the peak to the resident size now.
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    m_start = StatusKiB("VmHWM");
+    m_measured = static_cast<bool>(clear) && m_start != 0;
+}
+
+std::size_t ResidentPeakGrowth::KiB() const
+{
+    const std::size_t peak = StatusKiB("VmHWM");
+    return peak > m_start ? peak - m_start : 0;
 }
 
 std::filesystem::path TestDataPath(std::string_view relative)

@@ -34,6 +34,23 @@ std::size_t MappedResidentKiB(const std::string& path);
 // stacks, anonymous mappings): RssAnon of /proc/self/status.
 std::size_t AnonymousResidentKiB();
 
+// The growth of this process's resident memory, at its peak, from the
+// object's making on. Its making resets the process's peak (VmHWM) to what
+// the process holds then, so that what other tests of the same program took
+// before does not count.
+class ResidentPeakGrowth {
+public:
+    ResidentPeakGrowth();
+    // The peak could be reset: the growth is this stretch's alone.
+    bool Measured() const { return m_measured; }
+    // The peak resident size now less the resident size at the making (KiB).
+    std::size_t KiB() const;
+
+private:
+    std::size_t m_start = 0;
+    bool m_measured = false;
+};
+
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes. The test program stops when it cannot be made.
 class TempFolder {

@@ -29,6 +29,39 @@ long long CoarseMilliseconds()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The status text, each line that is wider than the label shortened in its
+// middle: a file's path keeps its start and its name. The lines are
+// shortened again whenever the label's width changes.
+class StatusLabel : public QLabel {
+public:
+    explicit StatusLabel(QWidget* parent) : QLabel(parent) {}
+
+    void SetFullText(const QString& text)
+    {
+        m_text = text;
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        const int width = contentsRect().width();
+        QStringList lines = m_text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = fontMetrics().elidedText(line, Qt::ElideMiddle, width);
+        setText(lines.join(QLatin1Char('\n')));
+    }
+
+    QString m_text;
+};
+
 } // namespace
 
 // The window of a CDlgPumpProgress. It hands Cancel, Esc, the close button
@@ -37,7 +70,7 @@ class PumpProgressWindow : public QDialog {
 public:
     PumpProgressWindow(CDlgPumpProgress& owner, QWidget* parent) : QDialog(parent), m_owner(owner)
     {
-        status = new QLabel(this);
+        status = new StatusLabel(this);
         status->setTextFormat(Qt::PlainText);
         status->setWordWrap(false);
         status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -64,7 +97,7 @@ public:
         QDialog::setVisible(visible);
     }
 
-    QLabel* status;
+    StatusLabel* status;
     QProgressBar* bar;
     QPushButton* cancel;
 
@@ -107,7 +140,7 @@ bool CDlgPumpProgress::Open(QWidget* parent, const wchar_t* caption, unsigned ma
     OnInitDialog();
     if (caption != nullptr)
         m_window->setWindowTitle(QString::fromWCharArray(caption));
-    m_window->status->clear();
+    m_window->status->SetFullText(QString());
     CenterWindowOnOwner(m_window);
     SetMarquee(marqueePeriodMs);
     m_parentDisabled = false;
@@ -127,14 +160,14 @@ void CDlgPumpProgress::OnInitDialog()
 void CDlgPumpProgress::SetText(const std::wstring& text)
 {
     if (!m_window.isNull())
-        m_window->status->setText(ToQString(text));
+        m_window->status->SetFullText(ToQString(text));
 }
 
 void CDlgPumpProgress::SetProgress(const std::wstring& text, int percent)
 {
     if (m_window.isNull())
         return;
-    m_window->status->setText(ToQString(text));
+    m_window->status->SetFullText(ToQString(text));
     if (m_marqueePeriod == 0)
         StepProgressBar(percent);
 }

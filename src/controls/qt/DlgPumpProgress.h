@@ -43,10 +43,12 @@ public:
     // is already open or cannot be made.
     bool Open(QWidget* parent, const wchar_t* caption, unsigned marqueePeriodMs);
 
-    // The status text (two lines fit); nothing without a window.
+    // The status text (two lines fit; a line wider than the window is
+    // shortened in its middle, so that a path keeps its file name); nothing
+    // without a window.
     void SetText(const std::wstring& text);
-    // The status text and, unless in marquee mode, the bar position in
-    // percent; nothing without a window.
+    // The status text (as SetText) and, unless in marquee mode, the bar
+    // position in percent; nothing without a window.
     void SetProgress(const std::wstring& text, int percent);
     // Processes the pending events and returns the cancel flag. During the
     // delay only the delay is looked after and the result is always false;

@@ -71,6 +71,8 @@ bool RunWithProgress(const WorkProgress& progress, const std::function<void()>& 
     // other reason, the program is leaving its event loops.
     bool left = false;
     std::atomic<bool> done{false};
+    // Set on the worker before done; read here after it has been joined.
+    bool threw = false;
 
     CancellableProgress window(progress.delayMs, requestCancel);
     window.Open(progress.parent, progress.caption.c_str(), progress.profile, L"Appearance\\DlgProgress",
@@ -87,7 +89,9 @@ bool RunWithProgress(const WorkProgress& progress, const std::function<void()>& 
         try {
             work();
         } catch (...) {
-            // What the work was to fill stays as it was: not done.
+            // What the work was to fill stays as it was, or half filled: the
+            // work did not run to its end.
+            threw = true;
         }
         done.store(true);
         QMetaObject::invokeMethod(
@@ -110,5 +114,5 @@ bool RunWithProgress(const WorkProgress& progress, const std::function<void()>& 
     if (QDialog* shown = window.GetWindow())
         shown->removeEventFilter(&watcher);
     window.Close();
-    return !cancelled;
+    return !cancelled && !threw;
 }

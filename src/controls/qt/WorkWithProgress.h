@@ -22,6 +22,7 @@ struct WorkProgress {
     unsigned delayMs = 1000;    // the delay before it shows itself
 };
 
-// True when the work ran to its end without a cancel request.
+// True when the work ran to its end without a cancel request; false too when
+// it ended by an exception, which goes no further.
 bool RunWithProgress(const WorkProgress& progress, const std::function<void()>& work,
                      const std::function<void()>& cancel);

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 CDlgGarminTypImageImporter::CDlgGarminTypImageImporter(QWidget* parent, Profile& profile)
@@ -53,7 +54,21 @@ CDlgGarminTypImageImporter::CDlgGarminTypImageImporter(QWidget* parent, Profile&
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-CDlgGarminTypImageImporter::~CDlgGarminTypImageImporter() = default;
+CDlgGarminTypImageImporter::~CDlgGarminTypImageImporter()
+{
+    // A file still being read is given up (FromFile returns at once).
+    if (m_reading != nullptr)
+        m_reading->Cancel();
+}
+
+void CDlgGarminTypImageImporter::done(int result)
+{
+    // The window goes now: the read must not hold its caller, who waits for
+    // the window's end, until the decoder's time is up.
+    if (m_reading != nullptr)
+        m_reading->Cancel();
+    CResizableDialog::done(result);
+}
 
 bool CDlgGarminTypImageImporter::OnInitDialog()
 {
@@ -76,8 +91,26 @@ void CDlgGarminTypImageImporter::FromFile()
     // format from the content first, then from the name); Cancel ends it.
     TypPictureFile file;
     DecodeCancel cancel;
-    RunWithProgress({this, FromQString(windowTitle()), path, &m_profile, progressDelayMs},
-                    [&] { file = TypPictureFile::Read(WideToPath(path), &cancel); }, [&] { cancel.Cancel(); });
+    bool cancelled = false;
+    const QPointer<CDlgGarminTypImageImporter> self(this);
+    m_reading = &cancel;
+    const bool finished = RunWithProgress(
+        {this, FromQString(windowTitle()), path, &m_profile, progressDelayMs},
+        [&] { file = TypPictureFile::Read(WideToPath(path), &cancel); },
+        [&] {
+            cancelled = true;
+            cancel.Cancel();
+        });
+    if (self.isNull())
+        return; // the window went while the file was read
+    m_reading = nullptr;
+    if (cancelled)
+        return;
+    if (!finished) {
+        // The read ended by an exception, which tells nothing the user could use.
+        Show(TypPictureFile::LoadError(path));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::wstring report = file.Report(path);
     QApplication::restoreOverrideCursor();

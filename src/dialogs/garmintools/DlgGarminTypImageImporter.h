@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class DecodeCancel;
 class Profile;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,10 +25,17 @@ public:
     // The delay before the progress window of a file's read shows itself.
     unsigned progressDelayMs = 1000;
 
+    // Loads a file and converts it. A read that the user cancels, or that
+    // the window's end gives up, says nothing.
     void FromFile();
     void Paste();
     void ShowHelp();
     QPlainTextEdit* GetReport() const { return m_report; }
+    // A file is being read (FromFile has not returned).
+    bool IsReading() const { return m_reading != nullptr; }
+
+    // A file still being read is given up when the window closes.
+    void done(int result) override;
 
 protected:
     bool OnInitDialog() override;
@@ -37,4 +45,5 @@ private:
 
     Profile& m_profile;
     QPlainTextEdit* m_report = nullptr;
+    DecodeCancel* m_reading = nullptr; // the read of the file being loaded
 };

@@ -90,9 +90,7 @@ CDlgMapImport::CDlgMapImport(QWidget* parent, AppSettings& settings, IMapUpdate*
     }
     m_format->setCurrentIndex(format);
     ApplyFormat(format);
-    for (const ColourDepthRow& row : ColourDepthRows(24))
-        m_depth->addItem(Q(row.text), row.bits);
-    m_depth->setCurrentIndex(1);
+    FillColourDepths(24, 1);
     m_depth->setEnabled(m_settings.CalibQuantizationEnable);
     m_scale->clear();
     m_filling = false;
@@ -253,6 +251,10 @@ bool CDlgMapImport::OpenImage(const std::wstring& path)
 {
     if (m_opening != nullptr)
         return false;
+    // The shown source goes before the next is read: the user has chosen
+    // another file, and a picture kept until the next one is built would
+    // hold the rows of both at once (2 GiB for two of 32768² pixels).
+    GiveUpImage();
     std::unique_ptr<MapImportImage> image;
     std::wstring error;
     bool notThisKind = false;
@@ -270,15 +272,24 @@ bool CDlgMapImport::OpenImage(const std::wstring& path)
         DecodeCancel cancel;
         const QPointer<CDlgMapImport> self(this);
         m_opening = &cancel;
+        bool cancelled = false;
         const bool finished = RunWithProgress(
             {this, LoadStringResource(IDS_IMPORT_MAP), path + L"\nOpen image", &m_profile, progressDelayMs},
             [&read, &path, &cancel] { read = RasterMapImportImage::ReadFile(path, &cancel); },
-            [&cancel] { cancel.Cancel(); });
+            [&cancel, &cancelled] {
+                cancelled = true;
+                cancel.Cancel();
+            });
         if (self.isNull())
             return false; // the window went while the picture was read
         m_opening = nullptr;
-        if (!finished || read.result == DecodeResult::Cancelled)
+        if (cancelled || read.result == DecodeResult::Cancelled)
             return false;
+        if (!finished) {
+            // The read ended by an exception, which tells nothing the user could use.
+            ShowError(L"Unable to open image.", path, L"Import Map");
+            return false;
+        }
         notThisKind = false;
         auto picture = std::make_unique<RasterMapImportImage>(path, std::move(read), notThisKind, error);
         if (picture->IsValid())
@@ -319,15 +330,36 @@ bool CDlgMapImport::OpenImage(const std::wstring& path)
         m_ctrl->AddPoint(point);
     }
     m_approximation->setCurrentIndex(m_image->GetApproximation());
-    m_depth->clear();
-    for (const ColourDepthRow& row : ColourDepthRows(m_image->GetBitsPerPixel()))
-        m_depth->addItem(Q(row.text), row.bits);
-    m_depth->setCurrentIndex(m_depth->count() - 1);
+    FillColourDepths(m_image->GetBitsPerPixel(), -1);
     m_filling = false;
     BuildGeoRef();
     UpdateStatus();
     m_modified = false;
     return true;
+}
+
+void CDlgMapImport::GiveUpImage()
+{
+    if (m_image == nullptr)
+        return;
+    m_filling = true;
+    m_ctrl->SetImage(nullptr);
+    m_geoRef.reset();
+    m_image.reset();
+    m_title->clear();
+    m_scale->clear();
+    FillColourDepths(24, 1);
+    m_filling = false;
+    UpdateStatus();
+    m_modified = false;
+}
+
+void CDlgMapImport::FillColourDepths(int imageBits, int selected)
+{
+    m_depth->clear();
+    for (const ColourDepthRow& row : ColourDepthRows(imageBits))
+        m_depth->addItem(Q(row.text), row.bits);
+    m_depth->setCurrentIndex(selected < 0 ? m_depth->count() - 1 : selected);
 }
 
 void CDlgMapImport::OnOpenImage()

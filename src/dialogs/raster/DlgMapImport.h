@@ -67,11 +67,12 @@ public:
     // picture is shown or re-calibration is already on. When the sheet
     // cannot be opened the window says why and stays an import window.
     bool OpenForRecalibration(const std::wstring& path);
-    // Opens a sheet or a picture; on failure the window says why and the
-    // shown source stays. A picture is read off the window's thread, which
-    // goes on answering; its progress window shows after progressDelayMs,
-    // and its Cancel gives the picture up (false, without a message).
-    // Refused (false) while another source is being opened.
+    // Opens a sheet or a picture. The shown source is given up first, so
+    // that no two pictures are held at once; on failure the window says why
+    // and shows none. A picture is read off the window's thread, which goes
+    // on answering; its progress window shows after progressDelayMs, and
+    // its Cancel gives the picture up (false, without a message). Refused
+    // (false) while another source is being opened.
     bool OpenImage(const std::wstring& path);
     // Writes the calibrated map (path empty: asks for one). The Ctrl key
     // held at the call writes only the header. True when written.
@@ -130,6 +131,11 @@ protected:
 private:
     void CreateControls();
     void SetCaption(const wchar_t* text);
+    // Shows no source, as the window starts: the image, its points and its
+    // geo-reference go, and with them the picture's rows.
+    void GiveUpImage();
+    // The colour depths up to the image's bits; selected -1 for the last.
+    void FillColourDepths(int imageBits, int selected);
     bool BuildGeoRef();
     void ApplyFormat(int index);
     void OnPointDoubleClicked(int index);

@@ -5,6 +5,7 @@
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/MemoryInfo.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/PictureFailureCause.h"
 #include "raster/creator/Top50MapCreator.h"
 
 #include <QImage>
@@ -59,9 +60,7 @@ RasterMapImportImage::RasterMapImportImage(const std::wstring& path, Read read, 
         palette_ = pixels_.Palette();
         return;
     }
-    // A file named like a picture whose content is none is no picture.
-    if (read.result != DecodeResult::Unreadable || read.header.contentFormat != FIF_UNKNOWN)
-        cause_ = DecodeFailureText(read.result, read.detail);
+    cause_ = PictureFailureCause(read.result, read.detail, read.header);
     if (read.result == DecodeResult::TooManyColours) {
         error = L"The image contains to many colors.";
         return;

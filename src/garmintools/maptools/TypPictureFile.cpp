@@ -1,5 +1,7 @@
 #include "garmintools/maptools/TypPictureFile.h"
 
+#include "platform/core/PictureFailureCause.h"
+
 namespace {
 
 // The pixels the decoder gave (rows bottom first, palette entries blue,
@@ -39,16 +41,15 @@ void TakePixels(const DecodedPicture& decoded, TypPicture& picture)
 TypPictureFile TypPictureFile::Read(const std::string& path, const DecodeCancel* cancel)
 {
     TypPictureFile file;
-    PictureHeader header;
-    file.result = PictureChild::ReadHeader(path, header, &file.detail, cancel);
+    file.result = PictureChild::ReadHeader(path, file.header, &file.detail, cancel);
     if (file.result != DecodeResult::Ok)
         return file;
-    file.picture.width = static_cast<int>(header.width);
-    file.picture.height = static_cast<int>(header.height);
+    file.picture.width = static_cast<int>(file.header.width);
+    file.picture.height = static_cast<int>(file.header.height);
     if (file.picture.width > TypImageConverter::MaxSize || file.picture.height > TypImageConverter::MaxSize)
         return file;
     DecodedPicture decoded;
-    file.result = PictureChild::ReadPicture(path, header, decoded, &file.detail, cancel);
+    file.result = PictureChild::ReadPicture(path, file.header, decoded, &file.detail, cancel);
     if (file.result == DecodeResult::Ok)
         TakePixels(decoded, file.picture);
     return file;
@@ -56,9 +57,18 @@ TypPictureFile TypPictureFile::Read(const std::string& path, const DecodeCancel*
 
 std::wstring TypPictureFile::Report(const std::wstring& path) const
 {
-    if (result != DecodeResult::Ok)
-        return L"Error: Unable to load image from \"" + path + L"\".";
+    if (result == DecodeResult::Cancelled)
+        return {};
+    if (result != DecodeResult::Ok) {
+        const std::wstring cause = PictureFailureCause(result, detail, header);
+        return LoadError(path) + L"\n" + (cause.empty() ? L"Unable to open image type." : cause);
+    }
     std::wstring report = L"Import image from \"" + path + L"\".\n";
     TypImageConverter::Convert(picture, report);
     return report;
+}
+
+std::wstring TypPictureFile::LoadError(const std::wstring& path)
+{
+    return L"Error: Unable to load image from \"" + path + L"\".";
 }

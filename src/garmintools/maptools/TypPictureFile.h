@@ -14,14 +14,18 @@
 struct TypPictureFile {
     DecodeResult result = DecodeResult::Failed;
     DecodeDetail detail;
-    TypPicture picture; // its sides; its pixels when it is within MaxSize
+    PictureHeader header; // the format the decoder found, by content and taken
+    TypPicture picture;   // its sides; its pixels when it is within MaxSize
 
     // Reads the file (UTF-8 path); from any thread. cancel, when given, may
     // end the read at once from another thread.
     static TypPictureFile Read(const std::string& path, const DecodeCancel* cancel = nullptr);
 
     // What From File shows: the import line and the converted texts (or the
-    // converter's error), or the error line of a picture that could not be
-    // loaded.
+    // converter's error); for a picture that could not be loaded the error
+    // line and, on the next line, why (as the map import words it); nothing
+    // for a read that was cancelled.
     std::wstring Report(const std::wstring& path) const;
+    // The error line alone, for a read that ended without telling why.
+    static std::wstring LoadError(const std::wstring& path);
 };

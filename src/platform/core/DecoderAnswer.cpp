@@ -82,40 +82,15 @@ void DecoderAnswer::TakeRecords()
     while (state_ != State::Nonsense && pending_.size() - at >= sizeof(decoder::Record)) {
         decoder::Record record;
         std::memcpy(&record, pending_.data() + at, sizeof record);
-        // Nothing follows a header, a picture or a refusal.
-        if (record.magic != decoder::Magic || state_ == State::Done) {
+        // A record is weighed whole before anything of it is kept: an
+        // unsound one leaves the answer as the sound records before it made
+        // it, and the caller may still look at what they said.
+        if (!Sound(record)) {
             state_ = State::Nonsense;
             break;
         }
-        bool sane = true;
         std::size_t length = sizeof record;
-        switch (static_cast<decoder::RecordKind>(record.kind)) {
-        case decoder::RecordKind::Format:
-            sane = IsFormat(record.contentFormat) && IsFormat(record.format);
-            format_ = record;
-            break;
-        case decoder::RecordKind::Claim:
-            // One claim only, or none: it sets the time and memory the
-            // decoding may take.
-            sane = !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp);
-            claimed_ = true;
-            claim_ = record;
-            break;
-        case decoder::RecordKind::NoClaim:
-            sane = !claimed_ && !unclaimed_;
-            unclaimed_ = true;
-            break;
-        case decoder::RecordKind::Header:
-            sane = SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
-            state_ = State::Done;
-            last_ = record;
-            break;
-        case decoder::RecordKind::Picture: {
-            const std::uint32_t bpp = record.bpp;
-            sane = SaneSides(record, budget_) && IsRowDepth(bpp) && record.pitch == decoder::Pitch(record.width, bpp) &&
-                   record.colours == (bpp <= 8 ? 1u << bpp : 0u);
-            if (!sane)
-                break;
+        if (static_cast<decoder::RecordKind>(record.kind) == decoder::RecordKind::Picture) {
             length += std::size_t{record.colours} * 4;
             if (pending_.size() - at < length) {
                 // The palette is still to come.
@@ -125,26 +100,62 @@ void DecoderAnswer::TakeRecords()
             palette_.resize(record.colours);
             for (std::uint32_t i = 0; i < record.colours; ++i)
                 std::memcpy(palette_[i].data(), pending_.data() + at + sizeof record + 4 * i, 4);
-            state_ = State::Done;
-            last_ = record;
-            break;
         }
-        case decoder::RecordKind::Refusal:
-            sane = record.refusal >= 1 && record.refusal <= 6;
-            state_ = State::Done;
-            last_ = record;
-            break;
-        default:
-            sane = false;
-            break;
-        }
-        if (!sane) {
-            state_ = State::Nonsense;
-            break;
-        }
+        Keep(record);
         at += length;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(std::min(at, pending_.size())));
+}
+
+bool DecoderAnswer::Sound(const decoder::Record& record) const
+{
+    // Nothing follows a header, a picture or a refusal.
+    if (record.magic != decoder::Magic || state_ == State::Done)
+        return false;
+    switch (static_cast<decoder::RecordKind>(record.kind)) {
+    case decoder::RecordKind::Format:
+        return IsFormat(record.contentFormat) && IsFormat(record.format);
+    case decoder::RecordKind::Claim:
+        // One claim only, or none: it sets the time and memory the
+        // decoding may take.
+        return !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp);
+    case decoder::RecordKind::NoClaim:
+        return !claimed_ && !unclaimed_;
+    case decoder::RecordKind::Header:
+        return SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
+    case decoder::RecordKind::Picture:
+        return SaneSides(record, budget_) && IsRowDepth(record.bpp) &&
+               record.pitch == decoder::Pitch(record.width, record.bpp) &&
+               record.colours == (record.bpp <= 8 ? 1u << record.bpp : 0u);
+    case decoder::RecordKind::Refusal:
+        return record.refusal >= 1 && record.refusal <= 6;
+    default:
+        return false;
+    }
+}
+
+void DecoderAnswer::Keep(const decoder::Record& record)
+{
+    switch (static_cast<decoder::RecordKind>(record.kind)) {
+    case decoder::RecordKind::Format:
+        format_ = record;
+        break;
+    case decoder::RecordKind::Claim:
+        claimed_ = true;
+        claim_ = record;
+        break;
+    case decoder::RecordKind::NoClaim:
+        unclaimed_ = true;
+        break;
+    case decoder::RecordKind::Header:
+    case decoder::RecordKind::Picture:
+    case decoder::RecordKind::Refusal:
+        state_ = State::Done;
+        last_ = record;
+        break;
+    default:
+        break;
+    }
 }
 
 bool MapDecodedRows(int memoryFile, const decoder::Record& picture, MappedRows& rows)

@@ -61,6 +61,11 @@ private:
     bool TakeHello();
     // Takes the complete records at the front of the pending bytes.
     void TakeRecords();
+    // Whether a record may come now, as a sound decoder writes it (a
+    // picture's palette aside).
+    bool Sound(const decoder::Record& record) const;
+    // Takes what a sound record says.
+    void Keep(const decoder::Record& record);
 
     std::uint64_t budget_;
     State state_ = State::Reading;

@@ -2,6 +2,7 @@
 
 #include "controls/qt/DlgPumpProgress.h"
 #include "controls/qt/WorkWithProgress.h"
+#include "platform/qt/QtBridge.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -302,4 +304,62 @@ TEST_F(PumpProgressTest, WorkOffThreadThatEndsBeforeTheDelayShowsNoWindow)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+}
+
+// Work that ends by an exception has not run to its end: false, with no
+// cancel asked of it, and the window and the thread end as after any work,
+// whether the window showed or not.
+TEST_F(PumpProgressTest, WorkOffThreadThatThrowsHasNotRunToItsEnd)
+{
+    const std::function<void()> throws[] = {
+        [] { throw std::runtime_error("no room"); },
+        [] { throw 7; },
+    };
+    for (const unsigned delay : {0u, 60000u}) {
+        for (const auto& work : throws) {
+            SCOPED_TRACE(delay);
+            bool cancelled = false;
+            // Delay 0: the window shows before the work starts.
+            const bool finished = RunWithProgress({&main, L"Import Map", L"picture.png", nullptr, delay}, work,
+                                                  [&] { cancelled = true; });
+            EXPECT_FALSE(finished);
+            EXPECT_FALSE(cancelled);
+            EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+        }
+    }
+}
+
+// A file's path longer than the window is wide is shortened in its middle:
+// its start and its file name stay, and each line is shortened on its own.
+// A wider window shows more of it, up to all of it.
+TEST_F(PumpProgressTest, ALongPathKeepsItsStartAndItsFileName)
+{
+    const QString path = QStringLiteral("/home/walker/Maps/Scans/Alps/North/1998/Sheet 1234 Valley of the "
+                                        "Upper River, second edition, scanned at 600 dpi.tif");
+    CDlgPumpProgressResizable progress(0);
+    ASSERT_TRUE(progress.Open(&main, L"Import Map", nullptr, nullptr, 1000));
+    QLabel* status = progress.GetStatusText();
+    const auto fits = [status](const QString& line) {
+        return status->fontMetrics().horizontalAdvance(line) <= status->contentsRect().width();
+    };
+    ASSERT_FALSE(fits(path));
+    for (const bool twoLines : {false, true}) {
+        SCOPED_TRACE(twoLines);
+        progress.SetText(FromQString(path) + (twoLines ? L"\nOpen image" : L""));
+        const QStringList lines = status->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), twoLines ? 2 : 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("/home/"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("600 dpi.tif"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QChar(0x2026)));
+        EXPECT_TRUE(fits(lines[0]));
+        if (twoLines) {
+            EXPECT_EQ(lines[1], QStringLiteral("Open image"));
+        }
+    }
+    const QString narrow = status->text();
+    QDialog* window = progress.GetWindow();
+    window->resize(window->width() + status->fontMetrics().horizontalAdvance(path), window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() != narrow; }));
+    EXPECT_EQ(status->text(), path + QStringLiteral("\nOpen image"));
+    progress.Close();
 }

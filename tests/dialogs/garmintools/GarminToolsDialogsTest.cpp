@@ -16,15 +16,19 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -125,7 +129,8 @@ TEST(DlgGarminTypImageImporter, PasteAndFileGiveTheTextsOrTheError)
     const std::string text = folder.Write("text.png", "not a picture");
     dialog.promptImagePath = [&]() { return std::wstring(text.begin(), text.end()); };
     Button(dialog, "1019")->click();
-    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + text + "\"."));
+    EXPECT_EQ(dialog.GetReport()->toPlainText(),
+              QString::fromStdString("Error: Unable to load image from \"" + text + "\".\nUnable to open image type."));
     dialog.promptImagePath = []() { return std::wstring(); };
     Button(dialog, "1019")->click();
     EXPECT_EQ(dialog.GetReport()->toPlainText(), QStringLiteral("Error: No image file selected."));
@@ -203,7 +208,8 @@ TEST(DlgGarminTypImageImporter, FilesAreReadByThePictureDecoder)
 }
 
 // A decoder that never answers: the window answers while the file is read,
-// and Cancel ends the read with the error line.
+// the progress window names the file with its start and its name, however
+// long its path, and Cancel ends the read without a word.
 TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
 {
     Profile profile;
@@ -211,15 +217,19 @@ TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
     dialog.progressDelayMs = 0;
     dialog.show();
     kvtest::TempFolder folder;
-    const std::string path = folder.Write("picture.png", PngWithText(ThreeColours()));
+    const std::string path = folder.Write(
+        "a picture drawn for the trail markers of the northern valleys, second version.png",
+        PngWithText(ThreeColours()));
     dialog.promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
     PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
     ::setenv("KV_DECODER_FAULT", "spin", 1);
     int hops = 0;
+    QString shownName;
     std::function<void()> hop = [&] {
         ++hops;
         for (QDialog* progress : dialog.findChildren<QDialog*>())
             if (progress->isVisible() && hops >= 100) {
+                shownName = progress->findChild<QLabel*>()->text();
                 QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
                 return;
             }
@@ -230,7 +240,99 @@ TEST(DlgGarminTypImageImporter, CancelEndsAReadThatNeverEnds)
     ::unsetenv("KV_DECODER_FAULT");
     PictureChild::SetProgram({});
     EXPECT_GE(hops, 100);
-    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString::fromStdString("Error: Unable to load image from \"" + path + "\"."));
+    EXPECT_TRUE(shownName.startsWith(QString::fromStdString(folder.Path()).left(5))) << shownName.toStdString();
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral("second version.png"))) << shownName.toStdString();
+    EXPECT_FALSE(dialog.IsReading());
+    EXPECT_EQ(dialog.GetReport()->toPlainText(), QString());
+}
+
+// A read still running when the window closes, or goes, is given up at
+// once: the window's caller does not wait for the decoder, and a closed
+// window says nothing. The decoder is given all the time it wants, which a
+// read that is not given up would wait for.
+TEST(DlgGarminTypImageImporter, ClosingTheWindowEndsTheRead)
+{
+    kvtest::TempFolder folder;
+    const std::string path = folder.Write("picture.png", PngWithText(ThreeColours()));
+    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    PictureChild::SetLimits(std::chrono::hours(24), 0);
+    ::setenv("KV_DECODER_FAULT", "spin", 1);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        Profile profile;
+        QPointer<CDlgGarminTypImageImporter> dialog = new CDlgGarminTypImageImporter(nullptr, profile);
+        dialog->progressDelayMs = 60000;
+        dialog->show();
+        dialog->promptImagePath = [&]() { return std::wstring(path.begin(), path.end()); };
+        bool ended = false;
+        QObject hops; // not the window, which may go in a hop
+        std::function<void()> hop = [&] {
+            if (!dialog->IsReading()) {
+                QMetaObject::invokeMethod(&hops, hop, Qt::QueuedConnection);
+                return;
+            }
+            if (destroyed)
+                delete dialog.data();
+            else
+                dialog->close();
+            ended = true;
+        };
+        QTimer::singleShot(0, &hops, hop);
+        dialog->FromFile();
+        EXPECT_TRUE(ended);
+        if (destroyed) {
+            EXPECT_TRUE(dialog.isNull());
+            continue;
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->IsReading());
+        EXPECT_EQ(dialog->GetReport()->toPlainText(), QString());
+        delete dialog.data();
+    }
+    ::unsetenv("KV_DECODER_FAULT");
+    PictureChild::SetLimits({}, 0);
+    PictureChild::SetProgram({});
+}
+
+// A file that cannot be loaded says why, under the error line: the
+// decoder's end or the picture's own fault with its figures, as the map
+// import words them. Only a file whose content is of no format the image
+// library knows is of an unknown type.
+TEST(DlgGarminTypImageImporter, ARefusedFileNamesItsCause)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    kvtest::TempFolder folder;
+    const std::string pipe = folder.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string picture = folder.Write("picture.png", PngWithText(ThreeColours()));
+    const struct {
+        const char* name;
+        std::string file;
+        const char* fault; // planted in the decoder
+        std::wstring cause;
+    } cases[] = {
+        {"no picture", folder.Write("text.png", "no picture at all"), nullptr, L"Unable to open image type."},
+        {"empty", folder.Write("empty.gif", ""), nullptr, L"Unable to open image type."},
+        {"pipe", pipe, nullptr, L"The file is not a regular file."},
+        {"claims more than its bytes hold", kvtest::TestDataPath("data/hostile/ppm-claims-16384.ppm").string(),
+         nullptr, L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        {"decoder crashed", picture, "abort", L"The picture decoder stopped (signal SIGABRT)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fault != nullptr) {
+            PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+            ::setenv("KV_DECODER_FAULT", c.fault, 1);
+        }
+        const std::wstring path(c.file.begin(), c.file.end());
+        dialog.promptImagePath = [&]() { return path; };
+        Button(dialog, "1019")->click();
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        EXPECT_EQ(dialog.GetReport()->toPlainText().toStdWString(),
+                  L"Error: Unable to load image from \"" + path + L"\".\n" + c.cause);
+    }
 }
 
 // Another program's picture on the clipboard comes as the bytes of a

@@ -59,6 +59,17 @@ struct stat Stat(const std::string& path)
     return s;
 }
 
+// The mappings of decoded pictures' rows (the decoder's memory files) in
+// this process.
+int MappedPictures()
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("/memfd:picture") != std::string::npos;
+    return count;
+}
+
 // Records what the window tells the views.
 class RecordingUpdate : public IMapUpdate {
 public:
@@ -206,10 +217,10 @@ TEST_F(DlgMapImportTest, OpensPicturesAndSheetsOrNamesTheFault)
 
 // A picture the picture decoder cannot read says why: the decoder, its end
 // or the picture's own fault with its figures. Only a file that no kind
-// recognises is of an unknown type. The shown picture stays.
+// recognises is of an unknown type. The picture shown before was given up
+// when the next was chosen: the window shows none.
 TEST_F(DlgMapImportTest, ARefusedPictureNamesItsCause)
 {
-    ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
     kvtest::TempFolder folder("kv-mapimport");
     const std::string pipe = folder.Path("pipe.png");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -243,6 +254,7 @@ TEST_F(DlgMapImportTest, ARefusedPictureNamesItsCause)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
         PictureChild::SetProgram(c.program);
         if (c.fault != nullptr)
             ::setenv("KV_DECODER_FAULT", c.fault, 1);
@@ -256,21 +268,28 @@ TEST_F(DlgMapImportTest, ARefusedPictureNamesItsCause)
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, path + L"\n" + c.text);
         EXPECT_EQ(boxes.shown[0].caption, L"Import Map - Error");
-        EXPECT_EQ(dialog->GetCalibrationCtrl()->GetImage()->GetWidth(), 40);
+        EXPECT_FALSE(dialog->HasImage());
+        EXPECT_EQ(dialog->GetCalibrationCtrl()->GetImage(), nullptr);
+        EXPECT_EQ(dialog->GetStatusText()->text(), QStringLiteral("No image, use button to load image!"));
     }
 }
 
 // A decoder that never answers: the window goes on answering while the
 // picture is read (posted events, the window system's resize, the progress
 // window shown after its delay), and Cancel gives the picture up at once,
-// without a message; the shown picture stays.
+// without a message. The picture shown before went when the next was
+// chosen, before it was read, and with it every mapping of its rows: the
+// window never holds two pictures' rows at once.
 TEST_F(DlgMapImportTest, TheWindowAnswersWhileAPictureIsReadAndCancelEndsTheRead)
 {
-    ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
-    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
-    ::setenv("KV_DECODER_FAULT", "spin", 1);
     for (const unsigned delay : {0u, 20u}) {
         SCOPED_TRACE(delay);
+        ::unsetenv("KV_DECODER_FAULT");
+        PictureChild::SetProgram({});
+        ASSERT_TRUE(dialog->OpenImage(Picture("bits4.png")));
+        ASSERT_EQ(MappedPictures(), 1);
+        PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+        ::setenv("KV_DECODER_FAULT", "spin", 1);
         dialog->progressDelayMs = delay;
         const QSize size = dialog->size();
         const int controlWidth = Ctrl().width();
@@ -280,6 +299,10 @@ TEST_F(DlgMapImportTest, TheWindowAnswersWhileAPictureIsReadAndCancelEndsTheRead
         std::function<void()> hop = [&] {
             ++hops;
             if (hops == 1) {
+                // The rows of the picture shown before are gone.
+                EXPECT_FALSE(dialog->HasImage());
+                EXPECT_EQ(Ctrl().GetImage(), nullptr);
+                EXPECT_EQ(MappedPictures(), 0);
                 // Busy: a second source is refused.
                 EXPECT_TRUE(dialog->IsOpening());
                 refused = !dialog->OpenForRecalibration(Picture("rgb24.png"));
@@ -308,7 +331,8 @@ TEST_F(DlgMapImportTest, TheWindowAnswersWhileAPictureIsReadAndCancelEndsTheRead
         EXPECT_GE(hops, 100);
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_FALSE(dialog->IsOpening());
-        EXPECT_EQ(Ctrl().GetImage()->GetWidth(), 40);
+        EXPECT_FALSE(dialog->HasImage());
+        EXPECT_EQ(dialog->GetStatusText()->text(), QStringLiteral("No image, use button to load image!"));
         dialog->resize(size);
     }
     ::unsetenv("KV_DECODER_FAULT");

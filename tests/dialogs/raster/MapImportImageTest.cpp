@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -264,8 +263,10 @@ TEST(RasterMapImportImageTest, ThePictureIsHeldOnceAndDrawnFromItsRows)
             }
         ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
     }
-    rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
+    // This test's own growth: the peak of the process is reset here, and
+    // what the tests before took does not hide what this one takes.
+    const kvtest::ResidentPeakGrowth growth;
+    ASSERT_TRUE(growth.Measured());
 
     bool notThisKind = false;
     std::wstring error;
@@ -286,11 +287,11 @@ TEST(RasterMapImportImageTest, ThePictureIsHeldOnceAndDrawnFromItsRows)
         EXPECT_EQ(target.pixel(150 - std::max(2, static_cast<int>(zoom)) - 1, 100), qRgb(0, 0, 0));
         EXPECT_EQ(target.pixel(150 + 1, 100), qRgb(255, 255, 255));
     }
-    rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    // The rows (16 MB) and what the drawing needs: far below one copy of
-    // the picture in 32 bits.
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << "kB";
+    // The rows once (16 MiB) and what the drawing needs (a few MiB): a
+    // second copy of the rows goes past it, let alone the picture in 32 bits
+    // (512 MiB).
+    constexpr std::size_t RowsKiB = std::size_t{Width} / 8 * Height / 1024;
+    EXPECT_LT(growth.KiB(), RowsKiB + 12 * 1024) << "KiB";
 }
 
 // A turn is refused, before the library is asked, when the turned picture
