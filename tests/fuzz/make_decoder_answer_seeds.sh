@@ -23,13 +23,15 @@ convert "${picture[@]}" -colors 2 -define png:bit-depth=1 "${plain[@]}" png8:"$w
 convert "${picture[@]}" -colorspace Gray -quality 70 -strip jpeg:"$work/grey.jpg"
 printf 'no picture at all' >"$work/text.txt"
 printf '#define m_width 8\n#define m_height 2\nstatic unsigned char m_bits[] = {\n   0x01, 0x80};\n' >"$work/mark.xbm"
+# The go-ahead a "picture" request waits for after its claim.
+printf 'G' >"$work/go"
 
 # seed NAME REQUEST PICTURE [PIECE]: the decoder's answer as a seed, its
 # pipe's bytes given in pieces of PIECE bytes (0: at once).
 seed() {
     local name=$1 request=$2 file=$3 piece=${4:-0}
     : >"$work/memory"
-    "$decoder" "$request" "$(basename "$file")" 0 <"$file" >"$work/pipe" 3<>"$work/memory" 2>/dev/null
+    "$decoder" "$request" "$(basename "$file")" 0 <"$file" >"$work/pipe" 3<>"$work/memory" 4<"$work/go" 2>/dev/null
     python3 - "$work/pipe" "$work/memory" "$piece" "$out/$name" <<'PY'
 import struct, sys
 pipe = open(sys.argv[1], 'rb').read()

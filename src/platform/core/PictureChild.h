@@ -18,8 +18,9 @@
 // time (a short time until it tells the size, then the time of the pixels
 // claimed); a crash, a sanitizer's abort, a time-out or a memory refusal
 // there is an unreadable picture here. Rows the machine has no memory for
-// are not decoded. What it answers is checked before it is used
-// (DecoderAnswer): it has read hostile bytes.
+// are not decoded: after its claim the decoder waits until the claim is
+// weighed and it gets the go-ahead. What it answers is checked before it is
+// used (DecoderAnswer): it has read hostile bytes.
 
 // The answer of the decoder about a picture.
 enum class DecodeResult {

@@ -185,6 +185,18 @@ void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint3
         const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
         LimitMemory(allowance, allowance);
     }
+    if (goAhead_ < 0)
+        return;
+    // Rows the machine cannot hold are never decoded: the program weighs the
+    // claim first. Anything but its go-ahead, or the end of the socket when
+    // the program is gone, ends the process here.
+    std::uint8_t said = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(goAhead_, &said, 1);
+    while (got < 0 && errno == EINTR);
+    if (got != 1 || said != decoder::GoAhead)
+        ::_exit(4);
 }
 
 bool PictureDecoder::Prepare()
@@ -326,8 +338,9 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile)
+void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
 {
+    goAhead_ = goAhead;
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.

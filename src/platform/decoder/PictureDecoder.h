@@ -23,8 +23,10 @@ public:
     // The format and header ("header" request).
     void ReadHeader();
     // The pixels as the map import takes them, written to the memory file
-    // ("picture" request).
-    void ReadPicture(int memoryFile);
+    // ("picture" request). Once the size is claimed, nothing is decoded
+    // before the go-ahead comes on the descriptor goAhead; without it the
+    // process ends. -1 decodes without waiting.
+    void ReadPicture(int memoryFile, int goAhead);
 
     // Says which build this decoder is (the hello that starts every answer).
     static void SayHello(int out, const char* build = decoder::Build);
@@ -47,8 +49,8 @@ public:
 private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
-    // Sends the claim of the sides and the bits a pixel of the rows, and
-    // bounds the memory by it.
+    // Sends the claim of the sides and the bits a pixel of the rows, bounds
+    // the memory by it and waits for the go-ahead, where one is awaited.
     void Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
     // A refusal; TooLarge and TooMuchWork give the sides claimed, where
@@ -66,6 +68,7 @@ private:
     int out_;
     std::uint64_t memoryLimit_;
     int format_ = -1;
+    int goAhead_ = -1;                // where the go-ahead comes from; -1 when none is awaited
     std::vector<std::uint8_t> bytes_; // what the library reads
     std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none

@@ -211,12 +211,18 @@ int main(int argc, char** argv)
 #ifdef KV_DECODER_FAULTS
     for (const std::string& fault : Faults())
         PlantedFault(fault);
+    // The go-ahead comes on descriptor 4, unless the decoder acts as one a
+    // picture took over, which decodes without waiting for it.
+    const int goAhead = Planted("no-go-ahead") ? -1 : 4;
+#else
+    // The go-ahead comes on descriptor 4.
+    const int goAhead = 4;
 #endif
     PictureDecoder picture(std::move(file), argv[2], 1, memoryLimit);
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3);
+        picture.ReadPicture(3, goAhead);
     // Nothing is left to free: the process ends here.
     ::_exit(0);
 }

@@ -2,6 +2,7 @@
 // back are the pictures' own, the hostile files end in a refusal or a
 // picture, and a decoder that crashes, spins, runs out of memory or answers
 // nonsense is reported as such while the program goes on.
+#include "platform/core/DecoderAnswer.h"
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/PictureChild.h"
 
@@ -11,6 +12,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,10 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -696,8 +704,9 @@ TEST(PictureChild, ADecoderThatNeverTellsTheSizeHasAShortTime)
 }
 
 // Rows the machine cannot hold are not decoded: the claim is weighed
-// against the memory available, and the refusal gives both. A header needs
-// no rows, and a machine that does not tell its memory is not refused.
+// against the memory available, and the refusal gives both, also when the
+// decoder went on without waiting for its go-ahead. A header needs no rows,
+// and a machine that does not tell its memory is not refused.
 TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -711,19 +720,25 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
     const struct {
         std::string info;
         std::string path;
+        const char* fault; // a planted fault, or null
         DecodeResult result;
         std::uint64_t needed;
         std::uint64_t available;
         std::wstring text;
     } cases[] = {
-        {small, claims, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
-        {half, tiff, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
+        {small, claims, nullptr, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
+        {small, claims, "no-go-ahead", DecodeResult::NoMemory, 3000000, 1 << 20,
+         L"The picture needs 3 MB and 1 MB are free."},
+        {half, tiff, nullptr, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
          L"The picture needs 1024 MB and 512 MB are free."},
-        {small, good, DecodeResult::Ok, 0, 0, L""},
-        {silent, good, DecodeResult::Ok, 0, 0, L""},
+        {small, good, nullptr, DecodeResult::Ok, 0, 0, L""},
+        {silent, good, nullptr, DecodeResult::Ok, 0, 0, L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path + (c.fault != nullptr ? std::string(", ") + c.fault : std::string()));
+        std::optional<FaultyDecoder> decoder;
+        if (c.fault != nullptr)
+            decoder.emplace(c.fault);
         PictureChild::SetMemoryInfo(c.info);
         PictureHeader header;
         DecodedPicture picture;
@@ -732,6 +747,7 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
         PictureHeader alone;
         const DecodeResult headerResult = PictureChild::ReadHeader(c.path, alone);
         PictureChild::SetMemoryInfo({});
+        decoder.reset();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(detail.neededBytes, c.needed);
         EXPECT_EQ(detail.availableBytes, c.available);
@@ -740,6 +756,91 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
         EXPECT_NE(alone.width, 0u);
     }
     EXPECT_TRUE(NoChildLeft());
+}
+
+// The decoder started by hand as the program starts it: after its claim it
+// decodes nothing until the go-ahead comes. Without one (the program gone
+// before it sent it) it ends, with no row in the memory file and nothing
+// said after its claim; with it, the same start gives the picture.
+TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string bmp = Bmp(Width, Height, 24, TrueColourRows(3));
+    const std::string good = folder.Write("good.bmp", bmp);
+    std::string program = PictureChild::Program();
+    std::string request = "picture";
+    std::string name = "good.bmp";
+    std::string memoryLimit = "0";
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        const int file = ::open(good.c_str(), O_RDONLY | O_CLOEXEC);
+        const int memory = ::memfd_create("rows", MFD_CLOEXEC);
+        int answer[2];
+        int go[2];
+        ASSERT_GE(file, 0);
+        ASSERT_GE(memory, 0);
+        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go), 0);
+        // The go-ahead where it is given, then the end of the program's side.
+        if (given) {
+            ASSERT_EQ(::send(go[0], &decoder::GoAhead, 1, MSG_NOSIGNAL), 1);
+        }
+        ::close(go[0]);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, file, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
+        ::posix_spawn_file_actions_adddup2(&actions, go[1], 4);
+        char* arguments[] = {program.data(), request.data(), name.data(), memoryLimit.data(), nullptr};
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(file);
+        ::close(answer[1]);
+        ::close(go[1]);
+        ASSERT_EQ(spawned, 0);
+        // All it says, up to its end (a decoder that waits on is killed).
+        std::string said;
+        for (;;) {
+            pollfd watched{answer[0], POLLIN, 0};
+            if (::poll(&watched, 1, 60000) != 1) {
+                ::kill(pid, SIGKILL);
+                ADD_FAILURE() << "the decoder never ended";
+                break;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(answer[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        struct stat info {};
+        ASSERT_EQ(::fstat(memory, &info), 0);
+        ::close(memory);
+        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()));
+        parsed.Take(reinterpret_cast<const std::uint8_t*>(said.data()), said.size());
+        ASSERT_TRUE(parsed.Claimed());
+        EXPECT_EQ(parsed.Claim().width, unsigned(Width));
+        EXPECT_EQ(parsed.Claim().height, unsigned(Height));
+        ASSERT_TRUE(WIFEXITED(status));
+        if (given) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_TRUE(parsed.Complete());
+            EXPECT_EQ(static_cast<decoder::RecordKind>(parsed.Last().kind), decoder::RecordKind::Picture);
+            EXPECT_GE(info.st_size, std::int64_t{decoder::Pitch(Width, 24)} * Height);
+        } else {
+            EXPECT_NE(WEXITSTATUS(status), 0);
+            EXPECT_EQ(parsed.GetState(), DecoderAnswer::State::Reading);
+            EXPECT_EQ(info.st_size, 0);
+        }
+    }
 }
 
 // A PNG's text chunks are never inflated, by the plain reader or by the
