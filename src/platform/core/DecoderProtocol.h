@@ -48,7 +48,7 @@ inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 // The build a decoder belongs to: the project's version and the number of
 // this protocol, which grows with every change of what is said here. The
 // program takes answers only from a decoder of its own build.
-inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 3";
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 4";
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
@@ -60,7 +60,10 @@ enum class RecordKind : std::uint32_t {
                  // file from the offset on, colours palette entries (blue, green, red,
                  // reserved) follow the record
     Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
-                 // or TooMuchWork refusal knows them (else 0)
+                 // or TooMuchWork refusal knows them (else 0); bytes: the bytes of
+                 // the file the library reads, without its metadata (0 before they
+                 // are known); scans: a TooMuchWork refusal's scans, counted up to
+                 // MaxScans + 1
     Hello = 6,   // a HelloHead, never a Record
     NoClaim = 7, // the format tells its size only by decoding it: the bounds of the
                  // file's bytes apply instead of a claim's
@@ -79,8 +82,8 @@ inline constexpr std::uint32_t MaxBuildName = 64;
 enum class Refusal : std::uint32_t {
     UnknownFormat = 1,  // no format the library reads
     Unreadable = 2,     // the library cannot read it
-    TooLarge = 3,       // more pixels than the file's bytes can hold, or sides too long
-    TooMuchWork = 4,    // a JPEG of more scans than a picture needs
+    TooLarge = 3,       // more pixels than the file's bytes without metadata can hold, or sides too long
+    TooMuchWork = 4,    // a JPEG of more scans than a picture needs, or than its pixels allow
     TooManyColours = 5, // its colours could not be reduced
     NoOutput = 6,       // the memory file could not take the pixels
 };
@@ -97,7 +100,9 @@ struct Record {
     std::uint32_t colours = 0;
     std::uint32_t type = 0;
     std::uint32_t refusal = 0;
+    std::uint32_t scans = 0;
     std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
 };
 
 // The go-ahead of a "picture" request, once its claim was weighed.

@@ -175,7 +175,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     }
     detail.fileBytes = size;
     const std::uint64_t budget = decoder::PixelBudget(size);
-    answer = DecoderAnswer(budget);
+    answer = DecoderAnswer(budget, size);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -389,10 +389,13 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     const decoder::Record& last = answer.Last();
     if (static_cast<decoder::RecordKind>(last.kind) == decoder::RecordKind::Refusal) {
         const DecodeResult refused = RefusalResult(last.refusal);
-        if ((refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) && last.width != 0 &&
-            last.height != 0) {
-            detail.claimedWidth = last.width;
-            detail.claimedHeight = last.height;
+        if (refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) {
+            if (last.width != 0 && last.height != 0) {
+                detail.claimedWidth = last.width;
+                detail.claimedHeight = last.height;
+            }
+            detail.keptBytes = last.bytes;
+            detail.scans = last.scans;
         }
         return refused;
     }
@@ -462,7 +465,7 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     DecodeDetail unused;
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
-    DecoderAnswer answer(0);
+    DecoderAnswer answer(0, 0);
     const DecodeResult result = RunDecoder(path, "header", -1, answer, said, cancel);
     FillHeader(answer, header);
     if (result == DecodeResult::Ok &&
@@ -485,7 +488,7 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
         said.program = Program();
         return DecodeResult::NoDecoder;
     }
-    DecoderAnswer answer(0);
+    DecoderAnswer answer(0, 0);
     const DecodeResult result = RunDecoder(path, "picture", memory.Get(), answer, said, cancel);
     FillHeader(answer, header);
     if (result != DecodeResult::Ok)

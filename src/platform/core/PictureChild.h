@@ -46,6 +46,9 @@ struct DecodeDetail {
     std::uint64_t fileBytes = 0;          // the picture file's size
     std::uint32_t claimedWidth = 0;       // the sides the header claimed; 0 when it told none
     std::uint32_t claimedHeight = 0;
+    std::uint64_t keptBytes = 0;          // TooLarge, TooMuchWork: the file's bytes without its metadata,
+                                          // which the pixels are weighed by
+    std::uint32_t scans = 0;              // TooMuchWork: the scans counted, up to decoder::MaxScans + 1
     std::chrono::milliseconds allowed{0}; // TimedOut: the time the decoder had
     std::uint64_t neededBytes = 0;        // NoMemory: the bytes the rows need,
     std::uint64_t availableBytes = 0;     // and the memory the machine had available

@@ -143,13 +143,15 @@ void PictureDecoder::Send(const decoder::Record& record, const void* extra, std:
         ::_exit(3);
 }
 
-void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height)
+void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height, std::uint32_t scans)
 {
     decoder::Record record;
     record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Refusal);
     record.refusal = static_cast<std::uint32_t>(refusal);
     record.width = width;
     record.height = height;
+    record.scans = scans;
+    record.bytes = kept_;
     Send(record);
 }
 
@@ -232,7 +234,8 @@ bool PictureDecoder::Prepare()
     file_ = std::vector<std::uint8_t>();
     // The pixels the bytes the library reads may hold: metadata that pads a
     // file buys no pixels.
-    budget_ = decoder::PixelBudget(bytes_.size());
+    kept_ = bytes_.size();
+    budget_ = decoder::PixelBudget(kept_);
     const std::uint64_t budget = budget_;
 
     // A progressive JPEG's every scan walks the whole picture, also when
@@ -244,7 +247,7 @@ bool PictureDecoder::Prepare()
         const bool sized = PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height);
         const std::uint64_t pixels = sized ? std::uint64_t{width} * height : budget;
         if (scans > decoder::MaxScans || scans * pixels > decoder::MaxScanPixels) {
-            Refuse(decoder::Refusal::TooMuchWork, width, height);
+            Refuse(decoder::Refusal::TooMuchWork, width, height, static_cast<std::uint32_t>(scans));
             return false;
         }
     }

@@ -53,9 +53,11 @@ private:
     // the memory by it and waits for the go-ahead, where one is awaited.
     void Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
-    // A refusal; TooLarge and TooMuchWork give the sides claimed, where
-    // they are known.
-    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0);
+    // A refusal, with the bytes the library reads once they are known;
+    // TooLarge and TooMuchWork give the sides claimed, where they are known,
+    // and TooMuchWork the scans counted.
+    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0,
+                std::uint32_t scans = 0);
     // Hands the rows over in the memory file (where they lie, or copied
     // there) and sends the picture; palette holds 2^bpp entries up to 8
     // bits a pixel. The size was checked: a plain picture's is its
@@ -70,6 +72,7 @@ private:
     int format_ = -1;
     int goAhead_ = -1;                // where the go-ahead comes from; -1 when none is awaited
     std::vector<std::uint8_t> bytes_; // what the library reads
+    std::uint64_t kept_ = 0;          // its size: the file's without the metadata
     std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record header_;          // the header loaded without pixels, when there is one

@@ -394,11 +394,32 @@ TEST(PictureChild, LargePicturesComeBackWhole)
     }
 }
 
+namespace {
+
+// A JPEG of a progressive frame of the sides given and that many scans of
+// one byte of coded data each: the decoder counts them and weighs them by
+// the pixels before the library sees the file.
+std::string ScannedJpeg(unsigned width, unsigned height, int scans)
+{
+    std::string out("\xFF\xD8\xFF\xC2\x00\x0B\x08", 7);
+    for (const unsigned side : {height, width}) {
+        out += static_cast<char>(side >> 8);
+        out += static_cast<char>(side & 0xFF);
+    }
+    out += std::string("\x01\x01\x11\x00", 4); // one component
+    for (int i = 0; i < scans; ++i)
+        out += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00\x2A", 11);
+    return out + std::string("\xFF\xD9", 2);
+}
+
+} // namespace
+
 // Each failure names its figures as the user reads them: the sides a
 // picture claims beyond its bytes (also when the decoder refuses before it
-// says its claim), the decoder looked for, the signal that ended it (and
-// none when the program ended a decoder that answered nonsense), and the
-// time it had.
+// says its claim), the scans beyond what any picture has or beyond what its
+// pixels allow (10,000² pixels may have 85 scans, not 86), the decoder
+// looked for, the signal that ended it (and none when the program ended a
+// decoder that answered nonsense), and the time it had.
 TEST(PictureChild, FailuresNameTheirFigures)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -407,6 +428,9 @@ TEST(PictureChild, FailuresNameTheirFigures)
         return kvtest::TestDataPath(std::string("data/hostile/") + file).string();
     };
     const std::string missing = folder.Path("no-such-decoder");
+    const std::string jpeg85 = ScannedJpeg(10000, 10000, 85);
+    const std::string scans85 = folder.Write("scans85.jpg", jpeg85);
+    const std::string scans86 = folder.Write("scans86.jpg", ScannedJpeg(10000, 10000, 86));
     const struct {
         const char* name;
         std::string path;
@@ -415,11 +439,18 @@ TEST(PictureChild, FailuresNameTheirFigures)
         std::chrono::milliseconds time;
         DecodeResult result;
         std::wstring text;
+        std::uint32_t side = 0;  // the sides claimed (square), where they are known
     } cases[] = {
         {"too large", hostile("ppm-claims-16384.ppm"), nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
-         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold.", 16384},
         {"too many scans", hostile("progressive-504-scans-8192.jpg"), nullptr, {}, std::chrono::milliseconds(0),
-         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes."},
+         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes.", 8192},
+        {"scans its pixels allow", scans85, nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
+         L"The picture claims 10000 × 10000 pixels, more than its " + std::to_wstring(jpeg85.size()) +
+             L" bytes can hold.",
+         10000},
+        {"too many scans for its pixels", scans86, nullptr, {}, std::chrono::milliseconds(0),
+         DecodeResult::TooMuchWork, L"The picture has 86 scans, too many for its 10000 × 10000 pixels.", 10000},
         {"missing", good, nullptr, missing, std::chrono::milliseconds(0), DecodeResult::NoDecoder,
          L"The picture decoder is missing: it was looked for as " + std::wstring(missing.begin(), missing.end()) +
              L"."},
@@ -452,9 +483,9 @@ TEST(PictureChild, FailuresNameTheirFigures)
         EXPECT_EQ(DecodeFailureText(result, detail), c.text);
         EXPECT_EQ(headerResult, c.result);
         EXPECT_EQ(DecodeFailureText(headerResult, headerDetail), c.text);
-        if (c.result == DecodeResult::TooMuchWork) {
-            EXPECT_EQ(detail.claimedWidth, 8192u);
-            EXPECT_EQ(detail.claimedHeight, 8192u);
+        if (c.side != 0) {
+            EXPECT_EQ(detail.claimedWidth, c.side);
+            EXPECT_EQ(detail.claimedHeight, c.side);
         }
         if (c.result == DecodeResult::NoDecoder) {
             EXPECT_EQ(detail.error, ENOENT);
@@ -824,7 +855,7 @@ TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
         struct stat info {};
         ASSERT_EQ(::fstat(memory, &info), 0);
         ::close(memory);
-        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()));
+        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()), bmp.size());
         parsed.Take(reinterpret_cast<const std::uint8_t*>(said.data()), said.size());
         ASSERT_TRUE(parsed.Claimed());
         EXPECT_EQ(parsed.Claim().width, unsigned(Width));
@@ -902,7 +933,7 @@ std::string PngChunk(const char* type, const std::string& body)
 
 // Metadata that pads a file buys it no pixels: a PNG of a few bytes of
 // picture that claims 16384² is refused with its claim, however many text
-// chunks pad it.
+// chunks pad it, and the refusal names the bytes left without them.
 TEST(PictureChild, MetadataBuysNoPixels)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -911,15 +942,27 @@ TEST(PictureChild, MetadataBuysNoPixels)
         for (int shift = 24; shift >= 0; shift -= 8)
             header += static_cast<char>((value >> shift) & 0xFF);
     header += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey
-    std::string file = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    // What the pixels need: the signature and the header before the text
+    // chunks, the data and the end after them.
+    const std::string front = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    const std::string back =
+        PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    std::string file = front;
     for (int i = 0; i < 40; ++i)
         file += PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(8000, 'p'));
-    file += PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    file += back;
     const std::string path = folder.Write("padded.png", file);
+    const std::wstring text = L"The picture claims 16384 × 16384 pixels, more than its " +
+                              std::to_wstring(front.size() + back.size()) + L" bytes without metadata can hold.";
     PictureHeader header0;
     DecodedPicture picture;
     DecodeDetail detail;
     EXPECT_EQ(PictureChild::ReadPicture(path, header0, picture, &detail), DecodeResult::TooLarge);
     EXPECT_EQ(detail.claimedWidth, 16384u);
     EXPECT_EQ(detail.claimedHeight, 16384u);
+    EXPECT_EQ(detail.fileBytes, file.size());
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TooLarge, detail), text);
+    DecodeDetail headerDetail;
+    EXPECT_EQ(PictureChild::ReadHeader(path, header0, &headerDetail), DecodeResult::TooLarge);
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TooLarge, headerDetail), text);
 }
