@@ -587,20 +587,29 @@ TEST(PictureChild, WhatTheDecoderLeavesEndsWithIt)
 // A decoder that answers truly and leaves behind a process, outside its
 // group, that shrinks the memory file and lets it grow again: the file is
 // sealed before its size is checked, so no read ends the program with
-// SIGBUS when the rows are read. Each read gives rows of the picture's size
-// (what the process left in them is its business) or fails.
+// SIGBUS when the rows are read. A read gives rows of the picture's size
+// (what the process left in them is its business) exactly when the file
+// was whole when it was sealed, as the process found it, and fails when it
+// was empty.
 TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
 {
     kvtest::TempFolder folder("kv-picture");
     const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
-    FaultyDecoder decoder("shrink");
+    FaultyDecoder decoder("shrink", &folder);
     int pictures = 0;
-    for (int run = 0; run < 200; ++run) {
+    for (std::size_t run = 0; run < 200; ++run) {
         PictureHeader header;
         DecodedPicture picture;
         const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
-        ASSERT_TRUE(result == DecodeResult::Ok || result == DecodeResult::Failed) << static_cast<int>(result);
-        if (result != DecodeResult::Ok)
+        // The process, noted before the decoder answered, notes what it
+        // found before it ends.
+        ASSERT_GE(decoder.Noted().size(), 2 * run + 1);
+        ASSERT_TRUE(Ends(decoder.Noted()[2 * run]));
+        const std::vector<pid_t> noted = decoder.Noted();
+        ASSERT_EQ(noted.size(), 2 * run + 2);
+        const bool whole = noted.back() > 0;
+        ASSERT_EQ(result, whole ? DecodeResult::Ok : DecodeResult::Failed) << noted.back();
+        if (!whole)
             continue;
         ++pictures;
         ASSERT_EQ(picture.Width(), unsigned(Width));
@@ -612,6 +621,9 @@ TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
         RecordProperty("sum", static_cast<int>(sum));
     }
     RecordProperty("pictures", pictures);
+    // The process toggles the size as fast as it can: the seal finds the
+    // file whole about every other time, and always before it has begun.
+    EXPECT_GT(pictures, 0);
     EXPECT_TRUE(NoChildLeft());
 }
 
