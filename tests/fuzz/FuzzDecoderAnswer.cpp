@@ -2,9 +2,11 @@
 // bytes of its pipe, taken in pieces of any size, and the rows of its memory
 // file. A decoder that a picture took over may answer anything, so nothing
 // it says may take the program past its bounds: a claim and a picture stay
-// within the pixels of the file's bytes, a palette is the picture's, and
-// rows are mapped only where the sealed file holds them (every byte of them
-// is read here; a read past the file would end the run with SIGBUS).
+// within the pixels of the file's bytes, a refusal names no more bytes than
+// the file has and no more scans than are counted, a palette is the
+// picture's, and rows are mapped only where the sealed file holds them
+// (every byte of them is read here; a read past the file would end the run
+// with SIGBUS).
 //
 // An input is: two bytes (little-endian) for the length of the pipe's
 // bytes, one byte for the size of the pieces they come in (0 for all at
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The budget of a file of the input's size.
     const std::uint64_t budget = decoder::PixelBudget(size);
-    DecoderAnswer answer(budget);
+    DecoderAnswer answer(budget, size);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pipe.data());
     for (std::size_t at = 0; at < pipe.size();) {
         const std::size_t length = piece == 0 ? pipe.size() - at : std::min(piece, pipe.size() - at);
@@ -69,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case decoder::RecordKind::Refusal:
         KV_FUZZ_CHECK(last.refusal >= 1 && last.refusal <= 6);
+        KV_FUZZ_CHECK(last.bytes <= size);
+        if (static_cast<decoder::Refusal>(last.refusal) == decoder::Refusal::TooMuchWork)
+            KV_FUZZ_CHECK(last.scans >= 1 && last.scans <= decoder::MaxScans + 1);
         break;
     case decoder::RecordKind::Picture:
         KV_FUZZ_CHECK(last.width > 0 && last.height > 0 && std::uint64_t{last.width} * last.height <= budget);

@@ -1,3 +1,4 @@
+#include "platform/core/DecoderProtocol.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/PictureChild.h"
 
@@ -17,6 +18,14 @@ std::wstring ErrorText(int error)
 std::wstring Megabytes(std::uint64_t bytes)
 {
     return std::to_wstring((bytes + (std::uint64_t{1} << 19)) >> 20);
+}
+
+// The bytes the pixels were weighed by: the file's, without its metadata
+// where it had some (metadata that pads a file buys no pixels).
+std::wstring KeptBytes(const DecodeDetail& detail)
+{
+    return L"its " + std::to_wstring(detail.keptBytes) +
+           (detail.keptBytes == detail.fileBytes ? L" bytes" : L" bytes without metadata");
 }
 
 } // namespace
@@ -40,12 +49,19 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
     case DecodeResult::TooLarge:
         if (detail.claimedWidth != 0 && detail.claimedHeight != 0)
             return L"The picture claims " + std::to_wstring(detail.claimedWidth) + L" × " +
-                   std::to_wstring(detail.claimedHeight) + L" pixels, more than its " +
-                   std::to_wstring(detail.fileBytes) + L" bytes can hold.";
-        return L"The picture claims more pixels than its " + std::to_wstring(detail.fileBytes) +
-               L" bytes can hold.";
+                   std::to_wstring(detail.claimedHeight) + L" pixels, more than " + KeptBytes(detail) +
+                   L" can hold.";
+        return L"The picture claims more pixels than " + KeptBytes(detail) + L" can hold.";
     case DecodeResult::TooMuchWork:
-        return L"The picture has more scans than any encoder writes.";
+        // More scans than any picture has, or than its pixels may take.
+        if (detail.scans == 0 || detail.scans > decoder::MaxScans)
+            return L"The picture has more scans than any encoder writes.";
+        if (detail.claimedWidth != 0 && detail.claimedHeight != 0)
+            return L"The picture has " + std::to_wstring(detail.scans) + L" scans, too many for its " +
+                   std::to_wstring(detail.claimedWidth) + L" × " + std::to_wstring(detail.claimedHeight) +
+                   L" pixels.";
+        return L"The picture has " + std::to_wstring(detail.scans) + L" scans, too many for the pixels " +
+               KeptBytes(detail) + L" can hold.";
     case DecodeResult::TooManyColours:
         return L"The image contains to many colors.";
     case DecodeResult::Failed:

@@ -26,6 +26,32 @@ bool SaneSides(const decoder::Record& record, std::uint64_t budget)
            record.height <= decoder::MaxSide && std::uint64_t{record.width} * record.height <= budget;
 }
 
+// A refusal's figures as a sound decoder gives them: no more bytes read than
+// the file has, and sides and scans that are the cause they are given for.
+bool SoundRefusal(const decoder::Record& record, std::uint64_t fileBytes)
+{
+    if (record.refusal < 1 || record.refusal > 6 || record.bytes > fileBytes)
+        return false;
+    const std::uint64_t pixels = std::uint64_t{record.width} * record.height;
+    switch (static_cast<decoder::Refusal>(record.refusal)) {
+    case decoder::Refusal::TooLarge:
+        return pixels == 0 || record.width > decoder::MaxSide || record.height > decoder::MaxSide ||
+               pixels > decoder::PixelBudget(record.bytes);
+    case decoder::Refusal::TooMuchWork: {
+        // The sides of a JPEG's frame, where it has one; else the pixels its
+        // bytes may hold are what the scans are weighed by.
+        if (record.width > decoder::MaxSide || record.height > decoder::MaxSide || record.scans == 0 ||
+            record.scans > decoder::MaxScans + 1)
+            return false;
+        const bool sized = record.width != 0 || record.height != 0;
+        const std::uint64_t weighed = sized ? pixels : decoder::PixelBudget(record.bytes);
+        return record.scans > decoder::MaxScans || record.scans * weighed > decoder::MaxScanPixels;
+    }
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 bool DecoderAnswer::Take(const std::uint8_t* data, std::size_t size)
@@ -128,7 +154,7 @@ bool DecoderAnswer::Sound(const decoder::Record& record) const
                record.pitch == decoder::Pitch(record.width, record.bpp) &&
                record.colours == (record.bpp <= 8 ? 1u << record.bpp : 0u);
     case decoder::RecordKind::Refusal:
-        return record.refusal >= 1 && record.refusal <= 6;
+        return SoundRefusal(record, fileBytes_);
     default:
         return false;
     }

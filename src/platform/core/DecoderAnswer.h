@@ -17,8 +17,10 @@
 // memory file is sealed before its size is checked and it is mapped.
 class DecoderAnswer {
 public:
-    // budget: the most pixels the picture's file may hold (PixelBudget).
-    explicit DecoderAnswer(std::uint64_t budget) : budget_(budget) {}
+    // budget: the most pixels the picture's file may hold (PixelBudget of
+    // its bytes); fileBytes: its size, the most bytes a refusal may say the
+    // library read of it.
+    DecoderAnswer(std::uint64_t budget, std::uint64_t fileBytes) : budget_(budget), fileBytes_(fileBytes) {}
 
     enum class State {
         Reading,    // the answer may go on
@@ -46,7 +48,10 @@ public:
     const decoder::Record& Claim() const { return claim_; }
     // The decoder said the format tells its size only by decoding.
     bool Unclaimed() const { return unclaimed_; }
-    // The header, picture or refusal, once Done.
+    // The header, picture or refusal, once Done. A refusal's figures are
+    // those of its cause: a TooLarge one's sides are more than its bytes
+    // hold (or a side is too long), a TooMuchWork one's scans more than any
+    // picture or its pixels may have.
     const decoder::Record& Last() const { return last_; }
     // A picture's palette: Last().colours entries of blue, green, red, reserved.
     std::vector<std::array<std::uint8_t, 4>>& Palette() { return palette_; }
@@ -68,6 +73,7 @@ private:
     void Keep(const decoder::Record& record);
 
     std::uint64_t budget_;
+    std::uint64_t fileBytes_;
     State state_ = State::Reading;
     bool greeted_ = false;
     std::vector<std::uint8_t> pending_;

@@ -17,12 +17,21 @@
 // from the folder of the program, in a process group of its own, with the
 // picture file open as its standard input, a pipe as its standard output,
 // /dev/null as its standard error and, for "picture", an empty memory file
-// as descriptor 3. NAME is the file's name (its format when the content
-// tells none); MEMORY the bytes it may allocate, 0 for the allowance of the
-// picture's pixels. It first says who it is (a Hello), then writes Records
-// to its standard output, the pixels of a picture (rows bottom first, as the
-// image library keeps them) to the memory file (where it may also have
-// decoded them in the first place), and exits with 0 once it has said all.
+// as descriptor 3 and a socket from the program as descriptor 4. NAME is the
+// file's name (its format when the content tells none); MEMORY the bytes it
+// may allocate, 0 for the allowance of the picture's pixels. It first says
+// who it is (a Hello), then writes Records to its standard output, the
+// pixels of a picture (rows bottom first, as the image library keeps them)
+// to the memory file (where it may also have decoded them in the first
+// place), and exits with 0 once it has said all.
+//
+// For "picture", a decoder that has sent its Claim decodes nothing until the
+// program has weighed the rows claimed against the memory the machine has
+// available: it waits for the go-ahead, the byte GoAhead on descriptor 4,
+// and ends instead when anything else comes or the socket ends (the program
+// is gone). A program that cannot hold the rows sends none and ends the
+// decoder. A NoClaim and a "header" request need no go-ahead.
+//
 // When it ends, the program kills what is left of its process group.
 namespace decoder {
 
@@ -39,7 +48,7 @@ inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 // The build a decoder belongs to: the project's version and the number of
 // this protocol, which grows with every change of what is said here. The
 // program takes answers only from a decoder of its own build.
-inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 2";
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 4";
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
@@ -51,7 +60,10 @@ enum class RecordKind : std::uint32_t {
                  // file from the offset on, colours palette entries (blue, green, red,
                  // reserved) follow the record
     Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
-                 // or TooMuchWork refusal knows them (else 0)
+                 // or TooMuchWork refusal knows them (else 0); bytes: the bytes of
+                 // the file the library reads, without its metadata (0 before they
+                 // are known); scans: a TooMuchWork refusal's scans, counted up to
+                 // MaxScans + 1
     Hello = 6,   // a HelloHead, never a Record
     NoClaim = 7, // the format tells its size only by decoding it: the bounds of the
                  // file's bytes apply instead of a claim's
@@ -70,8 +82,8 @@ inline constexpr std::uint32_t MaxBuildName = 64;
 enum class Refusal : std::uint32_t {
     UnknownFormat = 1,  // no format the library reads
     Unreadable = 2,     // the library cannot read it
-    TooLarge = 3,       // more pixels than the file's bytes can hold, or sides too long
-    TooMuchWork = 4,    // a JPEG of more scans than a picture needs
+    TooLarge = 3,       // more pixels than the file's bytes without metadata can hold, or sides too long
+    TooMuchWork = 4,    // a JPEG of more scans than a picture needs, or than its pixels allow
     TooManyColours = 5, // its colours could not be reduced
     NoOutput = 6,       // the memory file could not take the pixels
 };
@@ -88,8 +100,13 @@ struct Record {
     std::uint32_t colours = 0;
     std::uint32_t type = 0;
     std::uint32_t refusal = 0;
+    std::uint32_t scans = 0;
     std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
 };
+
+// The go-ahead of a "picture" request, once its claim was weighed.
+inline constexpr std::uint8_t GoAhead = 'G';
 
 // The largest file read, the longest side and the most pixels of any
 // picture.

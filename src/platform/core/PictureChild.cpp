@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -107,14 +108,14 @@ DecodeResult RefusalResult(std::uint32_t refusal)
     return DecodeResult::Unreadable;
 }
 
-// A descriptor above those the spawn's actions hand on (0, 1 and 3): a
+// A descriptor above those the spawn's actions hand on (0, 1, 3 and 4): a
 // program started with its standard input closed gets its next descriptor
 // as 0, and an action would overwrite it before it is handed on. -1 stays.
 int AboveHandedOn(int fd)
 {
-    if (fd < 0 || fd > 3)
+    if (fd < 0 || fd > 4)
         return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 4);
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 5);
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -142,7 +143,8 @@ bool Ended(pid_t pid)
 }
 
 // Runs the decoder on the file; fills the answer and the detail. memory is
-// the memory file for the pixels, or -1 (a "header" request).
+// the memory file for the pixels, or -1 (a "header" request, which decodes
+// no rows and so awaits no go-ahead).
 DecodeResult RunDecoder(const std::string& path, const char* request, int memory, DecoderAnswer& answer,
                         DecodeDetail& detail, const DecodeCancel* cancel)
 {
@@ -173,7 +175,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     }
     detail.fileBytes = size;
     const std::uint64_t budget = decoder::PixelBudget(size);
-    answer = DecoderAnswer(budget);
+    answer = DecoderAnswer(budget, size);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -186,6 +188,20 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         detail.error = errno;
         return DecodeResult::NoDecoder;
     }
+    // The go-ahead goes through a socket, not a pipe: a decoder that has
+    // ended by then makes the send fail, where a pipe's write would end this
+    // process with SIGPIPE.
+    int pair[2] = {-1, -1};
+    if (memory >= 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        detail.error = errno;
+        return DecodeResult::NoDecoder;
+    }
+    Descriptor goAhead(AboveHandedOn(pair[0]));
+    Descriptor decoderGoAhead(AboveHandedOn(pair[1]));
+    if (memory >= 0 && (goAhead.Get() < 0 || decoderGoAhead.Get() < 0)) {
+        detail.error = errno;
+        return DecodeResult::NoDecoder;
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -193,15 +209,18 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     ::posix_spawnattr_init(&attributes);
     // The picture as standard input, the pipe as standard output, nothing
     // as standard error (the library's warnings and whatever a decoder a
-    // picture took over writes), the memory file as descriptor 3; nothing
-    // else of this process.
+    // picture took over writes), the memory file as descriptor 3 and the
+    // decoder's end of the go-ahead's socket as 4; nothing else of this
+    // process.
     ::posix_spawn_file_actions_adddup2(&actions, file.Get(), 0);
     ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (memory >= 0)
+    if (memory >= 0) {
         ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
+        ::posix_spawn_file_actions_adddup2(&actions, decoderGoAhead.Get(), 4);
+    }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, memory >= 0 ? 5 : 3);
 #endif
     // Default handling of every signal and none blocked, whatever this
     // process set for itself; a process group of its own, so that what it
@@ -237,6 +256,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         return DecodeResult::NoDecoder;
     }
     writeEnd.Close();
+    decoderGoAhead.Close();
 
     // The decoder's end wakes the wait through a descriptor of its own
     // where the kernel has them; else it is looked for every 10 ms.
@@ -263,6 +283,41 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             pipeOpen = false;
         return got < 0 && errno == EINTR;
     };
+    // The size told, once it came, whichever read took it: rows the machine
+    // cannot hold are refused before the decoder decodes them, other
+    // pictures get the time of their pixels and the go-ahead. False when the
+    // answer goes no further: its rows were refused, or it is no sound
+    // decoder's.
+    const auto weigh = [&]() {
+        if (answer.GetState() == DecoderAnswer::State::Nonsense ||
+            answer.GetState() == DecoderAnswer::State::OtherBuild)
+            return false;
+        if (sized || (!answer.Claimed() && !answer.Unclaimed()))
+            return true;
+        sized = true;
+        std::uint64_t pixels = budget;
+        if (answer.Claimed()) {
+            const decoder::Record& claim = answer.Claim();
+            detail.claimedWidth = claim.width;
+            detail.claimedHeight = claim.height;
+            pixels = std::uint64_t{claim.width} * claim.height;
+            const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
+            const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
+            if (available != 0 && rows > available) {
+                detail.neededBytes = rows;
+                detail.availableBytes = available;
+                noMemory = true;
+                return false;
+            }
+        }
+        if (timeLimit.count() == 0)
+            deadline = Clock::now() + decoder::TimeAllowance(pixels);
+        // The send fails when the decoder has ended by now; the wait then
+        // finds its end.
+        if (answer.Claimed() && goAhead.Get() >= 0)
+            (void)!::send(goAhead.Get(), &decoder::GoAhead, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return true;
+    };
     for (;;) {
         if (cancel != nullptr && cancel->Cancelled()) {
             cancelled = true;
@@ -274,6 +329,9 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             ended = true;
             while (pipeOpen && read())
                 ;
+            // Its claim is weighed all the same: a decoder a picture took
+            // over need not have waited for the go-ahead.
+            weigh();
             break;
         }
         const Clock::time_point now = Clock::now();
@@ -304,30 +362,8 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         if (ready <= 0 || !pipeOpen || watched[0].revents == 0)
             continue;
         read();
-        if (answer.GetState() == DecoderAnswer::State::Nonsense ||
-            answer.GetState() == DecoderAnswer::State::OtherBuild)
+        if (!weigh())
             break;
-        if (sized || (!answer.Claimed() && !answer.Unclaimed()))
-            continue;
-        sized = true;
-        std::uint64_t pixels = budget;
-        if (answer.Claimed()) {
-            const decoder::Record& claim = answer.Claim();
-            detail.claimedWidth = claim.width;
-            detail.claimedHeight = claim.height;
-            pixels = std::uint64_t{claim.width} * claim.height;
-            // Rows the machine cannot hold are not decoded.
-            const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
-            const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
-            if (available != 0 && rows > available) {
-                detail.neededBytes = rows;
-                detail.availableBytes = available;
-                noMemory = true;
-                break;
-            }
-        }
-        if (timeLimit.count() == 0)
-            deadline = Clock::now() + decoder::TimeAllowance(pixels);
     }
     // The decoder, when it still runs, and whatever it left in its group.
     ::kill(-pid, SIGKILL);
@@ -353,10 +389,13 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     const decoder::Record& last = answer.Last();
     if (static_cast<decoder::RecordKind>(last.kind) == decoder::RecordKind::Refusal) {
         const DecodeResult refused = RefusalResult(last.refusal);
-        if ((refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) && last.width != 0 &&
-            last.height != 0) {
-            detail.claimedWidth = last.width;
-            detail.claimedHeight = last.height;
+        if (refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) {
+            if (last.width != 0 && last.height != 0) {
+                detail.claimedWidth = last.width;
+                detail.claimedHeight = last.height;
+            }
+            detail.keptBytes = last.bytes;
+            detail.scans = last.scans;
         }
         return refused;
     }
@@ -426,7 +465,7 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     DecodeDetail unused;
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
-    DecoderAnswer answer(0);
+    DecoderAnswer answer(0, 0);
     const DecodeResult result = RunDecoder(path, "header", -1, answer, said, cancel);
     FillHeader(answer, header);
     if (result == DecodeResult::Ok &&
@@ -449,7 +488,7 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
         said.program = Program();
         return DecodeResult::NoDecoder;
     }
-    DecoderAnswer answer(0);
+    DecoderAnswer answer(0, 0);
     const DecodeResult result = RunDecoder(path, "picture", memory.Get(), answer, said, cancel);
     FillHeader(answer, header);
     if (result != DecodeResult::Ok)

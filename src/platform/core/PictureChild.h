@@ -18,8 +18,9 @@
 // time (a short time until it tells the size, then the time of the pixels
 // claimed); a crash, a sanitizer's abort, a time-out or a memory refusal
 // there is an unreadable picture here. Rows the machine has no memory for
-// are not decoded. What it answers is checked before it is used
-// (DecoderAnswer): it has read hostile bytes.
+// are not decoded: after its claim the decoder waits until the claim is
+// weighed and it gets the go-ahead. What it answers is checked before it is
+// used (DecoderAnswer): it has read hostile bytes.
 
 // The answer of the decoder about a picture.
 enum class DecodeResult {
@@ -45,6 +46,9 @@ struct DecodeDetail {
     std::uint64_t fileBytes = 0;          // the picture file's size
     std::uint32_t claimedWidth = 0;       // the sides the header claimed; 0 when it told none
     std::uint32_t claimedHeight = 0;
+    std::uint64_t keptBytes = 0;          // TooLarge, TooMuchWork: the file's bytes without its metadata,
+                                          // which the pixels are weighed by
+    std::uint32_t scans = 0;              // TooMuchWork: the scans counted, up to decoder::MaxScans + 1
     std::chrono::milliseconds allowed{0}; // TimedOut: the time the decoder had
     std::uint64_t neededBytes = 0;        // NoMemory: the bytes the rows need,
     std::uint64_t availableBytes = 0;     // and the memory the machine had available

@@ -143,13 +143,15 @@ void PictureDecoder::Send(const decoder::Record& record, const void* extra, std:
         ::_exit(3);
 }
 
-void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height)
+void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::uint32_t height, std::uint32_t scans)
 {
     decoder::Record record;
     record.kind = static_cast<std::uint32_t>(decoder::RecordKind::Refusal);
     record.refusal = static_cast<std::uint32_t>(refusal);
     record.width = width;
     record.height = height;
+    record.scans = scans;
+    record.bytes = kept_;
     Send(record);
 }
 
@@ -185,6 +187,18 @@ void PictureDecoder::Claim(std::uint32_t width, std::uint32_t height, std::uint3
         const std::uint64_t allowance = decoder::MemoryAllowance(claimedPixels_);
         LimitMemory(allowance, allowance);
     }
+    if (goAhead_ < 0)
+        return;
+    // Rows the machine cannot hold are never decoded: the program weighs the
+    // claim first. Anything but its go-ahead, or the end of the socket when
+    // the program is gone, ends the process here.
+    std::uint8_t said = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(goAhead_, &said, 1);
+    while (got < 0 && errno == EINTR);
+    if (got != 1 || said != decoder::GoAhead)
+        ::_exit(4);
 }
 
 bool PictureDecoder::Prepare()
@@ -220,7 +234,8 @@ bool PictureDecoder::Prepare()
     file_ = std::vector<std::uint8_t>();
     // The pixels the bytes the library reads may hold: metadata that pads a
     // file buys no pixels.
-    budget_ = decoder::PixelBudget(bytes_.size());
+    kept_ = bytes_.size();
+    budget_ = decoder::PixelBudget(kept_);
     const std::uint64_t budget = budget_;
 
     // A progressive JPEG's every scan walks the whole picture, also when
@@ -232,7 +247,7 @@ bool PictureDecoder::Prepare()
         const bool sized = PictureBytes::ClaimedSize(fif, bytes_.data(), bytes_.size(), width, height);
         const std::uint64_t pixels = sized ? std::uint64_t{width} * height : budget;
         if (scans > decoder::MaxScans || scans * pixels > decoder::MaxScanPixels) {
-            Refuse(decoder::Refusal::TooMuchWork, width, height);
+            Refuse(decoder::Refusal::TooMuchWork, width, height, static_cast<std::uint32_t>(scans));
             return false;
         }
     }
@@ -326,8 +341,9 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile)
+void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
 {
+    goAhead_ = goAhead;
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.

@@ -23,8 +23,10 @@ public:
     // The format and header ("header" request).
     void ReadHeader();
     // The pixels as the map import takes them, written to the memory file
-    // ("picture" request).
-    void ReadPicture(int memoryFile);
+    // ("picture" request). Once the size is claimed, nothing is decoded
+    // before the go-ahead comes on the descriptor goAhead; without it the
+    // process ends. -1 decodes without waiting.
+    void ReadPicture(int memoryFile, int goAhead);
 
     // Says which build this decoder is (the hello that starts every answer).
     static void SayHello(int out, const char* build = decoder::Build);
@@ -47,13 +49,15 @@ public:
 private:
     // The format and the size checks; false when a refusal was sent.
     bool Prepare();
-    // Sends the claim of the sides and the bits a pixel of the rows, and
-    // bounds the memory by it.
+    // Sends the claim of the sides and the bits a pixel of the rows, bounds
+    // the memory by it and waits for the go-ahead, where one is awaited.
     void Claim(std::uint32_t width, std::uint32_t height, std::uint32_t bpp);
     void Send(const decoder::Record& record, const void* extra = nullptr, std::size_t extraBytes = 0);
-    // A refusal; TooLarge and TooMuchWork give the sides claimed, where
-    // they are known.
-    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0);
+    // A refusal, with the bytes the library reads once they are known;
+    // TooLarge and TooMuchWork give the sides claimed, where they are known,
+    // and TooMuchWork the scans counted.
+    void Refuse(decoder::Refusal refusal, std::uint32_t width = 0, std::uint32_t height = 0,
+                std::uint32_t scans = 0);
     // Hands the rows over in the memory file (where they lie, or copied
     // there) and sends the picture; palette holds 2^bpp entries up to 8
     // bits a pixel. The size was checked: a plain picture's is its
@@ -66,7 +70,9 @@ private:
     int out_;
     std::uint64_t memoryLimit_;
     int format_ = -1;
+    int goAhead_ = -1;                // where the go-ahead comes from; -1 when none is awaited
     std::vector<std::uint8_t> bytes_; // what the library reads
+    std::uint64_t kept_ = 0;          // its size: the file's without the metadata
     std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold
     std::uint64_t claimedPixels_ = 0; // 0 while the header said none
     decoder::Record header_;          // the header loaded without pixels, when there is one

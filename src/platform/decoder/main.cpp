@@ -71,14 +71,14 @@ bool Planted(const char* fault)
     return false;
 }
 
-// Adds a process ID as a line to the file KV_DECODER_FAULT_NOTE names, for
-// the test to follow the process.
-void Note(pid_t id)
+// Adds a number as a line to the file KV_DECODER_FAULT_NOTE names, for the
+// test to follow a process by its ID, or to learn what it found.
+void Note(long long value)
 {
     const char* note = std::getenv("KV_DECODER_FAULT_NOTE");
     if (note == nullptr)
         return;
-    const std::string line = std::to_string(id) + "\n";
+    const std::string line = std::to_string(value) + "\n";
     // One write of a line: whole or not at all.
     const int fd = ::open(note, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     (void)!::write(fd, line.data(), line.size());
@@ -154,9 +154,15 @@ void PlantedFault(const std::string& what)
     if (what == "shrink") {
         // A process that leaves the decoder's group and, once the decoder
         // has answered and ended, shrinks the memory file and lets it grow
-        // again, over and over, until it is sealed.
+        // again, over and over, until it is sealed (its ID noted). It notes
+        // the size the file had when it was sealed, or -1 when it never was.
+        // The decoder goes on once the process has left its group, so that
+        // the end of the group never takes it along.
         const pid_t decoderId = ::getpid();
-        if (::fork() == 0) {
+        int left[2] = {-1, -1};
+        (void)!::pipe(left);
+        const pid_t shrinking = ::fork();
+        if (shrinking == 0) {
             ::setsid();
             ::close(1);
             // Told of the decoder's end by a signal.
@@ -165,15 +171,31 @@ void PlantedFault(const std::string& what)
             sigaddset(&ended, SIGUSR1);
             ::sigprocmask(SIG_BLOCK, &ended, nullptr);
             ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+            ::close(left[0]);
+            ::close(left[1]);
             if (::getppid() == decoderId)
                 ::sigwaitinfo(&ended, nullptr);
             struct stat info {};
+            long long sealed = -1;
             if (::fstat(3, &info) == 0)
-                for (int turn = 0; turn < 1000000; ++turn)
-                    if (::ftruncate(3, 0) != 0 || ::ftruncate(3, info.st_size) != 0)
-                        break;
+                for (int turn = 0; turn < 1000000 && sealed < 0; ++turn) {
+                    // The seal refuses the first change: a shrink when it
+                    // found the file whole, a growth when it found it empty.
+                    if (::ftruncate(3, 0) != 0)
+                        sealed = info.st_size;
+                    else if (::ftruncate(3, info.st_size) != 0)
+                        sealed = 0;
+                }
+            Note(sealed);
             ::_exit(0);
         }
+        // Its end of the pipe closes once it has left.
+        ::close(left[1]);
+        char none = 0;
+        while (::read(left[0], &none, 1) < 0 && errno == EINTR)
+            ;
+        ::close(left[0]);
+        Note(shrinking);
     }
 }
 #endif
@@ -229,12 +251,18 @@ int main(int argc, char** argv)
 #ifdef KV_DECODER_FAULTS
     for (const std::string& fault : Faults())
         PlantedFault(fault);
+    // The go-ahead comes on descriptor 4, unless the decoder acts as one a
+    // picture took over, which decodes without waiting for it.
+    const int goAhead = Planted("no-go-ahead") ? -1 : 4;
+#else
+    // The go-ahead comes on descriptor 4.
+    const int goAhead = 4;
 #endif
     PictureDecoder picture(std::move(file), argv[2], 1, memoryLimit);
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3);
+        picture.ReadPicture(3, goAhead);
     // Nothing is left to free: the process ends here.
     ::_exit(0);
 }

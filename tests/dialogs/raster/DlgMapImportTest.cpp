@@ -249,6 +249,9 @@ TEST_F(DlgMapImportTest, ARefusedPictureNamesItsCause)
          std::chrono::milliseconds(50), L"The picture decoder took longer than 1 s."},
         {"claims more than its bytes hold", hostile("ppm-claims-16384.ppm"), {}, nullptr, {},
          L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+        // Five APP15 segments of 65,537 bytes before a JPEG of 284 bytes.
+        {"claims more than its bytes without metadata hold", hostile("jpeg-padded-metadata-claims-16384.jpg"), {},
+         nullptr, {}, L"The picture claims 16384 × 16384 pixels, more than its 284 bytes without metadata can hold."},
         {"too many scans", hostile("progressive-5452-scans-1024.jpg"), {}, nullptr, {},
          L"The picture has more scans than any encoder writes."},
     };

@@ -2,6 +2,7 @@
 // back are the pictures' own, the hostile files end in a refusal or a
 // picture, and a decoder that crashes, spins, runs out of memory or answers
 // nonsense is reported as such while the program goes on.
+#include "platform/core/DecoderAnswer.h"
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/PictureChild.h"
 
@@ -11,6 +12,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -22,10 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -386,11 +394,32 @@ TEST(PictureChild, LargePicturesComeBackWhole)
     }
 }
 
+namespace {
+
+// A JPEG of a progressive frame of the sides given and that many scans of
+// one byte of coded data each: the decoder counts them and weighs them by
+// the pixels before the library sees the file.
+std::string ScannedJpeg(unsigned width, unsigned height, int scans)
+{
+    std::string out("\xFF\xD8\xFF\xC2\x00\x0B\x08", 7);
+    for (const unsigned side : {height, width}) {
+        out += static_cast<char>(side >> 8);
+        out += static_cast<char>(side & 0xFF);
+    }
+    out += std::string("\x01\x01\x11\x00", 4); // one component
+    for (int i = 0; i < scans; ++i)
+        out += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00\x2A", 11);
+    return out + std::string("\xFF\xD9", 2);
+}
+
+} // namespace
+
 // Each failure names its figures as the user reads them: the sides a
 // picture claims beyond its bytes (also when the decoder refuses before it
-// says its claim), the decoder looked for, the signal that ended it (and
-// none when the program ended a decoder that answered nonsense), and the
-// time it had.
+// says its claim), the scans beyond what any picture has or beyond what its
+// pixels allow (10,000² pixels may have 85 scans, not 86), the decoder
+// looked for, the signal that ended it (and none when the program ended a
+// decoder that answered nonsense), and the time it had.
 TEST(PictureChild, FailuresNameTheirFigures)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -399,6 +428,9 @@ TEST(PictureChild, FailuresNameTheirFigures)
         return kvtest::TestDataPath(std::string("data/hostile/") + file).string();
     };
     const std::string missing = folder.Path("no-such-decoder");
+    const std::string jpeg85 = ScannedJpeg(10000, 10000, 85);
+    const std::string scans85 = folder.Write("scans85.jpg", jpeg85);
+    const std::string scans86 = folder.Write("scans86.jpg", ScannedJpeg(10000, 10000, 86));
     const struct {
         const char* name;
         std::string path;
@@ -407,11 +439,18 @@ TEST(PictureChild, FailuresNameTheirFigures)
         std::chrono::milliseconds time;
         DecodeResult result;
         std::wstring text;
+        std::uint32_t side = 0;  // the sides claimed (square), where they are known
     } cases[] = {
         {"too large", hostile("ppm-claims-16384.ppm"), nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
-         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold."},
+         L"The picture claims 16384 × 16384 pixels, more than its 19 bytes can hold.", 16384},
         {"too many scans", hostile("progressive-504-scans-8192.jpg"), nullptr, {}, std::chrono::milliseconds(0),
-         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes."},
+         DecodeResult::TooMuchWork, L"The picture has more scans than any encoder writes.", 8192},
+        {"scans its pixels allow", scans85, nullptr, {}, std::chrono::milliseconds(0), DecodeResult::TooLarge,
+         L"The picture claims 10000 × 10000 pixels, more than its " + std::to_wstring(jpeg85.size()) +
+             L" bytes can hold.",
+         10000},
+        {"too many scans for its pixels", scans86, nullptr, {}, std::chrono::milliseconds(0),
+         DecodeResult::TooMuchWork, L"The picture has 86 scans, too many for its 10000 × 10000 pixels.", 10000},
         {"missing", good, nullptr, missing, std::chrono::milliseconds(0), DecodeResult::NoDecoder,
          L"The picture decoder is missing: it was looked for as " + std::wstring(missing.begin(), missing.end()) +
              L"."},
@@ -444,9 +483,9 @@ TEST(PictureChild, FailuresNameTheirFigures)
         EXPECT_EQ(DecodeFailureText(result, detail), c.text);
         EXPECT_EQ(headerResult, c.result);
         EXPECT_EQ(DecodeFailureText(headerResult, headerDetail), c.text);
-        if (c.result == DecodeResult::TooMuchWork) {
-            EXPECT_EQ(detail.claimedWidth, 8192u);
-            EXPECT_EQ(detail.claimedHeight, 8192u);
+        if (c.side != 0) {
+            EXPECT_EQ(detail.claimedWidth, c.side);
+            EXPECT_EQ(detail.claimedHeight, c.side);
         }
         if (c.result == DecodeResult::NoDecoder) {
             EXPECT_EQ(detail.error, ENOENT);
@@ -548,20 +587,29 @@ TEST(PictureChild, WhatTheDecoderLeavesEndsWithIt)
 // A decoder that answers truly and leaves behind a process, outside its
 // group, that shrinks the memory file and lets it grow again: the file is
 // sealed before its size is checked, so no read ends the program with
-// SIGBUS when the rows are read. Each read gives rows of the picture's size
-// (what the process left in them is its business) or fails.
+// SIGBUS when the rows are read. A read gives rows of the picture's size
+// (what the process left in them is its business) exactly when the file
+// was whole when it was sealed, as the process found it, and fails when it
+// was empty.
 TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
 {
     kvtest::TempFolder folder("kv-picture");
     const std::string good = folder.Write("good.bmp", Bmp(Width, Height, 24, TrueColourRows(3)));
-    FaultyDecoder decoder("shrink");
+    FaultyDecoder decoder("shrink", &folder);
     int pictures = 0;
-    for (int run = 0; run < 200; ++run) {
+    for (std::size_t run = 0; run < 200; ++run) {
         PictureHeader header;
         DecodedPicture picture;
         const DecodeResult result = PictureChild::ReadPicture(good, header, picture);
-        ASSERT_TRUE(result == DecodeResult::Ok || result == DecodeResult::Failed) << static_cast<int>(result);
-        if (result != DecodeResult::Ok)
+        // The process, noted before the decoder answered, notes what it
+        // found before it ends.
+        ASSERT_GE(decoder.Noted().size(), 2 * run + 1);
+        ASSERT_TRUE(Ends(decoder.Noted()[2 * run]));
+        const std::vector<pid_t> noted = decoder.Noted();
+        ASSERT_EQ(noted.size(), 2 * run + 2);
+        const bool whole = noted.back() > 0;
+        ASSERT_EQ(result, whole ? DecodeResult::Ok : DecodeResult::Failed) << noted.back();
+        if (!whole)
             continue;
         ++pictures;
         ASSERT_EQ(picture.Width(), unsigned(Width));
@@ -573,6 +621,9 @@ TEST(PictureChild, AProcessThatShrinksTheMemoryFileNeverEndsTheProgram)
         RecordProperty("sum", static_cast<int>(sum));
     }
     RecordProperty("pictures", pictures);
+    // The process toggles the size as fast as it can: the seal finds the
+    // file whole about every other time, and always before it has begun.
+    EXPECT_GT(pictures, 0);
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -696,8 +747,9 @@ TEST(PictureChild, ADecoderThatNeverTellsTheSizeHasAShortTime)
 }
 
 // Rows the machine cannot hold are not decoded: the claim is weighed
-// against the memory available, and the refusal gives both. A header needs
-// no rows, and a machine that does not tell its memory is not refused.
+// against the memory available, and the refusal gives both, also when the
+// decoder went on without waiting for its go-ahead. A header needs no rows,
+// and a machine that does not tell its memory is not refused.
 TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -711,19 +763,25 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
     const struct {
         std::string info;
         std::string path;
+        const char* fault; // a planted fault, or null
         DecodeResult result;
         std::uint64_t needed;
         std::uint64_t available;
         std::wstring text;
     } cases[] = {
-        {small, claims, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
-        {half, tiff, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
+        {small, claims, nullptr, DecodeResult::NoMemory, 3000000, 1 << 20, L"The picture needs 3 MB and 1 MB are free."},
+        {small, claims, "no-go-ahead", DecodeResult::NoMemory, 3000000, 1 << 20,
+         L"The picture needs 3 MB and 1 MB are free."},
+        {half, tiff, nullptr, DecodeResult::NoMemory, std::uint64_t{1} << 30, std::uint64_t{1} << 29,
          L"The picture needs 1024 MB and 512 MB are free."},
-        {small, good, DecodeResult::Ok, 0, 0, L""},
-        {silent, good, DecodeResult::Ok, 0, 0, L""},
+        {small, good, nullptr, DecodeResult::Ok, 0, 0, L""},
+        {silent, good, nullptr, DecodeResult::Ok, 0, 0, L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path + (c.fault != nullptr ? std::string(", ") + c.fault : std::string()));
+        std::optional<FaultyDecoder> decoder;
+        if (c.fault != nullptr)
+            decoder.emplace(c.fault);
         PictureChild::SetMemoryInfo(c.info);
         PictureHeader header;
         DecodedPicture picture;
@@ -732,6 +790,7 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
         PictureHeader alone;
         const DecodeResult headerResult = PictureChild::ReadHeader(c.path, alone);
         PictureChild::SetMemoryInfo({});
+        decoder.reset();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(detail.neededBytes, c.needed);
         EXPECT_EQ(detail.availableBytes, c.available);
@@ -740,6 +799,91 @@ TEST(PictureChild, RowsTheMachineCannotHoldAreNotDecoded)
         EXPECT_NE(alone.width, 0u);
     }
     EXPECT_TRUE(NoChildLeft());
+}
+
+// The decoder started by hand as the program starts it: after its claim it
+// decodes nothing until the go-ahead comes. Without one (the program gone
+// before it sent it) it ends, with no row in the memory file and nothing
+// said after its claim; with it, the same start gives the picture.
+TEST(PictureChild, NoRowIsDecodedBeforeTheGoAhead)
+{
+    kvtest::TempFolder folder("kv-picture");
+    const std::string bmp = Bmp(Width, Height, 24, TrueColourRows(3));
+    const std::string good = folder.Write("good.bmp", bmp);
+    std::string program = PictureChild::Program();
+    std::string request = "picture";
+    std::string name = "good.bmp";
+    std::string memoryLimit = "0";
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        const int file = ::open(good.c_str(), O_RDONLY | O_CLOEXEC);
+        const int memory = ::memfd_create("rows", MFD_CLOEXEC);
+        int answer[2];
+        int go[2];
+        ASSERT_GE(file, 0);
+        ASSERT_GE(memory, 0);
+        ASSERT_EQ(::pipe2(answer, O_CLOEXEC), 0);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go), 0);
+        // The go-ahead where it is given, then the end of the program's side.
+        if (given) {
+            ASSERT_EQ(::send(go[0], &decoder::GoAhead, 1, MSG_NOSIGNAL), 1);
+        }
+        ::close(go[0]);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, file, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, answer[1], 1);
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
+        ::posix_spawn_file_actions_adddup2(&actions, go[1], 4);
+        char* arguments[] = {program.data(), request.data(), name.data(), memoryLimit.data(), nullptr};
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(file);
+        ::close(answer[1]);
+        ::close(go[1]);
+        ASSERT_EQ(spawned, 0);
+        // All it says, up to its end (a decoder that waits on is killed).
+        std::string said;
+        for (;;) {
+            pollfd watched{answer[0], POLLIN, 0};
+            if (::poll(&watched, 1, 60000) != 1) {
+                ::kill(pid, SIGKILL);
+                ADD_FAILURE() << "the decoder never ended";
+                break;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(answer[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        struct stat info {};
+        ASSERT_EQ(::fstat(memory, &info), 0);
+        ::close(memory);
+        DecoderAnswer parsed(decoder::PixelBudget(bmp.size()), bmp.size());
+        parsed.Take(reinterpret_cast<const std::uint8_t*>(said.data()), said.size());
+        ASSERT_TRUE(parsed.Claimed());
+        EXPECT_EQ(parsed.Claim().width, unsigned(Width));
+        EXPECT_EQ(parsed.Claim().height, unsigned(Height));
+        ASSERT_TRUE(WIFEXITED(status));
+        if (given) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_TRUE(parsed.Complete());
+            EXPECT_EQ(static_cast<decoder::RecordKind>(parsed.Last().kind), decoder::RecordKind::Picture);
+            EXPECT_GE(info.st_size, std::int64_t{decoder::Pitch(Width, 24)} * Height);
+        } else {
+            EXPECT_NE(WEXITSTATUS(status), 0);
+            EXPECT_EQ(parsed.GetState(), DecoderAnswer::State::Reading);
+            EXPECT_EQ(info.st_size, 0);
+        }
+    }
 }
 
 // A PNG's text chunks are never inflated, by the plain reader or by the
@@ -801,7 +945,7 @@ std::string PngChunk(const char* type, const std::string& body)
 
 // Metadata that pads a file buys it no pixels: a PNG of a few bytes of
 // picture that claims 16384² is refused with its claim, however many text
-// chunks pad it.
+// chunks pad it, and the refusal names the bytes left without them.
 TEST(PictureChild, MetadataBuysNoPixels)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -810,15 +954,27 @@ TEST(PictureChild, MetadataBuysNoPixels)
         for (int shift = 24; shift >= 0; shift -= 8)
             header += static_cast<char>((value >> shift) & 0xFF);
     header += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit grey
-    std::string file = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    // What the pixels need: the signature and the header before the text
+    // chunks, the data and the end after them.
+    const std::string front = std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header);
+    const std::string back =
+        PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    std::string file = front;
     for (int i = 0; i < 40; ++i)
         file += PngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(8000, 'p'));
-    file += PngChunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9)) + PngChunk("IEND", "");
+    file += back;
     const std::string path = folder.Write("padded.png", file);
+    const std::wstring text = L"The picture claims 16384 × 16384 pixels, more than its " +
+                              std::to_wstring(front.size() + back.size()) + L" bytes without metadata can hold.";
     PictureHeader header0;
     DecodedPicture picture;
     DecodeDetail detail;
     EXPECT_EQ(PictureChild::ReadPicture(path, header0, picture, &detail), DecodeResult::TooLarge);
     EXPECT_EQ(detail.claimedWidth, 16384u);
     EXPECT_EQ(detail.claimedHeight, 16384u);
+    EXPECT_EQ(detail.fileBytes, file.size());
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TooLarge, detail), text);
+    DecodeDetail headerDetail;
+    EXPECT_EQ(PictureChild::ReadHeader(path, header0, &headerDetail), DecodeResult::TooLarge);
+    EXPECT_EQ(DecodeFailureText(DecodeResult::TooLarge, headerDetail), text);
 }
