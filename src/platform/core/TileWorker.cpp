@@ -226,7 +226,7 @@ bool TileWorker::Start(TileRefusal& refusal)
     const std::size_t helloBytes = sizeof(decoder::HelloHead) + std::strlen(decoder::Build);
     std::vector<std::uint8_t> hello(helloBytes);
     std::size_t got = 0;
-    DecoderAnswer answer(0);
+    DecoderAnswer answer(0, 0);
     const Clock::time_point deadline = Clock::now() + decoder::TileStartAllowance;
     while (got < helloBytes) {
         const std::size_t before = got;

@@ -16,7 +16,8 @@ using decoder::Record;
 using decoder::RecordKind;
 
 // The budget of a file of 1,000 bytes: 16 Mpixel.
-const std::uint64_t Budget = decoder::PixelBudget(1000);
+constexpr std::uint64_t FileBytes = 1000;
+const std::uint64_t Budget = decoder::PixelBudget(FileBytes);
 
 void Append(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size)
 {
@@ -61,10 +62,11 @@ Record Format(std::int32_t contentFormat, std::int32_t format)
     return record;
 }
 
-Record Refusal(std::uint32_t refusal)
+Record Refusal(std::uint32_t refusal, std::uint64_t bytes = 0)
 {
     Record record = Make(RecordKind::Refusal);
     record.refusal = refusal;
+    record.bytes = bytes;
     return record;
 }
 
@@ -96,6 +98,7 @@ TEST(DecoderAnswerTest, AnUnsoundRecordLeavesNothingOfItself)
         {"header of 0 x 0", {format, claim}, Make(RecordKind::Header, 0, 0, 24)},
         {"header of 200 bits", {format}, Make(RecordKind::Header, 640, 480, 200)},
         {"refusal of no kind", {format}, Refusal(9)},
+        {"refusal of more bytes than the file", {format}, Refusal(3, FileBytes + 1)},
         {"picture of 0 x 0", {format, claim}, Make(RecordKind::Picture, 0, 0, 24)},
         {"record of no kind", {format}, Make(static_cast<RecordKind>(99), 640, 480, 24)},
     };
@@ -105,11 +108,11 @@ TEST(DecoderAnswerTest, AnUnsoundRecordLeavesNothingOfItself)
         for (const bool piecemeal : {false, true}) {
             SCOPED_TRACE(piecemeal);
             std::vector<std::uint8_t> bytes = Answer(c.sound);
-            DecoderAnswer before(Budget);
+            DecoderAnswer before(Budget, FileBytes);
             ASSERT_TRUE(before.Take(bytes.data(), bytes.size()));
             Append(bytes, &c.unsound, sizeof c.unsound);
 
-            DecoderAnswer answer(Budget);
+            DecoderAnswer answer(Budget, FileBytes);
             if (piecemeal) {
                 std::size_t at = 0;
                 while (at < bytes.size() && answer.Take(&bytes[at], 1))
@@ -137,7 +140,7 @@ TEST(DecoderAnswerTest, SoundAnswersAreTakenWhole)
     const Record format = Format(18, 18);
     std::vector<std::uint8_t> bytes =
         Answer({format, Make(RecordKind::Claim, 640, 480, 24), Make(RecordKind::Header, 640, 480, 24)});
-    DecoderAnswer answer(Budget);
+    DecoderAnswer answer(Budget, FileBytes);
     ASSERT_TRUE(answer.Take(bytes.data(), bytes.size()));
     EXPECT_TRUE(answer.Complete());
     EXPECT_TRUE(answer.Claimed());
@@ -146,7 +149,7 @@ TEST(DecoderAnswerTest, SoundAnswersAreTakenWhole)
     EXPECT_EQ(static_cast<RecordKind>(answer.Last().kind), RecordKind::Header);
 
     bytes = Answer({format, Make(RecordKind::NoClaim), Refusal(3)});
-    DecoderAnswer refused(Budget);
+    DecoderAnswer refused(Budget, FileBytes);
     ASSERT_TRUE(refused.Take(bytes.data(), bytes.size()));
     EXPECT_TRUE(refused.Complete());
     EXPECT_FALSE(refused.Claimed());
