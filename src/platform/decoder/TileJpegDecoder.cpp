@@ -4,6 +4,7 @@
 // plain record.
 #include "platform/decoder/TileDecoders.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -36,6 +37,9 @@ constexpr std::uint64_t ByteWork = 16;
 // An arithmetic decoder decides every coefficient of a scan's band bit by
 // bit, whatever its bytes: its passes and its bytes weigh four times as much.
 constexpr std::uint64_t ArithmeticWork = 4;
+
+// The most rows read at once: an iMCU row of the largest sampling factor.
+constexpr JDIMENSION MaxRowsAtOnce = 16;
 
 JpegSession& SessionOf(j_common_ptr common)
 {
@@ -170,17 +174,27 @@ bool Decode(JpegSession& session, const std::uint8_t* data, std::size_t size, Ti
         LeaveOnError(reinterpret_cast<j_common_ptr>(info));
     const std::uint64_t rowWork =
         std::uint64_t{width} * static_cast<std::uint64_t>(info->num_components) * (gathered ? 1 : session.weight);
+    // The rows are read as many at a time as the library makes at once (two
+    // for merged upsampling), straight into the picture: one at a time would
+    // have it make them into a row of its own and copy them out.
+    JSAMPROW rows[MaxRowsAtOnce];
     while (info->output_scanline < height) {
-        std::uint32_t* const target = &image.pixels[std::size_t{info->output_scanline} * width];
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(target);
-        if (jpeg_read_scanlines(info, &row, 1) != 1 || !session.work->Take(rowWork))
+        const JDIMENSION first = info->output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(MaxRowsAtOnce, height - first);
+        for (JDIMENSION i = 0; i < wanted; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(&image.pixels[std::size_t{first + i} * width]);
+        const JDIMENSION got = jpeg_read_scanlines(info, rows, wanted);
+        if (got == 0 || !session.work->Take(rowWork * got))
             LeaveOnError(reinterpret_cast<j_common_ptr>(info));
         if (cmyk) {
             // Inverted CMYK as Adobe writes it: each colour times the black.
-            for (JDIMENSION x = 0; x < width; ++x) {
-                const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(target + x);
-                const unsigned k = p[3];
-                target[x] = 0xFF000000u | ((k * p[0] / 255) << 16) | ((k * p[1] / 255) << 8) | (k * p[2] / 255);
+            for (JDIMENSION i = 0; i < got; ++i) {
+                auto* const target = reinterpret_cast<std::uint32_t*>(rows[i]);
+                for (JDIMENSION x = 0; x < width; ++x) {
+                    const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(target + x);
+                    const unsigned k = p[3];
+                    target[x] = 0xFF000000u | ((k * p[0] / 255) << 16) | ((k * p[1] / 255) << 8) | (k * p[2] / 255);
+                }
             }
         }
     }

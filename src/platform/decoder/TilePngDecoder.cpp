@@ -107,6 +107,12 @@ bool Decode(PngSession& session, TileCanvas& image)
     // skipped, not kept, and inflated to no more than a little.
     png_set_chunk_cache_max(session.png, 1);
     png_set_chunk_malloc_max(session.png, ChunkMemory);
+    // Every byte of the compressed rows is under the CRC of its chunk, which
+    // is checked: zlib's own checksum of what it inflates is not computed a
+    // second time.
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(session.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(session.png, session.info);
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
