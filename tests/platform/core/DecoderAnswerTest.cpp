@@ -21,8 +21,9 @@ const std::uint64_t Budget = decoder::PixelBudget(FileBytes);
 
 void Append(std::vector<std::uint8_t>& bytes, const void* data, std::size_t size)
 {
-    const auto* begin = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), begin, begin + size);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + size);
+    std::memcpy(bytes.data() + at, data, size);
 }
 
 std::vector<std::uint8_t> Hello()
