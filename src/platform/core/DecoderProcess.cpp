@@ -45,9 +45,9 @@ std::vector<std::string> DecoderEnvironment(std::uint64_t memoryBytes)
 
 int AboveHandedOn(int fd)
 {
-    if (fd < 0 || fd > 3)
+    if (fd < 0 || fd > HighestHandedOn)
         return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 4);
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, HighestHandedOn + 1);
     const int error = errno;
     ::close(fd);
     errno = error;

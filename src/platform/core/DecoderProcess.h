@@ -51,8 +51,13 @@ private:
     int ended_ = -1;
 };
 
+// The highest descriptor a decoder is handed one as (the go-ahead's socket
+// of a picture's decode).
+constexpr int HighestHandedOn = 4;
+
 // A descriptor moved above those a decoder's descriptors are handed on as
-// (0 to 3): a program started with its standard input closed gets its next
-// descriptor as 0, and handing on another as 0 would overwrite it before it
-// is handed on. -1 stays; the descriptor is closed on exec.
+// (0 to HighestHandedOn): a program started with its standard input closed
+// gets its next descriptor as 0, and handing on another as 0 would
+// overwrite it before it is handed on. -1 stays; the descriptor is closed
+// on exec.
 int AboveHandedOn(int fd);

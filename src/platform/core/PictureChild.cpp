@@ -1,20 +1,19 @@
 #include "platform/core/PictureChild.h"
 
 #include "platform/core/DecoderAnswer.h"
+#include "platform/core/DecoderProcess.h"
 #include "platform/core/DecoderProtocol.h"
+#include "platform/core/Descriptor.h"
 #include "platform/core/FileHelpers.h"
 #include "platform/core/MemoryInfo.h"
 #include "platform/core/RegularFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace {
 
@@ -35,64 +32,10 @@ std::chrono::milliseconds s_timeLimit{0};
 std::uint64_t s_memoryLimit = 0;
 std::string s_memoryInfo;
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 std::string NameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The environment of the decoder: this one's; under AddressSanitizer with
-// the sanitizer's memory bounds added to its options (later options win).
-std::vector<std::string> DecoderEnvironment(std::uint64_t memoryBytes)
-{
-    std::vector<std::string> variables;
-    std::string sanitizer;
-    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-        if (decoder::AddressSanitizer && std::strncmp(*variable, "ASAN_OPTIONS=", 13) == 0)
-            sanitizer = *variable + 13;
-        else
-            variables.emplace_back(*variable);
-    }
-    if (decoder::AddressSanitizer) {
-        const std::uint64_t megabytes = memoryBytes >> 20;
-        // The resident size also holds the sanitizer's shadow and the freed
-        // blocks it keeps back.
-        sanitizer += (sanitizer.empty() ? "" : ":") + std::string("allocator_may_return_null=1:detect_leaks=0") +
-                     ":quarantine_size_mb=64:max_allocation_size_mb=" + std::to_string(megabytes) +
-                     ":hard_rss_limit_mb=" + std::to_string(megabytes + 512);
-        variables.push_back("ASAN_OPTIONS=" + sanitizer);
-    }
-    return variables;
-}
-
-// Waits for the child to end and answers its status.
-int Reap(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return status;
 }
 
 DecodeResult RefusalResult(std::uint32_t refusal)
@@ -108,20 +51,6 @@ DecodeResult RefusalResult(std::uint32_t refusal)
     return DecodeResult::Unreadable;
 }
 
-// A descriptor above those the spawn's actions hand on (0, 1, 3 and 4): a
-// program started with its standard input closed gets its next descriptor
-// as 0, and an action would overwrite it before it is handed on. -1 stays.
-int AboveHandedOn(int fd)
-{
-    if (fd < 0 || fd > 4)
-        return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 5);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return moved;
-}
-
 // The memory the machine has available (MemAvailable of /proc/meminfo, or
 // of the file tests give instead); 0 when it does not tell.
 std::uint64_t AvailableMemory()
@@ -132,14 +61,6 @@ std::uint64_t AvailableMemory()
         path = s_memoryInfo;
     }
     return path.empty() ? MemoryInfo::Read().available : MemoryInfo::Read(path.c_str()).available;
-}
-
-// Whether the decoder has ended, without reaping it: while it is not
-// reaped its process ID, which is its process group's, stays its own.
-bool Ended(pid_t pid)
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 // Runs the decoder on the file; fills the answer and the detail. memory is
@@ -203,54 +124,18 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         return DecodeResult::NoDecoder;
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    // The picture as standard input, the pipe as standard output, nothing
-    // as standard error (the library's warnings and whatever a decoder a
-    // picture took over writes), the memory file as descriptor 3 and the
-    // decoder's end of the go-ahead's socket as 4; nothing else of this
-    // process.
-    ::posix_spawn_file_actions_adddup2(&actions, file.Get(), 0);
-    ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The picture as standard input, the pipe as standard output, the
+    // memory file as descriptor 3 and the decoder's end of the go-ahead's
+    // socket as 4.
+    std::vector<DecoderProcess::Handed> handed = {{file.Get(), 0}, {writeEnd.Get(), 1}};
     if (memory >= 0) {
-        ::posix_spawn_file_actions_adddup2(&actions, memory, 3);
-        ::posix_spawn_file_actions_adddup2(&actions, decoderGoAhead.Get(), 4);
+        handed.push_back({memory, 3});
+        handed.push_back({decoderGoAhead.Get(), 4});
     }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, memory >= 0 ? 5 : 3);
-#endif
-    // Default handling of every signal and none blocked, whatever this
-    // process set for itself; a process group of its own, so that what it
-    // leaves behind ends with it.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setpgroup(&attributes, 0);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
     const std::uint64_t allowance = memoryLimit != 0 ? memoryLimit : decoder::MemoryAllowance(budget);
-    const std::string name = NameOf(path);
-    const std::string memoryText = std::to_string(memoryLimit);
-    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(request),
-                                    const_cast<char*>(name.c_str()), const_cast<char*>(memoryText.c_str()),
-                                    nullptr};
-    std::vector<std::string> environment = DecoderEnvironment(allowance);
-    std::vector<char*> variables;
-    for (std::string& variable : environment)
-        variables.push_back(variable.data());
-    variables.push_back(nullptr);
-
-    pid_t pid = -1;
+    DecoderProcess process;
     const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments.data(), variables.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
+        process.Start(program, {program, request, NameOf(path), std::to_string(memoryLimit)}, handed, allowance);
     if (spawned != 0) {
         detail.error = spawned;
         return DecodeResult::NoDecoder;
@@ -258,9 +143,6 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     writeEnd.Close();
     decoderGoAhead.Close();
 
-    // The decoder's end wakes the wait through a descriptor of its own
-    // where the kernel has them; else it is looked for every 10 ms.
-    Descriptor child(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
 
     const Clock::time_point start = Clock::now();
@@ -323,7 +205,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             cancelled = true;
             break;
         }
-        if (Ended(pid)) {
+        if (process.Ended()) {
             // All it wrote is in the pipe; a process it left behind may hold
             // the pipe open, and is not waited for.
             ended = true;
@@ -343,15 +225,15 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         nfds_t count = 0;
         if (pipeOpen)
             watched[count++] = {readEnd.Get(), POLLIN, 0};
-        if (child.Get() >= 0)
-            watched[count++] = {child.Get(), POLLIN, 0};
+        if (process.EndDescriptor() >= 0)
+            watched[count++] = {process.EndDescriptor(), POLLIN, 0};
         // A cancel wakes the wait at once; without its descriptor it is
         // looked at every 50 ms.
         const int cancelDescriptor = cancel != nullptr ? cancel->Descriptor() : -1;
         if (cancelDescriptor >= 0)
             watched[count++] = {cancelDescriptor, POLLIN, 0};
         long long longest = 60000;
-        if (child.Get() < 0)
+        if (process.EndDescriptor() < 0)
             longest = 10;
         else if (cancel != nullptr && cancelDescriptor < 0)
             longest = 50;
@@ -366,8 +248,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             break;
     }
     // The decoder, when it still runs, and whatever it left in its group.
-    ::kill(-pid, SIGKILL);
-    const int status = Reap(pid);
+    const int status = process.End();
     if (cancelled)
         return DecodeResult::Cancelled;
     if (noMemory)
