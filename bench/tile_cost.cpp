@@ -16,6 +16,7 @@
 // worker takes once (its libraries' pages) is not counted for the tile.
 #include "geo/base/TextConvert.h"
 #include "platform/core/PictureChild.h"
+#include "platform/core/ProcessStatus.h"
 #include "platform/core/TileWorker.h"
 #include "services/tiles/TileImage.h"
 #include "support/services/TilePictures.h"
@@ -36,33 +37,12 @@
 
 namespace {
 
-// A figure of this process's status in bytes ("VmRSS", "VmHWM").
-std::uint64_t StatusBytes(const char* name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(name) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
-    return 0;
-}
-
 double ThreadSeconds()
 {
     struct rusage usage {};
     ::getrusage(RUSAGE_THREAD, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-bool ResetPeak()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
-    if (fd >= 0)
-        ::close(fd);
-    return reset;
 }
 
 } // namespace
@@ -93,16 +73,16 @@ int main(int argc, char** argv)
                           refusal);
         pixels = std::vector<std::uint32_t>();
         ::malloc_trim(0);
-        if (!ResetPeak()) {
+        if (!ResetResidentPeak(0)) {
             std::printf("%-70s not measured\n", tile.name.c_str());
             return 1;
         }
-        const std::uint64_t before = StatusBytes("VmRSS");
+        const std::uint64_t before = ProcessStatusBytes(0, "VmRSS");
         const double started = ThreadSeconds();
         const bool decoded = worker.Decode(reinterpret_cast<const std::uint8_t*>(tile.bytes.data()), tile.bytes.size(),
                                            width, height, pixels, refusal);
         const double programSeconds = ThreadSeconds() - started;
-        const std::uint64_t peak = StatusBytes("VmHWM");
+        const std::uint64_t peak = ProcessStatusBytes(0, "VmHWM");
         const TileWorker::Cost& cost = worker.LastCost();
         const double tilePixels = 4.0 * width * height;
         const double programMiB = (static_cast<double>(peak > before ? peak - before : 0) - tilePixels) / (1 << 20);

@@ -1,8 +1,10 @@
 #include "platform/core/TileWorker.h"
 
 #include "platform/core/DecoderAnswer.h"
+#include "platform/core/Descriptor.h"
 #include "platform/core/PictureBytes.h"
 #include "platform/core/PictureChild.h"
+#include "platform/core/ProcessStatus.h"
 #include "platform/core/TileProtocol.h"
 
 #include <fcntl.h>
@@ -25,30 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
-
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd)
-    {
-        Close();
-        fd_ = fd;
-    }
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The longest a wait for a worker lasts before the caller's stop is asked
 // and the worker's processor time read: a tile that takes too much is ended
@@ -82,27 +60,6 @@ bool ProcessorTime(clockid_t clock, Milliseconds& time)
     time = std::chrono::duration_cast<Milliseconds>(std::chrono::seconds(now.tv_sec) +
                                                     std::chrono::nanoseconds(now.tv_nsec));
     return true;
-}
-
-// A figure of a process's status in bytes ("VmRSS", "VmHWM"); 0 when none.
-std::uint64_t StatusBytes(pid_t process, const char* name)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(process));
-    std::FILE* status = std::fopen(path, "re");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    const std::size_t length = std::strlen(name);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
-            kib = std::strtoull(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib * 1024;
 }
 
 // Reads what the socket holds, up to the bytes still wanted; false once the
@@ -158,7 +115,7 @@ void TileWorker::TakeCost()
     if (::clock_gettime(session_->clock, &now) == 0)
         cost_.processorTime =
             std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) - session_->started;
-    const std::uint64_t peak = StatusBytes(session_->process.Pid(), "VmHWM");
+    const std::uint64_t peak = ProcessStatusBytes(session_->process.Pid(), "VmHWM");
     cost_.grownBytes = peak > session_->resident ? peak - session_->resident : 0;
     cost_.measured = peak != 0;
 }
@@ -296,14 +253,8 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     std::memcpy(session.mapped, data, size);
     if (measure_) {
         // The peak starts afresh at what the worker holds now.
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%d/clear_refs", static_cast<int>(session.process.Pid()));
-        const int clear = ::open(path, O_WRONLY | O_CLOEXEC);
-        if (clear >= 0) {
-            (void)!::write(clear, "5", 1);
-            ::close(clear);
-        }
-        session.resident = StatusBytes(session.process.Pid(), "VmRSS");
+        ResetResidentPeak(session.process.Pid());
+        session.resident = ProcessStatusBytes(session.process.Pid(), "VmRSS");
         timespec now{};
         ::clock_gettime(session.clock, &now);
         session.started = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);

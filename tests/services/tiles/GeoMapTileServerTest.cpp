@@ -1,6 +1,7 @@
 #include "services/tiles/GeoMapTileServer.h"
 
 #include "platform/core/PictureChild.h"
+#include "platform/core/ProcessStatus.h"
 
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
@@ -24,26 +25,6 @@ namespace {
 std::wstring Wide(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
-}
-
-// A figure of this process's status in bytes ("VmRSS", "VmHWM").
-std::uint64_t StatusBytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, name.size() + 1, name + ":") == 0)
-            return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10) * 1024;
-    return 0;
-}
-
-// Starts this process's peak of resident memory afresh at what it holds now.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 // A 2 × 2 PNG: red, green on top, blue, white below.
@@ -273,14 +254,14 @@ TEST(GeoMapTileServer, TilesThatCostALibraryDearCostThisProcessNothing)
     web.Route("*", Reply().Body(kvtest::ReadFileBytes(
                        kvtest::TestDataPath("data/hostile/webp-vp8l-1024sq-65536-huffman-groups.webp").string())));
     GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
-    ASSERT_TRUE(ResetPeak());
-    const std::uint64_t before = StatusBytes("VmRSS");
+    ASSERT_TRUE(ResetResidentPeak(0));
+    const std::uint64_t before = ProcessStatusBytes(0, "VmRSS");
     for (int x = 0; x < 10; ++x) {
         Tile image;
         EXPECT_FALSE(server.GetTile(image, x, 0, 0));
         EXPECT_FALSE(server.GetFailure().empty());
     }
-    EXPECT_LT(StatusBytes("VmHWM"), before + (std::uint64_t{64} << 20));
+    EXPECT_LT(ProcessStatusBytes(0, "VmHWM"), before + (std::uint64_t{64} << 20));
 }
 
 // A tile on which the worker loops for ever, or allocates without end, is a

@@ -5,6 +5,7 @@
 // and fuzz targets of the tile decoders.
 
 #include "platform/core/TileRefusal.h"
+#include "platform/core/ProcessStatus.h"
 #include "platform/decoder/TileCanvas.h"
 #include "platform/decoder/TileDecode.h"
 #include "platform/decoder/TileWork.h"
@@ -81,25 +82,6 @@ struct DecodeCost {
 
 namespace decodedtile {
 
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when none.
-inline std::uint64_t StatusBytes(const char* name)
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    unsigned long long kib = 0;
-    const std::size_t length = std::strlen(name);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
-            kib = std::strtoull(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib * 1024;
-}
-
 // The processor time of the calling thread so far.
 inline void ThreadSeconds(double& user, double& system)
 {
@@ -125,11 +107,8 @@ inline DecodeCost MeasureDecode(const std::string& body)
         // what the child holds now (it inherits the parent's): writing 5 to
         // clear_refs resets it.
         ::malloc_trim(0);
-        const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
-        const bool reset = clear >= 0 && ::write(clear, "5", 1) == 1;
-        if (clear >= 0)
-            ::close(clear);
-        const std::uint64_t before = decodedtile::StatusBytes("VmRSS");
+        const bool reset = ResetResidentPeak(0);
+        const std::uint64_t before = ProcessStatusBytes(0, "VmRSS");
         double user = 0;
         double system = 0;
         decodedtile::ThreadSeconds(user, system);
@@ -144,7 +123,7 @@ inline DecodeCost MeasureDecode(const std::string& body)
         measured.width = image.width;
         measured.height = image.height;
         measured.problem = refusal.problem;
-        const std::uint64_t peak = decodedtile::StatusBytes("VmHWM");
+        const std::uint64_t peak = ProcessStatusBytes(0, "VmHWM");
         measured.grownBytes = peak > before ? peak - before : 0;
         measured.measured = reset && before > 0;
         (void)!::write(pipeFds[1], &measured, sizeof measured);
