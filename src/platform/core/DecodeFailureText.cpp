@@ -1,19 +1,11 @@
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/PathBytes.h"
 #include "platform/core/PictureChild.h"
+#include "platform/core/SystemText.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 
 namespace {
-
-// The system's text of an error number, as the user reads it.
-std::wstring ErrorText(int error)
-{
-    const char* text = ::strerrordesc_np(error);
-    return text != nullptr ? PathToWide(text) : L"error " + std::to_wstring(error);
-}
 
 std::wstring Megabytes(std::uint64_t bytes)
 {
@@ -65,11 +57,8 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
     case DecodeResult::TooManyColours:
         return L"The image contains to many colors.";
     case DecodeResult::Failed:
-        if (detail.signal != 0) {
-            const char* name = ::sigabbrev_np(detail.signal);
-            return L"The picture decoder stopped (signal " +
-                   (name != nullptr ? L"SIG" + PathToWide(name) : std::to_wstring(detail.signal)) + L").";
-        }
+        if (detail.signal != 0)
+            return L"The picture decoder stopped (signal " + SignalName(detail.signal) + L").";
         return L"The picture decoder stopped without a valid answer.";
     case DecodeResult::TimedOut:
         return L"The picture decoder took longer than " +

@@ -2,21 +2,9 @@
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/core/SystemText.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstring>
-
-namespace {
-
-// The system's text of an error number.
-std::wstring ErrorText(int error)
-{
-    const char* text = ::strerrordesc_np(error);
-    return text != nullptr ? Utf8ToWide(text) : L"error " + std::to_wstring(error);
-}
-
-} // namespace
 
 std::wstring DescribeTileRefusal(const TileRefusal& refusal)
 {
@@ -41,11 +29,8 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
     case TileProblem::Damaged:
         return L"the picture is damaged";
     case TileProblem::DecoderStopped:
-        if (refusal.signal != 0) {
-            const char* name = ::sigabbrev_np(refusal.signal);
-            return L"the picture decoder stopped on it (signal " +
-                   (name != nullptr ? L"SIG" + Utf8ToWide(name) : std::to_wstring(refusal.signal)) + L")";
-        }
+        if (refusal.signal != 0)
+            return L"the picture decoder stopped on it (signal " + SignalName(refusal.signal) + L")";
         return L"the picture decoder stopped on it without a valid answer";
     case TileProblem::NoDecoder:
         if (refusal.error == ENOENT)
