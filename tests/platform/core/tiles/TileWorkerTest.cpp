@@ -4,12 +4,14 @@
 // nonsense costs that tile only: it is refused with its cause and the next
 // one goes to a fresh worker.
 #include "platform/core/PictureChild.h"
+#include "platform/core/ProcessStatus.h"
 #include "platform/core/SanitizerBuild.h"
 #include "platform/core/TileWorker.h"
 
 #include "support/services/PictureChunks.h"
 #include "support/services/TilePictures.h"
 #include "support/TestSupport.h"
+#include "support/platform/core/FaultyDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,9 @@
 #include <vector>
 
 namespace {
+
+using kvtest::Ends;
+using kvtest::FaultyDecoder;
 
 using tilepictures::Content;
 
@@ -100,75 +105,6 @@ bool NoChildLeft()
 {
     int status = 0;
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
-}
-
-// Whether the process ends (it never ends by itself); true also when it is
-// gone already.
-bool Ends(pid_t id)
-{
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, 60000);
-    ::close(fd);
-    return ready == 1;
-}
-
-// The decoder with planted faults, for as long as it lives; what its
-// workers note (KV_DECODER_FAULT_NOTE) goes to a file of the folder.
-class FaultyDecoder {
-public:
-    explicit FaultyDecoder(const kvtest::TempFolder& folder, const char* fault = "")
-        : note_(folder.Path("noted"))
-    {
-        PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
-        ::setenv("KV_DECODER_FAULT", fault, 1);
-        ::unlink(note_.c_str());
-        ::setenv("KV_DECODER_FAULT_NOTE", note_.c_str(), 1);
-    }
-    ~FaultyDecoder()
-    {
-        ::unsetenv("KV_DECODER_FAULT");
-        ::unsetenv("KV_DECODER_FAULT_NOTE");
-        PictureChild::SetProgram({});
-    }
-    FaultyDecoder(const FaultyDecoder&) = delete;
-    FaultyDecoder& operator=(const FaultyDecoder&) = delete;
-
-    std::vector<pid_t> Noted() const
-    {
-        std::vector<pid_t> noted;
-        std::ifstream in(note_);
-        for (long id = 0; in >> id;)
-            noted.push_back(static_cast<pid_t>(id));
-        return noted;
-    }
-
-private:
-    std::string note_;
-};
-
-// A figure of a process's status in bytes ("VmHWM"); 0 when none.
-std::uint64_t StatusBytes(pid_t process, const char* name)
-{
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    std::string line;
-    const std::string key = std::string(name) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
-    return 0;
-}
-
-// Starts a process's peak of resident memory afresh at what it holds now.
-bool ResetPeak(pid_t process)
-{
-    const int fd = ::open(("/proc/" + std::to_string(process) + "/clear_refs").c_str(), O_WRONLY | O_CLOEXEC);
-    const bool reset = fd >= 0 && ::write(fd, "5", 1) == 1;
-    if (fd >= 0)
-        ::close(fd);
-    return reset;
 }
 
 } // namespace
@@ -254,7 +190,7 @@ TEST(TileWorker, OnlyARefusalOfADecoderCostsTheWorker)
 TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
 {
     kvtest::TempFolder folder("kv-tile-worker");
-    FaultyDecoder decoder(folder);
+    FaultyDecoder decoder("", &folder);
     auto owned = std::make_unique<TileWorker>();
     TileWorker& worker = *owned;
     std::vector<std::uint32_t> expected;
@@ -327,7 +263,7 @@ TEST(TileWorker, AWorkerThatCannotServeSaysWhy)
     } rows[] = {{"other-build", "Korvalinde 0.0.9, decoder protocol 1"}, {"no-hello", ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
-        FaultyDecoder decoder(folder, row.fault);
+        FaultyDecoder decoder(row.fault, &folder);
         TileWorker worker;
         const Tile tile = Decode(worker, good);
         EXPECT_FALSE(tile.decoded);
@@ -343,7 +279,7 @@ TEST(TileWorker, AWorkerThatCannotServeSaysWhy)
 TEST(TileWorker, TheCallerEndsATileThatTakesLong)
 {
     kvtest::TempFolder folder("kv-tile-worker");
-    FaultyDecoder decoder(folder);
+    FaultyDecoder decoder("", &folder);
     TileWorker worker;
     int asked = 0;
     const Tile tile = Decode(worker, FaultTile("spin"), [&asked] { return ++asked > 1; });
@@ -368,10 +304,10 @@ TEST(TileWorker, HostileKindsEndInTheirPictureOrTheirCause)
         SCOPED_TRACE(kind.name);
         ASSERT_FALSE(kind.bytes.empty());
         ::malloc_trim(0);
-        const bool reset = ResetPeak(::getpid());
-        const std::uint64_t before = StatusBytes(::getpid(), "VmRSS");
+        const bool reset = ResetResidentPeak(0);
+        const std::uint64_t before = ProcessStatusBytes(0, "VmRSS");
         const Tile tile = Decode(worker, kind.bytes);
-        const std::uint64_t peak = StatusBytes(::getpid(), "VmHWM");
+        const std::uint64_t peak = ProcessStatusBytes(0, "VmHWM");
         const bool bounded =
             kind.bounded && !tile.decoded &&
             (tile.refusal.problem == TileProblem::TooMuchWork || tile.refusal.problem == TileProblem::TooMuchMemory);
