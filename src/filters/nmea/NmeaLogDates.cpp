@@ -10,19 +10,23 @@ std::uint32_t NmeaLogDates::Milliseconds(double timeOfDay)
     return static_cast<std::uint32_t>(timeOfDay * 1000.0);
 }
 
-bool NmeaLogDates::PassesMidnight(std::uint32_t earlier, std::uint32_t later)
+int NmeaLogDates::MidnightsBetween(std::uint32_t earlier, std::uint32_t later)
 {
     // Midnight is a step back of nearly a day; a sentence out of order
-    // steps back a little.
-    return earlier > later && earlier - later > HalfDayMs;
+    // steps back a little, or, across midnight, forward by nearly a day.
+    if (earlier > later && earlier - later > HalfDayMs)
+        return 1;
+    if (later > earlier && later - earlier > HalfDayMs)
+        return -1;
+    return 0;
 }
 
-bool NmeaLogDates::Step(std::uint32_t time)
+int NmeaLogDates::Step(std::uint32_t time)
 {
-    const bool midnight = hasLast_ && PassesMidnight(last_, time);
+    const int midnights = hasLast_ ? MidnightsBetween(last_, time) : 0;
     hasLast_ = true;
     last_ = time;
-    return midnight;
+    return midnights;
 }
 
 void NmeaLogDates::Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds)
@@ -42,13 +46,11 @@ void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)
     const std::uint32_t time = Milliseconds(timeOfDay);
     const std::size_t index = segment_.size() - 1;
     if (dated_) {
-        if (Step(time))
-            midnight_ += Day;
+        midnight_ += Step(time) * Day;
         Date(index, midnight_, time);
         return;
     }
-    if (Step(time))
-        ++passed_;
+    passed_ += Step(time);
     if (segment_[index]->HasTime())
         return;
     // The point before may have taken the date of an RMC sentence of its
@@ -61,14 +63,14 @@ void NmeaLogDates::AddPoint(bool hasTimeOfDay, double timeOfDay)
 void NmeaLogDates::AddDate(std::int64_t dateTime, double timeOfDay)
 {
     const std::uint32_t time = Milliseconds(timeOfDay);
-    const bool midnight = Step(time);
+    const int midnights = Step(time);
     midnight_ = dateTime - time / 1000;
     if (dated_)
         return;
     dated_ = true;
     // The points before it, backwards: each lies as many days before it as
     // midnights passed from that point to it.
-    const std::uint32_t passed = passed_ + (midnight ? 1 : 0);
+    const std::int32_t passed = passed_ + midnights;
     for (const Waiting& point : waiting_)
         Date(point.index, midnight_ - static_cast<std::int64_t>(passed - point.midnights) * Day, point.time);
     waiting_ = {};

@@ -10,10 +10,14 @@ class TrkSeg;
 // a GGA sentence gives a time of day, a ZDA sentence the day it belongs to.
 //
 // A point logged after a ZDA takes that ZDA's day; points logged before the
-// first ZDA take its day backwards. Where the time of day goes back by more
-// than half a day from one point (or ZDA) to the next, midnight has passed;
-// a smaller step back is a sentence out of order (a ZDA written with the
-// next second, before the GGA of its own), which keeps the day. A point
+// first ZDA take its day backwards. Each time of day, of a point or a ZDA,
+// is taken on the day that puts it within half a day of the one before:
+// where it goes back by more than half a day, midnight has passed; a
+// smaller step back is a sentence out of order (a ZDA written with the next
+// second, before the GGA of its own), which keeps the day; and a step
+// forward of more than half a day is a sentence out of order across
+// midnight (the GGA of 23:59:59 after the ZDA of 00:00:00), which lies on
+// the day before. A point
 // that has a time already (the date of an RMC sentence) keeps it; it still
 // counts for the days its time of day passes. Without any ZDA no point is
 // dated, and no point is dated beyond the years 0000-9999 that times are
@@ -39,17 +43,19 @@ private:
     struct Waiting {
         std::size_t index;        // in the segment
         std::uint32_t time;       // of day, in milliseconds
-        std::uint32_t midnights;  // passed from the first point up to it
+        std::int32_t midnights;   // passed from the first point up to it
     };
 
     // Milliseconds since midnight, the fraction below dropped.
     static std::uint32_t Milliseconds(double timeOfDay);
-    // Whether midnight lies between two times of day in milliseconds, one
-    // logged after the other.
-    static bool PassesMidnight(std::uint32_t earlier, std::uint32_t later);
-    // The next time of day, of a point or a ZDA: true when midnight passed
-    // since the last one.
-    bool Step(std::uint32_t time);
+    // The midnights passed between two times of day in milliseconds, one
+    // logged after the other: 1 when it goes back by more than half a day,
+    // -1 when it goes forward by more than half a day (it lies before the
+    // midnight of the one before), else 0.
+    static int MidnightsBetween(std::uint32_t earlier, std::uint32_t later);
+    // The next time of day, of a point or a ZDA: the midnights passed since
+    // the last one.
+    int Step(std::uint32_t time);
     // Dates the point when it has no time yet and the time can be written.
     void Date(std::size_t index, std::int64_t midnight, std::uint32_t milliseconds);
 
@@ -58,7 +64,7 @@ private:
     // backwards from it. A point that an RMC sentence dates does not wait,
     // so a log of RMC sentences keeps nothing here.
     std::vector<Waiting> waiting_;
-    std::uint32_t passed_ = 0;     // midnights before the first ZDA
+    std::int32_t passed_ = 0;      // midnights before the first ZDA
     bool dated_ = false;           // a ZDA came
     std::int64_t midnight_ = 0;    // after it: of the day of the last time of day
     bool hasLast_ = false;

@@ -206,7 +206,8 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
 
 // Receivers write sentences out of order: a ZDA with the next second before
 // the GGA of its own, or a GGA a second late. A step back of a few seconds
-// keeps the day, before the first ZDA and after it; only a step back of more
+// keeps the day, before the first ZDA and after it, and a step forward
+// across midnight goes back to the day before; only a step back of more
 // than half a day is a midnight.
 TEST(NmeaLog, SentencesOutOfOrderKeepTheirDay)
 {
@@ -234,6 +235,18 @@ TEST(NmeaLog, SentencesOutOfOrderKeepTheirDay)
          Zda("235958", "31", "12", "2019") + Gga("235958", "4700.000", "1") + Gga("000001", "4700.600", "2") +
              Gga("000000", "4701.200", "3") + Gga("000002", "4701.800", "4"),
          {{47, NewYear - 2, 1}, {47.01, NewYear + 1, 2}, {47.02, NewYear, 3}, {47.03, NewYear + 2, 4}}},
+        {"a ZDA a second ahead at midnight",
+         Zda("000000", "01", "01", "2020") + Gga("235959", "4700.000", "1") + Zda("000001", "01", "01", "2020") +
+             Gga("000000", "4700.600", "2"),
+         {{47, NewYear - 1, 1}, {47.01, NewYear, 2}}},
+        {"one GGA out of order across midnight after a ZDA",
+         Zda("235958", "31", "12", "2019") + Gga("235958", "4700.000", "1") + Gga("000000", "4700.600", "2") +
+             Gga("235959", "4701.200", "3") + Gga("000001", "4701.800", "4"),
+         {{47, NewYear - 2, 1}, {47.01, NewYear, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 1, 4}}},
+        {"one GGA out of order across midnight before the first ZDA",
+         Gga("235958", "4700.000", "1") + Gga("000000", "4700.600", "2") + Gga("235959", "4701.200", "3") +
+             Gga("000001", "4701.800", "4") + Zda("000002", "01", "01", "2020"),
+         {{47, NewYear - 2, 1}, {47.01, NewYear, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 1, 4}}},
         // 23:59:59 back to 11:59:59 is half a day, to 11:59:58 more.
         {"half a day back is no midnight, a second more is",
          Zda("120000", "31", "12", "2019") + Gga("235959", "4700.000", "1") + Gga("115959", "4700.600", "2") +
