@@ -85,6 +85,8 @@ void Decode(benchmark::State& state, const std::string& extension)
         return;
     }
     // Each round decodes every tile once, as the download decodes them.
+    double threadTotal = 0;
+    double workerTotal = 0;
     for (auto _ : state) {
         const double thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
         const double work = Seconds(workerClock);
@@ -96,9 +98,19 @@ void Decode(benchmark::State& state, const std::string& extension)
             benchmark::DoNotOptimize(image.data());
             pixels += static_cast<std::int64_t>(image.size());
         }
-        state.SetIterationTime(Seconds(CLOCK_THREAD_CPUTIME_ID) - thread + Seconds(workerClock) - work);
+        const double threadTime = Seconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+        const double workerTime = Seconds(workerClock) - work;
+        threadTotal += threadTime;
+        workerTotal += workerTime;
+        state.SetIterationTime(threadTime + workerTime);
     }
     state.SetItemsProcessed(pixels);
+    // The share of each process, per tile.
+    const double tilesDecoded = static_cast<double>(state.iterations()) * static_cast<double>(tiles.size());
+    if (tilesDecoded > 0) {
+        state.counters["program_us"] = threadTotal / tilesDecoded * 1e6;
+        state.counters["worker_us"] = workerTotal / tilesDecoded * 1e6;
+    }
 }
 
 void TileDecodePng(benchmark::State& state)
