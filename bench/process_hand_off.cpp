@@ -1,0 +1,208 @@
+// What it costs to hand work to another process and wait for its answer,
+// as the program hands a tile to the picture decoder's tile worker, with no
+// work in between: the processor time of both sides for each round trip,
+// through a socket pair (as the tile worker is asked) and through a futex
+// word in shared memory (the least the kernel offers), between two processes
+// and, for comparison, between two threads of one process. The floor under
+// what a tile decoded in another process costs beyond its decode.
+//
+//     process_hand_off [ROUNDS [same|apart]]
+//
+// ROUNDS round trips of each kind (default 20000); with same or apart the
+// two sides are pinned to one processor or to two (the first two this
+// process may run on), else the system places them.
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The processors this process may run on, the first two of them.
+int s_processors[2] = {-1, -1};
+
+void Pin(int side)
+{
+    if (s_processors[side] < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(s_processors[side], &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+long Futex(std::atomic<std::uint32_t>* word, int operation, std::uint32_t value)
+{
+    return ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), operation, value, nullptr, nullptr, 0);
+}
+
+// The word is odd while a request waits, even once it is answered.
+void AnswerByFutex(std::atomic<std::uint32_t>* word, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        const auto request = static_cast<std::uint32_t>(2 * i + 1);
+        while (word->load() != request)
+            Futex(word, FUTEX_WAIT, request - 1);
+        word->store(request + 1);
+        Futex(word, FUTEX_WAKE, 1);
+    }
+}
+
+void AskByFutex(std::atomic<std::uint32_t>* word, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        const auto request = static_cast<std::uint32_t>(2 * i + 1);
+        word->store(request);
+        Futex(word, FUTEX_WAKE, 1);
+        while (word->load() != request + 1)
+            Futex(word, FUTEX_WAIT, request);
+    }
+}
+
+void AnswerBySocket(int socket, int rounds)
+{
+    char record[24];
+    for (int i = 0; i < rounds; ++i) {
+        if (::read(socket, record, sizeof record) != static_cast<ssize_t>(sizeof record) ||
+            ::write(socket, record, sizeof record) != static_cast<ssize_t>(sizeof record))
+            return;
+    }
+}
+
+void AskBySocket(int socket, int rounds)
+{
+    char record[24] = {};
+    for (int i = 0; i < rounds; ++i) {
+        if (::send(socket, record, sizeof record, 0) != static_cast<ssize_t>(sizeof record) ||
+            ::recv(socket, record, sizeof record, MSG_WAITALL) != static_cast<ssize_t>(sizeof record))
+            return;
+    }
+}
+
+void Report(const char* what, int rounds, double asker, double answerer)
+{
+    std::printf("%-22s asker %6.1f us  answerer %6.1f us  together %6.1f us a round trip\n", what,
+                asker / rounds * 1e6, answerer / rounds * 1e6, (asker + answerer) / rounds * 1e6);
+}
+
+void BetweenProcesses(int rounds)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return;
+    void* shared = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        return;
+    auto* word = new (shared) std::atomic<std::uint32_t>(0);
+    const pid_t answerer = ::fork();
+    if (answerer == 0) {
+        ::close(ends[0]);
+        Pin(1);
+        AnswerBySocket(ends[1], rounds);
+        AnswerByFutex(word, rounds);
+        // Its clock is read before it ends.
+        char end = 0;
+        (void)!::read(ends[1], &end, 1);
+        ::_exit(0);
+    }
+    clockid_t clock{};
+    ::clock_getcpuclockid(answerer, &clock);
+    double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    double its = Seconds(clock);
+    AskBySocket(ends[0], rounds);
+    Report("processes, socket", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    its = Seconds(clock);
+    AskByFutex(word, rounds);
+    Report("processes, futex", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    ::close(ends[0]);
+    ::waitpid(answerer, nullptr, 0);
+    ::munmap(shared, 4096);
+    ::close(ends[1]);
+}
+
+void BetweenThreads(int rounds)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return;
+    std::atomic<std::uint32_t> word{0};
+    std::atomic<clockid_t> clock{};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> measured{false};
+    std::thread answerer([&] {
+        Pin(1);
+        clockid_t own{};
+        ::pthread_getcpuclockid(::pthread_self(), &own);
+        clock = own;
+        ready = true;
+        AnswerBySocket(ends[1], rounds);
+        AnswerByFutex(&word, rounds);
+        // Its clock is read before it ends.
+        while (!measured)
+            std::this_thread::yield();
+    });
+    while (!ready)
+        std::this_thread::yield();
+    double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    double its = Seconds(clock);
+    AskBySocket(ends[0], rounds);
+    Report("threads, socket", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    its = Seconds(clock);
+    AskByFutex(&word, rounds);
+    Report("threads, futex", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    measured = true;
+    answerer.join();
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const std::string placement = argc > 2 ? argv[2] : "";
+    if (rounds <= 0 || (!placement.empty() && placement != "same" && placement != "apart")) {
+        std::fprintf(stderr, "usage: process_hand_off [ROUNDS [same|apart]]\n");
+        return 2;
+    }
+    if (!placement.empty()) {
+        cpu_set_t allowed;
+        ::sched_getaffinity(0, sizeof allowed, &allowed);
+        for (int processor = 0, found = 0; processor < CPU_SETSIZE && found < 2; ++processor)
+            if (CPU_ISSET(processor, &allowed))
+                s_processors[found++] = processor;
+        if (s_processors[1] < 0 && placement == "apart") {
+            std::fprintf(stderr, "process_hand_off: one processor only\n");
+            return 2;
+        }
+        if (placement == "same")
+            s_processors[1] = s_processors[0];
+        Pin(0);
+    }
+    BetweenProcesses(rounds);
+    BetweenThreads(rounds);
+    return 0;
+}
