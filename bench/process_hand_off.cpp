@@ -99,10 +99,18 @@ void AskBySocket(int socket, int rounds)
     }
 }
 
-void Report(const char* what, int rounds, double asker, double answerer)
+// Runs ask and reports the processor time it took this thread and the
+// answerer (its clock) for each round trip.
+template <typename Ask>
+void Measure(const char* what, int rounds, clockid_t answerer, Ask ask)
 {
+    const double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double its = Seconds(answerer);
+    ask();
+    const double asker = Seconds(CLOCK_THREAD_CPUTIME_ID) - mine;
+    const double answering = Seconds(answerer) - its;
     std::printf("%-22s asker %6.1f us  answerer %6.1f us  together %6.1f us a round trip\n", what,
-                asker / rounds * 1e6, answerer / rounds * 1e6, (asker + answerer) / rounds * 1e6);
+                asker / rounds * 1e6, answering / rounds * 1e6, (asker + answering) / rounds * 1e6);
 }
 
 void BetweenProcesses(int rounds)
@@ -127,14 +135,8 @@ void BetweenProcesses(int rounds)
     }
     clockid_t clock{};
     ::clock_getcpuclockid(answerer, &clock);
-    double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    double its = Seconds(clock);
-    AskBySocket(ends[0], rounds);
-    Report("processes, socket", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
-    mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    its = Seconds(clock);
-    AskByFutex(word, rounds);
-    Report("processes, futex", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    Measure("processes, socket", rounds, clock, [&] { AskBySocket(ends[0], rounds); });
+    Measure("processes, futex", rounds, clock, [&] { AskByFutex(word, rounds); });
     ::close(ends[0]);
     ::waitpid(answerer, nullptr, 0);
     ::munmap(shared, 4096);
@@ -164,14 +166,8 @@ void BetweenThreads(int rounds)
     });
     while (!ready)
         std::this_thread::yield();
-    double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    double its = Seconds(clock);
-    AskBySocket(ends[0], rounds);
-    Report("threads, socket", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
-    mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    its = Seconds(clock);
-    AskByFutex(&word, rounds);
-    Report("threads, futex", rounds, Seconds(CLOCK_THREAD_CPUTIME_ID) - mine, Seconds(clock) - its);
+    Measure("threads, socket", rounds, clock, [&] { AskBySocket(ends[0], rounds); });
+    Measure("threads, futex", rounds, clock, [&] { AskByFutex(&word, rounds); });
     measured = true;
     answerer.join();
     ::close(ends[0]);
