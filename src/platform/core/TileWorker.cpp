@@ -94,7 +94,7 @@ struct TileWorker::Session {
     std::uint64_t resident = 0;
 };
 
-TileWorker::TileWorker() = default;
+TileWorker::TileWorker(std::chrono::milliseconds timeAllowance) : timeAllowance_(timeAllowance) {}
 
 TileWorker::~TileWorker()
 {
@@ -297,7 +297,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
         Milliseconds now{0};
         if (!ProcessorTime(session.clock, now))
             return stopped(Stop());
-        if (now - start >= decoder::TileTimeAllowance) {
+        if (now - start >= timeAllowance_) {
             Stop();
             refusal.problem = TileProblem::TooMuchWork;
             return false;

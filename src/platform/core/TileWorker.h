@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/DecoderProcess.h"
+#include "platform/core/TileProtocol.h"
 #include "platform/core/TileRefusal.h"
 
 #include <chrono>
@@ -25,7 +26,12 @@
 // pixels, never the mapping under this process.
 class TileWorker {
 public:
-    TileWorker();
+    // timeAllowance is the processor time a tile may take in the worker:
+    // decoder::TileTimeAllowance, but where a test decodes tiles whose time
+    // is not what it tests. (A virtual machine that does not account the
+    // time its host holds a processor back charges that time to the process
+    // that ran on it: the worker's clock can jump by seconds on a busy host.)
+    explicit TileWorker(std::chrono::milliseconds timeAllowance = decoder::TileTimeAllowance);
     ~TileWorker();
     TileWorker(const TileWorker&) = delete;
     TileWorker& operator=(const TileWorker&) = delete;
@@ -65,6 +71,7 @@ private:
     void TakeCost();
 
     std::unique_ptr<Session> session_;
+    std::chrono::milliseconds timeAllowance_;
     std::uint32_t serial_ = 0;
     bool measure_ = false;
     bool measuring_ = false; // a tile is being measured

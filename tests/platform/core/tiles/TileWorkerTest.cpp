@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <cstdio>
@@ -39,6 +40,11 @@ using kvtest::Ends;
 using kvtest::FaultyDecoder;
 
 using tilepictures::Content;
+
+// The processor time given to a worker whose tiles are to end in their
+// picture or their cause, whatever the machine's speed and its host's load
+// (the worker's bounds are tested where a tile breaks them).
+constexpr std::chrono::milliseconds Untimed = std::chrono::minutes(1);
 
 struct Tile {
     bool decoded = false;
@@ -114,7 +120,7 @@ bool NoChildLeft()
 // without one.
 TEST(TileWorker, TilesOfEveryFormatComeFromOneWorker)
 {
-    TileWorker worker;
+    TileWorker worker(Untimed);
     const Tile page = Decode(worker, "<html>Not Found</html>");
     EXPECT_FALSE(page.decoded);
     EXPECT_EQ(page.refusal.problem, TileProblem::NotAPicture);
@@ -293,15 +299,19 @@ TEST(TileWorker, TheCallerEndsATileThatTakesLong)
 // Tiles of each hostile kind (tilepictures::HostileKinds) end in their
 // picture or in their cause through one worker after the other, the kinds
 // whose cost hides inside a library's call ended by the worker's bounds
-// where the machine is too slow to finish them within the time. Built
+// where the machine is too slow to finish them within the time; the others
+// go to a worker whose time is not held. Built
 // without the sanitizers, each takes at most 64 MiB beyond its pixels in
 // this process and in the worker together (the pixels once in each).
 TEST(TileWorker, HostileKindsEndInTheirPictureOrTheirCause)
 {
-    TileWorker worker;
-    worker.MeasureCosts(true);
+    TileWorker bounding;
+    TileWorker untimed(Untimed);
+    bounding.MeasureCosts(true);
+    untimed.MeasureCosts(true);
     for (const tilepictures::HostileKind& kind : tilepictures::HostileKinds()) {
         SCOPED_TRACE(kind.name);
+        TileWorker& worker = kind.bounded ? bounding : untimed;
         ASSERT_FALSE(kind.bytes.empty());
         ::malloc_trim(0);
         const bool reset = ResetResidentPeak(0);
