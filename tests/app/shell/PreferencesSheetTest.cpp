@@ -378,8 +378,11 @@ TEST_F(PreferencesSheetTest, AGarminMapTypedOnItsPageIsWhatTheMapMenuShows)
     const std::string folder = MapFolder("town", "town6.img");
     const std::pair<const char*, std::string> cases[] = {{"the map file", folder + "/town6.img"},
                                                          {"the map's folder", folder}};
-    for (const auto& [what, path] : cases) {
-        SCOPED_TRACE(what);
+    for (const auto& row : cases) {
+        // A name the lambdas below can take (clang 14 lets no lambda take a
+        // structured binding).
+        const std::string& path = row.second;
+        SCOPED_TRACE(row.first);
         FreshProfile();
         qttest::MessageBoxCapture boxes;
         RunProgram([&](TreePropSheet::CTreePropSheet& sheet) { TypeGarminMap(sheet, path); },
