@@ -91,8 +91,13 @@ void ImportPhoto(const std::string& bytes)
     FilterJPG filter;
     ProjectContent content;
     if (!filter.Import(path.c_str(), &content)) {
-        KV_FUZZ_CHECK(filter.GetLastError() == FilterError::OpenFailed ||
-                      filter.GetLastError() == FilterError::ParseFailed);
+        // An empty file is said to be empty; anything else is no photo or a
+        // damaged one.
+        if (bytes.empty())
+            KV_FUZZ_CHECK(filter.GetLastError() == FilterError::ReadFailed);
+        else
+            KV_FUZZ_CHECK(filter.GetLastError() == FilterError::OpenFailed ||
+                          filter.GetLastError() == FilterError::ParseFailed);
         return;
     }
     KV_FUZZ_CHECK(content.waypoints.size() <= 1);
