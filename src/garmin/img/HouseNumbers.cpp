@@ -1,5 +1,8 @@
 #include "garmin/img/HouseNumbers.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // House numbers wrap rather than overflow on hostile streams.
@@ -255,6 +258,16 @@ std::size_t NetIndexRunDecoder::Decode(HouseNumberList& list) const
     std::uint64_t left = 0, right = 0;
     std::uint64_t start = 0;
     std::size_t runs = 0;
+    // The runs cover the intervals from 0 upwards, each after the one
+    // before: the ranges in the order of their intervals are met once, by a
+    // cursor, however many runs and ranges there are.
+    std::vector<std::size_t> byInterval(list.ranges.size());
+    for (std::size_t i = 0; i < byInterval.size(); ++i)
+        byInterval[i] = i;
+    std::stable_sort(byInterval.begin(), byInterval.end(), [&list](std::size_t a, std::size_t b) {
+        return list.ranges[a].interval < list.ranges[b].interval;
+    });
+    std::size_t next = 0;
     while (p < end_) {
         const std::uint8_t h = *p++;
         std::uint64_t length = h & 0x1Fu;
@@ -310,9 +323,10 @@ std::size_t NetIndexRunDecoder::Decode(HouseNumberList& list) const
                 (kind_ == City ? list.defaultCity : list.defaultZip) = def;
         }
         const std::uint64_t last = start + length;
-        for (HouseNumberRange& range : list.ranges) {
-            if (range.interval < start || range.interval > last)
-                continue;
+        while (next < byInterval.size() && list.ranges[byInterval[next]].interval < start)
+            ++next;
+        for (; next < byInterval.size() && list.ranges[byInterval[next]].interval <= last; ++next) {
+            HouseNumberRange& range = list.ranges[byInterval[next]];
             if (range.left.style != HouseNumberRange::None && left != 0)
                 (kind_ == City ? range.left.city : range.left.zip) = left;
             if (range.right.style != HouseNumberRange::None && right != 0)

@@ -179,6 +179,16 @@ TEST(NetIndexRunDecoderTest, RunsAssignSidesAndDefaults)
     EXPECT_EQ(l.ranges[1].right.zip, 0x105u);
     EXPECT_EQ(l.ranges[2].left.zip, 0x109u);  // kind 6: the right index is 0, so the side stays
     EXPECT_EQ(l.ranges[2].right.zip, 0u);
+    // The same runs on ranges listed out of the order of their intervals:
+    // each range takes the run of its interval.
+    l = list({2, 0, 1});
+    EXPECT_EQ(NetIndexRunDecoder(runs.data(), runs.size(), 300, NetIndexRunDecoder::Zip).Decode(l), 3u);
+    EXPECT_EQ(l.ranges[1].left.zip, 0x105u);
+    EXPECT_EQ(l.ranges[1].right.zip, 0x105u);
+    EXPECT_EQ(l.ranges[2].left.zip, 0x109u);
+    EXPECT_EQ(l.ranges[2].right.zip, 0x105u);
+    EXPECT_EQ(l.ranges[0].left.zip, 0x109u);
+    EXPECT_EQ(l.ranges[0].right.zip, 0u);
 
     // Defaults: a first range without left side, or none in interval 0.
     struct Case {
