@@ -18,7 +18,8 @@
 
 namespace {
 
-// Per point: the time; per way a separator, so points cannot move between ways unseen.
+// Per point: the time; per way and per segment that holds points a
+// separator, so points cannot move between them unseen.
 std::vector<std::int64_t> Times(const ProjectContent& content)
 {
     constexpr std::int64_t separator = INT64_MIN;
@@ -35,8 +36,11 @@ std::vector<std::int64_t> Times(const ProjectContent& content)
         times.push_back(separator);
         const Track& track = *content.tracks[t];
         for (std::size_t s = 0; s < track.size(); ++s) {
-            times.push_back(separator + 1);
+            // An empty segment is read but not written: it holds nothing.
             const TrkSeg& segment = *track[s];
+            if (segment.size() == 0)
+                continue;
+            times.push_back(separator + 1);
             for (std::size_t i = 0; i < segment.size(); ++i)
                 times.push_back(segment[i]->time);
         }
