@@ -11,6 +11,8 @@
 // ROUNDS round trips of each kind (default 20000); with same or apart the
 // two sides are pinned to one processor or to two (the first two this
 // process may run on), else the system places them.
+#include "ClockSeconds.h"
+
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -30,13 +32,6 @@
 #include <thread>
 
 namespace {
-
-double Seconds(clockid_t clock)
-{
-    timespec now{};
-    ::clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The processors this process may run on, the first two of them.
 int s_processors[2] = {-1, -1};
@@ -104,11 +99,11 @@ void AskBySocket(int socket, int rounds)
 template <typename Ask>
 void Measure(const char* what, int rounds, clockid_t answerer, Ask ask)
 {
-    const double mine = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    const double its = Seconds(answerer);
+    const double mine = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double its = ClockSeconds(answerer);
     ask();
-    const double asker = Seconds(CLOCK_THREAD_CPUTIME_ID) - mine;
-    const double answering = Seconds(answerer) - its;
+    const double asker = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - mine;
+    const double answering = ClockSeconds(answerer) - its;
     std::printf("%-22s asker %6.1f us  answerer %6.1f us  together %6.1f us a round trip\n", what,
                 asker / rounds * 1e6, answering / rounds * 1e6, (asker + answering) / rounds * 1e6);
 }

@@ -13,6 +13,8 @@
 #include "platform/core/PictureChild.h"
 #include "platform/core/TileWorker.h"
 
+#include "ClockSeconds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -49,14 +51,6 @@ std::vector<std::vector<std::uint8_t>> Tiles(const std::string& extension)
     return tiles;
 }
 
-// The processor time of a clock in seconds.
-double Seconds(clockid_t clock)
-{
-    timespec now{};
-    ::clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 void Decode(benchmark::State& state, const std::string& extension)
 {
 #ifdef KV_PICTURE_DECODER
@@ -88,8 +82,8 @@ void Decode(benchmark::State& state, const std::string& extension)
     double threadTotal = 0;
     double workerTotal = 0;
     for (auto _ : state) {
-        const double thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
-        const double work = Seconds(workerClock);
+        const double thread = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double work = ClockSeconds(workerClock);
         for (const std::vector<std::uint8_t>& tile : tiles) {
             if (!worker.Decode(tile.data(), tile.size(), width, height, image, refusal)) {
                 state.SkipWithError("a tile was not decoded");
@@ -98,8 +92,8 @@ void Decode(benchmark::State& state, const std::string& extension)
             benchmark::DoNotOptimize(image.data());
             pixels += static_cast<std::int64_t>(image.size());
         }
-        const double threadTime = Seconds(CLOCK_THREAD_CPUTIME_ID) - thread;
-        const double workerTime = Seconds(workerClock) - work;
+        const double threadTime = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+        const double workerTime = ClockSeconds(workerClock) - work;
         threadTotal += threadTime;
         workerTotal += workerTime;
         state.SetIterationTime(threadTime + workerTime);
