@@ -34,7 +34,10 @@ def main():
                 capture_output=True, text=True, env=environment, check=True).stdout
             for benchmark in json.loads(output)["benchmarks"]:
                 if benchmark.get("aggregate_name") == "median":
-                    times[program][benchmark["run_name"]].append(benchmark["real_time"])
+                    # A benchmark timed by hand in one build and by the clock in the
+                    # other is one benchmark.
+                    name = benchmark["run_name"].removesuffix("/manual_time")
+                    times[program][name].append(benchmark["real_time"])
     for name, values in times[old].items():
         before = statistics.median(values)
         after = statistics.median(times[new][name])
