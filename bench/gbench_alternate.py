@@ -15,6 +15,7 @@ locked, as every measurement on the shared machine:
 import collections
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -34,9 +35,9 @@ def main():
                 capture_output=True, text=True, env=environment, check=True).stdout
             for benchmark in json.loads(output)["benchmarks"]:
                 if benchmark.get("aggregate_name") == "median":
-                    # A benchmark timed by hand in one build and by the clock in the
-                    # other is one benchmark.
-                    name = benchmark["run_name"].removesuffix("/manual_time")
+                    # A benchmark timed by hand, or given a time of its own, in one
+                    # build is the same benchmark in the other.
+                    name = re.sub(r"/(manual_time|min_time:[^/]*)", "", benchmark["run_name"])
                     times[program][name].append(benchmark["real_time"])
     for name, values in times[old].items():
         before = statistics.median(values)

@@ -3,7 +3,9 @@
 // the folder KV_TILE_DIR, 256², each format a benchmark that decodes its
 // tiles in turn, all of them a round. The time of a round is the processor
 // time it takes this thread and the worker together (manual time), not the
-// time that passes while the one waits for the other.
+// time that passes while the one waits for the other; it is reported per
+// tile, as the in-process decode before the worker reported it, so that
+// the two compare directly.
 //
 //     python3 bench/make_web_tiles.py /tmp/tiles 12 2140 1430 8 8
 //     for f in /tmp/tiles/12/*/*.png; do convert "$f" -quality 85 "${f%.png}.jpg"; done
@@ -84,19 +86,23 @@ void Decode(benchmark::State& state, const std::string& extension)
     for (auto _ : state) {
         const double thread = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double work = ClockSeconds(workerClock);
+        std::int64_t roundPixels = 0;
         for (const std::vector<std::uint8_t>& tile : tiles) {
             if (!worker.Decode(tile.data(), tile.size(), width, height, image, refusal)) {
                 state.SkipWithError("a tile was not decoded");
                 return;
             }
             benchmark::DoNotOptimize(image.data());
-            pixels += static_cast<std::int64_t>(image.size());
+            roundPixels += static_cast<std::int64_t>(image.size());
         }
         const double threadTime = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
         const double workerTime = ClockSeconds(workerClock) - work;
         threadTotal += threadTime;
         workerTotal += workerTime;
-        state.SetIterationTime(threadTime + workerTime);
+        // A round's time and pixels over its tiles: those of one tile.
+        const auto count = static_cast<std::int64_t>(tiles.size());
+        state.SetIterationTime((threadTime + workerTime) / static_cast<double>(count));
+        pixels += roundPixels / count;
     }
     state.SetItemsProcessed(pixels);
     // The share of each process, per tile.
@@ -119,7 +125,10 @@ void TileDecodeJpeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(TileDecodePng)->UseManualTime();
-BENCHMARK(TileDecodeJpeg)->UseManualTime();
+// An iteration is a round but counts as one tile: a repetition runs until
+// its tiles' time makes a hundredth of a second (some forty rounds, under
+// a second), not until the half second the flag asks of it.
+BENCHMARK(TileDecodePng)->UseManualTime()->MinTime(0.01);
+BENCHMARK(TileDecodeJpeg)->UseManualTime()->MinTime(0.01);
 
 BENCHMARK_MAIN();
