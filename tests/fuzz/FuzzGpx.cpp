@@ -38,7 +38,7 @@ std::vector<std::int64_t> Times(const ProjectContent& content)
         for (std::size_t s = 0; s < track.size(); ++s) {
             // An empty segment is read but not written: it holds nothing.
             const TrkSeg& segment = *track[s];
-            if (segment.size() == 0)
+            if (segment.empty())
                 continue;
             times.push_back(separator + 1);
             for (std::size_t i = 0; i < segment.size(); ++i)

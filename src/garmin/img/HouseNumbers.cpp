@@ -1,6 +1,7 @@
 #include "garmin/img/HouseNumbers.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -262,8 +263,7 @@ std::size_t NetIndexRunDecoder::Decode(HouseNumberList& list) const
     // before: the ranges in the order of their intervals are met once, by a
     // cursor, however many runs and ranges there are.
     std::vector<std::size_t> byInterval(list.ranges.size());
-    for (std::size_t i = 0; i < byInterval.size(); ++i)
-        byInterval[i] = i;
+    std::iota(byInterval.begin(), byInterval.end(), std::size_t{0});
     std::stable_sort(byInterval.begin(), byInterval.end(), [&list](std::size_t a, std::size_t b) {
         return list.ranges[a].interval < list.ranges[b].interval;
     });
