@@ -38,6 +38,29 @@ constexpr Milliseconds Tick{25};
 // 512²), not those of the largest one it ever held.
 constexpr std::uint64_t KeptBytes = std::uint64_t{1} << 20;
 
+// Maps the pages of so many bytes of the memory file from start (where the
+// body or the rows begin) in one call rather than a fault each, for bodies
+// and rows beyond KeptBytes, whose pages went back to the system: a fault
+// is dear on a virtual machine, and a body of 15 MB took 3,800 of them.
+// This side writes each body and reads each tile's rows whole; the worker
+// reads and writes only as far as a decode goes, and a hostile tile's pages
+// populated there would count against it. Refused (an older kernel), the
+// pages come by faults.
+void FaultInLarge(void* start, std::uint64_t bytes, bool forWriting)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (bytes <= KeptBytes)
+        return;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    (void)::madvise(start, static_cast<std::size_t>((bytes + page - 1) / page * page),
+                    forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
+#else
+    (void)start;
+    (void)bytes;
+    (void)forWriting;
+#endif
+}
+
 // The problems a worker may answer; the others are the program's own.
 bool WorkerProblem(std::uint32_t problem)
 {
@@ -250,6 +273,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
             refusal.signal = WTERMSIG(status);
         return false;
     };
+    FaultInLarge(session.mapped, size, true);
     std::memcpy(session.mapped, data, size);
     if (measure_) {
         // The peak starts afresh at what the worker holds now.
@@ -327,6 +351,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     // meanwhile can only be pixels.
     const std::size_t count = std::size_t{answer.width} * answer.height;
     const auto* const rows = reinterpret_cast<const std::uint32_t*>(session.mapped + decoder::TileRowsOffset);
+    FaultInLarge(session.mapped + decoder::TileRowsOffset, count * 4, false);
     pixels.assign(rows, rows + count);
     width = answer.width;
     height = answer.height;
