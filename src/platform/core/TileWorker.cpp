@@ -49,11 +49,9 @@ constexpr std::uint64_t KeptBytes = std::uint64_t{1} << 20;
 void FaultInLarge(void* start, std::uint64_t bytes, bool forWriting)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (bytes <= KeptBytes)
-        return;
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    (void)::madvise(start, static_cast<std::size_t>((bytes + page - 1) / page * page),
-                    forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
+    // The kernel takes the length up to a whole page itself.
+    if (bytes > KeptBytes)
+        (void)::madvise(start, static_cast<std::size_t>(bytes), forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
 #else
     (void)start;
     (void)bytes;
