@@ -104,7 +104,12 @@ struct TileWorker::Session {
             ::munmap(mapped, decoder::TileMemoryBytes);
     }
     DecoderProcess process;
-    Descriptor socket; // requests go out, answers come in
+    // A socket each way: a reader that takes a record frees the room it held
+    // in the sender's socket, which wakes whoever waits on that socket; with
+    // one socket both ways, each side would be woken for nothing on each
+    // tile, a dear switch on a virtual machine.
+    Descriptor requests; // requests go out
+    Descriptor answers;  // answers come in
     Descriptor memory; // the body at its start, the rows at decoder::TileRowsOffset
     // The memory file, mapped once it is sealed and its size checked: no
     // one can shrink it under the mapping any more.
@@ -178,21 +183,27 @@ bool TileWorker::Start(TileRefusal& refusal)
     if (mapped == MAP_FAILED)
         return noDecoder(errno);
     session->mapped = static_cast<std::uint8_t*>(mapped);
-    // One socket both ways: a request to a worker that ended fails here as
-    // an error, not as a signal that ends this process. Its reads here wait
-    // a tick at most.
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    // Sockets, not pipes: a request to a worker that ended fails here as an
+    // error, not as a signal that ends this process. The answers' reads here
+    // wait a tick at most.
+    int requestEnds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestEnds) != 0)
         return noDecoder(errno);
-    session->socket.Reset(AboveHandedOn(ends[0]));
-    const Descriptor workerEnd(AboveHandedOn(ends[1]));
+    session->requests.Reset(AboveHandedOn(requestEnds[0]));
+    const Descriptor workerRequests(AboveHandedOn(requestEnds[1]));
+    int answerEnds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answerEnds) != 0)
+        return noDecoder(errno);
+    session->answers.Reset(AboveHandedOn(answerEnds[0]));
+    const Descriptor workerAnswers(AboveHandedOn(answerEnds[1]));
     const timeval tick{0, static_cast<suseconds_t>(std::chrono::microseconds(Tick).count())};
-    if (session->socket.Get() < 0 || workerEnd.Get() < 0 ||
-        ::setsockopt(session->socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick) != 0)
+    if (session->requests.Get() < 0 || workerRequests.Get() < 0 || session->answers.Get() < 0 ||
+        workerAnswers.Get() < 0 ||
+        ::setsockopt(session->answers.Get(), SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick) != 0)
         return noDecoder(errno);
     const int started =
         session->process.Start(refusal.program, {refusal.program, "tiles", "tile", "0"},
-                               {{workerEnd.Get(), 0}, {workerEnd.Get(), 1}, {session->memory.Get(), 3}},
+                               {{workerRequests.Get(), 0}, {workerAnswers.Get(), 1}, {session->memory.Get(), 3}},
                                decoder::TileMemoryBytes + decoder::TileMemoryAllowance);
     if (started != 0)
         return noDecoder(started);
@@ -208,7 +219,7 @@ bool TileWorker::Start(TileRefusal& refusal)
     const Clock::time_point deadline = Clock::now() + decoder::TileStartAllowance;
     while (got < helloBytes) {
         const std::size_t before = got;
-        const bool open = ReadSome(session->socket.Get(), hello.data(), helloBytes, got);
+        const bool open = ReadSome(session->answers.Get(), hello.data(), helloBytes, got);
         if (got > before && !answer.Take(hello.data() + before, got - before))
             break;
         const Clock::time_point now = Clock::now();
@@ -216,7 +227,7 @@ bool TileWorker::Start(TileRefusal& refusal)
             break;
         if (got > before)
             continue;
-        pollfd watched[2] = {{session->socket.Get(), POLLIN, 0}, {session->process.EndDescriptor(), POLLIN, 0}};
+        pollfd watched[2] = {{session->answers.Get(), POLLIN, 0}, {session->process.EndDescriptor(), POLLIN, 0}};
         const auto wait = std::chrono::ceil<Milliseconds>(deadline - now).count();
         ::poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(wait, 50)));
     }
@@ -287,7 +298,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     request.bytes = static_cast<std::uint32_t>(size);
     Milliseconds start{0};
     if (!ProcessorTime(session.clock, start) ||
-        ::send(session.socket.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
+        ::send(session.requests.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
         return stopped(Stop());
 
     // The answer, while the worker's processor time for this tile lasts.
@@ -300,7 +311,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     std::size_t got = 0;
     const Clock::time_point idleEnd = Clock::now() + decoder::TileIdleAllowance;
     for (;;) {
-        const ssize_t read = ::recv(session.socket.Get(), answerBytes + got, sizeof answerBytes - got, 0);
+        const ssize_t read = ::recv(session.answers.Get(), answerBytes + got, sizeof answerBytes - got, 0);
         if (read > 0) {
             got += static_cast<std::size_t>(read);
             if (got > sizeof answer)

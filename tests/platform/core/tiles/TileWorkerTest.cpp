@@ -113,6 +113,19 @@ bool NoChildLeft()
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// How often a process went to sleep of itself (voluntary_ctxt_switches in
+// its status); -1 when that cannot be read.
+long long SleepsOf(int process)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    const std::string name = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, name.size(), name) == 0)
+            return std::stoll(line.substr(name.size()));
+    }
+    return -1;
+}
+
 } // namespace
 
 // Tiles of every format come back with their own pixels, from one worker
@@ -334,4 +347,23 @@ TEST(TileWorker, HostileKindsEndInTheirPictureOrTheirCause)
         const std::uint64_t grown = (peak > before ? peak - before : 0) + worker.LastCost().grownBytes;
         EXPECT_LE(grown, 2 * pixels + (std::uint64_t{64} << 20));
     }
+}
+
+// The worker sleeps once a tile, until its request comes: taking the answer
+// of one tile does not wake it for nothing (nor the program, taking the
+// request), a switch that costs more than a small tile's decode on a
+// virtual machine.
+TEST(TileWorker, ATileWakesTheWorkerOnce)
+{
+    TileWorker worker(Untimed);
+    std::vector<std::uint32_t> expected;
+    const std::string bmp = KnownBmp(expected);
+    ASSERT_TRUE(Decode(worker, bmp).decoded);
+    const long long before = SleepsOf(worker.Process());
+    ASSERT_GE(before, 0);
+    constexpr int Tiles = 60;
+    for (int i = 0; i < Tiles; ++i)
+        ASSERT_TRUE(Decode(worker, bmp).decoded);
+    // A few more for a page of memory the system had to find meanwhile.
+    EXPECT_LE(SleepsOf(worker.Process()) - before, Tiles + Tiles / 6);
 }
