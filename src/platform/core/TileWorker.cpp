@@ -186,19 +186,18 @@ bool TileWorker::Start(TileRefusal& refusal)
     // Sockets, not pipes: a request to a worker that ended fails here as an
     // error, not as a signal that ends this process. The answers' reads here
     // wait a tick at most.
-    int requestEnds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestEnds) != 0)
-        return noDecoder(errno);
-    session->requests.Reset(AboveHandedOn(requestEnds[0]));
-    const Descriptor workerRequests(AboveHandedOn(requestEnds[1]));
-    int answerEnds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, answerEnds) != 0)
-        return noDecoder(errno);
-    session->answers.Reset(AboveHandedOn(answerEnds[0]));
-    const Descriptor workerAnswers(AboveHandedOn(answerEnds[1]));
+    const auto socketPair = [](Descriptor& ours, Descriptor& workers) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        ours.Reset(AboveHandedOn(ends[0]));
+        workers.Reset(AboveHandedOn(ends[1]));
+        return ours.Get() >= 0 && workers.Get() >= 0;
+    };
+    Descriptor workerRequests;
+    Descriptor workerAnswers;
     const timeval tick{0, static_cast<suseconds_t>(std::chrono::microseconds(Tick).count())};
-    if (session->requests.Get() < 0 || workerRequests.Get() < 0 || session->answers.Get() < 0 ||
-        workerAnswers.Get() < 0 ||
+    if (!socketPair(session->requests, workerRequests) || !socketPair(session->answers, workerAnswers) ||
         ::setsockopt(session->answers.Get(), SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick) != 0)
         return noDecoder(errno);
     const int started =
