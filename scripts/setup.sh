@@ -8,7 +8,7 @@ PACKAGES=(
     clang libclang-rt-dev
     qt6-base-dev libgl-dev libxcb1-dev
     libfreeimage-dev libmarkdown2-dev libalglib-dev
-    libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev
+    libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libseccomp-dev
     libproj-dev proj-data proj-bin gdal-bin libboost-regex-dev libcurl4-openssl-dev zlib1g-dev
     libusb-1.0-0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
