@@ -542,10 +542,14 @@ bool CDlgMapDownload::SaveImage()
     }
     int filterIndex = ProfileGetInt(profile_, L"Settings", L"MapExportType", 0);
     const std::wstring filter = BuildImageFileFilter(false);
-    const std::wstring path = PromptFile(IDS_EXPORT_MAP, {}, L"*", filter.c_str(), &filterIndex, L"MapExportDir");
-    if (path.empty())
+    // A name typed without an extension gets that of the format the filter
+    // shows, or PNG's for all files: the extension chooses the format.
+    const std::wstring chosen =
+        PromptFile(IDS_EXPORT_MAP, {}, L"png", filter.c_str(), &filterIndex, L"MapExportDir");
+    if (chosen.empty())
         return false;
     ProfileWriteInt(profile_, L"Settings", L"MapExportType", filterIndex);
+    const std::wstring path = WithPictureExtension(chosen, filterIndex);
 
     const int W = preview_->GetMosaicWidth();
     const int H = preview_->GetMosaicHeight();
@@ -586,8 +590,9 @@ bool CDlgMapDownload::SaveImage()
                 error = Format(L"%i: Unable to extract map image.", k);
                 break;
             }
-            if (!SavePictureFileOnWorker(std::move(picture), name, [this, &progress] { Pump(progress); })) {
-                error = Format(L"%ls\n\nFailed to save image.", name.c_str());
+            std::wstring cause;
+            if (!SavePictureFileOnWorker(std::move(picture), name, [this, &progress] { Pump(progress); }, cause)) {
+                error = Format(L"%ls\n\nFailed to save image.\n%ls", name.c_str(), cause.c_str());
                 break;
             }
         }

@@ -48,6 +48,9 @@ public:
     // Saves the mosaic as a raster map; when the map was to be shown and no
     // map view could show it, says where maps are shown from.
     bool SaveMap();
+    // Saves the mosaic as pictures in the format of the file name's
+    // extension; a name without one gets that of the format the prompt's
+    // filter shows (PNG's for all files). A failure names its cause.
     bool SaveImage();
     void ZoomOut();
     void ZoomIn();

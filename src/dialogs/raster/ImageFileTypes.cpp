@@ -71,6 +71,37 @@ std::wstring BuildImageFileFilter(bool includeOwnFormat)
     return filter;
 }
 
+std::wstring WithPictureExtension(const std::wstring& path, int filterIndex)
+{
+    const std::size_t name = path.find_last_of(L'/');
+    const std::size_t dot = path.find_last_of(L'.');
+    if (dot != std::wstring::npos && (name == std::wstring::npos || dot > name) && dot + 1 < path.size())
+        return path;
+    // Filter 1 is all files; the picture rows follow, our own format left out.
+    const wchar_t* extension = L"png";
+    int index = 1;
+    for (const ImageFileType& type : kTypes) {
+        if (type.formatId == -1)
+            continue;
+        if (++index == filterIndex)
+            extension = type.extensions[0];
+    }
+    // A name ending in "." gets the extension after that dot.
+    std::wstring out = path;
+    if (out.empty() || out.back() != L'.')
+        out += L'.';
+    return out + extension;
+}
+
+std::wstring ImageFormatName(int formatId)
+{
+    for (const ImageFileType& type : kTypes) {
+        if (type.formatId == formatId && formatId != -1)
+            return type.name;
+    }
+    return {};
+}
+
 double RoundScaleToTwoDigits(double scale)
 {
     if (!(scale > 0) || !std::isfinite(scale))

@@ -19,6 +19,16 @@ std::span<const ImageFileType> ImageFileTypes();
 // all files first; our own map format only when asked for.
 std::wstring BuildImageFileFilter(bool includeOwnFormat);
 
+// The path as a picture is saved under: a file name without an extension
+// gets that of the picture format the filter at the 1-based index of
+// BuildImageFileFilter(false) shows, PNG's for all files (or an index that
+// names no filter), as file prompts add the filter's extension.
+std::wstring WithPictureExtension(const std::wstring& path, int filterIndex);
+
+// The name of the picture format with the image library's format number;
+// empty for a number no row has.
+std::wstring ImageFormatName(int formatId);
+
 // A map scale rounded to two significant digits (24,567 gives 25000);
 // 0 and less stay as they are.
 double RoundScaleToTwoDigits(double scale);

@@ -1,11 +1,15 @@
 #include "dialogs/raster/MapPictureExport.h"
 
+#include "dialogs/raster/ImageFileTypes.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FreeImageLibrary.h"
 #include "platform/core/PathBytes.h"
+#include "platform/core/SystemText.h"
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -53,51 +57,95 @@ std::wstring PicturePartPath(const std::wstring& path, int column, int row, bool
 
 namespace {
 
-// Encodes the picture in the format into the file; false when the format
-// refuses the picture or the file cannot be written.
-bool WriteEncoded(const FreeImageLibrary& images, FREE_IMAGE_FORMAT format, FIBITMAP* picture, const std::string& path)
+enum class Written { Done, Refused, FileFailed };
+
+// Encodes the picture in the format into the file: Refused when the format
+// does not take the picture, FileFailed (with the errno) when the file
+// cannot be written.
+Written WriteEncoded(const FreeImageLibrary& images, FREE_IMAGE_FORMAT format, FIBITMAP* picture,
+                     const std::string& path, int& error)
 {
     std::unique_ptr<FIMEMORY, decltype(images.closeMemory)> memory(images.openMemory(nullptr, 0), images.closeMemory);
     if (!memory || !images.saveToMemory(format, picture, memory.get(), 0))
-        return false;
+        return Written::Refused;
     BYTE* data = nullptr;
     DWORD size = 0;
     if (!images.acquireMemory(memory.get(), &data, &size) || !data || size == 0)
-        return false;
+        return Written::Refused;
     AtomicFile file;
-    if (!file.Open(path))
-        return false;
-    file.Stream().write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return file.Commit();
+    if (file.Open(path)) {
+        file.Stream().write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (file.Commit())
+            return Written::Done;
+    }
+    error = file.GetLastErrno() != 0 ? file.GetLastErrno() : EIO;
+    return Written::FileFailed;
+}
+
+// The extension of the file name, with its dot; empty when it has none.
+std::wstring ExtensionOf(const std::wstring& path)
+{
+    const std::size_t name = path.find_last_of(L'/');
+    const std::size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name))
+        return {};
+    return path.substr(dot);
 }
 
 } // namespace
 
-bool SavePictureFile(const QImage& picture, const std::wstring& path)
+bool SavePictureFile(const QImage& picture, const std::wstring& path, std::wstring& cause)
 {
+    cause.clear();
     const FreeImageLibrary* images = FreeImageLibrary::Get();
-    if (!images || picture.isNull() || picture.format() != QImage::Format_BGR888)
+    if (!images) {
+        cause = L"The image library cannot be loaded.";
         return false;
+    }
+    if (picture.isNull() || picture.format() != QImage::Format_BGR888) {
+        cause = L"There is no picture to save.";
+        return false;
+    }
     const std::string file = WideToPath(path);
     const FREE_IMAGE_FORMAT format = images->getFIFFromFilename(file.c_str());
-    if (format == FIF_UNKNOWN)
+    if (format == FIF_UNKNOWN) {
+        const std::wstring extension = ExtensionOf(path);
+        cause = extension.size() > 1 ? L"No picture format has the extension \"" + extension + L"\"."
+                                     : L"The file name has no extension to name the picture format.";
         return false;
+    }
     // QImage rows run top-down, 3 bytes blue, green, red: FreeImage's 24 bits.
     std::unique_ptr<FIBITMAP, decltype(images->unload)> bitmap(
         images->convertFromRawBits(const_cast<BYTE*>(picture.constBits()), picture.width(), picture.height(),
                                    static_cast<int>(picture.bytesPerLine()), 24, FI_RGBA_RED_MASK,
                                    FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE),
         images->unload);
-    if (!bitmap)
+    if (!bitmap) {
+        cause = L"There is not enough memory for the picture.";
         return false;
-    if (WriteEncoded(*images, format, bitmap.get(), file))
-        return true;
-    std::unique_ptr<FIBITMAP, decltype(images->unload)> reduced(images->colorQuantize(bitmap.get(), FIQ_WUQUANT),
-                                                                images->unload);
-    return reduced && WriteEncoded(*images, format, reduced.get(), file);
+    }
+    int error = 0;
+    Written written = WriteEncoded(*images, format, bitmap.get(), file, error);
+    if (written == Written::Refused) {
+        std::unique_ptr<FIBITMAP, decltype(images->unload)> reduced(
+            images->colorQuantize(bitmap.get(), FIQ_WUQUANT), images->unload);
+        if (reduced)
+            written = WriteEncoded(*images, format, reduced.get(), file, error);
+    }
+    switch (written) {
+    case Written::Done: return true;
+    case Written::FileFailed: cause = ErrorText(error) + L"."; break;
+    case Written::Refused: {
+        const std::wstring name = ImageFormatName(format);
+        cause = L"The image library cannot write " + (name.empty() ? L"this format" : name) + L" pictures.";
+        break;
+    }
+    }
+    return false;
 }
 
-bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std::function<void()>& pump)
+bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std::function<void()>& pump,
+                             std::wstring& cause)
 {
     struct Shared {
         std::mutex mutex;
@@ -105,6 +153,7 @@ bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std
         bool taken = false;
         std::atomic<bool> done{false};
         bool success = false;
+        std::wstring cause;
     } shared;
     std::thread worker([&shared, picture = std::move(picture), path]() mutable {
         {
@@ -112,9 +161,11 @@ bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std
             shared.taken = true;
         }
         shared.started.notify_one();
-        const bool success = SavePictureFile(picture, path);
+        std::wstring failure;
+        const bool success = SavePictureFile(picture, path, failure);
         picture = QImage();
         shared.success = success;
+        shared.cause = std::move(failure);
         shared.done.store(true, std::memory_order_release);
     });
     {
@@ -127,5 +178,6 @@ bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std
             pump();
     }
     worker.join();
+    cause = std::move(shared.cause);
     return shared.success;
 }

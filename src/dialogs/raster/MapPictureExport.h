@@ -29,9 +29,12 @@ std::wstring PicturePartPath(const std::wstring& path, int column, int row, bool
 // Writes a 24-bit picture (QImage::Format_BGR888) in the format its file
 // name's extension names; a format that takes no true colour gets the
 // picture reduced to 256 colours (Wu). The file is replaced only when the
-// whole picture is written. False when neither can be written.
-bool SavePictureFile(const QImage& picture, const std::wstring& path);
+// whole picture is written. False when neither can be written; cause then
+// says why (no format of that extension, a format the image library cannot
+// write, or the system's reason the file could not be written).
+bool SavePictureFile(const QImage& picture, const std::wstring& path, std::wstring& cause);
 
 // Runs SavePictureFile on a worker thread and waits for it, calling pump
 // (the caller's message loop) about every 100 ms until it is done.
-bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std::function<void()>& pump);
+bool SavePictureFileOnWorker(QImage picture, const std::wstring& path, const std::function<void()>& pump,
+                             std::wstring& cause);

@@ -12,11 +12,14 @@ std::uint32_t NmeaLogDates::Milliseconds(double timeOfDay)
 
 int NmeaLogDates::MidnightsBetween(std::uint32_t earlier, std::uint32_t later)
 {
-    // Midnight is a step back of nearly a day; a sentence out of order
-    // steps back a little, or, across midnight, forward by nearly a day.
-    if (earlier > later && earlier - later > HalfDayMs)
+    // Times of day are below 86,401,000 ms: the step fits in 32 bits. A step
+    // back of more than a few minutes is a midnight; a step forward is a
+    // gap, unless it is so long that going back by the rest of the day
+    // (a few minutes at most) across midnight is the shorter way.
+    const std::int32_t step = static_cast<std::int32_t>(later) - static_cast<std::int32_t>(earlier);
+    if (step < -OutOfOrderMs)
         return 1;
-    if (later > earlier && later - earlier > HalfDayMs)
+    if (step >= DayMs - OutOfOrderMs)
         return -1;
     return 0;
 }

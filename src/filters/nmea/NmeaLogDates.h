@@ -11,13 +11,16 @@ class TrkSeg;
 //
 // A point logged after a ZDA takes that ZDA's day; points logged before the
 // first ZDA take its day backwards. Each time of day, of a point or a ZDA,
-// is taken on the day that puts it within half a day of the one before:
-// where it goes back by more than half a day, midnight has passed; a
-// smaller step back is a sentence out of order (a ZDA written with the next
-// second, before the GGA of its own), which keeps the day; and a step
-// forward of more than half a day is a sentence out of order across
-// midnight (the GGA of 23:59:59 after the ZDA of 00:00:00), which lies on
-// the day before. A point
+// is taken on the earliest day that puts it at most ten minutes before the
+// one before it. A step back of up to ten minutes is a sentence out of
+// order (a ZDA written with the next second, before the GGA of its own, or
+// a GGA a second late) and keeps the day, across midnight too: the GGA of
+// 23:59:59 after the ZDA of 00:00:00 lies on the day before. A larger step
+// back has passed midnight; a step forward keeps the day however long, so a
+// log with gaps of hours (a logger switched off overnight, a morning and an
+// evening walk in one file) keeps its days. A gap of nearly a whole day,
+// which steps back by ten minutes or less, cannot be told from a sentence
+// out of order: such a point lies a day early. A point
 // that has a time already (the date of an RMC sentence) keeps it; it still
 // counts for the days its time of day passes. Without any ZDA no point is
 // dated, and no point is dated beyond the years 0000-9999 that times are
@@ -37,7 +40,9 @@ public:
 
 private:
     static constexpr std::int64_t Day = 24 * 60 * 60;
-    static constexpr std::uint32_t HalfDayMs = 12 * 60 * 60 * 1000;
+    static constexpr std::int32_t DayMs = 24 * 60 * 60 * 1000;
+    // The largest step back of a sentence out of order.
+    static constexpr std::int32_t OutOfOrderMs = 10 * 60 * 1000;
 
     // A point without a date before the first ZDA.
     struct Waiting {
@@ -49,9 +54,10 @@ private:
     // Milliseconds since midnight, the fraction below dropped.
     static std::uint32_t Milliseconds(double timeOfDay);
     // The midnights passed between two times of day in milliseconds, one
-    // logged after the other: 1 when it goes back by more than half a day,
-    // -1 when it goes forward by more than half a day (it lies before the
-    // midnight of the one before), else 0.
+    // logged after the other: 1 when it goes back by more than ten minutes;
+    // -1 when it goes forward so far that on the day before it lies at most
+    // ten minutes before the earlier one (it went back across midnight);
+    // else 0.
     static int MidnightsBetween(std::uint32_t earlier, std::uint32_t later);
     // The next time of day, of a point or a ZDA: the midnights passed since
     // the last one.

@@ -447,7 +447,9 @@ bool FilterJPG::CreatePhotoWaypoint(const PhotoTags& tags, const std::wstring& p
     point.symbol = PhotoSymbol;
 
     if (point.time != 0) {
-        point.name = AnsiToWideString(std::string_view(stamp).substr(0, 10));
+        // The date of the time: a second of 60, or the fractions, may have
+        // carried it into the day after the stamp's.
+        point.name = AnsiToWideString(FormatIso8601Time(point.time).substr(0, 10));
     } else if (capture.size() >= 10) {
         std::string name;
         name.append(capture, 0, 4);

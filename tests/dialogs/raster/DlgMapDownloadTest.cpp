@@ -11,6 +11,7 @@
 #include "app/profile/Profile.h"
 #include "app/settings/AppSettings.h"
 #include "controls/qt/DlgPumpProgress.h"
+#include "controls/qt/FilePrompt.h"
 #include "platform/core/PathBytes.h"
 #include "raster/format/Top50MapPath.h"
 #include "raster/format/Top50Sheet.h"
@@ -49,11 +50,14 @@ public:
     std::wstring answer;                 // the file the prompt returns
     std::vector<std::wstring> proposed;  // what each prompt proposed
     std::function<bool(CDlgPumpProgress&)> cancelWhen;
+    bool realPrompt = false;             // the program's own prompt is shown
 
 protected:
-    std::wstring PromptFile(unsigned, const std::wstring& name, const wchar_t*, const wchar_t*, int*,
-                            const wchar_t*) override
+    std::wstring PromptFile(unsigned titleId, const std::wstring& name, const wchar_t* defaultExt,
+                            const wchar_t* filter, int* filterIndex, const wchar_t* folderKey) override
     {
+        if (realPrompt)
+            return CDlgMapDownload::PromptFile(titleId, name, defaultExt, filter, filterIndex, folderKey);
         proposed.push_back(name);
         return answer;
     }
@@ -551,4 +555,87 @@ TEST_F(DlgMapDownloadTest, SaveImageSplitsWhenThePictureIsTooLarge)
     QFile gif(QString::fromStdString(folder.Path("palette.gif")));
     ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
     EXPECT_EQ(gif.read(4), QByteArray("GIF8"));
+}
+
+// A name typed without an extension is saved as a picture of the format the
+// prompt's filter shows, or as PNG under all files, as the prompt added the
+// extension; a name the prompt left without one gets it all the same.
+// Where saving fails, the message says why.
+TEST_F(DlgMapDownloadTest, SaveImageTakesTheShownFormatAndNamesWhyItFailed)
+{
+    kvtest::TempFolder folder;
+    webtiles::ServeTiles(server, 3, 3, 5, 3, 5);
+    auto dialog = Open(0, 0, 300, 200, 3);
+    ASSERT_TRUE(dialog->Query());
+    ProfileWriteString(profile, L"Settings", L"MapExportDir", Wide(folder.Path()));
+    const QByteArray png("\x89PNG", 4);
+    const QByteArray jpeg("\xFF\xD8\xFF", 3);
+    const QByteArray bmp("BM", 2);
+    const struct {
+        int filterIndex;     // MapExportType: the filter the prompt shows first
+        const char* shown;   // the start of that filter's text
+        const char* typed;   // the name typed into the prompt; nullptr: none shown
+        const char* saved;
+        const QByteArray* start;
+    } cases[] = {
+        {0, "all files", "first", "first.png", &png},
+        {11, "JPEG JFIF Compliant", "photo", "photo.jpg", &jpeg},
+        {2, "Windows or OS/2 Bitmap", "bitmap", "bitmap.bmp", &bmp},
+        {11, "JPEG JFIF Compliant", "named.png", "named.png", &png},
+        {11, nullptr, "plain", "plain.jpg", &jpeg},
+        {1, nullptr, "other", "other.png", &png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ProfileWriteInt(profile, L"Settings", L"MapExportType", c.filterIndex);
+        dialog->realPrompt = c.shown != nullptr;
+        dialog->answer = Wide(folder.Path(c.typed));
+        QString shown;
+        qttest::WhenModalShown prompt(
+            [&](QDialog* dialogShown) {
+                auto* files = dynamic_cast<CFileDialogWithHelpBtn*>(dialogShown);
+                ASSERT_NE(files, nullptr);
+                shown = files->selectedNameFilter();
+                files->selectFile(QString::fromUtf8(c.typed));
+                files->accept();
+            },
+            qttest::WhenModalShown::Then::Reject, QStringLiteral("FilePrompt"));
+        qttest::MessageBoxCapture boxes;
+        EXPECT_TRUE(dialog->SaveImage());
+        EXPECT_TRUE(boxes.shown.empty());
+        if (c.shown) {
+            EXPECT_TRUE(prompt.Done());
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shown))) << shown.toStdString();
+        }
+        QFile saved(QString::fromStdString(folder.Path(c.saved)));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.read(c.start->size()), *c.start);
+        EXPECT_EQ(QImage(saved.fileName()).size(), QSize(300, 200));
+        if (std::string_view(c.typed) != c.saved) {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.Path(c.typed))));
+        }
+    }
+
+    // Failures: the folder is a file, or is missing; the extension is of no
+    // format, or of one the image library only reads.
+    folder.Write("file.txt", "x");
+    const struct {
+        std::string path;
+        std::wstring cause;
+    } failures[] = {
+        {folder.Path("file.txt/map.png"), L"Not a directory."},
+        {folder.Path("gone/map.png"), L"No such file or directory."},
+        {folder.Path("map.xyz"), L"No picture format has the extension \".xyz\"."},
+        {folder.Path("map.cut"), L"The image library cannot write Dr. Halo pictures."},
+    };
+    dialog->realPrompt = false;
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.path);
+        dialog->answer = Wide(f.path);
+        qttest::MessageBoxCapture boxes;
+        EXPECT_FALSE(dialog->SaveImage());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, Wide(f.path) + L"\n\nFailed to save image.\n" + f.cause);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(f.path)));
+    }
 }

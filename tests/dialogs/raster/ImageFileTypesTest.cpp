@@ -34,3 +34,28 @@ TEST(ImageFileTypesTest, ScaleKeepsTwoSignificantDigits)
     for (const auto& c : cases)
         EXPECT_NEAR(RoundScaleToTwoDigits(c.scale), c.rounded, std::abs(c.rounded) * 1e-12) << c.scale;
 }
+
+// A file name without an extension gets that of the filter shown (counted
+// from 1, all files first), PNG's for all files or no filter; a dot in a
+// folder's name is no extension of the file.
+TEST(ImageFileTypesTest, ANameWithoutExtensionGetsThatOfTheShownFormat)
+{
+    const struct {
+        const wchar_t* path;
+        int filterIndex;
+        const wchar_t* saved;
+    } cases[] = {
+        {L"/m/map", 0, L"/m/map.png"},
+        {L"/m/map", 1, L"/m/map.png"},
+        {L"/m/map", 2, L"/m/map.bmp"},
+        {L"/m/map", 11, L"/m/map.jpg"},
+        {L"/m/map", 30, L"/m/map.xpm"},
+        {L"/m/map", 31, L"/m/map.png"},
+        {L"/m/map.", 11, L"/m/map.jpg"},
+        {L"/m.d/map", 2, L"/m.d/map.bmp"},
+        {L"/m/map.gif", 11, L"/m/map.gif"},
+        {L"/m/map.xyz", 11, L"/m/map.xyz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithPictureExtension(c.path, c.filterIndex), c.saved) << c.filterIndex;
+}

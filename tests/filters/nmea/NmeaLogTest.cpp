@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -163,7 +165,7 @@ TEST(NmeaLog, OnePointPerTimeOfDay)
 // A log of GGA sentences has its date in ZDA sentences only: every point
 // takes the day of the ZDA before it, the points before the first ZDA that
 // of the first, counted backwards; a time of day that goes back by more than
-// half a day has passed midnight. Where an RMC gives the date, that date
+// a few minutes has passed midnight. Where an RMC gives the date, that date
 // stays. No point is dated beyond 9999-12-31, the last day a time is written
 // for.
 TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
@@ -208,7 +210,7 @@ TEST(NmeaLog, GgaPointsTakeTheDateOfTheZdaSentences)
 // the GGA of its own, or a GGA a second late. A step back of a few seconds
 // keeps the day, before the first ZDA and after it, and a step forward
 // across midnight goes back to the day before; only a step back of more
-// than half a day is a midnight.
+// than ten minutes is a midnight.
 TEST(NmeaLog, SentencesOutOfOrderKeepTheirDay)
 {
     ExpectPoints({
@@ -247,16 +249,161 @@ TEST(NmeaLog, SentencesOutOfOrderKeepTheirDay)
          Gga("235958", "4700.000", "1") + Gga("000000", "4700.600", "2") + Gga("235959", "4701.200", "3") +
              Gga("000001", "4701.800", "4") + Zda("000002", "01", "01", "2020"),
          {{47, NewYear - 2, 1}, {47.01, NewYear, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 1, 4}}},
-        // 23:59:59 back to 11:59:59 is half a day, to 11:59:58 more.
-        {"half a day back is no midnight, a second more is",
-         Zda("120000", "31", "12", "2019") + Gga("235959", "4700.000", "1") + Gga("115959", "4700.600", "2") +
-             Gga("235959", "4701.200", "3") + Gga("115958", "4701.800", "4"),
-         {{47, NewYear - 1, 1}, {47.01, NewYear - 43201, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 43198, 4}}},
+        // 12:10:00 back to 12:00:00 is ten minutes, to 11:59:59 more.
+        {"ten minutes back is no midnight, a second more is",
+         Zda("120000", "31", "12", "2019") + Gga("121000", "4700.000", "1") + Gga("120000", "4700.600", "2") +
+             Gga("121000", "4701.200", "3") + Gga("115959", "4701.800", "4"),
+         {{47, NewYear - 42600, 1}, {47.01, NewYear - 43200, 2}, {47.02, NewYear - 42600, 3},
+          {47.03, NewYear + 43199, 4}}},
         {"the same before the first ZDA",
-         Gga("235959", "4700.000", "1") + Gga("115959", "4700.600", "2") + Gga("235959", "4701.200", "3") +
-             Gga("115958", "4701.800", "4") + Zda("115959", "01", "01", "2020"),
-         {{47, NewYear - 1, 1}, {47.01, NewYear - 43201, 2}, {47.02, NewYear - 1, 3}, {47.03, NewYear + 43198, 4}}},
+         Gga("121000", "4700.000", "1") + Gga("120000", "4700.600", "2") + Gga("121000", "4701.200", "3") +
+             Gga("115959", "4701.800", "4") + Zda("115959", "01", "01", "2020"),
+         {{47, NewYear - 42600, 1}, {47.01, NewYear - 43200, 2}, {47.02, NewYear - 42600, 3},
+          {47.03, NewYear + 43199, 4}}},
+        // 00:05:00 back to 23:55:00 across midnight is ten minutes; forward
+        // to 23:54:59 it is a gap of the same day.
+        {"ten minutes back across midnight is the day before, a second more is a gap",
+         Zda("000500", "01", "01", "2020") + Gga("000500", "4700.000", "1") + Gga("235500", "4700.600", "2") +
+             Zda("000500", "01", "01", "2020") + Gga("000500", "4701.200", "3") + Gga("235459", "4701.800", "4"),
+         {{47, NewYear + 300, 1}, {47.01, NewYear - 300, 2}, {47.02, NewYear + 300, 3},
+          {47.03, NewYear + 86099, 4}}},
+        {"the same before the first ZDA",
+         Gga("000500", "4700.000", "1") + Gga("235500", "4700.600", "2") + Gga("000500", "4701.200", "3") +
+             Gga("235459", "4701.800", "4") + Zda("235459", "01", "01", "2020"),
+         {{47, NewYear + 300, 1}, {47.01, NewYear - 300, 2}, {47.02, NewYear + 300, 3},
+          {47.03, NewYear + 86099, 4}}},
     });
+}
+
+// Loggers are switched off overnight and on again in the same file, and one
+// file holds a morning and an evening walk: a gap of hours forward keeps the
+// day, and a step back of more than a few minutes is the next day, however
+// close to half a day either is. Before the first ZDA the days are counted
+// back from it alike.
+TEST(NmeaLog, GapsOfHoursChangeTheDayOnlyWhereTheClockWentRound)
+{
+    constexpr std::int64_t H = 3600;
+    constexpr std::int64_t Day = 24 * H;
+    ExpectPoints({
+        {"switched off overnight, the ZDA of the morning after its GGA",
+         Zda("190000", "01", "01", "2020") + Gga("190000", "4700.000", "1") + Gga("190001", "4700.600", "2") +
+             Gga("080000", "4701.200", "3") + Zda("080000", "02", "01", "2020"),
+         {{47, NewYear + 19 * H, 1}, {47.01, NewYear + 19 * H + 1, 2}, {47.02, NewYear + Day + 8 * H, 3}}},
+        {"a morning and an evening walk, the evening's ZDA after its GGA",
+         Gga("060000", "4700.000", "1") + Zda("060000", "01", "01", "2020") + Gga("190000", "4700.600", "2") +
+             Zda("190000", "01", "01", "2020"),
+         {{47, NewYear + 6 * H, 1}, {47.01, NewYear + 19 * H, 2}}},
+        {"a morning and an evening walk before the first ZDA",
+         Gga("060000", "4700.000", "1") + Gga("190000", "4700.600", "2") + Zda("190001", "01", "01", "2020"),
+         {{47, NewYear + 6 * H, 1}, {47.01, NewYear + 19 * H, 2}}},
+        {"a gap of 13 hours after a ZDA",
+         Gga("100000", "4700.000", "1") + Zda("100000", "01", "01", "2020") + Gga("230000", "4700.600", "2"),
+         {{47, NewYear + 10 * H, 1}, {47.01, NewYear + 23 * H, 2}}},
+        // Gaps of 12 h 0 min 1 s and 11 h 59 min 59 s in turn: forward, back
+        // across midnight, forward, back across midnight.
+        {"gaps just over and under half a day after the first ZDA",
+         Zda("060000", "01", "01", "2020") + Gga("060000", "4700.000", "1") + Gga("180001", "4700.600", "2") +
+             Gga("060000", "4701.200", "3") + Gga("175959", "4701.800", "4") + Gga("060000", "4702.400", "5"),
+         {{47, NewYear + 6 * H, 1}, {47.01, NewYear + 18 * H + 1, 2}, {47.02, NewYear + Day + 6 * H, 3},
+          {47.03, NewYear + Day + 18 * H - 1, 4}, {47.04, NewYear + 2 * Day + 6 * H, 5}}},
+        {"the same gaps before the first ZDA",
+         Gga("060000", "4700.000", "1") + Gga("180001", "4700.600", "2") + Gga("060000", "4701.200", "3") +
+             Gga("175959", "4701.800", "4") + Gga("060000", "4702.400", "5") + Zda("060000", "03", "01", "2020"),
+         {{47, NewYear + 6 * H, 1}, {47.01, NewYear + 18 * H + 1, 2}, {47.02, NewYear + Day + 6 * H, 3},
+          {47.03, NewYear + Day + 18 * H - 1, 4}, {47.04, NewYear + 2 * Day + 6 * H, 5}}},
+        {"the next morning, then a GGA out of order, before the first ZDA",
+         Gga("200000", "4700.000", "1") + Gga("070000", "4700.600", "2") + Gga("070002", "4701.200", "3") +
+             Gga("070001", "4701.800", "4") + Zda("070002", "02", "01", "2020"),
+         {{47, NewYear + 20 * H, 1}, {47.01, NewYear + Day + 7 * H, 2}, {47.02, NewYear + Day + 7 * H + 2, 3},
+          {47.03, NewYear + Day + 7 * H + 1, 4}}},
+        {"an RMC's date stands beside a gap",
+         Zda("080000", "01", "01", "2020") + Gga("080000", "4700.000", "1") + Rmc("210000", "4700.600", "050120") +
+             Gga("210000", "4700.600", "2") + Gga("210001", "4701.200", "3"),
+         {{47, NewYear + 8 * H, 1}, {47.01, NewYear + 4 * Day + 21 * H, 2}, {47.02, NewYear + 21 * H + 1, 3}}},
+    });
+}
+
+// Seeded random logs of GGA sentences: runs of points a few seconds apart,
+// some neighbours swapped, with gaps of a minute to 23 h 40 min between the
+// runs (some runs start seconds before midnight), dated by a ZDA at every
+// point (ahead of its GGA or after it, for the same or the next second), at
+// every tenth point, or once (at the first, middle or last point). Every
+// point gets the time it was made for.
+TEST(NmeaLog, RandomLogsWithGapsGetTheTimesTheyWereMadeFor)
+{
+    std::mt19937 random(115);
+    const auto whole = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    const auto timeOfDay = [](std::int64_t time) {
+        const std::string iso = FormatIso8601Time(time);  // YYYY-MM-DDThh:mm:ssZ
+        return iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2);
+    };
+    const auto zda = [&timeOfDay](std::int64_t time) {
+        const std::string iso = FormatIso8601Time(time);
+        return Zda(timeOfDay(time), iso.substr(8, 2), iso.substr(5, 2), iso.substr(0, 4));
+    };
+    enum class Dating { EveryPointAhead, EveryPointAfter, EveryTenth, First, Middle, Last };
+    kvtest::FilterDir dir;
+    for (int n = 0; n < 300; ++n) {
+        // The times, run by run.
+        std::vector<std::int64_t> times;
+        std::vector<bool> swappable;  // with the next point: a few seconds apart
+        std::int64_t time = NewYear + whole(0, 2 * 86400);
+        for (std::int64_t runs = whole(1, 6); runs > 0; --runs) {
+            for (std::int64_t points = whole(1, 12); points > 0; --points) {
+                times.push_back(time);
+                swappable.push_back(points > 1);
+                if (points > 1) {
+                    time += whole(1, 5);
+                    continue;
+                }
+                // Every fourth run after a gap starts a few seconds before
+                // midnight, so that neighbours are swapped across it.
+                constexpr std::int64_t LongestGap = 23 * 3600 + 40 * 60;
+                const std::int64_t beforeMidnight = 86400 - time % 86400 - whole(1, 20);
+                const bool toMidnight = whole(0, 3) == 0 && beforeMidnight >= 60 && beforeMidnight <= LongestGap;
+                time += toMidnight ? beforeMidnight : whole(60, LongestGap);
+            }
+        }
+        // The order they are logged in: disjoint neighbours swapped.
+        std::vector<std::size_t> order(times.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+            if (swappable[i] && whole(0, 3) == 0) {
+                std::swap(order[i], order[i + 1]);
+                ++i;
+            }
+        }
+        const auto dating = static_cast<Dating>(whole(0, 5));
+        std::string log;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::int64_t t = times[order[k]];
+            const std::string gga = Gga(timeOfDay(t), "4700.000", std::to_string(order[k]));
+            const std::string date = zda(t + whole(0, 1));
+            switch (dating) {
+            case Dating::EveryPointAhead: log += date + gga; break;
+            case Dating::EveryPointAfter: log += gga + date; break;
+            case Dating::EveryTenth: log += k % 10 == 0 ? gga + date : gga; break;
+            case Dating::First: log += k == 0 ? gga + date : gga; break;
+            case Dating::Middle: log += k == order.size() / 2 ? gga + date : gga; break;
+            case Dating::Last: log += k + 1 == order.size() ? gga + date : gga; break;
+            }
+        }
+        SCOPED_TRACE("log " + std::to_string(n) + ":\n" + log);
+        dir.Write("random.log", log);
+        FilterNmea filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(dir.WideFile("random.log").c_str(), &content));
+        std::vector<std::int64_t> expected;
+        std::vector<std::int64_t> read;
+        for (const Point& point : Points(content)) {
+            read.push_back(point.time);
+            expected.push_back(times[static_cast<std::size_t>(point.elevation)]);
+        }
+        ASSERT_EQ(read.size(), times.size());
+        ASSERT_EQ(read, expected);
+    }
 }
 
 // A log without a position that holds waypoint sentences is of a kind the

@@ -306,6 +306,33 @@ TEST(FilterJPG, FractionsOfHoursAndMinutesAddUp)
     }
 }
 
+// A GPS time of 23:59:60, or seconds that round up at midnight, carry the
+// time into the next day, month or year: the photo is named by the date of
+// its time, not by the date stamp it was written with.
+TEST(FilterJPG, APhotoIsNamedByTheDateOfItsTime)
+{
+    const struct {
+        const char* file;  // its GPS date and time stamp as written
+        const char* time;
+    } cases[] = {
+        {"carry20210503-23-59-60.jpg", "2021-05-04T00:00:00Z"},
+        {"carry20210531-23-59-60.jpg", "2021-06-01T00:00:00Z"},
+        {"carry20201231-23-59-60.jpg", "2021-01-01T00:00:00Z"},
+        {"carry20210503-23-59-59.9996.jpg", "2021-05-04T00:00:00Z"},
+        {"time23-59.9-0.jpg", "2021-05-03T23:59:54Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        FilterJPG filter;
+        ProjectContent content;
+        ASSERT_TRUE(filter.Import(Utf8ToWide(Photo(c.file)).c_str(), &content));
+        ASSERT_EQ(content.waypoints.size(), 1u);
+        const Waypoint& point = *content.waypoints[0];
+        EXPECT_EQ(point.time, ParseIso8601Time(c.time));
+        EXPECT_EQ(point.name, Utf8ToWide(std::string(c.time, 10)));
+    }
+}
+
 TEST(FilterJPG, CutPhotosImportOrFailToOpen)
 {
     const std::string whole = kvtest::ReadFileBytes(Photo("full.jpg"));

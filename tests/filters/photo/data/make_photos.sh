@@ -51,6 +51,17 @@ for stamp in '12.5 0 0' '12 34.5 0' '23.9 0 0' '23 59.9 0'; do
         -GPSDateStamp=2021:05:03 "-GPSTimeStamp#=$stamp" "$name"
 done
 
+# GPS times that carry into the next day: a leap second at the end of a day,
+# of a month and of a year, and seconds that round up to the next
+# millisecond at midnight (149999/2500).
+for stamp in '2021:05:03 23:59:60' '2021:05:31 23:59:60' '2020:12:31 23:59:60' '2021:05:03 23:59:59.9996'; do
+    set -- $stamp
+    name="carry$(echo "$1" | tr -d ':')-$(echo "$2" | tr ':' '-').jpg"
+    cp plain.jpg "$name"
+    tags -GPSLatitude=47.5 -GPSLatitudeRef=N -GPSLongitude=8.25 -GPSLongitudeRef=E \
+        -GPSDateStamp="$1" "-GPSTimeStamp#=$(echo "$2" | tr ':' ' ')" "$name"
+done
+
 # Copies of full.jpg with one value changed in place.
 python3 - <<'PY'
 def patch(source, target, old, new):
