@@ -203,9 +203,7 @@ TEST(TileWorker, OnlyARefusalOfADecoderCostsTheWorker)
 // A worker that loops for ever, allocates without end, crashes, answers
 // nonsense or says more than its answer costs the tile it was given: the
 // tile is refused with its cause, and the next one is decoded by a fresh
-// worker. A worker that leaves a process behind, or one that shrinks the
-// memory file, serves on: the file is sealed against it, and ending the
-// worker ends its group.
+// worker.
 TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
 {
     kvtest::TempFolder folder("kv-tile-worker");
@@ -227,7 +225,6 @@ TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
         {"abort", {TileProblem::DecoderStopped}, SIGABRT},
         {"garbage", {TileProblem::DecoderStopped}, 0},
         {"nonsense", {TileProblem::DecoderStopped}, 0},
-        {"linger", {TileProblem::None}, 0},
         {"shrink", {TileProblem::None}, 0},
     };
     for (const auto& row : rows) {
@@ -257,6 +254,29 @@ TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
     owned.reset();
     for (const pid_t id : noted)
         EXPECT_TRUE(Ends(id)) << id;
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A worker that left a process in its group before its sandbox was on
+// (which refuses it any later one) serves on, and what it left ends with
+// it: ending a worker ends its group.
+TEST(TileWorker, WhatAWorkerLeftBehindEndsWithIt)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder("linger", &folder);
+    auto owned = std::make_unique<TileWorker>();
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    ASSERT_TRUE(Decode(*owned, good).decoded);
+    const int process = owned->Process();
+    const Tile again = Decode(*owned, good);
+    ASSERT_TRUE(again.decoded);
+    EXPECT_EQ(again.pixels, expected);
+    EXPECT_EQ(owned->Process(), process);
+    const std::vector<pid_t> noted = decoder.Noted();
+    ASSERT_EQ(noted.size(), 1u);
+    owned.reset();
+    EXPECT_TRUE(Ends(noted.front())) << noted.front();
     EXPECT_TRUE(NoChildLeft());
 }
 
