@@ -252,6 +252,25 @@ void PlantedFault(const std::string& what)
         const std::string text(std::size_t{1} << 20, 'w');
         (void)!::write(2, text.data(), text.size());
     }
+    if (what == "shrink-now") {
+        // The memory file shrunk, and grown, while the tile is decoded: each
+        // try notes 0 when it was refused, 1 when it changed the file (which
+        // then gets its size back, so that no mapping of it faults), and
+        // then the size the file has.
+        struct stat info {};
+        if (::fstat(3, &info) != 0)
+            return;
+        const bool shrunk = ::ftruncate(3, 0) == 0;
+        if (shrunk)
+            (void)!::ftruncate(3, info.st_size);
+        const bool grown = ::ftruncate(3, info.st_size + 4096) == 0;
+        if (grown)
+            (void)!::ftruncate(3, info.st_size);
+        struct stat after {};
+        ::fstat(3, &after);
+        NoteBytes(std::to_string(shrunk ? 1 : 0) + "\n" + std::to_string(grown ? 1 : 0) + "\n" +
+                  std::to_string(after.st_size) + "\n");
+    }
     PlantedHarm(what);
 }
 
