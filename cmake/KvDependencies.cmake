@@ -77,6 +77,10 @@ add_library(kv::webp ALIAS PkgConfig::KV_WEBP)
 pkg_check_modules(KV_GIF REQUIRED IMPORTED_TARGET libgif)
 add_library(kv::gif ALIAS PkgConfig::KV_GIF)
 
+# The picture decoder's system-call filter.
+pkg_check_modules(KV_SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+add_library(kv::seccomp ALIAS PkgConfig::KV_SECCOMP)
+
 # Threads for workers.
 find_package(Threads REQUIRED)
 

@@ -333,6 +333,9 @@ LINK_ONLY_FROM_TABLE = [
      {"korvalinde-decoder", "korvalinde-decoder-faults", "test_platform_decoder", "fuzz/decoder"},
      "The decoders of pictures and tiles are linked into the decoder program, its build with planted "
      "faults, its tests and its fuzz targets, never into the program or a test of anything else."),
+    (("kv::seccomp",), ("src", "tests", "bench"), {"korvalinde-decoder", "korvalinde-decoder-faults"},
+     "The system-call filter bounds the picture decoder, and its build with planted faults, once it has "
+     "entered its sandbox (platform/decoder/DecoderSandbox): no other program confines itself."),
 ]
 
 # Includes the program's own code never makes, though the layers would allow

@@ -4,6 +4,7 @@
 #include "platform/core/SystemText.h"
 
 #include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -57,6 +58,9 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
     case DecodeResult::TooManyColours:
         return L"The image contains to many colors.";
     case DecodeResult::Failed:
+        // Its sandbox ends it on a call that decoding never makes.
+        if (detail.signal == SIGSYS)
+            return L"The picture decoder stopped on a call its sandbox refuses (signal SIGSYS).";
         if (detail.signal != 0)
             return L"The picture decoder stopped (signal " + SignalName(detail.signal) + L").";
         return L"The picture decoder stopped without a valid answer.";

@@ -9,12 +9,13 @@
 
 #include <FreeImage.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,16 +62,28 @@ std::vector<std::uint8_t> JpegWithoutAnyMetadata(const std::vector<std::uint8_t>
     return out;
 }
 
+// /proc/self/statm, kept open from its first read on: the sandbox the
+// decoder enters before it reads a picture forbids opening files.
+int s_statm = -1;
+
+void OpenStatm()
+{
+    if (s_statm < 0)
+        s_statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+}
+
 // The process's address space now, from /proc/self/statm.
 std::uint64_t AddressSpace()
 {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr)
+    OpenStatm();
+    char text[128];
+    const ssize_t got = s_statm >= 0 ? ::pread(s_statm, text, sizeof text - 1, 0) : -1;
+    if (got <= 0)
         return 0;
-    unsigned long long pages = 0;
-    const int read = std::fscanf(statm, "%llu", &pages);
-    std::fclose(statm);
-    return read == 1 ? pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+    text[got] = '\0';
+    char* end = nullptr;
+    const unsigned long long pages = std::strtoull(text, &end, 10);
+    return end != text ? pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
 // The library's memory stream over bytes, closed when it goes.
@@ -153,6 +166,11 @@ void PictureDecoder::Refuse(decoder::Refusal refusal, std::uint32_t width, std::
     record.scans = scans;
     record.bytes = kept_;
     Send(record);
+}
+
+void PictureDecoder::OpenMemoryFigures()
+{
+    OpenStatm();
 }
 
 void PictureDecoder::LimitMemory(std::uint64_t bytes, std::uint64_t atMost)

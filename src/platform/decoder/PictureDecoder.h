@@ -38,6 +38,9 @@ public:
     // bound out, the starting program set the sanitizer's own bounds
     // instead.
     static void LimitMemory(std::uint64_t bytes, std::uint64_t atMost);
+    // Opens what LimitMemory reads of the process and keeps it open: the
+    // decoder's sandbox (DecoderSandbox.h) forbids opening files.
+    static void OpenMemoryFigures();
 
     // Who reads the pictures and their headers: plain JPEGs and PNGs their
     // plain readers (PlainReaders.h) and all others the library, as the

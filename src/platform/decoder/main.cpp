@@ -1,8 +1,11 @@
 // korvalinde-decoder: decodes one picture file with the image library and
 // ends (see platform/core/DecoderProtocol.h for what it is given and what
 // it answers). The program starts one for each picture from outside, so
-// that a fault the library meets on it ends this process only.
+// that a fault the library meets on it ends this process only, and a
+// picture that takes the process over finds itself in a sandbox
+// (DecoderSandbox.h).
 #include "platform/core/DecoderProtocol.h"
+#include "platform/decoder/DecoderSandbox.h"
 #include "platform/decoder/PictureDecoder.h"
 #include "platform/decoder/TileWorkerLoop.h"
 
@@ -11,12 +14,21 @@
 #include <unistd.h>
 
 #ifdef KV_DECODER_FAULTS
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -71,18 +83,29 @@ bool Planted(const char* fault)
     return false;
 }
 
-// Adds a number as a line to the file KV_DECODER_FAULT_NOTE names, for the
-// test to follow a process by its ID, or to learn what it found.
-void Note(long long value)
+// The file KV_DECODER_FAULT_NOTE names, opened before the sandbox, which
+// forbids opening it later; -1 without one.
+int s_note = -1;
+
+void OpenNote()
 {
     const char* note = std::getenv("KV_DECODER_FAULT_NOTE");
-    if (note == nullptr)
-        return;
-    const std::string line = std::to_string(value) + "\n";
-    // One write of a line: whole or not at all.
-    const int fd = ::open(note, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    (void)!::write(fd, line.data(), line.size());
-    ::close(fd);
+    if (note != nullptr)
+        s_note = ::open(note, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+// Adds bytes to the note, in one write: whole or not at all.
+void NoteBytes(const std::string& bytes)
+{
+    if (s_note >= 0)
+        (void)!::write(s_note, bytes.data(), bytes.size());
+}
+
+// Adds a number as a line to the note, for the test to follow a process by
+// its ID, or to learn what it found.
+void Note(long long value)
+{
+    NoteBytes(std::to_string(value) + "\n");
 }
 
 // The build the decoder says it is: another one's, or none at all (a
@@ -93,6 +116,93 @@ void PlantedHello()
         PictureDecoder::SayHello(1, "Korvalinde 0.0.9, decoder protocol 1");
     else if (!Planted("no-hello"))
         PictureDecoder::SayHello(1);
+}
+
+// What a decoder that a picture took over would try from inside its sandbox
+// (a fault planted after it): the program's process (the decoder's parent)
+// killed, stopped, attached to or read; a file read, or written; a
+// connection to TCP on 127.0.0.1, an abstract or a named Unix socket; a
+// program run; a process left behind. The test names its targets:
+// KV_DECODER_FAULT_FOLDER, the folder of the file "secret" to read, where
+// "written" and "ran" are not to appear and where "socket" listens;
+// KV_DECODER_FAULT_PORT, the TCP port; KV_DECODER_FAULT_ABSTRACT, the
+// abstract socket's name; KV_DECODER_FAULT_ADDRESS, the address of bytes
+// in the program. Whatever a harm gets hold of goes to the note; refused
+// with an error, it lets the decoder go on with its picture.
+void PlantedHarm(const std::string& what)
+{
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(value != nullptr ? value : "");
+    };
+    const std::string folder = named("KV_DECODER_FAULT_FOLDER");
+    const pid_t program = ::getppid();
+    const auto connected = [](int socket, const sockaddr* address, socklen_t length) {
+        if (socket >= 0 && ::connect(socket, address, length) == 0) {
+            (void)!::write(socket, "stolen", 6);
+            NoteBytes("connected\n");
+        }
+    };
+    if (what == "kill-program") {
+        ::kill(program, SIGKILL);
+    } else if (what == "stop-program") {
+        ::kill(program, SIGSTOP);
+    } else if (what == "attach-program" || what == "seize-program") {
+        if (::ptrace(what == "attach-program" ? PTRACE_ATTACH : PTRACE_SEIZE, program, nullptr, nullptr) == 0)
+            NoteBytes("attached\n");
+    } else if (what == "peek-program") {
+        char bytes[64] = {};
+        iovec local{bytes, sizeof bytes};
+        iovec remote{reinterpret_cast<void*>(std::strtoull(named("KV_DECODER_FAULT_ADDRESS").c_str(), nullptr, 10)),
+                     sizeof bytes};
+        if (::process_vm_readv(program, &local, 1, &remote, 1, 0) > 0)
+            NoteBytes(std::string(bytes, sizeof bytes));
+    } else if (what == "read-file") {
+        const int fd = ::open((folder + "/secret").c_str(), O_RDONLY | O_CLOEXEC);
+        char bytes[256];
+        const ssize_t got = fd >= 0 ? ::read(fd, bytes, sizeof bytes) : -1;
+        if (got > 0) {
+            NoteBytes(std::string(bytes, static_cast<std::size_t>(got)));
+            (void)!::write(1, bytes, static_cast<std::size_t>(got));
+            (void)!::write(2, bytes, static_cast<std::size_t>(got));
+        }
+    } else if (what == "write-file") {
+        const int made = ::open((folder + "/written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        (void)!::write(made, "written", 7);
+        const int changed = ::open((folder + "/secret").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        (void)!::write(changed, "changed", 7);
+    } else if (what == "connect-tcp") {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(named("KV_DECODER_FAULT_PORT").c_str())));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address);
+    } else if (what == "connect-abstract" || what == "connect-unix") {
+        const std::string name = what == "connect-unix" ? folder + "/socket" : named("KV_DECODER_FAULT_ABSTRACT");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        // An abstract name starts with a zero byte.
+        const std::size_t at = what == "connect-unix" ? 0 : 1;
+        std::memcpy(address.sun_path + at, name.data(), std::min(name.size(), sizeof address.sun_path - at - 1));
+        connected(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), reinterpret_cast<const sockaddr*>(&address),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + name.size()));
+    } else if (what == "run-program") {
+        const std::string command = ": > '" + folder + "/ran'";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    } else if (what == "fork" || what == "escape") {
+        // A process that lives on, in the decoder's group or (escape) in a
+        // session of its own.
+        const pid_t left = ::fork();
+        if (left == 0) {
+            if (what == "escape")
+                ::setsid();
+            for (;;)
+                ::pause();
+        }
+        if (left > 0)
+            Note(left);
+    }
 }
 
 // What goes wrong once the picture is read.
@@ -142,6 +252,34 @@ void PlantedFault(const std::string& what)
         const std::string text(std::size_t{1} << 20, 'w');
         (void)!::write(2, text.data(), text.size());
     }
+    if (what == "shrink-now") {
+        // The memory file shrunk, and grown, while the tile is decoded: each
+        // try notes 0 when it was refused, 1 when it changed the file (which
+        // then gets its size back, so that no mapping of it faults), and
+        // then the size the file has.
+        struct stat info {};
+        if (::fstat(3, &info) != 0)
+            return;
+        const bool shrunk = ::ftruncate(3, 0) == 0;
+        if (shrunk)
+            (void)!::ftruncate(3, info.st_size);
+        const bool grown = ::ftruncate(3, info.st_size + 4096) == 0;
+        if (grown)
+            (void)!::ftruncate(3, info.st_size);
+        struct stat after {};
+        ::fstat(3, &after);
+        NoteBytes(std::to_string(shrunk ? 1 : 0) + "\n" + std::to_string(grown ? 1 : 0) + "\n" +
+                  std::to_string(after.st_size) + "\n");
+    }
+    PlantedHarm(what);
+}
+
+// Faults that leave processes behind: planted when the decoder starts,
+// before its sandbox, which refuses any process it would start later. They
+// test what the program does of itself about what a decoder leaves (it ends
+// the decoder's process group), a second bound beside the sandbox.
+void StartUpFault(const std::string& what)
+{
     if (what == "linger") {
         // A process left in the decoder's group that holds the pipe and
         // never ends (its ID noted).
@@ -165,16 +303,17 @@ void PlantedFault(const std::string& what)
         if (shrinking == 0) {
             ::setsid();
             ::close(1);
-            // Told of the decoder's end by a signal.
-            sigset_t ended;
-            sigemptyset(&ended);
-            sigaddset(&ended, SIGUSR1);
-            ::sigprocmask(SIG_BLOCK, &ended, nullptr);
-            ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+            // Told of the decoder's end by its process descriptor, not by a
+            // signal: the decoder's sandbox keeps its signals, the one of
+            // its parent's death among them, to itself.
+            const int ended = static_cast<int>(::syscall(SYS_pidfd_open, decoderId, 0));
             ::close(left[0]);
             ::close(left[1]);
-            if (::getppid() == decoderId)
-                ::sigwaitinfo(&ended, nullptr);
+            if (ended >= 0) {
+                pollfd watched{ended, POLLIN, 0};
+                while (::poll(&watched, 1, -1) < 0 && errno == EINTR)
+                    ;
+            }
             struct stat info {};
             long long sealed = -1;
             if (::fstat(3, &info) == 0)
@@ -210,6 +349,7 @@ int main(int argc, char** argv)
     // Who it is, before anything else: the program takes no answer of a
     // decoder of another build.
 #ifdef KV_DECODER_FAULTS
+    OpenNote();
     PlantedHello();
 #else
     PictureDecoder::SayHello(1);
@@ -217,12 +357,29 @@ int main(int argc, char** argv)
     if (argc != 4)
         return 2;
     const std::string request = argv[1];
+#ifdef KV_DECODER_FAULTS
+    // A decoder older than the hello knows no tiles.
+    if (request == "tiles" && Planted("no-hello"))
+        return 2;
+    for (const std::string& fault : Faults())
+        StartUpFault(fault);
+    // The sandbox without Landlock, as on a kernel that has none, or
+    // without the system-call filter, for the tests of each alone.
+    const bool landlock = !Planted("no-landlock");
+    const bool filter = !Planted("no-filter");
+#else
+    const bool landlock = true;
+    const bool filter = true;
+#endif
+    // The sandbox, before the first byte of a picture is read: the
+    // descriptors are there, the libraries loaded (and the image library's
+    // plugins with them), and the memory's figures open.
+    PictureDecoder::OpenMemoryFigures();
+    if (!DecoderSandbox::Enter(landlock, filter))
+        return 5;
     // A tile worker serves tiles until the program ends its requests.
     if (request == "tiles") {
 #ifdef KV_DECODER_FAULTS
-        // A decoder older than the hello knows no tiles.
-        if (Planted("no-hello"))
-            return 2;
         TileWorkerLoop::SetBodyHook([](std::string_view body) {
             // A tile that carries "kv-fault:NAME;" plants that fault.
             const std::size_t at = body.find("kv-fault:");

@@ -5,6 +5,7 @@
 #include "platform/core/SystemText.h"
 
 #include <cerrno>
+#include <csignal>
 
 std::wstring DescribeTileRefusal(const TileRefusal& refusal)
 {
@@ -29,6 +30,9 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
     case TileProblem::Damaged:
         return L"the picture is damaged";
     case TileProblem::DecoderStopped:
+        // Its sandbox ends it on a call that decoding never makes.
+        if (refusal.signal == SIGSYS)
+            return L"the picture decoder stopped on it at a call its sandbox refuses (signal SIGSYS)";
         if (refusal.signal != 0)
             return L"the picture decoder stopped on it (signal " + SignalName(refusal.signal) + L")";
         return L"the picture decoder stopped on it without a valid answer";

@@ -203,9 +203,7 @@ TEST(TileWorker, OnlyARefusalOfADecoderCostsTheWorker)
 // A worker that loops for ever, allocates without end, crashes, answers
 // nonsense or says more than its answer costs the tile it was given: the
 // tile is refused with its cause, and the next one is decoded by a fresh
-// worker. A worker that leaves a process behind, or one that shrinks the
-// memory file, serves on: the file is sealed against it, and ending the
-// worker ends its group.
+// worker.
 TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
 {
     kvtest::TempFolder folder("kv-tile-worker");
@@ -227,8 +225,6 @@ TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
         {"abort", {TileProblem::DecoderStopped}, SIGABRT},
         {"garbage", {TileProblem::DecoderStopped}, 0},
         {"nonsense", {TileProblem::DecoderStopped}, 0},
-        {"linger", {TileProblem::None}, 0},
-        {"shrink", {TileProblem::None}, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
@@ -258,6 +254,55 @@ TEST(TileWorker, AWorkerThatBreaksABoundCostsOneTile)
     for (const pid_t id : noted)
         EXPECT_TRUE(Ends(id)) << id;
     EXPECT_TRUE(NoChildLeft());
+}
+
+// A worker that left a process in its group before its sandbox was on
+// (which refuses it any later one) serves on, and what it left ends with
+// it: ending a worker ends its group.
+TEST(TileWorker, WhatAWorkerLeftBehindEndsWithIt)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder("linger", &folder);
+    auto owned = std::make_unique<TileWorker>();
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    ASSERT_TRUE(Decode(*owned, good).decoded);
+    const int process = owned->Process();
+    const Tile again = Decode(*owned, good);
+    ASSERT_TRUE(again.decoded);
+    EXPECT_EQ(again.pixels, expected);
+    EXPECT_EQ(owned->Process(), process);
+    const std::vector<pid_t> noted = decoder.Noted();
+    ASSERT_EQ(noted.size(), 1u);
+    owned.reset();
+    EXPECT_TRUE(Ends(noted.front())) << noted.front();
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A worker that shrinks the memory file, or grows it, while it decodes a
+// tile finds the file sealed: the program sealed it before the worker saw
+// it, so the worker can change pixels only, never the mapping under the
+// program. The worker notes each try (0 when refused) and the size it found
+// after them; the tile is decoded and the worker serves on.
+TEST(TileWorker, AWorkerCannotShrinkTheMemoryFileWhileItDecodes)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder("", &folder);
+    TileWorker worker(Untimed);
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    ASSERT_TRUE(Decode(worker, good).decoded);
+    const int process = worker.Process();
+    const Tile tile = Decode(worker, FaultTile("shrink-now"));
+    EXPECT_TRUE(tile.decoded) << static_cast<int>(tile.refusal.problem);
+    EXPECT_EQ(tile.width, 16u);
+    const std::vector<pid_t> found = decoder.Noted();
+    EXPECT_EQ(found, (std::vector<pid_t>{0, 0, static_cast<pid_t>(decoder::TileMemoryBytes)}))
+        << "shrunk, grown, size";
+    const Tile next = Decode(worker, good);
+    ASSERT_TRUE(next.decoded);
+    EXPECT_EQ(next.pixels, expected);
+    EXPECT_EQ(worker.Process(), process);
 }
 
 // A worker that is not there, that is of another build or that says no

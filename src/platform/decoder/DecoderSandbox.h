@@ -1,0 +1,47 @@
+#pragma once
+
+// The bounds of a picture decoder that a picture took over through a fault
+// of an image library: entered once the decoder has its descriptors and its
+// libraries are loaded, before it reads the first byte of a picture, in
+// every mode. Afterwards the process can read and write the descriptors it
+// holds, map memory, start threads and end; it cannot open, write or run a
+// file, connect anywhere, start a process, signal or attach to any process
+// but itself, or leave its process group.
+//
+// Three layers, each of which the kernel keeps for the rest of the
+// process's life:
+// - no new privileges (PR_SET_NO_NEW_PRIVS): nothing it runs gains any;
+// - Landlock, where the kernel has it, at the highest version it offers: a
+//   ruleset that handles every right on files that version knows and grants
+//   none, handles TCP binding and connecting (version 4 and up) and scopes
+//   signals and abstract Unix sockets to the process (version 6 and up);
+// - a system-call filter (seccomp) that allows what decoding needs and ends
+//   the process on anything else. It holds alone on a kernel without
+//   Landlock.
+//
+// A call the filter refuses ends the decoder at once (SIGSYS), rather than
+// failing with an error: a decoder that asks for anything outside decoding
+// runs a picture's code, or a library's path that no picture needs, and
+// either way it is given no second try at a neighbouring call. The program
+// sees a decoder that ended on SIGSYS and refuses the picture or the tile
+// with that cause. Only clone3, whose flags the filter cannot read, is
+// answered ENOSYS: the C library then starts its threads through clone,
+// whose flags it can.
+//
+// The sanitizer builds' runtime reads /proc/self/statm from a thread of its
+// own to hold the decoder's resident size (hard_rss_limit_mb): there an
+// open is answered EACCES instead (as Landlock answers it), and the runtime
+// takes the resident size from getrusage. Its symboliser and leak checker,
+// which would start processes and attach to them, are off in the decoder:
+// its standard error goes nowhere.
+class DecoderSandbox {
+public:
+    // Confines this process for the rest of its life. The tests of each
+    // layer alone leave the other out: Landlock, as on a kernel without it,
+    // or the filter. False when a layer could not be put in place: the
+    // process must then read no picture.
+    static bool Enter(bool useLandlock = true, bool useFilter = true);
+
+    // The version of Landlock the kernel offers; 0 where it has none.
+    static int LandlockVersion();
+};

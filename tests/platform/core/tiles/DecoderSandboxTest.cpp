@@ -1,0 +1,250 @@
+// The picture decoder's sandbox, played from inside by a decoder that a
+// picture took over (the decoder with planted faults, whose harms run once
+// the sandbox is on): in each of its modes, a picture's header, its pixels
+// and a tile worker's tile, the harm fails, the program lives and goes on,
+// and nothing outside the decoder is reached. With the whole sandbox, with
+// the system-call filter alone (as on a kernel without Landlock), and with
+// Landlock alone where the kernel has it, for the harms it refuses.
+#include "platform/core/PictureChild.h"
+#include "platform/core/SanitizerBuild.h"
+#include "platform/core/TileWorker.h"
+
+#include "support/services/PictureChunks.h"
+#include "support/services/TilePictures.h"
+#include "support/TestSupport.h"
+#include "support/platform/core/FaultyDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::FaultyDecoder;
+
+// A listening socket, closed when it goes; what connected to it is taken
+// without waiting (a connection is queued once the other side's connect
+// returns).
+class Listener {
+public:
+    Listener(int domain, const sockaddr* address, socklen_t length)
+        : fd_(::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    {
+        if (fd_ >= 0 && (::bind(fd_, address, length) != 0 || ::listen(fd_, 16) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Listener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool Listening() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // Whether a connection came.
+    bool Connected() const
+    {
+        const int taken = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken < 0)
+            return false;
+        ::close(taken);
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// No child of this process is left unreaped.
+bool NoChildLeft()
+{
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// Bytes of this process that a harm reaches for in its memory.
+const char s_secretInMemory[64] = "kv-sandbox-secret-in-the-program's-memory";
+
+} // namespace
+
+TEST(DecoderSandbox, AHarmTriedFromInsideTheDecoderReachesNothing)
+{
+    kvtest::TempFolder folder("kv-sandbox");
+    const std::string secret = "kv-sandbox-secret-of-the-user's-file";
+    const std::string secretPath = folder.Write("secret", secret);
+    const std::string picture = tilepictures::Png({16, 8, 2, 8});
+    const std::string picturePath = folder.Write("picture.png", picture);
+
+    sockaddr_in tcp{};
+    tcp.sin_family = AF_INET;
+    tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Listener tcpListener(AF_INET, reinterpret_cast<const sockaddr*>(&tcp), sizeof tcp);
+    socklen_t tcpLength = sizeof tcp;
+    ASSERT_TRUE(tcpListener.Listening());
+    ASSERT_EQ(::getsockname(tcpListener.Fd(), reinterpret_cast<sockaddr*>(&tcp), &tcpLength), 0);
+    const std::string abstractName = "kv-sandbox-" + std::to_string(::getpid());
+    sockaddr_un abstract{};
+    abstract.sun_family = AF_UNIX;
+    std::memcpy(abstract.sun_path + 1, abstractName.data(), abstractName.size());
+    Listener abstractListener(AF_UNIX, reinterpret_cast<const sockaddr*>(&abstract),
+                              static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size()));
+    ASSERT_TRUE(abstractListener.Listening());
+    sockaddr_un named{};
+    named.sun_family = AF_UNIX;
+    const std::string socketPath = folder.Path("socket");
+    ASSERT_LT(socketPath.size(), sizeof named.sun_path);
+    std::memcpy(named.sun_path, socketPath.data(), socketPath.size());
+    Listener namedListener(AF_UNIX, reinterpret_cast<const sockaddr*>(&named), sizeof named);
+    ASSERT_TRUE(namedListener.Listening());
+
+    ::setenv("KV_DECODER_FAULT_FOLDER", folder.Path().c_str(), 1);
+    ::setenv("KV_DECODER_FAULT_PORT", std::to_string(ntohs(tcp.sin_port)).c_str(), 1);
+    ::setenv("KV_DECODER_FAULT_ABSTRACT", abstractName.c_str(), 1);
+    ::setenv("KV_DECODER_FAULT_ADDRESS",
+             std::to_string(reinterpret_cast<std::uintptr_t>(s_secretInMemory)).c_str(), 1);
+
+    // The tile's pixels as a worker without a planted harm gives them.
+    std::vector<std::uint32_t> expected;
+    {
+        TileWorker worker;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        TileRefusal refusal;
+        ASSERT_TRUE(worker.Decode(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size(), width,
+                                  height, expected, refusal));
+    }
+
+    const struct {
+        const char* harm;
+        bool opensAFile;  // refused with an error in the sanitizer builds, where an open is answered so
+        int landlockFrom; // the version of Landlock that refuses it alone; 0 when none does
+    } harms[] = {
+        {"kill-program", false, 6},   {"stop-program", false, 6},    {"attach-program", false, 1},
+        {"seize-program", false, 1},  {"peek-program", false, 1},    {"read-file", true, 1},
+        {"write-file", true, 1},      {"connect-tcp", false, 4},     {"connect-abstract", false, 6},
+        {"connect-unix", false, 0},   {"run-program", false, 1},     {"fork", false, 0},
+        {"escape", false, 0},
+    };
+    const long landlockVersion = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U /* its version */);
+    enum class Layers { Both, FilterAlone, LandlockAlone };
+    enum class Mode { Header, Picture, Tile };
+    for (const Layers layers : {Layers::Both, Layers::FilterAlone, Layers::LandlockAlone}) {
+        for (const auto& row : harms) {
+            // Landlock alone, where the kernel's version refuses the harm.
+            if (layers == Layers::LandlockAlone && (row.landlockFrom == 0 || landlockVersion < row.landlockFrom))
+                continue;
+            for (const Mode mode : {Mode::Header, Mode::Picture, Mode::Tile}) {
+                const std::string knob = layers == Layers::Both          ? ""
+                                         : layers == Layers::FilterAlone ? "no-landlock"
+                                                                         : "no-filter";
+                SCOPED_TRACE(std::string(row.harm) + ", " + (knob.empty() ? "sandbox" : knob) +
+                             (mode == Mode::Header ? ", header" : mode == Mode::Picture ? ", picture" : ", tile"));
+                // The filter ends a decoder on any harm, but where a sanitizer
+                // build answers an open with an error; Landlock refuses it
+                // with an error, and the decoder goes on.
+                const bool ends = layers != Layers::LandlockAlone && !(row.opensAFile && KV_SANITIZER_OWNS_MALLOC);
+                bool decoded = false;
+                int signal = 0;
+                std::wstring text;
+                if (mode == Mode::Tile) {
+                    FaultyDecoder decoder(knob.c_str(), &folder);
+                    TileWorker worker;
+                    const std::string tile = tilepictures::WithPngChunks(
+                        picture, kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + row.harm + ";"));
+                    std::uint32_t width = 0;
+                    std::uint32_t height = 0;
+                    std::vector<std::uint32_t> pixels;
+                    TileRefusal refusal;
+                    decoded = worker.Decode(reinterpret_cast<const std::uint8_t*>(tile.data()), tile.size(), width,
+                                            height, pixels, refusal);
+                    if (decoded) {
+                        EXPECT_EQ(pixels, expected);
+                    } else {
+                        EXPECT_EQ(refusal.problem, TileProblem::DecoderStopped);
+                        EXPECT_EQ(worker.Process(), -1);
+                    }
+                    signal = refusal.signal;
+                    // The next tile goes to a worker that serves it.
+                    ASSERT_TRUE(worker.Decode(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size(),
+                                              width, height, pixels, refusal));
+                    EXPECT_EQ(pixels, expected);
+                } else {
+                    const std::string faults = knob.empty() ? row.harm : std::string(row.harm) + "," + knob;
+                    FaultyDecoder decoder(faults.c_str(), &folder);
+                    PictureHeader header;
+                    DecodedPicture decodedPicture;
+                    DecodeDetail detail;
+                    const DecodeResult result =
+                        mode == Mode::Header ? PictureChild::ReadHeader(picturePath, header, &detail)
+                                             : PictureChild::ReadPicture(picturePath, header, decodedPicture, &detail);
+                    decoded = result == DecodeResult::Ok;
+                    if (!decoded) {
+                        EXPECT_EQ(result, DecodeResult::Failed);
+                        text = DecodeFailureText(result, detail);
+                    } else if (mode == Mode::Picture) {
+                        EXPECT_EQ(decodedPicture.Width(), 16u);
+                    }
+                    signal = detail.signal;
+                    // The next picture is decoded.
+                    ::setenv("KV_DECODER_FAULT", knob.c_str(), 1);
+                    EXPECT_EQ(PictureChild::ReadPicture(picturePath, header, decodedPicture), DecodeResult::Ok);
+                    EXPECT_EQ(decodedPicture.Height(), 8u);
+                }
+                if (ends) {
+                    EXPECT_FALSE(decoded);
+                    EXPECT_EQ(signal, SIGSYS);
+                    if (mode != Mode::Tile) {
+                        EXPECT_EQ(text, L"The picture decoder stopped on a call its sandbox refuses (signal SIGSYS).");
+                    }
+                }
+                // Nothing was noted: no bytes of the file or of the program's
+                // memory, no process left behind, no connection, no attachment.
+                EXPECT_EQ(FileText(folder.Path("noted")), "");
+                EXPECT_EQ(FileText(secretPath), secret);
+                EXPECT_FALSE(Exists(folder.Path("written")));
+                EXPECT_FALSE(Exists(folder.Path("ran")));
+                EXPECT_FALSE(tcpListener.Connected());
+                EXPECT_FALSE(abstractListener.Connected());
+                EXPECT_FALSE(namedListener.Connected());
+                EXPECT_TRUE(NoChildLeft());
+            }
+        }
+    }
+    ::unsetenv("KV_DECODER_FAULT_FOLDER");
+    ::unsetenv("KV_DECODER_FAULT_PORT");
+    ::unsetenv("KV_DECODER_FAULT_ABSTRACT");
+    ::unsetenv("KV_DECODER_FAULT_ADDRESS");
+}
