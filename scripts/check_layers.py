@@ -7,8 +7,10 @@ folder, or a same-layer folder that EDGES allows, and never a folder of
 ONLY_FROM from outside its list, and, outside the tests, never a pair of
 NEVER. A folder whose files must
 build without Qt may not include a Qt header. No file of src/ answers a
-command id in a switch (CMD_SWITCH_REASON). In the CMake files, only the
-targets LINK_ONLY_FROM_TABLE names link its libraries.
+command id in a switch (CMD_SWITCH_REASON), and none hands bytes to Qt's
+image readers but the files QT_READER_TABLE names (QT_READER_REASON). In
+the CMake files, only the targets LINK_ONLY_FROM_TABLE names link its
+libraries.
 
 With --check it also holds the tree's docs/architecture.md to the page that
 scripts/make_architecture_page.py makes of these tables: a row removed, changed
@@ -365,6 +367,41 @@ CMD_SWITCH_REASON = (
 
 CMD_CASE = re.compile(r'\bcase\s+CmdId::')
 
+# Qt's image readers are for the program's own pictures.
+QT_READER_REASON = (
+    "Qt's image readers and the libraries under them decode in the program's own process, outside any "
+    "bound of time or memory: they read the program's own resources (`\":/…\"`) only. A picture from "
+    "outside, a file that markup or a map names or another program's bytes on the clipboard, goes to the "
+    "picture decoder (`platform/core/PictureChild`), a process of its own. So no file of `src/` names "
+    "`QImageReader`, `QMovie` or an image plugin, calls `loadFromData`, `fromData`, `load` with an argument "
+    "or `QMimeData::imageData`, or makes a `QImage`, `QPixmap`, `QBitmap` or `QIcon` of a file name that is "
+    "no resource, but the files below, each for its reason.")
+
+# What hands bytes to Qt's readers: (pattern, what it is).
+QT_READER_USES = [
+    (re.compile(r'\b(QImageReader|QMovie|QImageIOHandler|QImageIOPlugin)\b'), "a Qt image reader"),
+    (re.compile(r'\bloadFromData\s*\('), "a picture decoded from bytes (loadFromData)"),
+    (re.compile(r'\bQ(Image|Pixmap|Bitmap)::fromData\b'), "a picture decoded from bytes (fromData)"),
+    (re.compile(r'(\.|->)load\s*\(\s*(?!\)|std::memory_order)'), "a picture file loaded (load)"),
+    (re.compile(r'\bimageData\s*\('), "clipboard or drag bytes decoded (QMimeData::imageData)"),
+    (re.compile(r'\bQ(Image|Pixmap|Bitmap|Icon)\b(\s+\w+)?\s*[({]\s*'
+                r'(?!QStringLiteral\(\s*":/|":/|u":/|QLatin1String\(\s*":/)'
+                r'(QString\b|QStringLiteral|QLatin1String|u?"|\w*([Pp]ath|[Ff]ile|[Nn]ame)\w*\s*[),])'),
+     "a picture file read (a constructor of a name that is no resource)"),
+]
+
+# Files of src/ that may use them anyway: (file, reason).
+QT_READER_TABLE = [
+    ("src/platform/qt/ImageOfThisProgram.cpp",
+     "Asks `QMimeData::imageData` only of data this program made (no Qt internal mime data of another "
+     "program), which holds the image as it was set, and takes only an image it finds there: no bytes "
+     "are decoded."),
+    ("src/controls/qt/BitmapHelpers.cpp",
+     "`LoadCImageFromResource` loads the picture its caller names, for the program's pictures compiled in: "
+     "no file of the program calls it with any other (its tests load pictures they wrote)."),
+]
+QT_READER_FILES = {path for path, _ in QT_READER_TABLE}
+
 # Folders whose files build without Qt: layers 1 to 5 and every core folder.
 PLAIN_LAYERS = 5
 
@@ -480,11 +517,27 @@ def command_switch_faults(rel, lines):
             for number, line in enumerate(lines, 1) if CMD_CASE.search(line)]
 
 
+def qt_reader_faults(rel, lines):
+    """The uses of QT_READER_USES in a file of src/ that QT_READER_TABLE does not name, comments left out."""
+    rel = rel.replace(os.sep, "/")
+    if not rel.startswith("src/") or rel in QT_READER_FILES:
+        return []
+    faults = []
+    for number, line in enumerate(lines, 1):
+        code = line.split("//", 1)[0]
+        for pattern, what in QT_READER_USES:
+            if pattern.search(code):
+                faults.append(f"{rel}:{number}: {what}: Qt's image readers read the program's own resources "
+                              f"only; a picture from outside goes to the picture decoder: {line.strip()}")
+                break
+    return faults
+
+
 def check_file(root, path):
     rel = os.path.relpath(path, root)
     with open(path, encoding="utf-8", errors="replace") as handle:
         lines = handle.readlines()
-    faults = command_switch_faults(rel, lines)
+    faults = command_switch_faults(rel, lines) + qt_reader_faults(rel, lines)
     source, in_tests = folder_of(root, path)
     if source is None:
         return faults

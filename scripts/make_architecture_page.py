@@ -160,6 +160,15 @@ def test_rows():
     return rows
 
 
+def qt_reader_rows():
+    rows = ["## Qt's image readers", "", textwrap.fill(check_layers.QT_READER_REASON, width=104,
+                                                        break_on_hyphens=False), "",
+            "| file | why it may |", "| --- | --- |"]
+    for path, reason in check_layers.QT_READER_TABLE:
+        rows.append(f"| `{path}` | {reason} |")
+    return rows
+
+
 def cmd_switch_rule():
     return textwrap.fill("It also fails on a command id as a `case` label in `src/`. " + check_layers.CMD_SWITCH_REASON,
                          width=104, break_on_hyphens=False)
@@ -168,7 +177,7 @@ def cmd_switch_rule():
 def page():
     parts = [INTRO, "\n".join(layer_rows()) + "\n",
              RULE.format(plain=check_layers.PLAIN_LAYERS), "\n".join(edge_rows()) + "\n",
-             "\n".join(test_rows()) + "\n", PLACES.format(cmd_switch=cmd_switch_rule())]
+             "\n".join(test_rows()) + "\n", "\n".join(qt_reader_rows()) + "\n", PLACES.format(cmd_switch=cmd_switch_rule())]
     return "\n".join(parts)
 
 

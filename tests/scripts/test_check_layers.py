@@ -200,6 +200,44 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertIn(expected, result.stdout)
 
+    def test_only_resources_reach_qt_image_readers(self):
+        base = {"src/geo/base/Text.h": "#pragma once\n"}
+        reason = "Qt's image readers read the program's own resources only"
+        cases = [
+            # (file, text, expected fault or None)
+            ("src/controls/html/Picture.cpp", "#include <QImageReader>\n",
+             "src/controls/html/Picture.cpp:1: a Qt image reader: " + reason),
+            ("src/controls/html/Picture.cpp", "void f()\n{\n    QImageReader reader(&buffer);\n}\n",
+             "src/controls/html/Picture.cpp:3: a Qt image reader"),
+            ("src/ui/frame/Movie.cpp", "QMovie movie(path);\n", "src/ui/frame/Movie.cpp:1: a Qt image reader"),
+            ("src/dialogs/garmintools/Paste.cpp", "image.loadFromData(bytes);\n",
+             "src/dialogs/garmintools/Paste.cpp:1: a picture decoded from bytes (loadFromData)"),
+            ("src/dialogs/garmintools/Paste.cpp", "auto image = QImage::fromData(bytes, \"PNG\");\n",
+             "src/dialogs/garmintools/Paste.cpp:1: a picture decoded from bytes (fromData)"),
+            ("src/dialogs/garmintools/Paste.cpp", "pixmap->load(path);\n",
+             "src/dialogs/garmintools/Paste.cpp:1: a picture file loaded (load)"),
+            ("src/app/qt/QtClipboard.cpp", "data->setImageData(held->imageData());\n",
+             "src/app/qt/QtClipboard.cpp:1: clipboard or drag bytes decoded (QMimeData::imageData)"),
+            ("src/ui/frame/Pin.cpp", "const QImage pin(path);\n",
+             "src/ui/frame/Pin.cpp:1: a picture file read"),
+            ("src/ui/frame/Pin.cpp", "return QPixmap(QString::fromStdWString(name));\n",
+             "src/ui/frame/Pin.cpp:1: a picture file read"),
+            ("src/ui/frame/Pin.cpp", "setWindowIcon(QIcon(QStringLiteral(\"/usr/share/pin.png\")));\n",
+             "src/ui/frame/Pin.cpp:1: a picture file read"),
+            # The program's resources, pictures made in memory, atomics and comments are no such use.
+            ("src/ui/frame/Pin.cpp", "const QImage pin(QStringLiteral(\":/png/252.png\"));\n"
+                                     "QPixmap strip(\":/png/228.png\");\n"
+                                     "setWindowIcon(QIcon(QStringLiteral(\":/png/303.png\")));\n"
+                                     "QImage image(width, height, QImage::Format_ARGB32);\n"
+                                     "return QIcon(pixmap.scaled(16, 16));\n"
+                                     "if (stop.load(std::memory_order_relaxed) || done.load())\n"
+                                     "// QImageReader would read it here\n", None),
+            ("src/platform/qt/ImageOfThisProgram.cpp", "const QVariant held = data.imageData();\n", None),
+            # Tests may read pictures with Qt to check what the program drew.
+            ("tests/controls/html/PictureTest.cpp", "const QImage expected = QImage(path);\n", None),
+        ]
+        self.expect_faults(base, cases)
+
     def test_check_holds_the_architecture_page_to_the_tables(self):
         with open(os.path.join(ROOT, "docs", "architecture.md"), encoding="utf-8") as handle:
             page = handle.read()

@@ -2,6 +2,7 @@
 
 #include "app/qt/ClipboardTargets.h"
 
+#include "platform/qt/ImageOfThisProgram.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QByteArray>
@@ -32,8 +33,11 @@ std::unique_ptr<QMimeData> StartData(QClipboard& clipboard, bool append)
         const QStringList formats = held->formats();
         for (const QString& format : formats)
             data->setData(format, held->data(format));
-        if (held->hasImage())
-            data->setImageData(held->imageData());
+        // A picture of this program's own is kept as its image; another
+        // program's is kept in the bytes of its formats above, never decoded
+        // here (ImageOfThisProgram).
+        if (const QImage image = ImageOfThisProgram(*held); !image.isNull())
+            data->setImageData(image);
     }
     return data;
 }

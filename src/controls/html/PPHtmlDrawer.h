@@ -197,9 +197,10 @@ protected:
     // Loads the picture of an image tag from its first source; null when
     // there is none or it cannot be read.
     QImage LoadImage(const HtmlImage& image) const;
-    // The picture of a file that an image tag or a table's background names;
-    // null when it cannot be read or its size, read before its pixels, is
-    // beyond what a tip has a use for.
+    // The picture of a file that an image tag or a table's background names,
+    // decoded by the picture decoder once as the file stands
+    // (HtmlPictureCache); null when it cannot be read or its size, told
+    // before its pixels, is beyond what a tip has a use for.
     static QImage LoadPictureFile(const std::wstring& path);
     void SelectStyleFont();
     // Whether a text may be measured from its words' glyphs (Whole: a part

@@ -1,8 +1,8 @@
 // Pictures of the HTML drawer: the "bmp", "icon" and "ilst" tags.
 #include "controls/html/PPHtmlDrawer.h"
 
+#include "controls/html/HtmlPictureCache.h"
 #include "platform/core/PathBytes.h"
-#include "platform/qt/BoundedImageReader.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QImage>
@@ -15,9 +15,7 @@ namespace {
 constexpr int kIconSide = 32;
 // Larger pictures are refused: a tip has no use for them and a hostile
 // size would take the memory.
-constexpr int kMaxImageSide = 4096;
-// The largest picture file read: an uncompressed picture of that size.
-constexpr std::size_t kMaxImageFileBytes = std::size_t{kMaxImageSide} * kMaxImageSide * 4 + (1u << 20);
+constexpr int kMaxImageSide = HtmlPictureCache::MaxSide;
 
 } // namespace
 
@@ -79,8 +77,7 @@ QImage CPPHtmlDrawer::LoadPictureFile(const std::wstring& path)
 {
     if (path.empty())
         return {};
-    BoundedImageReader reader(BoundedImageReader::FileBytes(WideToPath(path), kMaxImageFileBytes));
-    return reader.Read(kMaxImageSide);
+    return HtmlPictureCache::Instance().Picture(WideToPath(path));
 }
 
 void CPPHtmlDrawer::DrawImage(int code, const std::wstring& attributes, int& x, int& y, int& lineStart,

@@ -122,12 +122,14 @@ void CDlgGarminTypImageImporter::Paste()
     Show(L"");
     const QMimeData* data = QApplication::clipboard()->mimeData();
     TypPicture picture;
-    switch (data != nullptr ? TypPictureFromClipboard(*data, picture) : ClipboardPicture::None) {
+    std::wstring cause;
+    switch (data != nullptr ? TypPictureFromClipboard(*data, picture, cause) : ClipboardPicture::None) {
     case ClipboardPicture::None:
         Show(L"Error: Clipboard does not contain a valid bitmap format.");
         return;
     case ClipboardPicture::Unreadable:
-        Show(L"Error: Unable to import image from clipboard.");
+        // The cause, where the decoder told one, on the line below.
+        Show(L"Error: Unable to import image from clipboard." + (cause.empty() ? std::wstring() : L"\n" + cause));
         return;
     case ClipboardPicture::Read:
         break;

@@ -1,9 +1,9 @@
 #include "dialogs/garmintools/TypPictureFromImage.h"
 
-#include "platform/qt/BoundedImageReader.h"
+#include "garmintools/maptools/TypPictureFile.h"
+#include "platform/qt/ImageOfThisProgram.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
 
@@ -34,35 +34,45 @@ TypPicture TypPictureFromImage(const QImage& source)
     return picture;
 }
 
-ClipboardPicture TypPictureFromClipboard(const QMimeData& data, TypPicture& picture)
+ClipboardPicture TypPictureFromClipboard(const QMimeData& data, TypPicture& picture, std::wstring& cause)
 {
     picture = {};
+    cause.clear();
+    // Another program's picture comes as the bytes of one or more image
+    // formats: each offered, in the owner's order, goes to the picture
+    // decoder until one is of a format it knows. None of them reaches a
+    // reader of this process.
+    bool offered = false;
     const QStringList formats = data.formats();
-    // The bytes of the first format offered that a reader reads.
-    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
     for (const QString& format : formats) {
-        if (!readable.contains(format.toLatin1()))
+        if (!format.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             continue;
-        BoundedImageReader reader(data.data(format));
-        const QSize size = reader.Size();
-        if (!size.isValid() || size.isEmpty())
-            return ClipboardPicture::Unreadable;
-        if (size.width() > TypImageConverter::MaxSize || size.height() > TypImageConverter::MaxSize) {
-            picture.width = size.width();
-            picture.height = size.height();
+        const QByteArray bytes = data.data(format);
+        if (bytes.isEmpty())
+            continue;
+        offered = true;
+        // The format's name as a file's extension: the format when the
+        // content tells none.
+        const std::string name = "clipboard." + format.mid(6).toLower().remove(QLatin1String("x-")).toStdString();
+        const TypPictureFile read = TypPictureFile::ReadBytes(bytes.toStdString(), name);
+        if (read.result == DecodeResult::Ok) {
+            picture = read.picture;
             return ClipboardPicture::Read;
         }
-        const QImage image = reader.Read(TypImageConverter::MaxSize);
-        if (image.isNull())
+        cause = read.Cause();
+        if (read.result != DecodeResult::UnknownFormat)
             return ClipboardPicture::Unreadable;
-        picture = TypPictureFromImage(image);
-        return ClipboardPicture::Read;
     }
-    if (!data.hasImage())
-        return ClipboardPicture::None;
-    const QImage image = qvariant_cast<QImage>(data.imageData());
-    if (image.isNull())
+    if (offered)
         return ClipboardPicture::Unreadable;
+    // A picture this program put on the clipboard is an image of this
+    // process, no bytes from outside: it is taken as it is. Qt's own
+    // conversion of another program's bytes to an image
+    // (QMimeData::imageData) is never asked for: it would decode them here,
+    // without any bound.
+    const QImage image = ImageOfThisProgram(data);
+    if (image.isNull())
+        return data.hasImage() ? ClipboardPicture::Unreadable : ClipboardPicture::None;
     picture = TypPictureFromImage(image);
     return ClipboardPicture::Read;
 }

@@ -2,6 +2,8 @@
 
 #include "garmintools/maptools/TypImageConverter.h"
 
+#include <string>
+
 class QImage;
 class QMimeData;
 
@@ -17,8 +19,10 @@ enum class ClipboardPicture {
 };
 
 // The picture on the clipboard. Another program's picture comes as the
-// bytes of a format: it is read by a bounded reader (BoundedImageReader),
-// its size first, and its pixels only when it is within the importer's
-// size (a larger one comes with its sides alone, all the importer needs to
-// refuse it). A picture this program put there is taken as it is.
-ClipboardPicture TypPictureFromClipboard(const QMimeData& data, TypPicture& picture);
+// bytes of a format: the picture decoder reads them in its own process
+// (TypPictureFile::ReadBytes), never a reader of this one; a picture larger
+// than the importer's size comes with its sides alone, all the importer
+// needs to refuse it. A picture this program put there is taken as it is.
+// cause: why an unreadable picture could not be read, as the map import
+// words it; empty when the decoder did not say (no format it knows).
+ClipboardPicture TypPictureFromClipboard(const QMimeData& data, TypPicture& picture, std::wstring& cause);

@@ -6,7 +6,8 @@ namespace {
 
 // The pixels the decoder gave (rows bottom first, palette entries blue,
 // green, red, reserved) as the converter takes them: indices into the
-// palette up to 8 bits a pixel, else 32-bit values of an opaque colour.
+// palette up to 8 bits a pixel, else 32-bit values of an opaque colour, or
+// of a colour and its alpha (32 bits a pixel, from an image request).
 void TakePixels(const DecodedPicture& decoded, TypPicture& picture)
 {
     const unsigned width = decoded.Width();
@@ -27,6 +28,12 @@ void TakePixels(const DecodedPicture& decoded, TypPicture& picture)
             case 1: picture.pixels.push_back((row[x >> 3] >> (7 - (x & 7))) & 1u); break;
             case 4: picture.pixels.push_back((row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0Fu); break;
             case 8: picture.pixels.push_back(row[x]); break;
+            case 32: {
+                const std::uint8_t* p = row + 4 * std::size_t{x};
+                picture.pixels.push_back(std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                                         std::uint32_t{p[1]} << 8 | p[0]);
+                break;
+            }
             default: {
                 const std::uint8_t* p = row + 3 * std::size_t{x};
                 picture.pixels.push_back(0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
@@ -55,12 +62,39 @@ TypPictureFile TypPictureFile::Read(const std::string& path, const DecodeCancel*
     return file;
 }
 
+TypPictureFile TypPictureFile::ReadBytes(const std::string& bytes, const std::string& name,
+                                         const DecodeCancel* cancel)
+{
+    TypPictureFile file;
+    ImageBounds bounds;
+    bounds.maxSide = TypImageConverter::MaxSize;
+    DecodedPicture decoded;
+    file.result = PictureChild::ReadImageBytes(bytes, name, bounds, file.header, decoded, &file.detail, cancel);
+    const bool beyond = file.detail.claimedWidth > TypImageConverter::MaxSize ||
+                        file.detail.claimedHeight > TypImageConverter::MaxSize;
+    if (file.result == DecodeResult::TooLarge && beyond) {
+        // Too large for the texts, whether for the importer or for its
+        // bytes: its sides are all the converter needs.
+        file.result = DecodeResult::Ok;
+        file.picture.width = static_cast<int>(file.detail.claimedWidth);
+        file.picture.height = static_cast<int>(file.detail.claimedHeight);
+    } else if (file.result == DecodeResult::Ok) {
+        TakePixels(decoded, file.picture);
+    }
+    return file;
+}
+
+std::wstring TypPictureFile::Cause() const
+{
+    return PictureFailureCause(result, detail, header);
+}
+
 std::wstring TypPictureFile::Report(const std::wstring& path) const
 {
     if (result == DecodeResult::Cancelled)
         return {};
     if (result != DecodeResult::Ok) {
-        const std::wstring cause = PictureFailureCause(result, detail, header);
+        const std::wstring cause = Cause();
         return LoadError(path) + L"\n" + (cause.empty() ? L"Unable to open image type." : cause);
     }
     std::wstring report = L"Import image from \"" + path + L"\".\n";

@@ -40,6 +40,10 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
     case DecodeResult::Unreadable:
         return L"The picture's data cannot be read.";
     case DecodeResult::TooLarge:
+        if (detail.maxSide != 0)
+            return L"The picture is " + std::to_wstring(detail.claimedWidth) + L" × " +
+                   std::to_wstring(detail.claimedHeight) + L" pixels, more than the " +
+                   std::to_wstring(detail.maxSide) + L" × " + std::to_wstring(detail.maxSide) + L" taken.";
         if (detail.claimedWidth != 0 && detail.claimedHeight != 0)
             return L"The picture claims " + std::to_wstring(detail.claimedWidth) + L" × " +
                    std::to_wstring(detail.claimedHeight) + L" pixels, more than " + KeptBytes(detail) +

@@ -15,9 +15,9 @@ bool IsFormat(std::int32_t format)
     return format >= -1 && format < 64;
 }
 
-bool IsRowDepth(std::uint32_t bpp)
+bool IsRowDepth(std::uint32_t bpp, bool alphaRows)
 {
-    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || (alphaRows && bpp == 32);
 }
 
 bool SaneSides(const decoder::Record& record, std::uint64_t budget)
@@ -144,13 +144,13 @@ bool DecoderAnswer::Sound(const decoder::Record& record) const
     case decoder::RecordKind::Claim:
         // One claim only, or none: it sets the time and memory the
         // decoding may take.
-        return !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp);
+        return !claimed_ && !unclaimed_ && SaneSides(record, budget_) && IsRowDepth(record.bpp, alphaRows_);
     case decoder::RecordKind::NoClaim:
         return !claimed_ && !unclaimed_;
     case decoder::RecordKind::Header:
         return SaneSides(record, decoder::MaxPixels) && record.bpp > 0 && record.bpp <= 128;
     case decoder::RecordKind::Picture:
-        return SaneSides(record, budget_) && IsRowDepth(record.bpp) &&
+        return SaneSides(record, budget_) && IsRowDepth(record.bpp, alphaRows_) &&
                record.pitch == decoder::Pitch(record.width, record.bpp) &&
                record.colours == (record.bpp <= 8 ? 1u << record.bpp : 0u);
     case decoder::RecordKind::Refusal:

@@ -19,8 +19,12 @@ class DecoderAnswer {
 public:
     // budget: the most pixels the picture's file may hold (PixelBudget of
     // its bytes); fileBytes: its size, the most bytes a refusal may say the
-    // library read of it.
-    DecoderAnswer(std::uint64_t budget, std::uint64_t fileBytes) : budget_(budget), fileBytes_(fileBytes) {}
+    // library read of it; alphaRows: the answer of an "image" request, whose
+    // rows may also have 32 bits a pixel.
+    DecoderAnswer(std::uint64_t budget, std::uint64_t fileBytes, bool alphaRows = false)
+        : budget_(budget), fileBytes_(fileBytes), alphaRows_(alphaRows)
+    {
+    }
 
     enum class State {
         Reading,    // the answer may go on
@@ -43,7 +47,7 @@ public:
     // The format record; contentFormat and format -1 until it came.
     const decoder::Record& FormatRecord() const { return format_; }
     // The claim: its sides (within the budget) and the bits a pixel of its
-    // rows (1, 4, 8 or 24).
+    // rows (1, 4, 8 or 24, and 32 for alphaRows).
     bool Claimed() const { return claimed_; }
     const decoder::Record& Claim() const { return claim_; }
     // The decoder said the format tells its size only by decoding.
@@ -74,6 +78,7 @@ private:
 
     std::uint64_t budget_;
     std::uint64_t fileBytes_;
+    bool alphaRows_;
     State state_ = State::Reading;
     bool greeted_ = false;
     std::vector<std::uint8_t> pending_;

@@ -13,11 +13,14 @@
 // each other, and the bounds both hold a picture to.
 //
 // The decoder is started as
-//     korvalinde-decoder header|picture NAME MEMORY
+//     korvalinde-decoder header|picture|image NAME MEMORY
 // from the folder of the program, in a process group of its own, with the
-// picture file open as its standard input, a pipe as its standard output,
-// /dev/null as its standard error and, for "picture", an empty memory file
-// as descriptor 3 and a socket from the program as descriptor 4. NAME is the
+// picture file (or a memory file of the picture's bytes) open as its standard
+// input, a pipe as its standard output, /dev/null as its standard error and,
+// for "picture" and "image", an empty memory file as descriptor 3 and a
+// socket from the program as descriptor 4. "picture" gives the rows as the
+// map import takes them, "image" as a window draws them, with their alpha
+// (see RecordKind::Picture). NAME is the
 // file's name (its format when the content tells none); MEMORY the bytes it
 // may allocate, 0 for the allowance of the picture's pixels. It first says
 // who it is (a Hello), then writes Records to its standard output, the
@@ -25,7 +28,7 @@
 // to the memory file (where it may also have decoded them in the first
 // place), and exits with 0 once it has said all.
 //
-// For "picture", a decoder that has sent its Claim decodes nothing until the
+// For "picture" and "image", a decoder that has sent its Claim decodes nothing until the
 // program has weighed the rows claimed against the memory the machine has
 // available: it waits for the go-ahead, the byte GoAhead on descriptor 4,
 // and ends instead when anything else comes or the socket ends (the program
@@ -48,17 +51,19 @@ inline constexpr std::uint32_t Magic = 0x4B564443; // "KVDC"
 // The build a decoder belongs to: the project's version and the number of
 // this protocol, which grows with every change of what is said here. The
 // program takes answers only from a decoder of its own build.
-inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 4";
+inline constexpr char Build[] = "Korvalinde " KV_DECODER_PROJECT_VERSION ", decoder protocol 5";
 
 enum class RecordKind : std::uint32_t {
     Format = 1,  // contentFormat, format: the format by content and the one taken
     Claim = 2,   // width, height, bpp: the size the header claims, before any pixel is
                  // decoded, and the bits a pixel of the rows it will give (24 where the
-                 // header does not tell)
+                 // header does not tell; for "image" 32 where they may have alpha)
     Header = 3,  // width, height, bpp, type: the picture's header
     Picture = 4, // width, height, bpp, pitch, colours, offset: the pixels are in the memory
                  // file from the offset on, colours palette entries (blue, green, red,
-                 // reserved) follow the record
+                 // reserved) follow the record. For "image" the reserved byte is the
+                 // entry's alpha, and 32 bits a pixel (blue, green, red, alpha, not
+                 // premultiplied) stand beside 1, 4, 8 and 24 for a picture with alpha
     Refusal = 5, // refusal; width, height: the sides claimed, where a TooLarge
                  // or TooMuchWork refusal knows them (else 0); bytes: the bytes of
                  // the file the library reads, without its metadata (0 before they
@@ -105,8 +110,13 @@ struct Record {
     std::uint64_t bytes = 0;
 };
 
-// The go-ahead of a "picture" request, once its claim was weighed.
+// The go-ahead of a "picture" or "image" request, once its claim was weighed.
 inline constexpr std::uint8_t GoAhead = 'G';
+
+// The requests.
+inline constexpr char HeaderRequest[] = "header";
+inline constexpr char PictureRequest[] = "picture";
+inline constexpr char ImageRequest[] = "image";
 
 // The largest file read, the longest side and the most pixels of any
 // picture.

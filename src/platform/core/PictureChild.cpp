@@ -17,10 +17,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+// What the decoder reads: a picture file, or bytes this program holds in a
+// memory file; and the bounds of the caller.
+struct PictureSource {
+    const std::string* path = nullptr; // the file (UTF-8 path), or
+    int memoryFile = -1;               // the memory file of the bytes,
+    std::uint64_t bytes = 0;           // and their count
+    std::string name;                  // the name handed to the decoder
+    std::uint64_t maxBytes = decoder::MaxFileBytes;
+    std::uint32_t maxSide = 0; // a longer side claimed is refused; 0 for none but the decoder's
+};
 
 namespace {
 
@@ -63,10 +75,19 @@ std::uint64_t AvailableMemory()
     return path.empty() ? MemoryInfo::Read().available : MemoryInfo::Read(path.c_str()).available;
 }
 
-// Runs the decoder on the file; fills the answer and the detail. memory is
+
+PictureSource FileSource(const std::string& path)
+{
+    PictureSource source;
+    source.path = &path;
+    source.name = NameOf(path);
+    return source;
+}
+
+// Runs the decoder on the source; fills the answer and the detail. memory is
 // the memory file for the pixels, or -1 (a "header" request, which decodes
 // no rows and so awaits no go-ahead).
-DecodeResult RunDecoder(const std::string& path, const char* request, int memory, DecoderAnswer& answer,
+DecodeResult RunDecoder(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
                         DecodeDetail& detail, const DecodeCancel* cancel)
 {
     std::chrono::milliseconds timeLimit{0};
@@ -88,15 +109,18 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     }
 
     int error = 0;
-    std::uint64_t size = 0;
-    const Descriptor file(AboveHandedOn(OpenRegularFile(path, decoder::MaxFileBytes, size, error)));
-    if (file.Get() < 0) {
+    std::uint64_t size = source.bytes;
+    const Descriptor opened(source.path != nullptr
+                                ? AboveHandedOn(OpenRegularFile(*source.path, source.maxBytes, size, error))
+                                : -1);
+    const int file = source.path != nullptr ? opened.Get() : source.memoryFile;
+    if (file < 0) {
         detail.error = error != 0 ? error : errno;
         return DecodeResult::NoFile;
     }
     detail.fileBytes = size;
     const std::uint64_t budget = decoder::PixelBudget(size);
-    answer = DecoderAnswer(budget, size);
+    answer = DecoderAnswer(budget, size, std::strcmp(request, decoder::ImageRequest) == 0);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -127,7 +151,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     // The picture as standard input, the pipe as standard output, the
     // memory file as descriptor 3 and the decoder's end of the go-ahead's
     // socket as 4.
-    std::vector<DecoderProcess::Handed> handed = {{file.Get(), 0}, {writeEnd.Get(), 1}};
+    std::vector<DecoderProcess::Handed> handed = {{file, 0}, {writeEnd.Get(), 1}};
     if (memory >= 0) {
         handed.push_back({memory, 3});
         handed.push_back({decoderGoAhead.Get(), 4});
@@ -135,7 +159,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     const std::uint64_t allowance = memoryLimit != 0 ? memoryLimit : decoder::MemoryAllowance(budget);
     DecoderProcess process;
     const int spawned =
-        process.Start(program, {program, request, NameOf(path), std::to_string(memoryLimit)}, handed, allowance);
+        process.Start(program, {program, request, source.name, std::to_string(memoryLimit)}, handed, allowance);
     if (spawned != 0) {
         detail.error = spawned;
         return DecodeResult::NoDecoder;
@@ -156,6 +180,7 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
     bool timedOut = false;
     bool cancelled = false;
     bool noMemory = false;
+    bool tooLong = false;
     const auto read = [&]() {
         std::uint8_t buffer[4096];
         const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
@@ -183,6 +208,11 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
             detail.claimedWidth = claim.width;
             detail.claimedHeight = claim.height;
             pixels = std::uint64_t{claim.width} * claim.height;
+            // A side beyond the caller's bound: nothing is decoded.
+            if (source.maxSide != 0 && (claim.width > source.maxSide || claim.height > source.maxSide)) {
+                tooLong = true;
+                return false;
+            }
             const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
             const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
             if (available != 0 && rows > available) {
@@ -253,6 +283,10 @@ DecodeResult RunDecoder(const std::string& path, const char* request, int memory
         return DecodeResult::Cancelled;
     if (noMemory)
         return DecodeResult::NoMemory;
+    if (tooLong) {
+        detail.maxSide = source.maxSide;
+        return DecodeResult::TooLarge;
+    }
     if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
         detail.decoderBuild = answer.OtherBuildName();
         return DecodeResult::WrongDecoder;
@@ -347,7 +381,7 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
     DecodeDetail& said = detail != nullptr ? *detail : unused;
     said = {};
     DecoderAnswer answer(0, 0);
-    const DecodeResult result = RunDecoder(path, "header", -1, answer, said, cancel);
+    const DecodeResult result = RunDecoder(FileSource(path), decoder::HeaderRequest, -1, answer, said, cancel);
     FillHeader(answer, header);
     if (result == DecodeResult::Ok &&
         static_cast<decoder::RecordKind>(answer.Last().kind) != decoder::RecordKind::Header)
@@ -357,6 +391,51 @@ DecodeResult PictureChild::ReadHeader(const std::string& path, PictureHeader& he
 
 DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture,
                                        DecodeDetail* detail, const DecodeCancel* cancel)
+{
+    return ReadRows(FileSource(path), decoder::PictureRequest, header, picture, detail, cancel);
+}
+
+DecodeResult PictureChild::ReadImage(const std::string& path, const ImageBounds& bounds, PictureHeader& header,
+                                     DecodedPicture& picture, DecodeDetail* detail, const DecodeCancel* cancel)
+{
+    PictureSource source = FileSource(path);
+    source.maxBytes = std::min(bounds.maxBytes, decoder::MaxFileBytes);
+    source.maxSide = bounds.maxSide;
+    return ReadRows(source, decoder::ImageRequest, header, picture, detail, cancel);
+}
+
+DecodeResult PictureChild::ReadImageBytes(const std::string& bytes, const std::string& name, const ImageBounds& bounds,
+                                          PictureHeader& header, DecodedPicture& picture, DecodeDetail* detail,
+                                          const DecodeCancel* cancel)
+{
+    header = {};
+    picture = DecodedPicture();
+    DecodeDetail unused;
+    DecodeDetail& said = detail != nullptr ? *detail : unused;
+    said = {};
+    said.fileBytes = bytes.size();
+    if (bytes.size() > std::min(bounds.maxBytes, decoder::MaxFileBytes)) {
+        said.error = EFBIG;
+        return DecodeResult::NoFile;
+    }
+    // The decoder reads its input as a regular file, which a memory file
+    // is; sealed, so that the bytes it is given are those weighed here.
+    const Descriptor input(AboveHandedOn(::memfd_create("picture bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
+    if (input.Get() < 0 || !WriteAllBytes(input.Get(), bytes.data(), bytes.size()) ||
+        ::fcntl(input.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        said.error = errno;
+        return DecodeResult::NoFile;
+    }
+    PictureSource source;
+    source.memoryFile = input.Get();
+    source.bytes = bytes.size();
+    source.name = name;
+    source.maxSide = bounds.maxSide;
+    return ReadRows(source, decoder::ImageRequest, header, picture, detail, cancel);
+}
+
+DecodeResult PictureChild::ReadRows(const PictureSource& source, const char* request, PictureHeader& header,
+                                    DecodedPicture& picture, DecodeDetail* detail, const DecodeCancel* cancel)
 {
     header = {};
     picture = DecodedPicture();
@@ -370,14 +449,23 @@ DecodeResult PictureChild::ReadPicture(const std::string& path, PictureHeader& h
         return DecodeResult::NoDecoder;
     }
     DecoderAnswer answer(0, 0);
-    const DecodeResult result = RunDecoder(path, "picture", memory.Get(), answer, said, cancel);
+    const DecodeResult result = RunDecoder(source, request, memory.Get(), answer, said, cancel);
     FillHeader(answer, header);
     if (result != DecodeResult::Ok)
         return result;
     const decoder::Record& record = answer.Last();
+    if (static_cast<decoder::RecordKind>(record.kind) != decoder::RecordKind::Picture)
+        return DecodeResult::Failed;
+    // A format that tells its size only by decoding is held to the bound
+    // once decoded, before its rows are mapped.
+    if (source.maxSide != 0 && (record.width > source.maxSide || record.height > source.maxSide)) {
+        said.claimedWidth = record.width;
+        said.claimedHeight = record.height;
+        said.maxSide = source.maxSide;
+        return DecodeResult::TooLarge;
+    }
     MappedRows rows;
-    if (static_cast<decoder::RecordKind>(record.kind) != decoder::RecordKind::Picture ||
-        !MapDecodedRows(memory.Get(), record, rows))
+    if (!MapDecodedRows(memory.Get(), record, rows))
         return DecodeResult::Failed;
     picture.mapping_ = rows.mapping;
     picture.mapped_ = rows.length;

@@ -48,6 +48,8 @@ struct DecodeDetail {
     std::uint32_t claimedHeight = 0;
     std::uint64_t keptBytes = 0;          // TooLarge, TooMuchWork: the file's bytes without its metadata,
                                           // which the pixels are weighed by
+    std::uint32_t maxSide = 0;            // TooLarge: the longest side the caller takes, when a side was
+                                          // longer (ImageBounds); 0 when the bytes were the cause
     std::uint32_t scans = 0;              // TooMuchWork: the scans counted, up to decoder::MaxScans + 1
     std::chrono::milliseconds allowed{0}; // TimedOut: the time the decoder had
     std::uint64_t neededBytes = 0;        // NoMemory: the bytes the rows need,
@@ -90,7 +92,8 @@ struct PictureHeader {
 
 // The pixels of a decoded picture, in memory the decoder filled and this
 // object maps: rows bottom first, pitch bytes apart, of 1, 4, 8 bits (with
-// a palette of 2^bpp entries) or 24 bits (blue, green, red) a pixel.
+// a palette of 2^bpp entries) or 24 bits (blue, green, red) a pixel; a
+// picture read by ReadImage may also have 32 bits (blue, green, red, alpha).
 class DecodedPicture {
 public:
     DecodedPicture() = default;
@@ -108,7 +111,7 @@ public:
     // Not const for the image library's sake (its bitmaps take non-const
     // bits); the mapping is read-only and nothing writes to it.
     std::uint8_t* Bits() const { return bits_; }
-    // Blue, green, red, reserved.
+    // Blue, green, red, reserved (for ReadImage, alpha).
     const std::vector<std::array<std::uint8_t, 4>>& Palette() const { return palette_; }
 
 private:
@@ -124,6 +127,14 @@ private:
     unsigned pitch_ = 0;
     std::vector<std::array<std::uint8_t, 4>> palette_;
 };
+
+// The bounds of a caller on a picture it reads with ReadImage.
+struct ImageBounds {
+    std::uint32_t maxSide = 0;     // the longest side; 0 for any the decoder takes
+    std::uint64_t maxBytes = ~0ull; // the largest file, or bytes
+};
+
+struct PictureSource;
 
 class PictureChild {
 public:
@@ -142,6 +153,24 @@ public:
     static DecodeResult ReadPicture(const std::string& path, PictureHeader& header, DecodedPicture& picture,
                                     DecodeDetail* detail = nullptr, const DecodeCancel* cancel = nullptr);
 
+    // The picture file decoded as a window draws it: up to 8 bits a pixel
+    // with a palette whose reserved byte is each entry's alpha, 32 bits
+    // (blue, green, red, alpha, not premultiplied) for a picture with alpha,
+    // else 24. A side longer than bounds.maxSide is refused from the size the
+    // header claims, before any pixel is decoded (TooLarge with
+    // DecodeDetail::maxSide, and the sides claimed); a file larger than
+    // bounds.maxBytes is not read (NoFile, EFBIG).
+    static DecodeResult ReadImage(const std::string& path, const ImageBounds& bounds, PictureHeader& header,
+                                  DecodedPicture& picture, DecodeDetail* detail = nullptr,
+                                  const DecodeCancel* cancel = nullptr);
+    // The same of bytes this program holds (another program's picture on
+    // the clipboard): they reach the decoder in a memory file, never in a
+    // file of the file system. name stands for the file's name: it gives the
+    // format when the content tells none.
+    static DecodeResult ReadImageBytes(const std::string& bytes, const std::string& name, const ImageBounds& bounds,
+                                       PictureHeader& header, DecodedPicture& picture, DecodeDetail* detail = nullptr,
+                                       const DecodeCancel* cancel = nullptr);
+
     // The decoder started: this program when set (tests, drivers), else
     // the one the environment variable KV_PICTURE_DECODER names, else
     // korvalinde-decoder in the folder of the running program. Only a full
@@ -155,6 +184,11 @@ public:
     // The file the memory the machine has available is read from, in the
     // form of /proc/meminfo (for tests); empty for /proc/meminfo.
     static void SetMemoryInfo(const std::string& path);
+
+private:
+    // The rows of a "picture" or "image" request.
+    static DecodeResult ReadRows(const PictureSource& source, const char* request, PictureHeader& header,
+                                 DecodedPicture& picture, DecodeDetail* detail, const DecodeCancel* cancel);
 };
 
 // The cause of a failed read in the words the user is told, with its

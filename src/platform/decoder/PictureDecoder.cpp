@@ -122,6 +122,57 @@ std::uint32_t RowDepth(FREE_IMAGE_TYPE type, unsigned bpp)
     return 8;
 }
 
+// The picture as a window draws it: up to 8 bits a pixel as it is, 32
+// bits where it has alpha, else 24 (never reduced to a palette). Takes the
+// bitmap; null when it cannot be converted.
+FIBITMAP* WindowRows(FIBITMAP* bitmap)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    FIBITMAP* converted = bitmap;
+    if (type == FIT_RGBA16)
+        converted = FreeImage_ConvertTo32Bits(bitmap);
+    else if (type == FIT_RGB16)
+        converted = FreeImage_ConvertTo24Bits(bitmap);
+    else if (type != FIT_BITMAP)
+        converted = FreeImage_ConvertToStandardType(bitmap, TRUE);
+    if (converted != bitmap) {
+        FreeImage_Unload(bitmap);
+        bitmap = converted;
+    }
+    if (bitmap == nullptr)
+        return nullptr;
+    const unsigned bits = FreeImage_GetBPP(bitmap);
+    if (bits <= 8 || bits == 24)
+        return bitmap;
+    // 32 bits with an alpha that is not 255 everywhere (the library tells
+    // that by looking); one that is 0 everywhere is no alpha but a pad
+    // byte, as some writers of bitmaps leave it.
+    if (bits == 32 && FreeImage_IsTransparent(bitmap)) {
+        const unsigned width = FreeImage_GetWidth(bitmap);
+        const unsigned height = FreeImage_GetHeight(bitmap);
+        for (unsigned y = 0; y < height; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(bitmap, static_cast<int>(y));
+            for (unsigned x = 0; x < width; ++x)
+                if (row[4 * x + FI_RGBA_ALPHA] != 0)
+                    return bitmap;
+        }
+    }
+    converted = FreeImage_ConvertTo24Bits(bitmap);
+    FreeImage_Unload(bitmap);
+    return converted;
+}
+
+// The alpha of each entry of a palette of colours entries (blue, green,
+// red, reserved) in its reserved byte, from the picture's transparency
+// table (opaque without one).
+void PaletteAlpha(FIBITMAP* bitmap, std::vector<std::uint8_t>& palette)
+{
+    const BYTE* table = FreeImage_IsTransparent(bitmap) ? FreeImage_GetTransparencyTable(bitmap) : nullptr;
+    const std::size_t count = table != nullptr ? FreeImage_GetTransparencyCount(bitmap) : 0;
+    for (std::size_t i = 0; 4 * i + 3 < palette.size(); ++i)
+        palette[4 * i + 3] = i < count ? table[i] : 0xFF;
+}
+
 } // namespace
 
 void PictureDecoder::UseReaders(Readers readers)
@@ -278,7 +329,8 @@ bool PictureDecoder::Prepare()
     PlainHeader plain;
     // The bits a pixel of the rows, where the header tells them.
     std::uint32_t rowDepth = 24;
-    if (plainReaders_.header != nullptr && plainReaders_.header(bytes_, plain)) {
+    const bool plainHeader = plainReaders_.header != nullptr && plainReaders_.header(bytes_, plain);
+    if (plainHeader) {
         width = plain.width;
         height = plain.height;
         rowDepth = plain.bpp;
@@ -317,6 +369,10 @@ bool PictureDecoder::Prepare()
             Refuse(decoder::Refusal::TooLarge, width, height);
             return false;
         }
+        // A window's rows of more than 8 bits may have alpha: weighed at 32
+        // unless a plain reader, which reads opaque pictures only, reads them.
+        if (rows_ == Rows::Window && rowDepth > 8 && !plainHeader)
+            rowDepth = 32;
         Claim(width, height, rowDepth);
         return true;
     }
@@ -359,9 +415,10 @@ void PictureDecoder::ReadHeader()
     Send(header);
 }
 
-void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
+void PictureDecoder::ReadPicture(int memoryFile, int goAhead, Rows rows)
 {
     goAhead_ = goAhead;
+    rows_ = rows;
     if (!Prepare())
         return;
     // The picture's large blocks go to the memory file from here on.
@@ -373,6 +430,10 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
             std::vector<std::uint8_t> palette(plain.palette.size() * 4);
             if (!palette.empty())
                 std::memcpy(palette.data(), plain.palette.data(), palette.size());
+            // A plain picture has no transparency: each entry is opaque.
+            if (rows == Rows::Window)
+                for (std::size_t i = 3; i < palette.size(); i += 4)
+                    palette[i] = 0xFF;
             SendPicture(memoryFile, plain.Bits(), plain.width, plain.height, plain.bpp, plain.pitch, palette);
             plain.Keep();
             return;
@@ -405,9 +466,11 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
     // Pixels of more than one byte a channel first become standard bitmaps
     // (colours of 16 bits a channel 24-bit ones: the library's conversion to
     // a standard type takes single channels only); more than 24 bits become
-    // 24, 9 to 23 bits 256 colours.
+    // 24, 9 to 23 bits 256 colours. A window's rows keep their alpha.
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
-    if (type == FIT_RGB16 || type == FIT_RGBA16) {
+    if (rows == Rows::Window) {
+        bitmap = WindowRows(bitmap);
+    } else if (type == FIT_RGB16 || type == FIT_RGBA16) {
         FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
         FreeImage_Unload(bitmap);
         bitmap = rgb;
@@ -416,7 +479,7 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
         FreeImage_Unload(bitmap);
         bitmap = standard;
     }
-    const unsigned bits = bitmap ? FreeImage_GetBPP(bitmap) : 0;
+    const unsigned bits = bitmap && rows == Rows::MapImport ? FreeImage_GetBPP(bitmap) : 0;
     if (bitmap && bits > 24) {
         FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
         FreeImage_Unload(bitmap);
@@ -429,11 +492,11 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
             FreeImage_Unload(rgb);
     }
     if (bitmap == nullptr) {
-        Refuse(decoder::Refusal::TooManyColours);
+        Refuse(rows == Rows::Window ? decoder::Refusal::Unreadable : decoder::Refusal::TooManyColours);
         return;
     }
     const unsigned bpp = FreeImage_GetBPP(bitmap);
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) {
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && (rows == Rows::MapImport || bpp != 32)) {
         FreeImage_Unload(bitmap);
         Refuse(decoder::Refusal::Unreadable);
         return;
@@ -449,6 +512,8 @@ void PictureDecoder::ReadPicture(int memoryFile, int goAhead)
             return;
         }
         std::memcpy(palette.data(), entries, palette.size());
+        if (rows == Rows::Window)
+            PaletteAlpha(bitmap, palette);
     }
     SendPicture(memoryFile, FreeImage_GetBits(bitmap), width, height, bpp, FreeImage_GetPitch(bitmap), palette);
 }

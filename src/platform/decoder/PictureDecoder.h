@@ -22,11 +22,15 @@ public:
 
     // The format and header ("header" request).
     void ReadHeader();
-    // The pixels as the map import takes them, written to the memory file
-    // ("picture" request). Once the size is claimed, nothing is decoded
-    // before the go-ahead comes on the descriptor goAhead; without it the
-    // process ends. -1 decodes without waiting.
-    void ReadPicture(int memoryFile, int goAhead);
+    // What the rows of a picture are.
+    enum class Rows {
+        MapImport, // as the map import takes them ("picture" request)
+        Window,    // as a window draws them, alpha kept ("image" request)
+    };
+    // The pixels, written to the memory file. Once the size is claimed,
+    // nothing is decoded before the go-ahead comes on the descriptor goAhead;
+    // without it the process ends. -1 decodes without waiting.
+    void ReadPicture(int memoryFile, int goAhead, Rows rows = Rows::MapImport);
 
     // Says which build this decoder is (the hello that starts every answer).
     static void SayHello(int out, const char* build = decoder::Build);
@@ -74,6 +78,7 @@ private:
     std::uint64_t memoryLimit_;
     int format_ = -1;
     int goAhead_ = -1;                // where the go-ahead comes from; -1 when none is awaited
+    Rows rows_ = Rows::MapImport;
     std::vector<std::uint8_t> bytes_; // what the library reads
     std::uint64_t kept_ = 0;          // its size: the file's without the metadata
     std::uint64_t budget_ = 0;        // the most pixels the bytes the library reads may hold

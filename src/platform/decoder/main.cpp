@@ -392,7 +392,7 @@ int main(int argc, char** argv)
     }
     char* end = nullptr;
     const unsigned long long memoryLimit = std::strtoull(argv[3], &end, 10);
-    if ((request != "header" && request != "picture") || end == argv[3] || *end != '\0')
+    if ((request != "header" && request != "picture" && request != "image") || end == argv[3] || *end != '\0')
         return 2;
     std::vector<std::uint8_t> file;
     if (!ReadInput(file))
@@ -419,7 +419,8 @@ int main(int argc, char** argv)
     if (request == "header")
         picture.ReadHeader();
     else
-        picture.ReadPicture(3, goAhead);
+        picture.ReadPicture(3, goAhead,
+                            request == "image" ? PictureDecoder::Rows::Window : PictureDecoder::Rows::MapImport);
     // Nothing is left to free: the process ends here.
     ::_exit(0);
 }

@@ -6,6 +6,7 @@
 #include "controls/qt/DlgInput.h"
 #include "platform/core/PictureChild.h"
 #include "support/FileBytes.h"
+#include "support/platform/core/FaultyDecoder.h"
 #include "support/TestSupport.h"
 #include "support/qt/MessageBoxCapture.h"
 #include "support/qt/WhenModalShown.h"
@@ -34,6 +35,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -369,6 +373,80 @@ TEST(DlgGarminTypImageImporter, PastedPicturesAreReadWithinBounds)
         Button(dialog, "1018")->click();
         const QString report = dialog.GetReport()->toPlainText();
         EXPECT_TRUE(report.startsWith(QString::fromLatin1(c.report))) << report.toStdString();
+    }
+}
+
+// A PNG of the picture as Qt writes it.
+std::string Png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes.toStdString();
+}
+
+// Another program's picture goes to the picture decoder as the bytes of
+// each image format offered, in the owner's order, until one is of a format
+// it knows: a palette picture keeps its palette (two entries of one colour
+// stay two), alpha keeps two colours apart, a picture that claims more than
+// the importer takes is refused from its claim (the lossless WebP of 65,536
+// groups of prefix codes, whose tables take hundreds of MB, is never
+// decoded), and one that cannot be read says why under the error line.
+TEST(DlgGarminTypImageImporter, PastedPicturesGoToThePictureDecoder)
+{
+    Profile profile;
+    CDlgGarminTypImageImporter dialog(nullptr, profile);
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    QImage alpha(2, 1, QImage::Format_ARGB32);
+    alpha.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    alpha.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    const std::string picture = Png(ThreeColours());
+    const std::string groups =
+        kvtest::ReadFileBytes(kvtest::TestDataPath("data/hostile/webp-vp8l-1024sq-65536-huffman-groups.webp").string());
+    ASSERT_GT(groups.size(), 500000u);
+    using Formats = std::vector<std::pair<const char*, std::string>>;
+    const struct {
+        const char* name;
+        Formats formats;
+        const char* fault; // planted in the decoder
+        const char* report; // its start
+    } cases[] = {
+        {"palette", {{"image/png", Png(indexed)}}, nullptr,
+         "Paste image from clipboard.\nImage size: 2x1\n\n-- XPM (mkgmap) --\n[_point/_line/_polygon]\nType=0x????\n"
+         "String1=0x04,English description\nString2=0x02,German description\nExtendedLabels=N\n"
+         "Xpm=\"2 1 2 1\"\n\"0 c #ff0000\"\n\"1 c #ff0000\"\n"},
+        {"alpha", {{"image/png", Png(alpha)}}, nullptr,
+         "Paste image from clipboard.\nImage size: 2x1\n\n-- XPM (mkgmap) --\n[_point/_line/_polygon]\nType=0x????\n"
+         "String1=0x04,English description\nString2=0x02,German description\nExtendedLabels=N\n"
+         "Xpm=\"2 1 2 1\"\n\"0 c #ff0000\"\n\"1 c #ff0000\"\n"},
+        {"a format it does not know, then one it knows", {{"image/x-other", "no picture"}, {"image/png", picture}},
+         nullptr, "Paste image from clipboard.\nImage size: 16x16\n\n-- XPM (mkgmap) --\n"},
+        {"webp of 65,536 groups", {{"image/webp", groups}}, nullptr,
+         "Paste image from clipboard.\nImage size: 1024x1024\n"
+         "Error: Image size is to large (WxH:1024x1024, allowed:32x32).\n"},
+        {"cut", {{"image/png", picture.substr(0, picture.size() - 30)}}, nullptr,
+         "Error: Unable to import image from clipboard.\nThe picture's data cannot be read."},
+        {"decoder crashed", {{"image/png", picture}}, "abort",
+         "Error: Unable to import image from clipboard.\nThe picture decoder stopped (signal SIGABRT)."},
+        {"text only", {{"text/plain", "no picture"}}, nullptr,
+         "Error: Clipboard does not contain a valid bitmap format."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* data = new QMimeData;
+        for (const auto& [format, bytes] : c.formats)
+            data->setData(QString::fromLatin1(format), QByteArray::fromStdString(bytes));
+        QApplication::clipboard()->setMimeData(data);
+        std::optional<kvtest::FaultyDecoder> faulty;
+        if (c.fault != nullptr)
+            faulty.emplace(c.fault);
+        Button(dialog, "1018")->click();
+        const QString report = dialog.GetReport()->toPlainText();
+        EXPECT_TRUE(report.startsWith(QString::fromUtf8(c.report))) << report.toStdString();
     }
 }
 

@@ -157,3 +157,35 @@ TEST(DecoderAnswerTest, SoundAnswersAreTakenWhole)
     EXPECT_TRUE(refused.Unclaimed());
     EXPECT_EQ(refused.Last().refusal, 3u);
 }
+
+// Rows of 32 bits (with alpha) are the answer of an "image" request only: a
+// "picture" answer with them is nonsense, as the map import takes none. An
+// "image" answer holds its rows to their depth as the others do.
+TEST(DecoderAnswerTest, RowsOfThirtyTwoBitsAnswerAnImageRequestOnly)
+{
+    Record picture = Make(RecordKind::Picture, 640, 480, 32);
+    picture.pitch = decoder::Pitch(640, 32);
+    Record badPitch = picture;
+    badPitch.pitch = decoder::Pitch(640, 24);
+    const struct {
+        const char* name;
+        Record claim;
+        Record last;
+        bool alphaRows;
+        DecoderAnswer::State state;
+    } rows[] = {
+        {"image", Make(RecordKind::Claim, 640, 480, 32), picture, true, DecoderAnswer::State::Done},
+        {"picture", Make(RecordKind::Claim, 640, 480, 24), picture, false, DecoderAnswer::State::Nonsense},
+        {"picture, claim", Make(RecordKind::Claim, 640, 480, 32), picture, false, DecoderAnswer::State::Nonsense},
+        {"image, pitch of 24 bits", Make(RecordKind::Claim, 640, 480, 32), badPitch, true,
+         DecoderAnswer::State::Nonsense},
+        {"image, 16 bits", Make(RecordKind::Claim, 640, 480, 16), picture, true, DecoderAnswer::State::Nonsense},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::uint8_t> bytes = Answer({Format(18, 18), row.claim, row.last});
+        DecoderAnswer answer(Budget, FileBytes, row.alphaRows);
+        answer.Take(bytes.data(), bytes.size());
+        EXPECT_EQ(answer.GetState(), row.state);
+    }
+}
