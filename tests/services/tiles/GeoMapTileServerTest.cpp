@@ -5,6 +5,7 @@
 
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
+#include "support/platform/core/FaultyDecoder.h"
 #include "support/services/LocalWebServer.h"
 #include "support/services/PictureChunks.h"
 #include "support/services/RawBitsPng.h"
@@ -278,7 +279,8 @@ TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
     web.Route("/1", Reply().Body(SmallPng()));
     web.Route("/2", Reply().Body(fault("allocate")));
     web.Route("/3", Reply().Body(SmallPng()));
-    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    // The decoder with planted faults, until the test ends however it ends.
+    kvtest::FaultyDecoder decoder("");
     {
         GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
         Tile image;
@@ -295,7 +297,6 @@ TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
         EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
         EXPECT_EQ(web.Requests().size(), 1u);
     }
-    PictureChild::SetProgram({});
 }
 
 } // namespace
