@@ -16,7 +16,8 @@
 //     korvalinde-decoder header|picture NAME MEMORY
 // from the folder of the program, in a process group of its own, with the
 // picture file open as its standard input, a pipe as its standard output,
-// /dev/null as its standard error and, for "picture", an empty memory file
+// a pipe the program does not wait on as its standard error (read only
+// when the system could not run it) and, for "picture", an empty memory file
 // as descriptor 3 and a socket from the program as descriptor 4. NAME is the
 // file's name (its format when the content tells none); MEMORY the bytes it
 // may allocate, 0 for the allowance of the picture's pixels. It first says
