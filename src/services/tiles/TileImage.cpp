@@ -6,6 +6,22 @@
 
 #include <cerrno>
 
+namespace {
+
+// Why the system could not run the decoder: what it said, else what its
+// exit status means.
+std::wstring NotRunCause(int exitStatus, const std::string& complaint)
+{
+    if (!complaint.empty())
+        return Utf8ToWide(complaint);
+    if (exitStatus == 126)
+        return L"the system cannot execute it (exit status 126)";
+    return L"a library it needs is missing, or the system cannot load it (exit status " +
+           std::to_wstring(exitStatus) + L")";
+}
+
+} // namespace
+
 std::wstring DescribeTileRefusal(const TileRefusal& refusal)
 {
     const std::wstring size = std::to_wstring(refusal.width) + L" \u00D7 " + std::to_wstring(refusal.height);
@@ -29,6 +45,21 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
     case TileProblem::Damaged:
         return L"the picture is damaged";
     case TileProblem::DecoderStopped:
+        switch (refusal.act) {
+        case WorkerAct::Ended:
+            break;
+        case WorkerAct::Nonsense:
+            return L"the picture decoder answered nonsense on it and was ended";
+        case WorkerAct::MoreThanAnAnswer:
+            return L"the picture decoder said more than an answer on it and was ended";
+        case WorkerAct::Closed:
+            return L"the picture decoder closed its end without an answer on it and was ended";
+        case WorkerAct::Idle:
+            return L"the picture decoder gave no answer on it within " + std::to_wstring(refusal.seconds) +
+                   L" s and was ended";
+        case WorkerAct::Cancelled:
+            return L"the tile was cancelled";
+        }
         if (refusal.signal != 0)
             return L"the picture decoder stopped on it (signal " + SignalName(refusal.signal) + L")";
         return L"the picture decoder stopped on it without a valid answer";
@@ -42,6 +73,9 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
             return L"the picture decoder " + Utf8ToWide(refusal.program) + L" is of another build";
         return L"the picture decoder " + Utf8ToWide(refusal.program) + L" is of another build (" +
                Utf8ToWide(refusal.decoderBuild) + L")";
+    case TileProblem::DecoderNotRun:
+        return L"the picture decoder " + Utf8ToWide(refusal.program) + L" could not be run: " +
+               NotRunCause(refusal.exitStatus, refusal.complaint);
     }
     return {};
 }
