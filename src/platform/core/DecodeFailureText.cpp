@@ -79,6 +79,14 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
         if (detail.error == ENOENT)
             return L"The picture decoder is missing: it was looked for as " + program + L".";
         return L"The picture decoder " + program + L" cannot be started: " + ErrorText(detail.error) + L".";
+    case DecodeResult::NotRun:
+        if (!detail.complaint.empty())
+            return L"The picture decoder " + program + L" could not be run: " + PathToWide(detail.complaint) + L".";
+        if (detail.exitStatus == 126)
+            return L"The picture decoder " + program + L" could not be run: the system cannot execute it (exit "
+                   L"status 126).";
+        return L"The picture decoder " + program + L" could not be run: a library it needs is missing, or the "
+               L"system cannot load it (exit status " + std::to_wstring(detail.exitStatus) + L").";
     case DecodeResult::NoMemory:
         return L"The picture needs " + Megabytes(detail.neededBytes) + L" MB and " +
                Megabytes(detail.availableBytes) + L" MB are free.";

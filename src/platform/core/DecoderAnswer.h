@@ -9,7 +9,7 @@
 #include <vector>
 
 // The picture decoder's answer as the program that started it reads it (see
-// DecoderProtocol.h): the bytes of its pipe as they come, and the rows it
+// DecoderProtocol.h): the bytes of its output as they come, and the rows it
 // left in the memory file. The decoder has read a hostile picture and may
 // be the picture's by now, so this is where the program trusts nothing:
 // each record is checked before anything of it is used, a decoder of
@@ -33,10 +33,14 @@ public:
         OtherBuild, // a decoder of another build (or of none): its records are not read
     };
 
-    // Takes the next bytes of the pipe. False once the state is Nonsense or
-    // OtherBuild: the rest is not read.
+    // Takes the next bytes of the output. False once the state is Nonsense
+    // or OtherBuild: the rest is not read.
     bool Take(const std::uint8_t* data, std::size_t size);
     State GetState() const { return state_; }
+    // The decoder said who it is, whole, and is of this build.
+    bool Greeted() const { return greeted_; }
+    // The bytes taken so far.
+    std::size_t Received() const { return received_; }
     // Done, and nothing came after the last record (or is half-way).
     bool Complete() const { return state_ == State::Done && pending_.empty(); }
 

@@ -65,15 +65,31 @@ int DecoderProcess::Start(const std::string& program, const std::vector<std::str
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
-    // The descriptors handed on, nothing as standard error (the library's
-    // warnings and whatever a decoder a picture took over writes), nothing
-    // else of this process.
+    // The descriptors handed on, a pipe as standard error, nothing else of
+    // this process. The pipe never holds the decoder back: its end there
+    // does not wait (the library's warnings, and whatever a decoder a
+    // picture took over writes, are lost once it is full). Without a pipe,
+    // nothing as standard error.
     int highest = 2;
     for (const Handed& descriptor : handed) {
         ::posix_spawn_file_actions_adddup2(&actions, descriptor.from, descriptor.to);
         highest = std::max(highest, descriptor.to);
     }
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int errorEnds[2] = {-1, -1};
+    if (::pipe2(errorEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        errorEnds[0] = AboveHandedOn(errorEnds[0]);
+        errorEnds[1] = AboveHandedOn(errorEnds[1]);
+    }
+    if (errorEnds[0] >= 0 && errorEnds[1] >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, errorEnds[1], 2);
+    } else {
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        for (int& end : errorEnds) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ::posix_spawn_file_actions_addclosefrom_np(&actions, highest + 1);
 #endif
@@ -104,9 +120,15 @@ int DecoderProcess::Start(const std::string& program, const std::vector<std::str
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), variables.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
+    if (errorEnds[1] >= 0)
+        ::close(errorEnds[1]);
+    if (spawned != 0) {
+        if (errorEnds[0] >= 0)
+            ::close(errorEnds[0]);
         return spawned;
+    }
     pid_ = pid;
+    errors_ = errorEnds[0];
     // The decoder's end wakes a wait through a descriptor of its own where
     // the kernel has them.
     ended_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -127,8 +149,11 @@ int DecoderProcess::End()
 {
     if (pid_ <= 0)
         return -1;
-    // The decoder, when it still runs, and whatever it left in its group.
+    // The decoder, when it still runs, and whatever it left in its group;
+    // the decoder by its own ID too, for one that left the group, which the
+    // wait below would otherwise wait for without end.
     ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -138,7 +163,40 @@ int DecoderProcess::End()
     }
     if (ended_ >= 0)
         ::close(ended_);
+    if (errors_ >= 0)
+        ::close(errors_);
     ended_ = -1;
+    errors_ = -1;
     pid_ = -1;
     return status;
+}
+
+bool DecoderProcess::NotRun(int status)
+{
+    return status != -1 && WIFEXITED(status) && (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126);
+}
+
+std::string DecoderProcess::Complaint(const std::string& program) const
+{
+    if (errors_ < 0)
+        return {};
+    char said[512];
+    ssize_t got = -1;
+    do
+        got = ::read(errors_, said, sizeof said);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return {};
+    std::string line(said, static_cast<std::size_t>(got));
+    line = line.substr(0, line.find('\n'));
+    // The loader names the program first: "PROGRAM: error while loading ...".
+    const std::string named = program + ": ";
+    if (line.compare(0, named.size(), named) == 0)
+        line.erase(0, named.size());
+    for (char& c : line)
+        if (c < ' ' || c > '~')
+            c = '?';
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
 }

@@ -8,11 +8,14 @@
 
 // A picture decoder (korvalinde-decoder, see DecoderProtocol.h) as the
 // program starts and ends it: from a full path only, with the descriptors
-// handed on and nothing else of this process, /dev/null as its standard
-// error, every signal at its default and none blocked, in a process group
-// of its own; under AddressSanitizer with the sanitizer's memory bounds in
-// its options. Ending it kills what is left of its group, whatever the
-// decoder started, and reaps it.
+// handed on and nothing else of this process, every signal at its default
+// and none blocked, in a process group of its own; under AddressSanitizer
+// with the sanitizer's memory bounds in its options. Its standard error is
+// a pipe that is read only when the system could not run it (the loader
+// says there which library it missed); the decoder never waits on it,
+// whatever it writes there: what the pipe cannot hold is lost. Ending it
+// kills it and what is left of its group, whatever the decoder started,
+// and reaps it.
 class DecoderProcess {
 public:
     // A descriptor of this process handed on as another in the decoder's.
@@ -43,12 +46,24 @@ public:
     // reaped its process ID, which is its process group's, stays its own.
     bool Ended() const;
     // Kills the decoder, when it still runs, and whatever it left in its
-    // group, and reaps it; answers its wait status, -1 when none ran.
+    // group, and reaps it; answers its wait status, -1 when none ran. The
+    // decoder itself is killed also when it left its group.
     int End();
+
+    // Whether a wait status is that of a program that could not be run: the
+    // exit status the system's loader gives when a library the program
+    // needs is missing (127), or a shell when it cannot execute it (126).
+    static bool NotRun(int status);
+    // The first line the decoder wrote to its standard error, in printable
+    // ASCII (others as "?"), without the program's name that the loader
+    // puts in front; empty when it wrote none. Asked before End(), without
+    // waiting.
+    std::string Complaint(const std::string& program) const;
 
 private:
     pid_t pid_ = -1;
     int ended_ = -1;
+    int errors_ = -1; // the read end of its standard error
 };
 
 // The highest descriptor a decoder is handed one as (the go-ahead's socket

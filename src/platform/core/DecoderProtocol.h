@@ -16,7 +16,8 @@
 //     korvalinde-decoder header|picture|image NAME MEMORY
 // from the folder of the program, in a process group of its own, with the
 // picture file (or a memory file of the picture's bytes) open as its standard
-// input, a pipe as its standard output, /dev/null as its standard error and,
+// input, a pipe as its standard output, a pipe the program does not wait on
+// as its standard error (read only when the system could not run it) and,
 // for "picture" and "image", an empty memory file as descriptor 3 and a
 // socket from the program as descriptor 4. "picture" gives the rows as the
 // map import takes them, "image" as a window draws them, with their alpha

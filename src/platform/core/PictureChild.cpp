@@ -277,6 +277,10 @@ DecodeResult RunDecoder(const PictureSource& source, const char* request, int me
         if (!weigh())
             break;
     }
+    // What the system said of a decoder it could not run is in its standard
+    // error by the time it ended.
+    const bool silent = ended && answer.Received() == 0;
+    const std::string complaint = silent ? process.Complaint(program) : std::string();
     // The decoder, when it still runs, and whatever it left in its group.
     const int status = process.End();
     if (cancelled)
@@ -294,6 +298,13 @@ DecodeResult RunDecoder(const PictureSource& source, const char* request, int me
     if (timedOut) {
         detail.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start);
         return DecodeResult::TimedOut;
+    }
+    // A decoder that the system could not run (a library it needs is
+    // missing) said nothing.
+    if (silent && DecoderProcess::NotRun(status)) {
+        detail.exitStatus = WEXITSTATUS(status);
+        detail.complaint = complaint;
+        return DecodeResult::NotRun;
     }
     // A signal that ended the decoder by itself; not the one that ended a
     // decoder that answered nonsense.

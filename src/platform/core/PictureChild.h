@@ -34,6 +34,7 @@ enum class DecodeResult {
     Failed,         // the decoder crashed, ran out of memory or answered nonsense
     TimedOut,       // the decoder took longer than the picture's time and was killed
     NoDecoder,      // the decoder could not be started
+    NotRun,         // the decoder was started, but the system could not run it
     NoMemory,       // its rows need more memory than the machine has available
     WrongDecoder,   // the decoder found is of another build
     Cancelled,      // the caller cancelled the read
@@ -57,6 +58,8 @@ struct DecodeDetail {
     int signal = 0;                       // Failed: the signal that ended the decoder; 0 when none did
     std::string decoderBuild;             // WrongDecoder: the build the decoder named
     int error = 0;                        // NoFile, NoDecoder: the errno of the call that failed
+    int exitStatus = 0;                   // NotRun: the exit status the system gave the decoder
+    std::string complaint;                // NotRun: what the system said of it (the loader's line), or empty
 };
 
 // Cancels reads from another thread: a read given it ends at once, its

@@ -11,19 +11,19 @@
 // as
 //     korvalinde-decoder tiles tile 0
 // like a picture's (DecoderProtocol.h: from the folder of the program, in a
-// process group of its own, /dev/null as its standard error), with a pipe of
-// requests as its standard input, a pipe of answers as its standard output
-// and as descriptor 3 the shared memory file of TileMemoryBytes, which the
-// program made and sealed against shrinking and growing. It says who it is
-// (the Hello of DecoderProtocol.h) and then serves tiles until its standard
-// input ends: for each TileRequest it decodes the body the program wrote at
+// process group of its own), with a socket of requests as its standard
+// input, a socket of answers as its standard output and as descriptor 3 the
+// shared memory file of TileMemoryBytes, which the program made and sealed
+// against shrinking and growing. It says who it is (the Hello of
+// DecoderProtocol.h: its head, then the name of its build, whole) and then
+// serves tiles until its standard input ends: for each TileRequest it decodes the body the program wrote at
 // the start of the memory file, writes the rows at TileRowsOffset
 // (0xAARRGGBB pixels, rows from the top, width × 4 bytes apart) and sends a
 // TileAnswer. The program holds a clock of processor time on each tile, and
 // ends the worker, with every process it started, when a tile takes more;
 // the worker's memory is bounded by its address space. A worker that broke
-// a bound, ended, or answered nonsense costs one tile: the next goes to a
-// fresh worker.
+// a bound, ended, answered nonsense, or answered nothing for
+// TileIdleAllowance costs one tile: the next goes to a fresh worker.
 namespace decoder {
 
 // The largest tile body (the largest reply of a tile server) and the rows

@@ -33,6 +33,9 @@ using Milliseconds = std::chrono::milliseconds;
 // at most this much after its time.
 constexpr Milliseconds Tick{25};
 
+// The rows of the largest tile fit where the worker writes them.
+static_assert(decoder::TileRowsBytes >= std::uint64_t{PictureBytes::MaxTileSide} * PictureBytes::MaxTileSide * 4);
+
 // Bodies and rows of more than this go back to the system once a tile is
 // done: the memory file keeps the pages of the tiles servers send (256² to
 // 512²), not those of the largest one it ever held.
@@ -156,7 +159,20 @@ int TileWorker::Stop()
     return status;
 }
 
-bool TileWorker::Start(TileRefusal& refusal)
+bool TileWorker::GiveUp(TileRefusal& refusal, WorkerAct act, std::chrono::milliseconds waited)
+{
+    const bool ended = session_ != nullptr && session_->process.Ended();
+    const int status = Stop();
+    refusal = TileRefusal();
+    refusal.problem = TileProblem::DecoderStopped;
+    refusal.act = act;
+    refusal.seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(waited).count());
+    if (act == WorkerAct::Ended && ended && status != -1 && WIFSIGNALED(status))
+        refusal.signal = WTERMSIG(status);
+    return false;
+}
+
+bool TileWorker::Start(TileRefusal& refusal, const std::function<bool()>& stop)
 {
     auto session = std::make_unique<Session>();
     refusal.program = PictureChild::Program();
@@ -185,7 +201,8 @@ bool TileWorker::Start(TileRefusal& refusal)
     session->mapped = static_cast<std::uint8_t*>(mapped);
     // Sockets, not pipes: a request to a worker that ended fails here as an
     // error, not as a signal that ends this process. The answers' reads here
-    // wait a tick at most.
+    // wait a tick at most; requests go out without waiting (a worker that
+    // leaves them unread fills its socket).
     const auto socketPair = [](Descriptor& ours, Descriptor& workers) {
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -206,29 +223,56 @@ bool TileWorker::Start(TileRefusal& refusal)
                                decoder::TileMemoryBytes + decoder::TileMemoryAllowance);
     if (started != 0)
         return noDecoder(started);
-    if (::clock_getcpuclockid(session->process.Pid(), &session->clock) != 0)
-        return noDecoder(errno);
+    // It answers its error; errno is not set.
+    if (const int error = ::clock_getcpuclockid(session->process.Pid(), &session->clock); error != 0)
+        return noDecoder(error);
+    workerRequests.Close();
+    workerAnswers.Close();
 
     // Who it is, before anything else: the answers of a decoder of another
-    // build are not read.
-    const std::size_t helloBytes = sizeof(decoder::HelloHead) + std::strlen(decoder::Build);
-    std::vector<std::uint8_t> hello(helloBytes);
+    // build are not read. Its head says how long the name of its build is;
+    // that name is read whole and compared with this build's: the name of
+    // a later build may begin as this one's does.
+    std::uint8_t hello[sizeof(decoder::HelloHead) + decoder::MaxBuildName];
+    std::size_t wanted = sizeof(decoder::HelloHead);
     std::size_t got = 0;
+    bool open = true;
+    bool cancelled = false;
     DecoderAnswer answer(0, 0);
-    const Clock::time_point deadline = Clock::now() + decoder::TileStartAllowance;
-    while (got < helloBytes) {
+    const Clock::time_point deadline = Clock::now() + startWait_;
+    while (!answer.Greeted() && answer.GetState() == DecoderAnswer::State::Reading) {
         const std::size_t before = got;
-        const bool open = ReadSome(session->answers.Get(), hello.data(), helloBytes, got);
-        if (got > before && !answer.Take(hello.data() + before, got - before))
-            break;
-        const Clock::time_point now = Clock::now();
-        if (!open || now >= deadline || (got == before && session->process.Ended()))
-            break;
-        if (got > before)
+        if (open)
+            open = ReadSome(session->answers.Get(), hello, wanted, got);
+        if (got > before) {
+            answer.Take(hello + before, got - before);
+            // DecoderAnswer refuses a name longer than any build's.
+            if (got == sizeof(decoder::HelloHead) && answer.GetState() == DecoderAnswer::State::Reading) {
+                decoder::HelloHead head;
+                std::memcpy(&head, hello, sizeof head);
+                wanted += head.length;
+            }
             continue;
-        pollfd watched[2] = {{session->answers.Get(), POLLIN, 0}, {session->process.EndDescriptor(), POLLIN, 0}};
-        const auto wait = std::chrono::ceil<Milliseconds>(deadline - now).count();
-        ::poll(watched, watched[1].fd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(wait, 50)));
+        }
+        // A worker whose end of the socket closed is waited for until it
+        // ends (its end follows at once when it exits), as a silent one is.
+        if (stop && stop()) {
+            cancelled = true;
+            break;
+        }
+        if (session->process.Ended() || Clock::now() >= deadline)
+            break;
+        pollfd watched[2] = {};
+        nfds_t count = 0;
+        if (open)
+            watched[count++] = {session->answers.Get(), POLLIN, 0};
+        if (session->process.EndDescriptor() >= 0)
+            watched[count++] = {session->process.EndDescriptor(), POLLIN, 0};
+        ::poll(watched, count, static_cast<int>(Tick.count()));
+    }
+    if (answer.Greeted()) {
+        session_ = std::move(session);
+        return true;
     }
     if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
         refusal.problem = TileProblem::WrongDecoder;
@@ -236,22 +280,37 @@ bool TileWorker::Start(TileRefusal& refusal)
         session->process.End();
         return false;
     }
-    if (got < helloBytes || answer.GetState() != DecoderAnswer::State::Reading) {
-        const bool ended = session->process.Ended();
-        const int status = session->process.End();
-        // A decoder that ends of itself without saying who it is is of a
-        // build older than the hello, which knows no tiles.
-        if (got == 0 && ended && status != -1 && WIFEXITED(status)) {
-            refusal.problem = TileProblem::WrongDecoder;
-            return false;
-        }
+    const bool ended = session->process.Ended();
+    // What the system said of a program it could not run is in its
+    // standard error by the time it ended.
+    const std::string complaint = ended && got == 0 ? session->process.Complaint(refusal.program) : std::string();
+    const int status = session->process.End();
+    const std::string program = refusal.program;
+    refusal = TileRefusal();
+    refusal.program = program;
+    if (!ended || cancelled) {
         refusal.problem = TileProblem::DecoderStopped;
-        if (status != -1 && WIFSIGNALED(status))
-            refusal.signal = WTERMSIG(status);
+        refusal.act = cancelled ? WorkerAct::Cancelled : open ? WorkerAct::Idle : WorkerAct::Closed;
+        if (!cancelled)
+            refusal.seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(startWait_).count());
         return false;
     }
-    session_ = std::move(session);
-    return true;
+    if (got == 0 && DecoderProcess::NotRun(status)) {
+        refusal.problem = TileProblem::DecoderNotRun;
+        refusal.exitStatus = WEXITSTATUS(status);
+        refusal.complaint = complaint;
+        return false;
+    }
+    // A decoder that ends of itself without saying who it is is of a
+    // build older than the hello, which knows no tiles.
+    if (got == 0 && status != -1 && WIFEXITED(status)) {
+        refusal.problem = TileProblem::WrongDecoder;
+        return false;
+    }
+    refusal.problem = TileProblem::DecoderStopped;
+    if (status != -1 && WIFSIGNALED(status))
+        refusal.signal = WTERMSIG(status);
+    return false;
 }
 
 bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
@@ -271,16 +330,9 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
         refusal.problem = TileProblem::TooLarge;
         return false;
     }
-    if (session_ == nullptr && !Start(refusal))
+    if (session_ == nullptr && !Start(refusal, stop))
         return false;
     Session& session = *session_;
-    const auto stopped = [&refusal](int status) {
-        refusal = TileRefusal();
-        refusal.problem = TileProblem::DecoderStopped;
-        if (status != -1 && WIFSIGNALED(status))
-            refusal.signal = WTERMSIG(status);
-        return false;
-    };
     FaultInLarge(session.mapped, size, true);
     std::memcpy(session.mapped, data, size);
     if (measure_) {
@@ -296,50 +348,85 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     request.serial = ++serial_;
     request.bytes = static_cast<std::uint32_t>(size);
     Milliseconds start{0};
-    if (!ProcessorTime(session.clock, start) ||
-        ::send(session.requests.Get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
-        return stopped(Stop());
+    if (!ProcessorTime(session.clock, start))
+        return GiveUp(refusal, WorkerAct::Ended);
 
-    // The answer, while the worker's processor time for this tile lasts.
-    // The socket's reads wait a tick at most: after each the caller's stop
-    // is asked, the worker's end looked for and its processor time read. A
-    // byte more than an answer is nonsense: nothing comes after it before
-    // the next request.
+    // The request goes out without waiting, and the answer comes, while the
+    // worker's processor time for this tile lasts. The answer's reads wait
+    // a tick at most, other waits watch the room for the request and the
+    // worker's end as well: after each the caller's stop is asked, the
+    // worker's end looked for, its processor time read and its idle time
+    // weighed. A worker whose end of a socket closed has said all it will:
+    // it is given the idle time to end (its end follows at once when it
+    // exits). A byte more than an answer is nonsense: nothing comes after it
+    // before the next request.
+    const auto* const requestBytes = reinterpret_cast<const std::uint8_t*>(&request);
+    std::size_t sent = 0;
+    bool sending = true;
+    bool refused = false; // the worker's end of the requests closed
     decoder::TileAnswer answer;
     std::uint8_t answerBytes[sizeof answer + 1];
     std::size_t got = 0;
-    const Clock::time_point idleEnd = Clock::now() + decoder::TileIdleAllowance;
+    bool open = true;
+    const Clock::time_point idleEnd = Clock::now() + idleWait_;
     for (;;) {
-        const ssize_t read = ::recv(session.answers.Get(), answerBytes + got, sizeof answerBytes - got, 0);
-        if (read > 0) {
-            got += static_cast<std::size_t>(read);
-            if (got > sizeof answer)
-                return stopped(Stop());
-            if (got == sizeof answer)
-                break;
-            continue;
+        if (sending) {
+            const ssize_t went =
+                ::send(session.requests.Get(), requestBytes + sent, sizeof request - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (went > 0)
+                sent += static_cast<std::size_t>(went);
+            else if (went < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                refused = true;
+            sending = !refused && sent < sizeof request;
         }
-        // The worker's end closed: it said too little.
-        if (read == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            return stopped(Stop());
-        if (errno == EINTR)
-            continue;
-        if ((stop && stop()) || session.process.Ended() || Clock::now() >= idleEnd)
-            return stopped(Stop());
+        if (open) {
+            const ssize_t read = ::recv(session.answers.Get(), answerBytes + got, sizeof answerBytes - got,
+                                        sending ? MSG_DONTWAIT : 0);
+            if (read > 0) {
+                got += static_cast<std::size_t>(read);
+                if (got > sizeof answer)
+                    return GiveUp(refusal, WorkerAct::MoreThanAnAnswer);
+                if (got == sizeof answer && (sending || refused))
+                    return GiveUp(refusal, WorkerAct::Nonsense); // an answer to no request
+                if (got == sizeof answer)
+                    break;
+                continue;
+            }
+            // The worker's end closed: it said too little.
+            if (read == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+                open = false;
+        }
+        if (stop && stop())
+            return GiveUp(refusal, WorkerAct::Cancelled);
+        if (session.process.Ended())
+            return GiveUp(refusal, WorkerAct::Ended);
+        if (Clock::now() >= idleEnd)
+            return GiveUp(refusal, open && !refused ? WorkerAct::Idle : WorkerAct::Closed, idleWait_);
         Milliseconds now{0};
         if (!ProcessorTime(session.clock, now))
-            return stopped(Stop());
+            return GiveUp(refusal, WorkerAct::Ended);
         if (now - start >= timeAllowance_) {
             Stop();
             refusal.problem = TileProblem::TooMuchWork;
             return false;
+        }
+        if (!open || sending) {
+            pollfd watched[3] = {};
+            nfds_t count = 0;
+            if (open)
+                watched[count++] = {session.answers.Get(), POLLIN, 0};
+            if (sending)
+                watched[count++] = {session.requests.Get(), POLLOUT, 0};
+            if (session.process.EndDescriptor() >= 0)
+                watched[count++] = {session.process.EndDescriptor(), POLLIN, 0};
+            ::poll(watched, count, static_cast<int>(Tick.count()));
         }
     }
     TakeCost();
     std::memcpy(&answer, answerBytes, sizeof answer);
     if (answer.magic != decoder::Magic || answer.kind != static_cast<std::uint32_t>(decoder::TileRecordKind::Answer) ||
         answer.serial != request.serial || !WorkerProblem(answer.problem))
-        return stopped(Stop());
+        return GiveUp(refusal, WorkerAct::Nonsense);
     if (size > KeptBytes)
         ::fallocate(session.memory.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
     const auto problem = static_cast<TileProblem>(answer.problem);
@@ -354,7 +441,7 @@ bool TileWorker::Decode(const std::uint8_t* data, std::size_t size, std::uint32_
     }
     if (answer.width == 0 || answer.height == 0 || answer.width > PictureBytes::MaxTileSide ||
         answer.height > PictureBytes::MaxTileSide)
-        return stopped(Stop());
+        return GiveUp(refusal, WorkerAct::Nonsense);
     // The rows as they are now: what a worker a tile took over writes there
     // meanwhile can only be pixels.
     const std::size_t count = std::size_t{answer.width} * answer.height;

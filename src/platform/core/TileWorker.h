@@ -33,13 +33,22 @@ public:
     // that ran on it: the worker's clock can jump by seconds on a busy host.)
     explicit TileWorker(std::chrono::milliseconds timeAllowance = decoder::TileTimeAllowance);
     ~TileWorker();
+    // The time a worker has to say who it is, and to answer a tile while it
+    // does nothing the program can see: decoder::TileStartAllowance and
+    // decoder::TileIdleAllowance, but where a test plays a worker that
+    // never does.
+    void SetWaits(std::chrono::milliseconds start, std::chrono::milliseconds idle)
+    {
+        startWait_ = start;
+        idleWait_ = idle;
+    }
     TileWorker(const TileWorker&) = delete;
     TileWorker& operator=(const TileWorker&) = delete;
 
     // Decodes a tile body into pixels 0xAARRGGBB, rows from the top, width ×
     // height of them; false (pixels left empty) with the cause in refusal.
-    // stop, when given, is asked while the worker decodes: true ends the
-    // worker and the tile fails.
+    // stop, when given, is asked while a worker starts and while it
+    // decodes: true ends the worker and the tile fails.
     bool Decode(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height,
                 std::vector<std::uint32_t>& pixels, TileRefusal& refusal, const std::function<bool()>& stop = {});
 
@@ -63,15 +72,21 @@ public:
 private:
     struct Session;
     // Starts a worker: false (the cause in refusal) when none could be had.
-    bool Start(TileRefusal& refusal);
+    bool Start(TileRefusal& refusal, const std::function<bool()>& stop);
     // Ends the worker; its wait status. A tile being measured takes the
     // worker's figures first.
     int Stop();
+    // Ends the worker for what it did, and refuses the tile with that
+    // (DecoderStopped); false. The signal that ended it is named only
+    // where it ended of itself, never the one ending it sends.
+    bool GiveUp(TileRefusal& refusal, WorkerAct act, std::chrono::milliseconds waited = {});
     // Takes what the tile cost the worker so far, when it is measured.
     void TakeCost();
 
     std::unique_ptr<Session> session_;
     std::chrono::milliseconds timeAllowance_;
+    std::chrono::milliseconds startWait_ = decoder::TileStartAllowance;
+    std::chrono::milliseconds idleWait_ = decoder::TileIdleAllowance;
     std::uint32_t serial_ = 0;
     bool measure_ = false;
     bool measuring_ = false; // a tile is being measured

@@ -17,7 +17,7 @@ namespace {
 
 std::function<void(std::string_view body)> s_bodyHook;
 
-// Reads exactly length bytes; false at the end of the pipe or on an error.
+// Reads exactly length bytes; false at the end of the socket or on an error.
 bool ReadExactly(int fd, void* out, std::size_t length)
 {
     auto* bytes = static_cast<std::uint8_t*>(out);

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The tile worker of the picture decoder (see platform/core/TileProtocol.h):
-// serves the program's tile requests, one after the other, until its pipe
+// serves the program's tile requests, one after the other, until its socket
 // of requests ends.
 class TileWorkerLoop {
 public:

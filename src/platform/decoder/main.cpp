@@ -18,12 +18,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
+
+#include "platform/core/TileProtocol.h"
 #endif
 
 #include <algorithm>
@@ -108,12 +111,33 @@ void Note(long long value)
     NoteBytes(std::to_string(value) + "\n");
 }
 
+// The hello of a longer name cut short at the length of this build's:
+// the rest never comes.
+void PlantedCutHello(const std::string& name)
+{
+    decoder::HelloHead head;
+    head.length = static_cast<std::uint32_t>(name.size());
+    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+    bytes += name.substr(0, sizeof decoder::Build - 1);
+    (void)!::write(1, bytes.data(), bytes.size());
+}
+
 // The build the decoder says it is: another one's, or none at all (a
 // decoder older than the hello).
 void PlantedHello()
 {
+    // A later build whose name begins as this one's, and an earlier one.
+    std::string longer = decoder::Build;
+    longer.insert(longer.find(','), "-rc1");
+    const std::string shorter(decoder::Build, sizeof decoder::Build - 2);
     if (Planted("other-build"))
         PictureDecoder::SayHello(1, "Korvalinde 0.0.9, decoder protocol 1");
+    else if (Planted("longer-build"))
+        PictureDecoder::SayHello(1, longer.c_str());
+    else if (Planted("shorter-build"))
+        PictureDecoder::SayHello(1, shorter.c_str());
+    else if (Planted("cut-hello"))
+        PlantedCutHello(longer);
     else if (!Planted("no-hello"))
         PictureDecoder::SayHello(1);
 }
@@ -205,9 +229,57 @@ void PlantedHarm(const std::string& what)
     }
 }
 
+// What goes wrong as the decoder starts, before it reads anything: it
+// leaves the process group it was started in for the one of the program.
+void PlantedAtStart()
+{
+    if (Planted("other-group"))
+        ::setpgid(0, ::getpgid(::getppid()));
+}
+
+// A tile worker that answers each request it finds waiting without ever
+// taking it: the requests fill its socket. Its answers are of a pixel.
+int DeafWorker()
+{
+    std::vector<decoder::TileRequest> waiting(4096);
+    std::size_t answered = 0;
+    for (;;) {
+        const ssize_t got = ::recv(0, waiting.data(), waiting.size() * sizeof waiting[0], MSG_PEEK);
+        if (got <= 0)
+            return 0;
+        for (; answered < static_cast<std::size_t>(got) / sizeof waiting[0]; ++answered) {
+            decoder::TileAnswer answer;
+            answer.serial = waiting[answered].serial;
+            answer.width = answer.height = 1;
+            (void)!::write(1, &answer, sizeof answer);
+        }
+        ::sched_yield();
+    }
+}
+
+// What a tile worker does with a tile instead of answering it: an answer
+// to no request, or none at all, or closing its end of the answers; it
+// then lives on until its requests end.
+void PlantedWorkerFault(const std::string& what)
+{
+    if (what != "wrong-answer" && what != "silent" && what != "closed")
+        return;
+    if (what == "wrong-answer") {
+        const decoder::TileAnswer answer; // of serial 0, which the program never sends
+        (void)!::write(1, &answer, sizeof answer);
+    }
+    if (what == "closed")
+        ::close(1);
+    char request = 0;
+    while (::read(0, &request, 1) > 0)
+        ;
+    ::_exit(0);
+}
+
 // What goes wrong once the picture is read.
 void PlantedFault(const std::string& what)
 {
+    PlantedWorkerFault(what);
     // Not faults: the library alone, or the plain readers alone, read the
     // pictures, which the tests compare.
     if (what == "library" || what == "plain")
@@ -351,6 +423,7 @@ int main(int argc, char** argv)
 #ifdef KV_DECODER_FAULTS
     OpenNote();
     PlantedHello();
+    PlantedAtStart();
 #else
     PictureDecoder::SayHello(1);
 #endif
@@ -363,6 +436,11 @@ int main(int argc, char** argv)
         return 2;
     for (const std::string& fault : Faults())
         StartUpFault(fault);
+    // A worker that never takes its requests peeks at them (recv), which
+    // its sandbox refuses: it stands for a worker stuck in a library, and
+    // what it tests is the program's side of the socket.
+    if (request == "tiles" && Planted("deaf"))
+        return DeafWorker();
     // The sandbox without Landlock, as on a kernel that has none, or
     // without the system-call filter, for the tests of each alone.
     const bool landlock = !Planted("no-landlock");

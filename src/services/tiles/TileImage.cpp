@@ -7,6 +7,22 @@
 #include <cerrno>
 #include <csignal>
 
+namespace {
+
+// Why the system could not run the decoder: what it said, else what its
+// exit status means.
+std::wstring NotRunCause(int exitStatus, const std::string& complaint)
+{
+    if (!complaint.empty())
+        return Utf8ToWide(complaint);
+    if (exitStatus == 126)
+        return L"the system cannot execute it (exit status 126)";
+    return L"a library it needs is missing, or the system cannot load it (exit status " +
+           std::to_wstring(exitStatus) + L")";
+}
+
+} // namespace
+
 std::wstring DescribeTileRefusal(const TileRefusal& refusal)
 {
     const std::wstring size = std::to_wstring(refusal.width) + L" \u00D7 " + std::to_wstring(refusal.height);
@@ -30,6 +46,21 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
     case TileProblem::Damaged:
         return L"the picture is damaged";
     case TileProblem::DecoderStopped:
+        switch (refusal.act) {
+        case WorkerAct::Ended:
+            break;
+        case WorkerAct::Nonsense:
+            return L"the picture decoder answered nonsense on it and was ended";
+        case WorkerAct::MoreThanAnAnswer:
+            return L"the picture decoder said more than an answer on it and was ended";
+        case WorkerAct::Closed:
+            return L"the picture decoder closed its end without an answer on it and was ended";
+        case WorkerAct::Idle:
+            return L"the picture decoder gave no answer on it within " + std::to_wstring(refusal.seconds) +
+                   L" s and was ended";
+        case WorkerAct::Cancelled:
+            return L"the tile was cancelled";
+        }
         // Its sandbox ends it on a call that decoding never makes.
         if (refusal.signal == SIGSYS)
             return L"the picture decoder stopped on it at a call its sandbox refuses (signal SIGSYS)";
@@ -46,6 +77,9 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
             return L"the picture decoder " + Utf8ToWide(refusal.program) + L" is of another build";
         return L"the picture decoder " + Utf8ToWide(refusal.program) + L" is of another build (" +
                Utf8ToWide(refusal.decoderBuild) + L")";
+    case TileProblem::DecoderNotRun:
+        return L"the picture decoder " + Utf8ToWide(refusal.program) + L" could not be run: " +
+               NotRunCause(refusal.exitStatus, refusal.complaint);
     }
     return {};
 }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> kept = PictureBytes::WithoutMetadata(format, body.data(), body.size());
     KV_FUZZ_CHECK(kept.size() <= body.size());
 
-    TileImage tile;
+    DecodedTile tile;
     TileRefusal refusal;
     if (!DecodeTileImage(body.data(), body.size(), tile, &refusal)) {
         KV_FUZZ_CHECK(tile.IsEmpty() && tile.width == 0 && tile.height == 0);

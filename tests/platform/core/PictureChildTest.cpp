@@ -371,8 +371,9 @@ std::string ScannedJpeg(unsigned width, unsigned height, int scans)
 // picture claims beyond its bytes (also when the decoder refuses before it
 // says its claim), the scans beyond what any picture has or beyond what its
 // pixels allow (10,000² pixels may have 85 scans, not 86), the decoder
-// looked for, the signal that ended it (and none when the program ended a
-// decoder that answered nonsense), and the time it had.
+// looked for, why the system could not run it, the signal that ended it
+// (and none when the program ended a decoder that answered nonsense), and
+// the time it had.
 TEST(PictureChild, FailuresNameTheirFigures)
 {
     kvtest::TempFolder folder("kv-picture");
@@ -381,6 +382,12 @@ TEST(PictureChild, FailuresNameTheirFigures)
         return kvtest::TestDataPath(std::string("data/hostile/") + file).string();
     };
     const std::string missing = folder.Path("no-such-decoder");
+    // Programs the system cannot run: one that needs a library the loader
+    // does not find, and a script of a command that cannot be executed.
+    const std::string unloadable = KV_UNLOADABLE_DECODER;
+    const std::string script = folder.Write("not-executable", "#!/bin/sh\nexec /dev/null\n");
+    ::chmod(script.c_str(), 0700);
+    const auto Wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
     const std::string jpeg85 = ScannedJpeg(10000, 10000, 85);
     const std::string scans85 = folder.Write("scans85.jpg", jpeg85);
     const std::string scans86 = folder.Write("scans86.jpg", ScannedJpeg(10000, 10000, 86));
@@ -407,6 +414,12 @@ TEST(PictureChild, FailuresNameTheirFigures)
         {"missing", good, nullptr, missing, std::chrono::milliseconds(0), DecodeResult::NoDecoder,
          L"The picture decoder is missing: it was looked for as " + std::wstring(missing.begin(), missing.end()) +
              L"."},
+        {"unloadable", good, nullptr, unloadable, std::chrono::milliseconds(0), DecodeResult::NotRun,
+         L"The picture decoder " + Wide(unloadable) +
+             L" could not be run: error while loading shared libraries: libkv_test_absent_library.so: cannot open "
+             L"shared object file: No such file or directory."},
+        {"not executable", good, nullptr, script, std::chrono::milliseconds(0), DecodeResult::NotRun,
+         L"The picture decoder " + Wide(script) + L" could not be run: 2: exec: /dev/null: Permission denied."},
         {"aborts", good, "abort", {}, std::chrono::milliseconds(0), DecodeResult::Failed,
          L"The picture decoder stopped (signal SIGABRT)."},
         {"garbage", good, "garbage", {}, std::chrono::milliseconds(0), DecodeResult::Failed,

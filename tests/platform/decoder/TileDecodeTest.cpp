@@ -82,7 +82,7 @@ std::string Seed(const std::string& name)
     return kvtest::ReadFileBytes(kvtest::TestDataPath("fuzz/corpus/tiles/" + name).string());
 }
 
-bool Decode(const std::string& bytes, TileImage& image)
+bool Decode(const std::string& bytes, DecodedTile& image)
 {
     return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
 }
@@ -101,7 +101,7 @@ TEST(TileDecode, HugeClaimsAreRefusedBeforeTheirPixelsTakeMemory)
     // Honest small pictures decode (the PNG is decoded in the tile server's
     // tests).
     for (const std::string& small : {ClaimingGif(1, 1, 1, 1), ClaimingBmp(1, 1)}) {
-        TileImage image;
+        DecodedTile image;
         EXPECT_TRUE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(small.data()), small.size(), image))
             << small.substr(0, 3);
         EXPECT_EQ(image.width, 1);
@@ -179,7 +179,7 @@ TEST(TileDecode, EachDepthDecodesToItsPixels)
         BYTE* bytes = nullptr;
         DWORD size = 0;
         library->acquireMemory(memory, &bytes, &size);
-        TileImage image;
+        DecodedTile image;
         const bool decoded = DecodeTileImage(bytes, size, image);
         library->closeMemory(memory);
         ASSERT_TRUE(decoded) << row.name;
@@ -205,8 +205,8 @@ TEST(TileDecode, DamagedExifBlocksNeverReachTheLibrary)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.damaged);
-        TileImage damaged;
-        TileImage sound;
+        DecodedTile damaged;
+        DecodedTile sound;
         ASSERT_TRUE(Decode(Seed(row.damaged), damaged));
         ASSERT_TRUE(Decode(row.sound, sound));
         EXPECT_EQ(damaged.width, 16);
@@ -278,7 +278,7 @@ TEST(TileDecode, OnlyTheFormatsOfTileServersReachTheLibrary)
     for (const auto& [name, bytes] : others) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(bytes.empty());
-        TileImage image;
+        DecodedTile image;
         EXPECT_FALSE(Decode(bytes, image));
         EXPECT_TRUE(image.IsEmpty());
     }
@@ -290,7 +290,7 @@ TEST(TileDecode, OnlyTheFormatsOfTileServersReachTheLibrary)
     } web[] = {{"png-plain", 2, 2},   {"gif-plain", 1, 1},    {"bmp-plain", 1, 1},
                {"jpeg-plain", 16, 16}, {"webp-plain", 16, 16}, {"webp-lossy", 16, 16}};
     for (const auto& row : web) {
-        TileImage image;
+        DecodedTile image;
         ASSERT_TRUE(Decode(Seed(row.name), image)) << row.name;
         EXPECT_EQ(image.width, row.width) << row.name;
         EXPECT_EQ(image.height, row.height) << row.name;
@@ -336,7 +336,7 @@ TEST(TileDecode, ClaimsAreBoundByTheSidesOfATile)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TileImage image;
+        DecodedTile image;
         TileRefusal refusal;
         EXPECT_FALSE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
                                      &refusal));
@@ -372,7 +372,7 @@ TEST(TileDecode, BlankTilesOfEverySizeAreDrawn)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.name << ", " << row.bytes.size() << " bytes");
-        TileImage image;
+        DecodedTile image;
         TileRefusal refusal;
         ASSERT_TRUE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
                                     &refusal))

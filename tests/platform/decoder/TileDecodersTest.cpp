@@ -37,12 +37,12 @@ std::string Seed(const std::string& name)
     return Bytes("fuzz/corpus/tiles/" + name);
 }
 
-bool Decode(const std::string& bytes, TileWork& work, TileImage& image)
+bool Decode(const std::string& bytes, TileWork& work, DecodedTile& image)
 {
     return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), work, image);
 }
 
-bool Decode(const std::string& bytes, TileImage& image)
+bool Decode(const std::string& bytes, DecodedTile& image)
 {
     return DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
 }
@@ -89,7 +89,7 @@ TEST(TileDecoders, PixelsAreThoseImageMagickDecodes)
         const std::string bytes = Bytes(picture.empty() ? "services/tiles/data/oracle/" + name : picture);
         const std::string expected = Bytes("services/tiles/data/oracle/" + name + ".rgba");
         ASSERT_EQ(expected.size(), std::size_t(width) * height * 4);
-        TileImage image;
+        DecodedTile image;
         ASSERT_TRUE(Decode(bytes, image));
         ASSERT_EQ(image.width, width);
         ASSERT_EQ(image.height, height);
@@ -115,9 +115,9 @@ TEST(TileDecoders, AnAnimatedWebpShowsItsFirstFrameOnItsCanvas)
 {
     const std::string still = Bytes("services/tiles/data/oracle/webp-lossless");
     ASSERT_EQ(still.substr(12, 4), "VP8L");
-    TileImage frame;
+    DecodedTile frame;
     ASSERT_TRUE(Decode(still, frame));
-    TileImage image;
+    DecodedTile image;
     // Two frames on a canvas of 60 × 40, each the lossless picture of 15 × 9
     // at 4, 6.
     ASSERT_TRUE(Decode(tilepictures::AnimatedWebp(still, 60, 40, 4, 6), image));
@@ -245,7 +245,7 @@ TEST(TileDecoders, OddPicturesKeepThePixelsTheyAlwaysHad)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TileImage image;
+        DecodedTile image;
         ASSERT_TRUE(Decode(row.bytes, image));
         EXPECT_EQ(image.height, 1);
         EXPECT_EQ(image.pixels, row.pixels);
@@ -286,7 +286,7 @@ TEST(TileDecoders, HostilePicturesEndInTheirPictureOrARefusal)
         SCOPED_TRACE(row.name);
         const std::string bytes = Seed(row.name);
         ASSERT_FALSE(bytes.empty());
-        TileImage image;
+        DecodedTile image;
         TileRefusal refusal;
         EXPECT_EQ(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &refusal),
                   row.width != 0);
@@ -325,7 +325,7 @@ TEST(TileDecoders, TheKindsThatWorkInsideALibraryAreSoundPictures)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TileImage image;
+        DecodedTile image;
         TileRefusal refusal;
         ASSERT_TRUE(DecodeTileImage(reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size(), image,
                                     &refusal))
@@ -359,7 +359,7 @@ TEST(TileDecoders, AJpegEndsAtItsScanLimit)
         const std::string bytes = FirstScans(jpeg, row.scans);
         ASSERT_FALSE(bytes.empty());
         TileWork work = WorkFor(row.units, row.maxScans);
-        TileImage image;
+        DecodedTile image;
         EXPECT_EQ(Decode(bytes, work, image), row.decoded);
         EXPECT_EQ(image.width, row.decoded ? 1024 : 0);
         EXPECT_EQ(image.pixels.size(), row.decoded ? std::size_t{1024} * 1024 : 0);
@@ -378,14 +378,14 @@ TEST(TileDecoders, TheWorkOfEveryScanCounts)
         SCOPED_TRACE(scans);
         const std::string bytes = FirstScans(jpeg, scans);
         TileWork work = WorkFor(25 * Picture);
-        TileImage image;
+        DecodedTile image;
         EXPECT_EQ(Decode(bytes, work, image), decoded);
     }
 
     const std::string big =
         tilepictures::RepeatLastScan(tilepictures::Jpeg({2048, 2048, 1, tilepictures::Content::Flat, true}), 500);
     TileWork work = WorkFor(TileWork::DefaultUnits, INT_MAX);
-    TileImage image;
+    DecodedTile image;
     EXPECT_FALSE(Decode(big, work, image));
     EXPECT_TRUE(work.Exhausted());
     EXPECT_TRUE(image.IsEmpty());
@@ -400,7 +400,7 @@ TEST(TileDecoders, EveryDecoderStopsAtTheBound)
                              "bmp-4", "bmp-rle8", "bmp-565"}) {
         SCOPED_TRACE(name);
         const std::string bytes = Bytes(std::string("services/tiles/data/oracle/") + name);
-        TileImage image;
+        DecodedTile image;
         ASSERT_TRUE(Decode(bytes, image));
         const std::uint64_t pixels = image.pixels.size();
         TileWork work = WorkFor(pixels - 1);
@@ -419,7 +419,7 @@ TEST(TileDecoders, TheWorkOfArithmeticCodedScansIsCounted)
         tilepictures::JpegOfOneCoefficient({1024, 1024, 4, tilepictures::Content::Noise, true, true}), 80);
     for (const auto& [units, decoded] : {std::pair{TileWork::DefaultUnits, false}, std::pair{UINT64_MAX, true}}) {
         TileWork work = WorkFor(units, INT_MAX);
-        TileImage image;
+        DecodedTile image;
         EXPECT_EQ(Decode(jpeg, work, image), decoded);
         EXPECT_EQ(work.Exhausted(), !decoded);
     }

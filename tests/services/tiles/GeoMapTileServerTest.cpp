@@ -5,6 +5,7 @@
 
 #include "support/FileBytes.h"
 #include "support/TestSupport.h"
+#include "support/platform/core/FaultyDecoder.h"
 #include "support/services/LocalWebServer.h"
 #include "support/services/PictureChunks.h"
 #include "support/services/RawBitsPng.h"
@@ -278,7 +279,8 @@ TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
     web.Route("/1", Reply().Body(SmallPng()));
     web.Route("/2", Reply().Body(fault("allocate")));
     web.Route("/3", Reply().Body(SmallPng()));
-    PictureChild::SetProgram(KV_DECODER_FAULTS_PROGRAM);
+    // The decoder with planted faults, until the test ends however it ends.
+    kvtest::FaultyDecoder decoder("");
     {
         GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
         Tile image;
@@ -295,7 +297,41 @@ TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
         EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
         EXPECT_EQ(web.Requests().size(), 1u);
     }
+}
+
+// A worker the client gives up on is missed for what it did, not for the
+// signal that ended it; a decoder the system cannot run says why.
+TEST(GeoMapTileServer, AWorkerGivenUpOnIsMissedForWhatItDid)
+{
+    using namespace tilepictures;
+    const auto fault = [](const std::string& name) {
+        return WithPngChunks(Png({16, 8, 2, 8}),
+                             kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + name + ";"));
+    };
+    LocalWebServer web;
+    web.Route("/0", Reply().Body(fault("wrong-answer")));
+    web.Route("/1", Reply().Body(fault("garbage")));
+    web.Route("/2", Reply().Body(SmallPng()));
+    {
+        kvtest::FaultyDecoder decoder("");
+        GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+        Tile image;
+        EXPECT_FALSE(server.GetTile(image, 0, 0, 0));
+        EXPECT_EQ(server.GetFailure(), L"the picture decoder answered nonsense on it and was ended");
+        EXPECT_FALSE(server.GetTile(image, 1, 0, 0));
+        EXPECT_EQ(server.GetFailure(), L"the picture decoder said more than an answer on it and was ended");
+        EXPECT_TRUE(server.GetTile(image, 2, 0, 0));
+    }
+    PictureChild::SetProgram(KV_UNLOADABLE_DECODER);
+    GeoMapTileServer server(Wide(web.BaseUrl()) + L"{{x}}");
+    Tile image;
+    const bool got = server.GetTile(image, 2, 0, 0);
     PictureChild::SetProgram({});
+    EXPECT_FALSE(got);
+    EXPECT_EQ(server.GetFailure(), L"the picture decoder " + Wide(KV_UNLOADABLE_DECODER) +
+                                       L" could not be run: error while loading shared libraries: "
+                                       L"libkv_test_absent_library.so: cannot open shared object file: No such "
+                                       L"file or directory");
 }
 
 } // namespace

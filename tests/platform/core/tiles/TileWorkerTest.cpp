@@ -3,6 +3,7 @@
 // and a tile that breaks the worker's bounds, ends it or makes it answer
 // nonsense costs that tile only: it is refused with its cause and the next
 // one goes to a fresh worker.
+#include "platform/core/DecoderProtocol.h"
 #include "platform/core/PictureChild.h"
 #include "platform/core/ProcessStatus.h"
 #include "platform/core/SanitizerBuild.h"
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,7 +308,11 @@ TEST(TileWorker, AWorkerCannotShrinkTheMemoryFileWhileItDecodes)
 }
 
 // A worker that is not there, that is of another build or that says no
-// build at all gives no tile, and says so.
+// build at all gives no tile, and says so. The build is told by its whole
+// name: a later build's name that begins as this one's, an earlier one's
+// that this one's begins with, and a hello cut short are not this build's.
+// A decoder that the system cannot run (a library it needs is missing; a
+// program that cannot be executed) says why.
 TEST(TileWorker, AWorkerThatCannotServeSaysWhy)
 {
     kvtest::TempFolder folder("kv-tile-worker");
@@ -321,34 +327,186 @@ TEST(TileWorker, AWorkerThatCannotServeSaysWhy)
         EXPECT_EQ(tile.refusal.error, ENOENT);
         EXPECT_EQ(tile.refusal.program, folder.Path("korvalinde-decoder"));
     }
+    std::string longer = decoder::Build;
+    longer.insert(longer.find(','), "-rc1");
     const struct {
         const char* fault;
+        TileProblem problem;
         std::string build;
-    } rows[] = {{"other-build", "Korvalinde 0.0.9, decoder protocol 1"}, {"no-hello", ""}};
+        WorkerAct act = WorkerAct::Ended;
+    } rows[] = {
+        {"other-build", TileProblem::WrongDecoder, "Korvalinde 0.0.9, decoder protocol 1"},
+        {"longer-build", TileProblem::WrongDecoder, longer},
+        {"shorter-build", TileProblem::WrongDecoder, std::string(decoder::Build, sizeof decoder::Build - 2)},
+        {"no-hello", TileProblem::WrongDecoder, ""},
+        // The rest of its name never comes.
+        {"cut-hello", TileProblem::DecoderStopped, "", WorkerAct::Idle},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
         FaultyDecoder decoder(row.fault, &folder);
-        TileWorker worker;
+        TileWorker worker(Untimed);
+        if (row.act == WorkerAct::Idle)
+            worker.SetWaits(std::chrono::milliseconds(200), decoder::TileIdleAllowance);
         const Tile tile = Decode(worker, good);
         EXPECT_FALSE(tile.decoded);
-        EXPECT_EQ(tile.refusal.problem, TileProblem::WrongDecoder);
+        EXPECT_EQ(tile.refusal.problem, row.problem);
         EXPECT_EQ(tile.refusal.decoderBuild, row.build);
+        EXPECT_EQ(tile.refusal.act, row.act);
+        EXPECT_EQ(tile.refusal.signal, 0);
         EXPECT_EQ(worker.Process(), -1);
+    }
+    const std::string script = folder.Write("not-executable", "#!/bin/sh\nexec /dev/null\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
+    const struct {
+        std::string program;
+        int exitStatus;
+        std::string complaint;
+    } unrun[] = {
+        {KV_UNLOADABLE_DECODER, 127,
+         "error while loading shared libraries: libkv_test_absent_library.so: cannot open shared object file: No "
+         "such file or directory"},
+        {script, 126, "2: exec: /dev/null: Permission denied"},
+    };
+    for (const auto& row : unrun) {
+        SCOPED_TRACE(row.program);
+        PictureChild::SetProgram(row.program);
+        TileWorker worker;
+        const Tile tile = Decode(worker, good);
+        PictureChild::SetProgram({});
+        EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderNotRun);
+        EXPECT_EQ(tile.refusal.exitStatus, row.exitStatus);
+        EXPECT_EQ(tile.refusal.complaint, row.complaint);
+        EXPECT_EQ(tile.refusal.program, row.program);
     }
     EXPECT_TRUE(NoChildLeft());
 }
 
-// A caller that ends the work while the worker decodes ends the worker at
-// once: the tile fails, and nothing is left behind.
+// A worker the program gives up on while it lives is refused for what it
+// did, never for the signal that ends it: it answers no request, answers
+// none, closes its end of the answers, or says more than an answer. The
+// next tile goes to a fresh worker.
+TEST(TileWorker, AWorkerGivenUpOnIsNamedForWhatItDid)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder("", &folder);
+    TileWorker worker(Untimed);
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    const struct {
+        const char* fault;
+        WorkerAct act;
+    } rows[] = {
+        {"wrong-answer", WorkerAct::Nonsense},
+        {"silent", WorkerAct::Idle},
+        {"closed", WorkerAct::Closed},
+        {"garbage", WorkerAct::MoreThanAnAnswer},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        // The idle time only ends the worker that never answers.
+        worker.SetWaits(decoder::TileStartAllowance,
+                        row.act == WorkerAct::Idle || row.act == WorkerAct::Closed ? std::chrono::milliseconds(200)
+                                                                                     : decoder::TileIdleAllowance);
+        ASSERT_TRUE(Decode(worker, good).decoded);
+        const int process = worker.Process();
+        const Tile tile = Decode(worker, FaultTile(row.fault));
+        EXPECT_FALSE(tile.decoded);
+        EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderStopped);
+        EXPECT_EQ(tile.refusal.act, row.act);
+        EXPECT_EQ(tile.refusal.signal, 0);
+        EXPECT_EQ(tile.refusal.seconds, row.act == WorkerAct::Idle || row.act == WorkerAct::Closed ? 1 : 0);
+        EXPECT_EQ(worker.Process(), -1);
+        EXPECT_TRUE(kvtest::Ends(process));
+    }
+    worker.SetWaits(decoder::TileStartAllowance, decoder::TileIdleAllowance);
+    const Tile next = Decode(worker, good);
+    ASSERT_TRUE(next.decoded) << static_cast<int>(next.refusal.problem);
+    EXPECT_EQ(next.pixels, expected);
+}
+
+// A worker that left the process group it was started in, and the
+// processes in it, end with the worker all the same: when it is given up
+// on, and when the program ends it.
+TEST(TileWorker, AWorkerThatLeavesItsGroupEnds)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    FaultyDecoder decoder("other-group", &folder);
+    auto owned = std::make_unique<TileWorker>(Untimed);
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    ASSERT_TRUE(Decode(*owned, good).decoded);
+    const int first = owned->Process();
+    EXPECT_NE(::getpgid(first), first);
+    const Tile tile = Decode(*owned, FaultTile("wrong-answer"));
+    EXPECT_EQ(tile.refusal.act, WorkerAct::Nonsense);
+    EXPECT_TRUE(Ends(first));
+    ASSERT_TRUE(Decode(*owned, good).decoded);
+    const int second = owned->Process();
+    EXPECT_NE(::getpgid(second), second);
+    owned.reset();
+    EXPECT_TRUE(Ends(second));
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// A worker that leaves its requests unread, and answers them all the same,
+// fills its socket of requests: the request that finds no room waits no
+// longer than a silent worker's answer, and costs that tile only.
+TEST(TileWorker, AWorkerThatLeavesItsRequestsUnreadCostsOneTile)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    std::vector<std::uint32_t> expected;
+    const std::string good = KnownBmp(expected);
+    Tile tile;
+    int decoded = 0;
+    {
+        FaultyDecoder decoder("deaf", &folder);
+        TileWorker worker(Untimed);
+        worker.SetWaits(decoder::TileStartAllowance, std::chrono::seconds(1));
+        for (int i = 0; i < 100000; ++i) {
+            tile = Decode(worker, good);
+            if (!tile.decoded)
+                break;
+            ++decoded;
+        }
+        EXPECT_GT(decoded, 0);
+        EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderStopped);
+        EXPECT_EQ(tile.refusal.act, WorkerAct::Idle);
+        EXPECT_EQ(worker.Process(), -1);
+    }
+    TileWorker worker;
+    EXPECT_TRUE(Decode(worker, good).decoded);
+}
+
+// A caller that ends the work while the worker decodes, or while it starts,
+// ends the worker at once: the tile fails, and nothing is left behind.
 TEST(TileWorker, TheCallerEndsATileThatTakesLong)
 {
     kvtest::TempFolder folder("kv-tile-worker");
     FaultyDecoder decoder("", &folder);
-    TileWorker worker;
+    TileWorker worker(Untimed);
     int asked = 0;
     const Tile tile = Decode(worker, FaultTile("spin"), [&asked] { return ++asked > 1; });
     EXPECT_FALSE(tile.decoded);
     EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderStopped);
+    EXPECT_EQ(tile.refusal.act, WorkerAct::Cancelled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(worker.Process(), -1);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(TileWorker, TheCallerEndsAWorkerThatStarts)
+{
+    kvtest::TempFolder folder("kv-tile-worker");
+    // It never says all of who it is.
+    FaultyDecoder decoder("cut-hello", &folder);
+    TileWorker worker(Untimed);
+    int asked = 0;
+    std::vector<std::uint32_t> expected;
+    const Tile tile = Decode(worker, KnownBmp(expected), [&asked] { return ++asked > 1; });
+    EXPECT_FALSE(tile.decoded);
+    EXPECT_EQ(tile.refusal.problem, TileProblem::DecoderStopped);
+    EXPECT_EQ(tile.refusal.act, WorkerAct::Cancelled);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(worker.Process(), -1);
     EXPECT_TRUE(NoChildLeft());

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 // A decoded tile: 32-bit pixels 0xAARRGGBB, rows from the top.
-struct TileImage {
+struct DecodedTile {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels; // width × height
@@ -37,14 +37,14 @@ struct TileImage {
 // The body decoded within the work; false (the image empty, the cause in
 // refusal when it is given) when it is refused. The body is copied first:
 // the decode drops its metadata in place.
-inline bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileWork& work, TileImage& image,
+inline bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileWork& work, DecodedTile& image,
                             TileRefusal* refusal = nullptr)
 {
     std::vector<std::uint8_t> body(data, data + size);
     TileCanvas canvas;
     TileRefusal why;
     const bool decoded = DecodeTile(body.data(), body.size(), work, canvas, why);
-    image = TileImage();
+    image = DecodedTile();
     if (decoded) {
         image.width = canvas.width;
         image.height = canvas.height;
@@ -57,7 +57,7 @@ inline bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileWork
 }
 
 // The same within the work a tile may take.
-inline bool DecodeTileImage(const std::uint8_t* data, std::size_t size, TileImage& image,
+inline bool DecodeTileImage(const std::uint8_t* data, std::size_t size, DecodedTile& image,
                             TileRefusal* refusal = nullptr)
 {
     TileWork work;
@@ -112,7 +112,7 @@ inline DecodeCost MeasureDecode(const std::string& body)
         double user = 0;
         double system = 0;
         decodedtile::ThreadSeconds(user, system);
-        TileImage image;
+        DecodedTile image;
         TileRefusal refusal;
         DecodeCost measured;
         measured.decoded =
