@@ -1,5 +1,7 @@
 #include "controls/qt/ButtonST.h"
 
+#include "platform/qt/PlainText.h"
+
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -164,7 +166,7 @@ void CButtonST::SetTooltip(const QString& text, bool activate)
         return;
     m_tooltip = text;
     m_tooltipActive = activate;
-    setToolTip(activate ? text : QString());
+    setToolTip(activate ? PlainTip(text) : QString());
 }
 
 void CButtonST::SetLink(const QString& link)

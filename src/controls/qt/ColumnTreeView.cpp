@@ -1,5 +1,7 @@
 #include "controls/qt/ColumnTreeView.h"
 
+#include "platform/qt/PlainText.h"
+
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -573,7 +575,7 @@ bool CColumnTreeView::eventFilter(QObject* watched, QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, source);
+            QToolTip::showText(help->globalPos(), PlainTip(text), source);
         return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);

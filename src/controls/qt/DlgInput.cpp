@@ -66,6 +66,8 @@ void CDlgInput::CreateControls()
     setWindowModality(Qt::WindowModal);
     // The prompt comes first: it names the value field in messages.
     m_promptLabel = new QLabel(this);
+    // The prompt may name an item from a file: shown as its characters.
+    m_promptLabel->setTextFormat(Qt::PlainText);
     m_promptLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_promptLabel->setGeometry(DialogRectToPixels(this, 7, 7, 264, 12));
     m_edit = new QLineEdit(this);

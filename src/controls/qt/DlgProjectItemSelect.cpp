@@ -34,6 +34,7 @@ CDlgProjectItemSelect::CDlgProjectItemSelect(QWidget* parent, const std::wstring
     if (!caption.empty())
         setWindowTitle(ToQString(caption));
     m_prompt = new QLabel(ToQString(prompt), this);
+    m_prompt->setTextFormat(Qt::PlainText);
     m_prompt->setWordWrap(true);
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);

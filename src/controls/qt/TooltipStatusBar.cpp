@@ -1,5 +1,6 @@
 #include "controls/qt/TooltipStatusBar.h"
 
+#include "platform/qt/PlainText.h"
 #include "platform/qt/QtBridge.h"
 
 #include <QHelpEvent>
@@ -65,7 +66,7 @@ bool CTooltipStatusBar::event(QEvent* event)
         if (request.text.empty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), ToQString(request.text), this, label->geometry());
+            QToolTip::showText(help->globalPos(), PlainTip(ToQString(request.text)), this, label->geometry());
         return true;
     }
     return QStatusBar::event(event);

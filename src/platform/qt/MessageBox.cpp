@@ -86,6 +86,9 @@ MessageResult ShowMessageBox(QWidget* owner, const std::wstring& text, const std
         return Hook()(request);
 
     QMessageBox box(ToQtIcon(icon), ToQString(request.caption), ToQString(text), ToQtButtons(buttons), owner);
+    // Messages name files and items from outside; as rich text, an <img> in
+    // such a name would have Qt's image readers open that file.
+    box.setTextFormat(Qt::PlainText);
     if (owner != nullptr)
         box.setWindowModality(Qt::WindowModal);
     return FromQtButton(box.exec(), buttons);

@@ -6,6 +6,7 @@
 #include "controls/core/TimeText.h"
 #include "controls/qt/RangeSlider.h"
 #include "geo/calc/ZoneHistogram.h"
+#include "platform/qt/PlainText.h"
 #include "platform/qt/QtBridge.h"
 #include "ui/charts/ElevationCtrl.h"
 #include "ui/charts/HintRemoval.h"
@@ -140,7 +141,7 @@ CDlgDiagrams::CDlgDiagrams(CAppDoc& document, QWidget* parent) : CWayChartPane(d
             QComboBox* list = m_panels[static_cast<std::size_t>(i)].list;
             const QSignalBlocker blocker(list);
             list->setCurrentIndex(types[static_cast<std::size_t>(i)]);
-            list->setToolTip(list->currentText());
+            list->setToolTip(PlainTip(list->currentText()));
         }
     }
     SelectUnitTable();
@@ -231,7 +232,7 @@ void CDlgDiagrams::FillLists()
         for (int i = 0; i < GraphTypeCount; ++i)
             panel.list->addItem(ToQString((*m_table)[static_cast<std::size_t>(i)].title), i);
         panel.list->setCurrentIndex(previous);
-        panel.list->setToolTip(panel.list->currentText());
+        panel.list->setToolTip(PlainTip(panel.list->currentText()));
     }
 }
 
@@ -269,7 +270,7 @@ void CDlgDiagrams::LayoutPanels()
 void CDlgDiagrams::OnListChanged()
 {
     for (Panel& panel : m_panels)
-        panel.list->setToolTip(panel.list->currentText());
+        panel.list->setToolTip(PlainTip(panel.list->currentText()));
     LayoutPanels();
     BuildDiagrams(true, true);
 }

@@ -13,6 +13,7 @@
 #include "mapview/draw/SymbolServer.h"
 #include "platform/core/PrefaultQueue.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/PlainText.h"
 #include "platform/qt/QtBridge.h"
 #include "ui/core/CsvText.h"
 #include "ui/core/PointRowOrder.h"
@@ -688,7 +689,7 @@ bool CPtsView::ShowToolTip(QObject* watched, QEvent* event)
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), text, viewport, rect);
+        QToolTip::showText(help->globalPos(), PlainTip(text), viewport, rect);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/qt/MessageBox.h"
+#include "support/qt/WhenModalShown.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -27,4 +29,26 @@ TEST(MessageBox, HookAnswersAndSeesTheFinalCaption)
     EXPECT_EQ(shown[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(shown[1].caption, L"Error");
     EXPECT_EQ(shown[1].buttons, MessageButtons::Ok);
+}
+
+// A message names files and items from outside: the box shows the text as
+// its characters, never as rich text whose <img> Qt would load.
+TEST(MessageBox, ShowsTheTextAsItsCharacters)
+{
+    const std::wstring text = L"Cannot read <img src=\"/tmp/dot.png\"> (<b>name</b>).";
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    qttest::WhenModalShown act(
+        [&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        },
+        qttest::WhenModalShown::Then::Reject);
+    ShowMessageBox(nullptr, text, L"Error", MessageIcon::Warning);
+    ASSERT_TRUE(act.Done());
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown.toStdWString(), text);
 }

@@ -13,10 +13,12 @@
 #include "ui/frame/PtsView.h"
 #include "ProgramRun.h"
 #include "support/mapview/draw/PictureOutput.h"
+#include "support/qt/ShownTip.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -477,6 +479,36 @@ TEST_F(PtsViewTest, NarrowCellsShowTooltipsAndDividerDoubleClickFitsTheColumn)
     EXPECT_GE(header->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("Peak")) + 12);
     EXPECT_GE(header->sectionSize(1), QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Name")) + 12);
     EXPECT_EQ(tipAt(1, 1), QString());
+}
+
+// A name from the file that reads as HTML naming a picture that is really
+// there shows in the cell's tooltip as its characters; the picture is not
+// loaded.
+TEST_F(PtsViewTest, TooltipShowsANameThatLooksLikeHtmlAsItsCharacters)
+{
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    const QString picture = dir.path() + QStringLiteral("/dot.png");
+    ASSERT_TRUE(dot.save(picture));
+    const QString name = QStringLiteral("<img src=\"%1\">").arg(picture);
+    std::string gpx = MakeGpx();
+    const std::string peak = "<name>Peak</name>";
+    gpx.replace(gpx.find(peak), peak.size(), "<name>" + name.toHtmlEscaped().toStdString() + "</name>");
+    ASSERT_NO_FATAL_FAILURE(ProgramRun::OpenGpx(QByteArray::fromStdString(gpx)));
+    Select(MetaItem::WaypointList(&Project().waypoints));
+    auto* list = View().GetList();
+    list->header()->resizeSection(1, 12);
+
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([]() { return !QToolTip::isVisible(); }, 5000));
+    const QPoint at = list->visualRect(list->model()->index(1, 1)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    const ShownTip tip = CurrentTip();
+    ASSERT_TRUE(tip.visible);
+    EXPECT_EQ(tip.text.toStdString(), name.toStdString());
+    EXPECT_FALSE(tip.hasImage);
+    QToolTip::hideText();
 }
 
 TEST_F(PtsViewTest, ColumnLayoutSurvivesARestart)
