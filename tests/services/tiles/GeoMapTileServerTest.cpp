@@ -265,19 +265,23 @@ TEST(GeoMapTileServer, TilesThatCostALibraryDearCostThisProcessNothing)
     EXPECT_LT(ProcessStatusBytes(0, "VmHWM"), before + (std::uint64_t{64} << 20));
 }
 
+// A tile that plants the named fault in the decoder built with faults.
+std::string FaultTile(const std::string& name)
+{
+    using namespace tilepictures;
+    return WithPngChunks(Png({16, 8, 2, 8}),
+                         kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + name + ";"));
+}
+
 // A tile on which the worker loops for ever, or allocates without end, is a
 // tile missed with its cause; the next one is drawn by a fresh worker.
 TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
 {
     using namespace tilepictures;
-    const auto fault = [](const std::string& name) {
-        return WithPngChunks(Png({16, 8, 2, 8}),
-                             kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + name + ";"));
-    };
     LocalWebServer web;
-    web.Route("/0", Reply().Body(fault("spin")));
+    web.Route("/0", Reply().Body(FaultTile("spin")));
     web.Route("/1", Reply().Body(SmallPng()));
-    web.Route("/2", Reply().Body(fault("allocate")));
+    web.Route("/2", Reply().Body(FaultTile("allocate")));
     web.Route("/3", Reply().Body(SmallPng()));
     // The decoder with planted faults, until the test ends however it ends.
     kvtest::FaultyDecoder decoder("");
@@ -304,13 +308,9 @@ TEST(GeoMapTileServer, ATileThatBreaksTheWorkerIsMissedWithItsCause)
 TEST(GeoMapTileServer, AWorkerGivenUpOnIsMissedForWhatItDid)
 {
     using namespace tilepictures;
-    const auto fault = [](const std::string& name) {
-        return WithPngChunks(Png({16, 8, 2, 8}),
-                             kvtest::PngChunk("tEXt", std::string("Comment\0kv-fault:", 17) + name + ";"));
-    };
     LocalWebServer web;
-    web.Route("/0", Reply().Body(fault("wrong-answer")));
-    web.Route("/1", Reply().Body(fault("garbage")));
+    web.Route("/0", Reply().Body(FaultTile("wrong-answer")));
+    web.Route("/1", Reply().Body(FaultTile("garbage")));
     web.Route("/2", Reply().Body(SmallPng()));
     {
         kvtest::FaultyDecoder decoder("");
