@@ -23,6 +23,16 @@ std::wstring KeptBytes(const DecodeDetail& detail)
 
 } // namespace
 
+std::wstring DecoderNotRunCause(int exitStatus, const std::string& complaint)
+{
+    if (!complaint.empty())
+        return PathToWide(complaint);
+    if (exitStatus == 126)
+        return L"the system cannot execute it (exit status 126)";
+    return L"a library it needs is missing, or the system cannot load it (exit status " + std::to_wstring(exitStatus) +
+           L")";
+}
+
 std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
 {
     const std::wstring program = PathToWide(detail.program);
@@ -80,13 +90,8 @@ std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail)
             return L"The picture decoder is missing: it was looked for as " + program + L".";
         return L"The picture decoder " + program + L" cannot be started: " + ErrorText(detail.error) + L".";
     case DecodeResult::NotRun:
-        if (!detail.complaint.empty())
-            return L"The picture decoder " + program + L" could not be run: " + PathToWide(detail.complaint) + L".";
-        if (detail.exitStatus == 126)
-            return L"The picture decoder " + program + L" could not be run: the system cannot execute it (exit "
-                   L"status 126).";
-        return L"The picture decoder " + program + L" could not be run: a library it needs is missing, or the "
-               L"system cannot load it (exit status " + std::to_wstring(detail.exitStatus) + L").";
+        return L"The picture decoder " + program + L" could not be run: " +
+               DecoderNotRunCause(detail.exitStatus, detail.complaint) + L".";
     case DecodeResult::NoMemory:
         return L"The picture needs " + Megabytes(detail.neededBytes) + L" MB and " +
                Megabytes(detail.availableBytes) + L" MB are free.";

@@ -75,7 +75,6 @@ std::uint64_t AvailableMemory()
     return path.empty() ? MemoryInfo::Read().available : MemoryInfo::Read(path.c_str()).available;
 }
 
-
 PictureSource FileSource(const std::string& path)
 {
     PictureSource source;

@@ -199,3 +199,7 @@ private:
 // can hold."); empty for Ok and Cancelled, and for UnknownFormat, which the
 // caller words as a file no kind recognises.
 std::wstring DecodeFailureText(DecodeResult result, const DecodeDetail& detail);
+
+// Why the system could not run the decoder, in words to follow "could not be
+// run: ": what the system said (complaint), else what its exit status means.
+std::wstring DecoderNotRunCause(int exitStatus, const std::string& complaint);

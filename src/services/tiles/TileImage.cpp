@@ -2,26 +2,11 @@
 
 #include "geo/base/TextConvert.h"
 #include "platform/core/PictureBytes.h"
+#include "platform/core/PictureChild.h"
 #include "platform/core/SystemText.h"
 
 #include <cerrno>
 #include <csignal>
-
-namespace {
-
-// Why the system could not run the decoder: what it said, else what its
-// exit status means.
-std::wstring NotRunCause(int exitStatus, const std::string& complaint)
-{
-    if (!complaint.empty())
-        return Utf8ToWide(complaint);
-    if (exitStatus == 126)
-        return L"the system cannot execute it (exit status 126)";
-    return L"a library it needs is missing, or the system cannot load it (exit status " +
-           std::to_wstring(exitStatus) + L")";
-}
-
-} // namespace
 
 std::wstring DescribeTileRefusal(const TileRefusal& refusal)
 {
@@ -79,7 +64,7 @@ std::wstring DescribeTileRefusal(const TileRefusal& refusal)
                Utf8ToWide(refusal.decoderBuild) + L")";
     case TileProblem::DecoderNotRun:
         return L"the picture decoder " + Utf8ToWide(refusal.program) + L" could not be run: " +
-               NotRunCause(refusal.exitStatus, refusal.complaint);
+               DecoderNotRunCause(refusal.exitStatus, refusal.complaint);
     }
     return {};
 }
