@@ -107,6 +107,7 @@ struct TileWorker::Session {
             ::munmap(mapped, decoder::TileMemoryBytes);
     }
     DecoderProcess process;
+    std::string program; // the decoder started
     // A socket each way: a reader that takes a record frees the room it held
     // in the sender's socket, which wakes whoever waits on that socket; with
     // one socket both ways, each side would be woken for nothing on each
@@ -149,26 +150,27 @@ void TileWorker::TakeCost()
     cost_.measured = peak != 0;
 }
 
-int TileWorker::Stop()
+DecoderEnd TileWorker::Stop(DecoderEnd::Seen seen)
 {
     if (session_ == nullptr)
-        return -1;
+        return {};
     TakeCost();
-    const int status = session_->process.End();
+    const DecoderEnd end = DecoderEnd::Take(session_->process, session_->program, seen);
     session_.reset();
-    return status;
+    return end;
 }
 
 bool TileWorker::GiveUp(TileRefusal& refusal, WorkerAct act, std::chrono::milliseconds waited)
 {
-    const bool ended = session_ != nullptr && session_->process.Ended();
-    const int status = Stop();
+    // A worker that did anything but end is ended by the program. It said
+    // who it is: the system ran it.
+    const DecoderEnd end = Stop({.givenUp = act != WorkerAct::Ended, .said = true});
     refusal = TileRefusal();
     refusal.problem = TileProblem::DecoderStopped;
     refusal.act = act;
     refusal.seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(waited).count());
-    if (act == WorkerAct::Ended && ended && status != -1 && WIFSIGNALED(status))
-        refusal.signal = WTERMSIG(status);
+    if (end.cause == DecoderEnd::Cause::Signalled)
+        refusal.signal = end.signal;
     return false;
 }
 
@@ -176,6 +178,7 @@ bool TileWorker::Start(TileRefusal& refusal, const std::function<bool()>& stop)
 {
     auto session = std::make_unique<Session>();
     refusal.program = PictureChild::Program();
+    session->program = refusal.program;
     const auto noDecoder = [&refusal](int error) {
         refusal.problem = TileProblem::NoDecoder;
         refusal.error = error;
@@ -280,36 +283,35 @@ bool TileWorker::Start(TileRefusal& refusal, const std::function<bool()>& stop)
         session->process.End();
         return false;
     }
-    const bool ended = session->process.Ended();
-    // What the system said of a program it could not run is in its
-    // standard error by the time it ended.
-    const std::string complaint = ended && got == 0 ? session->process.Complaint(refusal.program) : std::string();
-    const int status = session->process.End();
+    // A worker that did not end of itself within its time, or whose start
+    // the caller stopped, is ended by the program.
+    const DecoderEnd end =
+        DecoderEnd::Take(session->process, refusal.program, {.givenUp = cancelled, .said = got != 0});
     const std::string program = refusal.program;
     refusal = TileRefusal();
     refusal.program = program;
-    if (!ended || cancelled) {
+    if (end.cause == DecoderEnd::Cause::EndedByProgram) {
         refusal.problem = TileProblem::DecoderStopped;
         refusal.act = cancelled ? WorkerAct::Cancelled : open ? WorkerAct::Idle : WorkerAct::Closed;
         if (!cancelled)
             refusal.seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(startWait_).count());
         return false;
     }
-    if (got == 0 && DecoderProcess::NotRun(status)) {
+    if (end.cause == DecoderEnd::Cause::NotRun) {
         refusal.problem = TileProblem::DecoderNotRun;
-        refusal.exitStatus = WEXITSTATUS(status);
-        refusal.complaint = complaint;
+        refusal.exitStatus = end.exitStatus;
+        refusal.complaint = end.complaint;
         return false;
     }
     // A decoder that ends of itself without saying who it is is of a
     // build older than the hello, which knows no tiles.
-    if (got == 0 && status != -1 && WIFEXITED(status)) {
+    if (got == 0 && end.cause == DecoderEnd::Cause::Exited) {
         refusal.problem = TileProblem::WrongDecoder;
         return false;
     }
     refusal.problem = TileProblem::DecoderStopped;
-    if (status != -1 && WIFSIGNALED(status))
-        refusal.signal = WTERMSIG(status);
+    if (end.cause == DecoderEnd::Cause::Signalled)
+        refusal.signal = end.signal;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DecoderEnd.h"
 #include "platform/core/DecoderProcess.h"
 #include "platform/core/TileProtocol.h"
 #include "platform/core/TileRefusal.h"
@@ -73,9 +74,9 @@ private:
     struct Session;
     // Starts a worker: false (the cause in refusal) when none could be had.
     bool Start(TileRefusal& refusal, const std::function<bool()>& stop);
-    // Ends the worker; its wait status. A tile being measured takes the
-    // worker's figures first.
-    int Stop();
+    // Ends the worker, and tells how it ended (as the program ends it, by
+    // default). A tile being measured takes the worker's figures first.
+    DecoderEnd Stop(DecoderEnd::Seen seen = {.givenUp = true, .said = true});
     // Ends the worker for what it did, and refuses the tile with that
     // (DecoderStopped); false. The signal that ended it is named only
     // where it ended of itself, never the one ending it sends.
