@@ -1,6 +1,7 @@
 #include "platform/core/PictureChild.h"
 
 #include "platform/core/DecoderAnswer.h"
+#include "platform/core/DecoderEnd.h"
 #include "platform/core/DecoderProcess.h"
 #include "platform/core/DecoderProtocol.h"
 #include "platform/core/Descriptor.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 // What the decoder reads: a picture file, or bytes this program holds in a
 // memory file; and the bounds of the caller.
@@ -83,248 +85,347 @@ PictureSource FileSource(const std::string& path)
     return source;
 }
 
-// Runs the decoder on the source; fills the answer and the detail. memory is
-// the memory file for the pixels, or -1 (a "header" request, which decodes
-// no rows and so awaits no go-ahead).
-DecodeResult RunDecoder(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
-                        DecodeDetail& detail, const DecodeCancel* cancel)
+// One run of the decoder on a source, in its steps: the picture is opened
+// and the decoder started with it, the pipe its answer comes through and the
+// go-ahead's socket (Open, Start); its answer is read while its deadline and
+// the caller's cancel are watched (ReadAnswer), and the size it claims is
+// weighed before it gets the go-ahead (HandOver); then its end is judged
+// (Judge). memory is the memory file for the pixels, or -1 (a "header"
+// request, which decodes no rows and so awaits no go-ahead).
+class DecoderRun {
+public:
+    DecoderRun(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
+               DecodeDetail& detail, const DecodeCancel* cancel)
+        : source_(source), request_(request), memory_(memory), answer_(answer), detail_(detail), cancel_(cancel)
+    {
+    }
+
+    // Fills the answer and the detail.
+    DecodeResult Run()
+    {
+        if (const std::optional<DecodeResult> refused = Open())
+            return *refused;
+        if (const std::optional<DecodeResult> failed = Start())
+            return *failed;
+        ReadAnswer();
+        return Judge();
+    }
+
+private:
+    // What the pipe or the poll woke the wait for.
+    enum class Woken { Failed, Other, Pipe };
+
+    std::optional<DecodeResult> Open();
+    std::optional<DecodeResult> Start();
+    bool Read();
+    bool HandOver();
+    void ReadAnswer();
+    Woken Wait(Clock::time_point now);
+    DecodeResult Judge();
+    DecodeResult Answered();
+
+    const PictureSource& source_;
+    const char* request_;
+    const int memory_;
+    DecoderAnswer& answer_;
+    DecodeDetail& detail_;
+    const DecodeCancel* cancel_;
+
+    std::chrono::milliseconds timeLimit_{0};
+    std::uint64_t memoryLimit_ = 0;
+    std::string program_;
+    std::uint64_t budget_ = 0;
+    Descriptor opened_; // the picture file, where the source is one
+    int file_ = -1;     // what the decoder reads: the picture file or the memory file
+    Descriptor readEnd_;
+    Descriptor goAhead_;
+    Clock::time_point start_;
+    Clock::time_point deadline_;
+    bool sized_ = false;
+    bool pipeOpen_ = true;
+    bool ended_ = false;
+    bool timedOut_ = false;
+    bool cancelled_ = false;
+    bool noMemory_ = false;
+    bool tooLong_ = false;
+    DecoderProcess process_;
+};
+
+// The settings, the program and the picture: the cause when the decoder is
+// not to be started, else nothing.
+std::optional<DecodeResult> DecoderRun::Open()
 {
-    std::chrono::milliseconds timeLimit{0};
-    std::uint64_t memoryLimit = 0;
     {
         std::lock_guard<std::mutex> lock(s_settingsMutex);
-        timeLimit = s_timeLimit;
-        memoryLimit = s_memoryLimit;
+        timeLimit_ = s_timeLimit;
+        memoryLimit_ = s_memoryLimit;
     }
-    const std::string program = PictureChild::Program();
-    detail.program = program;
-    if (cancel != nullptr && cancel->Cancelled())
+    program_ = PictureChild::Program();
+    detail_.program = program_;
+    if (cancel_ != nullptr && cancel_->Cancelled())
         return DecodeResult::Cancelled;
     // Never one of the current folder, whatever it holds: without the
     // program's own folder there is no decoder.
-    if (program.empty() || program.front() != '/') {
-        detail.error = ENOENT;
+    if (program_.empty() || program_.front() != '/') {
+        detail_.error = ENOENT;
         return DecodeResult::NoDecoder;
     }
 
     int error = 0;
-    std::uint64_t size = source.bytes;
-    const Descriptor opened(source.path != nullptr
-                                ? AboveHandedOn(OpenRegularFile(*source.path, source.maxBytes, size, error))
-                                : -1);
-    const int file = source.path != nullptr ? opened.Get() : source.memoryFile;
-    if (file < 0) {
-        detail.error = error != 0 ? error : errno;
+    std::uint64_t size = source_.bytes;
+    opened_.Reset(source_.path != nullptr
+                      ? AboveHandedOn(OpenRegularFile(*source_.path, source_.maxBytes, size, error))
+                      : -1);
+    file_ = source_.path != nullptr ? opened_.Get() : source_.memoryFile;
+    if (file_ < 0) {
+        detail_.error = error != 0 ? error : errno;
         return DecodeResult::NoFile;
     }
-    detail.fileBytes = size;
-    const std::uint64_t budget = decoder::PixelBudget(size);
-    answer = DecoderAnswer(budget, size, std::strcmp(request, decoder::ImageRequest) == 0);
+    detail_.fileBytes = size;
+    budget_ = decoder::PixelBudget(size);
+    answer_ = DecoderAnswer(budget_, size, std::strcmp(request_, decoder::ImageRequest) == 0);
+    return std::nullopt;
+}
 
+// The pipe, the go-ahead's socket and the decoder: NoDecoder when one could
+// not be had, else nothing.
+std::optional<DecodeResult> DecoderRun::Start()
+{
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        detail.error = errno;
+        detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
-    Descriptor readEnd(AboveHandedOn(ends[0]));
+    readEnd_.Reset(AboveHandedOn(ends[0]));
     Descriptor writeEnd(AboveHandedOn(ends[1]));
-    if (readEnd.Get() < 0 || writeEnd.Get() < 0) {
-        detail.error = errno;
+    if (readEnd_.Get() < 0 || writeEnd.Get() < 0) {
+        detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
     // The go-ahead goes through a socket, not a pipe: a decoder that has
     // ended by then makes the send fail, where a pipe's write would end this
     // process with SIGPIPE.
     int pair[2] = {-1, -1};
-    if (memory >= 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        detail.error = errno;
+    if (memory_ >= 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
-    Descriptor goAhead(AboveHandedOn(pair[0]));
+    goAhead_.Reset(AboveHandedOn(pair[0]));
     Descriptor decoderGoAhead(AboveHandedOn(pair[1]));
-    if (memory >= 0 && (goAhead.Get() < 0 || decoderGoAhead.Get() < 0)) {
-        detail.error = errno;
+    if (memory_ >= 0 && (goAhead_.Get() < 0 || decoderGoAhead.Get() < 0)) {
+        detail_.error = errno;
         return DecodeResult::NoDecoder;
     }
 
     // The picture as standard input, the pipe as standard output, the
     // memory file as descriptor 3 and the decoder's end of the go-ahead's
     // socket as 4.
-    std::vector<DecoderProcess::Handed> handed = {{file, 0}, {writeEnd.Get(), 1}};
-    if (memory >= 0) {
-        handed.push_back({memory, 3});
+    std::vector<DecoderProcess::Handed> handed = {{file_, 0}, {writeEnd.Get(), 1}};
+    if (memory_ >= 0) {
+        handed.push_back({memory_, 3});
         handed.push_back({decoderGoAhead.Get(), 4});
     }
-    const std::uint64_t allowance = memoryLimit != 0 ? memoryLimit : decoder::MemoryAllowance(budget);
-    DecoderProcess process;
-    const int spawned =
-        process.Start(program, {program, request, source.name, std::to_string(memoryLimit)}, handed, allowance);
+    const std::uint64_t allowance = memoryLimit_ != 0 ? memoryLimit_ : decoder::MemoryAllowance(budget_);
+    const int spawned = process_.Start(
+        program_, {program_, request_, source_.name, std::to_string(memoryLimit_)}, handed, allowance);
     if (spawned != 0) {
-        detail.error = spawned;
+        detail_.error = spawned;
         return DecodeResult::NoDecoder;
     }
     writeEnd.Close();
     decoderGoAhead.Close();
 
-    ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK);
+    ::fcntl(readEnd_.Get(), F_SETFL, O_NONBLOCK);
 
-    const Clock::time_point start = Clock::now();
+    start_ = Clock::now();
     // A short time to tell the picture's size; then the time of the pixels
     // it claims, or of those its file may hold when its format tells no
     // size before decoding.
-    Clock::time_point deadline = start + (timeLimit.count() > 0 ? timeLimit : decoder::HeaderTimeAllowance);
-    bool sized = false;
-    bool pipeOpen = true;
-    bool ended = false;
-    bool timedOut = false;
-    bool cancelled = false;
-    bool noMemory = false;
-    bool tooLong = false;
-    const auto read = [&]() {
-        std::uint8_t buffer[4096];
-        const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
-        if (got > 0)
-            return answer.Take(buffer, static_cast<std::size_t>(got));
-        if (got == 0 || (errno != EINTR && errno != EAGAIN))
-            pipeOpen = false;
-        return got < 0 && errno == EINTR;
-    };
-    // The size told, once it came, whichever read took it: rows the machine
-    // cannot hold are refused before the decoder decodes them, other
-    // pictures get the time of their pixels and the go-ahead. False when the
-    // answer goes no further: its rows were refused, or it is no sound
-    // decoder's.
-    const auto weigh = [&]() {
-        if (answer.GetState() == DecoderAnswer::State::Nonsense ||
-            answer.GetState() == DecoderAnswer::State::OtherBuild)
-            return false;
-        if (sized || (!answer.Claimed() && !answer.Unclaimed()))
-            return true;
-        sized = true;
-        std::uint64_t pixels = budget;
-        if (answer.Claimed()) {
-            const decoder::Record& claim = answer.Claim();
-            detail.claimedWidth = claim.width;
-            detail.claimedHeight = claim.height;
-            pixels = std::uint64_t{claim.width} * claim.height;
-            // A side beyond the caller's bound: nothing is decoded.
-            if (source.maxSide != 0 && (claim.width > source.maxSide || claim.height > source.maxSide)) {
-                tooLong = true;
-                return false;
-            }
-            const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
-            const std::uint64_t available = memory >= 0 ? AvailableMemory() : 0;
-            if (available != 0 && rows > available) {
-                detail.neededBytes = rows;
-                detail.availableBytes = available;
-                noMemory = true;
-                return false;
-            }
-        }
-        if (timeLimit.count() == 0)
-            deadline = Clock::now() + decoder::TimeAllowance(pixels);
-        // The send fails when the decoder has ended by now; the wait then
-        // finds its end.
-        if (answer.Claimed() && goAhead.Get() >= 0)
-            (void)!::send(goAhead.Get(), &decoder::GoAhead, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    deadline_ = start_ + (timeLimit_.count() > 0 ? timeLimit_ : decoder::HeaderTimeAllowance);
+    return std::nullopt;
+}
+
+// Reads what the pipe holds into the answer: true when the answer takes
+// more, or the read was interrupted, and another read is due.
+bool DecoderRun::Read()
+{
+    std::uint8_t buffer[4096];
+    const ssize_t got = ::read(readEnd_.Get(), buffer, sizeof buffer);
+    if (got > 0)
+        return answer_.Take(buffer, static_cast<std::size_t>(got));
+    if (got == 0 || (errno != EINTR && errno != EAGAIN))
+        pipeOpen_ = false;
+    return got < 0 && errno == EINTR;
+}
+
+// The size told, once it came, whichever read took it: rows the machine
+// cannot hold are refused before the decoder decodes them, other pictures
+// get the time of their pixels and the go-ahead. False when the answer goes
+// no further: its rows were refused, or it is no sound decoder's.
+bool DecoderRun::HandOver()
+{
+    if (answer_.GetState() == DecoderAnswer::State::Nonsense ||
+        answer_.GetState() == DecoderAnswer::State::OtherBuild)
+        return false;
+    if (sized_ || (!answer_.Claimed() && !answer_.Unclaimed()))
         return true;
-    };
-    for (;;) {
-        if (cancel != nullptr && cancel->Cancelled()) {
-            cancelled = true;
-            break;
+    sized_ = true;
+    std::uint64_t pixels = budget_;
+    if (answer_.Claimed()) {
+        const decoder::Record& claim = answer_.Claim();
+        detail_.claimedWidth = claim.width;
+        detail_.claimedHeight = claim.height;
+        pixels = std::uint64_t{claim.width} * claim.height;
+        // A side beyond the caller's bound: nothing is decoded.
+        if (source_.maxSide != 0 && (claim.width > source_.maxSide || claim.height > source_.maxSide)) {
+            tooLong_ = true;
+            return false;
         }
-        if (process.Ended()) {
+        const std::uint64_t rows = std::uint64_t{decoder::Pitch(claim.width, claim.bpp)} * claim.height;
+        const std::uint64_t available = memory_ >= 0 ? AvailableMemory() : 0;
+        if (available != 0 && rows > available) {
+            detail_.neededBytes = rows;
+            detail_.availableBytes = available;
+            noMemory_ = true;
+            return false;
+        }
+    }
+    if (timeLimit_.count() == 0)
+        deadline_ = Clock::now() + decoder::TimeAllowance(pixels);
+    // The send fails when the decoder has ended by now; the wait then
+    // finds its end.
+    if (answer_.Claimed() && goAhead_.Get() >= 0)
+        (void)!::send(goAhead_.Get(), &decoder::GoAhead, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return true;
+}
+
+// Reads the answer until the decoder ends, its answer goes no further, its
+// time is out or the caller cancels.
+void DecoderRun::ReadAnswer()
+{
+    for (;;) {
+        if (cancel_ != nullptr && cancel_->Cancelled()) {
+            cancelled_ = true;
+            return;
+        }
+        if (process_.Ended()) {
             // All it wrote is in the pipe; a process it left behind may hold
             // the pipe open, and is not waited for.
-            ended = true;
-            while (pipeOpen && read())
+            ended_ = true;
+            while (pipeOpen_ && Read())
                 ;
             // Its claim is weighed all the same: a decoder a picture took
             // over need not have waited for the go-ahead.
-            weigh();
-            break;
+            HandOver();
+            return;
         }
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            timedOut = true;
-            break;
+        if (now >= deadline_) {
+            timedOut_ = true;
+            return;
         }
-        pollfd watched[3] = {};
-        nfds_t count = 0;
-        if (pipeOpen)
-            watched[count++] = {readEnd.Get(), POLLIN, 0};
-        if (process.EndDescriptor() >= 0)
-            watched[count++] = {process.EndDescriptor(), POLLIN, 0};
-        // A cancel wakes the wait at once; without its descriptor it is
-        // looked at every 50 ms.
-        const int cancelDescriptor = cancel != nullptr ? cancel->Descriptor() : -1;
-        if (cancelDescriptor >= 0)
-            watched[count++] = {cancelDescriptor, POLLIN, 0};
-        long long longest = 60000;
-        if (process.EndDescriptor() < 0)
-            longest = 10;
-        else if (cancel != nullptr && cancelDescriptor < 0)
-            longest = 50;
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        const int ready = ::poll(watched, count, static_cast<int>(std::min<long long>(wait, longest)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0 || !pipeOpen || watched[0].revents == 0)
+        const Woken woken = Wait(now);
+        if (woken == Woken::Failed)
+            return;
+        if (woken != Woken::Pipe)
             continue;
-        read();
-        if (!weigh())
-            break;
+        Read();
+        if (!HandOver())
+            return;
     }
-    // What the system said of a decoder it could not run is in its standard
-    // error by the time it ended.
-    const bool silent = ended && answer.Received() == 0;
-    const std::string complaint = silent ? process.Complaint(program) : std::string();
-    // The decoder, when it still runs, and whatever it left in its group.
-    const int status = process.End();
-    if (cancelled)
+}
+
+// Waits for the pipe, the decoder's end or the cancel, at most until the
+// deadline.
+DecoderRun::Woken DecoderRun::Wait(Clock::time_point now)
+{
+    pollfd watched[3] = {};
+    nfds_t count = 0;
+    if (pipeOpen_)
+        watched[count++] = {readEnd_.Get(), POLLIN, 0};
+    if (process_.EndDescriptor() >= 0)
+        watched[count++] = {process_.EndDescriptor(), POLLIN, 0};
+    // A cancel wakes the wait at once; without its descriptor it is
+    // looked at every 50 ms.
+    const int cancelDescriptor = cancel_ != nullptr ? cancel_->Descriptor() : -1;
+    if (cancelDescriptor >= 0)
+        watched[count++] = {cancelDescriptor, POLLIN, 0};
+    long long longest = 60000;
+    if (process_.EndDescriptor() < 0)
+        longest = 10;
+    else if (cancel_ != nullptr && cancelDescriptor < 0)
+        longest = 50;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now).count();
+    const int ready = ::poll(watched, count, static_cast<int>(std::min<long long>(wait, longest)));
+    if (ready < 0 && errno != EINTR)
+        return Woken::Failed;
+    if (ready <= 0 || !pipeOpen_ || watched[0].revents == 0)
+        return Woken::Other;
+    return Woken::Pipe;
+}
+
+// The decoder's end, and what it answered, as the result of the read.
+DecodeResult DecoderRun::Judge()
+{
+    // A decoder the read gave up on, for its time, a cancel or its answer,
+    // is the program's to end: no signal of it is told.
+    const DecoderEnd end =
+        DecoderEnd::Take(process_, program_, {.givenUp = !ended_, .said = answer_.Received() != 0});
+    if (cancelled_)
         return DecodeResult::Cancelled;
-    if (noMemory)
+    if (noMemory_)
         return DecodeResult::NoMemory;
-    if (tooLong) {
-        detail.maxSide = source.maxSide;
+    if (tooLong_) {
+        detail_.maxSide = source_.maxSide;
         return DecodeResult::TooLarge;
     }
-    if (answer.GetState() == DecoderAnswer::State::OtherBuild) {
-        detail.decoderBuild = answer.OtherBuildName();
+    if (answer_.GetState() == DecoderAnswer::State::OtherBuild) {
+        detail_.decoderBuild = answer_.OtherBuildName();
         return DecodeResult::WrongDecoder;
     }
-    if (timedOut) {
-        detail.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start);
+    if (timedOut_) {
+        detail_.allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - start_);
         return DecodeResult::TimedOut;
     }
     // A decoder that the system could not run (a library it needs is
     // missing) said nothing.
-    if (silent && DecoderProcess::NotRun(status)) {
-        detail.exitStatus = WEXITSTATUS(status);
-        detail.complaint = complaint;
+    if (end.cause == DecoderEnd::Cause::NotRun) {
+        detail_.exitStatus = end.exitStatus;
+        detail_.complaint = end.complaint;
         return DecodeResult::NotRun;
     }
-    // A signal that ended the decoder by itself; not the one that ended a
-    // decoder that answered nonsense.
-    if (ended && status != -1 && WIFSIGNALED(status))
-        detail.signal = WTERMSIG(status);
-    if (!ended || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer.Complete())
+    if (end.cause == DecoderEnd::Cause::Signalled)
+        detail_.signal = end.signal;
+    if (!end.CleanExit() || !answer_.Complete())
         return DecodeResult::Failed;
-    const decoder::Record& last = answer.Last();
-    if (static_cast<decoder::RecordKind>(last.kind) == decoder::RecordKind::Refusal) {
-        const DecodeResult refused = RefusalResult(last.refusal);
-        if (refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) {
-            if (last.width != 0 && last.height != 0) {
-                detail.claimedWidth = last.width;
-                detail.claimedHeight = last.height;
-            }
-            detail.keptBytes = last.bytes;
-            detail.scans = last.scans;
+    return Answered();
+}
+
+// The result a complete answer gives: its refusal, with the figures of its
+// cause, or Ok.
+DecodeResult DecoderRun::Answered()
+{
+    const decoder::Record& last = answer_.Last();
+    if (static_cast<decoder::RecordKind>(last.kind) != decoder::RecordKind::Refusal)
+        return DecodeResult::Ok;
+    const DecodeResult refused = RefusalResult(last.refusal);
+    if (refused == DecodeResult::TooLarge || refused == DecodeResult::TooMuchWork) {
+        if (last.width != 0 && last.height != 0) {
+            detail_.claimedWidth = last.width;
+            detail_.claimedHeight = last.height;
         }
-        return refused;
+        detail_.keptBytes = last.bytes;
+        detail_.scans = last.scans;
     }
-    return DecodeResult::Ok;
+    return refused;
+}
+
+// Runs the decoder on the source; fills the answer and the detail. memory is
+// the memory file for the pixels, or -1 (a "header" request).
+DecodeResult RunDecoder(const PictureSource& source, const char* request, int memory, DecoderAnswer& answer,
+                        DecodeDetail& detail, const DecodeCancel* cancel)
+{
+    return DecoderRun(source, request, memory, answer, detail, cancel).Run();
 }
 
 void FillHeader(const DecoderAnswer& answer, PictureHeader& header)
