@@ -5,7 +5,8 @@ Each file belongs to the folder it lies in (tests/<folder> mirrors
 src/<folder>); an include must name a folder of a lower layer, the same
 folder, or a same-layer folder that EDGES allows, and never a folder of
 ONLY_FROM from outside its list, and, outside the tests, never a pair of
-NEVER. A folder whose files must
+NEVER nor the picture decoder's client (CLIENT) from a folder that
+PICTURE_CLIENT_TABLE does not name. A folder whose files must
 build without Qt may not include a Qt header. No file of src/ answers a
 command id in a switch (CMD_SWITCH_REASON), and none hands bytes to Qt's
 image readers but the files QT_READER_TABLE names (QT_READER_REASON). In
@@ -29,7 +30,8 @@ import sys
 # The layers, bottom first: (name, folders). A folder pattern ending in "/*"
 # stands for every sub-folder of that family that has no entry of its own.
 LAYER_TABLE = [
-    ("platform", ["platform/core", "platform/decoder"]),
+    ("platform", ["platform/core", "platform/files", "platform/memory", "platform/serial", "platform/picturebytes",
+                  "platform/decoderprotocol", "platform/decoderclient", "platform/decoder"]),
     ("geodata", ["geo/base", "geo/model", "geo/calc"]),
     ("application core", ["app/profile", "app/docapi", "app/core", "app/settings", "app/commands", "app/gestures"]),
     ("engines", ["filters/*", "fit/*", "devices/*", "garmin/img", "garmin/typ", "garmin/set", "raster/format",
@@ -48,7 +50,23 @@ LAYERS = [folders for _, folders in LAYER_TABLE]
 # What each folder holds (folders still to come included, so that their
 # place is known before their first file).
 FOLDERS = {
-    "platform/core": "files, memory maps, atomic saves, whole-file reads, folders, serial, USB, HTTP transport, the image library and the checks of picture bytes before it, the starting of the picture decoder and its tile worker and the checks of their answers",
+    "platform/core": "small shared types (colours, geometry, hit tests, message kinds), UTF-8, web addresses, "
+                     "thread priorities, the sanitizers of the build, the libraries loaded on first use (libcurl, "
+                     "the image library that encodes and converts the pixels the program holds)",
+    "platform/files": "regular files and their streams, atomic saves, descriptors, path bytes and titles, the "
+                      "system's texts of errors and signals",
+    "platform/memory": "arenas, kept and reused blocks, huge pages, anonymous pages, memory maps of files and their "
+                       "guards, prefaulting, what the system tells of its memory and of a process's",
+    "platform/serial": "serial ports: the devices in port order, a port opened and set at any rate",
+    "platform/picturebytes": "the checks of picture bytes from outside that the program and the picture decoder "
+                             "both make before a decoder reads them: formats, claimed sizes, metadata dropped, "
+                             "JPEG segments, PNG chunks",
+    "platform/decoderprotocol": "what the program and the picture decoder say to each other: the requests and "
+                                "answers of a picture and of the tile worker, the build both must be of, why a "
+                                "tile was refused",
+    "platform/decoderclient": "the picture decoder's client: how the program starts the decoder and its tile "
+                              "worker, what it checks of their answers, and what it names as the cause of their "
+                              "ends",
     "platform/decoder": "the picture decoder, a program of its own in which the image library reads pictures from "
                         "outside and the tile decoders read web-map tiles, in a worker that lives on from tile to tile",
     "platform/qt": "Qt conversions, message boxes",
@@ -111,8 +129,30 @@ FOLDERS = {
 # to). A pattern "family/*" on either side stands for every folder of that
 # family.
 EDGE_TABLE = [
-    ("The picture decoder runs the image library on one picture from outside in a process of its own, "
-     "with the checks of picture bytes and the bounds of the platform core that starts it.", [
+    ("The platform's folders build on the small shared types of its core (files name their paths in UTF-8, "
+     "the protocol names the sanitizers of the build it is agreed for); memory maps map regular files.", [
+        ("platform/files", "platform/core"),
+        ("platform/memory", "platform/core"),
+        ("platform/memory", "platform/files"),
+        ("platform/serial", "platform/core"),
+        ("platform/picturebytes", "platform/core"),
+        ("platform/decoderprotocol", "platform/core"),
+    ]),
+    ("The picture decoder's client starts the decoder with the protocol, in memory files, on picture files it "
+     "opens, after the checks of the bytes it hands over; nothing below it starts a decoder or judges one's "
+     "answer.", [
+        ("platform/decoderclient", "platform/decoderprotocol"),
+        ("platform/decoderclient", "platform/picturebytes"),
+        ("platform/decoderclient", "platform/memory"),
+        ("platform/decoderclient", "platform/files"),
+        ("platform/decoderclient", "platform/core"),
+    ]),
+    ("The picture decoder answers in the protocol, checks the bytes it is handed as the client does, and works "
+     "in the memory and files it is handed; it never starts a decoder nor judges one's answer (the client).", [
+        ("platform/decoder", "platform/decoderprotocol"),
+        ("platform/decoder", "platform/picturebytes"),
+        ("platform/decoder", "platform/memory"),
+        ("platform/decoder", "platform/files"),
         ("platform/decoder", "platform/core"),
     ]),
     ("geo: base, then the model, then what is computed from it.", [
@@ -311,8 +351,8 @@ ONLY_FROM_TABLE = [
     ("platform/decoder", {"platform/decoder"},
      "The picture decoder runs the image library on pictures from outside, whose old readers a picture can take "
      "over: only its own program and its tests include it. The program starts it as a process of its own "
-     "(platform/core/PictureChild, and the tile worker platform/core/TileWorker) and reads its answers "
-     "(platform/core/DecoderAnswer); a folder that included it would run the library in its own process."),
+     "(platform/decoderclient: PictureChild, and the tile worker TileWorker) and reads its answers (DecoderAnswer); "
+     "a folder that included it would run the library in its own process."),
     ("app/doc", {"app/qt", "app/shell", "ui/frame", "ui/charts", "ui/search"},
      "Windows reach the project through app/docapi and undoable commands. The chart and search panes are "
      "document listeners like the frame's views: they read the settings and broadcast with themselves as "
@@ -329,7 +369,7 @@ LINK_ONLY_FROM_TABLE = [
     (IMAGE_LIBRARIES, ("src",), {"kv_picture_decoder", "korvalinde-decoder"},
      "Pictures and web-map tiles from outside reach libjpeg, libpng, giflib, libwebp and the image library "
      "only in the picture decoder, a process of its own whose processor time and address space the kernel "
-     "bounds (platform/core/PictureChild and TileWorker start it): the program's own targets link none of "
+     "bounds (platform/decoderclient/PictureChild and TileWorker start it): the program's own targets link none of "
      "them. Tests and measurements may, to write the pictures they read."),
     (("kv_picture_decoder",), ("src", "tests", "bench"),
      {"korvalinde-decoder", "korvalinde-decoder-faults", "test_platform_decoder", "fuzz/decoder"},
@@ -358,6 +398,25 @@ NEVER_TABLE = [
 ]
 NEVER = {(source, target) for source, target, _ in NEVER_TABLE}
 
+# The folders of the program that hand pictures from outside to the picture
+# decoder's client, each for what it decodes. Another folder of src/ that
+# includes the client is a new way in for pictures from outside and gets a
+# row here; tests of any folder may include it (they point it at decoders
+# with planted faults). (folder, reason)
+CLIENT = "platform/decoderclient"
+PICTURE_CLIENT_TABLE = [
+    ("controls/html", "The HTML drawer shows the pictures that markup names: help pages, and tip texts from map "
+                      "files (HtmlPictureCache)."),
+    ("dialogs/raster", "The map import reads the picture file the user opens to calibrate as a map."),
+    ("filters/photo", "The photo import asks the format and sides of a photo that is no plain JPEG of its own "
+                      "reader."),
+    ("garmintools/maptools", "The TYP editor imports the bitmaps of a style from picture files and from "
+                             "pictures another program put on the clipboard."),
+    ("services/tiles", "Web-map tiles from tile servers are decoded by the tile worker; a worker the system "
+                       "could not run is worded as the client words a decoder it could not run."),
+]
+CLIENT_USERS = {folder for folder, _ in PICTURE_CLIENT_TABLE}
+
 # Menu commands are answered from tables, not switches.
 CMD_SWITCH_REASON = (
     "A receiver of menu commands (the document, the main window, a view, the application) answers them "
@@ -372,7 +431,7 @@ QT_READER_REASON = (
     "Qt's image readers and the libraries under them decode in the program's own process, outside any "
     "bound of time or memory: they read the program's own resources (`\":/…\"`) only. A picture from "
     "outside, a file that markup or a map names or another program's bytes on the clipboard, goes to the "
-    "picture decoder (`platform/core/PictureChild`), a process of its own. So no file of `src/` names "
+    "picture decoder (`platform/decoderclient/PictureChild`), a process of its own. So no file of `src/` names "
     "`QImageReader`, `QMovie` or an image plugin, calls `loadFromData`, `fromData`, `load` with an argument "
     "or `QMimeData::imageData`, or makes a `QImage`, `QPixmap`, `QBitmap` or `QIcon` of a file name that is "
     "no resource, but the files below, each for its reason.")
@@ -425,6 +484,7 @@ TEST_FOLDERS = {
     "fuzz": "app/doc",
     "fuzz/controls": "controls/core",
     "fuzz/decoder": "platform/decoder",
+    "fuzz/decoderclient": "platform/decoderclient",
 }
 
 QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]+|Qt[A-Za-z]+/[^>]*|q[a-z]+\.h)>')
@@ -558,7 +618,8 @@ def check_file(root, path):
             faults.append(f"{rel}:{number}: {source} is in no layer of scripts/check_layers.py")
         elif layer_of(target) is None:
             faults.append(f"{rel}:{number}: {target} is in no layer of scripts/check_layers.py")
-        elif not edge_allowed(source, target) or (not in_tests and never(source, target)):
+        elif not edge_allowed(source, target) or (not in_tests and never(source, target)) or \
+                (not in_tests and target == CLIENT and source != CLIENT and source not in CLIENT_USERS):
             faults.append(f"{rel}:{number}: {source} may not include {target}: {match.group(1)}")
     return faults
 

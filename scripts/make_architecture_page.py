@@ -64,7 +64,7 @@ PLACES = """\
   the user's order. A place search source likewise: one file in `services/places` and one row in
   `PlaceSources.cpp`, from which the Geo Search pane and the Online Search page are laid out.
 - A tile source: web map tiles are fetched by `services/tiles` from a server's address template and
-  decoded by the picture decoder's tile worker (`platform/core/TileWorker.h`), never in the program; the
+  decoded by the picture decoder's tile worker (`platform/decoderclient/TileWorker.h`), never in the program; the
   tile servers the user picks from are listed in `raster/download`.
 - An edit mode or tool of the map: one class in `mapview/widget/tools/` (the `CMapTool` interface:
   press, move, release, keys, cancel, feedback drawing, cursor, status text; each view makes its own
@@ -97,7 +97,8 @@ PLACES = """\
 
 ## How the rule is kept
 `scripts/check_layers.py` reads every `#include "…"` of `src/` and `tests/`, maps both files to their
-folder's layer, and fails on an edge the tables do not allow and on a Qt include in a plain-C++ folder.
+folder's layer, and fails on an edge the tables do not allow, on an include of the decoder's client from a
+folder of the program that hands it no pictures, and on a Qt include in a plain-C++ folder.
 It reads the links of every CMake file of `src/`, `tests/` and `bench/` (`target_link_libraries` and
 the project's `kv_add_…` functions) and fails on a library linked from a target its table does not name.
 {cmd_switch}
@@ -131,6 +132,13 @@ def edge_rows():
     for folder, allowed, reason in check_layers.ONLY_FROM_TABLE:
         names = ", ".join(f"`{name}`" for name in sorted(allowed))
         rows.append(f"| `{folder}` | {names} | {reason} |")
+    rows += ["", "## Folders that hand pictures to the decoder's client", "",
+             f"Pictures from outside reach the picture decoder through its client (`{check_layers.CLIENT}`) "
+             "from these folders of the program only; another folder of `src/` that includes the client is a "
+             "new way in for them and gets a row. Tests of any folder may include it.", "",
+             "| folder | what it hands over |", "| --- | --- |"]
+    for folder, reason in check_layers.PICTURE_CLIENT_TABLE:
+        rows.append(f"| `{folder}` | {reason} |")
     rows += ["", "## Libraries only a few may link", "",
              "The CMake files of the folders named link these libraries only from the targets named.", "",
              "| libraries | in | only from | why |", "| --- | --- | --- | --- |"]
@@ -154,7 +162,9 @@ def test_rows():
         rows.append(f"| `tests/{folder}` | `{layer}` | test mains and shared test support |")
     reasons = {"app/doc": "the fuzz targets drive every reader of untrusted bytes up to the document: plain C++",
                "controls/core": "the fuzz targets of the HTML drawer's markup reader: plain C++",
-               "platform/decoder": "the fuzz targets of the picture decoder's readers, as its tests: plain C++"}
+               "platform/decoder": "the fuzz targets of the picture decoder's readers, as its tests: plain C++",
+               "platform/decoderclient": "the fuzz target of the client's reader of the decoder's answers, as its "
+                                         "tests: plain C++"}
     for folder, layer in sorted(check_layers.TEST_FOLDERS.items()):
         rows.append(f"| `tests/{folder}` | `{layer}` | {reasons.get(layer, 'plain C++')} |")
     return rows

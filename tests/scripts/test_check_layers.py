@@ -116,25 +116,67 @@ class CheckLayers(unittest.TestCase):
     def test_only_its_own_program_and_tests_include_the_picture_decoder(self):
         base = {
             "src/platform/decoder/PictureDecoder.h": "#pragma once\n",
-            "src/platform/core/PictureChild.h": "#pragma once\n",
+            "src/platform/decoderclient/PictureChild.h": "#pragma once\n",
         }
         include = '#include "platform/decoder/PictureDecoder.h"\n'
         cases = [
             # The library would run in the including process, whatever its layer.
-            ("src/platform/core/PictureChild.cpp", include,
-             "src/platform/core/PictureChild.cpp:1: platform/core may not include platform/decoder"),
+            ("src/platform/decoderclient/PictureChild.cpp", include,
+             "src/platform/decoderclient/PictureChild.cpp:1: platform/decoderclient may not include platform/decoder"),
             ("src/filters/photo/FilterJPG.cpp", include,
              "src/filters/photo/FilterJPG.cpp:1: filters/photo may not include platform/decoder"),
-            ("src/app/shell/App.cpp", '#include "platform/core/PictureChild.h"\n' + include,
+            ("src/app/shell/App.cpp", '#include "platform/decoderclient/PictureChild.h"\n' + include,
              "src/app/shell/App.cpp:2: app/shell may not include platform/decoder"),
-            ("tests/platform/core/PictureChildTest.cpp", include,
-             "tests/platform/core/PictureChildTest.cpp:1: platform/core may not include platform/decoder"),
+            ("tests/platform/decoderclient/PictureChildTest.cpp", include,
+             "tests/platform/decoderclient/PictureChildTest.cpp:1: platform/decoderclient may not include "
+             "platform/decoder"),
             ("tests/fuzz/FuzzPictures.cpp", include,
              "tests/fuzz/FuzzPictures.cpp:1: app/doc may not include platform/decoder"),
             # Its own program and its tests, fuzz targets included.
-            ("src/platform/decoder/main.cpp", '#include "platform/core/PictureChild.h"\n' + include, None),
+            ("src/platform/decoder/main.cpp", include, None),
             ("tests/platform/decoder/PictureDecoderTest.cpp", include, None),
             ("tests/fuzz/decoder/FuzzPlainPictures.cpp", include, None),
+        ]
+        self.expect_faults(base, cases)
+
+    def test_the_decoders_client_is_kept_apart_from_the_decoder_and_below(self):
+        base = {
+            "src/platform/decoderclient/PictureChild.h": "#pragma once\n",
+            "src/platform/decoderclient/TileWorker.h": "#pragma once\n",
+            "src/platform/decoderprotocol/DecoderProtocol.h": "#pragma once\n",
+            "src/platform/picturebytes/PictureBytes.h": "#pragma once\n",
+            "src/platform/memory/MemMapFile.h": "#pragma once\n",
+            "src/platform/files/RegularFile.h": "#pragma once\n",
+        }
+        child = '#include "platform/decoderclient/PictureChild.h"\n'
+        cases = [
+            # The decoder speaks the protocol and checks bytes in memory and files it is handed ...
+            ("src/platform/decoder/main.cpp", '#include "platform/decoderprotocol/DecoderProtocol.h"\n'
+                                              '#include "platform/picturebytes/PictureBytes.h"\n'
+                                              '#include "platform/memory/MemMapFile.h"\n'
+                                              '#include "platform/files/RegularFile.h"\n', None),
+            # ... but never starts a decoder nor judges one's answers, nor do its tests.
+            ("src/platform/decoder/main.cpp", child,
+             "src/platform/decoder/main.cpp:1: platform/decoder may not include platform/decoderclient"),
+            ("tests/platform/decoder/TileDecodeTest.cpp", child,
+             "tests/platform/decoder/TileDecodeTest.cpp:1: platform/decoder may not include platform/decoderclient"),
+            # The client stands on memory and files; neither knows it.
+            ("src/platform/decoderclient/PictureChild.cpp", '#include "platform/memory/MemMapFile.h"\n'
+                                                            '#include "platform/files/RegularFile.h"\n', None),
+            ("src/platform/memory/MemMapFile.cpp", child,
+             "src/platform/memory/MemMapFile.cpp:1: platform/memory may not include platform/decoderclient"),
+            ("src/platform/files/RegularFile.cpp", '#include "platform/decoderclient/TileWorker.h"\n',
+             "src/platform/files/RegularFile.cpp:1: platform/files may not include platform/decoderclient"),
+            ("src/platform/files/RegularFile.cpp", '#include "platform/memory/MemMapFile.h"\n',
+             "src/platform/files/RegularFile.cpp:1: platform/files may not include platform/memory"),
+            # Only the folders that hand it pictures include it; any test may.
+            ("src/services/tiles/GeoMapTileServer.h", '#include "platform/decoderclient/TileWorker.h"\n', None),
+            ("src/controls/html/HtmlPictureCache.cpp", child, None),
+            ("src/ui/frame/RouteMapView.cpp", child,
+             "src/ui/frame/RouteMapView.cpp:1: ui/frame may not include platform/decoderclient"),
+            ("src/garmin/img/ImgFile.cpp", child,
+             "src/garmin/img/ImgFile.cpp:1: garmin/img may not include platform/decoderclient"),
+            ("tests/dialogs/garmintools/GarminToolsDialogsTest.cpp", child, None),
         ]
         self.expect_faults(base, cases)
 
